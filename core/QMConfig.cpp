@@ -1,0 +1,186 @@
+#include "core/QMConfig.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <cstdlib>
+
+#ifndef FOLVANE_DEFAULT_SERVER_URL
+#error "FOLVANE_DEFAULT_SERVER_URL must be defined by the build"
+#endif
+#ifndef FOLVANE_DEFAULT_PASS_PHRASE
+#error "FOLVANE_DEFAULT_PASS_PHRASE must be defined by the build"
+#endif
+
+namespace {
+
+struct Settings {
+    std::string serverURL;
+    std::string passPhrase;
+};
+
+// One candidate value and where it came from, for messages.
+struct Candidate {
+    std::string value;
+    std::string source;
+};
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::optional<Candidate> fromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return Candidate{value, name};
+}
+
+struct FileSettings {
+    std::optional<Candidate> serverURL;
+    std::optional<Candidate> passPhrase;
+    std::string error;
+};
+
+// NOTE: messages name the line, never its text, not even the key: a pasted pass
+// phrase that holds "=" would show in it.
+FileSettings readConfigFile()
+{
+    FileSettings result;
+    const auto path = ns::Sandbox::dataRoot() / QMConfig::kConfigFileName;
+    const auto contents = ns::readFile(path);
+    if (!contents) return result;
+    const std::string source = path.string();
+    std::string_view rest = *contents;
+    for (int lineNumber = 1; !rest.empty(); ++lineNumber) {
+        const size_t end = rest.find('\n');
+        std::string_view line = trimBlanks(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber) + " is not \"key = value\"";
+            return result;
+        }
+        const std::string_view key = trimBlanks(line.substr(0, equals));
+        const std::string value(trimBlanks(line.substr(equals + 1)));
+        std::optional<Candidate>* slot = key == "server_url" ? &result.serverURL
+                                         : key == "pass_phrase" ? &result.passPhrase
+                                                                : nullptr;
+        if (!slot) {
+            result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
+                           + " has an unknown key (known: server_url, pass_phrase)";
+            return result;
+        }
+        if (value.empty())
+            slot->reset();
+        else
+            *slot = Candidate{value, source};
+    }
+    return result;
+}
+
+// Every source, in the order of precedence.
+QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerURL, Settings& out)
+{
+    FileSettings file = readConfigFile();
+    if (!file.error.empty()) return {false, file.error};
+
+    Candidate server{FOLVANE_DEFAULT_SERVER_URL, "the built-in default"};
+    if (commandLineServerURL && !commandLineServerURL->empty())
+        server = {std::string(*commandLineServerURL), "--server"};
+    else if (auto env = fromEnvironment("FOLVANE_SERVER_URL"))
+        server = *env;
+    else if (file.serverURL)
+        server = *file.serverURL;
+
+    Candidate pass{FOLVANE_DEFAULT_PASS_PHRASE, "the built-in default"};
+    if (auto env = fromEnvironment("FOLVANE_PASS_PHRASE"))
+        pass = *env;
+    else if (file.passPhrase)
+        pass = *file.passPhrase;
+
+    auto url = QMConfig::normalizedServerURL(server.value);
+    if (!url)
+        return {false, "QMConfig: the server address from " + server.source + " must be an http:// or https:// "
+                           "address with a host and no query or fragment: \"" + server.value + "\""};
+    if (pass.value.empty()) return {false, "QMConfig: the pass phrase from " + pass.source + " is empty"};
+
+    out = {std::move(*url), std::move(pass.value)};
+    return {};
+}
+
+Settings& current()
+{
+    // Until the app loads its settings, a first use resolves them without a command
+    // line; settings that do not resolve leave the built-in values.
+    static Settings settings = [] {
+        Settings resolved;
+        if (!resolve(std::nullopt, resolved))
+            resolved = {QMConfig::normalizedServerURL(FOLVANE_DEFAULT_SERVER_URL).value_or(FOLVANE_DEFAULT_SERVER_URL),
+                        FOLVANE_DEFAULT_PASS_PHRASE};
+        return resolved;
+    }();
+    return settings;
+}
+
+} // namespace
+
+const std::string& kServerBaseURL()
+{
+    return current().serverURL;
+}
+
+const std::string& kAESPassPhrase()
+{
+    return current().passPhrase;
+}
+
+QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineServerURL)
+{
+    Settings resolved;
+    LoadResult result = resolve(commandLineServerURL, resolved);
+    if (result) current() = std::move(resolved);
+    return result;
+}
+
+QMConfig::LoadResult QMConfig::load(int argc, const char* const* argv)
+{
+    std::optional<std::string_view> server;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--server") {
+            if (i + 1 >= argc) return {false, "QMConfig: --server needs an address"};
+            server = argv[++i];
+        } else if (arg.starts_with("--server=")) {
+            server = arg.substr(9);
+        }
+    }
+    return load(server);
+}
+
+std::optional<std::string> QMConfig::normalizedServerURL(std::string_view url)
+{
+    size_t schemeLength = startsWithIgnoringCase(url, "https://") ? 8 : startsWithIgnoringCase(url, "http://") ? 7 : 0;
+    if (schemeLength == 0) return std::nullopt;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '?' || c == '#') return std::nullopt;
+    std::string_view rest = url.substr(schemeLength); // host and path
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    if (rest.empty() || rest.front() == '/' || rest.ends_with('/')) return std::nullopt;
+    return std::string(url.substr(0, schemeLength + rest.size()));
+}

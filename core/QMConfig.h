@@ -1,0 +1,44 @@
+#pragma once
+// The app's settings: the book server's base address and the pass phrase shared with
+// it. Both are build-time defaults that a setting replaces; the first that is set wins:
+// the command line (--server URL; the pass phrase is never taken from a command line,
+// where other users could read it), the environment (FOLVANE_SERVER_URL,
+// FOLVANE_PASS_PHRASE), the file "folvane.conf" in the data root ("key = value" lines
+// with the keys server_url and pass_phrase; blank lines and lines starting with "#"
+// are skipped), then the built-in value. An empty value counts as not set.
+// The pass phrase is a secret: no message of this class ever holds it.
+// Load at start-up, before other threads run; afterwards the settings are only read
+// (from any thread).
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The "channel" parameter of device registration and the silent re-login.
+inline constexpr std::string_view kAppChannel = "App Store";
+
+// The book server's base address: http or https, no trailing "/".
+const std::string& kServerBaseURL();
+// The pass phrase from which the cipher key is derived.
+const std::string& kAESPassPhrase();
+
+class QMConfig {
+public:
+    static constexpr std::string_view kConfigFileName = "folvane.conf";
+
+    struct [[nodiscard]] LoadResult {
+        bool ok = true;
+        std::string message; // why the settings were refused; never holds the pass phrase
+        explicit operator bool() const { return ok; }
+    };
+
+    // Resolves the settings again from every source; `commandLineServerURL` is the value
+    // of --server when one was given. On failure the settings keep their values.
+    static LoadResult load(std::optional<std::string_view> commandLineServerURL = std::nullopt);
+    // Picks --server URL (or --server=URL) out of the arguments and loads; every other
+    // argument is left to its owner.
+    static LoadResult load(int argc, const char* const* argv);
+
+    // The address with one trailing "/" removed, or nothing when it is not a plain
+    // http or https address with a host (no query, fragment, spaces or control characters).
+    static std::optional<std::string> normalizedServerURL(std::string_view url);
+};

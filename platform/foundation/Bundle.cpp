@@ -1,0 +1,31 @@
+#include "platform/foundation/Bundle.h"
+
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace ns {
+
+Bundle& Bundle::main()
+{
+    static Bundle bundle;
+    return bundle;
+}
+
+Bundle::Bundle()
+    : m_version(FOLVANE_BUNDLE_VERSION)
+    , m_identifier(FOLVANE_BUNDLE_IDENTIFIER)
+    , m_resourcesPath(FOLVANE_RESOURCES_DIR)
+{
+    // An installed or relocated app points at its resources through the environment.
+    if (const char* resources = std::getenv("FOLVANE_RESOURCES"); resources && *resources)
+        m_resourcesPath = resources;
+}
+
+std::optional<nlohmann::json> Bundle::plistResource(std::string_view name) const
+{
+    return readPropertyList(m_resourcesPath / "plist" / (std::string(name) + ".plist"));
+}
+
+} // namespace ns

@@ -1,0 +1,335 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+using nlohmann::json;
+
+namespace ns {
+
+namespace {
+
+// Deeper values are refused rather than risk the stack on a crafted file.
+constexpr int kMaxDepth = 256;
+
+// Seconds from 1970-01-01 to 2001-01-01, the epoch of plist dates.
+constexpr double kPlistDateEpoch = 978307200.0;
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+std::optional<json> toJson(plist_t node, int depth)
+{
+    if (!node || depth > kMaxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return json(value != 0);
+    }
+    case PLIST_UINT: {
+        // Plist integers are signed 64-bit values; libplist hands them over as their bit pattern.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return json(static_cast<std::int64_t>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return json(value);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return json(std::string(text ? text : "", text ? length : 0));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        json::binary_t::container_type data;
+        if (bytes)
+            data.assign(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
+        return json::binary(std::move(data));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0, micros = 0;
+        plist_get_date_val(node, &seconds, &micros);
+        return json(kPlistDateEpoch + seconds + micros / 1e6);
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        return json(value);
+    }
+    case PLIST_ARRAY: {
+        json array = json::array();
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto item = toJson(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            array.push_back(std::move(*item));
+        }
+        return array;
+    }
+    case PLIST_DICT: {
+        json object = json::object();
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        if (!iterator)
+            return object;
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iterator, &key, &value);
+            if (!value) {
+                free(key);
+                break;
+            }
+            auto item = toJson(value, depth + 1);
+            if (item && key)
+                object[key] = std::move(*item);
+            free(key);
+            if (!item) {
+                free(iterator);
+                return std::nullopt;
+            }
+        }
+        free(iterator);
+        return object;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+PlistPtr toPlist(const json& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return nullptr;
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return PlistPtr(plist_new_bool(value.get<bool>() ? 1 : 0));
+    case json::value_t::number_integer:
+        return PlistPtr(plist_new_uint(static_cast<uint64_t>(value.get<std::int64_t>())));
+    case json::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        // Above the signed range a plist integer would read back negative; a real keeps the size.
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return PlistPtr(plist_new_real(static_cast<double>(number)));
+        return PlistPtr(plist_new_uint(number));
+    }
+    case json::value_t::number_float:
+        return PlistPtr(plist_new_real(value.get<double>()));
+    case json::value_t::string:
+        return PlistPtr(plist_new_string(value.get_ref<const std::string&>().c_str()));
+    case json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        return PlistPtr(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    case json::value_t::array: {
+        PlistPtr array(plist_new_array());
+        for (const auto& element : value) {
+            PlistPtr item = toPlist(element, depth + 1);
+            if (!item)
+                return nullptr;
+            plist_array_append_item(array.get(), item.release());
+        }
+        return array;
+    }
+    case json::value_t::object: {
+        PlistPtr dict(plist_new_dict());
+        for (const auto& [key, element] : value.items()) {
+            PlistPtr item = toPlist(element, depth + 1);
+            if (!item)
+                return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), item.release());
+        }
+        return dict;
+    }
+    case json::value_t::null:
+    case json::value_t::discarded:
+        break;
+    }
+    return nullptr;
+}
+
+bool isPropertyListAt(const json& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    switch (value.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+        return false;
+    case json::value_t::array:
+    case json::value_t::object:
+        for (const auto& element : value)
+            if (!isPropertyListAt(element, depth + 1))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+std::string_view trimLeft(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    return text;
+}
+
+double textDouble(std::string_view text)
+{
+    text = trimLeft(text);
+    double number = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (result.ec != std::errc())
+        return 0.0;
+    return number;
+}
+
+std::int64_t clampToInteger(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number >= 9223372036854775807.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (number <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(number);
+}
+
+std::int64_t textInteger(std::string_view text)
+{
+    text = trimLeft(text);
+    std::int64_t number = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (result.ec == std::errc::result_out_of_range)
+        return !text.empty() && text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                                    : std::numeric_limits<std::int64_t>::max();
+    if (result.ec != std::errc())
+        return 0;
+    return number;
+}
+
+} // namespace
+
+bool isPropertyList(const json& value)
+{
+    return isPropertyListAt(value, 0);
+}
+
+std::optional<json> parsePropertyList(std::string_view bytes)
+{
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    PlistPtr owner(root);
+    if (!root)
+        return std::nullopt;
+    return toJson(root, 0);
+}
+
+std::optional<std::string> serializePropertyList(const json& value)
+{
+    PlistPtr root = toPlist(value, 0);
+    if (!root)
+        return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml)
+        return std::nullopt;
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+std::optional<json> readPropertyList(const std::filesystem::path& path)
+{
+    auto bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return parsePropertyList(*bytes);
+}
+
+bool writePropertyList(const std::filesystem::path& path, const json& value)
+{
+    auto text = serializePropertyList(value);
+    return text && writeFileAtomically(path, *text);
+}
+
+bool boolValue(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return value.get<bool>();
+    case json::value_t::number_integer:
+        return value.get<std::int64_t>() != 0;
+    case json::value_t::number_unsigned:
+        return value.get<std::uint64_t>() != 0;
+    case json::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case json::value_t::string: {
+        std::string_view text = trimLeft(value.get_ref<const std::string&>());
+        if (!text.empty() && (text.front() == 'Y' || text.front() == 'y' || text.front() == 'T' || text.front() == 't'))
+            return true;
+        return textInteger(text) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+std::int64_t integerValue(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return value.get<bool>() ? 1 : 0;
+    case json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case json::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return number > max ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(number);
+    }
+    case json::value_t::number_float:
+        return clampToInteger(value.get<double>());
+    case json::value_t::string:
+        return textInteger(value.get_ref<const std::string&>());
+    default:
+        return 0;
+    }
+}
+
+double doubleValue(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return value.get<bool>() ? 1.0 : 0.0;
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return value.get<double>();
+    case json::value_t::string:
+        return textDouble(value.get_ref<const std::string&>());
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace ns

@@ -1,0 +1,86 @@
+#pragma once
+// A run loop: a queue of posted work and a set of timers, run by one thread. The main
+// run loop is the one the app (or a test) runs on its main thread; every UI call,
+// request completion and notification of the app happens there. Other threads may
+// have loops of their own (RunLoopThread). post() and addTimer() are safe from any
+// thread; the run operations belong to the loop's thread.
+#include "platform/foundation/Clock.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ns {
+
+class Timer;
+
+class RunLoop : public std::enable_shared_from_this<RunLoop> {
+public:
+    using Task = std::function<void()>;
+
+    // The main loop, made on first use; the thread that first asks for it (or runs it)
+    // is the main thread.
+    static std::shared_ptr<RunLoop> main();
+    // This thread's loop: the main loop on the main thread, else one made for the thread.
+    static std::shared_ptr<RunLoop> current();
+    // Tests: replaces the main loop with a fresh one bound to the calling thread;
+    // work and timers of the old loop are dropped.
+    static void resetMain();
+    static bool isMainThread();
+    // Wakes every loop, so that each looks at its timers again (the clock moved).
+    static void wakeAll();
+
+    static std::shared_ptr<RunLoop> create();
+    ~RunLoop();
+
+    void post(Task task);
+    void addTimer(const std::shared_ptr<Timer>& timer);
+
+    // Runs until stop() is called.
+    void run();
+    void stop();
+    // Runs until `done` holds (true) or `timeout` seconds of real time pass (false).
+    bool runUntil(const std::function<bool()>& done, TimeInterval timeout = 10);
+    // Runs posted work and due timers until nothing more is ready now. Returns the
+    // number of tasks and timer fires it ran.
+    size_t runUntilIdle();
+
+    bool hasPendingWork() const;
+    size_t timerCount() const;
+
+private:
+    RunLoop() = default;
+    friend class Timer;
+    bool runOneReady();  // one task or one due timer; false when nothing is ready
+    void waitForWork(TimeInterval realDeadline);
+    void wake();
+    void bindToCurrentThread();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Task> m_tasks;
+    std::vector<std::shared_ptr<Timer>> m_timers;
+    bool m_stopped = false;
+    bool m_woken = false;
+};
+
+// A thread that runs a run loop of its own until the object goes away.
+class RunLoopThread {
+public:
+    explicit RunLoopThread(std::string name = {});
+    ~RunLoopThread();
+    RunLoopThread(const RunLoopThread&) = delete;
+    RunLoopThread& operator=(const RunLoopThread&) = delete;
+
+    const std::shared_ptr<RunLoop>& runLoop() const { return m_loop; }
+
+private:
+    std::shared_ptr<RunLoop> m_loop;
+    std::thread m_thread;
+};
+
+} // namespace ns

@@ -1,0 +1,38 @@
+#pragma once
+// The app's one data root and the folders under it, plus whole-file reads and
+// atomic writes. Every file the app keeps lives under the data root.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ns {
+
+class Sandbox {
+public:
+    // Sets the data root (created owner-only when missing). Until set, the root is
+    // $FOLVANE_DATA or ~/.local/share/folvane; an empty path goes back to that default.
+    // The folders below are made owner-only (0700) when first asked for.
+    static void setDataRoot(const std::filesystem::path& root);
+    static std::filesystem::path dataRoot();
+    static std::filesystem::path cachesDirectory();      // <root>/Library/Caches
+    static std::filesystem::path preferencesDirectory(); // <root>/Library/Preferences
+    static std::filesystem::path keychainDirectory();    // <root>/Keychain
+};
+
+// Makes `path` and any missing parents, each new one owner-only (0700); an existing
+// folder keeps its mode. True when `path` is a folder afterwards.
+[[nodiscard]] bool createPrivateDirectories(const std::filesystem::path& path);
+
+// Writes a temporary file beside `path`, then renames it over `path`, so a reader
+// sees the old file or the new one, never a half-written one; the data reaches the
+// disk (fsync) before the rename. The file gets `perms`. Missing parent folders are
+// created owner-only. Returns false (and leaves any old file) on failure.
+[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                       std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                                      std::filesystem::perms::owner_write);
+
+// The whole file, or nothing when it is missing or unreadable.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+} // namespace ns

@@ -1,0 +1,177 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+
+using nlohmann::json;
+
+namespace ns {
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults defaults;
+    return defaults;
+}
+
+void UserDefaults::resetStandard()
+{
+    standard().load();
+}
+
+UserDefaults::UserDefaults()
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    auto path = Sandbox::preferencesDirectory() / (Bundle::main().identifier() + ".plist");
+    // A missing file, or one that is no plist dictionary, starts an empty domain.
+    auto stored = readPropertyList(path);
+    std::lock_guard lock(m_mutex);
+    m_path = std::move(path);
+    m_values = stored && stored->is_object() ? std::move(*stored) : json::object();
+    m_dirty = false;
+}
+
+std::filesystem::path UserDefaults::filePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_path;
+}
+
+std::optional<json> UserDefaults::objectForKey(std::string_view key) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_values.find(key);
+    if (found == m_values.end())
+        return std::nullopt;
+    return *found;
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value && boolValue(*value);
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value ? integerValue(*value) : 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value ? doubleValue(*value) : 0.0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::optional<UserDefaults::Data> UserDefaults::dataForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    if (!value || !value->is_binary())
+        return std::nullopt;
+    return static_cast<const Data&>(value->get_binary());
+}
+
+void UserDefaults::store(std::string_view key, json value)
+{
+    std::lock_guard lock(m_mutex);
+    m_values[std::string(key)] = std::move(value);
+    m_dirty = true;
+}
+
+void UserDefaults::setBool(bool value, std::string_view key)
+{
+    store(key, value);
+}
+
+void UserDefaults::setInteger(std::int64_t value, std::string_view key)
+{
+    store(key, value);
+}
+
+void UserDefaults::setDouble(double value, std::string_view key)
+{
+    store(key, value);
+}
+
+void UserDefaults::setString(std::string_view value, std::string_view key)
+{
+    store(key, std::string(value));
+}
+
+void UserDefaults::setData(Data value, std::string_view key)
+{
+    store(key, json::binary(std::move(value)));
+}
+
+bool UserDefaults::setObject(const std::optional<json>& value, std::string_view key)
+{
+    if (!value || value->is_null()) {
+        removeObjectForKey(key);
+        return true;
+    }
+    if (!isPropertyList(*value))
+        return false;
+    store(key, *value);
+    return true;
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_values.find(key);
+    if (found == m_values.end())
+        return;
+    m_values.erase(found);
+    m_dirty = true;
+}
+
+json UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_values;
+}
+
+std::vector<std::string> UserDefaults::allKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> keys;
+    keys.reserve(m_values.size());
+    for (const auto& item : m_values.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+void UserDefaults::removeAllObjects()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_values.empty())
+        return;
+    m_values = json::object();
+    m_dirty = true;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_dirty)
+        return true;
+    if (!writePropertyList(m_path, m_values))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+} // namespace ns

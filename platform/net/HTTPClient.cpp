@@ -1,0 +1,87 @@
+#include "platform/net/HTTPClient.h"
+
+#include "platform/net/HTTPClientCore.h"
+
+namespace net {
+
+std::shared_ptr<HTTPClient> HTTPClient::shared()
+{
+    static const std::shared_ptr<HTTPClient> client = std::make_shared<HTTPClient>();
+    return client;
+}
+
+HTTPClient::HTTPClient()
+    : m_core(std::make_shared<detail::HTTPClientCore>())
+{
+}
+
+HTTPClient::~HTTPClient()
+{
+    m_core->shutdown();
+}
+
+void HTTPClient::setTimeoutInterval(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_timeoutInterval = seconds;
+}
+
+double HTTPClient::timeoutInterval() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timeoutInterval;
+}
+
+void HTTPClient::setAcceptableContentTypes(std::vector<std::string> types)
+{
+    std::lock_guard lock(m_mutex);
+    m_acceptableContentTypes = std::move(types);
+}
+
+std::vector<std::string> HTTPClient::acceptableContentTypes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_acceptableContentTypes;
+}
+
+std::shared_ptr<HTTPTask> HTTPClient::start(HTTPRequest request, Completion completion, Progress progress)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!request.timeoutInterval) request.timeoutInterval = m_timeoutInterval;
+        if (!request.acceptableContentTypes) request.acceptableContentTypes = m_acceptableContentTypes;
+    }
+    if (request.method == HTTPMethod::Get) request.file.reset();
+    return m_core->submit(std::move(request), std::move(completion), std::move(progress));
+}
+
+std::shared_ptr<HTTPTask> HTTPClient::postForm(std::string url, FormFields fields, Completion completion)
+{
+    HTTPRequest request;
+    request.method = HTTPMethod::Post;
+    request.url = std::move(url);
+    request.fields = std::move(fields);
+    return start(std::move(request), std::move(completion));
+}
+
+std::shared_ptr<HTTPTask> HTTPClient::postMultipart(std::string url, FormFields fields, FilePart file,
+                                                    Completion completion)
+{
+    HTTPRequest request;
+    request.method = HTTPMethod::Post;
+    request.url = std::move(url);
+    request.fields = std::move(fields);
+    request.file = std::move(file);
+    return start(std::move(request), std::move(completion));
+}
+
+std::shared_ptr<HTTPTask> HTTPClient::get(std::string url, FormFields query, Completion completion, Progress progress)
+{
+    HTTPRequest request;
+    request.method = HTTPMethod::Get;
+    request.url = std::move(url);
+    request.fields = std::move(query);
+    return start(std::move(request), std::move(completion), std::move(progress));
+}
+
+} // namespace net

@@ -1,0 +1,54 @@
+#include "platform/net/HTTPTask.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPClientCore.h"
+
+namespace net {
+
+HTTPTask::HTTPTask(Key, std::uint64_t identifier, Completion completion, Progress progress,
+                   std::weak_ptr<detail::HTTPClientCore> core)
+    : m_identifier(identifier)
+    , m_wantsProgress(static_cast<bool>(progress))
+    , m_core(std::move(core))
+    , m_completion(std::move(completion))
+    , m_progress(std::move(progress))
+{
+}
+
+void HTTPTask::cancel()
+{
+    if (m_finished.exchange(true)) return;
+    m_cancelled = true;
+    HTTPResult result;
+    result.error = HTTPError { HTTPErrorCode::Cancelled, "cancelled", 0, {} };
+    deliver(std::move(result));
+    // The worker drops the transfer when it next looks; wake it so that is now.
+    if (auto core = m_core.lock()) core->wake();
+}
+
+void HTTPTask::finish(HTTPResult result)
+{
+    if (m_finished.exchange(true)) return;
+    deliver(std::move(result));
+}
+
+void HTTPTask::deliver(HTTPResult result)
+{
+    ns::RunLoop::main()->post([self = shared_from_this(), result = std::move(result)]() mutable {
+        self->m_delivered = true;
+        self->m_progress = nullptr;
+        auto completion = std::move(self->m_completion);
+        self->m_completion = nullptr;
+        if (completion) completion(std::move(result));
+    });
+}
+
+void HTTPTask::postProgress(long long received, long long expected)
+{
+    ns::RunLoop::main()->post([self = shared_from_this(), received, expected] {
+        if (self->m_delivered || self->m_cancelled.load() || !self->m_progress) return;
+        self->m_progress(received, expected);
+    });
+}
+
+} // namespace net

@@ -1,0 +1,71 @@
+#include "platform/signal/Scheduler.h"
+
+#include "platform/foundation/Dispatch.h"
+
+#include <mutex>
+
+namespace sig {
+
+namespace {
+
+// One scheduled block. Disposing lets go of the block at once (and of what it
+// captured), so a cancelled delay holds nothing until its time comes.
+struct Pending {
+    std::mutex mutex;
+    Scheduler::Block block;
+
+    void run()
+    {
+        Scheduler::Block taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(block);
+        }
+        if (taken) taken();
+    }
+    void cancel()
+    {
+        Scheduler::Block dropped;
+        std::lock_guard lock(mutex);
+        dropped.swap(block);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Scheduler> Scheduler::mainThread()
+{
+    static const auto scheduler = std::make_shared<Scheduler>(ns::DispatchQueue::main());
+    return scheduler;
+}
+
+std::shared_ptr<Scheduler> Scheduler::background()
+{
+    static const auto scheduler = std::make_shared<Scheduler>(ns::DispatchQueue::serial("folvane.signal.background"));
+    return scheduler;
+}
+
+Scheduler::Scheduler(std::shared_ptr<ns::DispatchQueue> queue) : m_queue(std::move(queue)) {}
+
+Disposable Scheduler::schedule(Block block)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->block = std::move(block);
+    m_queue->async([pending] { pending->run(); });
+    return Disposable::create([pending] { pending->cancel(); });
+}
+
+Disposable Scheduler::afterDelay(ns::TimeInterval delay, Block block)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->block = std::move(block);
+    m_queue->after(delay, [pending] { pending->run(); });
+    return Disposable::create([pending] { pending->cancel(); });
+}
+
+bool Scheduler::isCurrent() const
+{
+    return m_queue->isCurrent();
+}
+
+} // namespace sig

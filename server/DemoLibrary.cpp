@@ -1,0 +1,226 @@
+#include "server/DemoLibrary.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "server/FortuneText.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace server {
+
+namespace {
+
+// 2024-01-01 08:00:00 as a calendar time: the first chapter of the first book. Each
+// later book starts a week on; chapters of a book follow each other by the hour.
+constexpr int64_t kFirstUptime = 1704096000;
+constexpr int64_t kBookStride = 7 * 24 * 3600;
+constexpr int64_t kChapterStride = 3600;
+constexpr size_t kIntroduceCharacters = 60;
+
+std::string partSuffix(size_t part)
+{
+    static const char* const numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    const std::string number = part >= 1 && part <= 10 ? numerals[part - 1] : std::to_string(part);
+    return "（" + number + "）";
+}
+
+std::string joinLines(const FortuneText::Entry& entry, std::string_view separator)
+{
+    std::string out;
+    for (const auto& line : entry) {
+        if (!out.empty()) out += separator;
+        out += line;
+    }
+    return out;
+}
+
+// Entries grouped into chapters: a chapter closes once it holds `chapterCharacters`.
+std::vector<std::vector<FortuneText::Entry>> groupChapters(std::vector<FortuneText::Entry> entries,
+                                                           int64_t chapterCharacters)
+{
+    std::vector<std::vector<FortuneText::Entry>> chapters;
+    std::vector<FortuneText::Entry> current;
+    int64_t characters = 0;
+    for (auto& entry : entries) {
+        characters += FortuneText::characterCount(joinLines(entry, ""));
+        current.push_back(std::move(entry));
+        if (characters >= chapterCharacters) {
+            chapters.push_back(std::move(current));
+            current.clear();
+            characters = 0;
+        }
+    }
+    if (!current.empty()) chapters.push_back(std::move(current));
+    return chapters;
+}
+
+DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t ordinal,
+                  const std::vector<std::vector<FortuneText::Entry>>& chapters, const DemoLibrary::Options& options)
+{
+    DemoBook book;
+    book.bookId = std::to_string(source.baseId * 100 + static_cast<int64_t>(part));
+    book.bookName = parts > 1 ? source.bookName + partSuffix(part) : source.bookName;
+    book.authorName = source.authorName;
+    book.categoryIndex = source.categoryIndex;
+    book.tag = source.tag;
+    book.description = source.description;
+    book.introduce = FortuneText::prefix(joinLines(chapters.front().front(), " "), kIntroduceCharacters);
+
+    const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
+    const size_t perDivision = std::max<size_t>(1, options.chaptersPerDivision);
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        if (i % perDivision == 0) {
+            DemoDivision division;
+            division.divisionIndex = static_cast<int64_t>(book.divisions.size()) + 1;
+            division.divisionId = std::to_string(bookId * 1000 + division.divisionIndex);
+            division.bookId = book.bookId;
+            division.name = "第" + std::to_string(division.divisionIndex) + "卷";
+            book.divisions.push_back(std::move(division));
+        }
+        DemoDivision& division = book.divisions.back();
+        const auto& entries = chapters[i];
+
+        DemoChapter chapter;
+        chapter.chapterIndex = static_cast<int64_t>(i) + 1;
+        chapter.chapterId = std::to_string(bookId * 100000 + chapter.chapterIndex);
+        chapter.bookId = book.bookId;
+        chapter.divisionId = division.divisionId;
+        chapter.title = "第" + std::to_string(chapter.chapterIndex) + "章 " + FortuneText::entryTitle(entries.front());
+        for (const auto& entry : entries) {
+            if (!chapter.text.empty()) chapter.text += '\n';
+            chapter.text += joinLines(entry, "\n");
+        }
+        chapter.wordCount = FortuneText::characterCount(chapter.text);
+        chapter.uptime = DemoLibrary::timeText(kFirstUptime + static_cast<int64_t>(ordinal) * kBookStride
+                                               + chapter.chapterIndex * kChapterStride);
+
+        division.maxUpdateTime = chapter.uptime;
+        division.maxChapterIndex = chapter.chapterIndex;
+        book.totalWordCount += chapter.wordCount;
+        book.chapterAmount += 1;
+        book.uptime = chapter.uptime;
+        division.chapters.push_back(std::move(chapter));
+    }
+    for (auto& division : book.divisions)
+        division.description = "第" + std::to_string(division.chapters.front().chapterIndex) + "章至第"
+                                + std::to_string(division.chapters.back().chapterIndex) + "章";
+    return book;
+}
+
+} // namespace
+
+std::vector<FortuneSource> DemoLibrary::fortuneSources()
+{
+    return {
+        {"tang300", "唐诗三百首", "蘅塘退士", "1", "唐诗 古典", "唐代诗歌的选本，名家名篇，一卷在手。", 1001, {}},
+        {"song100", "宋诗一百首", "佚名", "1", "宋诗 古典", "宋代诗歌一百首，题目、作者与原文。", 1002, {}},
+        {"chinese", "汉语拾珠", "佚名", "2", "格言 谚语 杂记", "格言、谚语、诗词与杂记，随手翻开，各有所得。", 1003, {}},
+    };
+}
+
+std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesystem::path& directory, std::string& error)
+{
+    return fromFortuneDirectory(directory, error, Options());
+}
+
+std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesystem::path& directory,
+                                                             std::string& error, const Options& options)
+{
+    std::vector<FortuneSource> sources = fortuneSources();
+    for (auto& source : sources) {
+        std::error_code code;
+        std::filesystem::path path = directory / (source.fileName + ".u8");
+        if (!std::filesystem::exists(path, code)) path = directory / source.fileName;
+        auto text = ns::readFile(path);
+        if (!text) {
+            error = "DemoLibrary: cannot read " + path.string()
+                    + " (the demo books are made from the texts of the Debian package fortunes-zh; install it)";
+            return std::nullopt;
+        }
+        if (!FortuneText::isValidUTF8(*text)) {
+            error = "DemoLibrary: " + path.string() + " is not UTF-8 text";
+            return std::nullopt;
+        }
+        if (FortuneText::splitEntries(*text).empty()) {
+            error = "DemoLibrary: " + path.string() + " holds no entries";
+            return std::nullopt;
+        }
+        source.text = std::move(*text);
+    }
+    DemoLibrary library = fromSources(sources, options);
+    return library;
+}
+
+DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources)
+{
+    return fromSources(sources, Options());
+}
+
+DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, const Options& options)
+{
+    DemoLibrary library;
+    for (const auto& source : sources) {
+        auto chapters = groupChapters(FortuneText::splitEntries(source.text), std::max<int64_t>(1, options.chapterCharacters));
+        if (chapters.empty()) continue;
+        const size_t maxPerBook = std::max<size_t>(1, options.maxChaptersPerBook);
+        const size_t parts = (chapters.size() + maxPerBook - 1) / maxPerBook;
+        const size_t perPart = (chapters.size() + parts - 1) / parts;
+        for (size_t part = 0; part < parts; ++part) {
+            const size_t first = part * perPart;
+            const size_t last = std::min(chapters.size(), first + perPart);
+            if (first >= last) break;
+            const std::vector<std::vector<FortuneText::Entry>> slice(chapters.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                     chapters.begin() + static_cast<std::ptrdiff_t>(last));
+            library.books_.push_back(makeBook(source, part + 1, parts, library.books_.size(), slice, options));
+        }
+    }
+    library.index();
+    return library;
+}
+
+void DemoLibrary::index()
+{
+    for (size_t b = 0; b < books_.size(); ++b) {
+        bookById_[books_[b].bookId] = b;
+        for (size_t d = 0; d < books_[b].divisions.size(); ++d) {
+            const auto& division = books_[b].divisions[d];
+            divisionById_[division.divisionId] = {b, d};
+            for (size_t c = 0; c < division.chapters.size(); ++c)
+                chapterById_[division.chapters[c].chapterId] = {b, d, c};
+        }
+    }
+}
+
+const DemoBook* DemoLibrary::book(const std::string& bookId) const
+{
+    const auto found = bookById_.find(bookId);
+    return found == bookById_.end() ? nullptr : &books_[found->second];
+}
+
+const DemoDivision* DemoLibrary::division(const std::string& divisionId) const
+{
+    const auto found = divisionById_.find(divisionId);
+    if (found == divisionById_.end()) return nullptr;
+    const auto [b, d] = found->second;
+    return &books_[b].divisions[d];
+}
+
+const DemoChapter* DemoLibrary::chapter(const std::string& chapterId) const
+{
+    const auto found = chapterById_.find(chapterId);
+    if (found == chapterById_.end()) return nullptr;
+    const auto [b, d, c] = found->second;
+    return &books_[b].divisions[d].chapters[c];
+}
+
+std::string DemoLibrary::timeText(int64_t secondsSince1970)
+{
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+    return buffer;
+}
+
+} // namespace server

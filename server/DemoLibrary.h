@@ -1,0 +1,108 @@
+#pragma once
+// The demo server's books, made at start from Chinese fortune texts: each source file
+// becomes one book (or several, when it is long), its entries grouped into chapters and
+// its chapters into volumes. Ids, titles and times depend only on the text, so they stay
+// the same from one start to the next. Immutable once built; safe to read from any thread.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// One text the library is made from, with what the text itself does not say.
+struct FortuneSource {
+    std::string fileName;      // "tang300"
+    std::string bookName;      // "唐诗三百首"; a long source's parts get "（一）", "（二）" ...
+    std::string authorName;
+    std::string categoryIndex; // one of the categories of the metadata answer
+    std::string tag;
+    std::string description;
+    int64_t baseId = 0;        // the source's books are baseId * 100 + part (from 1)
+    std::string text;          // the file's UTF-8 text, colour codes and all
+};
+
+struct DemoChapter {
+    std::string chapterId;
+    std::string bookId;
+    std::string divisionId;
+    int64_t chapterIndex = 0; // position in the whole book, from 1
+    std::string title;        // "第3章 " followed by the title of its first entry
+    std::string text;         // its entries' lines, one per line
+    int64_t wordCount = 0;    // characters other than white space
+    std::string uptime;       // "yyyy-MM-dd HH:mm:ss"
+};
+
+struct DemoDivision {
+    std::string divisionId;
+    std::string bookId;
+    int64_t divisionIndex = 0; // from 1
+    std::string name;          // "第1卷"
+    std::string description;
+    std::vector<DemoChapter> chapters; // by chapter index
+    std::string maxUpdateTime;         // uptime of its newest chapter
+    int64_t maxChapterIndex = 0;
+};
+
+struct DemoBook {
+    std::string bookId;
+    std::string bookName;
+    std::string authorName;
+    std::string categoryIndex;
+    std::string tag;
+    std::string introduce;   // the opening of its first chapter
+    std::string description;
+    std::vector<DemoDivision> divisions; // by division index
+    int64_t totalWordCount = 0;
+    int64_t chapterAmount = 0;
+    std::string uptime; // uptime of its last chapter
+
+    const DemoChapter& lastChapter() const { return divisions.back().chapters.back(); }
+};
+
+class DemoLibrary {
+public:
+    struct Options {
+        int64_t chapterCharacters = 1200;  // a chapter closes once it holds this many
+        size_t chaptersPerDivision = 10;
+        size_t maxChaptersPerBook = 120;   // longer sources are split into parts
+    };
+
+    // Where Debian's fortunes-zh puts its texts.
+    static constexpr const char* kFortuneDirectory = "/usr/share/games/fortunes";
+
+    // The three sources of fortunes-zh ("tang300", "song100", "chinese"), each read from
+    // its ".u8" file when there is one, else from the plain file. Nothing, with a message
+    // naming the file, when one is missing, unreadable, not UTF-8 or holds no entries.
+    static std::optional<DemoLibrary> fromFortuneDirectory(const std::filesystem::path& directory,
+                                                           std::string& error, const Options& options);
+    static std::optional<DemoLibrary> fromFortuneDirectory(const std::filesystem::path& directory,
+                                                           std::string& error);
+    // The sources in the built-in order with their book names and ids, texts empty.
+    static std::vector<FortuneSource> fortuneSources();
+
+    // Builds the books of `sources`, in order; a source without entries gives no book.
+    static DemoLibrary fromSources(const std::vector<FortuneSource>& sources, const Options& options);
+    static DemoLibrary fromSources(const std::vector<FortuneSource>& sources);
+
+    const std::vector<DemoBook>& books() const { return books_; }
+    // Look-ups by id; nullptr when the id is unknown. The pointers live as long as the library.
+    const DemoBook* book(const std::string& bookId) const;
+    const DemoDivision* division(const std::string& divisionId) const;
+    const DemoChapter* chapter(const std::string& chapterId) const;
+
+    // "yyyy-MM-dd HH:mm:ss" of seconds since 1970, as a calendar date without a zone.
+    static std::string timeText(int64_t secondsSince1970);
+
+private:
+    void index();
+
+    std::vector<DemoBook> books_;
+    std::map<std::string, size_t> bookById_;
+    std::map<std::string, std::pair<size_t, size_t>> divisionById_;
+    std::map<std::string, std::tuple<size_t, size_t, size_t>> chapterById_;
+};
+
+} // namespace server

@@ -1,0 +1,93 @@
+#include "server/DemoServer.h"
+
+#include "core/QMCipher.h"
+#include "server/RequestForm.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace server {
+
+DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers,
+                       std::string passPhrase)
+    : http_(std::make_unique<httplib::Server>())
+    , service_(std::move(library), std::move(readers))
+    , passPhrase_(std::move(passPhrase))
+{
+    http_->set_payload_max_length(kMaxBodyBytes);
+    // httplib's default also sets SO_REUSEPORT, which lets a second server take a port
+    // already in use and share its requests; a busy port must fail instead.
+    http_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // An idle kept-alive connection holds up stop() until it times out.
+    http_->set_keep_alive_timeout(1);
+    http_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& reader) {
+        const RequestForm form = RequestForm::read(request, reader);
+        std::string_view path = request.path;
+        if (path.starts_with('/')) path.remove_prefix(1);
+        Envelope envelope;
+        try {
+            envelope = service_.handle(path, form.fields);
+        } catch (const std::exception&) {
+            envelope = Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+        }
+        response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
+    });
+}
+
+DemoServer::~DemoServer()
+{
+    stop();
+}
+
+bool DemoServer::start(int port, std::string& error)
+{
+    if (started_) {
+        error = "DemoServer: already started";
+        return false;
+    }
+    if (port < 0 || port > 65535) {
+        error = "DemoServer: no such port " + std::to_string(port);
+        return false;
+    }
+    const int bound = port == 0 ? http_->bind_to_any_port(kHost) : (http_->bind_to_port(kHost, port) ? port : -1);
+    if (bound <= 0) {
+        error = "DemoServer: cannot listen on " + std::string(kHost) + ":" + std::to_string(port)
+                + " (is the port in use?)";
+        return false;
+    }
+    started_ = true;
+    port_ = bound;
+    service_.setBaseURL(baseURL());
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listenEnded_ = true;
+    });
+    // stop() before the accept loop runs would be lost, so wait until it does. The
+    // socket already listens, so no connection is refused meanwhile.
+    while (!http_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!http_->is_running()) {
+        thread_.join();
+        error = "DemoServer: the server stopped at once";
+        return false;
+    }
+    return true;
+}
+
+std::string DemoServer::baseURL() const
+{
+    return "http://" + std::string(kHost) + ":" + std::to_string(port_);
+}
+
+void DemoServer::stop()
+{
+    if (!thread_.joinable()) return;
+    http_->stop();
+    thread_.join();
+}
+
+} // namespace server

@@ -1,0 +1,56 @@
+#pragma once
+// The demo book server over HTTP: listens on 127.0.0.1, reads each POST's form, lets
+// DemoService answer it and sends the envelope enciphered with the shared pass phrase.
+// Owns the HTTP server and its listening thread (requests are handled on httplib's
+// worker threads); start, stop and the destructor are called from one owning thread.
+#include "server/DemoService.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+} // namespace httplib
+
+namespace server {
+
+class DemoServer {
+public:
+    static constexpr const char* kHost = "127.0.0.1";
+    // One of the content types the app accepts; the body is Base64 text.
+    static constexpr const char* kContentType = "text/html";
+    // Larger bodies are refused (413) before they are read.
+    static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+    DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, std::string passPhrase);
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Listens on 127.0.0.1:`port` (0 picks a free port) on a thread of its own and
+    // returns once connections are taken. False, with a message in `error`, when the
+    // port cannot be bound or the server was started before.
+    [[nodiscard]] bool start(int port, std::string& error);
+
+    // The port listened on; 0 before start.
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT".
+    std::string baseURL() const;
+    // Stops listening and waits for the requests under way. Safe to call twice.
+    void stop();
+
+    const DemoService& service() const { return service_; }
+
+private:
+    std::unique_ptr<httplib::Server> http_;
+    DemoService service_;
+    std::string passPhrase_;
+    std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
+    bool started_ = false;
+    int port_ = 0;
+};
+
+} // namespace server

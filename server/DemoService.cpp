@@ -1,0 +1,331 @@
+#include "server/DemoService.h"
+
+#include "core/QMEnvelope.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+// A device identifier the server keeps: printable ASCII of a sane length.
+bool isUsableDeviceIdentifier(const std::string& uuid)
+{
+    if (uuid.empty() || uuid.size() > 128) return false;
+    return std::all_of(uuid.begin(), uuid.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+int64_t systemSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+json divisionInfo(const DemoDivision& division)
+{
+    return {{"division_id", division.divisionId},
+            {"book_id", division.bookId},
+            {"division_index", division.divisionIndex},
+            {"division_name", division.name},
+            // Both names of the volume description are in use by the app's readers.
+            {"description", division.description},
+            {"division_description", division.description},
+            {"max_update_time", division.maxUpdateTime},
+            {"max_chapter_index", division.maxChapterIndex}};
+}
+
+} // namespace
+
+DemoService::DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers)
+    : DemoService(std::move(library), std::move(readers), systemSeconds)
+{
+}
+
+DemoService::DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, Clock clock)
+    : library_(std::move(library))
+    , readers_(std::move(readers))
+    , clock_(std::move(clock))
+{
+}
+
+const std::vector<DemoService::Route>& DemoService::routes()
+{
+    static const std::vector<Route> table = {
+        {"signup/auto_reg", Login::NotNeeded, &DemoService::autoReg},
+        {"signup/auto_login", Login::NotNeeded, &DemoService::autoLogin},
+        {"reader/get_my_info", Login::Required, &DemoService::getMyInfo},
+        {"meta/get_meta_data", Login::NotNeeded, &DemoService::getMetaData},
+        {"bookshelf/get_shelf_list", Login::Required, &DemoService::getShelfList},
+        {"bookshelf/get_shelf_book_list", Login::Required, &DemoService::getShelfBookList},
+        {"book/get_division_list", Login::NotNeeded, &DemoService::getDivisionList},
+        {"chapter/get_updated_chapter_by_division_id", Login::NotNeeded, &DemoService::getUpdatedChapterByDivisionId},
+        {"chapter/get_chapter_info", Login::NotNeeded, &DemoService::getChapterInfo},
+    };
+    return table;
+}
+
+std::vector<std::string> DemoService::paths()
+{
+    std::vector<std::string> out;
+    for (const auto& route : routes()) out.emplace_back(route.path);
+    return out;
+}
+
+std::string DemoService::Call::field(const std::string& name) const
+{
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+Envelope DemoService::handle(std::string_view path, const Fields& fields)
+{
+    const auto route = std::find_if(routes().begin(), routes().end(), [&](const Route& r) { return r.path == path; });
+    if (route == routes().end()) return Envelope::failure(kCodeUnknownCall, kTipUnknownCall);
+    Call call{fields, std::nullopt};
+    if (route->login == Login::Required) {
+        call.reader = readers_->authenticate(call.field("account"), call.field("login_token"));
+        if (!call.reader) return Envelope::failure(kResultCodeLoginTokenOutTime, kTipLoginExpired);
+    }
+    return (this->*(route->handler))(call);
+}
+
+// Device registration and login.
+
+Envelope DemoService::autoReg(const Call& call)
+{
+    return loginDevice(call, call.field("gender"));
+}
+
+Envelope DemoService::autoLogin(const Call& call)
+{
+    return loginDevice(call, {});
+}
+
+Envelope DemoService::loginDevice(const Call& call, const std::string& gender)
+{
+    const std::string uuid = call.field("uuid");
+    if (!isUsableDeviceIdentifier(uuid)) return Envelope::failure(kResultCodeUUIDMistoken, kTipBadDevice);
+    // A new reader finds every demo book on the first shelf, so there is something to read.
+    std::vector<std::string> shelfBooks;
+    for (const auto& book : library_->books()) shelfBooks.push_back(book.bookId);
+    const auto reader = readers_->loginDevice(uuid, gender, shelfBooks, clock_());
+    if (!reader) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+    return Envelope::success(readerData(*reader));
+}
+
+json DemoService::readerData(const DemoReader& reader) const
+{
+    const json readerInfo = {{"account", reader.account},
+                             {"avatar_thumb_url", ""},
+                             {"avatar_url", ""},
+                             {"base_status", "1"},
+                             {"email", ""},
+                             {"exp_lv", "1"},
+                             {"exp_value", "0"},
+                             {"gender", reader.gender},
+                             {"is_author", "0"},
+                             {"is_uploader", "0"},
+                             {"phone_num", ""},
+                             {"reader_id", reader.readerId},
+                             {"reader_name", reader.readerName},
+                             {"vip_lv", "0"},
+                             {"vip_value", "0"},
+                             {"book_age", "0"},
+                             {"is_bind", "0"},
+                             {"is_bind_qq", "0"},
+                             {"is_bind_weixin", "0"},
+                             {"category_prefer", json::array()}};
+    return {{"reader_info", readerInfo},
+            {"prop_info", {{"rest_qmb", "0"}, {"rest_yp", "0"}, {"rest_recommend", "0"}}},
+            {"track_amount", "0"},
+            {"following_amount", "0"},
+            {"followed_amount", "0"},
+            {"one_more_task", "0"},
+            {"login_token", reader.loginToken},
+            {"user_code", reader.userCode}};
+}
+
+Envelope DemoService::getMyInfo(const Call& call)
+{
+    json data = readerData(*call.reader);
+    data["category_prefer"] = json::array();
+    return Envelope::success(std::move(data));
+}
+
+// Public metadata.
+
+Envelope DemoService::getMetaData(const Call&)
+{
+    struct Category {
+        const char* id;
+        const char* name;
+        const char* type;
+    };
+    static const Category categories[] = {{"1", "诗词", "1"}, {"2", "格言", "1"}, {"3", "古风", "2"}, {"4", "杂文", "3"}};
+    static const char* const groupNames[] = {"男生", "女生", "出版"};
+
+    json groups = json::array();
+    for (int type = 1; type <= 3; ++type) {
+        json detail = json::array();
+        for (const auto& category : categories) {
+            if (std::to_string(type) != category.type) continue;
+            const auto books = std::count_if(library_->books().begin(), library_->books().end(),
+                                             [&](const DemoBook& book) { return book.categoryIndex == category.id; });
+            detail.push_back({{"category_id", category.id},
+                              {"category_index", category.id},
+                              {"category_name", category.name},
+                              {"category_type", category.type},
+                              {"category_icon", ""},
+                              {"category_num", std::to_string(books)}});
+        }
+        groups.push_back({{"category_type_name", groupNames[type - 1]}, {"category_detail", detail}});
+    }
+
+    json levels = json::array();
+    static const std::pair<const char*, const char*> levelTable[] = {
+        {"见习书童", "0"}, {"书生", "100"}, {"秀才", "500"}, {"举人", "2000"}, {"进士", "10000"}};
+    for (size_t i = 0; i < std::size(levelTable); ++i)
+        levels.push_back({{"lv_index", std::to_string(i + 1)}, {"lv_name", levelTable[i].first}, {"reach_value", levelTable[i].second}});
+
+    json hotKeys = json::array();
+    for (const auto& book : library_->books()) {
+        if (hotKeys.size() >= 5) break;
+        hotKeys.push_back({{"search_key", book.bookName}});
+    }
+
+    return Envelope::success({{"category_list", groups},
+                              {"quick_reply_list", {"写得真好！", "支持作者", "前排围观", "好诗，收藏了"}},
+                              {"exp_lv_list", levels},
+                              {"hot_key_list", hotKeys},
+                              {"url_list", {{"share_url", baseURL_ + "/share"}}}});
+}
+
+// Shelves.
+
+Envelope DemoService::getShelfList(const Call& call)
+{
+    json shelves = json::array();
+    for (const auto& shelf : call.reader->shelves)
+        shelves.push_back({{"shelf_id", shelf.shelfId},
+                           {"shelf_name", shelf.shelfName},
+                           {"shelf_index", shelf.shelfIndex},
+                           {"reader_id", call.reader->readerId},
+                           {"book_limit", shelf.bookLimit}});
+    return Envelope::success({{"shelf_list", shelves}});
+}
+
+// The whole shelf, newest entry first; "last_mod_time" and "direction" page nothing,
+// since the app always asks for the whole list.
+Envelope DemoService::getShelfBookList(const Call& call)
+{
+    const std::string shelfId = call.field("shelf_id");
+    const auto& shelves = call.reader->shelves;
+    const auto shelf = std::find_if(shelves.begin(), shelves.end(), [&](const DemoShelf& s) { return s.shelfId == shelfId; });
+    if (shelf == shelves.end()) return Envelope::failure(kCodeNotFound, "书架不存在");
+
+    std::vector<DemoShelfBook> entries = shelf->books;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DemoShelfBook& a, const DemoShelfBook& b) { return a.modTime > b.modTime; });
+    json list = json::array();
+    for (const auto& entry : entries) {
+        const DemoBook* book = library_->book(entry.bookId);
+        if (!book) continue; // a book the library no longer makes
+        list.push_back({{"mod_time", std::to_string(entry.modTime)},
+                        {"is_buy", "0"},
+                        {"last_read_chapter_id", entry.lastReadChapterId},
+                        {"last_read_chapter_update_time", entry.lastReadChapterUpdateTime},
+                        {"book_info", bookInfo(*book)}});
+    }
+    return Envelope::success({{"book_list", list}});
+}
+
+json DemoService::bookInfo(const DemoBook& book) const
+{
+    return {{"book_id", book.bookId},
+            {"book_name", book.bookName},
+            {"cover", ""},
+            {"author_name", book.authorName},
+            {"category_index", book.categoryIndex},
+            {"tag", book.tag},
+            {"total_word_count", std::to_string(book.totalWordCount)},
+            {"up_status", "1"},
+            {"is_paid", "0"},
+            {"uptime", book.uptime},
+            {"chapter_amount", std::to_string(book.chapterAmount)},
+            {"review_amount", "0"},
+            {"introduce", book.introduce},
+            {"description", book.description},
+            {"is_original", "0"},
+            {"total_click", "0"},
+            {"week_click", "0"},
+            {"month_click", "0"},
+            {"total_recommend", "0"},
+            {"week_recommend", "0"},
+            {"month_recommend", "0"},
+            {"total_favor", "0"},
+            {"week_favor", "0"},
+            {"month_favor", "0"},
+            {"current_yp", "0"},
+            {"total_yp", "0"},
+            {"last_chapter_info", chapterInfo(book.lastChapter())}};
+}
+
+// Catalogue and chapter text.
+
+json DemoService::chapterInfo(const DemoChapter& chapter)
+{
+    return {{"chapter_id", chapter.chapterId},
+            {"book_id", chapter.bookId},
+            {"division_id", chapter.divisionId},
+            {"chapter_index", chapter.chapterIndex},
+            {"chapter_title", chapter.title},
+            {"word_count", std::to_string(chapter.wordCount)},
+            {"tsukkomi_amount", "0"},
+            {"is_valid", "1"},
+            {"is_paid", "0"},
+            {"auth_access", "1"},
+            {"uptime", chapter.uptime},
+            {"unit_qmb", "0"}};
+}
+
+Envelope DemoService::getDivisionList(const Call& call)
+{
+    const DemoBook* book = library_->book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    json list = json::array();
+    for (const auto& division : book->divisions) list.push_back(divisionInfo(division));
+    return Envelope::success({{"division_list", list}});
+}
+
+// The volume's chapters updated after "last_update_time" (all of them when it is empty).
+// Update times are "yyyy-MM-dd HH:mm:ss", so text order is time order.
+Envelope DemoService::getUpdatedChapterByDivisionId(const Call& call)
+{
+    const DemoDivision* division = library_->division(call.field("division_id"));
+    if (!division) return Envelope::failure(kCodeNotFound, "分卷不存在");
+    const std::string since = call.field("last_update_time");
+    json list = json::array();
+    for (const auto& chapter : division->chapters)
+        if (since.empty() || chapter.uptime > since) list.push_back(chapterInfo(chapter));
+    return Envelope::success({{"max_update_time", division->maxUpdateTime},
+                              {"max_chapter_index", division->maxChapterIndex},
+                              {"chapter_list", list}});
+}
+
+Envelope DemoService::getChapterInfo(const Call& call)
+{
+    const DemoChapter* chapter = library_->chapter(call.field("chapter_id"));
+    if (!chapter) return Envelope::failure(kCodeNotFound, "章节不存在");
+    json info = chapterInfo(*chapter);
+    // The two readers of the app take the text under different names.
+    info["txt_content"] = chapter->text;
+    info["chapter_content"] = chapter->text;
+    info["author_say"] = "";
+    return Envelope::success({{"chapter_info", info}});
+}
+
+} // namespace server

@@ -1,0 +1,82 @@
+#pragma once
+// What the demo server answers: one table of module/action paths, each with whether it
+// needs a logged-in reader and the member that builds the answer from the request's
+// fields, over the demo library and the reader store. Knows nothing of HTTP or of the
+// cipher (DemoServer does that). Safe on any thread: the library is immutable and the
+// store locks itself.
+#include "server/DemoLibrary.h"
+#include "server/Envelope.h"
+#include "server/ReaderStore.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+class DemoService {
+public:
+    using Fields = std::map<std::string, std::string>;
+    using Clock = std::function<int64_t()>; // seconds since 1970
+
+    DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers);
+    DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, Clock clock);
+
+    // The server's own address, for the links it hands out; set before requests arrive.
+    void setBaseURL(std::string baseURL) { baseURL_ = std::move(baseURL); }
+
+    // The answer to one call. An unknown path gets kCodeUnknownCall; a call that needs a
+    // login and whose "account" and "login_token" do not match gets "200100".
+    Envelope handle(std::string_view path, const Fields& fields);
+
+    // Every path the table answers, in table order.
+    static std::vector<std::string> paths();
+
+    const DemoLibrary& library() const { return *library_; }
+    const ReaderStore& readers() const { return *readers_; }
+
+    static constexpr std::string_view kTipUnknownCall = "暂不支持该操作";
+    static constexpr std::string_view kTipLoginExpired = "登录已失效，请重新登录";
+    static constexpr std::string_view kTipBadDevice = "设备标识无效，请重新进入";
+
+private:
+    enum class Login { Required, NotNeeded };
+    struct Call {
+        const Fields& fields;
+        std::optional<DemoReader> reader; // set for calls that need a login
+        std::string field(const std::string& name) const;
+    };
+    using Handler = Envelope (DemoService::*)(const Call&);
+    struct Route {
+        std::string_view path;
+        Login login;
+        Handler handler;
+    };
+    static const std::vector<Route>& routes();
+
+    Envelope autoReg(const Call& call);
+    Envelope autoLogin(const Call& call);
+    Envelope getMyInfo(const Call& call);
+    Envelope getMetaData(const Call& call);
+    Envelope getShelfList(const Call& call);
+    Envelope getShelfBookList(const Call& call);
+    Envelope getDivisionList(const Call& call);
+    Envelope getUpdatedChapterByDivisionId(const Call& call);
+    Envelope getChapterInfo(const Call& call);
+
+    Envelope loginDevice(const Call& call, const std::string& gender);
+    nlohmann::json readerData(const DemoReader& reader) const;
+    nlohmann::json bookInfo(const DemoBook& book) const;
+    static nlohmann::json chapterInfo(const DemoChapter& chapter);
+
+    std::shared_ptr<const DemoLibrary> library_;
+    std::unique_ptr<ReaderStore> readers_;
+    Clock clock_;
+    std::string baseURL_;
+};
+
+} // namespace server

@@ -1,0 +1,28 @@
+#pragma once
+// One answer of the demo server before it is enciphered: the JSON object with `code`,
+// `tip` and `data` that the app deciphers from every body. A plain value.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+// Failure codes of the demo server's own; the app shows their tip.
+inline constexpr std::string_view kCodeUnknownCall = "300001";   // no such module/action
+inline constexpr std::string_view kCodeNotFound = "300003";      // the book, volume, chapter or shelf is unknown
+inline constexpr std::string_view kCodeServerError = "300500";   // the server could not do it (state not saved)
+
+struct Envelope {
+    std::string code;
+    std::string tip;
+    nlohmann::json data = nlohmann::json::object();
+
+    static Envelope success(nlohmann::json data);
+    static Envelope failure(std::string_view code, std::string_view tip);
+
+    nlohmann::json toJSON() const;
+    // The JSON text; text that is not UTF-8 is replaced, never thrown about.
+    std::string text() const;
+};
+
+} // namespace server

@@ -1,0 +1,42 @@
+#pragma once
+// Text helpers for the demo library: cleaning the fortune files (colour codes, "%"
+// separators, blank lines) and measuring UTF-8 text by characters. Pure functions,
+// safe on any thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+class FortuneText {
+public:
+    // One fortune: its lines, each trimmed, blank lines left out; never empty.
+    using Entry = std::vector<std::string>;
+
+    // The text without terminal escape sequences (ESC "[" ... final byte, or ESC and one
+    // character) and without carriage returns.
+    static std::string stripColourCodes(std::string_view text);
+
+    // The entries of a fortune file: separated by lines holding only "%"; colour codes
+    // are stripped first; entries without any non-blank line are dropped.
+    static std::vector<Entry> splitEntries(std::string_view text);
+
+    static bool isValidUTF8(std::string_view text);
+
+    // Characters (code points) that are not white space (ASCII or the ideographic space).
+    static int64_t characterCount(std::string_view text);
+
+    // At most `characters` code points from the start of valid UTF-8 text.
+    static std::string prefix(std::string_view text, size_t characters);
+
+    // The text without leading and trailing white space (ASCII or the ideographic space).
+    static std::string_view trim(std::string_view text);
+
+    // A short title for an entry: the first name in book-title marks on its first line
+    // (so "题目:《塞上》" gives "塞上"), else the first line; cut to 16 characters.
+    static std::string entryTitle(const Entry& entry);
+};
+
+} // namespace server

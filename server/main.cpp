@@ -1,0 +1,128 @@
+// folvane-server: the demo book server. Makes its books from the fortunes-zh texts,
+// keeps its readers under --data, and serves the book server's calls on 127.0.0.1 until
+// it gets SIGINT or SIGTERM.
+#include "core/QMConfig.h"
+#include "platform/foundation/Sandbox.h"
+#include "server/DemoServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: folvane-server --port N --data DIR [--port-file FILE]\n"
+    "  --port N          port on 127.0.0.1 (0 picks a free one)\n"
+    "  --data DIR        folder for the server's own state\n"
+    "  --port-file FILE  write the port listened on to FILE once listening\n"
+    "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
+
+struct Arguments {
+    int port = -1;
+    std::string data;
+    std::string portFile;
+};
+
+int fail(const std::string& message, int status = 1)
+{
+    std::fprintf(stderr, "folvane-server: %s\n", message.c_str());
+    return status;
+}
+
+std::optional<int> parsePort(std::string_view text)
+{
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 65535) return std::nullopt;
+    return value;
+}
+
+// Nothing (after printing why) when the arguments are not usable.
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (name == "--help" || name == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) {
+            fail("option " + std::string(name) + " needs a value\n" + kUsage, 2);
+            return std::nullopt;
+        }
+        const std::string_view value = argv[++i];
+        if (name == "--port") {
+            const auto port = parsePort(value);
+            if (!port) {
+                fail("--port must be a number from 0 to 65535\n" + std::string(kUsage), 2);
+                return std::nullopt;
+            }
+            arguments.port = *port;
+        } else if (name == "--data") {
+            arguments.data = value;
+        } else if (name == "--port-file") {
+            arguments.portFile = value;
+        } else {
+            fail("unknown option " + std::string(name) + "\n" + kUsage, 2);
+            return std::nullopt;
+        }
+    }
+    if (arguments.port < 0 || arguments.data.empty()) {
+        fail(std::string("--port and --data are required\n") + kUsage, 2);
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) return 2;
+
+    // The server reads the settings the app reads, with its own folder as the data root.
+    ns::Sandbox::setDataRoot(arguments->data);
+    if (auto loaded = QMConfig::load(); !loaded) return fail(loaded.message);
+
+    std::string error;
+    auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error);
+    if (!library) return fail(error);
+    auto readers = server::ReaderStore::open(arguments->data, error);
+    if (!readers) return fail(error);
+
+    // Block the stop signals before any thread starts, so every thread inherits the mask
+    // and only sigwait below takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const size_t bookCount = library->books().size();
+    server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
+                            kAESPassPhrase());
+    if (!demo.start(arguments->port, error)) return fail(error);
+    if (!arguments->portFile.empty()
+        && !ns::writeFileAtomically(arguments->portFile, std::to_string(demo.port()) + "\n",
+                                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                                        | std::filesystem::perms::group_read | std::filesystem::perms::others_read))
+        return fail("cannot write the port file " + arguments->portFile);
+
+    std::printf("folvane-server listening on %s:%d with %zu books\n", server::DemoServer::kHost, demo.port(), bookCount);
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    demo.stop();
+    return 0;
+}

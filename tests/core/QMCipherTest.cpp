@@ -1,0 +1,172 @@
+#include "core/QMCipher.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kPass = "0123456789abcdefghijklmnopqrstuv";
+
+std::string chineseText(size_t bytes)
+{
+    const std::string line = "第一章 龙城\n少年站在城头，望着远方的群山。风从北方吹来，带着雪的气息。\n";
+    std::string text;
+    while (text.size() + line.size() <= bytes) text += line;
+    return text;
+}
+
+// Deciphers with OpenSSL's own Base64 and AES, independent of the code under test.
+std::optional<std::string> opensslDecipher(const std::string& cipherText, std::string_view pass)
+{
+    std::vector<unsigned char> raw(cipherText.size() / 4 * 3 + 3);
+    int decoded = EVP_DecodeBlock(raw.data(), reinterpret_cast<const unsigned char*>(cipherText.data()),
+                                  int(cipherText.size()));
+    if (decoded < 0) return std::nullopt;
+    decoded -= int(cipherText.size() - cipherText.find_last_not_of('=') - 1); // padding bytes
+    unsigned char key[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(pass.data()), pass.size(), key);
+    const unsigned char iv[16] = {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::vector<unsigned char> out(size_t(decoded) + 16);
+    int n1 = 0, n2 = 0;
+    bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv) == 1
+              && EVP_DecryptUpdate(ctx, out.data(), &n1, raw.data(), decoded) == 1
+              && EVP_DecryptFinal_ex(ctx, out.data() + n1, &n2) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) return std::nullopt;
+    return std::string(out.begin(), out.begin() + n1 + n2);
+}
+
+TEST(QMCipherTest, MatchesKnownCipherTexts)
+{
+    // Made with: openssl enc -aes-256-cbc -K <sha256 of the pass phrase> -iv 0 -base64 -A
+    struct Case {
+        std::string plain, cipher;
+    };
+    const Case cases[] = {
+        {"", "tKuBHOmDJ6lN0jmfvQ4cEQ=="},
+        {"abcdefghijklmnop", "1vQNh3IR9+Kr5Fn3sxVpHfq4hx6Y+SlIvglNKjh5DBw="},
+        {R"({"code":"100000","tip":"成功","data":{}})",
+         "+WROcoGBGSRFJdyWnLpZtYgKOto87DuSM9cJ1pI9vkD4LSboeqxCF1G7sfATSG40"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QMEncipherText(c.plain, kPass), c.cipher) << c.plain;
+        EXPECT_EQ(QMDecipherText(c.cipher, kPass), c.plain) << c.plain;
+    }
+}
+
+TEST(QMCipherTest, RoundTripsAnyTextAndIsDeterministic)
+{
+    const std::string texts[] = {
+        "", "a", "123456789012345", "1234567890123456", "12345678901234567", "龙族", "emoji 😀 and \t tabs",
+        std::string("nul\0inside", 10), chineseText(64 * 1024),
+    };
+    for (const auto& text : texts) {
+        const std::string cipher = QMEncipherText(text, kPass);
+        EXPECT_EQ(cipher, QMEncipherText(text, kPass)) << "same text, same cipher text";
+        EXPECT_EQ(cipher.size() % 4, 0u);
+        const size_t cipherBytes = (text.size() / 16 + 1) * 16; // PKCS#7 always pads
+        EXPECT_EQ(cipher.size(), (cipherBytes + 2) / 3 * 4);
+        EXPECT_EQ(cipher.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos);
+        EXPECT_EQ(QMDecipherText(cipher, kPass), text);
+        EXPECT_EQ(opensslDecipher(cipher, kPass), text);
+    }
+}
+
+TEST(QMCipherTest, SkipsCharactersOutsideTheAlphabet)
+{
+    const std::string text = chineseText(500);
+    const std::string cipher = QMEncipherText(text, kPass);
+    std::string wrapped;
+    for (size_t i = 0; i < cipher.size(); ++i) {
+        if (i && i % 64 == 0) wrapped += "\r\n";
+        if (i % 7 == 3) wrapped += ' ';
+        if (i % 11 == 5) wrapped += "\t*";
+        wrapped += cipher[i];
+    }
+    EXPECT_EQ(QMDecipherText(wrapped, kPass), text);
+    EXPECT_EQ(QMDecipherText("\n  " + cipher + "\n", kPass), text);
+}
+
+TEST(QMCipherTest, StopsReadingAtTheFirstPadding)
+{
+    const std::string cipher = QMEncipherText("ab", kPass);
+    ASSERT_TRUE(cipher.ends_with("=="));
+    EXPECT_EQ(QMDecipherText(cipher + "QUJD", kPass), "ab");
+    // A cipher text that needs no padding may be followed by "=" and anything.
+    const std::string full = QMEncipherText("abcdefghijklmnop", kPass).substr(0, 43); // drops the one "="
+    EXPECT_EQ(QMDecipherText(full, kPass), "abcdefghijklmnop");
+    EXPECT_EQ(QMDecipherText(full + "=garbage", kPass), "abcdefghijklmnop");
+}
+
+TEST(QMCipherTest, WrongPassPhraseGivesNothing)
+{
+    const std::string cipher = QMEncipherText(R"({"code":"100000"})", kPass);
+    EXPECT_EQ(QMDecipherText(cipher, "vutsrqponmlkjihgfedcba9876543210"), std::nullopt);
+    EXPECT_EQ(QMDecipherText(cipher, ""), std::nullopt);
+}
+
+TEST(QMCipherTest, GarbageGivesNothing)
+{
+    const std::string cipher = QMEncipherText("hello", kPass);
+    const std::string cases[] = {
+        "",
+        "====",
+        "!!!! ????",
+        "abc",                      // not whole bytes
+        cipher.substr(0, 20),       // not whole blocks
+        cipher.substr(0, 10) + (cipher[10] == 'A' ? "B" : "A") + cipher.substr(11), // a changed byte
+        "<html><body>502 Bad Gateway</body></html>",
+        std::string(1000, 'A'),     // all-zero blocks: the padding does not verify
+    };
+    for (const auto& input : cases) EXPECT_EQ(QMDecipherText(input, kPass), std::nullopt) << input;
+}
+
+TEST(QMCipherTest, ResultThatIsNotUtf8GivesNothing)
+{
+    const std::string notUtf8[] = {
+        "\xFF\xFE",            // not a lead byte
+        "\xC0\xAF",            // overlong "/"
+        "\xE4\xB8",            // cut character
+        "\xED\xA0\x80",        // surrogate
+        "\xF4\x90\x80\x80",    // past U+10FFFF
+        "abc\x80",             // stray continuation byte
+    };
+    for (const auto& bytes : notUtf8) {
+        const std::string cipher = QMEncipherText(bytes, kPass);
+        ASSERT_FALSE(cipher.empty());
+        EXPECT_EQ(QMDecipherText(cipher, kPass), std::nullopt);
+    }
+    EXPECT_EQ(QMDecipherText(QMEncipherText("\xF0\x9F\x98\x80\xEF\xBF\xBF", kPass), kPass),
+              "\xF0\x9F\x98\x80\xEF\xBF\xBF");
+}
+
+TEST(QMCipherTest, RandomNoiseOutsideTheAlphabetNeverChangesTheText)
+{
+    std::mt19937 random(20160503);
+    const std::string noise = " \t\r\n!\"#$%&'()*,-.:;<>?@[\\]^_`{|}~\x01\x7f\x80\xff";
+    const std::string text = chineseText(300);
+    const std::string cipher = QMEncipherText(text, kPass);
+    for (int round = 0; round < 500; ++round) {
+        std::string noisy;
+        for (char c : cipher) {
+            while (random() % 4 == 0) noisy += noise[random() % noise.size()];
+            noisy += c;
+        }
+        ASSERT_EQ(QMDecipherText(noisy, kPass), text) << noisy;
+        // Random bytes in place of the cipher text: nothing, and no fault on the way.
+        std::string garbage(random() % 300, ' ');
+        for (char& c : garbage) c = char(random() % 256);
+        const auto result = QMDecipherText(garbage, kPass);
+        if (result) {
+            EXPECT_EQ(QMEncipherText(*result, kPass).size() % 4, 0u);
+        }
+    }
+}
+
+} // namespace

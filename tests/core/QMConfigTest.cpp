@@ -1,0 +1,153 @@
+#include "core/QMConfig.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/TempSandbox.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr const char* kServerVariable = "FOLVANE_SERVER_URL";
+constexpr const char* kPassVariable = "FOLVANE_PASS_PHRASE";
+constexpr const char* kSecret = "S3cretPassPhraseThatMustNotLeak0";
+
+// A fresh data root and no setting in the environment; the environment and the
+// settings are put back afterwards.
+class QMConfigTest : public ::testing::Test {
+protected:
+    QMConfigTest()
+    {
+        for (const char* name : {kServerVariable, kPassVariable}) {
+            const char* value = std::getenv(name);
+            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            unsetenv(name);
+        }
+    }
+    ~QMConfigTest() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(configPath(), ignored);
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        (void)QMConfig::load();
+    }
+
+    static std::filesystem::path configPath() { return ns::Sandbox::dataRoot() / QMConfig::kConfigFileName; }
+    static void writeConfig(std::string_view text) { ASSERT_TRUE(ns::writeFileAtomically(configPath(), text)); }
+
+    test::TempSandbox sandbox;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(QMConfigTest, BuiltInValuesWithoutSettings)
+{
+    ASSERT_TRUE(QMConfig::load());
+    const std::string builtInURL = kServerBaseURL();
+    const std::string builtInPass = kAESPassPhrase();
+    EXPECT_TRUE(QMConfig::normalizedServerURL(builtInURL) == builtInURL);
+    EXPECT_FALSE(builtInPass.empty());
+    // Empty values count as not set.
+    setenv(kServerVariable, "", 1);
+    setenv(kPassVariable, "", 1);
+    writeConfig("server_url =\npass_phrase=\n");
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>("")));
+    EXPECT_EQ(kServerBaseURL(), builtInURL);
+    EXPECT_EQ(kAESPassPhrase(), builtInPass);
+    EXPECT_EQ(kAppChannel, "App Store");
+}
+
+TEST_F(QMConfigTest, CommandLineBeatsEnvironmentBeatsFile)
+{
+    writeConfig("# settings of this data root\n\nserver_url = https://file.example/api/\r\npass_phrase = file=pass#1\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kServerBaseURL(), "https://file.example/api");
+    EXPECT_EQ(kAESPassPhrase(), "file=pass#1");
+
+    setenv(kServerVariable, "http://env.example:8080", 1);
+    setenv(kPassVariable, "envpass", 1);
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kServerBaseURL(), "http://env.example:8080");
+    EXPECT_EQ(kAESPassPhrase(), "envpass");
+
+    const char* argv[] = {"folvane", "--data", "/tmp/x", "--server", "HTTP://127.0.0.1:9/", "--headless"};
+    ASSERT_TRUE(QMConfig::load(6, argv));
+    EXPECT_EQ(kServerBaseURL(), "HTTP://127.0.0.1:9");
+    EXPECT_EQ(kAESPassPhrase(), "envpass") << "the pass phrase never comes from the command line";
+
+    const char* withEquals[] = {"folvane", "--server=https://cli.example/"};
+    ASSERT_TRUE(QMConfig::load(2, withEquals));
+    EXPECT_EQ(kServerBaseURL(), "https://cli.example");
+}
+
+TEST_F(QMConfigTest, ServerAddressMustBeHttpOrHttps)
+{
+    const std::pair<const char*, const char*> accepted[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"https://books.example/", "https://books.example"},
+        {"https://books.example/v1/", "https://books.example/v1"},
+    };
+    for (auto [input, expected] : accepted) EXPECT_EQ(QMConfig::normalizedServerURL(input), expected) << input;
+
+    for (const char* rejected : {"ftp://books.example", "books.example", "127.0.0.1:8080", "http://", "http:///x",
+                                 "https://books.example//", "http://h/?a=1", "http://h/#top", "http://h x",
+                                 "http:/h", "file:///etc/passwd", "javascript:alert(1)", "http://h\n"})
+        EXPECT_EQ(QMConfig::normalizedServerURL(rejected), std::nullopt) << rejected;
+}
+
+TEST_F(QMConfigTest, RefusedSettingsKeepThePreviousOnesAndSayWhy)
+{
+    setenv(kServerVariable, "http://good.example", 1);
+    ASSERT_TRUE(QMConfig::load());
+
+    setenv(kServerVariable, "ftp://bad.example", 1);
+    const auto fromEnvironment = QMConfig::load();
+    EXPECT_FALSE(fromEnvironment);
+    EXPECT_NE(fromEnvironment.message.find("FOLVANE_SERVER_URL"), std::string::npos) << fromEnvironment.message;
+    EXPECT_NE(fromEnvironment.message.find("ftp://bad.example"), std::string::npos) << fromEnvironment.message;
+    EXPECT_EQ(kServerBaseURL(), "http://good.example");
+
+    const char* missingValue[] = {"folvane", "--server"};
+    const auto fromCommandLine = QMConfig::load(2, missingValue);
+    EXPECT_FALSE(fromCommandLine);
+    EXPECT_NE(fromCommandLine.message.find("--server"), std::string::npos);
+    EXPECT_EQ(kServerBaseURL(), "http://good.example");
+}
+
+TEST_F(QMConfigTest, MessagesNeverHoldThePassPhrase)
+{
+    const std::string secret = kSecret;
+    const std::string badFiles[] = {
+        "pass_phrase " + secret + "\n",                       // no "="
+        "pass_phrase = " + secret + "\nserver_url = gopher://x\n",
+        "server_url = http://ok.example\n" + secret.substr(0, 10) + "=" + secret.substr(10) + "\n", // pasted alone
+        "server_url = http://ok.example\npassphrase = " + secret + "\n",
+    };
+    for (const auto& file : badFiles) {
+        writeConfig(file);
+        const auto result = QMConfig::load();
+        EXPECT_FALSE(result) << result.message;
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_EQ(result.message.find(secret.substr(0, 10)), std::string::npos) << result.message;
+    }
+    // The line is named instead.
+    writeConfig("sever_url = http://x\n");
+    EXPECT_NE(QMConfig::load().message.find("line 1"), std::string::npos);
+
+    std::filesystem::remove(configPath());
+    setenv(kPassVariable, kSecret, 1);
+    setenv(kServerVariable, "mailto:x", 1);
+    const auto result = QMConfig::load();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message.find(secret), std::string::npos) << result.message;
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "core/QMEnvelope.h"
+
+#include "core/QMCipher.h"
+#include "core/QMConfig.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kPass = "0123456789abcdefghijklmnopqrstuv";
+
+QMEnvelope read(std::string_view plainBody)
+{
+    return QMEnvelope::fromBody(QMEncipherText(plainBody, kPass), kPass);
+}
+
+TEST(QMEnvelopeTest, ReadsCodeTipAndData)
+{
+    const QMEnvelope envelope = read(R"({"code":"100000","tip":"成功","data":{"book_id":"12"}})");
+    EXPECT_TRUE(envelope.hasEnvelope());
+    EXPECT_TRUE(envelope.isSuccess());
+    EXPECT_EQ(envelope.code, "100000");
+    EXPECT_EQ(envelope.tip, "成功");
+    EXPECT_EQ(envelope.data, (json{{"book_id", "12"}}));
+    EXPECT_EQ(envelope.object["tip"], "成功");
+}
+
+TEST(QMEnvelopeTest, CodeIsReadAsNullSafeText)
+{
+    struct Case {
+        const char* body;
+        const char* code;
+        QMResultKind kind;
+    };
+    const Case cases[] = {
+        {R"({"code":100000})", "100000", QMResultKind::Success},
+        {R"({"code":"200100","tip":"登录过期"})", "200100", QMResultKind::LoginTokenOutTime},
+        {R"({"code":310001})", "310001", QMResultKind::UUIDMistoken},
+        {R"({"code":"330003"})", "330003", QMResultKind::CallerFailure},
+        {R"({"code":"330008"})", "330008", QMResultKind::CallerFailure},
+        {R"({"code":"100001"})", "100001", QMResultKind::Failure},
+        {R"({"code":" 100000"})", " 100000", QMResultKind::Failure},
+        {R"({"code":null})", "", QMResultKind::Failure},
+        {R"x({"code":"(null)"})x", "", QMResultKind::Failure},
+        {R"({"tip":"没有代码"})", "", QMResultKind::Failure},
+        {R"({"code":["100000"]})", R"(["100000"])", QMResultKind::Failure},
+    };
+    for (const auto& c : cases) {
+        const QMEnvelope envelope = read(c.body);
+        EXPECT_TRUE(envelope.hasEnvelope()) << c.body;
+        EXPECT_EQ(envelope.code, c.code) << c.body;
+        EXPECT_EQ(envelope.kind(), c.kind) << c.body;
+    }
+}
+
+TEST(QMEnvelopeTest, MissingMembersReadEmpty)
+{
+    const QMEnvelope envelope = read(R"({"code":"330008"})");
+    EXPECT_EQ(envelope.tip, "");
+    EXPECT_TRUE(envelope.data.is_null());
+    const QMEnvelope withNullTip = read(R"({"code":"1","tip":null,"data":[1,2]})");
+    EXPECT_EQ(withNullTip.tip, "");
+    EXPECT_EQ(withNullTip.data, json::array({1, 2}));
+}
+
+TEST(QMEnvelopeTest, BodiesWithoutAnEnvelopeHaveAnEmptyCode)
+{
+    const std::string notAnObject[] = {
+        "null", "[1,2,3]", "\"100000\"", "100000", "true", "not json", "", "{\"code\":\"100000\"",
+        "{\"code\":1e999}", "{\"code\":\"100000\"} trailing", "{'code':'100000'}",
+    };
+    for (const auto& plain : notAnObject) {
+        const QMEnvelope envelope = read(plain);
+        EXPECT_FALSE(envelope.hasEnvelope()) << plain;
+        EXPECT_EQ(envelope.code, "") << plain;
+        EXPECT_EQ(envelope.tip, "") << plain;
+        EXPECT_EQ(envelope.kind(), QMResultKind::Failure) << plain;
+    }
+    const std::string cipher = QMEncipherText(R"({"code":"100000"})", kPass);
+    const std::string notCipher[] = {
+        "", R"({"code":"100000"})", "<html>error</html>", cipher.substr(0, cipher.size() - 6),
+    };
+    for (const auto& body : notCipher) EXPECT_FALSE(QMEnvelope::fromBody(body, kPass).hasEnvelope()) << body;
+    EXPECT_FALSE(QMEnvelope::fromBody(cipher, "another pass phrase").hasEnvelope());
+}
+
+TEST(QMEnvelopeTest, DeepNestingIsRefusedWithoutOverrunningTheStack)
+{
+    const auto nested = [](int depth) {
+        return R"({"code":"100000","data":)" + std::string(size_t(depth), '[') + std::string(size_t(depth), ']')
+               + "}";
+    };
+    EXPECT_TRUE(read(nested(QMEnvelope::kMaxDepth - 1)).isSuccess());
+    EXPECT_FALSE(read(nested(QMEnvelope::kMaxDepth)).hasEnvelope());
+    EXPECT_FALSE(read(nested(200000)).hasEnvelope());
+    // Brackets inside texts are no nesting, escaped quotes included.
+    const std::string brackets(5000, '[');
+    const QMEnvelope texts = read(R"({"code":"100000","tip":"\")" + brackets + R"(\\","data":")" + brackets + "\"}");
+    EXPECT_TRUE(texts.isSuccess());
+    EXPECT_EQ(texts.data, brackets);
+}
+
+TEST(QMEnvelopeTest, DefaultPassPhraseIsTheSetting)
+{
+    test::TempSandbox sandbox; // the settings may read the data root
+    const std::string body = QMEncipherText(R"({"code":"100000","data":"ok"})", kAESPassPhrase());
+    EXPECT_EQ(QMEnvelope::fromBody(body).data, "ok");
+}
+
+TEST(QMEnvelopeTest, ClassifiesCodesAsText)
+{
+    EXPECT_EQ(QMEnvelope::kindOf(kResultCodeSuccess), QMResultKind::Success);
+    EXPECT_EQ(QMEnvelope::kindOf(""), QMResultKind::Failure);
+    EXPECT_EQ(QMEnvelope::kindOf("100000.0"), QMResultKind::Failure);
+    EXPECT_EQ(QMEnvelope{}.kind(), QMResultKind::Failure);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "core/QMRequestFormat.h"
+
+#include "core/QMConfig.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+// A fresh data root and a phone; the device is put back afterwards.
+class QMRequestFormatTest : public ::testing::Test {
+protected:
+    ~QMRequestFormatTest() override
+    {
+        ns::Device::current().setIdiom(m_idiom);
+        ns::Device::current().setScreen(m_width, m_height, m_scale);
+    }
+    void SetUp() override { ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone); }
+    static void useTablet() { ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad); }
+    static const std::string& version() { return ns::Bundle::main().version(); }
+
+    test::TempSandbox sandbox;
+
+private:
+    ns::UserInterfaceIdiom m_idiom = ns::Device::current().idiom();
+    double m_width = ns::Device::current().screenWidth();
+    double m_height = ns::Device::current().screenHeight();
+    double m_scale = ns::Device::current().scale();
+};
+
+TEST_F(QMRequestFormatTest, AddressIsTheBaseThenThePath)
+{
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>("http://127.0.0.1:9/")));
+    EXPECT_EQ(QMRequestFormat::urlForPath("reader/get_my_info"), "http://127.0.0.1:9/reader/get_my_info");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(QMRequestFormat::urlForPath("meta/get_meta_data"), kServerBaseURL() + "/meta/get_meta_data");
+}
+
+TEST_F(QMRequestFormatTest, CallbackClientWritesItsOwnParametersOverTheCallers)
+{
+    ASSERT_FALSE(version().empty());
+    const json caller = {{"app_version", "0.0.1"}, {"device", "iPhone"}, {"account", ""}, {"book_id", 12}};
+
+    const json phone = QMRequestFormat::callbackParameters(caller);
+    EXPECT_EQ(phone, (json{{"app_version", version()}, {"device", "iPhone"}, {"account", ""}, {"book_id", "12"}}));
+
+    useTablet();
+    const json tablet = QMRequestFormat::callbackParameters(caller);
+    EXPECT_EQ(tablet["device"], "iPad");
+    EXPECT_EQ(tablet["app_version"], version());
+
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    EXPECT_FALSE(QMRequestFormat::callbackParameters(json::object()).contains("device"));
+    EXPECT_EQ(QMRequestFormat::callbackParameters(nullptr), (json{{"app_version", version()}}));
+}
+
+TEST_F(QMRequestFormatTest, SignalClientLetsTheCallerWin)
+{
+    const json none = QMRequestFormat::signalParameters("", "", json::object());
+    EXPECT_EQ(none, (json{{"app_version", version()}})) << "no empty account or login_token is sent";
+
+    const json reader = QMRequestFormat::signalParameters("13800000000", "tok", {{"chapter_id", 7}});
+    EXPECT_EQ(reader, (json{{"account", "13800000000"}, {"login_token", "tok"}, {"app_version", version()},
+                            {"chapter_id", "7"}}));
+
+    useTablet();
+    const json tablet = QMRequestFormat::signalParameters("a", "", {{"app_version", "0.0.1"}});
+    EXPECT_EQ(tablet, (json{{"account", "a"}, {"app_version", "0.0.1"}, {"device", "iPad"}}));
+    EXPECT_EQ(QMRequestFormat::signalParameters("a", "t", {{"device", "phone"}, {"account", "b"}})["device"], "phone");
+    EXPECT_EQ(QMRequestFormat::signalParameters("a", "t", {{"account", "b"}})["account"], "b");
+}
+
+TEST_F(QMRequestFormatTest, ParameterValuesAreSentAsText)
+{
+    const json caller = {{"count", 20},     {"price", 0.5},     {"whole", 3.0},         {"flag", true},
+                         {"gone", nullptr}, {"word", "null"},   {"list", json::array({1, 2})}, {"text", "龙"}};
+    EXPECT_EQ(QMRequestFormat::textParameters(caller),
+              (json{{"count", "20"}, {"price", "0.5"}, {"whole", "3"}, {"flag", "1"}, {"gone", ""},
+                    {"word", "null"}, {"list", "[1,2]"}, {"text", "龙"}}));
+    for (const json& notAnObject : {json(nullptr), json::array({1}), json("a=b")})
+        EXPECT_EQ(QMRequestFormat::textParameters(notAnObject), json::object());
+}
+
+TEST_F(QMRequestFormatTest, FormBodyIsPercentEncodedUtf8)
+{
+    EXPECT_EQ(QMRequestFormat::formBody({{"b", "x y&z=1+2"}, {"a", "龙"}, {"c~", 5}}),
+              "a=%E9%BE%99&b=x%20y%26z%3D1%2B2&c~=5");
+    EXPECT_EQ(QMRequestFormat::formBody(json::object()), "");
+    EXPECT_EQ(QMRequestFormat::formBody({{"k", ""}}), "k=");
+}
+
+TEST_F(QMRequestFormatTest, AcceptsTheListedContentTypesOnly)
+{
+    for (const char* accepted : {"application/json", "text/json", "text/javascript", "text/plain", "text/html",
+                                 "text/html; charset=utf-8", "Application/JSON", "  text/plain ;charset=GBK"})
+        EXPECT_TRUE(QMRequestFormat::isAcceptableContentType(accepted)) << accepted;
+    for (const char* refused : {"", "application/octet-stream", "text/xml", "image/jpeg", "text/plainx",
+                                "application/json+x", "text", "; text/plain"})
+        EXPECT_FALSE(QMRequestFormat::isAcceptableContentType(refused)) << refused;
+
+    EXPECT_TRUE(QMRequestFormat::isAcceptableStatus(200));
+    EXPECT_TRUE(QMRequestFormat::isAcceptableStatus(299));
+    for (long status : {0L, 199L, 300L, 304L, 500L}) EXPECT_FALSE(QMRequestFormat::isAcceptableStatus(status));
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/TempSandbox.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <plist/plist.h>
+
+using nlohmann::json;
+
+namespace {
+
+json bytes(std::initializer_list<uint8_t> values)
+{
+    return json::binary(json::binary_t::container_type(values));
+}
+
+struct RoundTrip {
+    const char* name;
+    json written;
+    json readBack;
+};
+
+TEST(PropertyListTest, ValuesComeBackAsTheyWereWritten)
+{
+    const RoundTrip cases[] = {
+        {"true", true, true},
+        {"false", false, false},
+        {"zero", 0, 0},
+        {"negative", -3, -3},
+        {"largest", std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
+        {"smallest", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()},
+        // Above the signed range an integer is kept as a real instead of turning negative.
+        {"huge unsigned", std::numeric_limits<std::uint64_t>::max(), 18446744073709551615.0},
+        {"real", 0.1, 0.1},
+        {"whole real stays real", 2.0, 2.0},
+        {"tiny real", 1e-300, 1e-300},
+        {"text with markup", "a<b>&c]]>\"d'", "a<b>&c]]>\"d'"},
+        {"chinese text", "书架 {0, 0}", "书架 {0, 0}"},
+        {"empty text", "", ""},
+        // Stray bytes from outside must not make the whole file unreadable later.
+        {"control and broken bytes", "a\x01\tb\r\n\xff\xe4\xb8", "a\x01\tb\r\n\xff\xe4\xb8"},
+        {"infinity", std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+        {"odd key", json {{"\x01<key>", 1}}, json {{"\x01<key>", 1}}},
+        {"data", bytes({0, 1, 0xFF, '<'}), bytes({0, 1, 0xFF, '<'})},
+        {"empty data", bytes({}), bytes({})},
+        {"empty array", json::array(), json::array()},
+        {"empty dictionary", json::object(), json::object()},
+        {"nested", json {{"a", {1, "two", {{"b", true}}}}, {"k<&>", 2.5}},
+         json {{"a", {1, "two", {{"b", true}}}}, {"k<&>", 2.5}}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(ns::isPropertyList(entry.written));
+        auto text = ns::serializePropertyList(entry.written);
+        ASSERT_TRUE(text);
+        auto parsed = ns::parsePropertyList(*text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(*parsed, entry.readBack);
+        EXPECT_EQ(parsed->type(), entry.readBack.type());
+    }
+}
+
+TEST(PropertyListTest, NullHasNoPlistForm)
+{
+    const std::vector<json> values {json(nullptr), json {{"a", nullptr}}, json::array({1, {{"b", {nullptr}}}})};
+    for (const json& value : values) {
+        SCOPED_TRACE(value.dump());
+        EXPECT_FALSE(ns::isPropertyList(value));
+        EXPECT_EQ(ns::serializePropertyList(value), std::nullopt);
+    }
+}
+
+TEST(PropertyListTest, TooDeepValuesAreRefusedBothWays)
+{
+    json deep = 1;
+    for (int i = 0; i < 400; ++i)
+        deep = json::array({deep});
+    EXPECT_FALSE(ns::isPropertyList(deep));
+    EXPECT_EQ(ns::serializePropertyList(deep), std::nullopt);
+
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 400; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 400; ++i)
+        xml += "</array>";
+    xml += "</plist>";
+    EXPECT_EQ(ns::parsePropertyList(xml), std::nullopt);
+}
+
+TEST(PropertyListTest, TextsThatAreNoPlistParseAsNothing)
+{
+    const char* texts[] = {
+        "",
+        "hello",
+        "{\"a\": 1}",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key>",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key><integer>1</integer>",
+        "bplist00",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ns::parsePropertyList(text), std::nullopt);
+    }
+}
+
+TEST(PropertyListTest, BinaryPlistsAndDatesAreRead)
+{
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "n", plist_new_uint(7));
+    plist_dict_set_item(dict, "when", plist_new_date(0, 500000)); // 2001-01-01 00:00:00.5
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &binary, &length);
+    plist_free(dict);
+    ASSERT_NE(binary, nullptr);
+    auto parsed = ns::parsePropertyList(std::string_view(binary, length));
+    plist_to_bin_free(binary);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["n"], 7);
+    EXPECT_DOUBLE_EQ((*parsed)["when"].get<double>(), 978307200.5);
+}
+
+TEST(PropertyListTest, FilesAreWrittenAtomicallyAndOnlyWhenThereIsAPlist)
+{
+    test::TempSandbox sandbox;
+    const auto path = sandbox.root() / "p" / "values.plist";
+    ASSERT_TRUE(ns::writePropertyList(path, {{"a", 1}}));
+    EXPECT_EQ(ns::readPropertyList(path), (json {{"a", 1}}));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(ns::readFile(path)->find("<plist version=\"1.0\">"), std::string::npos);
+
+    EXPECT_FALSE(ns::writePropertyList(path, {{"a", nullptr}}));
+    EXPECT_EQ(ns::readPropertyList(path), (json {{"a", 1}}));
+    EXPECT_EQ(ns::readPropertyList(sandbox.root() / "missing.plist"), std::nullopt);
+}
+
+struct Reading {
+    const char* name;
+    json value;
+    bool asBool;
+    std::int64_t asInteger;
+    double asDouble;
+};
+
+TEST(PropertyListTest, TypedReadingsConvertLikeThePlatform)
+{
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    const Reading cases[] = {
+        {"true", true, true, 1, 1.0},
+        {"false", false, false, 0, 0.0},
+        {"integer", 12, true, 12, 12.0},
+        {"negative", -3, true, -3, -3.0},
+        {"zero", 0, false, 0, 0.0},
+        {"real is cut toward zero", 3.9, true, 3, 3.9},
+        {"negative real", -3.9, true, -3, -3.9},
+        {"real beyond the range", 1e300, true, max, 1e300},
+        {"real below the range", -1e300, true, min, -1e300},
+        {"not a number", std::nan(""), true, 0, std::nan("")},
+        {"YES", "YES", true, 0, 0.0},
+        {"true text", "true", true, 0, 0.0},
+        {"no text", "no", false, 0, 0.0},
+        {"numeric text", " 12", true, 12, 12.0},
+        {"text with a tail", "7x", true, 7, 7.0},
+        {"real text", "2.5", true, 2, 2.5},
+        {"signed text", "+4", true, 4, 4.0},
+        {"overflowing text", "99999999999999999999", true, max, 1e20},
+        {"underflowing text", "-99999999999999999999", true, min, -1e20},
+        {"letters", "abc", false, 0, 0.0},
+        {"empty text", "", false, 0, 0.0},
+        {"data", bytes({1}), false, 0, 0.0},
+        {"array", json::array({1}), false, 0, 0.0},
+        {"null", nullptr, false, 0, 0.0},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(ns::boolValue(entry.value), entry.asBool);
+        EXPECT_EQ(ns::integerValue(entry.value), entry.asInteger);
+        if (std::isnan(entry.asDouble))
+            EXPECT_TRUE(std::isnan(ns::doubleValue(entry.value)));
+        else
+            EXPECT_DOUBLE_EQ(ns::doubleValue(entry.value), entry.asDouble);
+    }
+}
+
+} // namespace

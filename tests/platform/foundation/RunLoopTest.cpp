@@ -1,0 +1,158 @@
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ns;
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunLoop::resetMain();
+        loop = RunLoop::main();
+        setClock(clock);
+    }
+    void TearDown() override
+    {
+        RunLoop::resetMain();
+        setClock(nullptr);
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<RunLoop> loop;
+};
+
+TEST_F(RunLoopTest, PostedWorkRunsInOrderOnTheLoopThread)
+{
+    std::vector<int> order;
+    loop->post([&] { order.push_back(1); });
+    std::thread other([&] { loop->post([&] { order.push_back(2); }); });
+    other.join();
+    loop->post([&] {
+        order.push_back(3);
+        loop->post([&] { order.push_back(4); }); // work posted by work runs in the same drain
+    });
+    EXPECT_EQ(loop->runUntilIdle(), 4u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(RunLoop::isMainThread());
+}
+
+TEST_F(RunLoopTest, RunUntilWaitsForWorkFromAnotherThreadAndHonoursTheDeadline)
+{
+    std::atomic<bool> done = false;
+    std::thread worker([&] { loop->post([&] { done = true; }); });
+    EXPECT_TRUE(loop->runUntil([&] { return done.load(); }, 5));
+    worker.join();
+
+    // Nothing will ever make this true: the real-time deadline ends the run.
+    EXPECT_FALSE(loop->runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(RunLoopTest, TimersFollowTheManualClock)
+{
+    int oneShot = 0, repeating = 0;
+    auto once = Timer::scheduledTimer(2, Repeats::No, [&](Timer&) { ++oneShot; });
+    auto every = Timer::scheduledTimer(1, Repeats::Yes, [&](Timer&) { ++repeating; });
+
+    loop->runUntilIdle();
+    EXPECT_EQ(oneShot + repeating, 0);
+
+    clock->advance(1);
+    loop->runUntilIdle();
+    EXPECT_EQ(repeating, 1);
+    EXPECT_EQ(oneShot, 0);
+
+    clock->advance(1);
+    loop->runUntilIdle();
+    EXPECT_EQ(repeating, 2);
+    EXPECT_EQ(oneShot, 1);
+    EXPECT_FALSE(once->isValid());
+
+    // A loop that fell behind fires a repeating timer once, then keeps its rhythm.
+    clock->advance(5.5);
+    loop->runUntilIdle();
+    EXPECT_EQ(repeating, 3);
+    clock->advance(0.5);
+    loop->runUntilIdle();
+    EXPECT_EQ(repeating, 4);
+
+    every->invalidate();
+    clock->advance(10);
+    loop->runUntilIdle();
+    EXPECT_EQ(repeating, 4);
+    EXPECT_EQ(loop->timerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, FireDateMovesToTheDistantPastAndFuture)
+{
+    int ticks = 0;
+    auto timer = Timer::scheduledTimer(1, Repeats::Yes, [&](Timer&) { ++ticks; });
+
+    timer->setFireDate(Timer::distantFuture); // paused
+    clock->advance(100);
+    loop->runUntilIdle();
+    EXPECT_EQ(ticks, 0);
+
+    timer->setFireDate(Timer::distantPast); // at once, then every second from now
+    loop->runUntilIdle();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), clock->now() + 1);
+    clock->advance(1);
+    loop->runUntilIdle();
+    EXPECT_EQ(ticks, 2);
+    timer->invalidate();
+}
+
+TEST_F(RunLoopTest, FireByHandAndInvalidateFromTheBlock)
+{
+    int ticks = 0;
+    auto timer = Timer::scheduledTimer(1, Repeats::Yes, [&](Timer& t) {
+        if (++ticks == 2) t.invalidate();
+    });
+    timer->fire();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(timer->isValid());
+    clock->advance(1);
+    loop->runUntilIdle();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, ResetDropsTheOldLoopsWork)
+{
+    bool ran = false;
+    loop->post([&] { ran = true; });
+    auto timer = Timer::scheduledTimer(1, Repeats::No, [&](Timer&) { ran = true; });
+    RunLoop::resetMain();
+    clock->advance(2);
+    RunLoop::main()->runUntilIdle();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, TimerOnAThreadOfItsOwn)
+{
+    RunLoopThread thread("tick");
+    std::atomic<int> ticks = 0;
+    std::atomic<bool> onThatThread = true;
+    auto loopOfThread = thread.runLoop();
+    auto timer = Timer::scheduledTimer(1, Repeats::Yes, [&](Timer&) {
+        onThatThread = onThatThread && RunLoop::current() == loopOfThread && !RunLoop::isMainThread();
+        // The tick hands its UI work to the main queue.
+        dispatchAsyncMain([&] { ++ticks; });
+    }, loopOfThread);
+    clock->advance(1);
+    EXPECT_TRUE(loop->runUntil([&] { return ticks == 1; }, 5));
+    clock->advance(1);
+    EXPECT_TRUE(loop->runUntil([&] { return ticks == 2; }, 5));
+    EXPECT_TRUE(onThatThread);
+    timer->invalidate();
+}
+
+} // namespace

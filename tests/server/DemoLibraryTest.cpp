@@ -1,0 +1,234 @@
+#include "platform/foundation/Sandbox.h"
+#include "server/DemoLibrary.h"
+#include "server/FortuneText.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using server::DemoLibrary;
+using server::FortuneSource;
+
+namespace {
+
+// Seven short entries, colour codes and blank lines around some; with chapters of at
+// least ten characters they make four chapters of two, two, two and one entries.
+const char* const kFixtureText = "\x1b[32m《春晓》\x1b[m\n"
+                                 "甲乙丙\n"
+                                 "%\n"
+                                 "\x1b[33m作者：孟浩然\x1b[m\n"
+                                 "%\n"
+                                 "\n"
+                                 "天地玄黄宇\n"
+                                 "\n"
+                                 "%\n"
+                                 "宙洪荒日月\n"
+                                 "%\n"
+                                 "盈昃辰宿列\n"
+                                 "%\n"
+                                 "张寒来暑往\n"
+                                 "%\n"
+                                 "秋收冬藏闰\n";
+
+FortuneSource fixtureSource(std::string text = kFixtureText)
+{
+    return {"fixture", "千字小集", "周兴嗣", "2", "蒙学", "开蒙读物。", 1009, std::move(text)};
+}
+
+DemoLibrary::Options smallOptions()
+{
+    DemoLibrary::Options options;
+    options.chapterCharacters = 10;
+    options.chaptersPerDivision = 3;
+    options.maxChaptersPerBook = 100;
+    return options;
+}
+
+} // namespace
+
+TEST(DemoLibrary, GroupsEntriesIntoChaptersAndChaptersIntoVolumes)
+{
+    const DemoLibrary library = DemoLibrary::fromSources({fixtureSource()}, smallOptions());
+    ASSERT_EQ(library.books().size(), 1u);
+    const auto& book = library.books()[0];
+    EXPECT_EQ(book.bookId, "100901");
+    EXPECT_EQ(book.bookName, "千字小集");
+    EXPECT_EQ(book.authorName, "周兴嗣");
+    EXPECT_EQ(book.categoryIndex, "2");
+
+    // 7 entries, 2 per chapter: 4 chapters; 3 per volume: volumes of 3 and 1.
+    ASSERT_EQ(book.divisions.size(), 2u);
+    ASSERT_EQ(book.divisions[0].chapters.size(), 3u);
+    ASSERT_EQ(book.divisions[1].chapters.size(), 1u);
+    EXPECT_EQ(book.chapterAmount, 4);
+
+    const auto& first = book.divisions[0].chapters[0];
+    EXPECT_EQ(first.title, "第1章 春晓");
+    EXPECT_EQ(first.text, "《春晓》\n甲乙丙\n作者：孟浩然");
+    EXPECT_EQ(first.text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(first.wordCount, 4 + 3 + 6);
+
+    const auto& last = book.divisions[1].chapters[0];
+    EXPECT_EQ(last.title, "第4章 秋收冬藏闰");
+    EXPECT_EQ(last.text, "秋收冬藏闰");
+
+    // Chapter indexes run over the whole book; ids, volume fields and totals agree.
+    int64_t expectedIndex = 1;
+    int64_t words = 0;
+    std::string previousUptime;
+    for (const auto& division : book.divisions) {
+        EXPECT_EQ(division.bookId, book.bookId);
+        EXPECT_EQ(division.maxChapterIndex, division.chapters.back().chapterIndex);
+        EXPECT_EQ(division.maxUpdateTime, division.chapters.back().uptime);
+        for (const auto& chapter : division.chapters) {
+            EXPECT_EQ(chapter.chapterIndex, expectedIndex++);
+            EXPECT_EQ(chapter.chapterId, std::to_string(100901LL * 100000 + chapter.chapterIndex));
+            EXPECT_EQ(chapter.divisionId, division.divisionId);
+            EXPECT_EQ(chapter.bookId, book.bookId);
+            EXPECT_GT(chapter.uptime, previousUptime);
+            EXPECT_EQ(chapter.uptime.size(), 19u); // "yyyy-MM-dd HH:mm:ss"
+            previousUptime = chapter.uptime;
+            words += chapter.wordCount;
+        }
+    }
+    EXPECT_EQ(book.divisions[0].divisionId, "100901001");
+    EXPECT_EQ(book.divisions[1].name, "第2卷");
+    EXPECT_EQ(book.divisions[1].divisionIndex, 2);
+    EXPECT_EQ(book.divisions[0].description, "第1章至第3章");
+    EXPECT_EQ(book.totalWordCount, words);
+    EXPECT_EQ(book.uptime, last.uptime);
+    EXPECT_EQ(book.introduce, "《春晓》 甲乙丙");
+    EXPECT_EQ(&book.lastChapter(), &last);
+}
+
+TEST(DemoLibrary, IsTheSameOnEveryBuild)
+{
+    const DemoLibrary a = DemoLibrary::fromSources({fixtureSource()}, smallOptions());
+    const DemoLibrary b = DemoLibrary::fromSources({fixtureSource()}, smallOptions());
+    ASSERT_EQ(a.books().size(), b.books().size());
+    for (size_t i = 0; i < a.books().size(); ++i) {
+        const auto& x = a.books()[i].lastChapter();
+        const auto& y = b.books()[i].lastChapter();
+        EXPECT_EQ(x.chapterId, y.chapterId);
+        EXPECT_EQ(x.uptime, y.uptime);
+        EXPECT_EQ(x.title, y.title);
+    }
+}
+
+TEST(DemoLibrary, SplitsLongSourcesIntoNumberedParts)
+{
+    auto options = smallOptions();
+    options.maxChaptersPerBook = 3; // 4 chapters: two parts of 2
+    const DemoLibrary library = DemoLibrary::fromSources({fixtureSource()}, options);
+    ASSERT_EQ(library.books().size(), 2u);
+    EXPECT_EQ(library.books()[0].bookName, "千字小集（一）");
+    EXPECT_EQ(library.books()[1].bookName, "千字小集（二）");
+    EXPECT_EQ(library.books()[1].bookId, "100902");
+    // Each part numbers its chapters from 1, and its chapters carry its own ids.
+    const auto& second = library.books()[1].divisions[0].chapters;
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].chapterIndex, 1);
+    EXPECT_EQ(second[0].title, "第1章 盈昃辰宿列");
+    EXPECT_EQ(second[0].chapterId, "10090200001");
+    // Later books' chapters are newer than earlier books' at the same position.
+    EXPECT_GT(second[0].uptime, library.books()[0].divisions[0].chapters[0].uptime);
+}
+
+TEST(DemoLibrary, LooksUpByIdAndSkipsEmptySources)
+{
+    const DemoLibrary library = DemoLibrary::fromSources({fixtureSource("%\n\x1b[m\n%\n"), fixtureSource()}, smallOptions());
+    ASSERT_EQ(library.books().size(), 1u);
+    ASSERT_NE(library.book("100901"), nullptr);
+    ASSERT_NE(library.division("100901002"), nullptr);
+    EXPECT_EQ(library.division("100901002")->chapters.size(), 1u);
+    ASSERT_NE(library.chapter("10090100002"), nullptr);
+    EXPECT_EQ(library.chapter("10090100002")->chapterIndex, 2);
+    EXPECT_EQ(library.book("nope"), nullptr);
+    EXPECT_EQ(library.division(""), nullptr);
+    EXPECT_EQ(library.chapter("100901"), nullptr);
+}
+
+TEST(DemoLibrary, TimeTextIsACalendarDate)
+{
+    EXPECT_EQ(DemoLibrary::timeText(0), "1970-01-01 00:00:00");
+    EXPECT_EQ(DemoLibrary::timeText(1704096000), "2024-01-01 08:00:00");
+}
+
+class DemoLibraryDirectory : public ::testing::Test {
+protected:
+    // Writes the three sources into the sandbox; `plain` picks files without ".u8".
+    void writeSources(bool plain)
+    {
+        for (const auto& source : DemoLibrary::fortuneSources())
+            ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / (source.fileName + (plain ? "" : ".u8")),
+                                                std::string("\x1b[32m《") + source.fileName + "》\x1b[m\n正文一行\n%\n第二条\n"));
+    }
+    test::TempSandbox sandbox;
+    std::string error;
+};
+
+TEST_F(DemoLibraryDirectory, ReadsTheThreeSourcesPreferringUTF8Files)
+{
+    writeSources(true);
+    ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / "tang300.u8", "《来自u8》\n%\n"));
+    const auto library = DemoLibrary::fromFortuneDirectory(sandbox.root(), error);
+    ASSERT_TRUE(library) << error;
+    ASSERT_EQ(library->books().size(), 3u);
+    EXPECT_EQ(library->books()[0].bookName, "唐诗三百首");
+    EXPECT_EQ(library->books()[0].bookId, "100101");
+    EXPECT_EQ(library->books()[0].lastChapter().title, "第1章 来自u8");
+    EXPECT_EQ(library->books()[1].lastChapter().title, "第1章 song100");
+    EXPECT_EQ(library->books()[2].bookName, "汉语拾珠");
+}
+
+TEST_F(DemoLibraryDirectory, FailsWithAClearMessage)
+{
+    // Missing folder.
+    EXPECT_FALSE(DemoLibrary::fromFortuneDirectory(sandbox.root() / "missing", error));
+    EXPECT_NE(error.find("tang300"), std::string::npos) << error;
+    EXPECT_NE(error.find("fortunes-zh"), std::string::npos) << error;
+
+    // One source missing.
+    writeSources(false);
+    std::filesystem::remove(sandbox.root() / "song100.u8");
+    EXPECT_FALSE(DemoLibrary::fromFortuneDirectory(sandbox.root(), error));
+    EXPECT_NE(error.find("song100"), std::string::npos) << error;
+
+    // Not UTF-8.
+    writeSources(false);
+    ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / "chinese.u8", "\xC4\xE3\xBA\xC3\n%\n"));
+    EXPECT_FALSE(DemoLibrary::fromFortuneDirectory(sandbox.root(), error));
+    EXPECT_NE(error.find("chinese.u8 is not UTF-8"), std::string::npos) << error;
+
+    // No entries.
+    writeSources(false);
+    ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / "chinese.u8", "%\n\n%\n"));
+    EXPECT_FALSE(DemoLibrary::fromFortuneDirectory(sandbox.root(), error));
+    EXPECT_NE(error.find("holds no entries"), std::string::npos) << error;
+}
+
+// The real texts, where the machine has them: clean, unique and complete.
+TEST(DemoLibraryInstalled, MakesCleanBooksFromFortunesZh)
+{
+    std::string error;
+    const auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
+    if (!library) GTEST_SKIP() << error;
+    ASSERT_GE(library->books().size(), 3u);
+    std::set<std::string> ids;
+    for (const auto& book : library->books()) {
+        EXPECT_TRUE(ids.insert(book.bookId).second) << book.bookId;
+        EXPECT_FALSE(book.divisions.empty());
+        EXPECT_LE(book.chapterAmount, 120);
+        for (const auto& division : book.divisions) {
+            EXPECT_TRUE(ids.insert(division.divisionId).second) << division.divisionId;
+            for (const auto& chapter : division.chapters) {
+                EXPECT_TRUE(ids.insert(chapter.chapterId).second) << chapter.chapterId;
+                EXPECT_FALSE(chapter.text.empty());
+                EXPECT_EQ(chapter.text.find('\x1b'), std::string::npos) << chapter.chapterId;
+                EXPECT_TRUE(server::FortuneText::isValidUTF8(chapter.title)) << chapter.chapterId;
+                EXPECT_GT(chapter.wordCount, 0);
+            }
+        }
+    }
+}

@@ -1,0 +1,265 @@
+#include "tests/support/FakeBookServer.h"
+
+#include "core/QMCipher.h"
+#include "core/QMConfig.h"
+#include "core/QMEnvelope.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <strings.h>
+
+namespace test {
+
+FakeAnswer FakeAnswer::envelope(std::string_view code, std::string_view tip, nlohmann::json data)
+{
+    return encipheredJSON({{"code", code}, {"tip", tip}, {"data", std::move(data)}});
+}
+
+FakeAnswer FakeAnswer::success(nlohmann::json data)
+{
+    return envelope(kResultCodeSuccess, "", std::move(data));
+}
+
+FakeAnswer FakeAnswer::failure(std::string_view code, std::string_view tip)
+{
+    return envelope(code, tip);
+}
+
+FakeAnswer FakeAnswer::encipheredJSON(const nlohmann::json& value)
+{
+    return enciphered(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+FakeAnswer FakeAnswer::enciphered(std::string text)
+{
+    FakeAnswer answer;
+    answer.body = std::move(text);
+    answer.encipher = true;
+    return answer;
+}
+
+FakeAnswer FakeAnswer::raw(std::string body)
+{
+    FakeAnswer answer;
+    answer.body = std::move(body);
+    return answer;
+}
+
+FakeAnswer FakeAnswer::withStatus(int code) const
+{
+    FakeAnswer copy = *this;
+    copy.status = code;
+    return copy;
+}
+
+FakeAnswer FakeAnswer::withDelay(std::chrono::milliseconds wait) const
+{
+    FakeAnswer copy = *this;
+    copy.delay = wait;
+    return copy;
+}
+
+FakeAnswer FakeAnswer::withContentType(std::string type) const
+{
+    FakeAnswer copy = *this;
+    copy.contentType = std::move(type);
+    return copy;
+}
+
+std::string FakeRequest::field(const std::string& name) const
+{
+    const auto found = form.find(name);
+    return found == form.end() ? std::string() : found->second;
+}
+
+std::string FakeRequest::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return value;
+    return {};
+}
+
+FakeBookServer::FakeBookServer()
+    : FakeBookServer(kAESPassPhrase())
+{
+}
+
+FakeBookServer::FakeBookServer(std::string passPhrase)
+    : m_passPhrase(std::move(passPhrase))
+    , m_http(std::make_unique<httplib::Server>())
+{
+    // One request per connection: a client's idle kept-alive connection would hold up
+    // the destructor until it timed out.
+    m_http->set_keep_alive_max_count(1);
+    // httplib's default also sets SO_REUSEPORT, under which two fakes of parallel test
+    // runs could be given the same port.
+    m_http->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+
+    auto record = [](const httplib::Request& request, server::RequestForm form) {
+        FakeRequest recorded;
+        recorded.method = request.method;
+        recorded.path = normalizedPath(request.path);
+        recorded.form = std::move(form.fields);
+        recorded.files = std::move(form.files);
+        recorded.body = std::move(form.body);
+        for (const auto& [name, value] : request.headers) recorded.headers.emplace_back(name, value);
+        return recorded;
+    };
+    m_http->Post(".*", [this, record](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+        const FakeAnswer answer = reply(record(request, server::RequestForm::read(request, reader)));
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType);
+    });
+    m_http->Get(".*", [this, record](const httplib::Request& request, httplib::Response& response) {
+        const FakeAnswer answer = reply(record(request, server::RequestForm()));
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType);
+    });
+
+    m_port = m_http->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) throw std::runtime_error("FakeBookServer: cannot bind a port on 127.0.0.1");
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([this, ended] {
+        m_http->listen_after_bind();
+        *ended = true;
+    });
+    // A stop before the accept loop runs would be lost; the socket already listens, so
+    // waiting here refuses no connection.
+    while (!m_http->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_http->is_running()) {
+        m_thread.join();
+        throw std::runtime_error("FakeBookServer: the server stopped at once");
+    }
+}
+
+FakeBookServer::~FakeBookServer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_http->stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+std::string FakeBookServer::baseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string FakeBookServer::normalizedPath(std::string_view path)
+{
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return std::string(path);
+}
+
+FakeAnswer FakeBookServer::reply(const FakeRequest& request)
+{
+    Responder responder;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_routes.find(request.path); found != m_routes.end()) responder = found->second;
+        m_requests.push_back(request);
+    }
+    m_changed.notify_all();
+
+    if (!responder) return FakeAnswer::raw("").withStatus(404).withContentType("text/plain");
+    FakeAnswer answer = responder(request);
+    if (answer.delay.count() > 0) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, answer.delay, [this] { return m_stopping; });
+    }
+    if (answer.encipher) {
+        answer.body = QMEncipherText(answer.body, m_passPhrase);
+        answer.encipher = false;
+    }
+    return answer;
+}
+
+void FakeBookServer::route(std::string path, FakeAnswer answer)
+{
+    route(std::move(path), [answer = std::move(answer)](const FakeRequest&) { return answer; });
+}
+
+void FakeBookServer::route(std::string path, Responder responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes[normalizedPath(path)] = std::move(responder);
+}
+
+void FakeBookServer::routeSequence(std::string path, std::vector<FakeAnswer> answers)
+{
+    if (answers.empty()) {
+        removeRoute(std::move(path));
+        return;
+    }
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    route(std::move(path), [answers = std::move(answers), next](const FakeRequest&) {
+        const size_t index = next->fetch_add(1);
+        return answers[std::min(index, answers.size() - 1)];
+    });
+}
+
+void FakeBookServer::removeRoute(std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.erase(normalizedPath(path));
+}
+
+std::vector<FakeRequest> FakeBookServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<FakeRequest> FakeBookServer::requestsTo(std::string_view path) const
+{
+    const std::string wanted = normalizedPath(path);
+    std::lock_guard lock(m_mutex);
+    std::vector<FakeRequest> out;
+    for (const auto& request : m_requests)
+        if (request.path == wanted) out.push_back(request);
+    return out;
+}
+
+std::optional<FakeRequest> FakeBookServer::lastRequestTo(std::string_view path) const
+{
+    const std::string wanted = normalizedPath(path);
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+        if (it->path == wanted) return *it;
+    return std::nullopt;
+}
+
+size_t FakeBookServer::requestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests.size();
+}
+
+size_t FakeBookServer::requestCount(std::string_view path) const
+{
+    return requestsTo(path).size();
+}
+
+void FakeBookServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+bool FakeBookServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
+}
+
+} // namespace test

@@ -1,0 +1,131 @@
+#pragma once
+// A stand-in for the book server in tests: cpp-httplib on 127.0.0.1 at a free port,
+// listening on a thread of its own. Each test sets the answer of each path
+// ("module/action"); an envelope answer is enciphered with the pass phrase, a raw answer
+// is sent as it is, and either can carry another status, a delay or another content
+// type. Paths without an answer get 404. Every request is recorded (method, path,
+// form fields, file parts, headers, body) and can be read back from any thread.
+// Responders run on the server's worker threads, never on the test's main loop.
+#include "server/RequestForm.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+} // namespace httplib
+
+namespace test {
+
+// What the fake sends back for one request.
+struct FakeAnswer {
+    int status = 200;
+    // NOTE: httplib sends "text/plain" when this is empty, so an answer always has a type.
+    std::string contentType = "text/html";
+    std::string body;                      // plain text when `encipher`, else the body itself
+    bool encipher = false;                 // encipher `body` with the server's pass phrase
+    std::chrono::milliseconds delay{0};    // wait this long before answering (cut short when the server stops)
+
+    // The envelope {code, tip, data}, enciphered.
+    static FakeAnswer envelope(std::string_view code, std::string_view tip,
+                               nlohmann::json data = nlohmann::json::object());
+    // Code "100000" with `data`.
+    static FakeAnswer success(nlohmann::json data = nlohmann::json::object());
+    // A failure code with its tip and an empty data object.
+    static FakeAnswer failure(std::string_view code, std::string_view tip = "");
+    // Any JSON value (null, an array, an object without code ...) as the enciphered body.
+    static FakeAnswer encipheredJSON(const nlohmann::json& value);
+    // Any text, JSON or not, as the enciphered body.
+    static FakeAnswer enciphered(std::string text);
+    // A body sent as it is, e.g. text that is no cipher text.
+    static FakeAnswer raw(std::string body);
+
+    FakeAnswer withStatus(int code) const;
+    FakeAnswer withDelay(std::chrono::milliseconds wait) const;
+    FakeAnswer withContentType(std::string type) const;
+};
+
+// One request as the fake received it.
+struct FakeRequest {
+    std::string method; // "POST", "GET"
+    std::string path;   // without the leading "/": "reader/get_my_info"
+    std::map<std::string, std::string> form; // form-encoded fields, or the text parts of a multipart body
+    std::vector<server::FilePart> files;     // the file parts of a multipart body
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body; // the raw body (empty for multipart bodies)
+
+    // A form field, or the empty text when it was not sent.
+    std::string field(const std::string& name) const;
+    bool hasField(const std::string& name) const { return form.count(name) != 0; }
+    // A header by case-insensitive name, or the empty text.
+    std::string header(std::string_view name) const;
+};
+
+class FakeBookServer {
+public:
+    using Responder = std::function<FakeAnswer(const FakeRequest&)>;
+
+    // Starts listening at once; the pass phrase is kAESPassPhrase(). Throws
+    // std::runtime_error when no port can be bound.
+    FakeBookServer();
+    explicit FakeBookServer(std::string passPhrase);
+    // Stops listening, ends pending delays and waits for the requests under way.
+    ~FakeBookServer();
+    FakeBookServer(const FakeBookServer&) = delete;
+    FakeBookServer& operator=(const FakeBookServer&) = delete;
+
+    // "http://127.0.0.1:PORT", without a trailing "/".
+    std::string baseURL() const;
+    int port() const { return m_port; }
+    const std::string& passPhrase() const { return m_passPhrase; }
+
+    // The answer for every request to `path` (a leading "/" is ignored); replaces any
+    // earlier answer of the path.
+    void route(std::string path, FakeAnswer answer);
+    // An answer made from each request, e.g. by its form fields.
+    void route(std::string path, Responder responder);
+    // One answer per request in turn; the last one repeats.
+    void routeSequence(std::string path, std::vector<FakeAnswer> answers);
+    void removeRoute(std::string path);
+
+    std::vector<FakeRequest> requests() const;
+    std::vector<FakeRequest> requestsTo(std::string_view path) const;
+    std::optional<FakeRequest> lastRequestTo(std::string_view path) const;
+    size_t requestCount() const;
+    size_t requestCount(std::string_view path) const;
+    void clearRequests();
+
+    // Waits (real time, at most `timeout`) until `count` requests in all have arrived;
+    // for loopback traffic only. True when they did.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
+    static std::string normalizedPath(std::string_view path);
+    // Records the request and makes its answer: enciphered, its delay waited out.
+    FakeAnswer reply(const FakeRequest& request);
+
+    std::string m_passPhrase;
+    std::unique_ptr<httplib::Server> m_http;
+    std::thread m_thread;
+    int m_port = 0;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::map<std::string, Responder> m_routes;
+    std::vector<FakeRequest> m_requests;
+    bool m_stopping = false;
+};
+
+} // namespace test
