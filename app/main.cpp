@@ -3,7 +3,6 @@
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
 #include "core/QMRequestFormat.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -61,9 +60,8 @@ int main(int argc, char** argv)
                 ns::Sandbox::dataRoot().c_str());
 
     // One request in the app's own format: proof that the server speaks our cipher.
-    net::FormFields fields;
-    const nlohmann::json parameters = QMRequestFormat::callbackParameters(nlohmann::json::object());
-    for (auto& [key, value] : parameters.items()) fields.emplace_back(key, QMSafeString(value));
+    net::FormFields fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(nlohmann::json::object()));
+    net::HTTPClient::shared()->setAcceptableContentTypes(QMRequestFormat::acceptableContentTypes());
     std::optional<int> status;
     auto loop = ns::RunLoop::main();
     net::HTTPClient::shared()->postForm(QMRequestFormat::urlForPath("meta/get_meta_data"), std::move(fields),

@@ -7,27 +7,6 @@
 
 namespace {
 
-void appendPercentEncoded(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-'
-            || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-}
-
-char lowercase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 void addCommonParameters(nlohmann::json& parameters)
 {
     parameters[std::string(QMRequestFormat::kAppVersionKey)] = ns::Bundle::main().version();
@@ -74,29 +53,15 @@ nlohmann::json QMRequestFormat::signalParameters(std::string_view account, std::
     return all;
 }
 
-std::string QMRequestFormat::formBody(const nlohmann::json& parameters)
+net::FormFields QMRequestFormat::formFields(const nlohmann::json& parameters)
 {
-    std::string body;
+    net::FormFields fields;
     const nlohmann::json texts = textParameters(parameters); // must outlive the loop over its items
-    for (const auto& [key, value] : texts.items()) {
-        if (!body.empty()) body += '&';
-        appendPercentEncoded(body, key);
-        body += '=';
-        appendPercentEncoded(body, value.get_ref<const std::string&>());
-    }
-    return body;
+    for (const auto& [key, value] : texts.items()) fields.emplace_back(key, value.get<std::string>());
+    return fields;
 }
 
-bool QMRequestFormat::isAcceptableContentType(std::string_view contentType)
+std::vector<std::string> QMRequestFormat::acceptableContentTypes()
 {
-    std::string_view type = contentType.substr(0, contentType.find(';'));
-    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-    for (std::string_view acceptable : kAcceptableContentTypes) {
-        if (type.size() != acceptable.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < type.size() && same; ++i) same = lowercase(type[i]) == acceptable[i];
-        if (same) return true;
-    }
-    return false;
+    return {kAcceptableContentTypes.begin(), kAcceptableContentTypes.end()};
 }

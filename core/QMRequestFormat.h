@@ -2,10 +2,13 @@
 // The request format that both request clients share: the address of a path, the
 // common parameters each client adds, the form body and the answers accepted as
 // such. Reads the bundle version and the device idiom, so main queue only.
+#include "platform/net/HTTPRequest.h"
+
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMRequestFormat {
 public:
@@ -39,12 +42,8 @@ public:
     // parameters.
     static nlohmann::json textParameters(const nlohmann::json& parameters);
 
-    // The parameters as an application/x-www-form-urlencoded UTF-8 body, fields in
-    // name order.
-    static std::string formBody(const nlohmann::json& parameters);
-
-    // True for a Content-Type value naming one of kAcceptableContentTypes, any case,
-    // parameters such as "; charset=utf-8" ignored.
-    static bool isAcceptableContentType(std::string_view contentType);
-    static bool isAcceptableStatus(long status) { return status >= 200 && status <= 299; }
+    // The parameters as the ordered text fields the HTTP client sends (name order).
+    static net::FormFields formFields(const nlohmann::json& parameters);
+    // The media types an answer of the book server may have, for the HTTP request.
+    static std::vector<std::string> acceptableContentTypes();
 };

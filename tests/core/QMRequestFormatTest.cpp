@@ -85,26 +85,11 @@ TEST_F(QMRequestFormatTest, ParameterValuesAreSentAsText)
         EXPECT_EQ(QMRequestFormat::textParameters(notAnObject), json::object());
 }
 
-TEST_F(QMRequestFormatTest, FormBodyIsPercentEncodedUtf8)
+TEST_F(QMRequestFormatTest, FormFieldsAreTextsInNameOrder)
 {
-    EXPECT_EQ(QMRequestFormat::formBody({{"b", "x y&z=1+2"}, {"a", "龙"}, {"c~", 5}}),
-              "a=%E9%BE%99&b=x%20y%26z%3D1%2B2&c~=5");
-    EXPECT_EQ(QMRequestFormat::formBody(json::object()), "");
-    EXPECT_EQ(QMRequestFormat::formBody({{"k", ""}}), "k=");
-}
-
-TEST_F(QMRequestFormatTest, AcceptsTheListedContentTypesOnly)
-{
-    for (const char* accepted : {"application/json", "text/json", "text/javascript", "text/plain", "text/html",
-                                 "text/html; charset=utf-8", "Application/JSON", "  text/plain ;charset=GBK"})
-        EXPECT_TRUE(QMRequestFormat::isAcceptableContentType(accepted)) << accepted;
-    for (const char* refused : {"", "application/octet-stream", "text/xml", "image/jpeg", "text/plainx",
-                                "application/json+x", "text", "; text/plain"})
-        EXPECT_FALSE(QMRequestFormat::isAcceptableContentType(refused)) << refused;
-
-    EXPECT_TRUE(QMRequestFormat::isAcceptableStatus(200));
-    EXPECT_TRUE(QMRequestFormat::isAcceptableStatus(299));
-    for (long status : {0L, 199L, 300L, 304L, 500L}) EXPECT_FALSE(QMRequestFormat::isAcceptableStatus(status));
+    EXPECT_EQ(QMRequestFormat::formFields({{"b", "x y&z=1+2"}, {"a", "龙"}, {"c~", 5}}),
+              (net::FormFields{{"a", "龙"}, {"b", "x y&z=1+2"}, {"c~", "5"}}));
+    EXPECT_TRUE(QMRequestFormat::formFields(json::object()).empty());
 }
 
 } // namespace

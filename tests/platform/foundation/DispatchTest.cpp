@@ -2,6 +2,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
+#include "tests/support/FolvaneTest.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,22 +15,7 @@ using namespace ns;
 
 namespace {
 
-class DispatchTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::resetMain();
-        loop = RunLoop::main();
-        setClock(clock);
-    }
-    void TearDown() override
-    {
-        RunLoop::resetMain();
-        setClock(nullptr);
-    }
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<RunLoop> loop;
-};
+using DispatchTest = test::FolvaneTest;
 
 TEST_F(DispatchTest, SerialQueueRunsInOrderOffTheMainThreadAndHandsBack)
 {

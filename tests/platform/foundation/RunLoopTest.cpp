@@ -2,6 +2,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
+#include "tests/support/FolvaneTest.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,22 +13,7 @@ using namespace ns;
 
 namespace {
 
-class RunLoopTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::resetMain();
-        loop = RunLoop::main();
-        setClock(clock);
-    }
-    void TearDown() override
-    {
-        RunLoop::resetMain();
-        setClock(nullptr);
-    }
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<RunLoop> loop;
-};
+using RunLoopTest = test::FolvaneTest;
 
 TEST_F(RunLoopTest, PostedWorkRunsInOrderOnTheLoopThread)
 {
