@@ -39,5 +39,6 @@ function(folvane_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE folvane_test_support ${ARG_DEPS} GTest::gmock)
   target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h> <string> <vector> <memory> <functional>)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()

@@ -6,7 +6,14 @@ namespace ns {
 
 std::string stringFromRange(Range range)
 {
-    return "{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}";
+    std::string text;
+    text.reserve(48);
+    text.push_back('{');
+    text.append(std::to_string(range.location));
+    text.append(", ");
+    text.append(std::to_string(range.length));
+    text.push_back('}');
+    return text;
 }
 
 Range rangeFromString(std::string_view text)

@@ -1,5 +1,6 @@
 #include "tests/support/FolvaneTest.h"
 
+#include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace test {
@@ -10,10 +11,12 @@ FolvaneTest::FolvaneTest()
     ns::RunLoop::resetMain();
     loop = ns::RunLoop::main();
     ns::setClock(clock);
+    QMDataBase::resetShareInstance();
 }
 
 FolvaneTest::~FolvaneTest()
 {
+    QMDataBase::resetShareInstance();
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);

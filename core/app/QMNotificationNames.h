@@ -1,0 +1,8 @@
+#pragma once
+// Names of notifications that more than one subsystem posts or observes, on the
+// default notification centre.
+#include <string_view>
+
+// A new reader record is stored (silent re-login, registration, login, binding, change
+// of account); the application delegate sets the push tags and alias again.
+inline constexpr std::string_view kUserCodeNotification = "user_code";

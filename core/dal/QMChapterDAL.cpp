@@ -1,0 +1,518 @@
+#include "core/dal/QMChapterDAL.h"
+
+#include "platform/foundation/PropertyList.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+
+namespace {
+
+std::mutex& hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QMChapterDAL::MergeHook& hookStorage()
+{
+    static QMChapterDAL::MergeHook hook;
+    return hook;
+}
+
+QMChapterDAL::MergeHook currentHook()
+{
+    std::lock_guard lock(hookMutex());
+    return hookStorage();
+}
+
+void report(const std::string& sql, const char* message)
+{
+    std::fprintf(stderr, "QMChapterDAL: %s in \"%s\"\n", message, sql.c_str());
+}
+
+// A statement prepared once and run many times inside one database block, so that
+// a merge of thousands of chapters pays for parsing once per statement kind.
+// Throws SQLite::Exception when the text cannot be prepared.
+class Prepared {
+public:
+    Prepared(SQLite::Database& db, std::string sql)
+        : m_sql(std::move(sql))
+        , m_statement(db, m_sql)
+    {
+    }
+
+    // Runs the statement with `params` to its end; false (reported) on failure.
+    bool run(const QMSQLParams& params)
+    {
+        if (!bind(params)) return false;
+        while (true) {
+            const int rc = m_statement.tryExecuteStep();
+            if (rc == SQLITE_ROW) continue;
+            if (rc == SQLITE_DONE) return true;
+            report(m_sql, m_statement.getErrorMsg());
+            return false;
+        }
+    }
+
+    // Runs the query with `params`, handing each row to `row`; false on failure.
+    template <class RowFn>
+    bool query(const QMSQLParams& params, RowFn&& row)
+    {
+        if (!bind(params)) return false;
+        while (true) {
+            const int rc = m_statement.tryExecuteStep();
+            if (rc == SQLITE_ROW) {
+                row(m_statement);
+                continue;
+            }
+            if (rc == SQLITE_DONE) return true;
+            report(m_sql, m_statement.getErrorMsg());
+            return false;
+        }
+    }
+
+private:
+    bool bind(const QMSQLParams& params)
+    {
+        m_statement.reset();
+        m_statement.clearBindings();
+        if (m_statement.getBindParameterCount() != static_cast<int>(params.size())) {
+            report(m_sql, "wrong number of bound values");
+            return false;
+        }
+        int index = 1;
+        for (const QMSQLValue& value : params) {
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, std::monostate>) {
+                        m_statement.bind(index);
+                    } else if constexpr (std::is_same_v<V, QMSQLValue::Blob>) {
+                        m_statement.bindNoCopy(index, v.data(), static_cast<int>(v.size()));
+                    } else if constexpr (std::is_same_v<V, std::string>) {
+                        m_statement.bindNoCopy(index, v); // `params` outlives the step
+                    } else {
+                        m_statement.bind(index, v);
+                    }
+                },
+                value.storage());
+            ++index;
+        }
+        return true;
+    }
+
+    std::string m_sql;
+    SQLite::Statement m_statement;
+};
+
+std::string textColumn(SQLite::Statement& row, int index)
+{
+    return row.getColumn(index).getString();
+}
+
+// The statements that create the lookup indexes.
+QMSQLStatementList indexStatements(const std::string& table)
+{
+    return {
+        "CREATE INDEX IF NOT EXISTS " + QMQuoteIdentifier(QMChapterDAL::kBookIndexName) + " ON " + table +
+            " (book_id, chapter_index)",
+        "CREATE INDEX IF NOT EXISTS " + QMQuoteIdentifier(QMChapterDAL::kDivisionIndexName) + " ON " + table +
+            " (book_id, division_id, chapter_index)",
+    };
+}
+
+bool createIndexesOn(QMDatabaseConnection& db, const std::string& table)
+{
+    for (const auto& statement : indexStatements(table))
+        if (!db.executeUpdate(statement)) return false;
+    return true;
+}
+
+// A number as an SQL literal would give it: an integer, else a finite decimal.
+std::optional<QMSQLValue> numberValue(std::string_view text)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    std::int64_t integer = 0;
+    if (auto [ptr, ec] = std::from_chars(begin, end, integer); ec == std::errc() && ptr == end && begin != end)
+        return QMSQLValue(integer);
+    double real = 0;
+    if (auto [ptr, ec] = std::from_chars(begin, end, real); ec == std::errc() && ptr == end && begin != end &&
+                                                             std::isfinite(real))
+        return QMSQLValue(real);
+    return std::nullopt;
+}
+
+} // namespace
+
+void QMChapterDAL::setMergeHook(MergeHook hook)
+{
+    std::lock_guard lock(hookMutex());
+    hookStorage() = std::move(hook);
+}
+
+void QMChapterDAL::createIndexes()
+{
+    if (!tableName()) return;
+    for (const auto& statement : indexStatements(table())) updateInDataBase(statement);
+}
+
+// --- whole rows and the merge ----------------------------------------------
+
+QMSQLStatement QMChapterDAL::sqlUpdateShortChapter(const QMEveryChapter& chapter)
+{
+    return {"update " + table() +
+                " set chapter_id = ?, book_id = ?, division_id = ?, chapter_index = ?, chapter_title = ?, "
+                "word_count = ?, tsukkomi_amount = ?, is_valid = ?, is_paid = ? where chapter_id = ?",
+            {QMStoredText(chapter.chapter_id), QMStoredText(chapter.book_id), QMStoredText(chapter.division_id),
+             chapter.chapter_index, QMStoredText(chapter.chapter_title), QMStoredText(chapter.word_count),
+             QMStoredText(chapter.tsukkomi_amount), chapter.is_valid, QMStoredText(chapter.is_paid),
+             QMStoredText(chapter.chapter_id)}};
+}
+
+void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::string_view bookId,
+                                           std::string_view divisionId)
+{
+    check();
+    ModelList list;
+    for (const auto& chapter : chapters)
+        if (chapter) list.push_back(chapter);
+    if (list.empty()) return;
+    const auto name = tableName();
+    if (!name) return;
+
+    std::int64_t lo = list.front()->chapter_index;
+    std::int64_t hi = lo;
+    for (const auto& chapter : list) {
+        chapter->book_id = std::string(bookId);
+        chapter->division_id = std::string(divisionId);
+        lo = std::min(lo, chapter->chapter_index);
+        hi = std::max(hi, chapter->chapter_index);
+    }
+    // How many listed chapters stand at each position: chapters listed together at
+    // one position must not remove each other.
+    std::unordered_map<std::int64_t, int> listedAtPosition;
+    for (const auto& chapter : list) ++listedAtPosition[chapter->chapter_index];
+
+    const MergeHook hook = currentHook();
+    const std::string t = table();
+    const std::string replaceSQL = QMDataBase::replaceStatement(*list.front(), *name)->sql;
+    const std::string updateSQL = sqlUpdateShortChapter(*list.front()).sql;
+
+    const bool committed = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        if (!createIndexesOn(conn, t)) return;
+        if (hook) hook(MergePoint::Began, divisionId, 0);
+        try {
+            SQLite::Database& db = conn.database();
+            // The volume's stored chapters in the range the list covers, in row order.
+            std::vector<std::string> stored;
+            Prepared range(db, "select chapter_id from " + t +
+                                   " where book_id = ? and division_id = ? and chapter_index >= ? and chapter_index <= ?");
+            if (!range.query({bookId, divisionId, lo, hi},
+                             [&](SQLite::Statement& row) { stored.push_back(textColumn(row, 0)); }))
+                return;
+
+            std::unordered_set<std::string> present(stored.begin(), stored.end());
+            std::unordered_set<std::string> listed;
+            Prepared update(db, updateSQL);
+            Prepared replace(db, replaceSQL);
+            for (size_t i = 0; i < list.size(); ++i) {
+                const QMEveryChapter& chapter = *list[i];
+                std::string id = QMStoredText(chapter.chapter_id);
+                const bool ok = present.count(id) ? update.run(sqlUpdateShortChapter(chapter).params)
+                                                  : replace.run(QMDataBase::rowValues(chapter).params);
+                if (!ok) return;
+                present.insert(id);
+                listed.insert(std::move(id));
+                if (hook) hook(MergePoint::RowWritten, divisionId, i);
+            }
+
+            Prepared removeById(db, "delete from " + t + " where chapter_id = ?");
+            for (const auto& id : stored)
+                if (!listed.count(id) && !removeById.run({id})) return;
+
+            Prepared removeAtPosition(db, "delete from " + t +
+                                              " where book_id = ? and chapter_index = ? and chapter_id <> ?");
+            Prepared idsAtPosition(db, "select chapter_id from " + t + " where book_id = ? and chapter_index = ?");
+            std::unordered_set<std::int64_t> sharedDone;
+            for (const auto& chapter : list) {
+                const std::int64_t position = chapter->chapter_index;
+                if (listedAtPosition[position] == 1) {
+                    if (!removeAtPosition.run({bookId, position, QMStoredText(chapter->chapter_id)})) return;
+                    continue;
+                }
+                if (!sharedDone.insert(position).second) continue;
+                std::vector<std::string> others;
+                if (!idsAtPosition.query({bookId, position}, [&](SQLite::Statement& row) {
+                        std::string id = textColumn(row, 0);
+                        if (!listed.count(id)) others.push_back(std::move(id));
+                    }))
+                    return;
+                for (const auto& id : others)
+                    if (!removeById.run({id})) return;
+            }
+            if (hook) hook(MergePoint::Written, divisionId, list.size());
+            rollback = false;
+        } catch (const std::exception& error) {
+            report("merge of one volume", error.what());
+        }
+    });
+    if (committed && hook) hook(MergePoint::Committed, divisionId, list.size());
+}
+
+void QMChapterDAL::updateCoreModelArray(const ModelList& chapters)
+{
+    check();
+    const auto name = tableName();
+    if (!name) return;
+    const QMEveryChapter* first = nullptr;
+    for (const auto& chapter : chapters)
+        if (chapter && !first) first = chapter.get();
+    if (!first) return;
+    const std::string replaceSQL = QMDataBase::replaceStatement(*first, *name)->sql;
+    QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        try {
+            Prepared replace(conn.database(), replaceSQL);
+            for (const auto& chapter : chapters)
+                if (chapter && !replace.run(QMDataBase::rowValues(*chapter).params)) return;
+            rollback = false;
+        } catch (const std::exception& error) {
+            report(replaceSQL, error.what());
+        }
+    });
+}
+
+void QMChapterDAL::updateCoreModel(QMEveryChapter& chapter)
+{
+    check();
+    QMDataBase::shareInstance()->updateInDatabsaeWithSQLS(QMDataBase::shareInstance()->sqlForUpdateCoreModel(chapter));
+}
+
+void QMChapterDAL::updateBookReadIndexWithBookId(std::string_view bookId, const std::vector<std::string>& divisionIdArr)
+{
+    check();
+    if (!tableName()) return;
+    const std::string t = table();
+    QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        if (!createIndexesOn(conn, t)) return;
+        try {
+            SQLite::Database& db = conn.database();
+            Prepared volume(db, "select chapter_id, read_index from " + t +
+                                    " where book_id = ? and division_id = ? and is_valid = 1 order by chapter_index ASC");
+            Prepared number(db, "update " + t + " set read_index = ? where chapter_id = ?");
+            std::int64_t next = 1;
+            std::vector<std::pair<std::string, std::int64_t>> rows;
+            for (const auto& divisionId : divisionIdArr) {
+                rows.clear();
+                if (!volume.query({bookId, divisionId}, [&](SQLite::Statement& row) {
+                        rows.emplace_back(textColumn(row, 0), row.getColumn(1).getInt64());
+                    }))
+                    return;
+                // A chapter that already has its number is left alone: same result,
+                // and a renumbering after a small merge writes only what moved.
+                for (const auto& [id, readIndex] : rows) {
+                    if (readIndex != next && !number.run({next, id})) return;
+                    ++next;
+                }
+            }
+            if (!conn.executeUpdate("update " + t + " set read_index = 0 where is_valid = 0 and read_index <> 0")) return;
+            rollback = false;
+        } catch (const std::exception& error) {
+            report("renumbering of one book", error.what());
+        }
+    });
+}
+
+// --- deletions -------------------------------------------------------------
+
+void QMChapterDAL::deleteAllChapterWith(std::string_view bookId)
+{
+    updateInDataBase({"delete from " + table() + " where book_id = ?", {bookId}});
+}
+
+void QMChapterDAL::deleteChapterInDivision(std::string_view divisionId, std::string_view bookId)
+{
+    updateInDataBase({"delete from " + table() + " where book_id = ? and division_id = ?", {bookId, divisionId}});
+}
+
+void QMChapterDAL::deleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,
+                                                 std::int64_t maxChapterIndex)
+{
+    deleteTableWhere({"book_id = ? and division_id = ? and is_valid = 1 and chapter_index > ?",
+                      {bookId, divisionId, maxChapterIndex}});
+}
+
+// --- flags and counts written ------------------------------------------------
+
+void QMChapterDAL::setChapterCachedWith(std::string_view bookId, std::string_view chapterId)
+{
+    updateInDataBase({"update " + table() + " set isCached = '1' where book_id = ? and chapter_id = ?",
+                      {bookId, chapterId}});
+}
+
+void QMChapterDAL::setChapterPaidWith(std::string_view bookId, std::string_view chapterId)
+{
+    updateInDataBase({"update " + table() + " set auth_access = '1' where book_id = ? and chapter_id = ?",
+                      {bookId, chapterId}});
+}
+
+void QMChapterDAL::setAllChapterPaidWithBookId(std::string_view bookId)
+{
+    updateInDataBase({"update " + table() + " set auth_access = '1' where book_id = ? and is_paid = '1'", {bookId}});
+}
+
+bool QMChapterDAL::updateTsukkomiAmount(std::string_view amount, std::string_view chapterId, bool isTotle)
+{
+    if (isTotle) {
+        // The total is a number; other text would make the count a non-number.
+        auto number = numberValue(amount);
+        if (!number) return false;
+        return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+            {"update " + table() + " set tsukkomi_amount = ?  where chapter_id = ?", {*number, chapterId}});
+    }
+    const std::int64_t step = ns::integerValue(nlohmann::json(std::string(amount)));
+    return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        {"update " + table() + " set tsukkomi_amount = tsukkomi_amount + ?  where chapter_id = ?", {step, chapterId}});
+}
+
+void QMChapterDAL::resetAllCacheFlag()
+{
+    updateInDataBase("update " + table() + " set isCached = '0'");
+}
+
+void QMChapterDAL::updateChapterIsVaildFlag()
+{
+    updateInDataBase("update " + table() + " set is_valid = 1");
+}
+
+// --- queries ---------------------------------------------------------------
+
+QMChapterDAL::ModelList QMChapterDAL::getAllChatperWith(std::string_view bookId, bool ascending)
+{
+    return queryListWithSql({"select * from " + table() + " where book_id = ? and is_valid = 1 order by chapter_index " +
+                                 (ascending ? "ASC" : "DESC"),
+                             {bookId}});
+}
+
+QMChapterDAL::ModelList QMChapterDAL::getDivisionChapter(std::string_view divisionId, std::string_view bookId)
+{
+    return queryListWithSql(
+        {"select * from " + table() + " where book_id = ? and division_id = ? and is_valid = 1 order by chapter_index ASC",
+         {bookId, divisionId}});
+}
+
+QMChapterDAL::ModelList QMChapterDAL::getNotCachedChapterWith(std::string_view bookId)
+{
+    // "order by id" is the order the rows were written, whichever index the
+    // statement uses.
+    return queryListWithSql(
+        {"select * from " + table() + " where book_id = ? and isCached <> '1' and is_valid = 1 order by id", {bookId}});
+}
+
+QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookIdChapterIndex(std::string_view bookId, std::int64_t chapterIndex)
+{
+    return queryWithSql({"select * from " + table() + " where book_id = ? and chapter_index = ?", {bookId, chapterIndex}});
+}
+
+QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookId(std::string_view bookId, std::string_view chapterId)
+{
+    return queryWithSql({"select * from " + table() + " where book_id = ? and chapter_id = ?", {bookId, chapterId}});
+}
+
+QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookIdReadIndex(std::string_view bookId, std::int64_t readIndex)
+{
+    return queryWithSql(
+        {"select * from " + table() + " where book_id = ? and is_valid = 1 and read_index = ?", {bookId, readIndex}});
+}
+
+QMChapterDAL::ModelList QMChapterDAL::getChapterWithBookIdAfterReadIndex(std::string_view bookId, std::int64_t readIndex)
+{
+    return queryListWithSql(
+        {"select * from " + table() + " where book_id = ? and read_index > ? order by read_index ASC", {bookId, readIndex}});
+}
+
+bool QMChapterDAL::checkChapterIsExists(std::string_view chapterId)
+{
+    bool exists = false;
+    if (!tableName()) return false;
+    queryWithSql({"select chapter_id from " + table() + " where chapter_id = ?", {chapterId}}, [&](QMResultSet& rs) {
+        if (rs.next()) exists = !rs.stringForColumn("chapter_id").value_or(std::string()).empty();
+    });
+    return exists;
+}
+
+namespace {
+
+std::int64_t countColumn(const QMSQLStatement& query)
+{
+    std::int64_t count = 0;
+    QMChapterDAL::queryWithSql(query, [&](QMResultSet& rs) {
+        if (rs.next()) count = rs.longLongIntForColumn("count");
+    });
+    return count;
+}
+
+} // namespace
+
+std::int64_t QMChapterDAL::getChapterTotalCountWithBookId(std::string_view bookId)
+{
+    if (!tableName()) return 0;
+    return countColumn({"select count(*) as count from " + table() + " where book_id = ? and is_valid = 1", {bookId}});
+}
+
+std::uint64_t QMChapterDAL::getTotalCountWithBookId(std::string_view bookId)
+{
+    if (!tableName()) return 0;
+    // Word counts are texts: each is read as an integer, a text that is no number as 0.
+    const std::int64_t sum = countColumn(
+        {"select sum(cast(word_count as integer)) as count from " + table() + " where book_id = ? and is_valid = 1",
+         {bookId}});
+    return sum > 0 ? static_cast<std::uint64_t>(sum) : 0;
+}
+
+std::int64_t QMChapterDAL::largestReadIndexOfBook(std::string_view bookId)
+{
+    if (!tableName()) return 0;
+    std::int64_t largest = 0;
+    queryWithSql({"select read_index from " + table() + " where book_id = ? order by read_index DESC limit 1", {bookId}},
+                 [&](QMResultSet& rs) {
+                     if (rs.next()) largest = rs.longLongIntForColumn("read_index");
+                 });
+    return largest;
+}
+
+std::uint64_t QMChapterDAL::getWordCountWithChapterIndex(std::int64_t chapterIndex,
+                                                         const std::vector<std::string>& divisionIdArr,
+                                                         std::string_view bookid)
+{
+    if (!tableName()) return 0;
+    const std::string t = table();
+    std::uint64_t total = 0;
+    for (size_t i = 0; i < divisionIdArr.size(); ++i) {
+        const bool last = i + 1 == divisionIdArr.size();
+        const std::int64_t sum =
+            last ? countColumn({"select sum(cast(word_count as integer)) as count from " + t +
+                                    " where book_id = ? and division_id = ? and chapter_index < ?",
+                                {bookid, divisionIdArr[i], chapterIndex}})
+                 : countColumn({"select sum(cast(word_count as integer)) as count from " + t +
+                                    " where book_id = ? and division_id = ?",
+                                {bookid, divisionIdArr[i]}});
+        if (sum > 0) total += static_cast<std::uint64_t>(sum);
+    }
+    return total;
+}

@@ -1,0 +1,164 @@
+#include "core/db/CoreModel.h"
+
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cmath>
+
+const QMModelClass& CoreModel::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<CoreModel>(
+        "CoreModel", nullptr, [](QMFieldListBuilder<CoreModel>& f) { f.integer("modelId", &CoreModel::modelId); });
+    return cls;
+}
+
+namespace {
+
+using json = nlohmann::json;
+
+// The value at a key or a dotted key path, or nullptr.
+const json* valueAtPath(const json& dict, const std::string& path)
+{
+    const json* current = &dict;
+    size_t start = 0;
+    while (true) {
+        if (!current->is_object()) return nullptr;
+        size_t dot = path.find('.', start);
+        std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        auto it = current->find(key);
+        if (it == current->end()) return nullptr;
+        current = &*it;
+        if (dot == std::string::npos) return current;
+        start = dot + 1;
+    }
+}
+
+bool isNumeric(const json& value)
+{
+    return value.is_number() || value.is_boolean() || value.is_string();
+}
+
+// Sets one field from a present, non-null value by the standard rules.
+void setFromValue(const QMField& field, CoreModel& record, const json& value, const QMJSONOptions& options)
+{
+    switch (field.kind()) {
+    case QMFieldKind::Text:
+        field.text(record) = QMSafeString(value);
+        break;
+    case QMFieldKind::Integer:
+        if (isNumeric(value)) field.integer(record) = ns::integerValue(value);
+        break;
+    case QMFieldKind::Bool:
+        if (isNumeric(value)) field.boolean(record) = ns::boolValue(value);
+        break;
+    case QMFieldKind::Real:
+        if (isNumeric(value)) field.real(record) = ns::doubleValue(value);
+        break;
+    case QMFieldKind::Date:
+        if (isNumeric(value)) field.date(record) = ns::doubleValue(value);
+        break;
+    case QMFieldKind::Blob:
+        if (value.is_binary()) {
+            field.blob(record) = QMField::Blob(value.get_binary().begin(), value.get_binary().end());
+        } else if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            field.blob(record) = QMField::Blob(text.begin(), text.end());
+        }
+        break;
+    case QMFieldKind::Nested:
+        if (value.is_object()) {
+            auto nested = field.nestedClass().makeRecord();
+            nested->setValuesWithJSON(value, options);
+            field.setNested(record, std::move(nested));
+        }
+        break;
+    case QMFieldKind::NotStored:
+        field.value(record) = value;
+        break;
+    }
+}
+
+void applyMissing(const QMField& field, CoreModel& record, QMJSONOptions::Missing missing)
+{
+    if (field.kind() == QMFieldKind::Text && missing == QMJSONOptions::Missing::EmptyText)
+        field.text(record) = std::string();
+}
+
+} // namespace
+
+void CoreModel::setValuesWithJSON(const json& dict, const QMJSONOptions& options)
+{
+    for (const QMField& field : objectClass().fields()) {
+        const json* value = valueAtPath(dict, field.jsonKey());
+        if (field.jsonReader()) {
+            field.jsonReader()(*this, value);
+        } else if (!value) {
+            applyMissing(field, *this, options.absentText);
+        } else if (value->is_null()) {
+            applyMissing(field, *this, options.nullText);
+        } else {
+            setFromValue(field, *this, *value, options);
+        }
+    }
+}
+
+bool CoreModel::setValueForKey(std::string_view name, const json& value)
+{
+    const QMField* field = objectClass().field(name);
+    if (!field) return false;
+    if (value.is_null()) {
+        applyMissing(*field, *this, QMJSONOptions::Missing::EmptyText);
+    } else {
+        setFromValue(*field, *this, value, QMJSONOptions());
+    }
+    return true;
+}
+
+json CoreModel::archiveObject() const
+{
+    json object = json::object();
+    for (const QMField& field : objectClass().fields()) {
+        const std::string& name = field.name();
+        switch (field.kind()) {
+        case QMFieldKind::Text:
+            if (const auto& text = field.text(*this)) object[name] = *text;
+            break;
+        case QMFieldKind::Integer: object[name] = field.integer(*this); break;
+        case QMFieldKind::Bool: object[name] = field.boolean(*this); break;
+        case QMFieldKind::Real: object[name] = field.real(*this); break;
+        case QMFieldKind::Date:
+            if (const auto& date = field.date(*this)) object[name] = *date;
+            break;
+        case QMFieldKind::Blob:
+            if (const auto& blob = field.blob(*this)) object[name] = json::binary(*blob);
+            break;
+        case QMFieldKind::Nested:
+            if (auto nested = field.nested(*this)) object[name] = nested->archiveObject();
+            break;
+        case QMFieldKind::NotStored:
+            if (!field.value(*this).is_null()) object[name] = field.value(*this);
+            break;
+        }
+    }
+    return object;
+}
+
+void CoreModel::unarchiveObject(const json& object)
+{
+    if (!object.is_object()) return;
+    for (const QMField& field : objectClass().fields()) {
+        auto it = object.find(field.name());
+        if (it == object.end() || it->is_null()) continue;
+        if (field.kind() == QMFieldKind::Nested) {
+            if (!it->is_object()) continue;
+            auto nested = field.nestedClass().makeRecord();
+            nested->unarchiveObject(*it);
+            field.setNested(*this, std::move(nested));
+        } else if (field.kind() == QMFieldKind::Text) {
+            // An archive keeps texts as they were, "(null)" included.
+            if (it->is_string()) field.text(*this) = it->get<std::string>();
+        } else {
+            setFromValue(field, *this, *it, QMJSONOptions());
+        }
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The base of every stored record. It carries `modelId`, a number of the app's own
+// that the data-access base gives a record on every save (not the row id), and
+// the operations that work from a class's field list: JSON mapping, setting a
+// field by name and keyed archiving. Records are copyable values; the database
+// hands them out as std::shared_ptr (an empty pointer is "none"). A record is not
+// locked: one thread at a time.
+//
+// A record class declares its fields public, puts QM_MODEL_CLASS in its body and
+// defines modelClass() in its .cpp (see QMModelClass.h):
+//
+//   class QMBookMark : public CoreModel {
+//       QM_MODEL_CLASS
+//       std::optional<std::string> book_id;
+//   };
+#include "core/db/QMModelClass.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#define QM_MODEL_CLASS                                                                                         \
+public:                                                                                                        \
+    static const QMModelClass& modelClass();                                                                   \
+    const QMModelClass& objectClass() const override { return modelClass(); }                                 \
+                                                                                                               \
+public:
+
+// How the JSON mapping treats a text field whose key is absent or null. The
+// default keeps the field as it was (a fresh record: absent).
+struct QMJSONOptions {
+    enum class Missing { KeepValue, EmptyText };
+    Missing absentText = Missing::KeepValue;
+    Missing nullText = Missing::KeepValue;
+};
+
+class CoreModel {
+public:
+    virtual ~CoreModel() = default;
+
+    static const QMModelClass& modelClass();
+    // The class of this record (the most derived one).
+    virtual const QMModelClass& objectClass() const { return modelClass(); }
+
+    // Sets every field from `dict` by its JSON key:
+    // - text: a text through QMSafeString (so "null" and "(null)" read as ""), a
+    //   number as its decimal text, a bool as "1"/"0", a list or object as its
+    //   JSON text; absent or null as `options` say;
+    // - integer, bool, real, date: numbers, bools and numeric texts ("12" is 12);
+    //   absent or null leave the field as it is;
+    // - nested: an object fills a fresh record of the nested class by the same
+    //   rules; anything else leaves the field as it is;
+    // - not stored: the value as it is (absent leaves it).
+    // A field with its own JSON reader uses that instead. Other keys are ignored.
+    void setValuesWithJSON(const nlohmann::json& dict, const QMJSONOptions& options = {});
+
+    // Sets the field called `name` (not its JSON key) from `value` by the rules
+    // above, a null text to ""; false when the class has no such field.
+    bool setValueForKey(std::string_view name, const nlohmann::json& value);
+
+    // Every field under its own name: texts as strings (absent ones left out),
+    // numbers, bools, blobs as binary, nested records as objects. For keyed
+    // archives; unarchiveObject() sets each field whose name the object holds
+    // and leaves the others as they are.
+    nlohmann::json archiveObject() const;
+    void unarchiveObject(const nlohmann::json& object);
+
+    std::int64_t modelId = 0;
+};

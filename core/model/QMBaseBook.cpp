@@ -1,0 +1,43 @@
+#include "core/model/QMBaseBook.h"
+
+#include "frame/util/QMSafeString.h"
+
+const QMModelClass& QMBaseBook::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMBaseBook>(
+        "QMBaseBook", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseBook>& f) {
+            f.text("book_id", &QMBaseBook::book_id)
+                .text("book_name", &QMBaseBook::book_name)
+                .text("book_introduce", &QMBaseBook::book_introduce, "introduce")
+                .text("book_description", &QMBaseBook::book_description, "description")
+                .text("cover", &QMBaseBook::cover)
+                .text("author_name", &QMBaseBook::author_name)
+                .text("category_index", &QMBaseBook::category_index)
+                .text("total_click", &QMBaseBook::total_click)
+                .text("week_click", &QMBaseBook::week_click)
+                .text("month_click", &QMBaseBook::month_click)
+                .text("total_recommend", &QMBaseBook::total_recommend)
+                .text("week_recommend", &QMBaseBook::week_recommend)
+                .text("month_recommend", &QMBaseBook::month_recommend)
+                .text("total_favor", &QMBaseBook::total_favor)
+                .text("week_favor", &QMBaseBook::week_favor)
+                .text("month_favor", &QMBaseBook::month_favor)
+                .text("current_yp", &QMBaseBook::current_yp)
+                .text("total_yp", &QMBaseBook::total_yp)
+                .text("originate", &QMBaseBook::originate, "is_original");
+        });
+    return cls;
+}
+
+QMBaseBook::QMBaseBook(const nlohmann::json& dict)
+{
+    setBaseValuesWithDict(dict);
+}
+
+void QMBaseBook::setBaseValuesWithDict(const nlohmann::json& dict)
+{
+    // The base class's own fields come first in its list; modelId (the last) is not
+    // read from a book dictionary.
+    for (const QMField& field : QMBaseBook::modelClass().fields())
+        if (field.kind() == QMFieldKind::Text) field.text(*this) = QMSafeString(dict, field.jsonKey());
+}

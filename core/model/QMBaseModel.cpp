@@ -1,0 +1,74 @@
+#include "core/model/QMBaseModel.h"
+
+#include "frame/util/QMSafeString.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// A list of category ids becomes "1,3,8"; any other value reads null-safe.
+std::string categoryPreferText(const json& value)
+{
+    if (!value.is_array()) return QMSafeString(value);
+    std::string joined;
+    for (const json& item : value) {
+        if (!joined.empty()) joined += ',';
+        joined += QMSafeString(item);
+    }
+    return joined;
+}
+
+// Fields that read as the empty text when the dictionary lacks them, also where
+// the mapping otherwise leaves absent fields unset.
+void readAsTextOrEmpty(std::optional<std::string>& field, const json* value)
+{
+    field = value ? QMSafeString(*value) : std::string();
+}
+
+} // namespace
+
+const QMModelClass& QMBaseModel::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMBaseModel>(
+        "QMBaseModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseModel>& f) {
+            f.text("account", &QMBaseModel::account)
+                .text("avatar_thumb_url", &QMBaseModel::avatar_thumb_url)
+                .text("avatar_url", &QMBaseModel::avatar_url)
+                .text("base_status", &QMBaseModel::base_status)
+                .text("email", &QMBaseModel::email)
+                .text("exp_lv", &QMBaseModel::exp_lv)
+                .text("exp_value", &QMBaseModel::exp_value)
+                .text("gender", &QMBaseModel::gender)
+                .text("is_author", &QMBaseModel::is_author)
+                .text("is_uploader", &QMBaseModel::is_uploader)
+                .text("phone_num", &QMBaseModel::phone_num)
+                .text("reader_id", &QMBaseModel::reader_id)
+                .text("reader_name", &QMBaseModel::reader_name)
+                .text("vip_lv", &QMBaseModel::vip_lv)
+                .text("vip_value", &QMBaseModel::vip_value)
+                .text("is_following", &QMBaseModel::is_following)
+                .text("book_age", &QMBaseModel::book_age)
+                .readJSON([](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).book_age, v); })
+                .text("is_bind", &QMBaseModel::is_bind)
+                .readJSON([](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).is_bind, v); })
+                .text("category_prefer", &QMBaseModel::category_prefer)
+                .readJSON([](CoreModel& r, const json* v) {
+                    static_cast<QMBaseModel&>(r).category_prefer = v ? categoryPreferText(*v) : std::string();
+                });
+        });
+    return cls;
+}
+
+QMBaseModel::QMBaseModel(const json& dict)
+{
+    setValueWithDict(dict);
+}
+
+void QMBaseModel::setValueWithDict(const json& dict)
+{
+    modelId = 0;
+    QMJSONOptions options;
+    options.absentText = QMJSONOptions::Missing::EmptyText;
+    options.nullText = QMJSONOptions::Missing::EmptyText;
+    setValuesWithJSON(dict, options);
+}

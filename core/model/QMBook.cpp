@@ -1,0 +1,98 @@
+#include "core/model/QMBook.h"
+
+#include "frame/util/QMSafeString.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using json = nlohmann::json;
+
+// The fields of a shelf item that live at its top level; every other field comes
+// from the item's "book_info" object.
+constexpr std::array<std::string_view, 9> kShelfItemTopLevel = {
+    "mod_time", "is_inshelf", "is_inshelf_id", "is_buy", "read_time", "is_notify", "last_read_chapter_id",
+    "last_read_chapter_update_time", "modelId"};
+
+// The fields a flat book dictionary sets beside the summary's.
+constexpr std::array<std::string_view, 14> kFlatFields = {
+    "book_src", "tag", "total_word_count", "up_status", "is_paid", "discount", "uptime",
+    "newtime", "review_amount", "chapter_amount", "is_inshelf", "is_buy", "mod_time", "category_index"};
+
+bool isTopLevel(std::string_view name)
+{
+    for (std::string_view top : kShelfItemTopLevel)
+        if (top == name) return true;
+    return false;
+}
+
+} // namespace
+
+const QMModelClass& QMBook::modelClass()
+{
+    static const QMModelClass& cls =
+        QMModelClass::define<QMBook>("QMBook", QMBaseBook::modelClass(), [](QMFieldListBuilder<QMBook>& f) {
+            f.text("book_src", &QMBook::book_src)
+                .text("total_word_count", &QMBook::total_word_count)
+                .text("up_status", &QMBook::up_status)
+                .text("is_paid", &QMBook::is_paid)
+                .text("discount", &QMBook::discount)
+                .text("tag", &QMBook::tag)
+                .text("uptime", &QMBook::uptime)
+                .text("newtime", &QMBook::newtime)
+                .text("mod_time", &QMBook::mod_time)
+                .text("review_amount", &QMBook::review_amount)
+                .text("chapter_amount", &QMBook::chapter_amount)
+                .text("is_inshelf", &QMBook::is_inshelf)
+                .text("is_inshelf_id", &QMBook::is_inshelf_id)
+                .text("is_buy", &QMBook::is_buy)
+                .text("read_time", &QMBook::read_time)
+                .boolean("is_notify", &QMBook::is_notify)
+                .text("last_read_chapter_id", &QMBook::last_read_chapter_id)
+                .real("last_read_chapter_update_time", &QMBook::last_read_chapter_update_time);
+        });
+    return cls;
+}
+
+QMBook::QMBook(const json& dict)
+{
+    setValueWithDict(dict);
+}
+
+void QMBook::setValueWithDict(const json& dict)
+{
+    setBaseValuesWithDict(dict);
+    const QMModelClass& cls = modelClass();
+    for (std::string_view name : kFlatFields)
+        if (const QMField* field = cls.field(name)) field->text(*this) = QMSafeString(dict, field->jsonKey());
+    read_time = std::string();
+}
+
+std::shared_ptr<QMBook> QMBook::modelWithShelfItem(const json& item)
+{
+    // Gather the item's values under the fields' JSON keys, then map them in one go.
+    const json* bookInfo = nullptr;
+    if (item.is_object())
+        if (auto it = item.find("book_info"); it != item.end() && it->is_object()) bookInfo = &*it;
+    json flat = json::object();
+    for (const QMField& field : modelClass().fields()) {
+        const json* source = isTopLevel(field.name()) ? (item.is_object() ? &item : nullptr) : bookInfo;
+        const std::string& key = isTopLevel(field.name()) ? field.name() : field.jsonKey();
+        if (!source) continue;
+        if (auto it = source->find(key); it != source->end()) flat[field.jsonKey()] = *it;
+    }
+    auto book = std::make_shared<QMBook>();
+    QMJSONOptions options;
+    options.absentText = QMJSONOptions::Missing::EmptyText;
+    options.nullText = QMJSONOptions::Missing::EmptyText;
+    book->setValuesWithJSON(flat, options);
+    return book;
+}
+
+std::shared_ptr<QMBook> QMBook::initWithCoder(const json& archive)
+{
+    auto book = std::make_shared<QMBook>();
+    book->unarchiveObject(archive);
+    return book;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// One banner of the shelf and store carousels. carousel_type says what a tap
+// opens: "0" the book detail page of book_id, "1" the web page page_url, "2" the
+// book list list_id. Never stored. A plain value; one thread at a time.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+class QMCarousel {
+public:
+    static constexpr std::string_view kTypeBook = "0";
+    static constexpr std::string_view kTypeWebPage = "1";
+    static constexpr std::string_view kTypeBookList = "2";
+
+    // Every field empty.
+    QMCarousel() = default;
+    // initWithDict: every field from its JSON key through the null-safe text rules.
+    explicit QMCarousel(const nlohmann::json& dict);
+
+    std::string carousel_id;
+    std::string carousel_type;
+    std::string carousel_cover;
+    std::string book_id;
+    std::string book_list;
+    std::string list_id;
+    std::string page_url;
+};

@@ -1,0 +1,33 @@
+#include "core/model/QMCategory.h"
+
+#include "frame/util/QMSafeString.h"
+
+const QMModelClass& QMCategory::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMCategory>(
+        "QMCategory", CoreModel::modelClass(), [](QMFieldListBuilder<QMCategory>& f) {
+            f.text("category_id", &QMCategory::category_id)
+                .text("category_index", &QMCategory::category_index)
+                .text("category_name", &QMCategory::category_name)
+                .text("category_type", &QMCategory::category_type)
+                .text("category_type_name", &QMCategory::category_type_name)
+                .text("category_icon", &QMCategory::category_icon)
+                .text("category_num", &QMCategory::category_num);
+        });
+    return cls;
+}
+
+QMCategory::QMCategory(const nlohmann::json& dict)
+{
+    updateWithDict(dict);
+}
+
+void QMCategory::updateWithDict(const nlohmann::json& dict)
+{
+    category_id = QMSafeString(dict, "category_id");
+    category_index = QMSafeString(dict, "category_index");
+    category_name = QMSafeString(dict, "category_name");
+    category_type = QMSafeString(dict, "category_type");
+    category_icon = QMSafeString(dict, "category_icon");
+    category_num = QMSafeString(dict, "category_num");
+}

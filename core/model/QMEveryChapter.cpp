@@ -1,0 +1,87 @@
+#include "core/model/QMEveryChapter.h"
+
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using json = nlohmann::json;
+
+// The texts initWithDict reads from the server's dictionary.
+constexpr std::array<std::string_view, 15> kDictTexts = {
+    "chapter_id", "book_id", "division_id", "chapter_title", "author_say", "word_count", "unit_qmb", "discount",
+    "is_paid",    "auth_access", "buy_amount", "total_qmb", "txt_url", "uptime", "tsukkomi_amount"};
+
+} // namespace
+
+const QMModelClass& QMEveryChapter::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMEveryChapter>(
+        "QMEveryChapter", CoreModel::modelClass(), [](QMFieldListBuilder<QMEveryChapter>& f) {
+            f.text("chapter_id", &QMEveryChapter::chapter_id)
+                .text("book_id", &QMEveryChapter::book_id)
+                .text("division_id", &QMEveryChapter::division_id)
+                .integer("chapter_index", &QMEveryChapter::chapter_index)
+                .text("chapter_title", &QMEveryChapter::chapter_title)
+                .text("author_say", &QMEveryChapter::author_say)
+                .text("word_count", &QMEveryChapter::word_count)
+                .text("unit_qmb", &QMEveryChapter::unit_qmb)
+                .text("discount", &QMEveryChapter::discount)
+                .text("is_paid", &QMEveryChapter::is_paid)
+                .text("auth_access", &QMEveryChapter::auth_access)
+                .text("buy_amount", &QMEveryChapter::buy_amount)
+                .text("total_qmb", &QMEveryChapter::total_qmb)
+                .text("txt_url", &QMEveryChapter::txt_url)
+                .text("uptime", &QMEveryChapter::uptime)
+                .text("isCached", &QMEveryChapter::isCached)
+                .text("isLastest", &QMEveryChapter::isLastest)
+                .text("tsukkomi_amount", &QMEveryChapter::tsukkomi_amount)
+                .integer("read_index", &QMEveryChapter::read_index)
+                .text("chapter_content", &QMEveryChapter::chapter_content, "txt_content")
+                .boolean("is_valid", &QMEveryChapter::is_valid);
+        });
+    return cls;
+}
+
+QMEveryChapter::QMEveryChapter(const json& dict)
+{
+    const QMModelClass& cls = modelClass();
+    for (std::string_view name : kDictTexts)
+        if (const QMField* field = cls.field(name)) field->text(*this) = QMSafeString(dict, name);
+    chapter_index = 0;
+    if (dict.is_object())
+        if (auto it = dict.find("chapter_index"); it != dict.end()) chapter_index = ns::integerValue(*it);
+    isCached = "0";
+    isLastest = "0";
+    chapter_content = std::string();
+    is_valid = false;
+}
+
+std::shared_ptr<QMEveryChapter> QMEveryChapter::modelWithJSON(const json& dict)
+{
+    auto chapter = std::make_shared<QMEveryChapter>();
+    QMJSONOptions options;
+    options.absentText = QMJSONOptions::Missing::EmptyText;
+    options.nullText = QMJSONOptions::Missing::EmptyText;
+    chapter->setValuesWithJSON(dict, options);
+    return chapter;
+}
+
+QMEveryChapter::List QMEveryChapter::modelArrayWithJSON(const json& array)
+{
+    List chapters;
+    if (!array.is_array()) return chapters;
+    for (const auto& item : array)
+        if (item.is_object()) chapters.push_back(modelWithJSON(item));
+    return chapters;
+}
+
+std::shared_ptr<QMEveryChapter> QMEveryChapter::initWithCoder(const json& archive)
+{
+    auto chapter = std::make_shared<QMEveryChapter>();
+    chapter->unarchiveObject(archive);
+    return chapter;
+}

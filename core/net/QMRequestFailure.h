@@ -1,0 +1,25 @@
+#pragma once
+// What the callback client's failure block receives: the envelope of an answer whose
+// code is not success, or the transport error of a request that brought no acceptable
+// answer, or nothing (offline, or an answer that holds no envelope). At most one of
+// the two is set. A plain value.
+#include "core/QMEnvelope.h"
+#include "platform/net/HTTPError.h"
+
+#include <optional>
+#include <string>
+
+struct QMRequestFailure {
+    std::optional<QMEnvelope> envelope;
+    std::optional<net::HTTPError> error;
+
+    static QMRequestFailure nothing() { return {}; }
+    static QMRequestFailure withEnvelope(QMEnvelope envelope) { return {std::move(envelope), std::nullopt}; }
+    static QMRequestFailure withError(net::HTTPError error) { return {std::nullopt, std::move(error)}; }
+
+    bool isNothing() const { return !envelope && !error; }
+    // The envelope's code, or the empty text.
+    std::string code() const { return envelope ? envelope->code : std::string(); }
+    // The envelope's tip, or the empty text.
+    std::string tip() const { return envelope ? envelope->tip : std::string(); }
+};

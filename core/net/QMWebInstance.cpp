@@ -1,0 +1,240 @@
+#include "core/net/QMWebInstance.h"
+
+#include "core/QMConfig.h"
+#include "core/QMRequestFormat.h"
+#include "core/app/QMAppServices.h"
+#include "core/app/QMNotificationNames.h"
+#include "core/app/QMUUIDCenter.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/Reachability.h"
+
+#include <system_error>
+
+using nlohmann::json;
+
+namespace {
+
+void toast(std::string_view message)
+{
+    QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
+}
+
+void setActivityIndicatorVisible(bool visible)
+{
+    QMAppServices::shared()->setNetworkActivityIndicatorVisible(visible);
+}
+
+} // namespace
+
+std::shared_ptr<QMWebInstance> QMWebInstance::shareInstance()
+{
+    static const auto instance = std::make_shared<QMWebInstance>(net::HTTPClient::shared(), net::Reachability::shared());
+    return instance;
+}
+
+QMWebInstance::QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shared_ptr<net::Reachability> reachability)
+    : m_manager(std::move(manager))
+    , m_reachability(std::move(reachability))
+{
+}
+
+bool QMWebInstance::isConnected() const
+{
+    return m_reachability->isReachable();
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict, std::string_view urlString,
+                                                               Success success, Failure failure)
+{
+    return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
+                                                              Success success, Failure failure)
+{
+    return asynPostWithDict(dict, urlString, std::move(success), std::move(failure));
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
+                                                   std::optional<std::string> fileBytes, ToastRule rule,
+                                                   Success success, Failure failure)
+{
+    net::HTTPRequest request;
+    request.method = net::HTTPMethod::Post;
+    request.url = QMRequestFormat::urlForPath(path);
+    request.fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(dict));
+    request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    request.timeoutInterval = kTimeoutInterval;
+    const bool upload = fileBytes.has_value();
+    if (upload)
+        request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
+                                     std::string(kUploadMimeType), std::move(*fileBytes)};
+    else
+        ns::dispatchAsyncMain([] { setActivityIndicatorVisible(true); });
+
+    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, rule, success = std::move(success),
+                                                 failure = std::move(failure)](net::HTTPResult result) {
+        if (!upload) setActivityIndicatorVisible(false);
+        const auto self = weak.lock();
+        if (!self) {
+            // The client went away, and its requests were cancelled with it.
+            if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
+            return;
+        }
+        if (result.error) {
+            if (upload)
+                self->handleDownloadFailure(*result.error, failure);
+            else
+                self->handleTransportFailure(*result.error, failure);
+            return;
+        }
+        self->handleAnswer(result.response.body, rule, success, failure);
+    });
+}
+
+void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, const Success& success,
+                                 const Failure& failure)
+{
+    QMEnvelope envelope = QMEnvelope::fromBody(body);
+    const QMResultKind kind = envelope.kind();
+    if (kind == QMResultKind::Success) {
+        if (success) success(envelope.data);
+    } else {
+        const std::string tip = envelope.tip;
+        // The caller hears of the failure before any reaction or toast of the client.
+        if (failure)
+            failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
+                                           : QMRequestFailure::nothing());
+        if (kind == QMResultKind::LoginTokenOutTime)
+            loginTokenOutTime();
+        else if (kind == QMResultKind::UUIDMistoken)
+            handleUUIDMistoken();
+        const bool showsTip = rule == ToastRule::Post
+                                  ? kind != QMResultKind::CallerFailure
+                                  : kind != QMResultKind::LoginTokenOutTime && kind != QMResultKind::UUIDMistoken;
+        if (showsTip) toast(tip);
+    }
+    m_isAllowed = true;
+}
+
+void QMWebInstance::handleTransportFailure(const net::HTTPError& error, const Failure& failure)
+{
+    // A request cancelled by its owner is no network failure to tell the reader about.
+    if (error.code == net::HTTPErrorCode::Cancelled) {
+        if (failure) failure(QMRequestFailure::withError(error));
+        return;
+    }
+    if (isConnected()) {
+        if (failure) failure(QMRequestFailure::withError(error));
+        toast(kNetworkFailureText);
+        return;
+    }
+    if (failure) failure(QMRequestFailure::nothing());
+    showOfflineMessageOnce();
+}
+
+void QMWebInstance::handleDownloadFailure(const net::HTTPError& error, const Failure& failure)
+{
+    if (error.code == net::HTTPErrorCode::Cancelled || isConnected()) {
+        if (failure) failure(QMRequestFailure::withError(error));
+        return;
+    }
+    if (failure) failure(QMRequestFailure::nothing());
+    showOfflineMessageOnce();
+}
+
+void QMWebInstance::showOfflineMessageOnce()
+{
+    if (!m_isAllowed) return;
+    m_isAllowed = false;
+    toast(kOfflineText);
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::downloadFileWithDict(const json& /*dict*/, std::string_view urlString,
+                                                                   DownloadSuccess success, Failure failure,
+                                                                   DownloadProgress downloadProgress)
+{
+    net::HTTPRequest request;
+    request.method = net::HTTPMethod::Get;
+    request.url = std::string(urlString);
+    // Any content type: the body is handed over raw.
+    request.acceptableContentTypes = std::vector<std::string>();
+    net::HTTPTask::Progress progress;
+    if (downloadProgress)
+        progress = [downloadProgress](long long received, long long expected) {
+            // Nothing to divide by before an empty body's length; an unannounced
+            // length (-1) gives values below 0, which the caller reads as unknown.
+            if (expected != 0) downloadProgress(double(received) / double(expected));
+        };
+    return m_manager->start(
+        std::move(request),
+        [weak = weak_from_this(), success = std::move(success), failure = std::move(failure)](net::HTTPResult result) {
+            const auto self = weak.lock();
+            if (!self) {
+                if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
+                return;
+            }
+            if (result.error) {
+                self->handleDownloadFailure(*result.error, failure);
+                return;
+            }
+            self->m_isAllowed = true;
+            if (success) success(result.response.body);
+        },
+        std::move(progress));
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const json& params,
+                                                                         const std::filesystem::path& andFlieName,
+                                                                         std::string_view andString, Success success,
+                                                                         Failure failure)
+{
+    std::optional<std::string> bytes = ns::readFile(andFlieName);
+    if (!bytes) {
+        if (failure) failure(QMRequestFailure::nothing());
+        return nullptr;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(andFlieName, ignored);
+    return post(params, andString, std::move(bytes), ToastRule::Upload, std::move(success), std::move(failure));
+}
+
+void QMWebInstance::loginTokenOutTime()
+{
+    const auto reader = QMUserBase::shareInstance();
+    if (!QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty()) {
+        QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
+        return;
+    }
+    login();
+}
+
+void QMWebInstance::login()
+{
+    const json parameters = {
+        {std::string(QMRequestFormat::kUUIDKey), QMUUIDCenter::getUUID()},
+        {std::string(QMRequestFormat::kChannelKey), std::string(kAppChannel)},
+    };
+    asynPostWithDict(parameters, kAutoLoginPath, [](const json& data) {
+        // An answer without a reader dictionary changes nothing.
+        const std::optional<QMUserBase> answered = QMUserBase::modelWithJSON(data);
+        if (!answered) return;
+        const auto reader = QMUserBase::shareInstance();
+        reader->setuserBaseWith(*answered);
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
+        QMAppServices::shared()->getPublicDataFromServer();
+    }, Failure());
+}
+
+void QMWebInstance::handleUUIDMistoken()
+{
+    (void)QMUUIDCenter::deleteUUID();
+    QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier, QMRootContainer::None);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The callback request client that most screens use: a form POST to the book server
+// in the shared request format, the answer deciphered into its envelope, then the
+// success block with the envelope's `data` or the failure block. It also owns the
+// app-wide reactions to two result codes, the silent re-login after an expired login
+// token ("200100") and the reset of a refused device identifier ("310001"), and tells
+// the reader about transport failures; the offline message shows only once per
+// stretch of failures, until the server answers again.
+//
+// One instance serves the process (shareInstance); it owns its request settings and
+// reads the reachability monitor. Main queue only: every block, toast and reaction
+// runs there. The callers put "account" and "login_token" into the parameters
+// themselves; this client adds "app_version" and, on a tablet, "device".
+#include "core/net/QMRequestFailure.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace net {
+class HTTPClient;
+class HTTPTask;
+class Reachability;
+} // namespace net
+
+class QMWebInstance : public std::enable_shared_from_this<QMWebInstance> {
+public:
+    using Success = std::function<void(const nlohmann::json& data)>;
+    using Failure = std::function<void(const QMRequestFailure& failure)>;
+    using DownloadSuccess = std::function<void(const std::string& body)>;
+    using DownloadProgress = std::function<void(double fraction)>;
+
+    static constexpr double kTimeoutInterval = 15;
+
+    static constexpr std::string_view kNetworkFailureText = "网络连接失败";
+    static constexpr std::string_view kOfflineText = "您的网络已断开连接\n请检查后重新尝试";
+    static constexpr std::string_view kLoginAgainText = "请个人中心重新登陆";
+
+    static constexpr std::string_view kAutoLoginPath = "signup/auto_login";
+
+    // The multipart file part of an upload.
+    static constexpr std::string_view kUploadFieldName = "avatar";
+    static constexpr std::string_view kUploadFileName = "photo.jpg";
+    static constexpr std::string_view kUploadMimeType = "image/jpeg";
+
+    // The one instance of the process, made on first use.
+    static std::shared_ptr<QMWebInstance> shareInstance();
+
+    // An instance on `manager` that reads `reachability` (tests make their own; the
+    // app uses shareInstance()). Hold it in a std::shared_ptr: a request whose client
+    // has gone away fails with its error, or with nothing, and no reaction.
+    QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shared_ptr<net::Reachability> reachability);
+
+    // POSTs `dict` to `urlString` ("module/action") and answers through one of the
+    // blocks; the failure block gets the envelope, the transport error or nothing.
+    // Returns the started request, which callers may ignore.
+    std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                    Success success, Failure failure);
+    // The same request as asynPostWithDict: also a POST.
+    std::shared_ptr<net::HTTPTask> asynGetWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                   Success success, Failure failure);
+    // A plain GET of the full address `urlString` (http or https; `dict` is not
+    // used): the raw body on success, the transport error or nothing on failure, and
+    // the bytes received divided by the bytes announced as it goes (a server that
+    // announces no length gives values below 0).
+    std::shared_ptr<net::HTTPTask> downloadFileWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                        DownloadSuccess success, Failure failure,
+                                                        DownloadProgress downloadProgress);
+    // A multipart POST of the local file `andFlieName` (as "avatar", "photo.jpg",
+    // "image/jpeg") with `params` as text parts, to `andString`. The file is deleted
+    // once its bytes are read; a file that cannot be read fails at once with nothing.
+    std::shared_ptr<net::HTTPTask> asynPostUploadUserInfoWith(const nlohmann::json& params,
+                                                              const std::filesystem::path& andFlieName,
+                                                              std::string_view andString, Success success,
+                                                              Failure failure);
+
+    // True when the monitor reports the server reachable by Wi-Fi or cellular.
+    bool isConnected() const;
+    // The reaction to an expired login token: a reader with a bound phone or e-mail is
+    // told to log in again in the personal centre; a device account logs in silently.
+    void loginTokenOutTime();
+    // The silent re-login with the device identifier; on success the reader record
+    // is replaced and stored, "user_code" is posted and the metadata fetched again.
+    void login();
+    // The reaction to a refused device identifier: the identifier is deleted and the
+    // gender choice becomes the window's root, where a new device account registers.
+    void handleUUIDMistoken();
+
+    // True while the offline message may be shown.
+    bool isAllowed() const { return m_isAllowed; }
+
+private:
+    enum class ToastRule {
+        Post,   // no toast for "330003" and "330008"
+        Upload, // every code but "100000", "200100" and "310001" toasts
+    };
+
+    std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
+                                        std::optional<std::string> fileBytes, ToastRule rule, Success success,
+                                        Failure failure);
+    void handleAnswer(const std::string& body, ToastRule rule, const Success& success, const Failure& failure);
+    // A failure of a POST: the error toast when connected, else the offline message.
+    void handleTransportFailure(const net::HTTPError& error, const Failure& failure);
+    // A failure of a download: no toast when connected.
+    void handleDownloadFailure(const net::HTTPError& error, const Failure& failure);
+    // The offline message, at most once until the server answers again.
+    void showOfflineMessageOnce();
+
+    std::shared_ptr<net::HTTPClient> m_manager;
+    std::shared_ptr<net::Reachability> m_reachability;
+    bool m_isAllowed = true;
+};

@@ -1,0 +1,186 @@
+#include "core/net/TJRequestManager.h"
+
+#include "core/QMEnvelope.h"
+#include "core/QMRequestFormat.h"
+#include "core/app/QMAppServices.h"
+#include "core/model/QMUserBase.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/Reachability.h"
+#include "platform/signal/NotificationSignal.h"
+
+#include <charconv>
+
+using nlohmann::json;
+
+namespace {
+
+// Runs `block` now on the main thread, else queues it there.
+void onMain(std::function<void()> block)
+{
+    if (ns::RunLoop::isMainThread())
+        block();
+    else
+        ns::dispatchAsyncMain(std::move(block));
+}
+
+void setActivityIndicatorVisible(bool visible)
+{
+    QMAppServices::shared()->setNetworkActivityIndicatorVisible(visible);
+}
+
+bool passes(QMResultKind kind, bool callerFailuresPass)
+{
+    return kind == QMResultKind::Success || (callerFailuresPass && kind == QMResultKind::CallerFailure);
+}
+
+} // namespace
+
+std::shared_ptr<TJRequestManager> TJRequestManager::manager()
+{
+    static const auto instance =
+        std::make_shared<TJRequestManager>(net::HTTPClient::shared(), net::Reachability::shared());
+    return instance;
+}
+
+TJRequestManager::TJRequestManager(std::shared_ptr<net::HTTPClient> sessionManager,
+                                   std::shared_ptr<net::Reachability> reachability)
+    : m_sessionManager(std::move(sessionManager))
+    , m_reachability(std::move(reachability))
+{
+}
+
+json TJRequestManager::parameters() const
+{
+    const auto reader = QMUserBase::shareInstance();
+    return QMRequestFormat::signalParameters(QMSafeString(reader->account), QMSafeString(reader->login_token),
+                                             json::object());
+}
+
+net::HTTPRequest TJRequestManager::postRequest(std::string_view path, const json& callerParameters) const
+{
+    const auto reader = QMUserBase::shareInstance();
+    net::HTTPRequest request;
+    request.method = net::HTTPMethod::Post;
+    request.url = QMRequestFormat::urlForPath(path);
+    request.fields = QMRequestFormat::formFields(QMRequestFormat::signalParameters(
+        QMSafeString(reader->account), QMSafeString(reader->login_token), callerParameters));
+    request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    return request;
+}
+
+sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view path, const json& parameters)
+{
+    return envelopeSignal(postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
+}
+
+sig::Signal<json> TJRequestManager::signalGETWithMatchString(std::string_view path, const json& parameters)
+{
+    return signalPOSTWithMatchString(path, parameters);
+}
+
+sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view path, const ui::Image::Ptr& imageSource,
+                                                              const json& parameters)
+{
+    std::optional<std::string> jpeg = imageSource ? imageSource->jpegData(kUploadJPEGQuality) : std::nullopt;
+    if (!jpeg)
+        return sig::Signal<json>::error(
+            sig::Error{kImageErrorDomain, 1, "TJRequestManager: the image cannot be encoded as JPEG", nullptr});
+    net::HTTPRequest request = postRequest(path, parameters);
+    request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
+                                 std::string(kUploadMimeType), std::move(*jpeg)};
+    return envelopeSignal(std::move(request), Filter::Upload, false);
+}
+
+sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Filter filter, bool wholeEnvelope) const
+{
+    return sig::Signal<json>::create([client = m_sessionManager, request = std::move(request), filter,
+                                      wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
+        onMain([] { setActivityIndicatorVisible(true); });
+        // The completion runs exactly once on the main thread, also after a cancel.
+        auto task = client->start(request, [subscriber, filter, wholeEnvelope](net::HTTPResult result) {
+            setActivityIndicatorVisible(false);
+            if (subscriber->isDisposed()) return;
+            if (result.error) {
+                subscriber->sendError(transportError(*result.error));
+                return;
+            }
+            const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+            if (!passes(envelope.kind(), filter == Filter::Post)) {
+                QMAppServices::shared()->showAlertViewWithAtIndex(envelope.tip, kToastLocationUpperQuarter);
+                // NOTE: ending with an error rather than a bare completion, so that a
+                // subscriber waiting for a value always learns that none will come.
+                subscriber->sendError(resultError(envelope));
+                return;
+            }
+            subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
+            subscriber->sendCompleted();
+        });
+        return sig::Disposable::create([task] { task->cancel(); });
+    });
+}
+
+sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters)
+{
+    net::HTTPRequest request;
+    request.method = net::HTTPMethod::Get;
+    request.url = std::string(url);
+    request.fields = QMRequestFormat::formFields(parameters);
+    request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    return sig::Signal<TJURLResult>::create([client = m_sessionManager, request = std::move(request)](
+                                                const sig::Signal<TJURLResult>::SubscriberPtr& subscriber) {
+        onMain([] { setActivityIndicatorVisible(true); });
+        auto task = client->start(request, [subscriber](net::HTTPResult result) {
+            setActivityIndicatorVisible(false);
+            if (subscriber->isDisposed()) return;
+            if (result.error) {
+                subscriber->sendError(transportError(*result.error));
+                return;
+            }
+            std::string body = result.response.body;
+            subscriber->sendNext(TJURLResult(std::move(body), std::move(result.response)));
+            subscriber->sendCompleted();
+        });
+        return sig::Disposable::create([task] { task->cancel(); });
+    });
+}
+
+bool TJRequestManager::isWiFi() const
+{
+    return m_reachability->currentReachabilityStatus() == net::NetworkStatus::ReachableViaWiFi;
+}
+
+sig::Signal<int> TJRequestManager::networkStatueSignal()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_networkStatueSignal) {
+        m_networkStatueSignal = sig::notificationSignal(std::string(net::kReachabilityChangedNotification), m_reachability)
+                                    .map([weak = std::weak_ptr<net::Reachability>(m_reachability)](
+                                             const ns::Notification& notification) {
+                                        const json& info = notification.userInfo;
+                                        const std::string key(net::kReachabilityStatusKey);
+                                        if (info.is_object() && info.contains(key) && info[key].is_number_integer())
+                                            return info[key].get<int>();
+                                        const auto monitor = weak.lock();
+                                        return monitor ? int(monitor->currentReachabilityStatus()) : 0;
+                                    });
+    }
+    return *m_networkStatueSignal;
+}
+
+sig::Error TJRequestManager::transportError(const net::HTTPError& error)
+{
+    return sig::Error{kTransportErrorDomain, std::int64_t(error.code), error.message,
+                      json{{"statusCode", error.statusCode}}};
+}
+
+sig::Error TJRequestManager::resultError(const QMEnvelope& envelope)
+{
+    std::int64_t code = 0;
+    const std::string& text = envelope.code;
+    const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (failed != std::errc() || end != text.data() + text.size()) code = 0;
+    return sig::Error{kResultErrorDomain, code, envelope.tip, envelope.object};
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The reader's settings and each book's reading position, kept in the system user
+// defaults: global settings of the reading screen, and three keys per book (the
+// chapter being read, the page range within it, whether the whole book was
+// downloaded). Keys are built from the book id at each call; nothing is held in
+// memory. Getters give the replacement values for absent or 0 values. Setters
+// synchronize at once, except setBookCached, setReaderFontStyle,
+// setReaderFontModeToFanTi and deleteReadInfoWith, which leave it to the next save.
+// No state; safe from any thread (the user defaults lock themselves).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QMCommonManager {
+public:
+    // Global keys.
+    static constexpr std::string_view kSaveTheme = "save_theme";
+    static constexpr std::string_view kFontSize = "font_size";
+    static constexpr std::string_view kReadRowHeight = "read_row_height";
+    static constexpr std::string_view kBarrageOpen = "barrage_open";
+    static constexpr std::string_view kBarrageSpeed = "barrage_speed";
+    static constexpr std::string_view kBarrageBackgroundColor = "barrage_backgroundColor";
+    static constexpr std::string_view kBarrageShowDirection = "barrage_show_direction";
+    static constexpr std::string_view kTurnPageStyle = "turnPageStyle";
+    static constexpr std::string_view kReaderFontStyle = "kReaderFontStyle";
+    static constexpr std::string_view kReaderFontStyleFanTi = "kReaderFontStyleFanTi";
+    // Parts of the per-book keys: "<book id>_open", "<book id>_save_page", "bookCached_<book id>".
+    static constexpr std::string_view kOpen = "open";
+    static constexpr std::string_view kSavePage = "save_page";
+    static constexpr std::string_view kBookCached = "bookCached";
+    // The range text of a chapter's first page.
+    static constexpr std::string_view kFirstPageRange = "{0, 0}";
+
+    static constexpr std::int64_t kDefaultFontSize = 16;
+    static constexpr std::int64_t kDefaultReadRowHeight = 10;
+    static constexpr std::int64_t kDefaultBarrageSpeed = 50;
+
+    static std::string openKey(std::string_view bookId);
+    static std::string savePageKey(std::string_view bookId);
+    static std::string bookCachedKey(std::string_view bookId);
+
+    // Reading position. No range removes the key.
+    static void saveCurrentPage(const std::optional<std::string>& range, std::string_view bookId);
+    static std::optional<std::string> getReadedPageBeforeWithBookID(std::string_view bookId);
+    static void saveCurrentChapter(std::int64_t readIndex, std::string_view bookId);
+    // The read_index being read; 1 when none is stored (or what is stored is below 1).
+    static std::uint64_t getReadedChapterBeforeWithBookID(std::string_view bookId);
+    // Removes the book's chapter, page range and downloaded mark.
+    static void deleteReadInfoWith(std::string_view bookId);
+
+    // Whole-book download mark (only ever set to YES here).
+    static bool bookIsCached(std::string_view bookId);
+    static void setBookCached(std::string_view bookId);
+
+    // Reading screen settings.
+    static std::int64_t getReadBackgroundTheme(); // 0 when below 1
+    static void saveCurrentThemeID(std::int64_t themeId);
+    static std::uint64_t fontSize(); // 16 when 0
+    static void saveFontSize(std::uint64_t fontSize);
+    static void setReadRowHeight(std::int64_t rowHeight);
+    static std::int64_t readRowHeight(); // 10 when 0
+    static void setReadTurnPageStyle(std::int64_t style);
+    static std::int64_t turnPageStyleForRead();
+    static void setReaderFontStyle(std::uint64_t style);
+    static std::uint64_t readerFontStyle();
+    static void setReaderFontModeToFanTi(bool fanTi);
+    static bool readerFontModeForFanTi();
+
+    // Bullet comments.
+    static void saveBarrageSpeed(std::int64_t speed);
+    static std::int64_t barrageSpeed(); // 50 when 0
+    static bool isBarrageOpen();
+    static void saveBarrageFlag(bool open);
+    static void saveBarrageColor(std::int64_t colorIndex);
+    static std::int64_t barrageColor();
+    static void setBarrageLeftOrRight(bool direction);
+    static bool barrageDirection();
+};

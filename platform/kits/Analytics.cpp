@@ -1,0 +1,64 @@
+#include "platform/kits/Analytics.h"
+
+#include <mutex>
+
+namespace kits {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<Analytics::Configuration> configuration;
+    std::vector<Analytics::Event> events;
+};
+
+State& state()
+{
+    static State shared;
+    return shared;
+}
+
+} // namespace
+
+void Analytics::startWithAppkey(std::string_view appKey, std::int64_t reportPolicy, std::string_view channelId)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.configuration = Configuration {std::string(appKey), reportPolicy, std::string(channelId)};
+}
+
+std::optional<Analytics::Configuration> Analytics::configuration()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.configuration;
+}
+
+void Analytics::event(std::string_view name)
+{
+    event(name, {});
+}
+
+void Analytics::event(std::string_view name, const Attributes& attributes)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.events.push_back(Event {std::string(name), attributes});
+}
+
+std::vector<Analytics::Event> Analytics::recordedEvents()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.events;
+}
+
+void Analytics::reset()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.events.clear();
+    s.configuration.reset();
+}
+
+} // namespace kits

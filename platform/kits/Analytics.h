@@ -1,0 +1,46 @@
+#pragma once
+// The usage-analytics kit: named events with optional text attributes. Nothing
+// leaves the machine here; every event the app sends is kept in memory, in order,
+// so that tests (and a debugging session) can read what was sent. The kit is
+// started once at launch with an app key, a report policy and a channel. Safe from
+// any thread.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kits {
+
+class Analytics {
+public:
+    using Attributes = std::map<std::string, std::string>;
+
+    struct Event {
+        std::string name;
+        Attributes attributes; // empty for an event sent without attributes
+        bool operator==(const Event&) const = default;
+    };
+
+    struct Configuration {
+        std::string appKey;
+        std::int64_t reportPolicy = 0;
+        std::string channelId;
+    };
+
+    // Starts the kit; a later start replaces the configuration. Events sent before a
+    // start are kept like the others.
+    static void startWithAppkey(std::string_view appKey, std::int64_t reportPolicy, std::string_view channelId);
+    static std::optional<Configuration> configuration();
+
+    static void event(std::string_view name);
+    static void event(std::string_view name, const Attributes& attributes);
+
+    // Every event sent since the last reset, oldest first.
+    static std::vector<Event> recordedEvents();
+    // Forgets the events and the configuration.
+    static void reset();
+};
+
+} // namespace kits

@@ -1,0 +1,215 @@
+#include "platform/render/WindowHost.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace render {
+
+namespace {
+// Without events, animations or views asking, the picture is still refreshed about
+// four times a second so changes made elsewhere (a request's answer) show up.
+constexpr int kIdleRedrawTicks = 15;
+} // namespace
+
+bool WindowHost::displayAvailable()
+{
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::shared_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> window, const std::string& title)
+{
+    if (!window) return nullptr;
+    auto host = std::make_shared<WindowHost>(Key{}, std::move(window));
+    if (!host->create(title)) return nullptr;
+    return host;
+}
+
+WindowHost::WindowHost(Key, std::shared_ptr<ui::Window> window) : m_window(std::move(window)) {}
+
+WindowHost::~WindowHost()
+{
+    stop();
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_sdlWindow) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(m_sdlWindow);
+    }
+    if (m_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowHost::create(const std::string& title)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    m_videoInitialised = true;
+    auto& device = ns::Device::current();
+    int width = static_cast<int>(std::lround(device.screenWidth()));
+    int height = static_cast<int>(std::lround(device.screenHeight()));
+    m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_sdlWindow) return false;
+    m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) return false;
+    SDL_StartTextInput();
+    return true;
+}
+
+void WindowHost::start(std::shared_ptr<ns::RunLoop> loop)
+{
+    stop();
+    std::weak_ptr<WindowHost> weak = weak_from_this();
+    m_timer = ns::Timer::scheduledTimer(
+        kFrameInterval, ns::Repeats::Yes,
+        [weak](ns::Timer&) {
+            if (auto host = weak.lock()) host->pump();
+        },
+        loop ? std::move(loop) : ns::RunLoop::main());
+}
+
+void WindowHost::stop()
+{
+    if (m_timer) m_timer->invalidate();
+    m_timer.reset();
+}
+
+void WindowHost::pump()
+{
+    // Keep this object alive while a handler (the close handler) lets go of it.
+    auto self = shared_from_this();
+    SDL_Event event;
+    while (!m_closed && SDL_PollEvent(&event)) handleEvent(event);
+    if (!m_closed && redrawDue()) redraw();
+}
+
+bool WindowHost::redrawDue()
+{
+    bool due = m_dirty || ++m_idleTicks >= kIdleRedrawTicks || ui::Animator::shared().animatingViewCount() > 0 ||
+               Renderer::treeNeedsDisplay(*m_window);
+    return due;
+}
+
+void WindowHost::toPoints(int x, int y, double& px, double& py) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_sdlWindow, &w, &h);
+    auto& device = ns::Device::current();
+    px = w > 0 ? x * device.screenWidth() / w : x;
+    py = h > 0 ? y * device.screenHeight() / h : y;
+}
+
+void WindowHost::handleEvent(const SDL_Event& event)
+{
+    double x = 0, y = 0;
+    switch (event.type) {
+    case SDL_QUIT:
+        if (!m_closed) {
+            m_closed = true;
+            stop();
+            if (m_onClose) m_onClose();
+        }
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            handleEvent(quit);
+            return;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
+            // The finger left with the focus: the touch is cancelled where it last was.
+            m_mouseDown = false;
+            m_window->sendTouchCancelled(m_lastTouch);
+        }
+        m_dirty = true;
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT || m_mouseDown) return;
+        toPoints(event.button.x, event.button.y, x, y);
+        m_mouseDown = true;
+        m_lastTouch = {x, y};
+        m_window->sendTouchBegan({x, y});
+        m_dirty = true;
+        return;
+    case SDL_MOUSEMOTION:
+        if (!m_mouseDown) return;
+        toPoints(event.motion.x, event.motion.y, x, y);
+        m_lastTouch = {x, y};
+        m_window->sendTouchMoved({x, y});
+        m_dirty = true;
+        return;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !m_mouseDown) return;
+        toPoints(event.button.x, event.button.y, x, y);
+        m_mouseDown = false;
+        m_lastTouch = {x, y};
+        m_window->sendTouchEnded({x, y});
+        m_dirty = true;
+        return;
+    case SDL_MOUSEWHEEL:
+        // FIXME: the view layer has no scroll view yet; once it has, the wheel scrolls
+        // the scroll view under the pointer by event.wheel.y lines.
+        return;
+    case SDL_TEXTINPUT:
+        m_window->sendText(event.text.text);
+        m_dirty = true;
+        return;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+            m_window->sendReturn();
+            m_dirty = true;
+        } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+            m_window->sendDeleteBackward();
+            m_dirty = true;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void WindowHost::redraw()
+{
+    m_dirty = false;
+    m_idleTicks = 0;
+    if (!m_renderer) return;
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    // Draw at the window's own pixel density, not the phone's 2x, then show it 1:1.
+    double scale = outW / ns::Device::current().screenWidth();
+    auto image = Renderer::captureWindow(*m_window, scale);
+    Renderer::clearNeedsDisplay(*m_window);
+    if (!image) return;
+    if (!m_texture || m_textureWidth != image->pixelWidth() || m_textureHeight != image->pixelHeight()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      image->pixelWidth(), image->pixelHeight());
+        m_textureWidth = image->pixelWidth();
+        m_textureHeight = image->pixelHeight();
+        if (!m_texture) return;
+    }
+    // Cairo's ARGB32 is the same native-endian 32-bit layout as SDL's ARGB8888.
+    cairo_surface_t* surface = image->surface();
+    cairo_surface_flush(surface);
+    SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    ++m_redraws;
+}
+
+} // namespace render

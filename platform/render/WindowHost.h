@@ -1,0 +1,86 @@
+#pragma once
+// The interactive window host: an SDL2 window of the screen's point size that shows
+// the ui::Window and feeds it input. The left mouse button is the finger (down, drag,
+// up as a touch through the window's touch entry points), typed text goes to the first
+// responder as the soft keyboard would type it, Return and Backspace are the
+// keyboard's return and delete keys. Events are polled and the picture redrawn from a
+// repeating ~16 ms timer on the main run loop, so the app's own loop drives it. Owns
+// the SDL window, renderer and texture; holds the ui::Window. Main thread only (SDL's
+// video calls must stay on the thread that made the window).
+#include "platform/ui/base/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace ns {
+class RunLoop;
+class Timer;
+} // namespace ns
+
+namespace ui {
+class Window;
+}
+
+namespace render {
+
+class WindowHost : public std::enable_shared_from_this<WindowHost> {
+    struct Key {};
+
+public:
+    static constexpr double kFrameInterval = 0.016;
+
+    // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
+    static bool displayAvailable();
+    // Opens the SDL window for `window`; nothing when SDL cannot make one.
+    static std::shared_ptr<WindowHost> open(std::shared_ptr<ui::Window> window, const std::string& title);
+
+    WindowHost(Key, std::shared_ptr<ui::Window> window);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Polls and redraws from a repeating timer on `loop` (the main loop when empty).
+    void start(std::shared_ptr<ns::RunLoop> loop = nullptr);
+    void stop();
+    // One turn of the timer: every pending SDL event, then a redraw when one is due.
+    void pump();
+    // One SDL event, translated for the window.
+    void handleEvent(const SDL_Event& event);
+    // Draws the window now.
+    void redraw();
+
+    // Called once when the user closes the window (the app then leaves its loop).
+    void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
+    bool isClosed() const { return m_closed; }
+    int redrawCount() const { return m_redraws; }
+    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+
+private:
+    bool create(const std::string& title);
+    // SDL window coordinates to window points (the SDL window may have been resized).
+    void toPoints(int x, int y, double& px, double& py) const;
+    bool redrawDue();
+
+    std::shared_ptr<ui::Window> m_window;
+    SDL_Window* m_sdlWindow = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0, m_textureHeight = 0;
+    bool m_videoInitialised = false;
+    std::shared_ptr<ns::Timer> m_timer;
+    std::function<void()> m_onClose;
+    bool m_closed = false;
+    bool m_mouseDown = false;
+    ui::Point m_lastTouch;
+    bool m_dirty = true;
+    int m_idleTicks = 0;
+    int m_redraws = 0;
+};
+
+} // namespace render

@@ -1,0 +1,274 @@
+#include "platform/text/TextLayout.h"
+
+#include "platform/text/FontResolver.h"
+#include "platform/text/Utf16.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace text {
+namespace {
+
+constexpr const char* kParagraphSeparator = "\xE2\x80\xA9"; // U+2029
+
+// Length of the paragraph terminator at byte i, or 0.
+std::size_t terminatorAt(std::string_view s, std::size_t i)
+{
+    if (s[i] == '\n') return 1;
+    if (s[i] == '\r') return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    if (s.compare(i, 3, kParagraphSeparator) == 0) return 3;
+    return 0;
+}
+
+bool endsWithTerminator(std::string_view s)
+{
+    if (s.empty()) return false;
+    char c = s.back();
+    return c == '\n' || c == '\r' || (s.size() >= 3 && s.compare(s.size() - 3, 3, kParagraphSeparator) == 0);
+}
+
+// Pango replaces malformed UTF-8 (and NUL) with sequences of another length, which would
+// shift every byte offset after it; one '?' per bad byte keeps offsets and the UTF-16
+// count (a bad byte counts one unit) unchanged.
+std::string sanitized(std::string_view s)
+{
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size();) {
+        std::size_t n = out[i] == '\0' ? 0 : utf8CharacterLength(out, i);
+        if (n == 0) {
+            out[i] = '?';
+            n = 1;
+        }
+        i += n;
+    }
+    return out;
+}
+
+guint16 channel(double v)
+{
+    return static_cast<guint16>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * 65535));
+}
+
+void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t from, std::size_t to)
+{
+    attr->start_index = static_cast<guint>(from);
+    attr->end_index = static_cast<guint>(to);
+    pango_attr_list_insert(list, attr);
+}
+
+// Draws an inline attachment's picture where Pango placed its box.
+void drawAttachment(cairo_t* cr, PangoAttrShape* attr, gboolean doPath, gpointer)
+{
+    auto* image = static_cast<const ui::Image*>(attr->data);
+    if (doPath || !image || !image->surface() || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return;
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    double w = attr->logical_rect.width / double(PANGO_SCALE), h = attr->logical_rect.height / double(PANGO_SCALE);
+    cairo_save(cr);
+    cairo_translate(cr, x + attr->logical_rect.x / double(PANGO_SCALE), y + attr->logical_rect.y / double(PANGO_SCALE));
+    cairo_scale(cr, w / image->pixelWidth(), h / image->pixelHeight());
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+} // namespace
+
+struct TextLayout::Paragraph {
+    PangoLayout* layout = nullptr;
+    ~Paragraph()
+    {
+        if (layout) g_object_unref(layout);
+    }
+};
+
+TextLayout::TextLayout(Key, const AttributedString& text, double width) : m_text(text), m_width(width)
+{
+    m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(m_context, 72); // one point is one device unit
+    // Unhinted metrics and unrounded positions: the same lines at every scale.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(m_context, FALSE);
+    pango_cairo_context_set_shape_renderer(m_context, drawAttachment, nullptr, nullptr);
+}
+
+TextLayout::~TextLayout()
+{
+    m_paragraphs.clear();
+    g_object_unref(m_context);
+}
+
+std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text, double width, std::size_t start,
+                                                   std::size_t end, int maximumNumberOfLines)
+{
+    bool bounded = std::isfinite(width) && width > 0;
+    auto layout = std::make_shared<TextLayout>(Key{}, text, bounded ? width : 0);
+    layout->build(start, end, maximumNumberOfLines);
+    return layout;
+}
+
+void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLines)
+{
+    const std::string& s = m_text.string();
+    std::size_t byteStart = utf8OffsetForUtf16Index(s, start);
+    std::size_t byteEnd = std::max(byteStart, utf8OffsetForUtf16Index(s, end));
+    std::size_t u16 = utf16IndexForUtf8Offset(s, byteStart);
+    m_range = {u16, utf16Length(std::string_view(s).substr(byteStart, byteEnd - byteStart))};
+    FontResolver::Description defaultFont = FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
+
+    int linesLeft = maximumNumberOfLines > 0 ? maximumNumberOfLines : -1;
+    for (std::size_t pb = byteStart; pb < byteEnd && linesLeft != 0;) {
+        // The paragraph: content up to its terminator, which belongs to its last line.
+        std::size_t ce = pb, term = 0;
+        while (ce < byteEnd && (term = terminatorAt(s, ce)) == 0) ++ce;
+        std::size_t pe = std::min(byteEnd, ce + term);
+        std::string_view content = std::string_view(s).substr(pb, ce - pb);
+        bool realStart = pb == 0 || endsWithTerminator(std::string_view(s).substr(0, pb));
+        // A paragraph takes the style of its first character, also when laid out from inside.
+        std::size_t styleIndex = u16;
+        if (!realStart) {
+            std::size_t styleByte = pb;
+            while (styleByte > 0 && !endsWithTerminator(std::string_view(s).substr(0, styleByte))) --styleByte;
+            styleIndex = utf16IndexForUtf8Offset(s, styleByte);
+        }
+        ParagraphStyle style = m_text.attributesAtIndex(styleIndex).paragraphStyle.value_or(ParagraphStyle{});
+
+        auto para = std::make_unique<Paragraph>();
+        para->layout = pango_layout_new(m_context);
+        PangoLayout* pl = para->layout;
+        std::string clean = sanitized(content);
+        pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
+        pango_layout_set_font_description(pl, defaultFont.get());
+        if (m_width > 0) {
+            pango_layout_set_width(pl, static_cast<int>(std::min(m_width, 1e6) * PANGO_SCALE));
+            pango_layout_set_wrap(pl, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        }
+        switch (style.alignment) {
+        case TextAlignment::Left: pango_layout_set_alignment(pl, PANGO_ALIGN_LEFT); break;
+        case TextAlignment::Center: pango_layout_set_alignment(pl, PANGO_ALIGN_CENTER); break;
+        case TextAlignment::Right: pango_layout_set_alignment(pl, PANGO_ALIGN_RIGHT); break;
+        case TextAlignment::Justified: pango_layout_set_justify(pl, TRUE); break;
+        }
+        double indent = realStart ? std::clamp(finiteOr(style.firstLineHeadIndent, 0), 0.0, 1e5) : 0;
+        pango_layout_set_indent(pl, static_cast<int>(indent * PANGO_SCALE));
+
+        // Attribute runs, in bytes of this paragraph's content.
+        PangoAttrList* attrs = pango_attr_list_new();
+        std::size_t paraU16 = u16, contentU16 = utf16Length(content);
+        const auto& runs = m_text.runs();
+        auto firstRun = std::upper_bound(runs.begin(), runs.end(), paraU16,
+                                         [](std::size_t i, const AttributedString::Run& r) { return i < r.range.max(); });
+        for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
+            const auto& run = *runIt;
+            std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
+            if (to <= from) continue;
+            std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
+            const TextAttributes& a = run.attributes;
+            if (a.font) insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
+            if (a.foregroundColor) {
+                const ui::Color& c = *a.foregroundColor;
+                insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
+                insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), bf, bt);
+            }
+            if (a.kern && std::isfinite(*a.kern) && *a.kern != 0)
+                insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::clamp(*a.kern, -1e3, 1e3) * PANGO_SCALE)), bf, bt);
+            if (a.attachment) {
+                double w = std::clamp(finiteOr(a.attachment->size.width, 0), 0.0, 1e5);
+                double h = std::clamp(finiteOr(a.attachment->size.height, 0), 0.0, 1e5);
+                PangoRectangle box{0, -static_cast<int>(h * PANGO_SCALE), static_cast<int>(w * PANGO_SCALE),
+                                   static_cast<int>(h * PANGO_SCALE)};
+                const ui::Image* image = a.attachment->image.get(); // kept alive by m_text
+                insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
+            }
+        }
+        pango_layout_set_attributes(pl, attrs);
+        pango_attr_list_unref(attrs);
+
+        int count = pango_layout_get_line_count(pl);
+        bool cut = linesLeft > 0 && count > linesLeft;
+        if (cut && style.lineBreakMode == LineBreakMode::TruncatingTail) {
+            pango_layout_set_ellipsize(pl, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(pl, -linesLeft);
+            count = pango_layout_get_line_count(pl);
+        }
+        if (linesLeft > 0) count = std::min(count, linesLeft);
+
+        // The lines: ranges from one line start to the next, the last one through the
+        // paragraph's end (its terminator included) unless the paragraph was cut.
+        double lineSpacing = finiteOr(style.lineSpacing, 0), paragraphSpacing = finiteOr(style.paragraphSpacing, 0);
+        double minHeight = std::max(0.0, finiteOr(style.minimumLineHeight, 0));
+        double maxHeight = std::max(0.0, finiteOr(style.maximumLineHeight, 0));
+        PangoLayoutIter* iter = pango_layout_get_iter(pl);
+        std::size_t prevByte = 0, prevU16 = paraU16;
+        for (int i = 0; i < count; ++i) {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            PangoRectangle placed, logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &placed);
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            LineBox box;
+            box.x = placed.x / double(PANGO_SCALE);
+            box.indent = i == 0 ? indent : 0;
+            box.width = logical.width / double(PANGO_SCALE);
+            box.ascent = -logical.y / double(PANGO_SCALE);
+            box.descent = (logical.y + logical.height) / double(PANGO_SCALE);
+            if (maxHeight > 0 && box.height() > maxHeight) {
+                box.descent = std::min(box.descent, maxHeight);
+                box.ascent = maxHeight - box.descent;
+            }
+            if (minHeight > 0 && box.height() < minHeight) box.ascent = minHeight - box.descent;
+            std::size_t lineByte = static_cast<std::size_t>(line->start_index);
+            prevU16 += utf16Length(content.substr(prevByte, lineByte - prevByte));
+            prevByte = lineByte;
+            bool last = i + 1 == count;
+            std::size_t endByte;
+            if (!last) {
+                pango_layout_iter_next_line(iter);
+                endByte = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+            } else {
+                endByte = cut ? std::min(content.size(), lineByte + static_cast<std::size_t>(line->length)) : pe - pb;
+            }
+            std::size_t endU16 = prevU16 + utf16Length(std::string_view(s).substr(pb + lineByte, endByte - lineByte));
+            box.range = {prevU16, endU16 - prevU16};
+            box.endsParagraph = last && !cut;
+            box.spacingAfter = lineSpacing + (box.endsParagraph ? paragraphSpacing : 0);
+            m_lines.push_back(box);
+            m_lineSource.push_back(line);
+        }
+        pango_layout_iter_free(iter);
+        m_paragraphs.push_back(std::move(para));
+
+        if (linesLeft > 0) linesLeft -= count;
+        if (cut) break;
+        u16 += utf16Length(std::string_view(s).substr(pb, pe - pb));
+        pb = pe;
+    }
+}
+
+long TextLayout::lineStartingAt(std::size_t index) const
+{
+    auto it = std::lower_bound(m_lines.begin(), m_lines.end(), index,
+                               [](const LineBox& l, std::size_t i) { return l.range.location < i; });
+    if (it == m_lines.end() || it->range.location != index) return -1;
+    return it - m_lines.begin();
+}
+
+void TextLayout::drawLine(cairo_t* cr, std::size_t index, double x, double baseline) const
+{
+    if (index >= m_lineSource.size()) return;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, x, baseline);
+    pango_cairo_show_layout_line(cr, line);
+    cairo_restore(cr);
+}
+
+} // namespace text

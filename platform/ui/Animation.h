@@ -1,0 +1,130 @@
+#pragma once
+// The animation engine behind View::animate, layer-style animations and transitions.
+// A view's model values change at once; an Animation says how the on-screen
+// (presentation) value of one property travels from where it was seen to the model
+// value, reading the time from ns::now(). The Animator drives every running animation
+// from a ~60 Hz timer on the main run loop and calls the completions, so a test with a
+// manual clock advances time and reads the frame in flight. Main queue only.
+#include "platform/foundation/Clock.h"
+#include "platform/ui/base/Geometry.h"
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ns {
+class Timer;
+class RunLoop;
+}
+
+namespace ui {
+
+class View;
+
+enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+struct AnimationOptions {
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    bool repeat = false;       // run again and again until removed
+    bool autoreverse = false;  // with repeat: back and forth
+
+    static AnimationOptions linear() { return {AnimationCurve::Linear}; }
+    static AnimationOptions curveOf(AnimationCurve curve) { return {curve}; }
+};
+
+// 0..1 of the time into 0..1 of the way, along `curve`.
+double applyCurve(AnimationCurve curve, double t);
+
+// The properties an animation can move.
+enum class AnimatedProperty { Center, BoundsSize, BoundsOrigin, Alpha, Transform, RotationZ, TransitionProgress };
+
+// A layer transition: the view's new content comes in over its old one.
+enum class TransitionType { Fade, MoveIn, Push, Reveal };
+enum class TransitionSubtype { FromRight, FromLeft, FromTop, FromBottom };
+
+struct Transition {
+    TransitionType type = TransitionType::Fade;
+    TransitionSubtype subtype = TransitionSubtype::FromRight;
+    double duration = 0.25;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    std::function<void(bool finished)> completion;
+};
+
+// A layer-style animation added under a key: the rotation about z or the opacity
+// from `fromValue` by `byValue` (or to `toValue`) over `duration`, repeated
+// `repeatCount` times (infinity for ever). A rotation adds to the model transform.
+struct BasicAnimation {
+    enum class KeyPath { RotationZ, Opacity };
+    KeyPath keyPath = KeyPath::RotationZ;
+    double fromValue = 0;
+    double toValue = 0;
+    std::optional<double> byValue;
+    double duration = 0.25;
+    double repeatCount = 0; // 0 or 1: once; std::numeric_limits<double>::infinity(): for ever
+    AnimationCurve curve = AnimationCurve::Linear;
+    std::function<void(bool finished)> completion;
+};
+
+using AnimationValue = std::array<double, 6>;
+
+// What several animations made by one call share: the completion, called once, with
+// finished = false when any of them was cut short.
+class AnimationGroup {
+public:
+    explicit AnimationGroup(std::function<void(bool)> completion) : m_completion(std::move(completion)) {}
+    void retain() { ++m_pending; }
+    void release(bool finished);
+
+private:
+    std::function<void(bool)> m_completion;
+    int m_pending = 0;
+    bool m_allFinished = true;
+};
+
+class Animation {
+public:
+    std::string key;
+    AnimatedProperty property = AnimatedProperty::Alpha;
+    AnimationValue from{};
+    AnimationValue to{};
+    ns::TimeInterval begin = 0; // ns::now() when it starts moving (after the delay)
+    double duration = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    double repeatCount = 1;
+    bool autoreverse = false;
+    bool additive = false; // RotationZ: added to the model transform
+    std::shared_ptr<AnimationGroup> group;
+    TransitionType transitionType = TransitionType::Fade;
+    TransitionSubtype transitionSubtype = TransitionSubtype::FromRight;
+
+    // Progress 0..1 along the curve at `now` (repeats folded in).
+    double progressAt(ns::TimeInterval now) const;
+    AnimationValue valueAt(ns::TimeInterval now) const;
+    bool isDoneAt(ns::TimeInterval now) const;
+    bool hasStartedAt(ns::TimeInterval now) const { return now >= begin; }
+};
+
+// Drives running animations: one repeating main-loop timer while any view animates.
+class Animator {
+public:
+    static Animator& shared();
+    static constexpr double kFrameInterval = 1.0 / 60.0;
+
+    void viewStartedAnimating(const std::shared_ptr<View>& view);
+    // Ends animations whose time is up and calls their completions.
+    void tick();
+    size_t animatingViewCount() const { return m_views.size(); }
+    // Tests: forgets every view and the timer (the main loop is being replaced).
+    void reset();
+
+private:
+    std::vector<std::weak_ptr<View>> m_views;
+    std::shared_ptr<ns::Timer> m_timer;
+    std::weak_ptr<ns::RunLoop> m_loop; // the main loop the timer was added to
+};
+
+} // namespace ui

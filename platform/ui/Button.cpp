@@ -1,0 +1,175 @@
+#include "platform/ui/Button.h"
+
+#include "platform/ui/base/GraphicsContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+Button::Button(Rect frame) : Control(frame)
+{
+    m_titleLabel = Label::create();
+    m_titleLabel->setFont(Font::systemFontOfSize(15));
+    m_titleLabel->setTextAlignment(text::TextAlignment::Center);
+    m_imageView = std::make_shared<ImageView>();
+    m_imageView->setContentMode(ContentMode::Center);
+}
+
+std::shared_ptr<Button> Button::create(Rect frame)
+{
+    auto button = std::make_shared<Button>(frame);
+    button->refresh();
+    return button;
+}
+
+void Button::ensureSubviews()
+{
+    // The parts join the button once it is held by a shared_ptr (after construction).
+    if (m_titleLabel->superview() || weak_from_this().expired()) return;
+    insertSubview(m_imageView, 0);
+    insertSubview(m_titleLabel, 1);
+}
+
+template <class T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& values, unsigned state)
+{
+    if (auto it = values.find(state); it != values.end()) return it->second;
+    // Highlighted while selected falls back to selected, then to normal.
+    if (state & ControlStateSelected) {
+        if (auto it = values.find(ControlStateSelected); it != values.end()) return it->second;
+    }
+    if (state & ControlStateDisabled) {
+        if (auto it = values.find(ControlStateDisabled); it != values.end()) return it->second;
+    }
+    if (state & ControlStateHighlighted) {
+        if (auto it = values.find(ControlStateHighlighted); it != values.end()) return it->second;
+    }
+    if (auto it = values.find(ControlStateNormal); it != values.end()) return it->second;
+    return std::nullopt;
+}
+
+void Button::setTitle(std::optional<std::string> title, unsigned state)
+{
+    if (title) m_titles[state] = std::move(*title);
+    else m_titles.erase(state);
+    refresh();
+}
+
+void Button::setTitleColor(std::optional<Color> color, unsigned state)
+{
+    if (color) m_titleColors[state] = *color;
+    else m_titleColors.erase(state);
+    refresh();
+}
+
+void Button::setAttributedTitle(std::optional<text::AttributedString> title, unsigned state)
+{
+    if (title) m_attributedTitles[state] = std::move(*title);
+    else m_attributedTitles.erase(state);
+    refresh();
+}
+
+void Button::setImage(Image::Ptr image, unsigned state)
+{
+    if (image) m_images[state] = std::move(image);
+    else m_images.erase(state);
+    refresh();
+}
+
+void Button::setBackgroundImage(Image::Ptr image, unsigned state)
+{
+    if (image) m_backgroundImages[state] = std::move(image);
+    else m_backgroundImages.erase(state);
+    refresh();
+}
+
+std::optional<std::string> Button::titleForState(unsigned state) const
+{
+    if (auto attributed = lookup(m_attributedTitles, state)) return attributed->string();
+    return lookup(m_titles, state);
+}
+
+Color Button::titleColorForState(unsigned state) const
+{
+    return lookup(m_titleColors, state).value_or(Color::white());
+}
+
+Image::Ptr Button::imageForState(unsigned state) const
+{
+    return lookup(m_images, state).value_or(nullptr);
+}
+
+Image::Ptr Button::backgroundImageForState(unsigned state) const
+{
+    return lookup(m_backgroundImages, state).value_or(nullptr);
+}
+
+void Button::stateDidChange()
+{
+    Control::stateDidChange();
+    refresh();
+}
+
+void Button::refresh()
+{
+    ensureSubviews();
+    unsigned s = state();
+    if (auto attributed = lookup(m_attributedTitles, s)) {
+        m_titleLabel->setAttributedText(*attributed);
+    } else {
+        m_titleLabel->setText(lookup(m_titles, s).value_or(""));
+    }
+    m_titleLabel->setTextColor(titleColorForState(s));
+    m_imageView->setImage(imageForState(s));
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void Button::layoutSubviews()
+{
+    ensureSubviews();
+    Rect content = bounds().inset(contentEdgeInsets);
+    Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
+    Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({content.width(), 0});
+    double room = std::max(0.0, content.width() - imageSize.width);
+    titleSize.width = std::min(titleSize.width, room);
+    titleSize.height = std::min(titleSize.height, content.height());
+    double total = imageSize.width + titleSize.width;
+    double x = content.midX() - total / 2;
+    Rect imageRect{x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height};
+    Rect titleRect{x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height};
+    m_imageView->setFrame(imageRect.inset(imageEdgeInsets));
+    m_titleLabel->setFrame(titleRect.inset(titleEdgeInsets));
+    m_imageView->setHidden(!m_imageView->image());
+    m_titleLabel->setHidden(m_titleLabel->text().empty());
+}
+
+Size Button::sizeThatFits(Size) const
+{
+    Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
+    Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({0, 0});
+    return {imageSize.width + titleSize.width + contentEdgeInsets.left + contentEdgeInsets.right,
+            std::max(imageSize.height, titleSize.height) + contentEdgeInsets.top + contentEdgeInsets.bottom};
+}
+
+void Button::draw(GraphicsContext& context, Rect)
+{
+    if (auto background = currentBackgroundImage()) context.drawImage(*background, bounds());
+    // Without a highlighted picture of its own, a highlighted button darkens.
+    if (isHighlighted() && adjustsImageWhenHighlighted && !m_images.count(ControlStateHighlighted) &&
+        !m_backgroundImages.count(ControlStateHighlighted) && (currentBackgroundImage() || currentImage())) {
+        context.fillRect(bounds(), Color::black().withAlpha(0.2));
+    }
+}
+
+std::string Button::defaultAccessibilityName() const
+{
+    std::string title = currentTitle();
+    if (!title.empty()) return title;
+    if (auto image = currentImage(); image && !image->name().empty()) return image->name();
+    if (auto background = currentBackgroundImage()) return background->name();
+    return {};
+}
+
+} // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+// A view that shows text: plain text with one font, colour and alignment, or an
+// attributed text (per-run fonts and colours, line spacing, maximum line height, inline
+// images). Lines are limited by numberOfLines (0: no limit) and cut by the line-break
+// mode; the text is centred vertically in the bounds. Takes no touches by default.
+// Main queue only.
+#include "platform/text/AttributedString.h"
+#include "platform/ui/View.h"
+#include "platform/ui/base/Font.h"
+
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class Label : public View {
+public:
+    explicit Label(Rect frame = {});
+    static std::shared_ptr<Label> create(Rect frame = {}) { return std::make_shared<Label>(frame); }
+
+    // Setting the text drops an attributed text; setting an attributed text sets the
+    // text to its characters.
+    const std::string& text() const { return m_text; }
+    void setText(std::string text);
+    const std::optional<text::AttributedString>& attributedText() const { return m_attributedText; }
+    void setAttributedText(std::optional<text::AttributedString> attributed);
+
+    const Font& font() const { return m_font; }
+    void setFont(Font font);
+    Color textColor() const { return m_textColor; }
+    void setTextColor(Color color);
+    text::TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(text::TextAlignment alignment);
+    int numberOfLines() const { return m_numberOfLines; }
+    void setNumberOfLines(int lines);
+    text::LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(text::LineBreakMode mode);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; setNeedsDisplay(); }
+
+    // The text with the label's font, colour, alignment and line-break mode filled in
+    // where the attributed text leaves them unset.
+    text::AttributedString effectiveText() const;
+    // The size the text takes in `size.width` (no limit when the width is 0 or the
+    // label has one line), within numberOfLines.
+    Size sizeThatFits(Size size) const override;
+    void draw(GraphicsContext& context, Rect rect) override;
+    std::string displayedText() const override { return m_text; }
+    std::string className() const override { return "Label"; }
+
+private:
+    std::string m_text;
+    std::optional<text::AttributedString> m_attributedText;
+    Font m_font = Font::systemFontOfSize(17);
+    Color m_textColor = Color::black();
+    text::TextAlignment m_alignment = text::TextAlignment::Left;
+    int m_numberOfLines = 1;
+    text::LineBreakMode m_lineBreakMode = text::LineBreakMode::TruncatingTail;
+    bool m_enabled = true;
+};
+
+} // namespace ui

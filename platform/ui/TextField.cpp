@@ -1,0 +1,247 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/text/Frame.h"
+#include "platform/text/Framesetter.h"
+#include "platform/text/TextMeasurer.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/base/GraphicsContext.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+constexpr double kClearButtonSize = 19;
+
+// The UTF-16 range of the last character of `text` (a surrogate pair counts whole).
+ns::Range lastCharacter(const std::string& text)
+{
+    size_t length = text::utf16Length(text);
+    if (length == 0) return {0, 0};
+    size_t start = text::utf16IndexForUtf8Offset(text, text::utf8OffsetForUtf16Index(text, length - 1));
+    return {start, length - start};
+}
+
+std::string replacing(const std::string& text, ns::Range range, const std::string& replacement)
+{
+    size_t from = text::utf8OffsetForUtf16Index(text, range.location);
+    size_t to = text::utf8OffsetForUtf16Index(text, range.max());
+    return text.substr(0, from) + replacement + text.substr(to);
+}
+} // namespace
+
+TextField::TextField(Rect frame) : Control(frame)
+{
+    m_clearButton = Button::create({0, 0, kClearButtonSize, kClearButtonSize});
+    m_clearButton->setAccessibilityLabel("Clear text");
+    m_clearButton->setTitle("×");
+    m_clearButton->setTitleColor(Color::white(0.55));
+    m_clearButton->setHidden(true);
+}
+
+void TextField::ensureSubviews()
+{
+    if (m_clearButton->superview() || weak_from_this().expired()) return;
+    addSubview(m_clearButton);
+    std::weak_ptr<View> weak = weak_from_this();
+    m_clearButton->addAction(ControlEventTouchUpInside, [weak](Control&) {
+        if (auto self = std::static_pointer_cast<TextField>(weak.lock())) self->clear();
+    });
+}
+
+void TextField::setText(std::string text)
+{
+    m_text = std::move(text);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::string placeholder)
+{
+    m_placeholder = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+bool TextField::visibleIn(TextFieldViewMode mode, bool editing)
+{
+    switch (mode) {
+    case TextFieldViewMode::Never: return false;
+    case TextFieldViewMode::WhileEditing: return editing;
+    case TextFieldViewMode::UnlessEditing: return !editing;
+    case TextFieldViewMode::Always: return true;
+    }
+    return false;
+}
+
+bool TextField::isClearButtonVisible() const
+{
+    return !m_text.empty() && visibleIn(clearButtonMode, isEditing());
+}
+
+bool TextField::isRightViewVisible() const
+{
+    return m_rightView && visibleIn(rightViewMode, isEditing());
+}
+
+void TextField::setRightView(View::Ptr view)
+{
+    if (m_rightView) m_rightView->removeFromSuperview();
+    m_rightView = std::move(view);
+    if (m_rightView) addSubview(m_rightView);
+    setNeedsLayout();
+}
+
+void TextField::layoutSubviews()
+{
+    ensureSubviews();
+    Rect b = bounds();
+    double right = b.maxX();
+    bool showRight = isRightViewVisible();
+    if (m_rightView) {
+        m_rightView->setHidden(!showRight);
+        if (showRight) {
+            Size s = m_rightView->frame().size;
+            m_rightView->setFrame({right - s.width, b.midY() - s.height / 2, s.width, s.height});
+            right -= s.width;
+        }
+    }
+    // The clear button gives way to a right view that shows.
+    bool showClear = isClearButtonVisible() && !showRight;
+    m_clearButton->setHidden(!showClear);
+    m_clearButton->setFrame({right - kClearButtonSize - 4, b.midY() - kClearButtonSize / 2, kClearButtonSize, kClearButtonSize});
+}
+
+Rect TextField::textRect() const
+{
+    Rect b = bounds();
+    double right = b.maxX() - horizontalInset;
+    if (isRightViewVisible()) right = std::min(right, m_rightView->frame().minX());
+    else if (isClearButtonVisible()) right = std::min(right, b.maxX() - kClearButtonSize - 8);
+    double left = b.minX() + horizontalInset;
+    return {left, b.minY(), std::max(0.0, right - left), b.height()};
+}
+
+std::string TextField::displayedText() const
+{
+    if (m_text.empty()) return m_placeholder;
+    if (!secureTextEntry) return m_text;
+    std::string dots;
+    for (size_t i = 0, n = text::utf16Length(m_text); i < n; ++i) dots += "\u2022";
+    return dots;
+}
+
+void TextField::draw(GraphicsContext& context, Rect)
+{
+    std::string shown = displayedText();
+    if (shown.empty()) return;
+    text::TextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
+    text::ParagraphStyle style;
+    style.alignment = textAlignment;
+    style.lineBreakMode = text::LineBreakMode::TruncatingTail;
+    attributes.paragraphStyle = style;
+    text::Framesetter setter(text::AttributedString(shown, attributes), 1);
+    Rect r = textRect();
+    Size used = setter.suggestFrameSize({r.width(), 0});
+    double top = r.minY() + std::max(0.0, (r.height() - used.height) / 2);
+    context.save();
+    context.clipToRect(r);
+    setter.frame({r.minX(), top, r.width(), std::max(used.height, r.maxY() - top)}).draw(context);
+    context.restore();
+}
+
+bool TextField::canBecomeFirstResponder() const
+{
+    return isEnabled();
+}
+
+bool TextField::becomeFirstResponder()
+{
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (shouldBeginEditing && !shouldBeginEditing(*this)) return false;
+    return Control::becomeFirstResponder();
+}
+
+void TextField::didBecomeFirstResponder()
+{
+    auto keep = shared_from_this();
+    setNeedsLayout();
+    if (didBeginEditing) didBeginEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    ns::NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, keep);
+}
+
+void TextField::didResignFirstResponder()
+{
+    auto keep = shared_from_this();
+    setNeedsLayout();
+    if (didEndEditing) didEndEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    ns::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, keep);
+}
+
+void TextField::touchesEnded(const Touch& touch)
+{
+    bool inside = isTracking() && pointInside(touch.locationInView(shared_from_this()));
+    Control::touchesEnded(touch);
+    if (inside) becomeFirstResponder();
+}
+
+bool TextField::replace(ns::Range range, const std::string& replacement)
+{
+    if (range.length == 0 && replacement.empty()) return false;
+    auto keep = shared_from_this();
+    if (shouldChangeCharacters && !shouldChangeCharacters(*this, range, replacement)) return false;
+    m_text = replacing(m_text, range, replacement);
+    textChanged();
+    return true;
+}
+
+void TextField::textChanged()
+{
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    ns::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, shared_from_this());
+}
+
+void TextField::insertText(const std::string& typed)
+{
+    // One line: a line break is the Return key.
+    size_t start = 0;
+    while (start <= typed.size()) {
+        size_t nl = typed.find('\n', start);
+        std::string part = typed.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!part.empty()) replace({text::utf16Length(m_text), 0}, part);
+        if (nl == std::string::npos) break;
+        returnKeyPressed();
+        start = nl + 1;
+    }
+}
+
+void TextField::deleteBackward()
+{
+    if (m_text.empty()) return;
+    replace(lastCharacter(m_text), "");
+}
+
+void TextField::returnKeyPressed()
+{
+    auto keep = shared_from_this();
+    if (shouldReturn && !shouldReturn(*this)) return;
+    sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+}
+
+void TextField::clear()
+{
+    if (m_text.empty()) return;
+    auto keep = shared_from_this();
+    if (shouldClear && !shouldClear(*this)) return;
+    m_text.clear();
+    textChanged();
+}
+
+} // namespace ui

@@ -1,0 +1,114 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/Frame.h"
+#include "platform/text/Framesetter.h"
+#include "platform/text/TextMeasurer.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/base/GraphicsContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+TextView::TextView(Rect frame) : View(frame) {}
+
+void TextView::setText(std::string text)
+{
+    m_text = std::move(text);
+    setNeedsDisplay();
+}
+
+bool TextView::becomeFirstResponder()
+{
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (shouldBeginEditing && !shouldBeginEditing(*this)) return false;
+    return View::becomeFirstResponder();
+}
+
+void TextView::didBecomeFirstResponder()
+{
+    auto keep = shared_from_this();
+    if (didBeginEditing) didBeginEditing(*this);
+    ns::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification, keep);
+}
+
+void TextView::didResignFirstResponder()
+{
+    auto keep = shared_from_this();
+    if (didEndEditing) didEndEditing(*this);
+    ns::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification, keep);
+}
+
+void TextView::touchesEnded(const Touch& touch)
+{
+    if (editable && pointInside(touch.locationInView(shared_from_this()))) {
+        becomeFirstResponder();
+        return;
+    }
+    View::touchesEnded(touch);
+}
+
+bool TextView::replace(ns::Range range, const std::string& replacement)
+{
+    if (!editable || (range.length == 0 && replacement.empty())) return false;
+    auto keep = shared_from_this();
+    if (shouldChangeText && !shouldChangeText(*this, range, replacement)) return false;
+    size_t from = text::utf8OffsetForUtf16Index(m_text, range.location);
+    size_t to = text::utf8OffsetForUtf16Index(m_text, range.max());
+    m_text = m_text.substr(0, from) + replacement + m_text.substr(to);
+    setNeedsDisplay();
+    if (didChange) didChange(*this);
+    ns::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
+    return true;
+}
+
+void TextView::insertText(const std::string& typed)
+{
+    if (typed.empty()) return;
+    replace({text::utf16Length(m_text), 0}, typed);
+}
+
+void TextView::deleteBackward()
+{
+    size_t length = text::utf16Length(m_text);
+    if (length == 0) return;
+    size_t start = text::utf16IndexForUtf8Offset(m_text, text::utf8OffsetForUtf16Index(m_text, length - 1));
+    replace({start, length - start}, "");
+}
+
+Size TextView::sizeThatFits(Size size) const
+{
+    double width = (size.width > 0 ? size.width : bounds().width()) - textContainerInset.left - textContainerInset.right -
+                   2 * lineFragmentPadding;
+    auto m = text::TextMeasurer::measure(m_text.empty() ? std::string(" ") : m_text, font, std::max(1.0, width));
+    return {size.width > 0 ? size.width : bounds().width(),
+            std::ceil(m.size.height + textContainerInset.top + textContainerInset.bottom)};
+}
+
+void TextView::draw(GraphicsContext& context, Rect)
+{
+    std::string shown = displayedText();
+    if (shown.empty()) return;
+    text::TextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
+    text::ParagraphStyle style;
+    style.alignment = textAlignment;
+    attributes.paragraphStyle = style;
+    Rect r = bounds().inset(textContainerInset).insetBy(lineFragmentPadding, 0);
+    if (r.width() <= 0 || r.height() <= 0) return;
+    text::Framesetter setter(text::AttributedString(shown, attributes));
+    // A text longer than the view shows its end, where typing happens.
+    Size used = setter.suggestFrameSize({r.width(), 0});
+    double shift = std::max(0.0, used.height - r.height());
+    context.save();
+    context.clipToRect(bounds());
+    setter.frame({r.minX(), r.minY() - shift, r.width(), used.height + 1}).draw(context);
+    context.restore();
+}
+
+} // namespace ui

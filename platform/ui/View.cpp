@@ -1,0 +1,767 @@
+#include "platform/ui/View.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace ui {
+
+namespace {
+
+// The animation block being recorded: every animatable property that changes inside
+// it remembers where it was seen, and becomes an animation when the block ends.
+struct AnimationBlock {
+    double duration = 0;
+    double delay = 0;
+    AnimationOptions options;
+    struct Change {
+        std::weak_ptr<View> view;
+        const View* raw = nullptr;
+        AnimatedProperty property;
+        AnimationValue from;
+    };
+    std::vector<Change> changes;
+};
+
+std::vector<AnimationBlock*>& openBlocks()
+{
+    static std::vector<AnimationBlock*> blocks;
+    return blocks;
+}
+
+int& animationsDisabled()
+{
+    static int disabled = 0;
+    return disabled;
+}
+
+AnimationValue pointValue(Point p) { return {p.x, p.y, 0, 0, 0, 0}; }
+AnimationValue sizeValue(Size s) { return {s.width, s.height, 0, 0, 0, 0}; }
+AnimationValue transformValue(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+AffineTransform transformFrom(const AnimationValue& v) { return {v[0], v[1], v[2], v[3], v[4], v[5]}; }
+
+void postCompletion(std::function<void(bool)> completion, bool finished)
+{
+    if (!completion) return;
+    ns::RunLoop::main()->post([completion = std::move(completion), finished] { completion(finished); });
+}
+
+} // namespace
+
+View::View(Rect frame)
+{
+    m_center = {frame.midX(), frame.midY()};
+    m_bounds = {0, 0, frame.width(), frame.height()};
+}
+
+View::~View()
+{
+    // Every completion runs exactly once: animations of a view that goes away end unfinished.
+    for (auto& animation : m_animations) {
+        if (animation->group) animation->group->release(false);
+    }
+}
+
+// ---- geometry ----------------------------------------------------------------------
+
+Rect View::frame() const
+{
+    Rect local{-m_bounds.width() / 2, -m_bounds.height() / 2, m_bounds.width(), m_bounds.height()};
+    if (m_transform.isIdentity()) return local.offsetBy(m_center.x, m_center.y);
+    return m_transform.apply(local).offsetBy(m_center.x, m_center.y);
+}
+
+void View::setFrame(Rect frame)
+{
+    setCenter({frame.midX(), frame.midY()});
+    Rect b = m_bounds;
+    b.size = {frame.width(), frame.height()};
+    setBounds(b);
+}
+
+void View::setBounds(Rect bounds)
+{
+    bool sizeChanged = bounds.size != m_bounds.size;
+    if (bounds.origin != m_bounds.origin) willChangeAnimated(AnimatedProperty::BoundsOrigin);
+    if (sizeChanged) willChangeAnimated(AnimatedProperty::BoundsSize);
+    Size oldSize = m_bounds.size;
+    m_bounds = bounds;
+    if (sizeChanged) {
+        if (m_autoresizesSubviews) resizeSubviews(oldSize);
+        boundsSizeDidChange();
+    }
+}
+
+namespace {
+// One axis of the autoresizing rule: the change is shared by the flexible parts in
+// proportion to their present lengths (equally when those are all zero).
+void resizeAxis(double& origin, double& length, double oldTotal, double delta, bool flexLead, bool flexLength,
+                bool flexTrail)
+{
+    double parts[3] = {origin, length, oldTotal - origin - length};
+    bool flexible[3] = {flexLead, flexLength, flexTrail};
+    int count = 0;
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        ++count;
+        sum += std::max(0.0, parts[i]);
+    }
+    if (count == 0 || delta == 0) return;
+    double share[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        share[i] = sum > 0 ? delta * std::max(0.0, parts[i]) / sum : delta / count;
+    }
+    origin += share[0];
+    length = std::max(0.0, length + share[1]);
+}
+} // namespace
+
+void View::resizeSubviews(Size oldSize)
+{
+    double dw = m_bounds.size.width - oldSize.width, dh = m_bounds.size.height - oldSize.height;
+    auto children = m_subviews;
+    for (auto& child : children) {
+        unsigned mask = child->m_autoresizingMask;
+        if (mask == AutoresizingNone) continue;
+        Rect f = child->frame();
+        double x = f.origin.x, w = f.size.width, y = f.origin.y, h = f.size.height;
+        resizeAxis(x, w, oldSize.width, dw, mask & AutoresizingFlexibleLeftMargin, mask & AutoresizingFlexibleWidth,
+                   mask & AutoresizingFlexibleRightMargin);
+        resizeAxis(y, h, oldSize.height, dh, mask & AutoresizingFlexibleTopMargin, mask & AutoresizingFlexibleHeight,
+                   mask & AutoresizingFlexibleBottomMargin);
+        child->setFrame({x, y, w, h});
+    }
+}
+
+void View::setCenter(Point center)
+{
+    if (center == m_center) return;
+    willChangeAnimated(AnimatedProperty::Center);
+    m_center = center;
+}
+
+void View::setTransform(const AffineTransform& transform)
+{
+    if (transform == m_transform) return;
+    willChangeAnimated(AnimatedProperty::Transform);
+    m_transform = transform;
+}
+
+void View::setAlpha(double alpha)
+{
+    alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    if (alpha == m_alpha) return;
+    willChangeAnimated(AnimatedProperty::Alpha);
+    m_alpha = alpha;
+}
+
+AffineTransform View::transformToSuperview() const
+{
+    // Bounds coordinates -> about the centre of the bounds -> transformed -> at the centre.
+    AffineTransform toCentre = AffineTransform::translation(-m_bounds.origin.x - m_bounds.size.width / 2,
+                                                            -m_bounds.origin.y - m_bounds.size.height / 2);
+    return toCentre.concat(m_transform).concat(AffineTransform::translation(m_center.x, m_center.y));
+}
+
+AffineTransform View::transformToRoot() const
+{
+    AffineTransform t = transformToSuperview();
+    for (auto v = superview(); v; v = v->superview()) {
+        // The root's own position is the screen's origin.
+        if (!v->superview()) break;
+        t = t.concat(v->transformToSuperview());
+    }
+    return t;
+}
+
+namespace {
+// Coordinates of `view` in its root; the root itself is the identity.
+AffineTransform rootTransform(const View* view)
+{
+    if (!view || !view->superview()) return {};
+    return view->transformToRoot();
+}
+} // namespace
+
+Point View::convertPointToView(Point point, const std::shared_ptr<const View>& view) const
+{
+    Point inRoot = rootTransform(this).apply(point);
+    if (!view) return inRoot;
+    return rootTransform(view.get()).inverted().apply(inRoot);
+}
+
+Point View::convertPointFromView(Point point, const std::shared_ptr<const View>& view) const
+{
+    Point inRoot = view ? rootTransform(view.get()).apply(point) : point;
+    return rootTransform(this).inverted().apply(inRoot);
+}
+
+Rect View::convertRectToView(Rect rect, const std::shared_ptr<const View>& view) const
+{
+    AffineTransform t = rootTransform(this);
+    if (view) t = t.concat(rootTransform(view.get()).inverted());
+    return t.apply(rect);
+}
+
+Rect View::convertRectFromView(Rect rect, const std::shared_ptr<const View>& view) const
+{
+    AffineTransform t = view ? rootTransform(view.get()) : AffineTransform{};
+    t = t.concat(rootTransform(this).inverted());
+    return t.apply(rect);
+}
+
+// ---- the tree ----------------------------------------------------------------------
+
+void View::addSubview(const Ptr& view)
+{
+    insertSubview(view, m_subviews.size());
+}
+
+void View::insertSubview(const Ptr& view, size_t index)
+{
+    if (!view || view.get() == this || isDescendantOf(*view)) return;
+    attachSubview(view, index);
+}
+
+void View::insertSubviewBelow(const Ptr& view, const Ptr& sibling)
+{
+    if (!view || view == sibling) return;
+    Ptr keep = view;
+    if (view->superview().get() == this) std::erase(m_subviews, view); // counted without itself
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    if (it == m_subviews.end()) return addSubview(view);
+    insertSubview(view, static_cast<size_t>(it - m_subviews.begin()));
+}
+
+void View::insertSubviewAbove(const Ptr& view, const Ptr& sibling)
+{
+    if (!view || view == sibling) return;
+    Ptr keep = view;
+    if (view->superview().get() == this) std::erase(m_subviews, view); // counted without itself
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    if (it == m_subviews.end()) return addSubview(view);
+    insertSubview(view, static_cast<size_t>(it - m_subviews.begin()) + 1);
+}
+
+void View::attachSubview(const Ptr& view, size_t index)
+{
+    Ptr keep = view; // the old superview may hold the last reference
+    auto oldWindow = view->window();
+    auto self = shared_from_this();
+    view->willMoveToSuperview(self);
+    if (auto old = view->superview()) {
+        auto& list = old->m_subviews;
+        auto it = std::find(list.begin(), list.end(), view);
+        if (it != list.end()) {
+            // Re-inserting into the same parent counts the index without the view.
+            list.erase(it);
+        }
+    }
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
+    view->m_superview = self;
+    view->setNeedsLayout();
+    setNeedsLayout();
+    view->didMoveToSuperview();
+    didAddSubview(view);
+    if (view->window() != oldWindow) view->notifyMovedToWindow();
+}
+
+void View::removeFromSuperview()
+{
+    auto parent = superview();
+    if (!parent) return;
+    auto keep = shared_from_this();
+    if (auto w = window()) {
+        if (auto fr = std::dynamic_pointer_cast<View>(w->firstResponder())) {
+            if (fr.get() == this || fr->isDescendantOf(*this)) fr->resignFirstResponder();
+        }
+        // A touch in progress on this subtree ends for its view.
+        if (w->m_touchView && (w->m_touchView.get() == this || w->m_touchView->isDescendantOf(*this))) {
+            w->m_touchView.reset();
+        }
+    }
+    bool hadWindow = window() != nullptr;
+    willMoveToSuperview(nullptr);
+    detachFromSuperview();
+    parent->setNeedsLayout();
+    didMoveToSuperview();
+    if (hadWindow) notifyMovedToWindow();
+}
+
+void View::detachFromSuperview()
+{
+    if (auto parent = superview()) {
+        auto& list = parent->m_subviews;
+        list.erase(std::remove(list.begin(), list.end(), shared_from_this()), list.end());
+    }
+    m_superview.reset();
+}
+
+void View::notifyMovedToWindow()
+{
+    didMoveToWindow();
+    auto children = m_subviews; // a hook may change the list
+    for (auto& child : children) child->notifyMovedToWindow();
+}
+
+void View::bringSubviewToFront(const Ptr& view)
+{
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end()) return;
+    std::rotate(it, it + 1, m_subviews.end());
+}
+
+void View::sendSubviewToBack(const Ptr& view)
+{
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end()) return;
+    std::rotate(m_subviews.begin(), it, it + 1);
+}
+
+bool View::isDescendantOf(const View& ancestor) const
+{
+    for (auto v = superview(); v; v = v->superview()) {
+        if (v.get() == &ancestor) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Window> View::window() const
+{
+    std::shared_ptr<const View> top;
+    if (!superview()) {
+        if (auto w = dynamic_cast<const Window*>(this)) {
+            return std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(w->shared_from_this()));
+        }
+        return nullptr;
+    }
+    std::shared_ptr<View> v = superview();
+    while (v->superview()) v = v->superview();
+    return std::dynamic_pointer_cast<Window>(v);
+}
+
+View::Ptr View::viewWithTag(int tag)
+{
+    if (m_tag == tag) return shared_from_this();
+    for (auto& child : m_subviews) {
+        if (auto found = child->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+// ---- identity ----------------------------------------------------------------------
+
+std::string View::accessibilityName() const
+{
+    if (!m_accessibilityIdentifier.empty()) return m_accessibilityIdentifier;
+    if (!m_accessibilityLabel.empty()) return m_accessibilityLabel;
+    return defaultAccessibilityName();
+}
+
+// ---- interaction -------------------------------------------------------------------
+
+View::Ptr View::hitTest(Point point)
+{
+    if (m_hidden || m_alpha < 0.01 || !m_userInteractionEnabled) return nullptr;
+    if (!pointInside(point)) return nullptr;
+    auto children = m_subviews;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const AffineTransform& t = (*it)->m_transform;
+        if (t.a * t.d - t.b * t.c == 0) continue; // squashed flat: nothing to touch
+        Point inChild = (*it)->transformToSuperview().inverted().apply(point);
+        if (auto hit = (*it)->hitTest(inChild)) return hit;
+    }
+    return shared_from_this();
+}
+
+bool View::pointInside(Point point) const
+{
+    return m_bounds.contains(point);
+}
+
+std::shared_ptr<Responder> View::nextResponder() const
+{
+    if (auto owner = m_owner.lock()) return owner;
+    return superview();
+}
+
+bool View::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder()) return false;
+    auto w = window();
+    if (!w) return false;
+    auto self = shared_from_this();
+    auto old = w->firstResponder();
+    if (old.get() == this) return true;
+    if (old && !old->canResignFirstResponder()) return false;
+    w->setFirstResponder(self);
+    if (auto oldView = std::dynamic_pointer_cast<View>(old)) oldView->didResignFirstResponder();
+    didBecomeFirstResponder();
+    w->firstResponderChanged();
+    return true;
+}
+
+bool View::resignFirstResponder()
+{
+    auto w = window();
+    if (!w || w->firstResponder().get() != this) return true;
+    if (!canResignFirstResponder()) return false;
+    auto self = shared_from_this();
+    w->setFirstResponder(nullptr);
+    didResignFirstResponder();
+    w->firstResponderChanged();
+    return true;
+}
+
+bool View::isFirstResponder() const
+{
+    auto w = window();
+    return w && w->firstResponder().get() == this;
+}
+
+bool View::endEditing()
+{
+    auto w = window();
+    if (!w) return true;
+    auto fr = std::dynamic_pointer_cast<View>(w->firstResponder());
+    if (!fr || !(fr.get() == this || fr->isDescendantOf(*this))) return true;
+    return fr->resignFirstResponder();
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    if (!recognizer) return;
+    if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
+    if (std::find(m_recognizers.begin(), m_recognizers.end(), recognizer) != m_recognizers.end()) return;
+    m_recognizers.push_back(recognizer);
+    recognizer->attachTo(shared_from_this());
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
+    if (it == m_recognizers.end()) return;
+    auto keep = *it;
+    m_recognizers.erase(it);
+    keep->attachTo(nullptr);
+}
+
+bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
+{
+    return true;
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+void View::layoutIfNeeded()
+{
+    auto keep = shared_from_this();
+    if (m_needsLayout) {
+        m_needsLayout = false;
+        layoutSubviews();
+    }
+    auto children = m_subviews;
+    for (auto& child : children) child->layoutIfNeeded();
+}
+
+Size View::sizeThatFits(Size) const
+{
+    return m_bounds.size;
+}
+
+void View::sizeToFit()
+{
+    Size fit = sizeThatFits(m_bounds.size);
+    Rect f = frame();
+    setFrame({f.origin, fit});
+}
+
+void View::draw(GraphicsContext&, Rect) {}
+
+// ---- animations --------------------------------------------------------------------
+
+void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
+                   std::function<void(bool)> completion)
+{
+    if (animationsDisabled() > 0 || duration <= 0) {
+        if (animations) {
+            ++animationsDisabled();
+            animations();
+            --animationsDisabled();
+        }
+        postCompletion(std::move(completion), true);
+        return;
+    }
+    AnimationBlock block;
+    block.duration = duration;
+    block.delay = std::max(0.0, delay);
+    block.options = options;
+    openBlocks().push_back(&block);
+    if (animations) animations();
+    openBlocks().pop_back();
+
+    auto group = std::make_shared<AnimationGroup>(std::move(completion));
+    group->retain(); // held while the animations are made
+    ns::TimeInterval now = ns::now();
+    for (auto& change : block.changes) {
+        auto view = change.view.lock();
+        if (!view) continue;
+        AnimationValue to = view->modelValue(change.property);
+        if (to == change.from) continue;
+        auto animation = std::make_shared<Animation>();
+        animation->property = change.property;
+        animation->from = change.from;
+        animation->to = to;
+        animation->begin = now + block.delay;
+        animation->duration = duration;
+        animation->curve = options.curve;
+        animation->repeatCount = options.repeat ? std::numeric_limits<double>::infinity() : 1;
+        animation->autoreverse = options.autoreverse;
+        animation->group = group;
+        view->addPropertyAnimation(animation);
+    }
+    group->release(true);
+}
+
+void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
+{
+    animate(duration, 0, AnimationOptions{}, animations, std::move(completion));
+}
+
+void View::performWithoutAnimation(const std::function<void()>& changes)
+{
+    ++animationsDisabled();
+    if (changes) changes();
+    --animationsDisabled();
+}
+
+void View::willChangeAnimated(AnimatedProperty property)
+{
+    if (openBlocks().empty() || animationsDisabled() > 0) return;
+    auto weak = weak_from_this();
+    if (weak.expired()) return; // not held by a shared_ptr (being built): no animation
+    AnimationBlock& block = *openBlocks().back();
+    for (auto& change : block.changes) {
+        if (change.raw == this && change.property == property) return;
+    }
+    block.changes.push_back({weak, this, property, presentationValue(property, ns::now())});
+}
+
+AnimationValue View::modelValue(AnimatedProperty property) const
+{
+    switch (property) {
+    case AnimatedProperty::Center: return pointValue(m_center);
+    case AnimatedProperty::BoundsSize: return sizeValue(m_bounds.size);
+    case AnimatedProperty::BoundsOrigin: return pointValue(m_bounds.origin);
+    case AnimatedProperty::Alpha: return {m_alpha, 0, 0, 0, 0, 0};
+    case AnimatedProperty::Transform: return transformValue(m_transform);
+    case AnimatedProperty::RotationZ: return {};
+    case AnimatedProperty::TransitionProgress: return {1, 0, 0, 0, 0, 0};
+    }
+    return {};
+}
+
+AnimationValue View::presentationValue(AnimatedProperty property, ns::TimeInterval now) const
+{
+    AnimationValue value = modelValue(property);
+    bool additive = property == AnimatedProperty::RotationZ;
+    for (auto& animation : m_animations) {
+        if (animation->property != property || animation->isDoneAt(now)) continue;
+        AnimationValue v = animation->hasStartedAt(now) ? animation->valueAt(now) : animation->from;
+        if (additive) {
+            value[0] += v[0];
+        } else {
+            value = v; // the newest animation of a property decides
+        }
+    }
+    return value;
+}
+
+void View::addPropertyAnimation(std::shared_ptr<Animation> animation)
+{
+    if (animation->group) animation->group->retain();
+    if (!animation->additive && animation->property != AnimatedProperty::RotationZ) {
+        auto property = animation->property;
+        cancelAnimations([property](const Animation& a) { return a.property == property; });
+    }
+    if (!animation->key.empty()) {
+        auto key = animation->key;
+        cancelAnimations([&key](const Animation& a) { return a.key == key; });
+    }
+    m_animations.push_back(std::move(animation));
+    Animator::shared().viewStartedAnimating(shared_from_this());
+}
+
+void View::cancelAnimations(const std::function<bool(const Animation&)>& which)
+{
+    std::vector<std::shared_ptr<Animation>> removed;
+    auto it = std::stable_partition(m_animations.begin(), m_animations.end(),
+                                    [&which](const std::shared_ptr<Animation>& a) { return !which(*a); });
+    removed.assign(it, m_animations.end());
+    m_animations.erase(it, m_animations.end());
+    for (auto& animation : removed) {
+        if (animation->group) animation->group->release(false);
+    }
+}
+
+bool View::advanceAnimations(ns::TimeInterval now)
+{
+    std::vector<std::shared_ptr<Animation>> done;
+    auto it = std::stable_partition(m_animations.begin(), m_animations.end(),
+                                    [now](const std::shared_ptr<Animation>& a) { return !a->isDoneAt(now); });
+    done.assign(it, m_animations.end());
+    m_animations.erase(it, m_animations.end());
+    for (auto& animation : done) {
+        if (animation->group) animation->group->release(true);
+    }
+    return !m_animations.empty();
+}
+
+Point View::presentationCenter() const
+{
+    auto v = presentationValue(AnimatedProperty::Center, ns::now());
+    return {v[0], v[1]};
+}
+
+Rect View::presentationBounds() const
+{
+    ns::TimeInterval now = ns::now();
+    auto origin = presentationValue(AnimatedProperty::BoundsOrigin, now);
+    auto size = presentationValue(AnimatedProperty::BoundsSize, now);
+    return {origin[0], origin[1], size[0], size[1]};
+}
+
+double View::presentationAlpha() const
+{
+    ns::TimeInterval now = ns::now();
+    double alpha = presentationValue(AnimatedProperty::Alpha, now)[0];
+    for (auto& animation : m_animations) {
+        if (animation->property == AnimatedProperty::TransitionProgress && !animation->isDoneAt(now) &&
+            animation->transitionType == TransitionType::Fade) {
+            alpha *= animation->hasStartedAt(now) ? animation->valueAt(now)[0] : 0;
+        }
+    }
+    return std::clamp(alpha, 0.0, 1.0);
+}
+
+AffineTransform View::presentationTransform() const
+{
+    ns::TimeInterval now = ns::now();
+    AffineTransform t = transformFrom(presentationValue(AnimatedProperty::Transform, now));
+    double angle = presentationValue(AnimatedProperty::RotationZ, now)[0];
+    if (angle != 0) t = AffineTransform::rotation(angle).concat(t);
+    for (auto& animation : m_animations) {
+        if (animation->property != AnimatedProperty::TransitionProgress || animation->isDoneAt(now)) continue;
+        double p = animation->hasStartedAt(now) ? animation->valueAt(now)[0] : 0;
+        if (animation->transitionType != TransitionType::MoveIn && animation->transitionType != TransitionType::Push) continue;
+        Rect b = presentationBounds();
+        double dx = 0, dy = 0;
+        switch (animation->transitionSubtype) {
+        case TransitionSubtype::FromTop: dy = -b.height(); break;
+        case TransitionSubtype::FromBottom: dy = b.height(); break;
+        case TransitionSubtype::FromLeft: dx = -b.width(); break;
+        case TransitionSubtype::FromRight: dx = b.width(); break;
+        }
+        t = t.concat(AffineTransform::translation(dx * (1 - p), dy * (1 - p)));
+    }
+    return t;
+}
+
+Rect View::presentationFrame() const
+{
+    Rect b = presentationBounds();
+    Point c = presentationCenter();
+    Rect local{-b.width() / 2, -b.height() / 2, b.width(), b.height()};
+    return transformFrom(presentationValue(AnimatedProperty::Transform, ns::now())).apply(local).offsetBy(c.x, c.y);
+}
+
+std::vector<std::string> View::animationKeys() const
+{
+    std::vector<std::string> keys;
+    for (auto& animation : m_animations) {
+        if (!animation->key.empty() && std::find(keys.begin(), keys.end(), animation->key) == keys.end()) {
+            keys.push_back(animation->key);
+        }
+    }
+    return keys;
+}
+
+void View::addAnimation(const std::string& key, const BasicAnimation& basic)
+{
+    auto animation = std::make_shared<Animation>();
+    animation->key = key;
+    bool rotation = basic.keyPath == BasicAnimation::KeyPath::RotationZ;
+    animation->property = rotation ? AnimatedProperty::RotationZ : AnimatedProperty::Alpha;
+    animation->additive = rotation;
+    double to = basic.byValue ? basic.fromValue + *basic.byValue : basic.toValue;
+    animation->from = {basic.fromValue, 0, 0, 0, 0, 0};
+    animation->to = {to, 0, 0, 0, 0, 0};
+    animation->begin = ns::now();
+    animation->duration = std::max(basic.duration, 1e-6);
+    animation->curve = basic.curve;
+    animation->repeatCount = basic.repeatCount > 0 ? basic.repeatCount : 1;
+    animation->group = std::make_shared<AnimationGroup>(basic.completion);
+    if (!rotation) {
+        // A keyed opacity animation sits on top of the model without cutting a view animation short.
+        if (!key.empty()) cancelAnimations([&key](const Animation& a) { return a.key == key; });
+        animation->group->retain();
+        m_animations.push_back(std::move(animation));
+        Animator::shared().viewStartedAnimating(shared_from_this());
+        return;
+    }
+    addPropertyAnimation(std::move(animation));
+}
+
+void View::removeAnimation(const std::string& key)
+{
+    if (key.empty()) return;
+    cancelAnimations([&key](const Animation& a) { return a.key == key; });
+}
+
+void View::removeAllAnimations()
+{
+    cancelAnimations([](const Animation&) { return true; });
+}
+
+void View::addTransition(const Transition& transition)
+{
+    auto animation = std::make_shared<Animation>();
+    animation->key = "transition";
+    animation->property = AnimatedProperty::TransitionProgress;
+    animation->from = {0, 0, 0, 0, 0, 0};
+    animation->to = {1, 0, 0, 0, 0, 0};
+    animation->begin = ns::now();
+    animation->duration = std::max(transition.duration, 1e-6);
+    animation->curve = transition.curve;
+    animation->transitionType = transition.type;
+    animation->transitionSubtype = transition.subtype;
+    animation->group = std::make_shared<AnimationGroup>(transition.completion);
+    addPropertyAnimation(std::move(animation));
+}
+
+// ---- debugging ---------------------------------------------------------------------
+
+std::string View::debugDescription(int depth) const
+{
+    std::ostringstream out;
+    Rect f = frame();
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << className() << " (" << f.origin.x << "," << f.origin.y
+        << " " << f.size.width << "x" << f.size.height << ")";
+    if (m_hidden) out << " hidden";
+    if (m_alpha < 1) out << " alpha=" << m_alpha;
+    if (m_tag) out << " tag=" << m_tag;
+    if (auto name = accessibilityName(); !name.empty()) out << " name=\"" << name << "\"";
+    if (auto text = displayedText(); !text.empty()) out << " text=\"" << text << "\"";
+    out << "\n";
+    for (auto& child : m_subviews) out << child->debugDescription(depth + 1);
+    return out.str();
+}
+
+} // namespace ui

@@ -1,0 +1,252 @@
+#pragma once
+// A rectangle on the screen and the base of everything visible: geometry (frame,
+// bounds with a scrolling origin, centre, transform about the centre), an ordered list
+// of subviews over a weak superview, look (hidden, alpha, background, corner radius,
+// border, clipping), a layout pass, hit testing and touch handling through transforms,
+// gesture recognisers, animations (model values change at once, presentation values
+// travel by the clock) and a virtual draw() that the renderer calls. Always held by
+// std::shared_ptr (make one with View::create or std::make_shared). Main queue only.
+#include "platform/ui/Animation.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/base/Color.h"
+#include "platform/ui/base/Geometry.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// How a subview follows its superview's size changes: the flexible parts share the change.
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1u << 0,
+    AutoresizingFlexibleWidth = 1u << 1,
+    AutoresizingFlexibleRightMargin = 1u << 2,
+    AutoresizingFlexibleTopMargin = 1u << 3,
+    AutoresizingFlexibleHeight = 1u << 4,
+    AutoresizingFlexibleBottomMargin = 1u << 5,
+};
+
+class GraphicsContext;
+class GestureRecognizer;
+class Window;
+
+class View : public Responder, public std::enable_shared_from_this<View> {
+public:
+    using Ptr = std::shared_ptr<View>;
+
+    View() = default;
+    explicit View(Rect frame);
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    static Ptr create(Rect frame = {}) { return std::make_shared<View>(frame); }
+
+    // Geometry. The frame is in the superview's coordinates: the bounding box of the
+    // bounds moved to the centre and transformed about it. Setting the frame of a view
+    // whose transform is not the identity sets the centre and the bounds size only.
+    Rect frame() const;
+    void setFrame(Rect frame);
+    Rect bounds() const { return m_bounds; }
+    void setBounds(Rect bounds);
+    Point center() const { return m_center; }
+    void setCenter(Point center);
+    const AffineTransform& transform() const { return m_transform; }
+    void setTransform(const AffineTransform& transform);
+
+    // The tree.
+    std::shared_ptr<View> superview() const { return m_superview.lock(); }
+    const std::vector<Ptr>& subviews() const { return m_subviews; }
+    void addSubview(const Ptr& view);
+    void insertSubview(const Ptr& view, size_t index);
+    void insertSubviewBelow(const Ptr& view, const Ptr& sibling);
+    void insertSubviewAbove(const Ptr& view, const Ptr& sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const Ptr& view);
+    void sendSubviewToBack(const Ptr& view);
+    bool isDescendantOf(const View& ancestor) const;
+    // The window this view is in, if any.
+    std::shared_ptr<Window> window() const;
+    // The first view of this subtree (this one included) with `tag`.
+    Ptr viewWithTag(int tag);
+    virtual void willMoveToSuperview(const Ptr& /*newSuperview*/) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(const Ptr& /*subview*/) {}
+
+    // Look.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+    const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<Color> color) { m_backgroundColor = color; }
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double width) { m_borderWidth = width; }
+    Color borderColor() const { return m_borderColor; }
+    void setBorderColor(Color color) { m_borderColor = color; }
+    // A view that is not opaque lets what is behind it show through its clear parts.
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    // Asks the renderer to draw this view again; the view tree is redrawn whole anyway.
+    void setNeedsDisplay() { m_needsDisplay = true; }
+    bool needsDisplay() const { return m_needsDisplay; }
+    void clearNeedsDisplay() { m_needsDisplay = false; }
+
+    // Identity.
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // The name a script or test finds the view by: the identifier when one was set, else
+    // the label, else what the view shows that names it (a bundle image with no text).
+    std::string accessibilityName() const;
+    const std::string& accessibilityIdentifier() const { return m_accessibilityIdentifier; }
+    void setAccessibilityIdentifier(std::string name) { m_accessibilityIdentifier = std::move(name); }
+    const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    // The text this view shows itself (a label's text, a button's current title).
+    virtual std::string displayedText() const { return {}; }
+
+    // Interaction.
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // The deepest visible, interactive view under `point` (this view's coordinates).
+    virtual Ptr hitTest(Point point);
+    virtual bool pointInside(Point point) const;
+    // The owner that follows this view in the responder chain (its controller).
+    void setNextResponderOwner(std::weak_ptr<Responder> owner) { m_owner = std::move(owner); }
+    std::shared_ptr<Responder> nextResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override;
+    // Resigns the first responder in this subtree (the keyboard goes away).
+    bool endEditing();
+
+    // Gesture recognisers, consulted before the view's own touch handlers.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    // Whether a recogniser of this view or of one above it may take a touch that
+    // started on this view.
+    virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const;
+
+    // Layout.
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
+    void setNeedsLayout() { m_needsLayout = true; }
+    bool needsLayout() const { return m_needsLayout; }
+    // Lays out this view and its subtree where a layout is pending (parents first).
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    virtual Size sizeThatFits(Size size) const;
+    void sizeToFit();
+
+    // Coordinates (through every transform on the way).
+    Point convertPointToView(Point point, const std::shared_ptr<const View>& view) const;
+    Point convertPointFromView(Point point, const std::shared_ptr<const View>& view) const;
+    Rect convertRectToView(Rect rect, const std::shared_ptr<const View>& view) const;
+    Rect convertRectFromView(Rect rect, const std::shared_ptr<const View>& view) const;
+    // Maps this view's coordinates to its superview's.
+    AffineTransform transformToSuperview() const;
+    // Maps this view's coordinates to its topmost ancestor's (the window's).
+    AffineTransform transformToRoot() const;
+
+    // Drawing: the content of this view inside `rect` (bounds coordinates), over the
+    // background the renderer fills; subviews are drawn afterwards by the renderer.
+    virtual void draw(GraphicsContext& context, Rect rect);
+
+    // Animations. The model value changes at once; what the screen shows (the
+    // presentation values) follows over `duration` after `delay`. A new animation of a
+    // property cuts a running one short (its completion hears false) and starts from
+    // where the view was seen. No change at all: the completion runs on the next turn
+    // of the main loop with true.
+    static void animate(double duration, double delay, AnimationOptions options,
+                        const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+    // Runs `changes` with no animation even inside an animation block.
+    static void performWithoutAnimation(const std::function<void()>& changes);
+
+    Rect presentationFrame() const;
+    Point presentationCenter() const;
+    Rect presentationBounds() const;
+    double presentationAlpha() const;
+    // The transform the screen shows, a running rotation and transition included.
+    AffineTransform presentationTransform() const;
+    bool hasAnimations() const { return !m_animations.empty(); }
+    std::vector<std::string> animationKeys() const;
+    void addAnimation(const std::string& key, const BasicAnimation& animation);
+    void removeAnimation(const std::string& key);
+    // Cuts every animation short: presentation jumps to the model, completions hear false.
+    void removeAllAnimations();
+    // A layer transition: the view's content comes in by fading or moving from an edge.
+    void addTransition(const Transition& transition);
+
+    // Recursive description of the tree, for failing tests and the driver.
+    std::string debugDescription(int depth = 0) const;
+    virtual std::string className() const { return "View"; }
+
+protected:
+    // The name the view gives itself from what it shows (an image's bundle name).
+    virtual std::string defaultAccessibilityName() const { return {}; }
+    // Called when the bounds size changes.
+    virtual void boundsSizeDidChange() { setNeedsLayout(); }
+    // Called after the first responder moved to or away from this view.
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
+
+private:
+    friend class Animator;
+    friend class Window;
+    void attachSubview(const Ptr& view, size_t index);
+    void detachFromSuperview();
+    void notifyMovedToWindow();
+    // Records the presentation value of `property` before it changes inside an animation block.
+    void willChangeAnimated(AnimatedProperty property);
+    AnimationValue modelValue(AnimatedProperty property) const;
+    AnimationValue presentationValue(AnimatedProperty property, ns::TimeInterval now) const;
+    void addPropertyAnimation(std::shared_ptr<Animation> animation);
+    // Ends animations whose time is up; true while any remain.
+    bool advanceAnimations(ns::TimeInterval now);
+    void cancelAnimations(const std::function<bool(const Animation&)>& which);
+    void resizeSubviews(Size oldSize);
+
+    Point m_center;
+    Rect m_bounds;
+    AffineTransform m_transform;
+    std::weak_ptr<View> m_superview;
+    std::vector<Ptr> m_subviews;
+    bool m_hidden = false;
+    double m_alpha = 1;
+    std::optional<Color> m_backgroundColor;
+    bool m_clipsToBounds = false;
+    double m_cornerRadius = 0;
+    double m_borderWidth = 0;
+    Color m_borderColor = Color::black();
+    bool m_opaque = false;
+    bool m_needsDisplay = true;
+    int m_tag = 0;
+    std::string m_accessibilityIdentifier;
+    std::string m_accessibilityLabel;
+    bool m_userInteractionEnabled = true;
+    std::weak_ptr<Responder> m_owner;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
+    bool m_needsLayout = true;
+    unsigned m_autoresizingMask = AutoresizingNone;
+    bool m_autoresizesSubviews = true;
+    std::vector<std::shared_ptr<Animation>> m_animations;
+};
+
+} // namespace ui

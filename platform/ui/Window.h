@@ -1,0 +1,83 @@
+#pragma once
+// The window: the root of the view tree, as large as the screen (ns::Device), with the
+// root view that fills it, the first responder that typing reaches, and the entry points
+// the SDL host and the UI driver feed touches and keys through. One touch at a time:
+// the window hit-tests where a touch begins, shows the touch to the gesture recognisers
+// of the hit view and its ancestors, then to the view itself (which passes it up its
+// responder chain when unhandled), and keeps sending that view the rest of the touch.
+// Main queue only.
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window : public View {
+public:
+    using Ptr = std::shared_ptr<Window>;
+
+    // A window of the current device's screen size.
+    static Ptr create();
+    explicit Window(Rect frame);
+    ~Window() override;
+
+    // The window that touches and overlays go to; the last one made key.
+    static Ptr keyWindow();
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+
+    // The view that fills the window under everything added later (overlays).
+    const View::Ptr& rootView() const { return m_rootView; }
+    void setRootView(const View::Ptr& view);
+
+    std::shared_ptr<Responder> firstResponder() const { return m_firstResponder.lock(); }
+
+    // Touch entry points, in window coordinates.
+    void sendTouch(TouchPhase phase, Point point);
+    void sendTouchBegan(Point point) { sendTouch(TouchPhase::Began, point); }
+    void sendTouchMoved(Point point) { sendTouch(TouchPhase::Moved, point); }
+    void sendTouchEnded(Point point) { sendTouch(TouchPhase::Ended, point); }
+    void sendTouchCancelled(Point point) { sendTouch(TouchPhase::Cancelled, point); }
+    // Began then ended at one point.
+    void tap(Point point);
+    // A touch that travels from `from` to `to` in `steps` moves, `duration` seconds of
+    // the clock apart in all (the clock is only read, never moved).
+    void drag(Point from, Point to, int steps = 5);
+    // The view the current touch was delivered to, if a touch is down.
+    View::Ptr touchedView() const { return m_touchView; }
+
+    // Keys for the first responder (the keyboard stand-in): no effect without a text input.
+    bool sendText(const std::string& text);
+    bool sendDeleteBackward();
+    bool sendReturn();
+
+    std::string className() const override { return "Window"; }
+
+    // Tests: forgets the key window.
+    static void resetKeyWindow();
+
+private:
+    friend class View;
+    void setFirstResponder(const std::shared_ptr<Responder>& responder) { m_firstResponder = responder; }
+    void layoutSubviews() override;
+    // Shows the keyboard while a text input is the first responder of the key window.
+    void firstResponderChanged();
+    void deliver(TouchPhase phase, const Touch& touch);
+
+    View::Ptr m_rootView;
+    std::weak_ptr<Responder> m_firstResponder;
+
+    // The touch in progress.
+    View::Ptr m_touchView;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_touchRecognizers;
+    bool m_touchCancelledForView = false;
+    Touch m_touch;
+    // Quick taps near one another count up (tapCount).
+    double m_lastTapEnd = -1e300;
+    Point m_lastTapPoint;
+    int m_lastTapCount = 0;
+};
+
+} // namespace ui

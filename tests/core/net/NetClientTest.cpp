@@ -1,0 +1,48 @@
+#include "tests/core/net/NetClientTest.h"
+
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "platform/foundation/Device.h"
+
+namespace nettest {
+
+NetClientTest::NetClientTest()
+{
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    // The database of this test's data root, with the reader table.
+    QMDataBase::resetShareInstance();
+    QMUserBaseDAL::createTableWithuniqueProperty(std::nullopt);
+}
+
+NetClientTest::~NetClientTest()
+{
+    QMDataBase::resetShareInstance();
+    (void)QMConfig::load();
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+}
+
+void NetClientTest::useTablet()
+{
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
+}
+
+void NetClientTest::logIn(const std::string& account, const std::string& loginToken, const std::string& phone,
+                          const std::string& email)
+{
+    auto reader = QMUserBase::shareInstance();
+    reader->account = account;
+    reader->login_token = loginToken;
+    reader->phone_num = phone;
+    reader->email = email;
+}
+
+std::string NetClientTest::fieldOf(const test::FakeRequest& request, const std::string& name)
+{
+    return request.hasField(name) ? request.field(name) : "(not sent)";
+}
+
+} // namespace nettest

@@ -1,0 +1,478 @@
+#include "core/net/QMWebInstance.h"
+
+#include "core/app/QMNotificationNames.h"
+#include "core/app/QMUUIDCenter.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/core/net/NetClientTest.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+using test::RecordingAppServices;
+
+namespace {
+
+// What one call of the client brought: which block ran, with what, in what order
+// relative to the client's toasts.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    bool onMainThread = true;
+    json data;
+    QMRequestFailure failure;
+    size_t toastsBeforeFailure = 0;
+
+    bool done() const { return successes + failures > 0; }
+};
+
+class QMWebInstanceTest : public nettest::NetClientTest {
+protected:
+    // Sends one POST and runs the loop until a block has run.
+    Outcome post(const std::string& path, const json& parameters = json::object())
+    {
+        auto outcome = std::make_shared<Outcome>();
+        client->asynPostWithDict(parameters, path, successBlock(outcome), failureBlock(outcome));
+        runUntil([&] { return outcome->done(); });
+        runUntilIdle();
+        return *outcome;
+    }
+
+    QMWebInstance::Success successBlock(const std::shared_ptr<Outcome>& outcome)
+    {
+        return [outcome](const json& data) {
+            ++outcome->successes;
+            outcome->onMainThread = outcome->onMainThread && ns::RunLoop::isMainThread();
+            outcome->data = data;
+        };
+    }
+    QMWebInstance::Failure failureBlock(const std::shared_ptr<Outcome>& outcome)
+    {
+        return [outcome, recorder = &*app](const QMRequestFailure& failure) {
+            ++outcome->failures;
+            outcome->onMainThread = outcome->onMainThread && ns::RunLoop::isMainThread();
+            outcome->failure = failure;
+            outcome->toastsBeforeFailure = recorder->toasts.size();
+        };
+    }
+
+    // How often the client started a POST (each one shows the activity indicator).
+    size_t postsStarted() const
+    {
+        return size_t(std::count(app->activityIndicatorChanges.begin(), app->activityIndicatorChanges.end(), true));
+    }
+
+    std::vector<RecordingAppServices::Toast> toastsAt(unsigned location) const
+    {
+        std::vector<RecordingAppServices::Toast> found;
+        for (const auto& toast : app->toasts)
+            if (toast.location == location) found.push_back(toast);
+        return found;
+    }
+
+    static json autoLoginData()
+    {
+        return {
+            {"reader_info", {{"account", "dev_42"}, {"reader_id", 42}, {"reader_name", "书友42"},
+                             {"category_prefer", {3, 4}}}},
+            {"prop_info", {{"rest_qmb", 7}}},
+            {"login_token", "fresh-token"},
+            {"user_code", "uc42"},
+        };
+    }
+
+    std::shared_ptr<QMWebInstance> client = std::make_shared<QMWebInstance>(http, reachability);
+};
+
+TEST_F(QMWebInstanceTest, SuccessHandsOverDataAndSendsTheCommonParameters)
+{
+    server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", {{"book_id", "7"}}}}));
+    const Outcome outcome = post("book/get_info_by_id", {{"account", ""}, {"login_token", "t"}, {"book_id", 7},
+                                                         {"app_version", "0.0.1"}});
+
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.failures, 0);
+    EXPECT_TRUE(outcome.onMainThread);
+    EXPECT_EQ(outcome.data, (json{{"book_info", {{"book_id", "7"}}}}));
+
+    const auto request = server.lastRequestTo("book/get_info_by_id");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "POST");
+    EXPECT_EQ(request->form, (std::map<std::string, std::string>{{"account", ""},
+                                                                 {"login_token", "t"},
+                                                                 {"book_id", "7"},
+                                                                 {"app_version", ns::Bundle::main().version()}}))
+        << "the caller's app_version is overwritten; a phone sends no device";
+    EXPECT_TRUE(app->toasts.empty());
+    EXPECT_EQ(app->activityIndicatorChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(client->isAllowed());
+}
+
+TEST_F(QMWebInstanceTest, TabletSendsDeviceOverTheCallersValue)
+{
+    server.route("book/a", FakeAnswer::success());
+    useTablet();
+    post("book/a", {{"device", "iPhone"}});
+    EXPECT_EQ(fieldOf(*server.lastRequestTo("book/a"), "device"), "iPad");
+
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    post("book/a");
+    EXPECT_EQ(fieldOf(*server.lastRequestTo("book/a"), "device"), "(not sent)");
+}
+
+TEST_F(QMWebInstanceTest, GetIsThePostToo)
+{
+    server.route("meta/get_meta_data", FakeAnswer::success({{"url_list", json::object()}}));
+    auto outcome = std::make_shared<Outcome>();
+    client->asynGetWithDict({{"account", "a"}}, "meta/get_meta_data", successBlock(outcome), failureBlock(outcome));
+    runUntil([&] { return outcome->done(); });
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(server.lastRequestTo("meta/get_meta_data")->method, "POST");
+    EXPECT_EQ(fieldOf(*server.lastRequestTo("meta/get_meta_data"), "app_version"), ns::Bundle::main().version());
+}
+
+// Answers that reach the envelope step but are not success: which failure value the
+// block gets and which toast follows it.
+TEST_F(QMWebInstanceTest, ResultCodesOtherThanSuccessFailWithTheirEnvelope)
+{
+    struct Case {
+        std::string name;
+        FakeAnswer answer;
+        bool hasEnvelope;
+        std::string code;
+        std::vector<std::string> toasts; // all at the upper quarter
+    };
+    const std::vector<Case> cases = {
+        {"caller reports 330008", FakeAnswer::failure("330008", "余额不足"), true, "330008", {}},
+        {"caller reports 330003", FakeAnswer::failure("330003", "已购买"), true, "330003", {}},
+        {"any other code", FakeAnswer::failure("320001", "书籍不存在"), true, "320001", {"书籍不存在"}},
+        {"empty code", FakeAnswer::failure("", "出错了"), true, "", {"出错了"}},
+        {"object without code", FakeAnswer::encipheredJSON({{"tip", "无码"}}), true, "", {"无码"}},
+        {"not cipher text", FakeAnswer::raw("<html>gateway</html>"), false, "", {""}},
+        {"deciphers to null", FakeAnswer::encipheredJSON(nullptr), false, "", {""}},
+        {"deciphers to an array", FakeAnswer::encipheredJSON(json::array({1, 2})), false, "", {""}},
+        {"deciphers to text that is no JSON", FakeAnswer::enciphered("code=100000"), false, "", {""}},
+        {"empty body", FakeAnswer::raw(""), false, "", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.route("book/x", c.answer);
+        const Outcome outcome = post("book/x");
+        EXPECT_EQ(outcome.successes, 0);
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.failure.envelope.has_value(), c.hasEnvelope);
+        EXPECT_FALSE(outcome.failure.error);
+        EXPECT_EQ(outcome.failure.code(), c.code);
+        EXPECT_EQ(outcome.toastsBeforeFailure, 0u) << "the caller hears first";
+        EXPECT_EQ(app->toastMessages(), c.toasts);
+        EXPECT_EQ(toastsAt(kToastLocationUpperQuarter).size(), c.toasts.size());
+        EXPECT_TRUE(client->isAllowed());
+        EXPECT_TRUE(app->rootSwaps.empty());
+    }
+}
+
+TEST_F(QMWebInstanceTest, NumericSuccessCodeIsSuccess)
+{
+    server.route("book/x", FakeAnswer::encipheredJSON({{"code", 100000}, {"tip", ""}, {"data", {{"n", 1}}}}));
+    const Outcome outcome = post("book/x");
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.data, (json{{"n", 1}}));
+}
+
+TEST_F(QMWebInstanceTest, ServerErrorWhileConnectedFailsWithTheErrorAndTheNetworkToast)
+{
+    struct Case {
+        std::string name;
+        FakeAnswer answer;
+        net::HTTPErrorCode code;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"status 500 with a valid envelope", FakeAnswer::success().withStatus(500),
+         net::HTTPErrorCode::BadServerResponse, 500},
+        {"unacceptable content type", FakeAnswer::success().withContentType("image/png"),
+         net::HTTPErrorCode::UnacceptableContentType, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.route("book/x", c.answer);
+        const Outcome outcome = post("book/x");
+        ASSERT_EQ(outcome.failures, 1);
+        ASSERT_TRUE(outcome.failure.error);
+        EXPECT_EQ(outcome.failure.error->code, c.code);
+        EXPECT_EQ(outcome.failure.error->statusCode, c.status);
+        EXPECT_FALSE(outcome.failure.envelope);
+        EXPECT_EQ(outcome.toastsBeforeFailure, 0u);
+        ASSERT_EQ(app->toasts.size(), 1u);
+        EXPECT_EQ(app->toasts[0].message, "网络连接失败");
+        EXPECT_EQ(app->toasts[0].location, kToastLocationUpperQuarter);
+        EXPECT_EQ(app->activityIndicatorChanges, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST_F(QMWebInstanceTest, OfflineMessageShowsOncePerStretchOfFailures)
+{
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    server.route("book/x", FakeAnswer::success().withStatus(503));
+    for (int i = 0; i < 3; ++i) {
+        const Outcome outcome = post("book/x");
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_TRUE(outcome.failure.isNothing()) << "offline failures carry nothing";
+    }
+    ASSERT_EQ(app->toasts.size(), 1u);
+    EXPECT_EQ(app->toasts[0].message, "您的网络已断开连接\n请检查后重新尝试");
+    EXPECT_EQ(app->toasts[0].location, kToastLocationUpperQuarter);
+    EXPECT_FALSE(client->isAllowed());
+
+    // Any answer that reaches the envelope, whatever its code, allows the message again.
+    server.route("book/x", FakeAnswer::failure("330008"));
+    post("book/x");
+    EXPECT_TRUE(client->isAllowed());
+
+    server.route("book/x", FakeAnswer::success().withStatus(503));
+    post("book/x");
+    post("book/x");
+    EXPECT_EQ(app->toastMessages(),
+              (std::vector<std::string>{"您的网络已断开连接\n请检查后重新尝试", "您的网络已断开连接\n请检查后重新尝试"}));
+}
+
+TEST_F(QMWebInstanceTest, UnreachableServerWhileOnlineIsANetworkFailure)
+{
+    // Point the client at a port where nothing listens.
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>("http://127.0.0.1:1")));
+    const Outcome outcome = post("book/x");
+    ASSERT_TRUE(outcome.failure.error);
+    EXPECT_EQ(outcome.failure.error->code, net::HTTPErrorCode::CannotConnectToHost);
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"网络连接失败"}));
+}
+
+TEST_F(QMWebInstanceTest, ExpiredTokenOfADeviceAccountLogsInSilently)
+{
+    logIn("dev_old", "stale-token");
+    const std::string identifier = QMUUIDCenter::getUUID();
+    server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    int userCodePosts = 0;
+    auto observer = ns::NotificationCenter::defaultCenter().addObserver(std::string(kUserCodeNotification),
+                                                                         [&](const ns::Notification& notification) {
+                                                                             EXPECT_EQ(notification.object, nullptr);
+                                                                             ++userCodePosts;
+                                                                         });
+
+    const Outcome outcome = post("reader/get_my_info", {{"account", "dev_old"}, {"login_token", "stale-token"}});
+    ASSERT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.failure.code(), "200100");
+    runUntil([&] { return app->publicDataFetches > 0; });
+
+    const auto login = server.lastRequestTo("signup/auto_login");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->form, (std::map<std::string, std::string>{{"uuid", identifier},
+                                                               {"channel", "App Store"},
+                                                               {"app_version", ns::Bundle::main().version()}}));
+    EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u) << "the failed request is not repeated";
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
+
+    const auto reader = QMUserBase::shareInstance();
+    EXPECT_EQ(reader->account, "dev_42");
+    EXPECT_EQ(reader->login_token, "fresh-token");
+    EXPECT_EQ(reader->rest_qmb, "7");
+    EXPECT_EQ(reader->category_prefer, "3,4");
+    EXPECT_EQ(reader->email, "") << "fields the answer lacks become empty";
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->account, "dev_42");
+    EXPECT_EQ(stored->user_code, "uc42");
+    EXPECT_EQ(userCodePosts, 1);
+    EXPECT_EQ(app->publicDataFetches, 1);
+}
+
+TEST_F(QMWebInstanceTest, ExpiredTokenOfABoundAccountAsksForALoginByHand)
+{
+    for (const auto& [phone, email] : {std::pair<std::string, std::string>{"13800000000", ""}, {"", "a@b.c"}}) {
+        SCOPED_TRACE(phone + email);
+        app->clear();
+        logIn("bound", "stale", phone, email);
+        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+        const Outcome outcome = post("reader/get_my_info");
+        EXPECT_EQ(outcome.failure.code(), "200100");
+        ASSERT_EQ(app->toasts.size(), 2u);
+        EXPECT_EQ(app->toasts[0].operation, "showAlertViewWith");
+        EXPECT_EQ(app->toasts[0].message, "请个人中心重新登陆");
+        EXPECT_EQ(app->toasts[0].location, kToastLocationMiddle);
+        EXPECT_EQ(app->toasts[1].message, "登录已过期");
+        EXPECT_EQ(app->toasts[1].location, kToastLocationUpperQuarter);
+        EXPECT_EQ(postsStarted(), 1u) << "no silent login was started";
+        EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        EXPECT_EQ(QMUserBase::shareInstance()->login_token, "stale");
+    }
+}
+
+TEST_F(QMWebInstanceTest, TwoExpiredAnswersStartTwoSilentLogins)
+{
+    logIn("dev_old", "stale");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    auto first = std::make_shared<Outcome>();
+    auto second = std::make_shared<Outcome>();
+    client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
+    client->asynPostWithDict({}, "book/x", successBlock(second), failureBlock(second));
+    runUntil([&] { return first->done() && second->done(); });
+    runUntil([&] { return app->publicDataFetches == 2; });
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
+}
+
+TEST_F(QMWebInstanceTest, FailedSilentLoginChangesNothing)
+{
+    logIn("dev_old", "stale");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::failure("310002", "设备异常"));
+    post("book/x");
+    runUntil([&] { return app->toasts.size() == 2; });
+    runUntilIdle();
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期", "设备异常"}));
+    EXPECT_EQ(QMUserBase::shareInstance()->account, "dev_old");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "stale");
+    EXPECT_FALSE(QMUserBaseDAL::getUserInfomationFromDB());
+    EXPECT_EQ(app->publicDataFetches, 0);
+}
+
+TEST_F(QMWebInstanceTest, RefusedDeviceIdentifierIsDeletedAndTheGenderChoiceBecomesRoot)
+{
+    logIn("dev_old", "token");
+    (void)QMUUIDCenter::getUUID();
+    ASSERT_FALSE(QMUUIDCenter::isFirstLogined());
+    server.route("book/x", FakeAnswer::failure("310001", "设备号无效"));
+
+    const Outcome outcome = post("book/x");
+    EXPECT_EQ(outcome.failure.code(), "310001");
+    EXPECT_TRUE(QMUUIDCenter::isFirstLogined());
+    ASSERT_EQ(app->rootSwaps.size(), 1u);
+    EXPECT_EQ(app->rootSwaps[0].storyboard, "Main");
+    EXPECT_EQ(app->rootSwaps[0].identifier, "SelectSexViewController");
+    EXPECT_EQ(app->rootSwaps[0].container, QMRootContainer::None);
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"设备号无效"}));
+    EXPECT_EQ(QMUserBase::shareInstance()->account, "dev_old") << "the reader record stays";
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+}
+
+TEST_F(QMWebInstanceTest, DownloadGetsTheRawBodyOfAFullAddress)
+{
+    const std::string bytes("\x00\x01page\xff", 7);
+    server.route("files/page.bin", FakeAnswer::raw(bytes).withContentType("application/octet-stream"));
+    std::optional<std::string> body;
+    std::vector<double> progress;
+    client->downloadFileWithDict({{"ignored", 1}}, server.baseURL() + "/files/page.bin",
+                                 [&](const std::string& received) { body = received; },
+                                 [&](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; },
+                                 [&](double fraction) { progress.push_back(fraction); });
+    runUntil([&] { return body.has_value(); });
+    EXPECT_EQ(*body, bytes);
+    const auto request = server.lastRequestTo("files/page.bin");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "GET");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_TRUE(app->activityIndicatorChanges.empty());
+    EXPECT_TRUE(app->toasts.empty());
+}
+
+TEST_F(QMWebInstanceTest, DownloadFailuresToastOnlyWhenOffline)
+{
+    server.route("files/gone", FakeAnswer::raw("").withStatus(404));
+    auto download = [&] {
+        auto outcome = std::make_shared<Outcome>();
+        client->downloadFileWithDict({}, server.baseURL() + "/files/gone", [outcome](const std::string&) { ++outcome->successes; },
+                                     failureBlock(outcome), {});
+        runUntil([&] { return outcome->done(); });
+        return *outcome;
+    };
+    const Outcome online = download();
+    ASSERT_TRUE(online.failure.error);
+    EXPECT_EQ(online.failure.error->statusCode, 404);
+    EXPECT_TRUE(app->toasts.empty());
+
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    EXPECT_TRUE(download().failure.isNothing());
+    download();
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"您的网络已断开连接\n请检查后重新尝试"}));
+    EXPECT_FALSE(client->isAllowed());
+
+    // A download that succeeds allows the message again.
+    server.route("files/here", FakeAnswer::raw("ok"));
+    bool done = false;
+    client->downloadFileWithDict({}, server.baseURL() + "/files/here", [&](const std::string&) { done = true; }, {}, {});
+    runUntil([&] { return done; });
+    EXPECT_TRUE(client->isAllowed());
+}
+
+TEST_F(QMWebInstanceTest, UploadSendsTheFileAndDeletesIt)
+{
+    const auto file = ns::Sandbox::cachesDirectory() / "avatar.jpg";
+    const std::string jpeg("\xff\xd8\xff\xe0 jpeg bytes \xff\xd9", 18);
+    ASSERT_TRUE(ns::writeFileAtomically(file, jpeg));
+    server.route("reader/upload_avatar", FakeAnswer::success({{"avatar_url", "http://x/a.jpg"}}));
+
+    auto outcome = std::make_shared<Outcome>();
+    client->asynPostUploadUserInfoWith({{"account", "a"}}, file, "reader/upload_avatar", successBlock(outcome),
+                                       failureBlock(outcome));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "deleted once its bytes are read";
+    runUntil([&] { return outcome->done(); });
+    EXPECT_EQ(outcome->data, (json{{"avatar_url", "http://x/a.jpg"}}));
+
+    const auto request = server.lastRequestTo("reader/upload_avatar");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(fieldOf(*request, "account"), "a");
+    EXPECT_EQ(fieldOf(*request, "app_version"), ns::Bundle::main().version());
+    ASSERT_EQ(request->files.size(), 1u);
+    EXPECT_EQ(request->files[0].name, "avatar");
+    EXPECT_EQ(request->files[0].filename, "photo.jpg");
+    EXPECT_EQ(request->files[0].contentType, "image/jpeg");
+    EXPECT_EQ(request->files[0].bytes, jpeg);
+    EXPECT_TRUE(app->activityIndicatorChanges.empty());
+}
+
+TEST_F(QMWebInstanceTest, UploadToastsEveryRefusalButTheTwoReactions)
+{
+    const auto file = ns::Sandbox::cachesDirectory() / "avatar.jpg";
+    struct Case {
+        FakeAnswer answer;
+        std::vector<std::string> toasts;
+    };
+    logIn("bound", "t", "13800000000");
+    for (const Case& c : std::vector<Case>{{FakeAnswer::failure("330008", "图片过大"), {"图片过大"}},
+                                           {FakeAnswer::failure("330003", "审核中"), {"审核中"}},
+                                           {FakeAnswer::failure("200100", "过期"), {"请个人中心重新登陆"}}}) {
+        app->clear();
+        ASSERT_TRUE(ns::writeFileAtomically(file, "jpeg"));
+        server.route("reader/upload_avatar", c.answer);
+        auto outcome = std::make_shared<Outcome>();
+        client->asynPostUploadUserInfoWith({}, file, "reader/upload_avatar", successBlock(outcome), failureBlock(outcome));
+        runUntil([&] { return outcome->done(); });
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_EQ(app->toastMessages(), c.toasts);
+    }
+
+    // A file that cannot be read fails at once, without a request.
+    auto outcome = std::make_shared<Outcome>();
+    EXPECT_EQ(client->asynPostUploadUserInfoWith({}, file.parent_path() / "missing.jpg", "reader/upload_avatar",
+                                                 successBlock(outcome), failureBlock(outcome)),
+              nullptr);
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_TRUE(outcome->failure.isNothing());
+}
+
+TEST_F(QMWebInstanceTest, SharedInstanceIsOne)
+{
+    EXPECT_EQ(QMWebInstance::shareInstance(), QMWebInstance::shareInstance());
+    EXPECT_TRUE(QMWebInstance::shareInstance()->isAllowed());
+}
+
+} // namespace

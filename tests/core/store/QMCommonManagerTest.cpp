@@ -1,0 +1,163 @@
+#include "core/store/QMCommonManager.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/FolvaneTest.h"
+
+namespace {
+
+class QMCommonManagerTest : public test::FolvaneTest {
+protected:
+    // A new process: the system user defaults are read again from their file.
+    static void restart() { ns::UserDefaults::resetStandard(); }
+    static ns::UserDefaults& defaults() { return ns::UserDefaults::standard(); }
+};
+
+TEST_F(QMCommonManagerTest, ANewInstallReadsTheDefaults)
+{
+    EXPECT_EQ(QMCommonManager::fontSize(), 16u);
+    EXPECT_EQ(QMCommonManager::readRowHeight(), 10);
+    EXPECT_EQ(QMCommonManager::barrageSpeed(), 50);
+    EXPECT_EQ(QMCommonManager::getReadBackgroundTheme(), 0);
+    EXPECT_EQ(QMCommonManager::turnPageStyleForRead(), 0);
+    EXPECT_EQ(QMCommonManager::barrageColor(), 0);
+    EXPECT_EQ(QMCommonManager::readerFontStyle(), 0u);
+    EXPECT_FALSE(QMCommonManager::isBarrageOpen());
+    EXPECT_FALSE(QMCommonManager::barrageDirection());
+    EXPECT_FALSE(QMCommonManager::readerFontModeForFanTi());
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("100"), 1u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("100"), std::nullopt);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("100"));
+    EXPECT_TRUE(defaults().allKeys().empty()) << "reading stores nothing";
+}
+
+TEST_F(QMCommonManagerTest, ReplacementValuesForZeroAndOutOfRangeValues)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        std::function<std::int64_t()> read;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"font size 0", [] { QMCommonManager::saveFontSize(0); }, [] { return std::int64_t(QMCommonManager::fontSize()); }, 16},
+        {"font size 26", [] { QMCommonManager::saveFontSize(26); }, [] { return std::int64_t(QMCommonManager::fontSize()); }, 26},
+        {"theme -3", [] { QMCommonManager::saveCurrentThemeID(-3); }, [] { return QMCommonManager::getReadBackgroundTheme(); }, 0},
+        {"theme 4", [] { QMCommonManager::saveCurrentThemeID(4); }, [] { return QMCommonManager::getReadBackgroundTheme(); }, 4},
+        {"row height 0", [] { QMCommonManager::setReadRowHeight(0); }, [] { return QMCommonManager::readRowHeight(); }, 10},
+        {"row height 20", [] { QMCommonManager::setReadRowHeight(20); }, [] { return QMCommonManager::readRowHeight(); }, 20},
+        {"speed 0", [] { QMCommonManager::saveBarrageSpeed(0); }, [] { return QMCommonManager::barrageSpeed(); }, 50},
+        {"speed 75", [] { QMCommonManager::saveBarrageSpeed(75); }, [] { return QMCommonManager::barrageSpeed(); }, 75},
+        {"chapter 0", [] { QMCommonManager::saveCurrentChapter(0, "7"); }, [] { return std::int64_t(QMCommonManager::getReadedChapterBeforeWithBookID("7")); }, 1},
+        {"chapter -2", [] { QMCommonManager::saveCurrentChapter(-2, "7"); }, [] { return std::int64_t(QMCommonManager::getReadedChapterBeforeWithBookID("7")); }, 1},
+        {"chapter 35", [] { QMCommonManager::saveCurrentChapter(35, "7"); }, [] { return std::int64_t(QMCommonManager::getReadedChapterBeforeWithBookID("7")); }, 35},
+        {"colour 2", [] { QMCommonManager::saveBarrageColor(2); }, [] { return QMCommonManager::barrageColor(); }, 2},
+        {"turn style 2", [] { QMCommonManager::setReadTurnPageStyle(2); }, [] { return QMCommonManager::turnPageStyleForRead(); }, 2},
+        {"font family 2", [] { QMCommonManager::setReaderFontStyle(2); }, [] { return std::int64_t(QMCommonManager::readerFontStyle()); }, 2},
+    };
+    for (const auto& c : cases) {
+        c.store();
+        EXPECT_EQ(c.read(), c.expected) << c.what;
+    }
+
+    // A damaged file with a negative unsigned setting reads like 0, not as a huge number.
+    defaults().setInteger(-5, QMCommonManager::kFontSize);
+    EXPECT_EQ(QMCommonManager::fontSize(), 16u);
+    defaults().setInteger(-1, QMCommonManager::kReaderFontStyle);
+    EXPECT_EQ(QMCommonManager::readerFontStyle(), 0u);
+}
+
+TEST_F(QMCommonManagerTest, SettingsUseTheirKeysAndSurviveARestart)
+{
+    QMCommonManager::saveFontSize(18);
+    QMCommonManager::saveCurrentThemeID(3);
+    QMCommonManager::setReadRowHeight(15);
+    QMCommonManager::saveBarrageFlag(true);
+    QMCommonManager::saveBarrageSpeed(25);
+    QMCommonManager::saveBarrageColor(1);
+    QMCommonManager::setBarrageLeftOrRight(true);
+    QMCommonManager::setReadTurnPageStyle(1);
+    QMCommonManager::saveCurrentChapter(12, "100");
+    QMCommonManager::saveCurrentPage("{120, 340}", "100");
+    restart();
+
+    EXPECT_EQ(defaults().integerForKey("font_size"), 18);
+    EXPECT_EQ(defaults().integerForKey("save_theme"), 3);
+    EXPECT_EQ(defaults().integerForKey("read_row_height"), 15);
+    EXPECT_TRUE(defaults().boolForKey("barrage_open"));
+    EXPECT_EQ(defaults().integerForKey("barrage_speed"), 25);
+    EXPECT_EQ(defaults().integerForKey("barrage_backgroundColor"), 1);
+    EXPECT_TRUE(defaults().boolForKey("barrage_show_direction"));
+    EXPECT_EQ(defaults().integerForKey("turnPageStyle"), 1);
+    EXPECT_EQ(defaults().integerForKey("100_open"), 12);
+    EXPECT_EQ(defaults().stringForKey("100_save_page"), "{120, 340}");
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("100"), 12u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("100"), "{120, 340}");
+}
+
+TEST_F(QMCommonManagerTest, SettersThatLeaveTheSaveToLaterDoNotSynchronize)
+{
+    QMCommonManager::setBookCached("100");
+    QMCommonManager::setReaderFontStyle(2);
+    QMCommonManager::setReaderFontModeToFanTi(true);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("100"));
+    EXPECT_TRUE(defaults().boolForKey("bookCached_100"));
+    EXPECT_EQ(QMCommonManager::readerFontStyle(), 2u);
+    EXPECT_TRUE(QMCommonManager::readerFontModeForFanTi());
+    restart();
+    EXPECT_FALSE(QMCommonManager::bookIsCached("100"));
+    EXPECT_EQ(QMCommonManager::readerFontStyle(), 0u);
+
+    // The next synchronizing setter carries them to the file.
+    QMCommonManager::setBookCached("100");
+    QMCommonManager::saveFontSize(20);
+    restart();
+    EXPECT_TRUE(QMCommonManager::bookIsCached("100"));
+}
+
+TEST_F(QMCommonManagerTest, PerBookKeysHoldTheWholeBookId)
+{
+    EXPECT_EQ(QMCommonManager::openKey("12"), "12_open");
+    EXPECT_EQ(QMCommonManager::savePageKey("12"), "12_save_page");
+    EXPECT_EQ(QMCommonManager::bookCachedKey("12"), "bookCached_12");
+
+    QMCommonManager::saveCurrentChapter(5, "1");
+    QMCommonManager::saveCurrentPage("{0, 0}", "1");
+    QMCommonManager::setBookCached("1");
+    for (std::string_view other : {"12", "11", "10", "01"}) {
+        EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(other), 1u) << other;
+        EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(other), std::nullopt) << other;
+        EXPECT_FALSE(QMCommonManager::bookIsCached(other)) << other;
+    }
+}
+
+TEST_F(QMCommonManagerTest, DeletingReadInfoRemovesTheBooksThreeKeysOnly)
+{
+    for (std::string_view book : {"1", "12"}) {
+        QMCommonManager::saveCurrentChapter(9, book);
+        QMCommonManager::saveCurrentPage("{10, 20}", book);
+        QMCommonManager::setBookCached(book);
+    }
+    QMCommonManager::saveFontSize(20);
+
+    QMCommonManager::deleteReadInfoWith("1");
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("1"), 1u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("1"), std::nullopt);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("1"));
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("12"), 9u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("12"), "{10, 20}");
+    EXPECT_TRUE(QMCommonManager::bookIsCached("12"));
+    EXPECT_EQ(QMCommonManager::fontSize(), 20u);
+}
+
+TEST_F(QMCommonManagerTest, SavingNoRangeRemovesTheKey)
+{
+    QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), "3");
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("3"), "{0, 0}");
+    QMCommonManager::saveCurrentPage(std::nullopt, "3");
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("3"), std::nullopt);
+    restart();
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("3"), std::nullopt);
+    EXPECT_FALSE(defaults().objectForKey("3_save_page").has_value());
+}
+
+} // namespace

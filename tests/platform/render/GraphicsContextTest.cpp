@@ -1,0 +1,147 @@
+#include "platform/ui/base/GraphicsContext.h"
+#include "tests/support/FolvaneTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Color;
+using ui::GraphicsContext;
+using ui::ImageRenderer;
+
+class GraphicsContextTest : public test::FolvaneTest {};
+
+bool isClear(Color c) { return c.alpha < 0.02; }
+bool isOpaque(Color c) { return c.alpha > 0.98; }
+
+TEST_F(GraphicsContextTest, RoundedRectLeavesItsCornersClear)
+{
+    auto image = ImageRenderer::render({20, 20}, 2, [](GraphicsContext& ctx) {
+        ctx.fillRoundedRect({0, 0, 20, 20}, 8, Color::rgba(1, 0, 0));
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 40);
+    EXPECT_TRUE(isClear(image->pixelAt(0, 0)));
+    EXPECT_TRUE(isClear(image->pixelAt(39, 39)));
+    EXPECT_TRUE(isOpaque(image->pixelAt(20, 20)));
+    EXPECT_TRUE(isOpaque(image->pixelAt(0, 20))); // the straight edge is filled
+
+    // A radius larger than half the side is a capsule, not garbage.
+    auto capsule = ImageRenderer::render({40, 10}, 1, [](GraphicsContext& ctx) {
+        ctx.fillRoundedRect({0, 0, 40, 10}, 100, Color::black());
+    });
+    EXPECT_TRUE(isClear(capsule->pixelAt(0, 0)));
+    EXPECT_TRUE(isOpaque(capsule->pixelAt(20, 5)));
+    EXPECT_TRUE(isOpaque(capsule->pixelAt(1, 5)));
+}
+
+TEST_F(GraphicsContextTest, HairlineIsOneDevicePixelAtEveryScale)
+{
+    for (double scale : {1.0, 2.0, 3.0}) {
+        auto image = ImageRenderer::render({10, 10}, scale, [&](GraphicsContext& ctx) {
+            EXPECT_DOUBLE_EQ(ctx.hairlineWidth(), 1 / scale);
+            EXPECT_DOUBLE_EQ(ctx.screenScale(), scale);
+            ctx.strokeHairline({0, 5}, {10, 5}, Color::black());
+        });
+        ASSERT_TRUE(image);
+        int x = image->pixelWidth() / 2, covered = 0;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            Color c = image->pixelAt(x, y);
+            if (!isClear(c)) {
+                ++covered;
+                EXPECT_TRUE(isOpaque(c)) << "a snapped hairline is sharp, scale " << scale;
+            }
+        }
+        EXPECT_EQ(covered, 1) << "scale " << scale;
+    }
+}
+
+TEST_F(GraphicsContextTest, DashedRoundCapLineHasGapsAndRoundEnds)
+{
+    ui::StrokeStyle style;
+    style.width = 4;
+    style.dash = {8, 8};
+    style.cap = ui::LineCap::Round;
+    auto image = ImageRenderer::render({64, 8}, 1, [&](GraphicsContext& ctx) {
+        ctx.strokeLine({4, 4}, {60, 4}, style);
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(isOpaque(image->pixelAt(8, 4)));   // in the first dash
+    EXPECT_TRUE(isClear(image->pixelAt(16, 4)));   // in the first gap, beyond the cap
+    EXPECT_TRUE(isOpaque(image->pixelAt(19, 4)));  // the next dash's cap reaches into the gap
+    EXPECT_FALSE(isClear(image->pixelAt(3, 4)));   // the round cap reaches behind the start
+    EXPECT_TRUE(isClear(image->pixelAt(1, 2)));    // ... but rounds off its corner
+
+    // A bad pattern is drawn as a solid line rather than putting Cairo in an error state.
+    style.dash = {-1, 4};
+    auto solid = ImageRenderer::render({64, 8}, 1, [&](GraphicsContext& ctx) {
+        ctx.strokeLine({4, 4}, {60, 4}, style);
+        ctx.fillRect({0, 0, 1, 1}, Color::black()); // still drawing afterwards
+    });
+    EXPECT_TRUE(isOpaque(solid->pixelAt(16, 4)));
+    EXPECT_TRUE(isOpaque(solid->pixelAt(0, 0)));
+}
+
+TEST_F(GraphicsContextTest, ClipsTransformsAndTransparencyLayers)
+{
+    auto image = ImageRenderer::render({40, 40}, 1, [](GraphicsContext& ctx) {
+        ctx.save();
+        ctx.clipToRect({0, 0, 10, 10});
+        ctx.fillRect({0, 0, 40, 40}, Color::rgba(1, 0, 0));
+        ctx.restore();
+
+        ctx.save();
+        ctx.translateBy(20, 0);
+        ctx.concat(ui::AffineTransform::scale(2, 1));
+        ctx.fillRect({0, 0, 5, 5}, Color::rgba(0, 1, 0)); // covers x 20..30
+        ctx.restore();
+
+        // Two overlapping shapes in one layer at 0.5: the overlap is not darker.
+        ctx.beginTransparencyLayer(0.5);
+        ctx.fillRect({0, 20, 20, 20}, Color::rgba(0, 0, 1));
+        ctx.fillRect({10, 20, 20, 20}, Color::rgba(0, 0, 1));
+        ctx.endTransparencyLayer();
+        ctx.endTransparencyLayer(); // unmatched: ignored
+
+        // A degenerate transform draws nothing and leaves the context usable.
+        ctx.save();
+        ctx.concat(ui::AffineTransform::scale(0, 0));
+        ctx.fillRect({0, 0, 40, 40}, Color::black());
+        ctx.restore();
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(isOpaque(image->pixelAt(5, 5)));
+    EXPECT_TRUE(isClear(image->pixelAt(15, 5)));
+    EXPECT_TRUE(isOpaque(image->pixelAt(28, 2)));
+    EXPECT_TRUE(isClear(image->pixelAt(32, 2)));
+    EXPECT_NEAR(image->pixelAt(5, 30).alpha, 0.5, 0.01);
+    EXPECT_NEAR(image->pixelAt(15, 30).alpha, 0.5, 0.01);
+    EXPECT_NEAR(image->pixelAt(25, 30).alpha, 0.5, 0.01);
+    EXPECT_TRUE(isClear(image->pixelAt(35, 30)));
+}
+
+TEST_F(GraphicsContextTest, RendererSnapshotsAreIndependentOfLaterDrawing)
+{
+    ImageRenderer renderer({4, 4}, 1);
+    renderer.context().fillRect({0, 0, 4, 4}, Color::rgba(1, 0, 0));
+    auto first = renderer.image();
+    renderer.context().fillRect({0, 0, 4, 4}, Color::rgba(0, 0, 1));
+    auto second = renderer.image();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pixelAt(1, 1).red, 1);
+    EXPECT_EQ(second->pixelAt(1, 1).blue, 1);
+}
+
+TEST_F(GraphicsContextTest, EllipseAndImageWithAlpha)
+{
+    auto dot = ui::Image::solidColor(Color::rgba(0, 0, 0), {2, 2});
+    auto image = ImageRenderer::render({20, 10}, 1, [&](GraphicsContext& ctx) {
+        ctx.fillEllipse({0, 0, 10, 10}, Color::rgba(1, 0, 0));
+        ctx.drawImage(*dot, {10, 0, 10, 10}, 0.25);
+    });
+    EXPECT_TRUE(isClear(image->pixelAt(0, 0)));
+    EXPECT_TRUE(isOpaque(image->pixelAt(5, 5)));
+    EXPECT_NEAR(image->pixelAt(15, 5).alpha, 0.25, 0.01);
+}
+
+} // namespace

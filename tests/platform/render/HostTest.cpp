@@ -1,0 +1,182 @@
+#include "platform/render/HeadlessHost.h"
+#include "platform/render/WindowHost.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
+#include "tests/platform/render/RenderTest.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::Color;
+using ui::View;
+
+// Writes down the touches it hears (with the point in window coordinates).
+class TouchLog : public View {
+public:
+    using View::View;
+    std::vector<std::string> events;
+    void touchesBegan(const ui::Touch& t) override { record("began", t); }
+    void touchesMoved(const ui::Touch& t) override { record("moved", t); }
+    void touchesEnded(const ui::Touch& t) override { record("ended", t); }
+    void touchesCancelled(const ui::Touch& t) override { record("cancelled", t); }
+
+private:
+    void record(const char* what, const ui::Touch& t)
+    {
+        events.push_back(std::string(what) + " " + std::to_string(int(t.locationInWindow.x)) + "," +
+                         std::to_string(int(t.locationInWindow.y)));
+    }
+};
+
+// A text input that keeps what it was typed.
+class Field : public View, public ui::TextInput {
+public:
+    using View::View;
+    std::string text;
+    int returns = 0;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& t) override { text += t; }
+    void deleteBackward() override
+    {
+        // One UTF-8 character: continuation bytes, then the lead byte.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty()) text.pop_back();
+    }
+    bool hasText() const override { return !text.empty(); }
+    void returnKeyPressed() override { ++returns; }
+};
+
+class HostTest : public test::RenderTest {};
+
+TEST_F(HostTest, HeadlessHostWritesTheWindowAsPng)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::rgba(0, 0, 1));
+    window->setRootView(root);
+    render::HeadlessHost host(window);
+    auto image = host.capture();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 750);
+    auto path = ns::Sandbox::dataRoot() / "shot.png";
+    ASSERT_TRUE(host.saveScreenshot(path));
+    auto back = ui::Image::fromFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelHeight(), 1334);
+    EXPECT_EQ(back->pixelAt(10, 10).blue, 1);
+
+    EXPECT_FALSE(render::HeadlessHost(nullptr).capture());
+}
+
+// The SDL host with SDL's dummy video driver: no display, the same event path.
+class WindowHostTest : public test::RenderTest {
+protected:
+    WindowHostTest()
+    {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        m_savedDriver = driver ? std::optional<std::string>(driver) : std::nullopt;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    ~WindowHostTest() override
+    {
+        if (m_savedDriver) setenv("SDL_VIDEODRIVER", m_savedDriver->c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+    }
+
+    static SDL_Event mouse(Uint32 type, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+        }
+        return e;
+    }
+    static SDL_Event key(SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+
+private:
+    std::optional<std::string> m_savedDriver;
+};
+
+TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::white());
+    window->setRootView(root);
+    auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 200, 200});
+    root->addSubview(pad);
+    auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
+    root->addSubview(field);
+
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+
+    // Through SDL's queue and the run loop timer, as the app runs it.
+    host->start();
+    for (auto e : {mouse(SDL_MOUSEBUTTONDOWN, 10, 20), mouse(SDL_MOUSEMOTION, 30, 40), mouse(SDL_MOUSEBUTTONUP, 50, 60)})
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    advance(render::WindowHost::kFrameInterval * 2);
+    EXPECT_EQ(pad->events, (std::vector<std::string>{"began 10,20", "moved 30,40", "ended 50,60"}));
+    EXPECT_GE(host->redrawCount(), 1);
+
+    // Motion without the button down is no touch; another button is ignored.
+    pad->events.clear();
+    SDL_Event hover{};
+    hover.type = SDL_MOUSEMOTION;
+    host->handleEvent(hover);
+    SDL_Event right = mouse(SDL_MOUSEBUTTONDOWN, 5, 5);
+    right.button.button = SDL_BUTTON_RIGHT;
+    host->handleEvent(right);
+    EXPECT_TRUE(pad->events.empty());
+
+    // Losing the focus mid-touch cancels it.
+    host->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    host->handleEvent(focus);
+    EXPECT_EQ(pad->events, (std::vector<std::string>{"began 10,10", "cancelled 10,10"}));
+
+    // Typing goes to the first responder.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "书签", sizeof text.text.text);
+    host->handleEvent(text);
+    host->handleEvent(key(SDLK_BACKSPACE));
+    host->handleEvent(key(SDLK_RETURN));
+    EXPECT_EQ(field->text, "书");
+    EXPECT_EQ(field->returns, 1);
+
+    // Closing the window tells the app once and stops the timer.
+    int closes = 0;
+    host->setCloseHandler([&] { ++closes; });
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    host->handleEvent(close);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    host->handleEvent(quit);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(host->isClosed());
+    int redraws = host->redrawCount();
+    advance(1);
+    EXPECT_EQ(host->redrawCount(), redraws);
+}
+
+} // namespace
