@@ -1,5 +1,8 @@
-// folvane: the app. Until the screens exist it starts its platform and core, reaches
-// the book server once and says what it found.
+// folvane: the app. It starts its platform and core, reaches the book server once and
+// says what it found, then shows its screen: in a window when there is a display, else
+// headless, where --script drives it step by step and writes screenshots.
+#include "app/AppCommandLine.h"
+#include "app/SampleScreen.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
 #include "core/QMRequestFormat.h"
@@ -9,17 +12,20 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
+#include "platform/render/HeadlessHost.h"
+#include "platform/render/ScriptRunner.h"
+#include "platform/render/UIDriver.h"
+#include "platform/render/WindowHost.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include <cstdio>
-#include <map>
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: folvane [--data DIR] [--server URL] [--device phone|tablet] [--network wifi|cellular|none]\n";
 
 int fail(const std::string& message, int status = 1)
 {
@@ -27,58 +33,117 @@ int fail(const std::string& message, int status = 1)
     return status;
 }
 
+struct ServerCheck {
+    bool reached = false;
+    std::optional<size_t> categories;
+    std::string problem;
+};
+
+// One request in the app's own format: proof that the server speaks our cipher.
+ServerCheck reachServer()
+{
+    net::FormFields fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(nlohmann::json::object()));
+    net::HTTPClient::shared()->setAcceptableContentTypes(QMRequestFormat::acceptableContentTypes());
+    std::optional<ServerCheck> check;
+    auto loop = ns::RunLoop::main();
+    net::HTTPClient::shared()->postForm(QMRequestFormat::urlForPath("meta/get_meta_data"), std::move(fields),
+                                       [&](const net::HTTPResult& result) {
+        ServerCheck answer;
+        if (!result.succeeded()) {
+            answer.problem = "could not reach the book server at " + kServerBaseURL() + ": " + result.error->message;
+        } else if (QMEnvelope envelope = QMEnvelope::fromBody(result.response.body); !envelope.isSuccess()) {
+            answer.problem = "the book server at " + kServerBaseURL() + " answered without success (code \"" +
+                             envelope.code + "\")";
+        } else {
+            answer.reached = true;
+            auto list = envelope.data.is_object() ? envelope.data.value("category_list", nlohmann::json::array())
+                                                  : nlohmann::json::array();
+            answer.categories = list.is_array() ? list.size() : 0;
+        }
+        check = std::move(answer);
+    });
+    if (!loop->runUntil([&] { return check.has_value(); }, 60))
+        return {false, std::nullopt, "the book server at " + kServerBaseURL() + " did not answer in time"};
+    if (check->reached)
+        std::printf("folvane reached the book server at %s: %zu categories of books\n", kServerBaseURL().c_str(),
+                    check->categories.value_or(0));
+    else
+        fail(check->problem);
+    std::fflush(stdout);
+    return *check;
+}
+
+std::shared_ptr<ui::Window> makeWindow(const ServerCheck& check)
+{
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    window->setRootViewController(
+        ui::NavigationController::create(SampleScreen::create({kServerBaseURL(), check.reached, check.categories})));
+    return window;
+}
+
+int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
+{
+    render::HeadlessHost host(window);
+    render::UIDriver driver(host.window());
+    render::ScriptRunner runner(driver, shots);
+    auto result = runner.runFile(script);
+    for (const auto& shot : result.shots) std::printf("folvane wrote screenshot %s\n", shot.c_str());
+    std::fflush(stdout);
+    if (!result.succeeded) return fail("script failed: " + result.message);
+    std::printf("folvane ran %s: all steps passed\n", script.c_str());
+    return 0;
+}
+
+int runWindow(const std::shared_ptr<ui::Window>& window)
+{
+    auto host = render::WindowHost::open(window, "folvane");
+    if (!host) return fail("could not open a window (try --headless)");
+    auto loop = ns::RunLoop::main();
+    host->setCloseHandler([loop] { loop->stop(); });
+    host->start(loop);
+    loop->run();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, std::string, std::less<>> options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
-        if (name == "--help" || name == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (name == "--headless") continue;
-        if (!name.starts_with("--") || i + 1 >= argc) return fail("unexpected argument " + std::string(name) + "\n" + kUsage, 2);
-        options[std::string(name)] = argv[++i];
+    std::string error;
+    auto options = AppCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "folvane: %s\n%s", error.c_str(), AppCommandLine::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(AppCommandLine::kUsage, stdout);
+        return 0;
     }
 
-    if (auto data = options.find("--data"); data != options.end()) ns::Sandbox::setDataRoot(data->second);
-    if (auto device = options.find("--device"); device != options.end()) {
-        if (device->second != "phone" && device->second != "tablet") return fail("--device is phone or tablet", 2);
-        ns::Device::current().setIdiom(device->second == "tablet" ? ns::UserInterfaceIdiom::Pad : ns::UserInterfaceIdiom::Phone);
-    }
-    if (auto network = options.find("--network"); network != options.end()
-        && !net::Reachability::shared()->setStatusFromSetting(network->second))
-        return fail("--network is wifi, cellular or none", 2);
-
+    if (options->data) ns::Sandbox::setDataRoot(*options->data);
+    if (options->device)
+        ns::Device::current().setIdiom(*options->device == "tablet" ? ns::UserInterfaceIdiom::Pad
+                                                                     : ns::UserInterfaceIdiom::Phone);
+    if (options->network) net::Reachability::shared()->setStatusFromSetting(*options->network);
     std::optional<std::string_view> server;
-    if (auto it = options.find("--server"); it != options.end()) server = it->second;
+    if (options->server) server = *options->server;
     if (auto loaded = QMConfig::load(server); !loaded) return fail(loaded.message, 2);
 
     std::printf("folvane %s started (data in %s)\n", ns::Bundle::main().version().c_str(),
                 ns::Sandbox::dataRoot().c_str());
+    std::fflush(stdout);
 
-    // One request in the app's own format: proof that the server speaks our cipher.
-    net::FormFields fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(nlohmann::json::object()));
-    net::HTTPClient::shared()->setAcceptableContentTypes(QMRequestFormat::acceptableContentTypes());
-    std::optional<int> status;
-    auto loop = ns::RunLoop::main();
-    net::HTTPClient::shared()->postForm(QMRequestFormat::urlForPath("meta/get_meta_data"), std::move(fields),
-                                       [&](const net::HTTPResult& result) {
-        if (!result.succeeded()) {
-            status = fail("could not reach the book server at " + kServerBaseURL() + ": " + result.error->message);
-            return;
-        }
-        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        if (!envelope.isSuccess()) {
-            status = fail("the book server at " + kServerBaseURL() + " answered without success (code \"" + envelope.code + "\")");
-            return;
-        }
-        std::printf("folvane reached the book server at %s: %zu categories of books\n", kServerBaseURL().c_str(),
-                    envelope.data.value("category_list", nlohmann::json::array()).size());
-        status = 0;
-    });
-    loop->runUntil([&] { return status.has_value(); }, 60);
-    return status.value_or(1);
+    ServerCheck check = reachServer();
+    bool headless = options->headless || options->script || !render::WindowHost::displayAvailable();
+    if (headless && !options->script) return check.reached ? 0 : 1;
+
+    auto window = makeWindow(check);
+    if (options->script) {
+        std::filesystem::path shots = options->shots ? std::filesystem::path(*options->shots)
+                                                     : std::filesystem::path(ns::Sandbox::dataRoot()) / "shots";
+        return runScript(window, *options->script, shots);
+    }
+    // A window session goes on without the server: the screen says so.
+    return runWindow(window);
 }

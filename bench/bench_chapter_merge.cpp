@@ -133,9 +133,9 @@ void BM_RawInsert(benchmark::State& state)
                 for (const QMField& field : QMEveryChapter::modelClass().fields()) {
                     switch (field.kind()) {
                     case QMFieldKind::Text: {
-                        const std::string& text = field.name() == "book_id"       ? std::string(kBook)
-                                                  : field.name() == "division_id" ? volumeId(v)
-                                                                                  : *field.text(*c);
+                        const std::string& text = field.name() == "book_id" ? std::string(kBook)
+                            : field.name() == "division_id"                 ? volumeId(v)
+                                                                            : *field.text(*c);
                         sqlite3_bind_text(insert, index++, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
                         break;
                     }

@@ -26,8 +26,8 @@ bool QMBookDAL::updateProperty(std::string_view property, std::string_view value
     // The column name reaches the statement text, so it must be one of the record's.
     const QMModelClass* cls = recordClass();
     if (!cls || !cls->column(property)) return false;
-    updateInDataBase({"update " + table() + " set " + QMQuoteIdentifier(property) + " = ? where book_id = ?",
-                      {value, boodId}});
+    updateInDataBase(
+        {"update " + table() + " set " + QMQuoteIdentifier(property) + " = ? where book_id = ?", {value, boodId}});
     return true;
 }
 

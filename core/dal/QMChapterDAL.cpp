@@ -1,5 +1,6 @@
 #include "core/dal/QMChapterDAL.h"
 
+#include "core/db/QMDatabaseConnection.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,7 +16,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -54,16 +54,35 @@ public:
     }
 
     // Runs the statement with `params` to its end; false (reported) on failure.
-    bool run(const QMSQLParams& params)
+    bool run(const QMSQLParams& params) { return bind(params) && step(); }
+
+    // Runs the statement with the record's `fields` bound in order (a missing text
+    // as "(null)", as every record writer stores it); false on failure. The
+    // record's texts are bound in place: it must not change during the call.
+    bool runRecord(const CoreModel& record, const std::vector<const QMField*>& fields)
     {
-        if (!bind(params)) return false;
-        while (true) {
-            const int rc = m_statement.tryExecuteStep();
-            if (rc == SQLITE_ROW) continue;
-            if (rc == SQLITE_DONE) return true;
-            report(m_sql, m_statement.getErrorMsg());
+        m_statement.reset();
+        m_statement.clearBindings();
+        if (m_statement.getBindParameterCount() != static_cast<int>(fields.size())) {
+            report(m_sql, "wrong number of bound values");
             return false;
         }
+        int index = 1;
+        for (const QMField* field : fields) {
+            switch (field->kind()) {
+            case QMFieldKind::Text: {
+                const auto& text = field->text(record);
+                m_statement.bindNoCopy(index, text ? *text : missingText());
+                break;
+            }
+            case QMFieldKind::Integer: m_statement.bind(index, field->integer(record)); break;
+            case QMFieldKind::Bool: m_statement.bind(index, field->boolean(record) ? 1 : 0); break;
+            case QMFieldKind::Real: m_statement.bind(index, field->real(record)); break;
+            default: m_statement.bind(index); break;
+            }
+            ++index;
+        }
+        return step();
     }
 
     // Runs the query with `params`, handing each row to `row`; false on failure.
@@ -84,6 +103,23 @@ public:
     }
 
 private:
+    static const std::string& missingText()
+    {
+        static const std::string text = QMStoredText(std::nullopt);
+        return text;
+    }
+
+    bool step()
+    {
+        while (true) {
+            const int rc = m_statement.tryExecuteStep();
+            if (rc == SQLITE_ROW) continue;
+            if (rc == SQLITE_DONE) return true;
+            report(m_sql, m_statement.getErrorMsg());
+            return false;
+        }
+    }
+
     bool bind(const QMSQLParams& params)
     {
         m_statement.reset();
@@ -92,24 +128,7 @@ private:
             report(m_sql, "wrong number of bound values");
             return false;
         }
-        int index = 1;
-        for (const QMSQLValue& value : params) {
-            std::visit(
-                [&](const auto& v) {
-                    using V = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<V, std::monostate>) {
-                        m_statement.bind(index);
-                    } else if constexpr (std::is_same_v<V, QMSQLValue::Blob>) {
-                        m_statement.bindNoCopy(index, v.data(), static_cast<int>(v.size()));
-                    } else if constexpr (std::is_same_v<V, std::string>) {
-                        m_statement.bindNoCopy(index, v); // `params` outlives the step
-                    } else {
-                        m_statement.bind(index, v);
-                    }
-                },
-                value.storage());
-            ++index;
-        }
+        QMBindParams(m_statement, params); // `params` outlives the step
         return true;
     }
 
@@ -125,12 +144,8 @@ std::string textColumn(SQLite::Statement& row, int index)
 // The statements that create the lookup indexes.
 QMSQLStatementList indexStatements(const std::string& table)
 {
-    return {
-        "CREATE INDEX IF NOT EXISTS " + QMQuoteIdentifier(QMChapterDAL::kBookIndexName) + " ON " + table +
-            " (book_id, chapter_index)",
-        "CREATE INDEX IF NOT EXISTS " + QMQuoteIdentifier(QMChapterDAL::kDivisionIndexName) + " ON " + table +
-            " (book_id, division_id, chapter_index)",
-    };
+    return {"CREATE INDEX IF NOT EXISTS " + QMQuoteIdentifier(QMChapterDAL::kBookIndexName) + " ON " + table +
+            " (book_id, chapter_index)"};
 }
 
 bool createIndexesOn(QMDatabaseConnection& db, const std::string& table)
@@ -149,8 +164,8 @@ std::optional<QMSQLValue> numberValue(std::string_view text)
     if (auto [ptr, ec] = std::from_chars(begin, end, integer); ec == std::errc() && ptr == end && begin != end)
         return QMSQLValue(integer);
     double real = 0;
-    if (auto [ptr, ec] = std::from_chars(begin, end, real); ec == std::errc() && ptr == end && begin != end &&
-                                                             std::isfinite(real))
+    if (auto [ptr, ec] = std::from_chars(begin, end, real);
+        ec == std::errc() && ptr == end && begin != end && std::isfinite(real))
         return QMSQLValue(real);
     return std::nullopt;
 }
@@ -171,15 +186,51 @@ void QMChapterDAL::createIndexes()
 
 // --- whole rows and the merge ----------------------------------------------
 
+namespace {
+
+// The chapter's columns in the order of its whole-row write.
+const std::vector<const QMField*>& rowFields()
+{
+    static const std::vector<const QMField*> fields = [] {
+        std::vector<const QMField*> list;
+        for (const QMField& field : QMEveryChapter::modelClass().fields())
+            if (field.isStorable()) list.push_back(&field);
+        return list;
+    }();
+    return fields;
+}
+
+// The values of the short update, in its order (the last is the row's id).
+const std::vector<const QMField*>& shortFields()
+{
+    static const std::vector<const QMField*> fields = [] {
+        std::vector<const QMField*> list;
+        const QMModelClass& cls = QMEveryChapter::modelClass();
+        for (const char* name : {"chapter_id", "book_id", "division_id", "chapter_index", "chapter_title", "word_count",
+                                 "tsukkomi_amount", "is_valid", "is_paid", "chapter_id"})
+            list.push_back(cls.field(name));
+        return list;
+    }();
+    return fields;
+}
+
+} // namespace
+
 QMSQLStatement QMChapterDAL::sqlUpdateShortChapter(const QMEveryChapter& chapter)
 {
+    QMSQLParams params;
+    for (const QMField* field : shortFields()) {
+        if (field->kind() == QMFieldKind::Text)
+            params.emplace_back(QMStoredText(field->text(chapter)));
+        else if (field->kind() == QMFieldKind::Bool)
+            params.emplace_back(field->boolean(chapter));
+        else
+            params.emplace_back(field->integer(chapter));
+    }
     return {"update " + table() +
                 " set chapter_id = ?, book_id = ?, division_id = ?, chapter_index = ?, chapter_title = ?, "
                 "word_count = ?, tsukkomi_amount = ?, is_valid = ?, is_paid = ? where chapter_id = ?",
-            {QMStoredText(chapter.chapter_id), QMStoredText(chapter.book_id), QMStoredText(chapter.division_id),
-             chapter.chapter_index, QMStoredText(chapter.chapter_title), QMStoredText(chapter.word_count),
-             QMStoredText(chapter.tsukkomi_amount), chapter.is_valid, QMStoredText(chapter.is_paid),
-             QMStoredText(chapter.chapter_id)}};
+            std::move(params)};
 }
 
 void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::string_view bookId,
@@ -195,16 +246,14 @@ void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::strin
 
     std::int64_t lo = list.front()->chapter_index;
     std::int64_t hi = lo;
+    std::unordered_set<std::int64_t> positions;
     for (const auto& chapter : list) {
         chapter->book_id = std::string(bookId);
         chapter->division_id = std::string(divisionId);
         lo = std::min(lo, chapter->chapter_index);
         hi = std::max(hi, chapter->chapter_index);
+        positions.insert(chapter->chapter_index);
     }
-    // How many listed chapters stand at each position: chapters listed together at
-    // one position must not remove each other.
-    std::unordered_map<std::int64_t, int> listedAtPosition;
-    for (const auto& chapter : list) ++listedAtPosition[chapter->chapter_index];
 
     const MergeHook hook = currentHook();
     const std::string t = table();
@@ -217,52 +266,51 @@ void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::strin
         if (hook) hook(MergePoint::Began, divisionId, 0);
         try {
             SQLite::Database& db = conn.database();
-            // The volume's stored chapters in the range the list covers, in row order.
-            std::vector<std::string> stored;
-            Prepared range(db, "select chapter_id from " + t +
-                                   " where book_id = ? and division_id = ? and chapter_index >= ? and chapter_index <= ?");
-            if (!range.query({bookId, divisionId, lo, hi},
-                             [&](SQLite::Statement& row) { stored.push_back(textColumn(row, 0)); }))
+            // Every stored chapter of the book in the range of positions the list
+            // covers, read once before anything changes. Rows of chapters the list
+            // does not hold are left alone by the writes below, so this one read
+            // also finds what is to be removed afterwards.
+            struct Stored {
+                std::string id;
+                bool inVolume;
+                std::int64_t position;
+            };
+            std::vector<Stored> stored;
+            Prepared range(db,
+                           "select chapter_id, division_id, chapter_index from " + t +
+                               " where book_id = ? and chapter_index >= ? and chapter_index <= ?");
+            if (!range.query({bookId, lo, hi}, [&](SQLite::Statement& row) {
+                    stored.push_back(
+                        {textColumn(row, 0), textColumn(row, 1) == divisionId, row.getColumn(2).getInt64()});
+                }))
                 return;
 
-            std::unordered_set<std::string> present(stored.begin(), stored.end());
+            // A listed chapter stored in the volume within the range takes the short
+            // update; any other is written whole (replacing its id wherever it stood).
+            std::unordered_set<std::string> present;
+            for (const auto& row : stored)
+                if (row.inVolume) present.insert(row.id);
             std::unordered_set<std::string> listed;
             Prepared update(db, updateSQL);
             Prepared replace(db, replaceSQL);
             for (size_t i = 0; i < list.size(); ++i) {
                 const QMEveryChapter& chapter = *list[i];
                 std::string id = QMStoredText(chapter.chapter_id);
-                const bool ok = present.count(id) ? update.run(sqlUpdateShortChapter(chapter).params)
-                                                  : replace.run(QMDataBase::rowValues(chapter).params);
+                const bool ok = present.count(id) ? update.runRecord(chapter, shortFields())
+                                                  : replace.runRecord(chapter, rowFields());
                 if (!ok) return;
                 present.insert(id);
                 listed.insert(std::move(id));
                 if (hook) hook(MergePoint::RowWritten, divisionId, i);
             }
 
+            // Removed: the volume's chapters in the range that the list lacks, and
+            // every other chapter of the book at a listed position (chapters listed
+            // together at one position all stay).
             Prepared removeById(db, "delete from " + t + " where chapter_id = ?");
-            for (const auto& id : stored)
-                if (!listed.count(id) && !removeById.run({id})) return;
-
-            Prepared removeAtPosition(db, "delete from " + t +
-                                              " where book_id = ? and chapter_index = ? and chapter_id <> ?");
-            Prepared idsAtPosition(db, "select chapter_id from " + t + " where book_id = ? and chapter_index = ?");
-            std::unordered_set<std::int64_t> sharedDone;
-            for (const auto& chapter : list) {
-                const std::int64_t position = chapter->chapter_index;
-                if (listedAtPosition[position] == 1) {
-                    if (!removeAtPosition.run({bookId, position, QMStoredText(chapter->chapter_id)})) return;
-                    continue;
-                }
-                if (!sharedDone.insert(position).second) continue;
-                std::vector<std::string> others;
-                if (!idsAtPosition.query({bookId, position}, [&](SQLite::Statement& row) {
-                        std::string id = textColumn(row, 0);
-                        if (!listed.count(id)) others.push_back(std::move(id));
-                    }))
-                    return;
-                for (const auto& id : others)
-                    if (!removeById.run({id})) return;
+            for (const auto& row : stored) {
+                if (listed.count(row.id)) continue;
+                if ((row.inVolume || positions.count(row.position)) && !removeById.run({row.id})) return;
             }
             if (hook) hook(MergePoint::Written, divisionId, list.size());
             rollback = false;
@@ -288,7 +336,7 @@ void QMChapterDAL::updateCoreModelArray(const ModelList& chapters)
         try {
             Prepared replace(conn.database(), replaceSQL);
             for (const auto& chapter : chapters)
-                if (chapter && !replace.run(QMDataBase::rowValues(*chapter).params)) return;
+                if (chapter && !replace.runRecord(*chapter, rowFields())) return;
             rollback = false;
         } catch (const std::exception& error) {
             report(replaceSQL, error.what());
@@ -312,25 +360,30 @@ void QMChapterDAL::updateBookReadIndexWithBookId(std::string_view bookId, const 
         if (!createIndexesOn(conn, t)) return;
         try {
             SQLite::Database& db = conn.database();
-            Prepared volume(db, "select chapter_id, read_index from " + t +
-                                    " where book_id = ? and division_id = ? and is_valid = 1 order by chapter_index ASC");
+            // The book's valid chapters by position, read once and grouped by volume.
+            std::unordered_map<std::string, std::vector<std::pair<std::string, std::int64_t>>> byVolume;
+            for (const auto& id : divisionIdArr) byVolume.try_emplace(id);
+            Prepared book(db,
+                          "select chapter_id, division_id, read_index from " + t +
+                              " where book_id = ? and is_valid = 1 order by chapter_index ASC");
+            if (!book.query({bookId}, [&](SQLite::Statement& row) {
+                    auto volume = byVolume.find(textColumn(row, 1));
+                    if (volume != byVolume.end())
+                        volume->second.emplace_back(textColumn(row, 0), row.getColumn(2).getInt64());
+                }))
+                return;
             Prepared number(db, "update " + t + " set read_index = ? where chapter_id = ?");
             std::int64_t next = 1;
-            std::vector<std::pair<std::string, std::int64_t>> rows;
             for (const auto& divisionId : divisionIdArr) {
-                rows.clear();
-                if (!volume.query({bookId, divisionId}, [&](SQLite::Statement& row) {
-                        rows.emplace_back(textColumn(row, 0), row.getColumn(1).getInt64());
-                    }))
-                    return;
                 // A chapter that already has its number is left alone: same result,
                 // and a renumbering after a small merge writes only what moved.
-                for (const auto& [id, readIndex] : rows) {
+                for (auto& [id, readIndex] : byVolume[divisionId]) {
                     if (readIndex != next && !number.run({next, id})) return;
-                    ++next;
+                    readIndex = next++; // a volume listed twice numbers its chapters again
                 }
             }
-            if (!conn.executeUpdate("update " + t + " set read_index = 0 where is_valid = 0 and read_index <> 0")) return;
+            if (!conn.executeUpdate("update " + t + " set read_index = 0 where is_valid = 0 and read_index <> 0"))
+                return;
             rollback = false;
         } catch (const std::exception& error) {
             report("renumbering of one book", error.what());
@@ -361,14 +414,14 @@ void QMChapterDAL::deleteMoreChapterInDivisionId(std::string_view divisionId, st
 
 void QMChapterDAL::setChapterCachedWith(std::string_view bookId, std::string_view chapterId)
 {
-    updateInDataBase({"update " + table() + " set isCached = '1' where book_id = ? and chapter_id = ?",
-                      {bookId, chapterId}});
+    updateInDataBase(
+        {"update " + table() + " set isCached = '1' where book_id = ? and chapter_id = ?", {bookId, chapterId}});
 }
 
 void QMChapterDAL::setChapterPaidWith(std::string_view bookId, std::string_view chapterId)
 {
-    updateInDataBase({"update " + table() + " set auth_access = '1' where book_id = ? and chapter_id = ?",
-                      {bookId, chapterId}});
+    updateInDataBase(
+        {"update " + table() + " set auth_access = '1' where book_id = ? and chapter_id = ?", {bookId, chapterId}});
 }
 
 void QMChapterDAL::setAllChapterPaidWithBookId(std::string_view bookId)
@@ -404,16 +457,17 @@ void QMChapterDAL::updateChapterIsVaildFlag()
 
 QMChapterDAL::ModelList QMChapterDAL::getAllChatperWith(std::string_view bookId, bool ascending)
 {
-    return queryListWithSql({"select * from " + table() + " where book_id = ? and is_valid = 1 order by chapter_index " +
+    return queryListWithSql({"select * from " + table() +
+                                 " where book_id = ? and is_valid = 1 order by chapter_index " +
                                  (ascending ? "ASC" : "DESC"),
                              {bookId}});
 }
 
 QMChapterDAL::ModelList QMChapterDAL::getDivisionChapter(std::string_view divisionId, std::string_view bookId)
 {
-    return queryListWithSql(
-        {"select * from " + table() + " where book_id = ? and division_id = ? and is_valid = 1 order by chapter_index ASC",
-         {bookId, divisionId}});
+    return queryListWithSql({"select * from " + table() +
+                                 " where book_id = ? and division_id = ? and is_valid = 1 order by chapter_index ASC",
+                             {bookId, divisionId}});
 }
 
 QMChapterDAL::ModelList QMChapterDAL::getNotCachedChapterWith(std::string_view bookId)
@@ -424,9 +478,11 @@ QMChapterDAL::ModelList QMChapterDAL::getNotCachedChapterWith(std::string_view b
         {"select * from " + table() + " where book_id = ? and isCached <> '1' and is_valid = 1 order by id", {bookId}});
 }
 
-QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookIdChapterIndex(std::string_view bookId, std::int64_t chapterIndex)
+QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookIdChapterIndex(std::string_view bookId,
+                                                                      std::int64_t chapterIndex)
 {
-    return queryWithSql({"select * from " + table() + " where book_id = ? and chapter_index = ?", {bookId, chapterIndex}});
+    return queryWithSql(
+        {"select * from " + table() + " where book_id = ? and chapter_index = ?", {bookId, chapterIndex}});
 }
 
 QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookId(std::string_view bookId, std::string_view chapterId)
@@ -440,10 +496,12 @@ QMChapterDAL::ModelPtr QMChapterDAL::getChapterWithBookIdReadIndex(std::string_v
         {"select * from " + table() + " where book_id = ? and is_valid = 1 and read_index = ?", {bookId, readIndex}});
 }
 
-QMChapterDAL::ModelList QMChapterDAL::getChapterWithBookIdAfterReadIndex(std::string_view bookId, std::int64_t readIndex)
+QMChapterDAL::ModelList QMChapterDAL::getChapterWithBookIdAfterReadIndex(std::string_view bookId,
+                                                                         std::int64_t readIndex)
 {
     return queryListWithSql(
-        {"select * from " + table() + " where book_id = ? and read_index > ? order by read_index ASC", {bookId, readIndex}});
+        {"select * from " + table() + " where book_id = ? and read_index > ? order by read_index ASC",
+         {bookId, readIndex}});
 }
 
 bool QMChapterDAL::checkChapterIsExists(std::string_view chapterId)
@@ -489,10 +547,11 @@ std::int64_t QMChapterDAL::largestReadIndexOfBook(std::string_view bookId)
 {
     if (!tableName()) return 0;
     std::int64_t largest = 0;
-    queryWithSql({"select read_index from " + table() + " where book_id = ? order by read_index DESC limit 1", {bookId}},
-                 [&](QMResultSet& rs) {
-                     if (rs.next()) largest = rs.longLongIntForColumn("read_index");
-                 });
+    queryWithSql(
+        {"select read_index from " + table() + " where book_id = ? order by read_index DESC limit 1", {bookId}},
+        [&](QMResultSet& rs) {
+            if (rs.next()) largest = rs.longLongIntForColumn("read_index");
+        });
     return largest;
 }
 
@@ -505,13 +564,12 @@ std::uint64_t QMChapterDAL::getWordCountWithChapterIndex(std::int64_t chapterInd
     std::uint64_t total = 0;
     for (size_t i = 0; i < divisionIdArr.size(); ++i) {
         const bool last = i + 1 == divisionIdArr.size();
-        const std::int64_t sum =
-            last ? countColumn({"select sum(cast(word_count as integer)) as count from " + t +
-                                    " where book_id = ? and division_id = ? and chapter_index < ?",
-                                {bookid, divisionIdArr[i], chapterIndex}})
-                 : countColumn({"select sum(cast(word_count as integer)) as count from " + t +
-                                    " where book_id = ? and division_id = ?",
-                                {bookid, divisionIdArr[i]}});
+        const std::int64_t sum = last ? countColumn({"select sum(cast(word_count as integer)) as count from " + t +
+                                                         " where book_id = ? and division_id = ? and chapter_index < ?",
+                                                     {bookid, divisionIdArr[i], chapterIndex}})
+                                      : countColumn({"select sum(cast(word_count as integer)) as count from " + t +
+                                                         " where book_id = ? and division_id = ?",
+                                                     {bookid, divisionIdArr[i]}});
         if (sum > 0) total += static_cast<std::uint64_t>(sum);
     }
     return total;

@@ -21,9 +21,9 @@
 class QMChapterDAL : public CoreModelDAL<QMChapterDAL, QMEveryChapter> {
 public:
     static constexpr std::string_view kClassName = "QMChapterDAL";
-    // Indexes the catalogue statements look rows up by (they change no stored value).
+    // The index the catalogue statements find a book's chapters by position with
+    // (it changes no stored value).
     static constexpr std::string_view kBookIndexName = "book_chapter_book_index";
-    static constexpr std::string_view kDivisionIndexName = "book_chapter_division_index";
 
     // --- whole rows and the merge -------------------------------------------
     // updateShortChapterArray:bookId:divisionId: merges one volume's changed
@@ -110,7 +110,7 @@ public:
                                                       const std::vector<std::string>& divisionIdArr,
                                                       std::string_view bookid);
 
-    // Creates the lookup indexes when missing; the merge and the renumbering call it.
+    // Creates the lookup index when missing; the merge and the renumbering call it.
     static void createIndexes();
 
     // --- test hook ----------------------------------------------------------

@@ -31,8 +31,9 @@ std::vector<std::string> QMDivisionDAL::getDivisionIdWithBookId(std::string_view
 {
     if (!tableName()) return {};
     const std::string t = table();
-    return divisionIds({"select division_id from " + t + " where book_id = ? and division_index <= (select division_index from " +
-                            t + " where division_id = ? and book_id = ?) order by division_index ASC",
+    return divisionIds({"select division_id from " + t +
+                            " where book_id = ? and division_index <= (select division_index from " + t +
+                            " where division_id = ? and book_id = ?) order by division_index ASC",
                         {bookId, divisionId, bookId}});
 }
 

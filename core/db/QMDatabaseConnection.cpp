@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <variant>
 
-namespace {
-
-void bindAll(SQLite::Statement& statement, const QMSQLParams& params)
+void QMBindParams(SQLite::Statement& statement, const QMSQLParams& params)
 {
     int index = 1;
     for (const QMSQLValue& value : params) {
@@ -19,7 +17,9 @@ void bindAll(SQLite::Statement& statement, const QMSQLParams& params)
                 if constexpr (std::is_same_v<V, std::monostate>) {
                     statement.bind(index);
                 } else if constexpr (std::is_same_v<V, QMSQLValue::Blob>) {
-                    statement.bind(index, v.data(), static_cast<int>(v.size()));
+                    statement.bindNoCopy(index, v.data(), static_cast<int>(v.size()));
+                } else if constexpr (std::is_same_v<V, std::string>) {
+                    statement.bindNoCopy(index, v);
                 } else {
                     statement.bind(index, v);
                 }
@@ -28,8 +28,6 @@ void bindAll(SQLite::Statement& statement, const QMSQLParams& params)
         ++index;
     }
 }
-
-} // namespace
 
 QMDatabaseConnection::QMDatabaseConnection(std::unique_ptr<SQLite::Database> database)
     : m_database(std::move(database))
@@ -52,7 +50,7 @@ bool QMDatabaseConnection::executeUpdate(const QMSQLStatement& statement)
             report(statement.sql, "wrong number of bound values");
             return false;
         }
-        bindAll(query, statement.params);
+        QMBindParams(query, statement.params);
         while (true) {
             const int rc = query.tryExecuteStep();
             if (rc == SQLITE_ROW) continue;
@@ -76,7 +74,7 @@ bool QMDatabaseConnection::executeQuery(const QMSQLStatement& statement,
             report(statement.sql, "wrong number of bound values");
             return false;
         }
-        bindAll(*query, statement.params);
+        QMBindParams(*query, statement.params);
     } catch (const std::exception& error) {
         report(statement.sql, error.what());
         return false;

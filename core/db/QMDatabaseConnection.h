@@ -12,7 +12,12 @@
 
 namespace SQLite {
 class Database;
+class Statement;
 }
+
+// Binds `params` to the statement's "?" in order. Texts and blobs are bound in place:
+// `params` must outlive the statement's steps.
+void QMBindParams(SQLite::Statement& statement, const QMSQLParams& params);
 
 class QMDatabaseConnection {
 public:

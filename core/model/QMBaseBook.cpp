@@ -4,8 +4,8 @@
 
 const QMModelClass& QMBaseBook::modelClass()
 {
-    static const QMModelClass& cls = QMModelClass::define<QMBaseBook>(
-        "QMBaseBook", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseBook>& f) {
+    static const QMModelClass& cls =
+        QMModelClass::define<QMBaseBook>("QMBaseBook", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseBook>& f) {
             f.text("book_id", &QMBaseBook::book_id)
                 .text("book_name", &QMBaseBook::book_name)
                 .text("book_introduce", &QMBaseBook::book_introduce, "introduce")

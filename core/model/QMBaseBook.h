@@ -19,7 +19,7 @@ class QMBaseBook : public CoreModel {
     // The unique key of the book table.
     std::optional<std::string> book_id;
     std::optional<std::string> book_name;
-    std::optional<std::string> book_introduce;   // JSON "introduce"
+    std::optional<std::string> book_introduce; // JSON "introduce"
     std::optional<std::string> book_description; // JSON "description"
     std::optional<std::string> cover;
     std::optional<std::string> author_name;

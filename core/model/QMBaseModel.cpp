@@ -48,9 +48,11 @@ const QMModelClass& QMBaseModel::modelClass()
                 .text("vip_value", &QMBaseModel::vip_value)
                 .text("is_following", &QMBaseModel::is_following)
                 .text("book_age", &QMBaseModel::book_age)
-                .readJSON([](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).book_age, v); })
+                .readJSON(
+                    [](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).book_age, v); })
                 .text("is_bind", &QMBaseModel::is_bind)
-                .readJSON([](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).is_bind, v); })
+                .readJSON(
+                    [](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).is_bind, v); })
                 .text("category_prefer", &QMBaseModel::category_prefer)
                 .readJSON([](CoreModel& r, const json* v) {
                     static_cast<QMBaseModel&>(r).category_prefer = v ? categoryPreferText(*v) : std::string();

@@ -12,13 +12,14 @@ using json = nlohmann::json;
 // The fields of a shelf item that live at its top level; every other field comes
 // from the item's "book_info" object.
 constexpr std::array<std::string_view, 9> kShelfItemTopLevel = {
-    "mod_time", "is_inshelf", "is_inshelf_id", "is_buy", "read_time", "is_notify", "last_read_chapter_id",
-    "last_read_chapter_update_time", "modelId"};
+    "mod_time",  "is_inshelf", "is_inshelf_id",        "is_buy",
+    "read_time", "is_notify",  "last_read_chapter_id", "last_read_chapter_update_time",
+    "modelId"};
 
 // The fields a flat book dictionary sets beside the summary's.
 constexpr std::array<std::string_view, 14> kFlatFields = {
-    "book_src", "tag", "total_word_count", "up_status", "is_paid", "discount", "uptime",
-    "newtime", "review_amount", "chapter_amount", "is_inshelf", "is_buy", "mod_time", "category_index"};
+    "book_src", "tag",           "total_word_count", "up_status",  "is_paid", "discount", "uptime",
+    "newtime",  "review_amount", "chapter_amount",   "is_inshelf", "is_buy",  "mod_time", "category_index"};
 
 bool isTopLevel(std::string_view name)
 {

@@ -11,9 +11,10 @@ namespace {
 using json = nlohmann::json;
 
 // The texts initWithDict reads from the server's dictionary.
-constexpr std::array<std::string_view, 15> kDictTexts = {
-    "chapter_id", "book_id", "division_id", "chapter_title", "author_say", "word_count", "unit_qmb", "discount",
-    "is_paid",    "auth_access", "buy_amount", "total_qmb", "txt_url", "uptime", "tsukkomi_amount"};
+constexpr std::array<std::string_view, 15> kDictTexts = {"chapter_id", "book_id",     "division_id",    "chapter_title",
+                                                         "author_say", "word_count",  "unit_qmb",       "discount",
+                                                         "is_paid",    "auth_access", "buy_amount",     "total_qmb",
+                                                         "txt_url",    "uptime",      "tsukkomi_amount"};
 
 } // namespace
 

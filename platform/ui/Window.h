@@ -14,6 +14,8 @@
 
 namespace ui {
 
+class ViewController;
+
 class Window : public View {
 public:
     using Ptr = std::shared_ptr<Window>;
@@ -31,6 +33,12 @@ public:
     // The view that fills the window under everything added later (overlays).
     const View::Ptr& rootView() const { return m_rootView; }
     void setRootView(const View::Ptr& view);
+
+    // The screen whose view is the root view. Swapping it tells the old screen that it
+    // disappears and the new one that it appears; screens presented over the old one
+    // leave with it. (Defined with the controllers, in ViewController.cpp.)
+    const std::shared_ptr<ViewController>& rootViewController() const { return m_rootViewController; }
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
     std::shared_ptr<Responder> firstResponder() const { return m_firstResponder.lock(); }
 
@@ -67,6 +75,7 @@ private:
     void deliver(TouchPhase phase, const Touch& touch);
 
     View::Ptr m_rootView;
+    std::shared_ptr<ViewController> m_rootViewController;
     std::weak_ptr<Responder> m_firstResponder;
 
     // The touch in progress.

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # The two programs together: the demo server starts on a free loopback port and the
-# app reaches it, deciphering the server's envelope with the shared pass phrase.
+# app reaches it, deciphering the server's envelope with the shared pass phrase; then
+# the demo tour runs headless against it and leaves its screenshots, and a script
+# that expects what is not there fails naming its line.
 set -euo pipefail
 server=$1 app=$2
+here=$(cd "$(dirname "$0")" && pwd)
+tour="$here/../../resources/demo/tour.script"
+# The app draws text: fontconfig's caches live until exit (known, suppressed).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" &
@@ -13,6 +19,42 @@ for _ in $(seq 1 400); do
   sleep 0.05
 done
 [ -s "$work/port" ] || { echo "the demo server wrote no port"; exit 1; }
-out=$("$app" --data "$work/app" --server "http://127.0.0.1:$(cat "$work/port")" --network wifi)
+url="http://127.0.0.1:$(cat "$work/port")"
+
+out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
 echo "$out"
 grep -q "reached the book server" <<<"$out"
+
+# The demo tour, headless, with its screenshots.
+out=$("$app" --data "$work/app" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
+echo "$out"
+for shot in 01-start 02-alert 03-answered; do
+  [ -s "$work/shots/$shot.png" ] || { echo "the tour left no $shot.png"; exit 1; }
+  grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
+done
+# PNG signature and the phone's 750 x 1334 pixels in the header.
+[ "$(head -c 8 "$work/shots/01-start.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "01-start.png is no PNG"; exit 1; }
+[ "$(od -An -tu1 -j16 -N8 "$work/shots/01-start.png" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "01-start.png is not 750 x 1334"; exit 1; }
+
+# A failing expect makes the app exit non-zero, naming the line.
+printf '# a failing script\nexpect folvane\n\nexpect 不存在的文字\n' > "$work/fail.script"
+status=0
+err=$("$app" --data "$work/app" --server "$url" --headless --script "$work/fail.script" --shots "$work/shots" 2>&1 >/dev/null) || status=$?
+echo "$err"
+[ "$status" -ne 0 ] || { echo "a failing script exited 0"; exit 1; }
+grep -q "fail.script:4: expect 不存在的文字" <<<"$err" || { echo "the failure did not name line 4"; exit 1; }
+
+# Without --shots the screenshots go to DATA/shots.
+"$app" --data "$work/app2" --server "$url" --headless --script "$tour" >/dev/null
+[ -s "$work/app2/shots/03-answered.png" ] || { echo "no screenshots in DATA/shots"; exit 1; }
+
+# Unknown flags, missing and bad values are refused with the usage text.
+for args in "--open-sesame" "--data" "--device watch" "--network 5g" "--headless extra" "--script="; do
+  status=0
+  # shellcheck disable=SC2086
+  err=$("$app" --data "$work/app" $args 2>&1) || status=$?
+  [ "$status" -eq 2 ] || { echo "folvane $args exited $status, not 2"; exit 1; }
+  grep -q "usage: folvane" <<<"$err" || { echo "folvane $args gave no usage"; exit 1; }
+done
+"$app" --help | grep -q -- "--script FILE"
+echo "ok"

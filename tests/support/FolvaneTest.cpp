@@ -2,6 +2,12 @@
 
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
 
 namespace test {
 
@@ -12,14 +18,28 @@ FolvaneTest::FolvaneTest()
     loop = ns::RunLoop::main();
     ns::setClock(clock);
     QMDataBase::resetShareInstance();
+    resetInterface();
 }
 
 FolvaneTest::~FolvaneTest()
 {
+    resetInterface();
     QMDataBase::resetShareInstance();
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);
+}
+
+// The keyboard, the animator, the key window and the image cache are process-wide,
+// like the platform's.
+void FolvaneTest::resetInterface()
+{
+    ui::Keyboard::shared().reset();
+    ui::Animator::shared().reset();
+    ui::AlertController::dismissAll();
+    ui::Application::shared().reset();
+    ui::Window::resetKeyWindow();
+    ui::ImageLoader::setShared(nullptr);
 }
 
 bool FolvaneTest::runUntil(const std::function<bool()>& done, double timeout)

@@ -28,6 +28,7 @@ protected:
     std::shared_ptr<ns::RunLoop> loop;
 
 private:
+    static void resetInterface();
     TempSandbox m_sandbox;
 };
 

@@ -20,9 +20,10 @@ using namespace crashmerge;
 std::vector<json> storedVolume(int volume)
 {
     std::vector<json> rows;
-    for (const auto& c : QMChapterDAL::queryListWithSql({"select * from " + QMChapterDAL::table() +
-                                                             " where book_id = ? and division_id = ? order by chapter_index",
-                                                         {kBookId, volumeId(volume)}}))
+    for (const auto& c :
+         QMChapterDAL::queryListWithSql({"select * from " + QMChapterDAL::table() +
+                                             " where book_id = ? and division_id = ? order by chapter_index",
+                                         {kBookId, volumeId(volume)}}))
         rows.push_back(c->archiveObject());
     return rows;
 }
@@ -94,7 +95,7 @@ struct StopCase {
     int newVolumes; // volumes 0..newVolumes-1 merged when the helper stopped
 };
 
-class CrashMergeTest : public RecordsTest, public ::testing::WithParamInterface<StopCase> {};
+class CrashMergeTest : public RecordsTest, public ::testing::WithParamInterface<StopCase> { };
 
 TEST_P(CrashMergeTest, StoppedMergeLeavesWholeVolumesAndConverges)
 {

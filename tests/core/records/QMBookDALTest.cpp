@@ -27,11 +27,13 @@ using QMBookDALTest = RecordsTest;
 TEST_F(QMBookDALTest, ShelfListsMostRecentlyOpenedFirstAndNeverOpenedLast)
 {
     QMBookDAL::updateCoreModelArray({shelfBook("never", "S1"), shelfBook("first", "S1", "2024-03-01 23:59:00"),
-                                     shelfBook("second", "S1", "2024-03-02 10:00:00"), shelfBook("other", "S2", "2030-01-01 00:00:00")});
+                                     shelfBook("second", "S1", "2024-03-02 10:00:00"),
+                                     shelfBook("other", "S2", "2030-01-01 00:00:00")});
     auto noTime = shelfBook("missing", "S1");
     noTime->read_time.reset(); // stored as "(null)"
     QMBookDAL::updateCoreModel(*noTime);
-    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("S1")), (std::vector<std::string>{"second", "first", "missing", "never"}));
+    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("S1")),
+              (std::vector<std::string>{"second", "first", "missing", "never"}));
     EXPECT_TRUE(QMBookDAL::getBookInShelf("S9").empty());
 }
 
@@ -86,8 +88,8 @@ TEST_F(QMBookDALTest, UpdatePropertyAcceptsOnlyColumnsOfTheBook)
 
 TEST_F(QMBookDALTest, ShelfStatements)
 {
-    QMBookDAL::updateCoreModelArray({shelfBook("A", "S1", "2024-01-01 00:00:00"), shelfBook("B", "S1"),
-                                     shelfBook("C", "S2")});
+    QMBookDAL::updateCoreModelArray(
+        {shelfBook("A", "S1", "2024-01-01 00:00:00"), shelfBook("B", "S1"), shelfBook("C", "S2")});
     QMBookDAL::updateReadTime("B", "2024-06-01 08:00:00");
     EXPECT_EQ(QMBookDAL::getBookInfo("B")->read_time, "2024-06-01 08:00:00");
 

@@ -73,7 +73,8 @@ TEST_F(QMBookShelfDALTest, ReaderWithoutShelvesAndEmptyReaderId)
 
 TEST_F(QMBookShelfDALTest, StoredShelfReadsBackWhole)
 {
-    BookShelf s(json{{"shelf_id", "7"}, {"shelf_name", "n"}, {"reader_id", "900"}, {"shelf_index", "2"}, {"book_limit", 50}});
+    BookShelf s(
+        json{{"shelf_id", "7"}, {"shelf_name", "n"}, {"reader_id", "900"}, {"shelf_index", "2"}, {"book_limit", 50}});
     QMBookShelfDAL::updateTableWith(s);
     auto shelves = QMBookShelfDAL::getAllShelfFromTable("900");
     ASSERT_EQ(shelves.size(), 1u);

@@ -36,17 +36,20 @@ std::vector<Row> rowsOfBook(const std::string& book)
 {
     std::vector<Row> rows;
     for (const auto& c : QMChapterDAL::queryListWithSql(
-             {"select * from " + QMChapterDAL::table() + " where book_id = ? order by chapter_index, chapter_id", {book}}))
-        rows.push_back({*c->chapter_id, *c->division_id, c->chapter_index, *c->chapter_title, *c->isCached, c->read_index});
+             {"select * from " + QMChapterDAL::table() + " where book_id = ? order by chapter_index, chapter_id",
+              {book}}))
+        rows.push_back(
+            {*c->chapter_id, *c->division_id, c->chapter_index, *c->chapter_title, *c->isCached, c->read_index});
     return rows;
 }
 
 // A stored chapter with a text file and access, as after a chapter-text request.
-std::shared_ptr<QMEveryChapter> storedChapter(const std::string& book, const std::string& division, const std::string& id,
-                                              std::int64_t index)
+std::shared_ptr<QMEveryChapter> storedChapter(const std::string& book, const std::string& division,
+                                              const std::string& id, std::int64_t index)
 {
-    auto c = listedChapter(id, index, "old " + id,
-                           {{"isCached", "1"}, {"auth_access", "1"}, {"txt_content", "text of " + id}, {"uptime", "u"}});
+    auto c =
+        listedChapter(id, index, "old " + id,
+                      {{"isCached", "1"}, {"auth_access", "1"}, {"txt_content", "text of " + id}, {"uptime", "u"}});
     c->book_id = book;
     c->division_id = division;
     return c;
@@ -72,12 +75,10 @@ TEST_F(QMChapterDALTest, MergeMatchesAListBuiltByHand)
                                           "B", "V1");
 
     const std::vector<Row> expected = {
-        {"c1", "V1", 1, "old c1", "1"},     {"c2", "V1", 2, "old c2", "1"},
-        {"c3", "V1", 3, "old c3", "1"},     {"c4", "V1", 4, "old c4", "1"},
-        {"c5", "V1", 5, "It's five", "1"},  {"c12", "V1", 6, "title c12", ""},
-        {"n7", "V1", 7, "title n7", ""},    {"c8", "V1", 8, "title c8", "1"},
-        {"c11", "V2", 11, "old c11", "1"},  {"n13", "V1", 13, "title n13", ""},
-        {"c14", "V2", 14, "old c14", "1"},  {"c15", "V2", 15, "old c15", "1"},
+        {"c1", "V1", 1, "old c1", "1"},     {"c2", "V1", 2, "old c2", "1"},    {"c3", "V1", 3, "old c3", "1"},
+        {"c4", "V1", 4, "old c4", "1"},     {"c5", "V1", 5, "It's five", "1"}, {"c12", "V1", 6, "title c12", ""},
+        {"n7", "V1", 7, "title n7", ""},    {"c8", "V1", 8, "title c8", "1"},  {"c11", "V2", 11, "old c11", "1"},
+        {"n13", "V1", 13, "title n13", ""}, {"c14", "V2", 14, "old c14", "1"}, {"c15", "V2", 15, "old c15", "1"},
     };
     EXPECT_EQ(rowsOfBook("B"), expected);
 
@@ -148,8 +149,11 @@ TEST_F(QMChapterDALTest, MergeHookSeesEveryPointInOrder)
     QMChapterDAL::updateShortChapterArray({listedChapter("a", 1), listedChapter("b", 2)}, "B", "V");
     QMChapterDAL::setMergeHook(nullptr);
     using P = QMChapterDAL::MergePoint;
-    const std::vector<std::tuple<P, std::string, size_t>> expected = {
-        {P::Began, "V", 0}, {P::RowWritten, "V", 0}, {P::RowWritten, "V", 1}, {P::Written, "V", 2}, {P::Committed, "V", 2}};
+    const std::vector<std::tuple<P, std::string, size_t>> expected = {{P::Began, "V", 0},
+                                                                      {P::RowWritten, "V", 0},
+                                                                      {P::RowWritten, "V", 1},
+                                                                      {P::Written, "V", 2},
+                                                                      {P::Committed, "V", 2}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -195,7 +199,7 @@ public:
         for (const auto& c : list) positions.insert(c->chapter_index);
         std::erase_if(m_rows, [&](const auto& entry) {
             return *entry.second.book_id == book && positions.count(entry.second.chapter_index) &&
-                   !listed.count(entry.first);
+                !listed.count(entry.first);
         });
     }
 
@@ -234,7 +238,8 @@ private:
 std::vector<json> tableRows()
 {
     std::vector<json> out;
-    for (const auto& c : QMChapterDAL::queryListWithSql("select * from " + QMChapterDAL::table() + " order by chapter_id"))
+    for (const auto& c :
+         QMChapterDAL::queryListWithSql("select * from " + QMChapterDAL::table() + " order by chapter_id"))
         out.push_back(c->archiveObject());
     return out;
 }
@@ -270,9 +275,10 @@ TEST_F(QMChapterDALTest, RandomMergesMatchTheModel)
             QMChapterDAL::ModelList list;
             for (int position = start, n = 0; position < start + length && n < 30; ++position) {
                 if (pick(0, 3) == 0) continue;
-                list.push_back(listedChapter(book + "-c" + std::to_string(ids[n++]), position,
-                                             "t" + std::to_string(step) + "'" + std::to_string(position),
-                                             {{"is_valid", pick(0, 5) != 0}, {"word_count", std::to_string(pick(0, 3000))}}));
+                list.push_back(
+                    listedChapter(book + "-c" + std::to_string(ids[n++]), position,
+                                  "t" + std::to_string(step) + "'" + std::to_string(position),
+                                  {{"is_valid", pick(0, 5) != 0}, {"word_count", std::to_string(pick(0, 3000))}}));
             }
             QMChapterDAL::updateShortChapterArray(list, book, division);
             model.merge(list, book, division);
@@ -322,8 +328,9 @@ TEST_F(QMChapterDALTest, RenumberingCountsValidChaptersOfTheVolumesInOrder)
         return c;
     };
     store({storedChapter("B", "V2", "b1", 20), storedChapter("B", "V2", "b2", 21), storedChapter("B", "V1", "a3", 3),
-           storedChapter("B", "V1", "a1", 1), invalid(storedChapter("B", "V1", "a2", 2)), storedChapter("B", "V1", "a4", 4),
-           storedChapter("B", "V3", "c1", 30), invalid(storedChapter("Other", "X", "x1", 1))});
+           storedChapter("B", "V1", "a1", 1), invalid(storedChapter("B", "V1", "a2", 2)),
+           storedChapter("B", "V1", "a4", 4), storedChapter("B", "V3", "c1", 30),
+           invalid(storedChapter("Other", "X", "x1", 1))});
     QMChapterDAL::updateShortChapterArray({}, "B", "V1");
     auto numbered = [&] {
         std::map<std::string, std::int64_t> m;
@@ -336,8 +343,15 @@ TEST_F(QMChapterDALTest, RenumberingCountsValidChaptersOfTheVolumesInOrder)
 
     QMChapterDAL::updateBookReadIndexWithBookId("B", {"V1", "V2"});
     auto after = numbered();
-    EXPECT_EQ(after, (std::map<std::string, std::int64_t>{
-                         {"a1", 1}, {"a2", 0}, {"a3", 2}, {"a4", 3}, {"b1", 4}, {"b2", 5}, {"c1", 0}, {"x1", 0}}));
+    EXPECT_EQ(after,
+              (std::map<std::string, std::int64_t>{{"a1", 1},
+                                                   {"a2", 0},
+                                                   {"a3", 2},
+                                                   {"a4", 3},
+                                                   {"b1", 4},
+                                                   {"b2", 5},
+                                                   {"c1", 0},
+                                                   {"x1", 0}}));
     EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 4)->chapter_id, "b1");
     // Place 0 finds only a valid chapter not numbered yet (V3's), never an invalid one.
     EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 0)->chapter_id, "c1");
@@ -385,7 +399,8 @@ TEST_F(QMChapterDALTest, QueriesByBookVolumeAndPosition)
 {
     auto invalid = storedChapter("B", "V1", "a0", 0);
     invalid->is_valid = false;
-    store({storedChapter("B", "V2", "b1", 10), storedChapter("B", "V1", "a2", 2), storedChapter("B", "V1", "a1", 1), invalid});
+    store({storedChapter("B", "V2", "b1", 10), storedChapter("B", "V1", "a2", 2), storedChapter("B", "V1", "a1", 1),
+           invalid});
     EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"a1", "a2", "b1"}));
     EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", false)), (std::vector<std::string>{"b1", "a2", "a1"}));
     EXPECT_EQ(idsOf(QMChapterDAL::getDivisionChapter("V1", "B")), (std::vector<std::string>{"a1", "a2"}));
@@ -400,10 +415,9 @@ TEST_F(QMChapterDALTest, QueriesByBookVolumeAndPosition)
 TEST_F(QMChapterDALTest, NotCachedChaptersComeInTheOrderTheyWereWritten)
 {
     store({storedChapter("B", "V", "x", 1)});
-    QMChapterDAL::updateShortChapterArray(
-        {listedChapter("n30", 30), listedChapter("n10", 10), listedChapter("n20", 20, "", {{"is_valid", 0}}),
-         listedChapter("n5", 5)},
-        "B", "V2");
+    QMChapterDAL::updateShortChapterArray({listedChapter("n30", 30), listedChapter("n10", 10),
+                                           listedChapter("n20", 20, "", {{"is_valid", 0}}), listedChapter("n5", 5)},
+                                          "B", "V2");
     EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"n30", "n10", "n5"}));
     QMChapterDAL::setChapterCachedWith("B", "n10");
     QMChapterDAL::setChapterCachedWith("Other", "n30"); // another book's id: nothing
@@ -423,8 +437,9 @@ TEST_F(QMChapterDALTest, DeletionsAndPaidFlags)
     };
     auto invalid = storedChapter("B", "V1", "a9", 9);
     invalid->is_valid = false;
-    store({paid(storedChapter("B", "V1", "a1", 1)), paid(storedChapter("B", "V1", "a5", 5)), storedChapter("B", "V1", "a6", 6),
-           invalid, paid(storedChapter("B", "V2", "b1", 10)), paid(storedChapter("C", "W", "c1", 1))});
+    store({paid(storedChapter("B", "V1", "a1", 1)), paid(storedChapter("B", "V1", "a5", 5)),
+           storedChapter("B", "V1", "a6", 6), invalid, paid(storedChapter("B", "V2", "b1", 10)),
+           paid(storedChapter("C", "W", "c1", 1))});
 
     QMChapterDAL::setChapterPaidWith("B", "a1");
     EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "a1")->auth_access, "1");
@@ -453,9 +468,10 @@ TEST_F(QMChapterDALTest, TsukkomiAmounts)
         bool accepted;
         const char* expected;
     } steps[] = {
-        {"12", true, true, "12"},   {"1", false, true, "13"},      {"abc", true, false, "13"},
-        {"5; drop table book_chapter", true, false, "13"},        {"", true, false, "13"},
-        {"1.5", true, true, "1.5"}, {"0", true, true, "0"},        {"3x", false, true, "3"},
+        {"12", true, true, "12"},   {"1", false, true, "13"},
+        {"abc", true, false, "13"}, {"5; drop table book_chapter", true, false, "13"},
+        {"", true, false, "13"},    {"1.5", true, true, "1.5"},
+        {"0", true, true, "0"},     {"3x", false, true, "3"},
         {"-2", true, true, "-2"},   {"x", false, true, "-2"},
     };
     for (const auto& s : steps) {

@@ -8,7 +8,9 @@ using namespace records;
 std::shared_ptr<QMDivision> volume(const std::string& book, const std::string& id, std::int64_t index,
                                    const std::string& updateTime = "t")
 {
-    auto v = QMDivision::modelWithJSON(json{{"division_id", id}, {"division_index", index}, {"division_name", "卷 " + id},
+    auto v = QMDivision::modelWithJSON(json{{"division_id", id},
+                                            {"division_index", index},
+                                            {"division_name", "卷 " + id},
                                             {"max_update_time", updateTime}});
     v->book_id = book;
     return v;
@@ -40,7 +42,8 @@ TEST_F(QMDivisionDALTest, MaxUpdateTimes)
     EXPECT_TRUE(QMDivisionDAL::getMaxUpdateTimeWithBookId("B").empty());
     auto missing = volume("B", "v3", 3);
     missing->max_update_time.reset(); // stored as "(null)"
-    QMDivisionDAL::updateCoreModelArray({volume("B", "v1", 1, "2024-05-01 10:00:00"), volume("B", "v2", 2, ""), missing});
+    QMDivisionDAL::updateCoreModelArray(
+        {volume("B", "v1", 1, "2024-05-01 10:00:00"), volume("B", "v2", 2, ""), missing});
     auto times = QMDivisionDAL::getMaxUpdateTimeWithBookId("B");
     EXPECT_EQ(times, (std::map<std::string, std::string>{{"v1", "2024-05-01 10:00:00"}, {"v2", ""}, {"v3", ""}}));
 }

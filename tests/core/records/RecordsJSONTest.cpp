@@ -14,14 +14,32 @@ namespace {
 
 using json = nlohmann::json;
 
-const json kBookInfo = {
-    {"book_id", "B1"},         {"book_name", "长安夜"},   {"introduce", "short"},   {"description", "long"},
-    {"cover", "http://c/1.jpg"}, {"author_name", "某人"}, {"category_index", 3},    {"total_click", 1200},
-    {"week_click", "12"},      {"month_click", nullptr}, {"is_original", "1"},     {"book_src", "src"},
-    {"total_word_count", 98765}, {"up_status", "0"},     {"is_paid", "1"},         {"tag", "武侠"},
-    {"uptime", "2024-05-01"},  {"newtime", "(null)"},   {"review_amount", "7"},   {"chapter_amount", "120"},
-    {"is_inshelf", "1"},       {"is_buy", "0"},         {"mod_time", "1714521600"}, {"is_inshelf_id", "S9"},
-    {"last_read_chapter_id", "C5"}, {"read_time", "2024-01-01 00:00:00"}};
+const json kBookInfo = {{"book_id", "B1"},
+                        {"book_name", "长安夜"},
+                        {"introduce", "short"},
+                        {"description", "long"},
+                        {"cover", "http://c/1.jpg"},
+                        {"author_name", "某人"},
+                        {"category_index", 3},
+                        {"total_click", 1200},
+                        {"week_click", "12"},
+                        {"month_click", nullptr},
+                        {"is_original", "1"},
+                        {"book_src", "src"},
+                        {"total_word_count", 98765},
+                        {"up_status", "0"},
+                        {"is_paid", "1"},
+                        {"tag", "武侠"},
+                        {"uptime", "2024-05-01"},
+                        {"newtime", "(null)"},
+                        {"review_amount", "7"},
+                        {"chapter_amount", "120"},
+                        {"is_inshelf", "1"},
+                        {"is_buy", "0"},
+                        {"mod_time", "1714521600"},
+                        {"is_inshelf_id", "S9"},
+                        {"last_read_chapter_id", "C5"},
+                        {"read_time", "2024-01-01 00:00:00"}};
 
 TEST(QMBookJSON, FlatDictionaryReadsRenamedKeysAndLeavesShelfFieldsUnset)
 {
@@ -30,12 +48,12 @@ TEST(QMBookJSON, FlatDictionaryReadsRenamedKeysAndLeavesShelfFieldsUnset)
     EXPECT_EQ(book.book_introduce, "short");
     EXPECT_EQ(book.book_description, "long");
     EXPECT_EQ(book.originate, "1");
-    EXPECT_EQ(book.category_index, "3");     // numbers become their text
+    EXPECT_EQ(book.category_index, "3"); // numbers become their text
     EXPECT_EQ(book.total_click, "1200");
     EXPECT_EQ(book.total_word_count, "98765");
-    EXPECT_EQ(book.month_click, "");         // null
-    EXPECT_EQ(book.newtime, "");             // "(null)"
-    EXPECT_EQ(book.total_yp, "");            // missing
+    EXPECT_EQ(book.month_click, ""); // null
+    EXPECT_EQ(book.newtime, ""); // "(null)"
+    EXPECT_EQ(book.total_yp, ""); // missing
     EXPECT_EQ(book.mod_time, "1714521600");
     EXPECT_EQ(book.is_inshelf, "1");
     // Set by the callers, never from the dictionary.
@@ -81,8 +99,8 @@ TEST(QMBookJSON, ShelfItemWithoutBookInfoGivesEmptyTexts)
         auto book = QMBook::modelWithShelfItem(item);
         for (const QMField& field : QMBook::modelClass().fields())
             if (field.kind() == QMFieldKind::Text) {
-            EXPECT_EQ(field.text(*book), "") << field.name() << " of " << item;
-        }
+                EXPECT_EQ(field.text(*book), "") << field.name() << " of " << item;
+            }
         EXPECT_EQ(book->last_read_chapter_update_time, 0);
     }
 }
@@ -129,8 +147,11 @@ TEST(QMCarouselJSON, EmptyDictionaryGivesSevenEmptyFields)
                                          &item.book_list, &item.list_id, &item.page_url})
             EXPECT_EQ(*field, "");
     }
-    QMCarousel banner(json{{"carousel_id", 5}, {"carousel_type", "1"}, {"page_url", "https://x/y"},
-                           {"book_id", "null"}, {"list_id", "L2"}});
+    QMCarousel banner(json{{"carousel_id", 5},
+                           {"carousel_type", "1"},
+                           {"page_url", "https://x/y"},
+                           {"book_id", "null"},
+                           {"list_id", "L2"}});
     EXPECT_EQ(banner.carousel_id, "5");
     EXPECT_EQ(banner.carousel_type, QMCarousel::kTypeWebPage);
     EXPECT_EQ(banner.page_url, "https://x/y");
@@ -146,7 +167,8 @@ TEST(BookShelfJSON, FieldsStartEmptyAndMissingKeysReadEmpty)
             EXPECT_EQ(field.text(empty), "") << field.name();
         }
 
-    BookShelf fromServer(json{{"shelf_name", "默认书架"}, {"shelf_id", 12}, {"reader_id", "900"}, {"shelf_index", nullptr}});
+    BookShelf fromServer(
+        json{{"shelf_name", "默认书架"}, {"shelf_id", 12}, {"reader_id", "900"}, {"shelf_index", nullptr}});
     EXPECT_EQ(fromServer.shelf_name, "默认书架");
     EXPECT_EQ(fromServer.shelf_id, "12");
     EXPECT_EQ(fromServer.shelf_index, "");
@@ -267,7 +289,8 @@ TEST(QMEveryChapterJSON, MapperReadsEveryFieldWithTxtContent)
     EXPECT_FALSE(none->is_valid);
     EXPECT_EQ(none->chapter_index, 0);
 
-    auto list = QMEveryChapter::modelArrayWithJSON(json::array({json{{"chapter_id", "a"}}, 5, json{{"chapter_id", "b"}}}));
+    auto list =
+        QMEveryChapter::modelArrayWithJSON(json::array({json{{"chapter_id", "a"}}, 5, json{{"chapter_id", "b"}}}));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1]->chapter_id, "b");
     EXPECT_TRUE(QMEveryChapter::modelArrayWithJSON(json{{"chapter_id", "a"}}).empty());

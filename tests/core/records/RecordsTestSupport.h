@@ -56,12 +56,9 @@ protected:
 inline std::shared_ptr<QMEveryChapter> listedChapter(const std::string& id, std::int64_t index,
                                                      const std::string& title = {}, const json& more = json::object())
 {
-    json dict = {{"chapter_id", id},
-                 {"chapter_index", index},
-                 {"chapter_title", title.empty() ? "title " + id : title},
-                 {"word_count", "100"},
-                 {"is_valid", 1},
-                 {"is_paid", "0"}};
+    json dict = {
+        {"chapter_id", id},    {"chapter_index", index}, {"chapter_title", title.empty() ? "title " + id : title},
+        {"word_count", "100"}, {"is_valid", 1},          {"is_paid", "0"}};
     for (const auto& [key, value] : more.items()) dict[key] = value;
     return QMEveryChapter::modelWithJSON(dict);
 }

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
         QMChapterDAL::setMergeHook([=](QMChapterDAL::MergePoint at, std::string_view division, size_t row) {
             using P = QMChapterDAL::MergePoint;
             const bool here = (point == "began" && at == P::Began) || (point == "written" && at == P::Written) ||
-                              (point == "committed" && at == P::Committed) ||
-                              (point == "row" && at == P::RowWritten && row == stopRow);
+                (point == "committed" && at == P::Committed) ||
+                (point == "row" && at == P::RowWritten && row == stopRow);
             if (here && division == stopVolume) _exit(crashmerge::kStoppedStatus);
         });
     }

@@ -1,0 +1,68 @@
+#pragma once
+// Runs a script of UI steps through a UIDriver: one step a line, blank lines and lines
+// starting with "#" skipped:
+//   tap TEXT | tap-name NAME | tap-at X Y | type TEXT | return
+//   swipe left|right|up|down | wait SECONDS | expect TEXT | expect-not TEXT | shot FILE
+// The whole script is read first, so a malformed line fails before any step runs. The
+// first failing step stops the run; the result names its line number and text. `shot`
+// writes a PNG into the shots folder; FILE is a plain name (".png" added when missing),
+// never a path. `expect`, `expect-not` and the taps give a screen that is still loading
+// a short while (the expect timeout) before failing. Uses the driver; main queue only.
+#include "platform/render/UIDriver.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace render {
+
+class ScriptRunner {
+public:
+    struct Result {
+        bool succeeded = true;
+        // The failing step: its line number (1-based, 0 when the script could not be
+        // read) and its text, and what went wrong in full ("tour.script:7: expect 确定:
+        // no visible view shows ...").
+        int line = 0;
+        std::string step;
+        std::string message;
+        // The screenshots written, in order.
+        std::vector<std::filesystem::path> shots;
+    };
+
+    static constexpr double kDefaultExpectTimeout = 2;
+    // The longest `wait` a script may ask for.
+    static constexpr double kMaximumWait = 600;
+
+    ScriptRunner(UIDriver& driver, std::filesystem::path shotsDirectory);
+
+    void setExpectTimeout(double seconds) { m_expectTimeout = seconds; }
+    double expectTimeout() const { return m_expectTimeout; }
+    const std::filesystem::path& shotsDirectory() const { return m_shots; }
+
+    Result runFile(const std::filesystem::path& path);
+    // `name` stands for the script in messages.
+    Result run(std::string_view script, const std::string& name = "script");
+
+    // The file a `shot` name becomes, or nothing when the name is not a plain file name.
+    std::optional<std::filesystem::path> shotPath(const std::string& name) const;
+
+private:
+    struct Step {
+        int line = 0;
+        std::string text;    // the line as written, trimmed
+        std::string command; // the first word
+        std::string argument;
+    };
+    // The failure of `step`, or nothing when it is well formed.
+    std::optional<std::string> check(const Step& step) const;
+    DriverResult perform(const Step& step, Result& result);
+
+    UIDriver& m_driver;
+    std::filesystem::path m_shots;
+    double m_expectTimeout = kDefaultExpectTimeout;
+};
+
+} // namespace render

@@ -1,0 +1,385 @@
+#include "platform/render/UIDriver.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+// Time passes in steps no longer than this, so that work a timer schedules for a
+// little later (an animation's completion starting the next one) runs in turn.
+constexpr double kTimeStep = 0.05;
+// A finger rests this long between touching down and lifting in a tap.
+constexpr double kTapDuration = 0.05;
+// A swipe: this long, in this many moves, at least this far.
+constexpr double kSwipeDuration = 0.2;
+constexpr int kSwipeSteps = 8;
+constexpr double kSwipeMinimumDistance = 120;
+
+struct OnScreen {
+    ui::View::Ptr view;
+    ui::Rect rect; // the visible part, window coordinates
+};
+
+bool finite(const ui::Rect& r)
+{
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+// A view's bounds coordinates to its superview's, as the screen shows them now.
+ui::AffineTransform presentationToSuperview(const ui::View& view)
+{
+    ui::Rect b = view.presentationBounds();
+    ui::Point c = view.presentationCenter();
+    return ui::AffineTransform::translation(-b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2)
+        .concat(view.presentationTransform())
+        .concat(ui::AffineTransform::translation(c.x, c.y));
+}
+
+// Walks the tree as the renderer draws it: `toWindow` maps `view`'s bounds coordinates
+// to the window's, `clip` is what the clipping ancestors leave visible.
+void collect(const ui::View::Ptr& view, const ui::AffineTransform& toWindow, const ui::Rect& clip,
+             std::vector<OnScreen>& out)
+{
+    if (!view || view->isHidden() || !(view->presentationAlpha() > 0)) return;
+    ui::Rect bounds = view->presentationBounds();
+    if (!finite(bounds)) return;
+    ui::Rect shown = toWindow.apply(bounds).intersection(clip);
+    if (!finite(shown)) return;
+    if (!shown.isEmpty()) out.push_back({view, shown});
+    if (view->clipsToBounds() && shown.isEmpty()) return;
+    ui::Rect childClip = view->clipsToBounds() ? shown : clip;
+    for (const auto& subview : std::vector<ui::View::Ptr>(view->subviews())) {
+        if (!subview) continue;
+        collect(subview, presentationToSuperview(*subview).concat(toWindow), childClip, out);
+    }
+}
+
+std::vector<OnScreen> onScreen(ui::Window& window)
+{
+    window.layoutIfNeeded();
+    std::vector<OnScreen> out;
+    ui::Rect bounds = window.presentationBounds();
+    auto toWindow = ui::AffineTransform::translation(-bounds.origin.x, -bounds.origin.y);
+    auto self = std::static_pointer_cast<ui::View>(window.shared_from_this());
+    collect(self, toWindow, toWindow.apply(bounds), out);
+    return out;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    auto first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
+}
+
+ui::Point middle(const ui::Rect& r)
+{
+    return {r.midX(), r.midY()};
+}
+
+std::string inQuotes(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+UIDriver::UIDriver(std::shared_ptr<ui::Window> window) : m_window(std::move(window)) {}
+
+std::vector<ui::View::Ptr> UIDriver::visibleViews() const
+{
+    std::vector<ui::View::Ptr> views;
+    if (!m_window) return views;
+    for (auto& entry : onScreen(*m_window)) views.push_back(std::move(entry.view));
+    return views;
+}
+
+bool UIDriver::isVisible(const ui::View::Ptr& view) const
+{
+    return !visibleRect(view).isEmpty();
+}
+
+ui::Rect UIDriver::visibleRect(const ui::View::Ptr& view) const
+{
+    if (!m_window || !view) return {};
+    for (auto& entry : onScreen(*m_window))
+        if (entry.view == view) return entry.rect;
+    return {};
+}
+
+std::vector<ui::View::Ptr> UIDriver::findAllByText(const std::string& text) const
+{
+    std::vector<ui::View::Ptr> found;
+    std::string wanted = trimmed(text);
+    if (wanted.empty()) return found;
+    for (auto& view : visibleViews())
+        if (trimmed(view->displayedText()) == wanted) found.push_back(view);
+    return found;
+}
+
+ui::View::Ptr UIDriver::findByText(const std::string& text) const
+{
+    auto all = findAllByText(text);
+    return all.empty() ? nullptr : all.back();
+}
+
+std::vector<ui::View::Ptr> UIDriver::findAllByName(const std::string& name) const
+{
+    std::vector<ui::View::Ptr> found;
+    if (name.empty()) return found;
+    for (auto& view : visibleViews())
+        if (view->accessibilityName() == name) found.push_back(view);
+    return found;
+}
+
+ui::View::Ptr UIDriver::findByName(const std::string& name) const
+{
+    auto all = findAllByName(name);
+    return all.empty() ? nullptr : all.back();
+}
+
+std::vector<std::string> UIDriver::visibleTexts() const
+{
+    std::vector<std::string> texts;
+    for (auto& view : visibleViews()) {
+        std::string text = trimmed(view->displayedText());
+        if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string UIDriver::describeVisibleTexts() const
+{
+    auto texts = visibleTexts();
+    if (texts.empty()) return "no text is on screen";
+    std::string out = "on screen:";
+    size_t shown = 0;
+    for (auto& text : texts) {
+        if (++shown > 20) {
+            out += " …";
+            break;
+        }
+        out += " " + inQuotes(text);
+    }
+    return out;
+}
+
+// ---- touches ---------------------------------------------------------------------------
+
+ui::View::Ptr UIDriver::pickTarget(const std::vector<ui::View::Ptr>& candidates) const
+{
+    if (candidates.empty()) return nullptr;
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        ui::Rect rect = visibleRect(*it);
+        if (rect.isEmpty()) continue;
+        auto hit = m_window->hitTest(middle(rect));
+        if (hit && (hit == *it || hit->isDescendantOf(**it) || (*it)->isDescendantOf(*hit))) return *it;
+    }
+    return candidates.back();
+}
+
+DriverResult UIDriver::tap(const std::string& text)
+{
+    if (!m_window) return DriverResult::failure("no window to tap in");
+    waitUntil([&] { return !findAllByText(text).empty(); }, m_findTimeout);
+    auto target = pickTarget(findAllByText(text));
+    if (!target) return DriverResult::failure("no visible view shows " + inQuotes(text) + " (" + describeVisibleTexts() + ")");
+    return tapView(target);
+}
+
+DriverResult UIDriver::tapName(const std::string& name)
+{
+    if (!m_window) return DriverResult::failure("no window to tap in");
+    waitUntil([&] { return !findAllByName(name).empty(); }, m_findTimeout);
+    auto target = pickTarget(findAllByName(name));
+    if (!target) return DriverResult::failure("no visible view is named " + inQuotes(name));
+    return tapView(target);
+}
+
+DriverResult UIDriver::tapView(const ui::View::Ptr& view)
+{
+    if (!m_window) return DriverResult::failure("no window to tap in");
+    if (!view) return DriverResult::failure("no view to tap");
+    // A finger taps what has come to rest: give a view that is still sliding or fading
+    // in (or a screen around it) the find time to settle.
+    waitUntil(
+        [&] {
+            for (auto v = view; v; v = v->superview())
+                if (v->hasAnimations()) return false;
+            return true;
+        },
+        m_findTimeout);
+    ui::Rect rect = visibleRect(view);
+    if (rect.isEmpty()) return DriverResult::failure("the " + view->className() + " to tap is not on screen");
+    return tapAt(middle(rect));
+}
+
+DriverResult UIDriver::tapAt(ui::Point point)
+{
+    if (!m_window) return DriverResult::failure("no window to tap in");
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !m_window->bounds().contains(point))
+        return DriverResult::failure("the point (" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                                     ") is outside the window");
+    auto window = m_window;
+    window->sendTouchBegan(point);
+    pass(kTapDuration);
+    window->sendTouchEnded(point);
+    runUntilIdle();
+    return DriverResult::success();
+}
+
+DriverResult UIDriver::swipe(SwipeDirection direction, const ui::View::Ptr& view)
+{
+    if (!m_window) return DriverResult::failure("no window to swipe in");
+    ui::Rect area = m_window->bounds();
+    if (view) {
+        area = visibleRect(view);
+        if (area.isEmpty()) return DriverResult::failure("the " + view->className() + " to swipe is not on screen");
+    }
+    bool horizontal = direction == SwipeDirection::Left || direction == SwipeDirection::Right;
+    double distance = std::max(kSwipeMinimumDistance, 0.6 * (horizontal ? area.width() : area.height()));
+    double sign = (direction == SwipeDirection::Right || direction == SwipeDirection::Down) ? 1 : -1;
+    ui::Point mid = middle(area);
+    ui::Point from = mid, to = mid;
+    if (horizontal) {
+        from.x -= sign * distance / 2;
+        to.x += sign * distance / 2;
+    } else {
+        from.y -= sign * distance / 2;
+        to.y += sign * distance / 2;
+    }
+    return drag(from, to, kSwipeDuration, kSwipeSteps);
+}
+
+DriverResult UIDriver::drag(ui::Point from, ui::Point to, double duration, int steps)
+{
+    if (!m_window) return DriverResult::failure("no window to drag in");
+    if (!m_window->bounds().contains(from)) return DriverResult::failure("a drag must start inside the window");
+    if (!std::isfinite(to.x) || !std::isfinite(to.y)) return DriverResult::failure("a drag must end at a finite point");
+    steps = std::clamp(steps, 1, 1000);
+    duration = std::isfinite(duration) ? std::max(0.0, duration) : 0;
+    auto window = m_window;
+    window->sendTouchBegan(from);
+    for (int i = 1; i <= steps; ++i) {
+        pass(duration / steps);
+        double f = static_cast<double>(i) / steps;
+        window->sendTouchMoved({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    window->sendTouchEnded(to);
+    runUntilIdle();
+    return DriverResult::success();
+}
+
+// ---- keys ------------------------------------------------------------------------------
+
+DriverResult UIDriver::type(const std::string& text)
+{
+    if (!m_window || !m_window->sendText(text)) return DriverResult::failure("no text input is ready for typing");
+    runUntilIdle();
+    return DriverResult::success();
+}
+
+DriverResult UIDriver::deleteBackward()
+{
+    if (!m_window || !m_window->sendDeleteBackward()) return DriverResult::failure("no text input is ready for typing");
+    runUntilIdle();
+    return DriverResult::success();
+}
+
+DriverResult UIDriver::pressReturn()
+{
+    if (!m_window || !m_window->sendReturn()) return DriverResult::failure("no text input takes the return key");
+    runUntilIdle();
+    return DriverResult::success();
+}
+
+// ---- time ------------------------------------------------------------------------------
+
+void UIDriver::runUntilIdle()
+{
+    ns::RunLoop::main()->runUntilIdle();
+}
+
+bool UIDriver::runUntil(const std::function<bool()>& done, double timeout)
+{
+    return ns::RunLoop::main()->runUntil(done, timeout);
+}
+
+void UIDriver::pass(double seconds)
+{
+    auto loop = ns::RunLoop::main();
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        loop->runUntilIdle();
+        return;
+    }
+    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
+    if (!manual) {
+        loop->runUntil([] { return false; }, seconds);
+        return;
+    }
+    loop->runUntilIdle();
+    while (seconds > 0) {
+        double step = std::min(seconds, kTimeStep);
+        manual->advance(step);
+        loop->runUntilIdle();
+        seconds -= step;
+    }
+}
+
+void UIDriver::wait(double seconds)
+{
+    pass(seconds);
+}
+
+bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
+{
+    auto loop = ns::RunLoop::main();
+    loop->runUntilIdle();
+    if (done()) return true;
+    if (!(seconds > 0) || !std::isfinite(seconds)) return false;
+    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
+    if (!manual) return loop->runUntil(done, seconds);
+    for (double left = seconds; left > 0; left -= kTimeStep) {
+        double step = std::min(left, kTimeStep);
+        manual->advance(step);
+        // Real time too, a step's worth: replies from another thread may be on the way.
+        if (loop->runUntil(done, step)) return true;
+    }
+    return done();
+}
+
+DriverResult UIDriver::expectText(const std::string& text, double seconds)
+{
+    if (waitUntil([&] { return !findAllByText(text).empty(); }, seconds)) return DriverResult::success();
+    return DriverResult::failure("no visible view shows " + inQuotes(text) + " (" + describeVisibleTexts() + ")");
+}
+
+DriverResult UIDriver::expectNoText(const std::string& text, double seconds)
+{
+    if (waitUntil([&] { return findAllByText(text).empty(); }, seconds)) return DriverResult::success();
+    auto view = findByText(text);
+    return DriverResult::failure("a visible " + (view ? view->className() : std::string("view")) + " still shows " +
+                                 inQuotes(text));
+}
+
+// ---- pictures --------------------------------------------------------------------------
+
+DriverResult UIDriver::screenshot(const std::filesystem::path& path)
+{
+    if (!m_window) return DriverResult::failure("no window to take a picture of");
+    runUntilIdle();
+    if (!Renderer::saveWindowPNG(*m_window, path))
+        return DriverResult::failure("could not write the screenshot " + path.string());
+    return DriverResult::success();
+}
+
+} // namespace render

@@ -1,0 +1,123 @@
+#pragma once
+// Drives a window as a user would, in-process: finds the views that are on screen by
+// the text they show, their accessibility name or their class; taps, swipes and drags
+// through the window's touch entry points (hit testing and gesture recognisers, as a
+// finger); types into the first responder; lets time pass and takes screenshots.
+// Tests and `folvane --headless --script` use it. Time passes on the installed clock:
+// a manual clock is moved on (and the main loop run), the system clock is waited out
+// by running the main loop for real. Holds the window. Main queue only.
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// What a driver action came to: success, or a message that says what went wrong.
+struct DriverResult {
+    bool ok = true;
+    std::string message;
+
+    static DriverResult success() { return {}; }
+    static DriverResult failure(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+enum class SwipeDirection { Left, Right, Up, Down };
+
+class UIDriver {
+public:
+    explicit UIDriver(std::shared_ptr<ui::Window> window);
+
+    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+
+    // ---- finding: only views on screen (not hidden, alpha above zero, some part inside
+    // the window after transforms and every clipping ancestor), front-most last.
+    std::vector<ui::View::Ptr> visibleViews() const;
+    // Whether `view` is on screen now.
+    bool isVisible(const ui::View::Ptr& view) const;
+    // Views whose displayedText() is `text` (surrounding white space ignored).
+    std::vector<ui::View::Ptr> findAllByText(const std::string& text) const;
+    // The front-most of them, or nothing.
+    ui::View::Ptr findByText(const std::string& text) const;
+    std::vector<ui::View::Ptr> findAllByName(const std::string& name) const;
+    ui::View::Ptr findByName(const std::string& name) const;
+    template <class T>
+    std::vector<std::shared_ptr<T>> findAllByClass() const
+    {
+        std::vector<std::shared_ptr<T>> found;
+        for (auto& view : visibleViews())
+            if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(std::move(typed));
+        return found;
+    }
+    template <class T>
+    std::shared_ptr<T> findByClass() const
+    {
+        auto all = findAllByClass<T>();
+        return all.empty() ? nullptr : all.back();
+    }
+    // The texts on screen, front-most last (for failure messages and debugging).
+    std::vector<std::string> visibleTexts() const;
+    // Where `view` shows on screen, in window coordinates (empty when it does not).
+    ui::Rect visibleRect(const ui::View::Ptr& view) const;
+
+    // ---- touches.
+    DriverResult tap(const std::string& text);
+    DriverResult tapName(const std::string& name);
+    DriverResult tapView(const ui::View::Ptr& view);
+    // A tap at a point in window coordinates.
+    DriverResult tapAt(ui::Point point);
+    // A quick stroke across the middle of the window (or of `view`): long and fast
+    // enough for a swipe recogniser and a paging scroll view.
+    DriverResult swipe(SwipeDirection direction, const ui::View::Ptr& view = nullptr);
+    // A touch that travels from `from` to `to` in `steps` moves over `duration`
+    // seconds, time passing between the moves so velocities make sense.
+    DriverResult drag(ui::Point from, ui::Point to, double duration = 0.3, int steps = 10);
+
+    // ---- keys.
+    DriverResult type(const std::string& text);
+    DriverResult deleteBackward();
+    DriverResult pressReturn();
+
+    // ---- time.
+    // Lets `seconds` pass on the app's clock (see the class comment).
+    void wait(double seconds);
+    // Runs the main loop until `done` holds or `timeout` real seconds pass; the clock
+    // is not moved.
+    bool runUntil(const std::function<bool()>& done, double timeout = 10);
+    // Lets time pass in small steps until `done` holds, for at most `seconds` of the
+    // clock (and about as much real time with a manual clock, so that replies from
+    // a loopback server can arrive).
+    bool waitUntil(const std::function<bool()>& done, double seconds);
+    // Runs what is ready on the main loop now.
+    void runUntilIdle();
+
+    // ---- checks with a message.
+    // Some view on screen shows `text`, within `seconds` (see waitUntil).
+    DriverResult expectText(const std::string& text, double seconds = 0);
+    DriverResult expectNoText(const std::string& text, double seconds = 0);
+
+    // ---- pictures.
+    DriverResult screenshot(const std::filesystem::path& path);
+
+    // Finds what to tap for `text` / `name`, waiting up to this long for it to show
+    // and for it and the views around it to finish animating.
+    void setFindTimeout(double seconds) { m_findTimeout = seconds; }
+    double findTimeout() const { return m_findTimeout; }
+
+private:
+    // The match to tap among `candidates`: the front-most one a touch at its visible
+    // middle reaches (itself, a view inside it or one it lies in), else the front-most.
+    ui::View::Ptr pickTarget(const std::vector<ui::View::Ptr>& candidates) const;
+    std::string describeVisibleTexts() const;
+    void pass(double seconds);
+
+    std::shared_ptr<ui::Window> m_window;
+    double m_findTimeout = 0;
+};
+
+} // namespace render

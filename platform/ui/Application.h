@@ -1,0 +1,73 @@
+#pragma once
+// The application object: the key window, the status bar (hidden, style), the network
+// activity indicator, the screen brightness (0..1), the icon badge number, the idle
+// timer and the links handed out to other apps. Nothing real is behind them: the state
+// is kept here and each change is posted on the default notification centre (with the
+// application as object). Process-wide singleton; main queue only.
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+
+class Application {
+public:
+    static constexpr const char* kStatusBarDidChangeNotification = "ApplicationStatusBarDidChangeNotification";
+    static constexpr const char* kNetworkActivityDidChangeNotification = "ApplicationNetworkActivityDidChangeNotification";
+    static constexpr const char* kBrightnessDidChangeNotification = "ScreenBrightnessDidChangeNotification";
+    static constexpr const char* kBadgeNumberDidChangeNotification = "ApplicationBadgeNumberDidChangeNotification";
+
+    static Application& shared();
+
+    std::shared_ptr<Window> keyWindow() const;
+
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden, Animated animated = Animated::No);
+    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(StatusBarStyle style);
+    // Applies the status bar wishes of the screen on top of the key window (through
+    // presented screens and childViewControllerForStatusBar). Counts each call.
+    void updateStatusBarAppearance();
+    int statusBarAppearanceUpdateCount() const { return m_appearanceUpdates; }
+
+    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    void setNetworkActivityIndicatorVisible(bool visible);
+
+    // The screen's brightness, kept within 0..1.
+    double screenBrightness() const { return m_brightness; }
+    void setScreenBrightness(double brightness);
+
+    long applicationIconBadgeNumber() const { return m_badgeNumber; }
+    void setApplicationIconBadgeNumber(long number);
+
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+
+    // Hands a link to the system: only http and https links are taken (recorded in
+    // openedURLs); anything else is refused with false.
+    bool canOpenURL(const std::string& url) const;
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+
+    // Tests: back to the state of a fresh start.
+    void reset();
+
+private:
+    Application() = default;
+    void post(const char* name);
+
+    bool m_statusBarHidden = false;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
+    int m_appearanceUpdates = 0;
+    bool m_networkActivity = false;
+    double m_brightness = 0.5;
+    long m_badgeNumber = 0;
+    bool m_idleTimerDisabled = false;
+    std::vector<std::string> m_openedURLs;
+};
+
+} // namespace ui

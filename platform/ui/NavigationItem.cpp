@@ -1,0 +1,57 @@
+#include "platform/ui/NavigationItem.h"
+
+namespace ui {
+
+void NavigationItem::setTitle(std::optional<std::string> title)
+{
+    m_title = std::move(title);
+    changed();
+}
+
+void NavigationItem::setTitleView(View::Ptr view)
+{
+    m_titleView = std::move(view);
+    changed();
+}
+
+void NavigationItem::setLeftBarButtonItem(BarButtonItem::Ptr item)
+{
+    m_left.clear();
+    if (item) m_left.push_back(std::move(item));
+    changed();
+}
+
+void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItem::Ptr> items)
+{
+    std::erase(items, nullptr);
+    m_left = std::move(items);
+    changed();
+}
+
+void NavigationItem::setRightBarButtonItem(BarButtonItem::Ptr item)
+{
+    m_right.clear();
+    if (item) m_right.push_back(std::move(item));
+    changed();
+}
+
+void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItem::Ptr> items)
+{
+    std::erase(items, nullptr);
+    m_right = std::move(items);
+    changed();
+}
+
+void NavigationItem::setBackBarButtonItem(BarButtonItem::Ptr item)
+{
+    m_back = std::move(item);
+    changed();
+}
+
+void NavigationItem::setHidesBackButton(bool hides)
+{
+    m_hidesBackButton = hides;
+    changed();
+}
+
+} // namespace ui

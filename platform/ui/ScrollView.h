@@ -1,0 +1,167 @@
+#pragma once
+// A view whose bounds origin is the content offset: it shows a window onto content of
+// contentSize, moves it under a finger (a pan read in the scroll view's own coordinates,
+// so a rotated scroll view still follows the finger), lets it run on after release and
+// slow down by the clock, snaps to pages when paging, rubber-bands past the edges when
+// bouncing, and tells a weak delegate about every step. The mouse wheel of a host calls
+// scrollBy. Owns its pan recogniser and the frame timer of a running scroll. Main queue only.
+#include "platform/ui/View.h"
+
+#include <memory>
+
+namespace ns {
+class Timer;
+}
+
+namespace ui {
+
+class PanGestureRecognizer;
+class ScrollView;
+
+// What a scroll view tells about its scrolling; every method may be left out.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    // `velocity` in points per second (content coordinates); `targetContentOffset` is
+    // where the scroll will come to rest, and may be changed.
+    virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point& /*targetContentOffset*/) {}
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+    // After setContentOffset(..., true) (or a row scrolled to with animation) arrives.
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
+    // After setContentSize (observers such as a load-more control follow the content end).
+    virtual void scrollViewDidChangeContentSize(ScrollView&) {}
+};
+
+class ScrollView : public View {
+public:
+    using Ptr = std::shared_ptr<ScrollView>;
+
+    // Rates of slowing down after release, per millisecond.
+    static constexpr double kDecelerationRateNormal = 0.998;
+    static constexpr double kDecelerationRateFast = 0.99;
+    // How long an animated offset change and a page snap take.
+    static constexpr double kScrollAnimationDuration = 0.3;
+
+    explicit ScrollView(Rect frame = {});
+    ~ScrollView() override;
+    static Ptr create(Rect frame = {}) { return std::make_shared<ScrollView>(frame); }
+
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
+    // Controls attached to the scroll view (pull-to-refresh, load-more) hear the same
+    // calls after the delegate; held weakly.
+    void addObserver(const std::shared_ptr<ScrollViewDelegate>& observer);
+    void removeObserver(const ScrollViewDelegate* observer);
+
+    Size contentSize() const { return m_contentSize; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    // Without animation the offset moves at once (one didScroll); with animation it
+    // travels by the clock and ends with scrollViewDidEndScrollingAnimation. Any offset
+    // is taken as given (a caller may show the content past its edges).
+    void setContentOffset(Point offset, bool animated = false);
+    EdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(EdgeInsets inset);
+    // The offsets the content rests between (the insets included).
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    // Moves the content by (dx, dy) within its limits, as a mouse wheel does.
+    void scrollBy(double dx, double dy);
+    // Scrolls the least distance that shows `rect` (content coordinates).
+    void scrollRectToVisible(Rect rect, bool animated);
+    // What a status-bar tap does: to the top, animated, when scrollsToTop and the delegate agree.
+    bool scrollToTop();
+
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool paging) { m_pagingEnabled = paging; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
+    double decelerationRate() const { return m_decelerationRate; }
+    void setDecelerationRate(double rate) { m_decelerationRate = rate; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
+    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
+    // Hides the keyboard when a drag begins.
+    bool keyboardDismissOnDrag() const { return m_keyboardDismissOnDrag; }
+    void setKeyboardDismissOnDrag(bool dismiss) { m_keyboardDismissOnDrag = dismiss; }
+
+    // A finger is down and has moved the content.
+    bool isDragging() const { return m_dragging; }
+    // The content runs on after a release (deceleration or page snap).
+    bool isDecelerating() const { return m_motion == Motion::Decelerating; }
+    // The pan that moves the content (made when the view first gets a superview).
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return m_pan; }
+
+    void didMoveToSuperview() override;
+    std::string className() const override { return "ScrollView"; }
+
+protected:
+    // Called after every change of the content offset, before the delegate hears didScroll.
+    virtual void contentOffsetDidChange() {}
+    // Whether a pan that has moved by `translation` (own coordinates) scrolls the content.
+    virtual bool shouldBeginPan(Point translation) const;
+    // Pan steps; a subclass may take a pan for itself (a swipe on a row) and not call these.
+    virtual void panBegan(PanGestureRecognizer& pan);
+    virtual void panChanged(PanGestureRecognizer& pan);
+    virtual void panEnded(PanGestureRecognizer& pan, bool cancelled);
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    // Stops a running scroll where it is seen now (no end callbacks).
+    void stopScrolling();
+    void notifyDidScroll();
+    // Calls `call` on the delegate, then on each observer.
+    void notify(const std::function<void(ScrollViewDelegate&)>& call);
+
+private:
+    enum class Motion { None, Animating, Decelerating };
+    void handlePan(PanGestureRecognizer& pan);
+    void applyOffset(Point offset);
+    void startMotion(Motion motion, Point target, double duration, bool exponential);
+    void tick();
+    void finishMotion();
+    Point clampedOffset(Point offset) const;
+    Point restingOffset(Point velocity) const;
+
+    std::weak_ptr<ScrollViewDelegate> m_delegate;
+    std::vector<std::weak_ptr<ScrollViewDelegate>> m_observers;
+    Size m_contentSize;
+    EdgeInsets m_contentInset;
+    bool m_pagingEnabled = false;
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    double m_decelerationRate = kDecelerationRateNormal;
+    bool m_scrollEnabled = true;
+    bool m_scrollsToTop = true;
+    bool m_showsVerticalIndicator = true;
+    bool m_showsHorizontalIndicator = true;
+    bool m_keyboardDismissOnDrag = false;
+
+    std::shared_ptr<PanGestureRecognizer> m_pan;
+    bool m_dragging = false;
+    Point m_dragStartOffset;
+
+    Motion m_motion = Motion::None;
+    Point m_motionFrom;
+    Point m_motionTo;
+    double m_motionStart = 0;
+    double m_motionDuration = 0;
+    bool m_motionExponential = false;
+    std::shared_ptr<ns::Timer> m_timer;
+};
+
+} // namespace ui

@@ -1,0 +1,2 @@
+#include "platform/ui/TabBarItem.h"
+// The item is plain state; its behaviour lives in TabBar.
