@@ -5,6 +5,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -160,10 +161,22 @@ void WindowHost::handleEvent(const SDL_Event& event)
         m_window->sendTouchEnded({x, y});
         m_dirty = true;
         return;
-    case SDL_MOUSEWHEEL:
-        // FIXME: the view layer has no scroll view yet; once it has, the wheel scrolls
-        // the scroll view under the pointer by event.wheel.y lines.
+    case SDL_MOUSEWHEEL: {
+        // The wheel scrolls the innermost scroll view under the pointer, a line at a time.
+        constexpr double kLine = 40;
+        int mouseX = 0, mouseY = 0;
+        SDL_GetMouseState(&mouseX, &mouseY);
+        toPoints(mouseX, mouseY, x, y);
+        const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        for (auto view = m_window->hitTest({x, y}); view; view = view->superview()) {
+            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view)) {
+                scroll->scrollBy(-event.wheel.x * kLine * flip, -event.wheel.y * kLine * flip);
+                m_dirty = true;
+                break;
+            }
+        }
         return;
+    }
     case SDL_TEXTINPUT:
         m_window->sendText(event.text.text);
         m_dirty = true;

@@ -1,6 +1,7 @@
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/WindowHost.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -177,6 +178,30 @@ TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
     int redraws = host->redrawCount();
     advance(1);
     EXPECT_EQ(host->redrawCount(), redraws);
+}
+
+TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
+{
+    auto root = View::create();
+    window->setRootView(root);
+    // The dummy driver keeps the pointer at the window's corner: cover it.
+    auto scroll = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 375, 300});
+    scroll->setContentSize({375, 2000});
+    root->addSubview(scroll);
+    auto inner = View::create(ui::Rect{0, 0, 100, 100}); // a plain view inside still scrolls its scroll view
+    scroll->addSubview(inner);
+
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2; // towards the user: the content moves up
+    host->handleEvent(wheel);
+    EXPECT_GT(scroll->contentOffset().y, 0);
+    const double down = scroll->contentOffset().y;
+    wheel.wheel.y = 1;
+    host->handleEvent(wheel);
+    EXPECT_LT(scroll->contentOffset().y, down);
 }
 
 } // namespace
