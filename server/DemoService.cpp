@@ -61,6 +61,11 @@ const std::vector<DemoService::Route>& DemoService::routes()
         {"meta/get_meta_data", Login::NotNeeded, &DemoService::getMetaData},
         {"bookshelf/get_shelf_list", Login::Required, &DemoService::getShelfList},
         {"bookshelf/get_shelf_book_list", Login::Required, &DemoService::getShelfBookList},
+        {"bookcity/get_carousel", Login::Required, &DemoService::getCarousel},
+        {"bookshelf/get_bookself_reommend_list", Login::Required, &DemoService::getRecommendList},
+        {"bookshelf/delete_shelf_book", Login::Required, &DemoService::deleteShelfBook},
+        {"bookshelf/move_to_shelf", Login::Required, &DemoService::moveToShelf},
+        {"bookshelf/set_last_read_chapter", Login::Required, &DemoService::setLastReadChapter},
         {"book/get_division_list", Login::NotNeeded, &DemoService::getDivisionList},
         {"chapter/get_updated_chapter_by_division_id", Login::NotNeeded, &DemoService::getUpdatedChapterByDivisionId},
         {"chapter/get_chapter_info", Login::NotNeeded, &DemoService::getChapterInfo},
@@ -109,9 +114,13 @@ Envelope DemoService::loginDevice(const Call& call, const std::string& gender)
 {
     const std::string uuid = call.field("uuid");
     if (!isUsableDeviceIdentifier(uuid)) return Envelope::failure(kResultCodeUUIDMistoken, kTipBadDevice);
-    // A new reader finds every demo book on the first shelf, so there is something to read.
+    // A new reader finds a couple of demo books on the first shelf, so there is
+    // something to read and the rest of the library is left to recommend.
     std::vector<std::string> shelfBooks;
-    for (const auto& book : library_->books()) shelfBooks.push_back(book.bookId);
+    for (const auto& book : library_->books()) {
+        if (shelfBooks.size() >= kNewShelfBookCount) break;
+        shelfBooks.push_back(book.bookId);
+    }
     const auto reader = readers_->loginDevice(uuid, gender, shelfBooks, clock_());
     if (!reader) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
     return Envelope::success(readerData(*reader));
@@ -243,6 +252,160 @@ Envelope DemoService::getShelfBookList(const Call& call)
     return Envelope::success({{"book_list", list}});
 }
 
+Envelope DemoService::changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change)
+{
+    Envelope answer = Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+    const auto outcome = readers_->changeReader(call.reader->readerId, [&](DemoReader& reader) {
+        answer = change(reader);
+        return answer.code == kResultCodeSuccess;
+    });
+    switch (outcome) {
+    case ReaderStore::Change::Saved:
+    case ReaderStore::Change::Refused:
+        return answer;
+    case ReaderStore::Change::UnknownReader:
+        return Envelope::failure(kResultCodeLoginTokenOutTime, kTipLoginExpired);
+    case ReaderStore::Change::NotSaved:
+        break;
+    }
+    return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+}
+
+namespace {
+
+std::vector<DemoShelfBook>::iterator findEntry(DemoShelf& shelf, const std::string& bookId)
+{
+    return std::find_if(shelf.books.begin(), shelf.books.end(),
+                        [&](const DemoShelfBook& entry) { return entry.bookId == bookId; });
+}
+
+DemoShelf* findShelf(DemoReader& reader, const std::string& shelfId)
+{
+    const auto found = std::find_if(reader.shelves.begin(), reader.shelves.end(),
+                                    [&](const DemoShelf& shelf) { return shelf.shelfId == shelfId; });
+    return found == reader.shelves.end() ? nullptr : &*found;
+}
+
+bool isOnAShelf(const DemoReader& reader, const std::string& bookId)
+{
+    return std::any_of(reader.shelves.begin(), reader.shelves.end(), [&](const DemoShelf& shelf) {
+        return std::any_of(shelf.books.begin(), shelf.books.end(),
+                           [&](const DemoShelfBook& entry) { return entry.bookId == bookId; });
+    });
+}
+
+} // namespace
+
+// The shelf's banners: the first demo books, each opening its detail page.
+Envelope DemoService::getCarousel(const Call&)
+{
+    json list = json::array();
+    for (const auto& book : library_->books()) {
+        if (list.size() >= kCarouselCount) break;
+        list.push_back({{"carousel_id", std::to_string(list.size() + 1)},
+                        {"carousel_type", "0"},
+                        {"carousel_cover", ""},
+                        {"book_id", book.bookId},
+                        {"book_list", ""},
+                        {"list_id", ""},
+                        {"page_url", ""}});
+    }
+    return Envelope::success({{"carousel_list", list}});
+}
+
+// Books of the library that are on none of the reader's shelves, in library order.
+Envelope DemoService::getRecommendList(const Call& call)
+{
+    json list = json::array();
+    for (const auto& book : library_->books()) {
+        if (list.size() >= kRecommendCount) break;
+        if (isOnAShelf(*call.reader, book.bookId)) continue;
+        list.push_back({{"book_id", book.bookId},
+                        {"book_name", book.bookName},
+                        {"cover", ""},
+                        {"author_name", book.authorName},
+                        {"introduce", book.introduce},
+                        {"description", book.description},
+                        {"total_favor", "0"},
+                        {"tag", book.tag}});
+    }
+    return Envelope::success({{"bookself_reommend_list", list}});
+}
+
+Envelope DemoService::deleteShelfBook(const Call& call)
+{
+    const std::string shelfId = call.field("shelf_id");
+    const std::string bookId = call.field("book_id");
+    return changeReader(call, [&](DemoReader& reader) {
+        DemoShelf* shelf = findShelf(reader, shelfId);
+        if (!shelf) return Envelope::failure(kCodeNotFound, "书架不存在");
+        const auto entry = findEntry(*shelf, bookId);
+        if (entry == shelf->books.end()) return Envelope::failure(kCodeNotFound, "书架上没有这本书");
+        shelf->books.erase(entry);
+        return Envelope::success(json::object());
+    });
+}
+
+// Moves the book from whichever of the reader's shelves holds it to the shelf named;
+// the entry keeps its reading record and counts as changed now.
+Envelope DemoService::moveToShelf(const Call& call)
+{
+    const std::string shelfId = call.field("shelf_id");
+    const std::string bookId = call.field("book_id");
+    const int64_t now = clock_();
+    return changeReader(call, [&](DemoReader& reader) {
+        DemoShelf* target = findShelf(reader, shelfId);
+        if (!target) return Envelope::failure(kCodeNotFound, "书架不存在");
+        if (findEntry(*target, bookId) != target->books.end()) return Envelope::success(json::object());
+        std::optional<DemoShelfBook> moved;
+        for (auto& shelf : reader.shelves) {
+            const auto entry = findEntry(shelf, bookId);
+            if (entry == shelf.books.end()) continue;
+            moved = *entry;
+            shelf.books.erase(entry);
+            break;
+        }
+        if (!moved) return Envelope::failure(kCodeNotFound, "书架上没有这本书");
+        int64_t limit = 0;
+        try {
+            limit = std::stoll(target->bookLimit);
+        } catch (const std::exception&) {
+            limit = 0; // a limit that is no number limits nothing
+        }
+        if (limit > 0 && static_cast<int64_t>(target->books.size()) >= limit)
+            return Envelope::failure(kCodeShelfFull, "书架已满");
+        moved->modTime = now;
+        target->books.push_back(*moved);
+        return Envelope::success(json::object());
+    });
+}
+
+// The reader's record of the chapter last read in a book on one of the reader's shelves.
+Envelope DemoService::setLastReadChapter(const Call& call)
+{
+    const std::string bookId = call.field("book_id");
+    const std::string chapterId = call.field("last_read_chapter_id");
+    const DemoChapter* chapter = library_->chapter(chapterId);
+    if (!library_->book(bookId) || !chapter || chapter->bookId != bookId)
+        return Envelope::failure(kCodeNotFound, "章节不存在");
+    const int64_t now = clock_();
+    if (!isOnAShelf(*call.reader, bookId))
+        return Envelope::success({{"is_success", false}, {"last_read_chapter_update_time", 0}});
+    return changeReader(call, [&](DemoReader& reader) {
+        bool recorded = false;
+        for (auto& shelf : reader.shelves) {
+            const auto entry = findEntry(shelf, bookId);
+            if (entry == shelf.books.end()) continue;
+            entry->lastReadChapterId = chapterId;
+            entry->lastReadChapterUpdateTime = now;
+            recorded = true;
+        }
+        // The book may have left the shelf since the check above.
+        if (!recorded) return Envelope::failure(kCodeNotFound, "书架上没有这本书");
+        return Envelope::success({{"is_success", true}, {"last_read_chapter_update_time", now}});
+    });
+}
+
 json DemoService::bookInfo(const DemoBook& book) const
 {
     return {{"book_id", book.bookId},
@@ -301,16 +464,21 @@ Envelope DemoService::getDivisionList(const Call& call)
     return Envelope::success({{"division_list", list}});
 }
 
-// The volume's chapters updated after "last_update_time" (all of them when it is empty).
-// Update times are "yyyy-MM-dd HH:mm:ss", so text order is time order.
+// The volume's chapters from the first one updated after "last_update_time" onwards
+// (all of them when it is empty): the app takes the answer as a run of positions and
+// drops stored chapters of that run that the answer leaves out, so the run must be
+// whole. Update times are "yyyy-MM-dd HH:mm:ss", so text order is time order.
 Envelope DemoService::getUpdatedChapterByDivisionId(const Call& call)
 {
     const DemoDivision* division = library_->division(call.field("division_id"));
     if (!division) return Envelope::failure(kCodeNotFound, "分卷不存在");
     const std::string since = call.field("last_update_time");
     json list = json::array();
-    for (const auto& chapter : division->chapters)
-        if (since.empty() || chapter.uptime > since) list.push_back(chapterInfo(chapter));
+    bool changed = since.empty();
+    for (const auto& chapter : division->chapters) {
+        changed = changed || chapter.uptime > since;
+        if (changed) list.push_back(chapterInfo(chapter));
+    }
     return Envelope::success({{"max_update_time", division->maxUpdateTime},
                               {"max_chapter_index", division->maxChapterIndex},
                               {"chapter_list", list}});

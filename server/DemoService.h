@@ -39,6 +39,12 @@ public:
     const DemoLibrary& library() const { return *library_; }
     const ReaderStore& readers() const { return *readers_; }
 
+    // A new reader's first shelf holds this many demo books (the library's first ones).
+    static constexpr size_t kNewShelfBookCount = 2;
+    // The shelf's carousel shows this many demo books; the recommendations at most this many.
+    static constexpr size_t kCarouselCount = 3;
+    static constexpr size_t kRecommendCount = 6;
+
     static constexpr std::string_view kTipUnknownCall = "暂不支持该操作";
     static constexpr std::string_view kTipLoginExpired = "登录已失效，请重新登录";
     static constexpr std::string_view kTipBadDevice = "设备标识无效，请重新进入";
@@ -64,11 +70,19 @@ private:
     Envelope getMetaData(const Call& call);
     Envelope getShelfList(const Call& call);
     Envelope getShelfBookList(const Call& call);
+    Envelope getCarousel(const Call& call);
+    Envelope getRecommendList(const Call& call);
+    Envelope deleteShelfBook(const Call& call);
+    Envelope moveToShelf(const Call& call);
+    Envelope setLastReadChapter(const Call& call);
     Envelope getDivisionList(const Call& call);
     Envelope getUpdatedChapterByDivisionId(const Call& call);
     Envelope getChapterInfo(const Call& call);
 
     Envelope loginDevice(const Call& call, const std::string& gender);
+    // Runs `change` on the calling reader's stored state; its answer is kept (and the
+    // state saved) only when it is a success.
+    Envelope changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change);
     nlohmann::json readerData(const DemoReader& reader) const;
     nlohmann::json bookInfo(const DemoBook& book) const;
     static nlohmann::json chapterInfo(const DemoChapter& chapter);

@@ -10,6 +10,7 @@ namespace server {
 // Failure codes of the demo server's own; the app shows their tip.
 inline constexpr std::string_view kCodeUnknownCall = "300001";   // no such module/action
 inline constexpr std::string_view kCodeNotFound = "300003";      // the book, volume, chapter or shelf is unknown
+inline constexpr std::string_view kCodeShelfFull = "300004";     // the target shelf holds its book limit
 inline constexpr std::string_view kCodeServerError = "300500";   // the server could not do it (state not saved)
 
 struct Envelope {

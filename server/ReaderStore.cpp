@@ -171,6 +171,23 @@ std::optional<DemoReader> ReaderStore::authenticate(const std::string& account, 
     return std::nullopt;
 }
 
+ReaderStore::Change ReaderStore::changeReader(const std::string& readerId,
+                                              const std::function<bool(DemoReader&)>& change)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<DemoReader> readers = readers_;
+    const auto found =
+        std::find_if(readers.begin(), readers.end(), [&](const DemoReader& r) { return r.readerId == readerId; });
+    if (found == readers.end()) return Change::UnknownReader;
+    if (!change(*found)) return Change::Refused;
+    if (!save(readers)) {
+        std::fprintf(stderr, "folvane-server: cannot save %s\n", path_.string().c_str());
+        return Change::NotSaved;
+    }
+    readers_ = std::move(readers);
+    return Change::Saved;
+}
+
 size_t ReaderStore::readerCount() const
 {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 // handler threads call it at once.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,16 @@ public:
 
     // The reader whose account and token these are; nothing for an empty or stale token.
     std::optional<DemoReader> authenticate(const std::string& account, const std::string& loginToken) const;
+
+    enum class Change {
+        Saved,         // the change was kept and the state saved
+        Refused,       // the change said no: nothing changed
+        NotSaved,      // the state could not be saved: the stored state and the memory stay as before
+        UnknownReader, // no reader has this id
+    };
+    // Runs `change` under the store's lock on a copy of the reader `readerId`; when it
+    // returns true the copy replaces the reader and the whole state is saved atomically.
+    Change changeReader(const std::string& readerId, const std::function<bool(DemoReader&)>& change);
 
     size_t readerCount() const;
     std::filesystem::path path() const { return path_; }

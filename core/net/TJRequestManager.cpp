@@ -76,6 +76,11 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
     return envelopeSignal(postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
 }
 
+sig::Signal<json> TJRequestManager::signalPOSTEnvelopeWithMatchString(std::string_view path, const json& parameters)
+{
+    return envelopeSignal(postRequest(path, parameters), Filter::Post, true);
+}
+
 sig::Signal<json> TJRequestManager::signalGETWithMatchString(std::string_view path, const json& parameters)
 {
     return signalPOSTWithMatchString(path, parameters);

@@ -68,6 +68,10 @@ public:
     // value wins) to `path`; delivers the envelope's `data`, or the whole envelope for
     // kVerifyRechargePath. "330003" and "330008" are delivered like success.
     sig::Signal<nlohmann::json> signalPOSTWithMatchString(std::string_view path, const nlohmann::json& parameters);
+    // The same request, delivering the whole envelope ({code, tip, data}) of the codes
+    // that pass, so that a caller can tell "330003" and "330008" from success.
+    sig::Signal<nlohmann::json> signalPOSTEnvelopeWithMatchString(std::string_view path,
+                                                                  const nlohmann::json& parameters);
     // Multipart POST of the same parameters as text parts plus `imageSource` as JPEG
     // at quality 1.0 ("avatar", "photo.jpg", "image/jpeg"). Only "100000" is
     // delivered, as the envelope's `data`. An image that cannot be encoded ends the

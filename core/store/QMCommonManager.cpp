@@ -96,6 +96,11 @@ void QMCommonManager::setBookCached(std::string_view bookId)
     defaults().setBool(true, bookCachedKey(bookId));
 }
 
+void QMCommonManager::clearBookCached(std::string_view bookId)
+{
+    defaults().removeObjectForKey(bookCachedKey(bookId));
+}
+
 std::int64_t QMCommonManager::getReadBackgroundTheme()
 {
     std::int64_t theme = defaults().integerForKey(kSaveTheme);

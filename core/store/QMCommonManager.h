@@ -49,9 +49,11 @@ public:
     // Removes the book's chapter, page range and downloaded mark.
     static void deleteReadInfoWith(std::string_view bookId);
 
-    // Whole-book download mark (only ever set to YES here).
+    // Whole-book download mark.
     static bool bookIsCached(std::string_view bookId);
     static void setBookCached(std::string_view bookId);
+    // Removes the mark: the book gained chapters that are not stored yet.
+    static void clearBookCached(std::string_view bookId);
 
     // Reading screen settings.
     static std::int64_t getReadBackgroundTheme(); // 0 when below 1

@@ -179,7 +179,7 @@ TEST_F(DemoServerTest, RefusesUnusableDeviceIdentifiers)
     EXPECT_EQ(demo->service().readers().readerCount(), 0u);
 }
 
-TEST_F(DemoServerTest, ANewReadersShelfHoldsEveryBook)
+TEST_F(DemoServerTest, ANewReaderStartsWithOneShelfOfDemoBooks)
 {
     const json login = registerDevice("iPhone-0005");
     const Reply shelves = post("bookshelf/get_shelf_list", account(login));

@@ -1,0 +1,93 @@
+#include "frame/kit/LoadingView.h"
+
+#include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Window.h"
+
+LoadingView::LoadingView(ui::Rect frame)
+    : ui::View(ui::Rect{frame.origin, {kSide, kSide}})
+{
+}
+
+std::shared_ptr<LoadingView> LoadingView::create()
+{
+    return create(ui::Rect{});
+}
+
+std::shared_ptr<LoadingView> LoadingView::create(ui::Rect frame)
+{
+    auto view = std::make_shared<LoadingView>(frame);
+    view->build();
+    return view;
+}
+
+void LoadingView::build()
+{
+    setBackgroundColor(ui::Color::black());
+    setAlpha(0.5);
+    setCornerRadius(10);
+
+    actView = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::White);
+    actView->sizeToFit();
+    ui::Rect spin = actView->frame();
+    actView->setFrame({{(kSide - spin.size.width) / 2, 30}, spin.size});
+    // Stays centred when a message changes the panel's width.
+    actView->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin);
+    addSubview(actView);
+
+    const double labelTop = actView->frame().maxY() + 10;
+    messageLabel = ui::Label::create(ui::Rect{10, labelTop, kSide - 20, kSide - 10 - labelTop});
+    messageLabel->setText(kDefaultMessage);
+    messageLabel->setTextColor(ui::Color::white());
+    messageLabel->setFont(UIFontCategory::defaultFontWithSize(15));
+    messageLabel->setTextAlignment(text::TextAlignment::Center);
+    messageLabel->setNumberOfLines(0);
+    addSubview(messageLabel);
+}
+
+void LoadingView::startAnimating()
+{
+    ++m_showGeneration;
+    // A fade still running would keep taking the panel away on screen.
+    removeAllAnimations();
+    setAlpha(kShownAlpha);
+    actView->startAnimating();
+    auto window = ui::Window::keyWindow();
+    if (!window) return;
+    auto self = shared_from_this();
+    if (superview() == window) window->bringSubviewToFront(self);
+    else window->addSubview(self);
+    setCenter(window->center());
+}
+
+void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& message)
+{
+    messageLabel->setText(message ? *message : std::string(kDefaultMessage));
+    const double lineWidth = ns::Device::current().screenWidth() - 100;
+    // The label is sized to its text within one screen-wide line; a text wider than that
+    // wraps and fills the whole line.
+    ui::Size natural = messageLabel->sizeThatFits({0, 0});
+    ui::Size fitted = natural.width > lineWidth
+                          ? ui::Size{lineWidth, messageLabel->sizeThatFits({lineWidth, 0}).height}
+                          : natural;
+    ui::Rect label{messageLabel->frame().origin, fitted};
+    messageLabel->setFrame(label);
+
+    ui::Rect panel = frame();
+    panel.size.width = label.size.width + 20;
+    // The text filled the whole line and wrapped: the panel grows to hold every line.
+    if (label.size.height > 15 && label.size.width == lineWidth) panel.size.height = label.maxY() + 10;
+    setFrame(panel);
+    startAnimating();
+}
+
+void LoadingView::stopAnimating()
+{
+    const unsigned generation = m_showGeneration;
+    std::weak_ptr<ui::View> weak = shared_from_this();
+    ui::View::animate(kFadeDuration, [this] { setAlpha(0); },
+                      [weak, generation](bool) {
+                          auto view = std::static_pointer_cast<LoadingView>(weak.lock());
+                          if (view && view->m_showGeneration == generation) view->removeFromSuperview();
+                      });
+}

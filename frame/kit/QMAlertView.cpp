@@ -1,0 +1,122 @@
+#include "frame/kit/QMAlertView.h"
+
+#include "frame/kit/UIFactory.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+QMAlertView::QMAlertView(ui::Rect frame)
+    : ui::View(frame)
+{
+}
+
+std::shared_ptr<QMAlertView> QMAlertView::shareInstance()
+{
+    static const std::shared_ptr<QMAlertView> instance = [] {
+        auto view = std::make_shared<QMAlertView>(ui::Rect{});
+        view->setBackgroundColor(ui::Color::black());
+        view->setAlpha(0.8);
+        view->setCornerRadius(10);
+        return view;
+    }();
+    return instance;
+}
+
+void QMAlertView::showTitle(const std::string& title, const std::string& message, unsigned location)
+{
+    // A toast still fading must not take this one away, nor keep fading it on screen.
+    ++m_showGeneration;
+    removeAllAnimations();
+    for (auto subview : std::vector<ui::View::Ptr>(subviews())) subview->removeFromSuperview();
+    const double width = ns::Device::current().screenWidth() - 40;
+    setFrame({0, 0, width, width * 0.75});
+    setAlpha(0.8);
+    startY = 10;
+    addSubviewWithTitle(title, message, location, true);
+    present(true, kFadeDuration);
+}
+
+void QMAlertView::addSubviewWithTitle(const std::string& title, const std::string& message, unsigned location,
+                                      bool changeFrame)
+{
+    const bool pad = ns::Device::current().isPad();
+    const double w = bounds().size.width;
+    const double h = bounds().size.height;
+
+    auto titleLabel = UIFactory::laeblWithFrame(ui::Rect{10, startY, w - 20, h}, title, pad ? 16 : 15,
+                                                ui::Color::white(), 1);
+    titleLabel->setTextAlignment(text::TextAlignment::Center);
+    const ui::Rect titleFrame = titleLabel->frame();
+    auto messageLabel = UIFactory::laeblWithFrame(ui::Rect{10, titleFrame.maxY() + 10, w - 20, titleFrame.size.height},
+                                                  message, pad ? 13 : 11, ui::Color::white(), 1);
+    messageLabel->setTextAlignment(text::TextAlignment::Center);
+    const ui::Rect messageFrame = messageLabel->frame();
+
+    if (changeFrame) {
+        const double newHeight = messageFrame.maxY() + 10;
+        const double spare = h - newHeight;
+        ui::Size size{w, newHeight};
+        if (spare >= 0) {
+            // Room to spare: narrow the panel with its height, never below the texts and
+            // never taller than wide. Texts that overflow only make it taller.
+            const double ratio = newHeight / h;
+            size.width = std::max(std::max(titleFrame.size.width, messageFrame.size.width) + 20, ratio * w);
+            if (size.height > size.width) size.width = size.height;
+        }
+        setFrame({frame().origin, size});
+    }
+
+    const double screenWidth = ns::Device::current().screenWidth();
+    const double screenHeight = ns::Device::current().screenHeight();
+    double y = screenHeight * 3 / 4;
+    if (location == 0) y = screenHeight / 4;
+    else if (location == 1) y = screenHeight / 2;
+    setCenter({screenWidth / 2, y});
+
+    const double middle = bounds().size.width / 2;
+    titleLabel->setCenter({middle, titleLabel->center().y});
+    messageLabel->setCenter({middle, messageLabel->center().y});
+    addSubview(titleLabel);
+    addSubview(messageLabel);
+}
+
+void QMAlertView::showSuccessWithTitle(const std::string& title, const std::string& message)
+{
+    ++m_showGeneration;
+    removeAllAnimations();
+    const bool pad = ns::Device::current().isPad();
+    setBackgroundColor(ui::Color::black());
+    setAlpha(0.9);
+    setFrame({0, 0, pad ? 210.0 : 192.0, pad ? 170.0 : 155.0});
+    for (auto subview : std::vector<ui::View::Ptr>(subviews())) subview->removeFromSuperview();
+
+    auto icon = ui::ImageView::create(ui::Image::imageNamed(kSuccessIconName));
+    ui::Size iconSize = icon->image() ? icon->image()->size() : ui::Size{};
+    icon->setFrame({{(bounds().size.width - iconSize.width) / 2, pad ? 26.0 : 20.0}, iconSize});
+    addSubview(icon);
+
+    startY = pad ? 107 : 84;
+    addSubviewWithTitle(title, message, 1, false);
+    present(false, kSuccessFadeDuration);
+}
+
+void QMAlertView::present(bool toFront, double fadeDuration)
+{
+    auto self = shared_from_this();
+    if (auto window = ui::Window::keyWindow()) {
+        if (superview() != window) window->addSubview(self);
+        else if (toFront) window->bringSubviewToFront(self);
+    }
+    m_isAppear = true;
+    const unsigned generation = m_showGeneration;
+    std::weak_ptr<ui::View> weak = self;
+    ui::View::animate(fadeDuration, kFadeDelay, ui::AnimationOptions{}, [this] { setAlpha(0); },
+                      [weak, generation](bool) {
+                          auto view = std::static_pointer_cast<QMAlertView>(weak.lock());
+                          if (!view || view->m_showGeneration != generation) return;
+                          view->removeFromSuperview();
+                          view->m_isAppear = false;
+                      });
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The toast: one dark rounded panel for the whole process with a title and a message,
+// put on top of the key window, kept for a moment and then faded away (a plain toast
+// waits 1 s and fades over 2 s; the success toast adds a check mark, keeps a fixed
+// size and fades over 3 s). A new toast reuses the panel: the old texts go, the panel is
+// laid out again and the wait and fade start again. Owns its labels. Main queue only.
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <string>
+
+class QMAlertView : public ui::View {
+public:
+    static constexpr const char* kSuccessIconName = "General_PromptOK";
+    static constexpr double kFadeDelay = 1;
+    static constexpr double kFadeDuration = 2;
+    static constexpr double kSuccessFadeDuration = 3;
+
+    // The one toast view, made on first use.
+    static std::shared_ptr<QMAlertView> shareInstance();
+
+    // A plain toast at `location`: 0 centres it at a quarter of the screen height, 1 at
+    // half, any other value at three quarters.
+    void showTitle(const std::string& title, const std::string& message, unsigned location);
+    // Lays out the title and the message from `startY` down and places the panel; with
+    // `changeFrame` the panel is first fitted to the texts.
+    void addSubviewWithTitle(const std::string& title, const std::string& message, unsigned location, bool changeFrame);
+    // The success toast: check mark, title and message in a fixed-size panel in the
+    // middle of the screen.
+    void showSuccessWithTitle(const std::string& title, const std::string& message);
+    // From the moment a toast shows until its fade ends.
+    bool isAppear() const { return m_isAppear; }
+
+    // Top of the title inside the panel (10 for a plain toast, 84 or 107 for a success toast).
+    double startY = 10;
+
+    explicit QMAlertView(ui::Rect frame);
+    std::string className() const override { return "QMAlertView"; }
+
+private:
+    // On the key window, faded out after the wait; only the fade of the newest toast
+    // takes the panel away.
+    void present(bool toFront, double fadeDuration);
+    bool m_isAppear = false;
+    unsigned m_showGeneration = 0;
+};

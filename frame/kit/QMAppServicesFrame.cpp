@@ -1,0 +1,50 @@
+#include "frame/kit/QMAppServicesFrame.h"
+
+#include "frame/kit/QMAlertView.h"
+#include "frame/kit/QMHandle.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+
+#include <string>
+
+void QMAppServicesFrame::showAlertViewWith(std::string_view message)
+{
+    QMHandle::showAlertViewWith(std::string(message));
+}
+
+void QMAppServicesFrame::showAlertViewWithAtIndex(std::string_view message, unsigned location)
+{
+    QMHandle::showAlertViewWith(std::string(message), static_cast<long>(location));
+}
+
+void QMAppServicesFrame::showSuccess(std::string_view title, std::string_view message)
+{
+    QMAlertView::shareInstance()->showSuccessWithTitle(std::string(title), std::string(message));
+}
+
+void QMAppServicesFrame::setNetworkActivityIndicatorVisible(bool visible)
+{
+    ui::Application::shared().setNetworkActivityIndicatorVisible(visible);
+}
+
+void QMAppServicesFrame::getPublicDataFromServer()
+{
+    if (publicDataFetcher) publicDataFetcher();
+}
+
+void QMAppServicesFrame::setWindowRootScene(std::string_view storyboard, std::string_view identifier,
+                                            QMRootContainer container)
+{
+    auto window = ui::Window::keyWindow();
+    auto board = ui::Storyboard::named(std::string(storyboard));
+    if (!window || !board) return;
+    std::shared_ptr<ui::ViewController> scene = board->instantiateViewControllerWithIdentifier(std::string(identifier));
+    if (!scene) return;
+    if (container == QMRootContainer::NavigationController) {
+        scene = navigationControllerFactory ? navigationControllerFactory(scene) : ui::NavigationController::create(scene);
+        if (!scene) return;
+    }
+    window->setRootViewController(scene);
+}

@@ -1,0 +1,67 @@
+#include "frame/kit/QMSystemCell.h"
+
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/UIFontCategory.h"
+
+QMSystemCell::QMSystemCell(ui::TableViewCellStyle, std::string reuseIdentifier)
+    : TJBaseCell(ui::TableViewCellStyle::Value1, std::move(reuseIdentifier))
+{
+    const double rowHeight = bounds().size.height;
+    titleLabel = ui::Label::create({sideMargin(), 0, kLabelWidth, rowHeight});
+    titleLabel->setFont(UIFontCategory::defaultFontWithSize(kTitleFontSize));
+    contentView()->addSubview(titleLabel);
+
+    contentLabel = ui::Label::create({0, 0, kLabelWidth, rowHeight});
+    contentLabel->setTextAlignment(text::TextAlignment::Right);
+    contentLabel->setFont(UIFontCategory::defaultFontWithSize(kContentFontSize));
+    contentLabel->setTextColor(DefaultColor::defaultTextColor());
+    contentView()->addSubview(contentLabel);
+
+    arrawImageView = ui::ImageView::create(ui::Image::imageNamed(kArrowImageName));
+    arrawImageView->setFrame({0, 0, kArrowSize, kArrowSize});
+    contentView()->addSubview(arrawImageView);
+}
+
+void QMSystemCell::refreshLeftLabel(const std::string& leftLabel, const std::string& rightLabel)
+{
+    titleLabel->setText(leftLabel);
+    contentLabel->setText(rightLabel);
+    m_textsSized = true;
+    setNeedsLayout();
+}
+
+ui::Size QMSystemCell::labelSize(const ui::Label& label) const
+{
+    if (!m_textsSized) return {kLabelWidth, contentView()->bounds().size.height};
+    return label.sizeThatFits({0, 0});
+}
+
+double QMSystemCell::titleLeftEdge() const
+{
+    return sideMargin();
+}
+
+double QMSystemCell::contentRightEdge() const
+{
+    return arrawImageView->frame().origin.x;
+}
+
+void QMSystemCell::layoutSubviews()
+{
+    TJBaseCell::layoutSubviews();
+    layoutRow(contentView()->bounds().size);
+}
+
+void QMSystemCell::layoutRow(ui::Size content)
+{
+    const double margin = sideMargin();
+    arrawImageView->setFrame(
+        {content.width - margin - kArrowSize, (content.height - kArrowSize) / 2, kArrowSize, kArrowSize});
+
+    const ui::Size title = labelSize(*titleLabel);
+    titleLabel->setFrame({titleLeftEdge(), (content.height - title.height) / 2, title.width, title.height});
+
+    const ui::Size value = labelSize(*contentLabel);
+    contentLabel->setFrame(
+        {contentRightEdge() - value.width, (content.height - value.height) / 2, value.width, value.height});
+}

@@ -1,0 +1,51 @@
+#include "frame/kit/TJMoreViewController.h"
+
+class TJMoreViewController::Listener : public TJMenuManagerDelegate {
+public:
+    explicit Listener(std::weak_ptr<ui::ViewController> owner) : m_owner(std::move(owner)) {}
+    void menuManagerDidSelectedAtIndex(TJMenuManager&, long index) override
+    {
+        if (!listening) return;
+        auto owner = std::dynamic_pointer_cast<TJMoreViewController>(m_owner.lock());
+        if (!owner) return;
+        owner->setCurrentIndex(index);
+        owner->headerBtnDidClicked();
+    }
+    // Off while the title bar is built, so its initial selection of title 0 reaches nobody.
+    bool listening = false;
+
+private:
+    std::weak_ptr<ui::ViewController> m_owner;
+};
+
+void TJMoreViewController::setHeaderTitles(std::vector<std::string> titles, PageFactory makePage)
+{
+    m_titleCount = static_cast<long>(titles.size());
+    m_listener = std::make_shared<Listener>(weak_from_this());
+    m_menuManager = TJMenuManager::initWithSuperview(view(), std::move(titles), m_listener);
+    m_listener->listening = true;
+    createMoreControllersWithViewController(makePage);
+}
+
+void TJMoreViewController::createMoreControllersWithViewController(const PageFactory& makePage)
+{
+    m_dataArray.clear();
+    if (!m_menuManager || !makePage) return;
+    const auto& pager = m_menuManager->menuScrollView();
+    const ui::Size size = pager->frame().size;
+    for (long i = 0; i < m_titleCount; ++i) {
+        auto page = makePage();
+        if (!page) continue;
+        page->view()->setFrame({{size.width * static_cast<double>(i), 0}, size});
+        addChildViewController(page);
+        pager->addSubview(page->view());
+        m_dataArray.push_back(page);
+    }
+}
+
+void TJMoreViewController::headerBtnDidClicked()
+{
+    if (m_currentIndex < 0 || static_cast<size_t>(m_currentIndex) >= m_dataArray.size()) return;
+    const auto& page = m_dataArray[static_cast<size_t>(m_currentIndex)];
+    if (page->dataArray().empty() && page->header()) page->header()->beginRefreshing();
+}

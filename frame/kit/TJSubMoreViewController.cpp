@@ -1,0 +1,69 @@
+#include "frame/kit/TJSubMoreViewController.h"
+
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/TableViewCell.h"
+
+void TJSubMoreViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    m_dataArray.clear();
+    const auto& table = tableView();
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    view()->addSubview(table);
+}
+
+const std::shared_ptr<ui::TableView>& TJSubMoreViewController::tableView()
+{
+    if (!m_tableView) {
+        const ui::Size size = view()->frame().size;
+        m_tableView = ui::TableView::create({{0, 0}, size}, ui::TableViewStyle::Grouped);
+        auto self = shared_from_this();
+        m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+        m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+        m_tableView->setShowsVerticalScrollIndicator(false);
+        m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+        m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+        std::weak_ptr<ui::ViewController> weakSelf = self;
+        auto page = [weakSelf]() { return std::dynamic_pointer_cast<TJSubMoreViewController>(weakSelf.lock()); };
+        m_attachedHeader = ui::RefreshHeader::attach(m_tableView, [page] {
+            if (auto self = page()) self->headerRefreshing();
+        });
+        m_attachedFooter = ui::RefreshFooter::attach(m_tableView, [page] {
+            if (auto self = page()) self->footerRefreshing();
+        });
+    }
+    return m_tableView;
+}
+
+void TJSubMoreViewController::tableViewEndRefreshing()
+{
+    if (m_attachedHeader && m_attachedHeader->isRefreshing())
+        m_attachedHeader->endRefreshing();
+    else if (m_attachedFooter && m_attachedFooter->isRefreshing())
+        m_attachedFooter->endRefreshing();
+}
+
+void TJSubMoreViewController::tableViewEndRefreshingWithNoMoreData()
+{
+    if (!m_attachedFooter) return;
+    m_attachedFooter->endRefreshingWithNoMoreData();
+    m_attachedFooter->setStateTextHidden(true);
+}
+
+void TJSubMoreViewController::headerRefreshing()
+{
+    if (!m_attachedFooter) return;
+    m_attachedFooter->resetNoMoreData();
+    m_attachedFooter->setStateTextHidden(false);
+}
+
+std::shared_ptr<ui::TableViewCell> TJSubMoreViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                 const ui::IndexPath& path)
+{
+    auto cell = table.dequeueReusableCell(kCellIdentifier);
+    if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kCellIdentifier);
+    if (path.row >= 0 && static_cast<size_t>(path.row) < m_dataArray.size())
+        cell->textLabel()->setText("第" + QMSafeString(m_dataArray[static_cast<size_t>(path.row)]) + "个cell");
+    return cell;
+}

@@ -1,0 +1,291 @@
+#include "library/TJCatalogueManager.h"
+
+#include "core/QMCipher.h"
+#include "core/QMConfig.h"
+#include "core/QMEnvelope.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/net/TJRequestManager.h"
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJReadTextManager.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/signal/Scheduler.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+using nlohmann::json;
+
+namespace {
+
+// True when `text` read as an integer (leading blanks, a sign, digits) is 1.
+bool readsOne(const std::optional<std::string>& text)
+{
+    if (!text) return false;
+    return std::strtoll(text->c_str(), nullptr, 10) == 1;
+}
+
+sig::Error missingData(std::string_view key)
+{
+    return sig::Error{TJCatalogueManager::kErrorDomain, TJCatalogueManager::kErrorMissingData,
+                      "the answer lacks \"" + std::string(key) + "\"", json{{"missing", key}}};
+}
+
+// The envelope request of `path`, its "100000" data turned into a value by `parse`
+// (which names the missing key when it cannot).
+template <class T>
+sig::Signal<T> request(std::string_view path, json parameters,
+                       std::function<std::optional<T>(const json& data, std::string& missing)> parse)
+{
+    return sig::Signal<T>::create([path = std::string(path), parameters = std::move(parameters),
+                                   parse = std::move(parse)](const typename sig::Signal<T>::SubscriberPtr& subscriber) {
+        return TJRequestManager::manager()
+            ->signalPOSTEnvelopeWithMatchString(path, parameters)
+            .subscribeNext(
+                [subscriber, parse](const json& envelope) {
+                    const std::string code = QMSafeString(envelope, "code");
+                    if (code != kResultCodeSuccess) {
+                        subscriber->sendError(sig::Error{TJCatalogueManager::kErrorDomain,
+                                                         TJCatalogueManager::kErrorRefusedCode,
+                                                         QMSafeString(envelope, "tip"),
+                                                         json{{"code", code}, {"envelope", envelope}}});
+                        return;
+                    }
+                    const json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : json();
+                    std::string missing;
+                    std::optional<T> value = parse(data, missing);
+                    if (!value) {
+                        subscriber->sendError(missingData(missing));
+                        return;
+                    }
+                    subscriber->sendNext(*value);
+                },
+                [subscriber](const sig::Error& error) { subscriber->sendError(error); },
+                [subscriber] { subscriber->sendCompleted(); });
+    });
+}
+
+const json* member(const json& data, const char* key)
+{
+    if (!data.is_object()) return nullptr;
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+} // namespace
+
+sig::Signal<QMDivision::List> TJCatalogueManager::requestBookDivisionWithBookId(const std::string& bookId)
+{
+    return request<QMDivision::List>(
+        kDivisionListPath, json{{"book_id", bookId}},
+        [bookId](const json& data, std::string& missing) -> std::optional<QMDivision::List> {
+            const json* list = member(data, "division_list");
+            if (!list || !list->is_array()) {
+                missing = "division_list";
+                return std::nullopt;
+            }
+            QMDivision::List divisions = QMDivision::modelArrayWithJSON(*list);
+            for (const auto& division : divisions) division->book_id = bookId;
+            return divisions;
+        });
+}
+
+sig::Signal<TJCatalogueManager::DivisionChapters>
+TJCatalogueManager::requestDivisionChapterWithDivision(std::shared_ptr<QMDivision> division)
+{
+    if (!division) return sig::Signal<DivisionChapters>::error(missingData("division"));
+    const json parameters = {{"division_id", QMSafeString(division->division_id)},
+                             {"last_update_time", QMSafeString(division->max_update_time)}};
+    return request<DivisionChapters>(
+        kUpdatedChapterPath, parameters,
+        [division](const json& data, std::string& missing) -> std::optional<DivisionChapters> {
+            const json* list = member(data, "chapter_list");
+            if (!list || !list->is_array()) {
+                missing = "chapter_list";
+                return std::nullopt;
+            }
+            const json* maxIndex = member(data, "max_chapter_index");
+            if (!maxIndex) {
+                missing = "max_chapter_index";
+                return std::nullopt;
+            }
+            division->max_update_time = QMSafeString(data, "max_update_time");
+            division->max_chapter_index = ns::integerValue(*maxIndex);
+            return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
+        });
+}
+
+sig::Signal<std::shared_ptr<QMEveryChapter>> TJCatalogueManager::requestChapterDetailInfo(const std::string& chapterId)
+{
+    return request<std::shared_ptr<QMEveryChapter>>(
+        kChapterInfoPath, json{{"chapter_id", chapterId}},
+        [](const json& data, std::string& missing) -> std::optional<std::shared_ptr<QMEveryChapter>> {
+            const json* info = member(data, "chapter_info");
+            if (!info || !info->is_object()) {
+                missing = "chapter_info";
+                return std::nullopt;
+            }
+            return storeChapterInfo(*info);
+        });
+}
+
+sig::Signal<TJCatalogueManager::RecordResult>
+TJCatalogueManager::pullRequestForRecordWithBookId(const std::string& bookId, const std::string& lastReadChapterId)
+{
+    return request<RecordResult>(kLastReadChapterPath,
+                                 json{{"book_id", bookId}, {"last_read_chapter_id", lastReadChapterId}},
+                                 [](const json& data, std::string&) -> std::optional<RecordResult> {
+                                     return RecordResult(QMSafeString(data, "is_success"),
+                                                         QMSafeString(data, "last_read_chapter_update_time"));
+                                 });
+}
+
+std::string TJCatalogueManager::chapterTextToStore(const QMEveryChapter& chapter)
+{
+    std::string text = QMSafeString(chapter.chapter_content);
+    const std::string note = QMSafeString(chapter.author_say);
+    if (!note.empty()) text += "\n    " + note;
+    return text;
+}
+
+std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json& chapterInfo)
+{
+    json copy = chapterInfo.is_object() ? chapterInfo : json::object();
+    copy["is_valid"] = true;
+    auto chapter = QMEveryChapter::modelWithJSON(copy);
+    bool stored = false;
+    if (!QMSafeString(chapter->chapter_content).empty()) {
+        const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());
+        stored = TJReadTextManager::saveDataToDocument(QMSafeString(chapter->book_id),
+                                                       QMSafeString(chapter->chapter_id), cipher);
+    }
+    // NOTE: a readable chapter counts as cached only once its file holds the text, so
+    // a failed write or an empty text is fetched again rather than shown blank.
+    if (readsOne(chapter->auth_access) && stored) chapter->isCached = "1";
+    return chapter;
+}
+
+void TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions)
+{
+    const std::map<std::string, std::string> stored = QMDivisionDAL::getMaxUpdateTimeWithBookId(bookId);
+    for (const auto& division : divisions) {
+        if (!division) continue;
+        auto found = stored.find(QMSafeString(division->division_id));
+        division->max_update_time =
+            found != stored.end() && !found->second.empty() ? found->second : std::string();
+    }
+    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
+    QMDivisionDAL::updateCoreModelArray(divisions);
+    const std::vector<std::string> ids = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
+    for (const auto& [divisionId, time] : stored)
+        if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
+            QMChapterDAL::deleteChapterInDivision(divisionId, bookId);
+    QMChapterDAL::updateBookReadIndexWithBookId(bookId, ids);
+}
+
+void TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
+{
+    const std::string bookId = QMSafeString(division.book_id);
+    const std::string divisionId = QMSafeString(division.division_id);
+    QMChapterDAL::updateShortChapterArray(chapters, bookId, divisionId);
+    QMChapterDAL::deleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index);
+    QMChapterDAL::updateBookReadIndexWithBookId(bookId, QMDivisionDAL::getAllDivisionIdWithBookId(bookId));
+    QMDivision row = division;
+    QMDivisionDAL::updateCoreModel(row);
+    // NOTE: the downloaded mark would otherwise keep a grown book from ever being
+    // downloaded again.
+    if (QMCommonManager::bookIsCached(bookId) && readableUncachedChapterCount(bookId) > 0)
+        QMCommonManager::clearBookCached(bookId);
+}
+
+std::int64_t TJCatalogueManager::readableUncachedChapterCount(std::string_view bookId)
+{
+    std::int64_t count = 0;
+    QMChapterDAL::queryWithSql({"select count(*) as count from " + QMChapterDAL::table() +
+                                    " where book_id = ? and is_valid = 1 and CAST(auth_access AS INTEGER) = 1"
+                                    " and ifnull(isCached, '') <> '1'",
+                                {bookId}},
+                               [&](QMResultSet& rs) {
+                                   while (rs.next()) count = rs.longLongIntForColumn("count");
+                               });
+    return count;
+}
+
+namespace {
+
+// One running refresh: the subscriber and what it has under way.
+struct Refresh : std::enable_shared_from_this<Refresh> {
+    using Event = TJCatalogueManager::RefreshEvent;
+    std::shared_ptr<sig::Subscriber<Event>> subscriber;
+    sig::CompositeDisposable work;
+    std::string bookId;
+    QMDivision::List divisions;
+
+    bool over() const { return subscriber->isDisposed(); }
+
+    // Runs `step` on the background scheduler, then `next` back on the main thread,
+    // each only while the refresh goes on.
+    void inBackground(std::function<void()> step, std::function<void()> next)
+    {
+        auto self = shared_from_this();
+        work.add(sig::Scheduler::background()->schedule([self, step = std::move(step), next = std::move(next)] {
+            if (self->over()) return;
+            step();
+            self->work.add(sig::Scheduler::mainThread()->schedule([self, next] {
+                if (!self->over()) next();
+            }));
+        }));
+    }
+
+    void start()
+    {
+        auto self = shared_from_this();
+        work.add(TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
+            [self](const QMDivision::List& received) {
+                self->divisions = received;
+                self->inBackground([self] { TJCatalogueManager::mergeDivisionList(self->bookId, self->divisions); },
+                                   [self] {
+                                       self->subscriber->sendNext(Event{self->divisions, std::nullopt});
+                                       self->volume(0);
+                                   });
+            },
+            [self](const sig::Error& error) { self->subscriber->sendError(error); }));
+    }
+
+    void volume(size_t index)
+    {
+        if (over()) return;
+        if (index >= divisions.size()) {
+            subscriber->sendCompleted();
+            return;
+        }
+        auto self = shared_from_this();
+        work.add(TJCatalogueManager::requestDivisionChapterWithDivision(divisions[index])
+                     .subscribeNext(
+                         [self, index](const TJCatalogueManager::DivisionChapters& pair) {
+                             self->inBackground(
+                                 [pair] { TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second); },
+                                 [self, index] {
+                                     self->subscriber->sendNext(Event{self->divisions, index});
+                                     self->volume(index + 1);
+                                 });
+                         },
+                         [self](const sig::Error& error) { self->subscriber->sendError(error); }));
+    }
+};
+
+} // namespace
+
+sig::Signal<TJCatalogueManager::RefreshEvent> TJCatalogueManager::refreshCatalogueWithBookId(const std::string& bookId)
+{
+    return sig::Signal<RefreshEvent>::create([bookId](const sig::Signal<RefreshEvent>::SubscriberPtr& subscriber) {
+        auto refresh = std::make_shared<Refresh>();
+        refresh->subscriber = subscriber;
+        refresh->bookId = bookId;
+        refresh->start();
+        return refresh->work.disposable();
+    });
+}

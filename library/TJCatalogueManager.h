@@ -1,0 +1,102 @@
+#pragma once
+// A book's catalogue (volumes and chapters) kept in step with the book server, and
+// the single chapter text fetch. The four requests answer as signals that deliver
+// one value and complete, on the main thread: the volume list, the chapters of one
+// volume changed since its last update time, one chapter's text (enciphered and
+// stored as the chapter's file), and the upload of the reading record. The two
+// merge steps turn the first two answers into rows of the division and chapter
+// tables, and refreshCatalogueWithBookId runs the whole refresh: the volume list,
+// then volume after volume, each step on the background scheduler.
+//
+// Only a "100000" answer that holds what its step needs is taken: an answer
+// without the list a step reads, or with "330003"/"330008", ends the request with
+// an error of kErrorDomain, so the stored catalogue stays as it was. A list that
+// is present and empty is what the server says.
+//
+// No state; call the requests and the refresh on the main thread. The merge steps
+// run on any thread (the database serialises them).
+#include "core/model/QMDivision.h"
+#include "core/model/QMEveryChapter.h"
+#include "platform/signal/Signal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class TJCatalogueManager {
+public:
+    static constexpr std::string_view kDivisionListPath = "book/get_division_list";
+    static constexpr std::string_view kUpdatedChapterPath = "chapter/get_updated_chapter_by_division_id";
+    static constexpr std::string_view kChapterInfoPath = "chapter/get_chapter_info";
+    static constexpr std::string_view kLastReadChapterPath = "bookshelf/set_last_read_chapter";
+
+    // Errors of an answer that was received but cannot be taken.
+    static constexpr const char* kErrorDomain = "TJCatalogueManager";
+    enum ErrorCode : std::int64_t {
+        // "330003" or "330008": payload {"code", "envelope"}.
+        kErrorRefusedCode = 1,
+        // The answer lacks what the step needs: payload {"missing": key}.
+        kErrorMissingData = 2,
+    };
+
+    // A volume and its chapters changed since the volume's last update time.
+    using DivisionChapters = std::pair<std::shared_ptr<QMDivision>, QMEveryChapter::List>;
+    // "is_success" and "last_read_chapter_update_time" as texts (empty when missing).
+    using RecordResult = std::pair<std::string, std::string>;
+
+    // The book's volumes from "division_list", each with book_id := `bookId`.
+    static sig::Signal<QMDivision::List> requestBookDivisionWithBookId(const std::string& bookId);
+    // The volume's chapters from "chapter_list", asked with its max_update_time. On
+    // the answer the same volume record takes the answer's max_update_time and
+    // max_chapter_index before it is delivered. An answer needs "chapter_list" and
+    // "max_chapter_index" (without it the merge would drop every chapter).
+    static sig::Signal<DivisionChapters> requestDivisionChapterWithDivision(std::shared_ptr<QMDivision> division);
+    // One chapter from "chapter_info" (is_valid YES); its text is stored (see
+    // storeChapterInfo). The row is not written: the caller writes it.
+    static sig::Signal<std::shared_ptr<QMEveryChapter>> requestChapterDetailInfo(const std::string& chapterId);
+    // Uploads the chapter being read.
+    static sig::Signal<RecordResult> pullRequestForRecordWithBookId(const std::string& bookId,
+                                                                    const std::string& lastReadChapterId);
+
+    // A chapter from an answer's "chapter_info" object, is_valid YES. A non-empty
+    // text (with "\n    " and the author's note when there is one) is enciphered and
+    // stored as the chapter's file, replacing a different stored text. isCached := "1"
+    // only when the reader may read it (auth_access 1) and its file holds the text.
+    // Any thread.
+    static std::shared_ptr<QMEveryChapter> storeChapterInfo(const nlohmann::json& chapterInfo);
+    // The plain text a chapter's file holds: the text, then the author's note.
+    static std::string chapterTextToStore(const QMEveryChapter& chapter);
+
+    // --- merge steps ------------------------------------------------------------
+    // The volume-list step: the received volumes replace the book's stored ones, each
+    // keeping its stored max_update_time (empty for a volume new to the device);
+    // chapters of volumes that are gone are deleted; the book is renumbered.
+    static void mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions);
+    // The per-volume step: the changed chapters merged, the volume's valid chapters
+    // above its max_chapter_index deleted, the book renumbered, then the volume
+    // stored with its new update time (so a refresh that stops before this asks for
+    // the same changes again). A book marked downloaded whose merge left readable
+    // chapters without a stored text loses the mark.
+    static void mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters);
+    // The number of the book's valid chapters the reader may read (auth_access 1)
+    // that have no stored text (isCached not "1").
+    static std::int64_t readableUncachedChapterCount(std::string_view bookId);
+
+    // --- the refresh --------------------------------------------------------------
+    struct RefreshEvent {
+        QMDivision::List divisions;    // the volumes of the refresh, in order
+        std::optional<size_t> volume;  // none: the volume list was merged; else that volume was
+    };
+    // The whole refresh of a book: the volume list, its step, then for each volume in
+    // turn its changed chapters and their step. Both steps run on the background
+    // scheduler; the requests and the events on the main thread. One event after the
+    // volume-list step and one after each volume; completes after the last volume;
+    // ends with the first error (volumes done keep their new update times).
+    // Disposing stops it before its next step.
+    static sig::Signal<RefreshEvent> refreshCatalogueWithBookId(const std::string& bookId);
+};

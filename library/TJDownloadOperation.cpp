@@ -1,0 +1,109 @@
+#include "library/TJDownloadOperation.h"
+
+#include "core/dal/QMChapterDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/util/QMSafeString.h"
+#include "library/TJCatalogueManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/HTTPTask.h"
+
+using nlohmann::json;
+
+namespace {
+
+TJDownloadOperation::StoreHook& storeHook()
+{
+    static TJDownloadOperation::StoreHook hook;
+    return hook;
+}
+
+} // namespace
+
+void TJDownloadOperation::setStoreHook(StoreHook hook)
+{
+    storeHook() = std::move(hook);
+}
+
+TJDownloadOperation::TJDownloadOperation(QMEveryChapter chapter, Complete complete, Failure failuer)
+    : m_chapter(std::move(chapter))
+    , m_complete(std::move(complete))
+    , m_failuer(std::move(failuer))
+{
+}
+
+void TJDownloadOperation::main()
+{
+    if (isCancelled()) return;
+    // The callback client and the reader record belong to the main thread.
+    ns::dispatchAsyncMain([self = shared_from_this()] { self->send(); });
+}
+
+void TJDownloadOperation::send()
+{
+    if (isDownloadCancelled()) return;
+    const auto reader = QMUserBase::shareInstance();
+    const json parameters = {{"account", QMSafeString(reader->account)},
+                             {"login_token", QMSafeString(reader->login_token)},
+                             {"chapter_id", QMSafeString(m_chapter.chapter_id)}};
+    auto self = shared_from_this();
+    auto task = QMWebInstance::shareInstance()->asynPostWithDict(
+        parameters, TJCatalogueManager::kChapterInfoPath,
+        [self](const json& data) {
+            if (data.is_null()) {
+                self->finish([self] { self->m_failuer(std::nullopt); });
+                return;
+            }
+            ns::DispatchQueue::global()->async([self, data] { self->store(data); });
+        },
+        [self](const QMRequestFailure& failure) {
+            self->finish([self, failure] { self->m_failuer(failure); });
+        });
+    std::lock_guard lock(m_mutex);
+    m_task = std::move(task);
+}
+
+void TJDownloadOperation::store(const json& data)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled) return;
+        const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
+        // NOTE: an answer without the chapter would otherwise write an empty row.
+        if (!info || !info->is_object()) {
+            finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
+            return;
+        }
+        auto chapter = TJCatalogueManager::storeChapterInfo(*info);
+        chapter->read_index = m_chapter.read_index;
+        if (storeHook()) storeHook()(*chapter, false);
+        QMChapterDAL::updateCoreModel(*chapter);
+        if (storeHook()) storeHook()(*chapter, true);
+    }
+    finish([self = shared_from_this()] { self->m_complete(); });
+}
+
+void TJDownloadOperation::finish(std::function<void()> block)
+{
+    ns::dispatchAsyncMain([self = shared_from_this(), block = std::move(block)] {
+        if (!self->isDownloadCancelled()) block();
+    });
+}
+
+void TJDownloadOperation::cancelDownload()
+{
+    std::shared_ptr<net::HTTPTask> task;
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        task = std::move(m_task);
+    }
+    cancel();
+    if (task) task->cancel();
+}
+
+bool TJDownloadOperation::isDownloadCancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}

@@ -1,0 +1,494 @@
+#include "library/shelf/TJShelfModelManager.h"
+
+#include "core/TJCacheFlag.h"
+#include "core/app/QMAppServices.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/FileManager.h"
+#include "core/store/QMCommonManager.h"
+#include "frame/util/QMSafeString.h"
+#include "library/TJDownloadManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+
+using nlohmann::json;
+
+namespace {
+
+// The list under `key` when the answer holds one; an answer without it (a refused
+// code passed on as data, or a malformed answer) is no list at all, never an empty one.
+const json* listIn(const json& data, std::string_view key)
+{
+    if (!data.is_object()) return nullptr;
+    const auto found = data.find(std::string(key));
+    if (found == data.end() || !found->is_array()) return nullptr;
+    return &*found;
+}
+
+void call(const TJShelfModelManager::Block& block)
+{
+    if (block) block();
+}
+
+double readTime(std::string_view key)
+{
+    return ns::UserDefaults::standard().doubleForKey(key);
+}
+
+void writeTime(std::string_view key, double time)
+{
+    // Written without forcing a save: the defaults reach the disk when they decide.
+    ns::UserDefaults::standard().setDouble(time, key);
+}
+
+} // namespace
+
+std::shared_ptr<TJShelfModelManager> TJShelfModelManager::create()
+{
+    return std::shared_ptr<TJShelfModelManager>(new TJShelfModelManager());
+}
+
+// Queries.
+
+TJShelfModelManager::BookPtr TJShelfModelManager::bookInShelfRecommendAtIndex(std::size_t index) const
+{
+    return index < recommendArray.size() ? recommendArray[index] : nullptr;
+}
+
+const std::vector<TJShelfModelManager::BookPtr>* TJShelfModelManager::currentList() const
+{
+    if (!m_currentShelf) return nullptr;
+    const auto found = booklistDict.find(QMSafeString(m_currentShelf->shelf_id));
+    return found == booklistDict.end() ? nullptr : &found->second;
+}
+
+TJShelfModelManager::BookPtr TJShelfModelManager::currentBookAt(std::size_t index) const
+{
+    const auto* list = currentList();
+    return list && index < list->size() ? (*list)[index] : nullptr;
+}
+
+TJShelfModelManager::BookPtr TJShelfModelManager::bookInShelfAtIndex(std::size_t index) const
+{
+    return currentBookAt(index);
+}
+
+TJShelfModelManager::ChapterPtr TJShelfModelManager::chapterOf(const std::map<std::string, ChapterPtr>& map,
+                                                               const BookPtr& book)
+{
+    if (!book) return nullptr;
+    const auto found = map.find(QMSafeString(book->book_id));
+    return found == map.end() ? nullptr : found->second;
+}
+
+TJShelfModelManager::ChapterPtr TJShelfModelManager::lastestChapterInLocalAtIndex(std::size_t index) const
+{
+    return chapterOf(lastestChapterDict, currentBookAt(index));
+}
+
+TJShelfModelManager::ChapterPtr TJShelfModelManager::readChapterInLocalAtIndex(std::size_t index) const
+{
+    return chapterOf(readChapterDict, currentBookAt(index));
+}
+
+TJShelfModelManager::ChapterPtr TJShelfModelManager::updateChapterAtIndex(std::size_t index) const
+{
+    return chapterOf(updateDict, currentBookAt(index));
+}
+
+std::size_t TJShelfModelManager::numberOfBookInCurrentShelf() const
+{
+    const auto* list = currentList();
+    return list ? list->size() : 0;
+}
+
+std::vector<TJShelfModelManager::ShelfPtr> TJShelfModelManager::managerShelfArrayExceptBook(const QMBook& book) const
+{
+    std::vector<ShelfPtr> out;
+    const std::string own = QMSafeString(book.is_inshelf_id);
+    for (const auto& shelf : shelfArray)
+        if (QMSafeString(shelf->shelf_id) != own) out.push_back(shelf);
+    return out;
+}
+
+// Commands.
+
+void TJShelfModelManager::cleanAllData()
+{
+    shelfArray.clear();
+    m_currentShelf.reset();
+    booklistDict.clear();
+    lastestChapterDict.clear();
+    readChapterDict.clear();
+    updateDict.clear();
+    carouselArray.clear();
+    recommendArray.clear();
+}
+
+void TJShelfModelManager::saveUpdateChapter()
+{
+    for (const auto& [bookId, chapter] : updateDict) ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
+}
+
+json TJShelfModelManager::readerParameters(json more)
+{
+    const auto reader = QMUserBase::shareInstance();
+    json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
+    for (auto& [key, value] : more.items()) params[key] = value;
+    return params;
+}
+
+void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, Block failuer)
+{
+    auto stored = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
+    if (stored.empty()) {
+        shelfArray.clear();
+        getShelfFromServerCompleted(std::move(success), std::move(failuer));
+        return;
+    }
+    shelfArray = std::move(stored);
+    booklistDict.clear();
+    for (std::size_t i = 0; i < shelfArray.size(); ++i) {
+        const auto& shelf = shelfArray[i];
+        const std::string shelfId = QMSafeString(shelf->shelf_id);
+        if (i == 0 && !m_currentShelf)
+            m_currentShelf = shelf;
+        else if (m_currentShelf && QMSafeString(m_currentShelf->shelf_id) == shelfId)
+            m_currentShelf = shelf;
+        booklistDict[shelfId] = QMBookDAL::getBookInShelf(shelfId);
+    }
+    updateReadChapter();
+    updateLastestChapter();
+    call(success);
+}
+
+void TJShelfModelManager::updateReadChapter()
+{
+    readChapterDict.clear();
+    for (const auto& [shelfId, books] : booklistDict)
+        for (const auto& book : books) {
+            const std::string bookId = QMSafeString(book->book_id);
+            if (auto chapter = ArchiveManager::archiveGetReadChapterWithKey(bookId)) readChapterDict[bookId] = chapter;
+        }
+}
+
+void TJShelfModelManager::updateLastestChapter()
+{
+    lastestChapterDict.clear();
+    for (const auto& [shelfId, books] : booklistDict)
+        for (const auto& book : books) {
+            const std::string bookId = QMSafeString(book->book_id);
+            if (auto chapter = ArchiveManager::archiveGetLastestChapterWithKey(bookId))
+                lastestChapterDict[bookId] = chapter;
+        }
+}
+
+void TJShelfModelManager::getShelfFromServerCompleted(Block success, Block failuer)
+{
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters(), kShelfListPath,
+        [weak, success, failuer](const json& data) {
+            if (auto self = weak.lock()) self->receiveShelves(data, success, failuer);
+        },
+        [failuer](const QMRequestFailure&) { call(failuer); });
+}
+
+void TJShelfModelManager::receiveShelves(const json& data, const Block& success, const Block& failuer)
+{
+    const json* list = listIn(data, "shelf_list");
+    // NOTE: an answer without "shelf_list" is a failed fetch: the stored shelves stay.
+    if (!list) {
+        call(failuer);
+        return;
+    }
+    shelfArray.clear();
+    m_currentShelf.reset();
+    for (const auto& dict : *list) {
+        if (!dict.is_object()) continue;
+        auto shelf = std::make_shared<BookShelf>(dict);
+        if (QMSafeString(shelf->shelf_id).empty()) continue; // a shelf nobody can name
+        if (!m_currentShelf) m_currentShelf = shelf;
+        shelfArray.push_back(shelf);
+        QMBookShelfDAL::updateTableWith(*shelf);
+    }
+    // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
+    // shown empty instead of asking for the books of a shelf with no id.
+    if (!m_currentShelf) {
+        call(success);
+        return;
+    }
+    requestBookListInshelf(QMSafeString(m_currentShelf->shelf_id), "", "prev", success, failuer);
+}
+
+void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, std::string_view modTimeView,
+                                                 std::string_view direction, Block successBlock, Block failuerBlock)
+{
+    const std::string shelfId(shelfIdView);
+    const std::string modTime(modTimeView);
+    const auto held = booklistDict.find(shelfId);
+    const bool hasBooks = held != booklistDict.end() && !held->second.empty();
+    if (hasBooks && ns::now() - oldTimeForShelfId(shelfId) < kBookListRefetchInterval) {
+        // Reported like a failed request, a moment later, so that the screen's
+        // refresh animation has started before it is ended.
+        ns::DispatchQueue::main()->after(kSkippedFetchFailureDelay, [failuerBlock] { call(failuerBlock); });
+        return;
+    }
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"shelf_id", shelfId}, {"last_mod_time", modTime}, {"direction", std::string(direction)}}),
+        kShelfBookListPath,
+        [weak, shelfId, modTime, successBlock, failuerBlock](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            const json* list = listIn(data, "book_list");
+            // NOTE: an answer without "book_list" is a failed fetch: the stored shelf stays.
+            if (!list) {
+                call(failuerBlock);
+                return;
+            }
+            self->rewriteShelf(shelfId, modTime, *list);
+            call(successBlock);
+        },
+        [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
+}
+
+void TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::string& modTime, const json& bookList)
+{
+    saveBookListUpdateTimeWithShelfId(shelfId, ns::now());
+
+    // Only the local reading time survives a rewrite; every other field is the server's.
+    std::map<std::string, std::string> readTimes;
+    if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
+        for (const auto& book : held->second) readTimes[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
+
+    if (modTime.empty() || modTime == "0") {
+        booklistDict[shelfId].clear();
+        QMBookDAL::deleteAllBooksInShelf(shelfId);
+    }
+
+    for (const auto& entry : bookList) {
+        if (!entry.is_object()) continue;
+        json item = entry;
+        item["is_inshelf_id"] = shelfId;
+        item["is_inshelf"] = "1";
+        auto book = QMBook::modelWithShelfItem(item);
+        const std::string bookId = QMSafeString(book->book_id);
+        if (bookId.empty()) continue; // no row can be kept for a book without an id
+        const auto known = readTimes.find(bookId);
+        book->read_time = known == readTimes.end() ? std::string() : known->second;
+        QMBookDAL::updateCoreModel(*book);
+
+        const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
+        if (bookInfo && bookInfo->contains("last_chapter_info") && (*bookInfo)["last_chapter_info"].is_object())
+            receiveLastestChapter(QMEveryChapter::modelWithJSON((*bookInfo)["last_chapter_info"]));
+    }
+    booklistDict[shelfId] = QMBookDAL::getBookInShelf(shelfId);
+}
+
+void TJShelfModelManager::receiveLastestChapter(const ChapterPtr& chapter)
+{
+    if (!chapter) return;
+    const std::string bookId = QMSafeString(chapter->book_id);
+    // NOTE: a chapter that names no book cannot be filed under any book.
+    if (bookId.empty()) return;
+    if (lastestChapterDict.count(bookId)) {
+        updateDict[bookId] = chapter;
+        // NOTE: archived at once rather than only at exit, so that a run that ends
+        // without a clean termination does not lose the newest chapter it saw.
+        ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
+        return;
+    }
+    lastestChapterDict[bookId] = chapter;
+    ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
+}
+
+void TJShelfModelManager::headerRefreshingSuccess(Block success, Block failuerBlock)
+{
+    const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
+    if (shelfId.empty()) {
+        call(failuerBlock);
+        return;
+    }
+    requestBookListInshelf(shelfId, "", "prev", std::move(success), std::move(failuerBlock));
+}
+
+void TJShelfModelManager::checkBookInSheflUpdated(bool force, Block success, Block failuer)
+{
+    const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
+    if (shelfId.empty()) {
+        call(failuer);
+        return;
+    }
+    if (force) saveBookListUpdateTimeWithShelfId(shelfId, 0);
+    requestBookListInshelf(shelfId, "", "prev", std::move(success), std::move(failuer));
+}
+
+void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Block failuerBlock)
+{
+    if (!carouselArray.empty() && ns::now() - oldTImeForCarouselView() < kCarouselRefetchInterval) {
+        call(failuerBlock);
+        return;
+    }
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"carousel_position", 1}}), kCarouselPath,
+        [weak, successBlock, failuerBlock](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            const json* list = listIn(data, "carousel_list");
+            if (!list) {
+                call(failuerBlock);
+                return;
+            }
+            savCarouselUpdateTime(ns::now());
+            self->carouselArray.clear();
+            for (const auto& dict : *list)
+                if (dict.is_object()) self->carouselArray.emplace_back(dict);
+            call(successBlock);
+        },
+        [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
+}
+
+void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failuer)
+{
+    if (!recommendArray.empty() && ns::now() - oldRecommendUpdateTime() < kRecommendRefetchInterval) {
+        if (failuer) failuer(std::nullopt);
+        return;
+    }
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    // The subscription lives until the signal ends; the signal holds its subscriber.
+    TJRequestManager::manager()
+        ->signalPOSTWithMatchString(kRecommendPath, json::object())
+        .subscribeNext(
+            [weak, success, failuer](const json& data) {
+                auto self = weak.lock();
+                if (!self) return;
+                const json* list = listIn(data, "bookself_reommend_list");
+                // NOTE: "330003" and "330008" arrive here as data without the list:
+                // a failed fetch, and the books shown stay.
+                if (!list) {
+                    if (failuer) failuer(sig::Error{kShelfErrorDomain, 1, "no recommendation list in the answer", data});
+                    return;
+                }
+                saveRecommendUpdateTime(ns::now());
+                self->recommendArray.clear();
+                for (const auto& dict : *list)
+                    if (dict.is_object()) self->recommendArray.push_back(std::make_shared<QMBook>(dict));
+                call(success);
+            },
+            [failuer](const sig::Error& error) {
+                if (failuer) failuer(error);
+            });
+}
+
+void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block failuer)
+{
+    const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
+    const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
+    if (shelfId.empty() || bookId.empty()) {
+        call(failuer);
+        return;
+    }
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath,
+        [weak, shelfId, bookId, success](const json&) {
+            auto self = weak.lock();
+            if (!self) return;
+            QMAppServices::shared()->showAlertViewWith(kDeleteSuccessText);
+            auto& list = self->booklistDict[shelfId];
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
+                       list.end());
+            self->wipeBookLocally(bookId);
+            call(success);
+        },
+        [failuer](const QMRequestFailure&) { call(failuer); });
+}
+
+void TJShelfModelManager::wipeBookLocally(const std::string& bookId)
+{
+    QMBookDAL::deleteBookWith(bookId);
+    QMChapterDAL::deleteAllChapterWith(bookId);
+    QMBookMarkDAL::deleteAllMark(bookId);
+    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
+    QMCommonManager::deleteReadInfoWith(bookId);
+    FileManager::deleteBookWithName(bookId);
+    ArchiveManager::deleteReadChapter(bookId);
+    ArchiveManager::deleteLastestChapter(bookId);
+    TJDownloadManager::shareInstance()->removeDownloadBook(bookId);
+    TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBookReadLastTimeAppend, bookId);
+    TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, bookId);
+}
+
+void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetView, Block success, Block failuer)
+{
+    const std::string targetId(targetView);
+    const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
+    if (targetId.empty() || bookId.empty()) {
+        call(failuer);
+        return;
+    }
+    std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"shelf_id", targetId}, {"book_id", bookId}}), kMoveBookPath,
+        [weak, book, targetId, bookId, success](const json&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->m_currentShelf) {
+                auto& list = self->booklistDict[QMSafeString(self->m_currentShelf->shelf_id)];
+                list.erase(std::remove_if(list.begin(), list.end(),
+                                          [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
+                           list.end());
+            }
+            book->is_inshelf_id = targetId;
+            QMBookDAL::updateBookShelfIDWith(*book);
+            self->booklistDict[targetId] = QMBookDAL::getBookInShelf(targetId);
+            saveBookListUpdateTimeWithShelfId(targetId, 0);
+            call(success);
+        },
+        [failuer](const QMRequestFailure&) { call(failuer); });
+}
+
+// Refetch times.
+
+double TJShelfModelManager::oldTimeForShelfId(std::string_view shelfId)
+{
+    return readTime(TJCacheFlag::bookshelfListUpdateDateKey(shelfId));
+}
+
+void TJShelfModelManager::saveBookListUpdateTimeWithShelfId(std::string_view shelfId, double nowTime)
+{
+    writeTime(TJCacheFlag::bookshelfListUpdateDateKey(shelfId), nowTime);
+}
+
+double TJShelfModelManager::oldTImeForCarouselView()
+{
+    return readTime(TJCacheFlag::kBookshelfCarouselUpdateDate);
+}
+
+void TJShelfModelManager::savCarouselUpdateTime(double nowTime)
+{
+    writeTime(TJCacheFlag::kBookshelfCarouselUpdateDate, nowTime);
+}
+
+double TJShelfModelManager::oldRecommendUpdateTime()
+{
+    return readTime(TJCacheFlag::kBookshelfRecommendUpdateDate);
+}
+
+void TJShelfModelManager::saveRecommendUpdateTime(double nowTime)
+{
+    writeTime(TJCacheFlag::kBookshelfRecommendUpdateDate, nowTime);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The data side of the shelf tab: the reader's shelves, the books of each shelf, the
+// latest known / last read / pending-update chapter of each book, the shelf carousel
+// and the recommended books. It answers the screen from memory, fills memory from the
+// local stores first and keeps it in step with the book server under refetch
+// throttles (a shelf's books every 300 s, the carousel and the recommendations every
+// 3600 s, each only while the list in memory is not empty); it deletes a book from a
+// shelf with a full local wipe of the book and moves a book to another shelf.
+//
+// Owns its maps and lists; no views. Created by the shelf tab controller and held by
+// it in a std::shared_ptr (requests in flight hold only a weak reference). Main thread
+// only: every callback runs there.
+#include "core/model/BookShelf.h"
+#include "core/model/QMBook.h"
+#include "core/model/QMCarousel.h"
+#include "core/model/QMEveryChapter.h"
+#include "platform/signal/Error.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TJShelfModelManager : public std::enable_shared_from_this<TJShelfModelManager> {
+public:
+    using BookPtr = std::shared_ptr<QMBook>;
+    using ShelfPtr = std::shared_ptr<BookShelf>;
+    using ChapterPtr = std::shared_ptr<QMEveryChapter>;
+    // Success and failure callbacks take no argument; an empty one is not called.
+    using Block = std::function<void()>;
+    // The recommendation failure: the request's error, or none for a skipped fetch.
+    using RecommendFailure = std::function<void(const std::optional<sig::Error>& error)>;
+
+    // A shelf's books are fetched again after this many seconds.
+    static constexpr double kBookListRefetchInterval = 300.0;
+    // The carousel and the recommendations are fetched again after this many seconds.
+    static constexpr double kCarouselRefetchInterval = 3600.0;
+    static constexpr double kRecommendRefetchInterval = 3600.0;
+    // A skipped book-list fetch reports its failure this many seconds later.
+    static constexpr double kSkippedFetchFailureDelay = 0.3;
+
+    static constexpr std::string_view kShelfListPath = "bookshelf/get_shelf_list";
+    static constexpr std::string_view kShelfBookListPath = "bookshelf/get_shelf_book_list";
+    static constexpr std::string_view kCarouselPath = "bookcity/get_carousel";
+    static constexpr std::string_view kRecommendPath = "bookshelf/get_bookself_reommend_list";
+    static constexpr std::string_view kDeleteBookPath = "bookshelf/delete_shelf_book";
+    static constexpr std::string_view kMoveBookPath = "bookshelf/move_to_shelf";
+    static constexpr std::string_view kDeleteSuccessText = "删除成功";
+    // The error domain of a recommendation answer that lacks its list.
+    static constexpr const char* kShelfErrorDomain = "TJShelfModelManager";
+
+    static std::shared_ptr<TJShelfModelManager> create();
+
+    // Queries: answers from memory, no side effects.
+    std::vector<ShelfPtr> managerShelfArray() const { return shelfArray; }
+    std::vector<QMCarousel> managerCarouselArray() const { return carouselArray; }
+    std::size_t managerRecommendArrayNumber() const { return recommendArray.size(); }
+    // The recommended book at `index`; none out of range.
+    BookPtr bookInShelfRecommendAtIndex(std::size_t index) const;
+    // The book at `index` of the current shelf's list; none out of range.
+    BookPtr bookInShelfAtIndex(std::size_t index) const;
+    ChapterPtr lastestChapterInLocalAtIndex(std::size_t index) const;
+    ChapterPtr readChapterInLocalAtIndex(std::size_t index) const;
+    ChapterPtr updateChapterAtIndex(std::size_t index) const;
+    std::size_t numberOfBookInCurrentShelf() const;
+    bool haveMoreThanOneShelf() const { return shelfArray.size() >= 2; }
+    // The shelves other than the book's own, in shelf order (the targets of a move).
+    std::vector<ShelfPtr> managerShelfArrayExceptBook(const QMBook& book) const;
+    ShelfPtr currentShelf() const { return m_currentShelf; }
+    void setCurrentShelf(ShelfPtr shelf) { m_currentShelf = std::move(shelf); }
+
+    // Commands.
+    void cleanAllData();
+    // Archives every pending update as its book's latest chapter (updateDict is kept).
+    void saveUpdateChapter();
+    // Loads shelves, books and chapter maps from the local stores; with no stored
+    // shelf it fetches the shelves from the server instead.
+    void receiveShelfAndBookFromLocalCompleted(Block success, Block failuer);
+    // Fetches the shelves, stores them and fetches the first shelf's books.
+    void getShelfFromServerCompleted(Block success, Block failuer);
+    // Reload readChapterDict / lastestChapterDict from the archives for every book in memory.
+    void updateReadChapter();
+    void updateLastestChapter();
+    // The throttled fetch and rewrite of one shelf's books.
+    void requestBookListInshelf(std::string_view shelfId, std::string_view modTime, std::string_view direction,
+                                Block successBlock, Block failuerBlock);
+    // The same fetch for the current shelf (pull to refresh).
+    void headerRefreshingSuccess(Block success, Block failuerBlock);
+    // The same fetch for the current shelf; `force` first clears its stored time.
+    void checkBookInSheflUpdated(bool force, Block success, Block failuer);
+    void requestCarouselDataSuccessBlock(Block successBlock, Block failuerBlock);
+    void getRecommendData(Block success, RecommendFailure failuer);
+    // Removes `book` from the current shelf on the server, then wipes it locally.
+    void deleteBook(const BookPtr& book, Block success, Block failuer);
+    // Moves `book` to the shelf `shelfId` on the server, then locally.
+    void moveBook(const BookPtr& book, std::string_view shelfId, Block success, Block failuer);
+
+    // The refetch times: seconds since 1970 in the system user defaults (0 when absent).
+    static double oldTimeForShelfId(std::string_view shelfId);
+    static void saveBookListUpdateTimeWithShelfId(std::string_view shelfId, double nowTime);
+    static double oldTImeForCarouselView();
+    static void savCarouselUpdateTime(double nowTime);
+    static double oldRecommendUpdateTime();
+    static void saveRecommendUpdateTime(double nowTime);
+
+    // The maps and lists themselves, for the screen's own reading.
+    const std::map<std::string, std::vector<BookPtr>>& booklist() const { return booklistDict; }
+    const std::map<std::string, ChapterPtr>& lastestChapters() const { return lastestChapterDict; }
+    const std::map<std::string, ChapterPtr>& readChapters() const { return readChapterDict; }
+    const std::map<std::string, ChapterPtr>& updates() const { return updateDict; }
+
+    TJShelfModelManager(const TJShelfModelManager&) = delete;
+    TJShelfModelManager& operator=(const TJShelfModelManager&) = delete;
+
+private:
+    TJShelfModelManager() = default;
+
+    // The reader's "account" and "login_token" with `more` laid over them.
+    static nlohmann::json readerParameters(nlohmann::json more = nlohmann::json::object());
+    // The current shelf's list in memory, or none.
+    const std::vector<BookPtr>* currentList() const;
+    BookPtr currentBookAt(std::size_t index) const;
+    static ChapterPtr chapterOf(const std::map<std::string, ChapterPtr>& map, const BookPtr& book);
+
+    void receiveShelves(const nlohmann::json& data, const Block& success, const Block& failuer);
+    void rewriteShelf(const std::string& shelfId, const std::string& modTime, const nlohmann::json& bookList);
+    void receiveLastestChapter(const ChapterPtr& chapter);
+    void wipeBookLocally(const std::string& bookId);
+
+    std::vector<ShelfPtr> shelfArray;
+    ShelfPtr m_currentShelf;
+    std::map<std::string, std::vector<BookPtr>> booklistDict;
+    std::map<std::string, ChapterPtr> lastestChapterDict;
+    std::map<std::string, ChapterPtr> readChapterDict;
+    std::map<std::string, ChapterPtr> updateDict;
+    std::vector<QMCarousel> carouselArray;
+    std::vector<BookPtr> recommendArray;
+};

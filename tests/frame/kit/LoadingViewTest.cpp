@@ -1,0 +1,132 @@
+#include "frame/kit/LoadingView.h"
+#include "tests/frame/kit/OverlayFixture.h"
+
+#include "platform/ui/Button.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoadingViewTest : public test::OverlayFixture {};
+
+TEST_F(LoadingViewTest, IsBuiltAsASmallDarkPanelWithSpinnerAndDefaultMessage)
+{
+    auto panel = LoadingView::create(ui::Rect{5, 5, 300, 300});
+    EXPECT_EQ(panel->frame(), (ui::Rect{5, 5, 100, 100}));
+    EXPECT_EQ(panel->backgroundColor(), ui::Color::black());
+    EXPECT_DOUBLE_EQ(panel->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(panel->cornerRadius(), 10);
+    EXPECT_EQ(panel->actView->style(), ui::ActivityIndicatorStyle::White);
+    EXPECT_DOUBLE_EQ(panel->actView->frame().minY(), 30);
+    EXPECT_DOUBLE_EQ(panel->actView->center().x, 50);
+    const ui::Rect label = panel->messageLabel->frame();
+    EXPECT_DOUBLE_EQ(label.minX(), 10);
+    EXPECT_DOUBLE_EQ(label.size.width, 80);
+    EXPECT_DOUBLE_EQ(label.minY(), panel->actView->frame().maxY() + 10);
+    EXPECT_DOUBLE_EQ(label.maxY(), 90);
+    EXPECT_EQ(panel->messageLabel->text(), "正在加载中");
+    EXPECT_EQ(panel->messageLabel->numberOfLines(), 0);
+    EXPECT_EQ(panel->messageLabel->font().name, "FZLanTingHei-EL-GBK");
+    EXPECT_FALSE(onWindow(panel));
+}
+
+TEST_F(LoadingViewTest, StartPutsOnePanelInFrontInTheMiddleOfTheKeyWindow)
+{
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    ASSERT_TRUE(onWindow(panel));
+    EXPECT_EQ(panel->center(), (ui::Point{375.0 / 2, 667.0 / 2}));
+    EXPECT_DOUBLE_EQ(panel->alpha(), 0.7);
+    EXPECT_TRUE(panel->actView->isAnimating());
+    EXPECT_TRUE(driver->expectText("正在加载中"));
+
+    window->addSubview(ui::View::create(ui::Rect{0, 0, 10, 10}));
+    panel->startAnimating();
+    size_t count = 0;
+    for (const auto& view : window->subviews()) count += view == panel ? 1 : 0;
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(window->subviews().back(), panel);
+    expectScreenshot("loading");
+}
+
+TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)
+{
+    auto panel = LoadingView::create();
+    panel->startAnimatingWithMessage(std::string("同步中"));
+    const ui::Rect shortLabel = panel->messageLabel->frame();
+    EXPECT_EQ(panel->messageLabel->text(), "同步中");
+    EXPECT_DOUBLE_EQ(panel->frame().size.width, shortLabel.size.width + 20);
+    EXPECT_DOUBLE_EQ(panel->frame().size.height, 100);
+    EXPECT_TRUE(onWindow(panel));
+
+    panel->startAnimatingWithMessage(std::nullopt);
+    EXPECT_EQ(panel->messageLabel->text(), "正在加载中");
+
+    const std::string longMessage = "正在把这本书的全部章节下载到本机以便没有网络的时候也能继续阅读，请稍候";
+    panel->startAnimatingWithMessage(longMessage);
+    const ui::Rect label = panel->messageLabel->frame();
+    EXPECT_DOUBLE_EQ(label.size.width, 375 - 100);
+    EXPECT_GT(label.size.height, 15);
+    EXPECT_DOUBLE_EQ(panel->frame().size.width, 375 - 80);
+    EXPECT_DOUBLE_EQ(panel->frame().size.height, label.maxY() + 10);
+    EXPECT_EQ(panel->center(), window->center());
+    EXPECT_DOUBLE_EQ(panel->actView->center().x, panel->bounds().size.width / 2);
+    expectScreenshot("loading-long-message");
+}
+
+TEST_F(LoadingViewTest, StopFadesOverAQuarterSecondThenRemoves)
+{
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    panel->stopAnimating();
+    advance(0.2);
+    EXPECT_TRUE(onWindow(panel));
+    EXPECT_LT(panel->presentationAlpha(), 0.7);
+    advance(0.1);
+    EXPECT_FALSE(onWindow(panel));
+    // The spinner is left running.
+    EXPECT_TRUE(panel->actView->isAnimating());
+}
+
+TEST_F(LoadingViewTest, AStartDuringTheFadeKeepsThePanel)
+{
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    panel->stopAnimating();
+    advance(0.1);
+    panel->startAnimating();
+    advance(1);
+    ASSERT_TRUE(onWindow(panel));
+    EXPECT_DOUBLE_EQ(panel->presentationAlpha(), 0.7);
+    panel->stopAnimating();
+    advance(0.3);
+    EXPECT_FALSE(onWindow(panel));
+}
+
+TEST_F(LoadingViewTest, BlocksTapsOnWhatIsUnderneath)
+{
+    int taps = 0;
+    auto button = ui::Button::create(ui::Rect{0, 0, 375, 667});
+    button->addAction(ui::ControlEventTouchUpInside, [&taps](ui::Control&) { ++taps; });
+    root->addSubview(button);
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    EXPECT_TRUE(driver->tapAt(window->center()));
+    EXPECT_EQ(taps, 0);
+    panel->stopAnimating();
+    advance(0.3);
+    EXPECT_TRUE(driver->tapAt(window->center()));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(LoadingViewTest, WithoutAKeyWindowStartIsHarmless)
+{
+    ui::Window::resetKeyWindow();
+    auto panel = LoadingView::create();
+    panel->startAnimatingWithMessage(std::string("x"));
+    panel->stopAnimating();
+    advance(0.3);
+    EXPECT_EQ(panel->superview(), nullptr);
+}
+
+} // namespace

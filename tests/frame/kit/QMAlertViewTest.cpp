@@ -1,0 +1,178 @@
+#include "frame/kit/QMAlertView.h"
+#include "frame/kit/QMHandle.h"
+#include "tests/frame/kit/OverlayFixture.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class QMAlertViewTest : public test::OverlayFixture {
+protected:
+    std::shared_ptr<QMAlertView> toast = QMAlertView::shareInstance();
+
+    std::vector<std::shared_ptr<ui::Label>> labels() const
+    {
+        std::vector<std::shared_ptr<ui::Label>> found;
+        for (const auto& view : toast->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) found.push_back(label);
+        return found;
+    }
+};
+
+TEST_F(QMAlertViewTest, IsOneSharedDarkRoundedView)
+{
+    EXPECT_EQ(QMAlertView::shareInstance(), toast);
+    EXPECT_EQ(toast->backgroundColor(), ui::Color::black());
+    EXPECT_DOUBLE_EQ(toast->cornerRadius(), 10);
+}
+
+TEST_F(QMAlertViewTest, AOneLineToastShrinksToItsTextsInTheMiddleOfTheScreen)
+{
+    QMHandle::showAlertViewWith("已加入书架");
+    ASSERT_TRUE(onWindow(toast));
+    EXPECT_EQ(window->subviews().back(), toast);
+    EXPECT_TRUE(toast->isAppear());
+    EXPECT_DOUBLE_EQ(toast->alpha(), 0); // the model value: the fade is under way
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+    EXPECT_DOUBLE_EQ(toast->startY, 10);
+    auto texts = labels();
+    ASSERT_EQ(texts.size(), 2u);
+    auto title = texts[0];
+    auto message = texts[1];
+    EXPECT_EQ(title->text(), "温馨提示");
+    EXPECT_EQ(message->text(), "已加入书架");
+    EXPECT_DOUBLE_EQ(title->font().pointSize, 15);
+    EXPECT_DOUBLE_EQ(message->font().pointSize, 11);
+    EXPECT_DOUBLE_EQ(title->frame().minY(), 10);
+    EXPECT_DOUBLE_EQ(message->frame().minY(), title->frame().maxY() + 10);
+
+    // Started at 335 x 251.25, fitted to the texts.
+    const double height = message->frame().maxY() + 10;
+    const double wider = std::max(title->frame().size.width, message->frame().size.width) + 20;
+    const double width = std::max(std::max(wider, 335 * (height / 251.25)), height);
+    EXPECT_DOUBLE_EQ(toast->frame().size.height, height);
+    EXPECT_DOUBLE_EQ(toast->frame().size.width, width);
+    EXPECT_EQ(toast->center(), (ui::Point{187.5, 333.5}));
+    EXPECT_DOUBLE_EQ(title->center().x, width / 2);
+    EXPECT_DOUBLE_EQ(message->center().x, width / 2);
+    EXPECT_TRUE(driver->expectText("温馨提示"));
+    EXPECT_TRUE(driver->expectText("已加入书架"));
+    expectScreenshot("toast");
+}
+
+TEST_F(QMAlertViewTest, ALongMessageMakesThePanelTallerAndKeepsItsWidth)
+{
+    std::string message;
+    for (int i = 0; i < 40; ++i) message += "网络连接失败，请检查后重新尝试。";
+    QMHandle::showAlertViewWith(message);
+    auto texts = labels();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_DOUBLE_EQ(toast->frame().size.width, 335);
+    EXPECT_DOUBLE_EQ(toast->frame().size.height, texts[1]->frame().maxY() + 10);
+    EXPECT_GT(toast->frame().size.height, 251.25);
+}
+
+TEST_F(QMAlertViewTest, PositionsFollowTheLocation)
+{
+    struct Case {
+        long index;
+        double centreY;
+    };
+    for (const Case& c : {Case{0, 667 / 4.0}, Case{1, 667 / 2.0}, Case{2, 667 * 3 / 4.0}, Case{7, 667 * 3 / 4.0},
+                          Case{-1, 667 * 3 / 4.0}}) {
+        QMHandle::showAlertViewWith("提示", c.index);
+        EXPECT_DOUBLE_EQ(toast->center().y, c.centreY) << "index " << c.index;
+        EXPECT_DOUBLE_EQ(toast->center().x, 187.5);
+    }
+}
+
+TEST_F(QMAlertViewTest, AToastStaysOneSecondThenFadesOverTwo)
+{
+    QMHandle::showAlertViewWith("网络连接失败", 0);
+    advance(0.99);
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+    advance(1.0);
+    EXPECT_GT(toast->presentationAlpha(), 0);
+    EXPECT_LT(toast->presentationAlpha(), 0.8);
+    EXPECT_TRUE(onWindow(toast));
+    EXPECT_TRUE(toast->isAppear());
+    advance(1.05);
+    EXPECT_FALSE(onWindow(toast));
+    EXPECT_FALSE(toast->isAppear());
+    EXPECT_TRUE(driver->expectNoText("网络连接失败"));
+}
+
+TEST_F(QMAlertViewTest, AToastShownDuringAnOlderFadeIsNotRemovedByThatFade)
+{
+    QMHandle::showAlertViewWith("第一条");
+    advance(2.5); // the first toast is half faded
+    QMHandle::showAlertViewWith("第二条");
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+    advance(0.9); // past the end of the first fade
+    ASSERT_TRUE(onWindow(toast));
+    EXPECT_TRUE(toast->isAppear());
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+    EXPECT_TRUE(driver->expectText("第二条"));
+    EXPECT_TRUE(driver->expectNoText("第一条"));
+    advance(2.2); // the second toast's own fade ends 3 s after it showed
+    EXPECT_FALSE(onWindow(toast));
+    EXPECT_FALSE(toast->isAppear());
+}
+
+TEST_F(QMAlertViewTest, TheSuccessToastKeepsItsSizeAndFadesOverThreeSeconds)
+{
+    QMHandle::showSuccess("成功", "签到成功");
+    ASSERT_TRUE(onWindow(toast));
+    EXPECT_EQ(toast->frame().size, (ui::Size{192, 155}));
+    EXPECT_EQ(toast->center(), (ui::Point{187.5, 333.5}));
+    EXPECT_DOUBLE_EQ(toast->startY, 84);
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.9);
+    auto icon = std::dynamic_pointer_cast<ui::ImageView>(toast->subviews().front());
+    ASSERT_TRUE(icon && icon->image());
+    EXPECT_EQ(icon->image()->name(), "General_PromptOK");
+    EXPECT_DOUBLE_EQ(icon->frame().minY(), 20);
+    EXPECT_DOUBLE_EQ(icon->center().x, 96);
+    auto texts = labels();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_DOUBLE_EQ(texts[0]->frame().minY(), 84);
+    EXPECT_TRUE(driver->expectText("签到成功"));
+    expectScreenshot("success-toast");
+
+    advance(3.5);
+    EXPECT_TRUE(onWindow(toast));
+    advance(0.6);
+    EXPECT_FALSE(onWindow(toast));
+    EXPECT_FALSE(toast->isAppear());
+
+    std::string longer;
+    for (int i = 0; i < 30; ++i) longer += "很长的说明文字";
+    QMAlertView::shareInstance()->showSuccessWithTitle("成功", longer);
+    EXPECT_EQ(toast->frame().size, (ui::Size{192, 155}));
+}
+
+TEST_F(QMAlertViewTest, TheSuccessToastOnATabletIsLarger)
+{
+    useScreen(768, 1024, 2, true);
+    QMAlertView::shareInstance()->showSuccessWithTitle("成功", "已保存");
+    EXPECT_EQ(toast->frame().size, (ui::Size{210, 170}));
+    EXPECT_DOUBLE_EQ(toast->startY, 107);
+    EXPECT_DOUBLE_EQ(toast->subviews().front()->frame().minY(), 26);
+    EXPECT_EQ(toast->center(), (ui::Point{384, 512}));
+}
+
+TEST_F(QMAlertViewTest, APlainToastAfterASuccessToastIsLaidOutAfresh)
+{
+    QMHandle::showSuccess("成功", "完成");
+    QMHandle::showAlertViewWith("再试一次");
+    EXPECT_DOUBLE_EQ(toast->startY, 10);
+    EXPECT_EQ(labels().size(), 2u);
+    EXPECT_EQ(toast->subviews().size(), 2u); // the check mark went
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+}
+
+} // namespace

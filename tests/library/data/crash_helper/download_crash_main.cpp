@@ -1,0 +1,58 @@
+// Helper program of the download crash test: downloads one book from the book server
+// at SERVER_URL into the data root and stops dead with _exit at the point it is
+// told, as a killed process would.
+//
+//   download_crash_helper DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
+//
+// POINT "row": stop once CHAPTERS chapters are stored (file and row); "file": stop
+// when the next chapter's file is written but its row is not. Without a point the
+// whole book is downloaded; the exit status is 0 when it was marked downloaded.
+#include "core/QMConfig.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "core/store/QMCommonManager.h"
+#include "library/TJDownloadManager.h"
+#include "library/TJDownloadOperation.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+constexpr int kStoppedStatus = 42;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]\n", argv[0]);
+        return 2;
+    }
+    ns::Sandbox::setDataRoot(argv[1]);
+    if (!QMConfig::load(std::optional<std::string_view>(argv[2]))) return 2;
+    auto reader = QMUserBase::shareInstance();
+    reader->account = "reader1";
+    reader->login_token = "token1";
+    QMDataBase::shareInstance()->creatTable();
+    const std::string bookId = argv[3];
+
+    if (argc == 6) {
+        const long stopAfter = std::atol(argv[4]);
+        const bool atFile = std::string(argv[5]) == "file";
+        static std::atomic<long> stored{0};
+        TJDownloadOperation::setStoreHook([=](const QMEveryChapter&, bool rowWritten) {
+            if (!rowWritten && atFile && stored == stopAfter) _exit(kStoppedStatus);
+            if (rowWritten && ++stored == stopAfter && !atFile) _exit(kStoppedStatus);
+        });
+    }
+    auto manager = TJDownloadManager::shareInstance();
+    manager->addBookToDownloadQueue(bookId);
+    ns::RunLoop::main()->runUntil([&] { return QMCommonManager::bookIsCached(bookId); }, 60);
+    const bool done = QMCommonManager::bookIsCached(bookId);
+    TJDownloadManager::resetShareInstance();
+    return done ? 0 : 1;
+}
