@@ -33,9 +33,9 @@ public:
     // Empty or missing gives ""; a text not in that form is returned as it is.
     static std::string convertTimeString(const std::optional<std::string>& timeString);
 
-    // Toasts (implemented with the toast): the tip text, the tip at a position, a
-    // success/failure mark with a message.
+    // Toasts (implemented with the toast): the tip text, the tip at a position, the
+    // success toast with its check mark, title and message.
     static void showAlertViewWith(const std::string& message);
     static void showAlertViewWith(const std::string& message, long index);
-    static void showSuccess(bool success, const std::string& message);
+    static void showSuccess(const std::string& title, const std::string& message);
 };

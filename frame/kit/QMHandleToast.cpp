@@ -19,7 +19,7 @@ void QMHandle::showAlertViewWith(const std::string& message, long index)
     QMAlertView::shareInstance()->showTitle(kToastTitle, message, location);
 }
 
-void QMHandle::showSuccess(bool, const std::string& message)
+void QMHandle::showSuccess(const std::string& title, const std::string& message)
 {
-    QMAlertView::shareInstance()->showSuccessWithTitle("", message);
+    QMAlertView::shareInstance()->showSuccessWithTitle(title, message);
 }

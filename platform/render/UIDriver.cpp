@@ -168,7 +168,8 @@ std::string UIDriver::describeVisibleTexts() const
             out += " …";
             break;
         }
-        out += " " + inQuotes(text);
+        out += ' ';
+        out += inQuotes(text);
     }
     return out;
 }

@@ -97,6 +97,16 @@ void Label::draw(GraphicsContext& context, Rect)
     // Vertically centred, as much of the text as the bounds hold.
     double top = b.minY() + std::max(0.0, (b.height() - height) / 2);
     text::Frame frame = setter.frame({b.minX(), top, b.width(), b.maxY() - top});
+    if (frame.visibleRange().length == 0) {
+        // Bounds lower than one line still show that line, centred on them (clipping,
+        // when asked for, is the renderer's).
+        text::Frame all = setter.frame({b.minX(), 0, b.width(), 1e6});
+        if (all.lines().empty()) return;
+        const auto& first = all.lines().front();
+        const double lineHeight = first.ascent + first.descent;
+        const double lineTop = b.midY() - lineHeight / 2;
+        frame = setter.frame({b.minX(), lineTop, b.width(), lineHeight + 0.5});
+    }
     frame.draw(context);
 }
 

@@ -126,7 +126,7 @@ TEST_F(QMAlertViewTest, AToastShownDuringAnOlderFadeIsNotRemovedByThatFade)
 
 TEST_F(QMAlertViewTest, TheSuccessToastKeepsItsSizeAndFadesOverThreeSeconds)
 {
-    QMHandle::showSuccess("成功", "签到成功");
+    toast->showSuccessWithTitle("成功", "签到成功");
     ASSERT_TRUE(onWindow(toast));
     EXPECT_EQ(toast->frame().size, (ui::Size{192, 155}));
     EXPECT_EQ(toast->center(), (ui::Point{187.5, 333.5}));
@@ -140,6 +140,7 @@ TEST_F(QMAlertViewTest, TheSuccessToastKeepsItsSizeAndFadesOverThreeSeconds)
     auto texts = labels();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_DOUBLE_EQ(texts[0]->frame().minY(), 84);
+    EXPECT_TRUE(driver->expectText("成功"));
     EXPECT_TRUE(driver->expectText("签到成功"));
     expectScreenshot("success-toast");
 
@@ -168,6 +169,9 @@ TEST_F(QMAlertViewTest, TheSuccessToastOnATabletIsLarger)
 TEST_F(QMAlertViewTest, APlainToastAfterASuccessToastIsLaidOutAfresh)
 {
     QMHandle::showSuccess("成功", "完成");
+    std::vector<std::string> shown;
+    for (const auto& label : labels()) shown.push_back(label->displayedText());
+    EXPECT_EQ(shown, (std::vector<std::string>{"成功", "完成"})); // the title reaches the toast
     QMHandle::showAlertViewWith("再试一次");
     EXPECT_DOUBLE_EQ(toast->startY, 10);
     EXPECT_EQ(labels().size(), 2u);

@@ -60,6 +60,12 @@ TEST_F(ControlDrawing, LabelDrawsItsTextCentredAndAligned)
 
     label->setText("");
     EXPECT_EQ(inked(*drawn(*label), {0, 0, 200, 60}), 0);
+
+    // Bounds lower than the line still show it, centred on them.
+    auto low = Label::create({0, 0, 200, 16});
+    low->setFont(ui::Font::systemFontOfSize(15));
+    low->setText("点击重新加载");
+    EXPECT_GT(inked(*drawn(*low), {0, 0, 200, 16}), 20);
 }
 
 TEST_F(ControlDrawing, FieldsShowPlaceholderOrText)
