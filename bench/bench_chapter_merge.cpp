@@ -9,6 +9,8 @@
 #include "core/model/QMEveryChapter.h"
 #include "platform/foundation/Sandbox.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -157,19 +159,6 @@ void BM_RawInsert(benchmark::State& state)
 }
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual and keeps the mean real time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            secondsPerIteration[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-    std::map<std::string, double> secondsPerIteration;
-};
 
 } // namespace
 
@@ -188,15 +177,13 @@ int main(int argc, char** argv)
     TJCreateTable::createTableWithClass(QMEveryChapter::modelClass(), std::string("chapter_id"));
     QMChapterDAL::createIndexes();
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& times = reporter.secondsPerIteration;
-    auto merge = times.find("BM_MergeCatalogue"), raw = times.find("BM_RawInsert");
-    if (merge != times.end() && raw != times.end() && raw->second > 0)
+    if (auto ratio = reporter.ratio("BM_MergeCatalogue", "BM_RawInsert"))
         std::printf("merge of %d chapters in %d volumes / raw inserts of the same rows: %.2fx\n", kVolumes * kPerVolume,
-                    kVolumes, merge->second / raw->second);
+                    kVolumes, *ratio);
 
     QMDataBase::resetShareInstance();
     std::error_code ignored;

@@ -3,6 +3,8 @@
 // our lenient Base64 reader and UTF-8 check shows as a ratio at the end.
 #include "core/QMCipher.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -74,19 +76,6 @@ void BM_OpenSSLDecipher(benchmark::State& state)
 }
 BENCHMARK(BM_OpenSSLDecipher)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps the mean real time of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            secondsPerIteration[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-    std::map<std::string, double> secondsPerIteration;
-};
 
 } // namespace
 
@@ -94,14 +83,11 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& times = reporter.secondsPerIteration;
-    auto ours = times.find("BM_QMDecipherText"), openssl = times.find("BM_OpenSSLDecipher");
-    if (ours != times.end() && openssl != times.end() && openssl->second > 0)
-        std::printf("QMDecipherText / OpenSSL decipher of a %zu-byte chapter: %.2fx\n", chapterText().size(),
-                    ours->second / openssl->second);
+    if (auto ratio = reporter.ratio("BM_QMDecipherText", "BM_OpenSSLDecipher"))
+        std::printf("QMDecipherText / OpenSSL decipher of a %zu-byte chapter: %.2fx\n", chapterText().size(), *ratio);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "platform/text/Framesetter.h"
 #include "platform/text/FontResolver.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -114,30 +116,17 @@ void BM_PlainPangoLayout(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPangoLayout)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto f = reporter.times.find("BM_FramesetterPaginate"), p = reporter.times.find("BM_PlainPangoLayout");
-    if (f != reporter.times.end() && p != reporter.times.end() && p->second > 0)
+    if (auto ratio = reporter.ratio("BM_FramesetterPaginate", "BM_PlainPangoLayout"))
         std::printf("chapter of %zu characters: framesetter / plain layout = %.2fx (target <= 1.5x)\n",
-                    kChapterCharacters, f->second / p->second);
+                    kChapterCharacters, *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,9 +3,10 @@ add_library(folvane_options INTERFACE)
 target_include_directories(folvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(folvane_options INTERFACE -Wall -Wextra)
 # GCC 12 at -O2 reports std::variant and std::string internals as "maybe uninitialized"
-# and "stringop-overflow" where they are not; the Debug test build keeps both checks.
+# "stringop-overflow", "restrict" and "array-bounds" where they are not; the Debug test
+# build keeps these checks.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(folvane_options INTERFACE $<$<CONFIG:Release>:-Wno-maybe-uninitialized -Wno-stringop-overflow>)
+  target_compile_options(folvane_options INTERFACE $<$<CONFIG:Release>:-Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-restrict -Wno-array-bounds>)
 endif()
 if(FOLVANE_WERROR)
   target_compile_options(folvane_options INTERFACE -Werror)
