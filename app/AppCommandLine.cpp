@@ -1,5 +1,7 @@
 #include "app/AppCommandLine.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -8,13 +10,15 @@
 std::optional<AppCommandLine> AppCommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
 {
     AppCommandLine options;
-    const std::array<std::pair<std::string_view, std::optional<std::string> AppCommandLine::*>, 6> valued{{
+    const std::array<std::pair<std::string_view, std::optional<std::string> AppCommandLine::*>, 8> valued{{
         {"--data", &AppCommandLine::data},
         {"--server", &AppCommandLine::server},
         {"--device", &AppCommandLine::device},
         {"--network", &AppCommandLine::network},
         {"--script", &AppCommandLine::script},
         {"--shots", &AppCommandLine::shots},
+        {"--open-url", &AppCommandLine::openURL},
+        {"--push", &AppCommandLine::push},
     }};
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -57,6 +61,13 @@ std::optional<AppCommandLine> AppCommandLine::parse(const std::vector<std::strin
     if (options.network && *options.network != "wifi" && *options.network != "cellular" && *options.network != "none") {
         error = "--network is wifi, cellular or none";
         return std::nullopt;
+    }
+    if (options.push) {
+        auto payload = nlohmann::json::parse(*options.push, nullptr, false);
+        if (payload.is_discarded() || !payload.is_object()) {
+            error = "--push needs a JSON object";
+            return std::nullopt;
+        }
     }
     return options;
 }

@@ -1,11 +1,14 @@
 // folvane: the app. It starts its platform and core, reaches the book server once and
-// says what it found, then shows its screen: in a window when there is a display, else
-// headless, where --script drives it step by step and writes screenshots.
+// says what it found, then launches its application delegate, which shows the first
+// screen: in a window when there is a display, else headless, where --script drives it
+// step by step and writes screenshots. A link (--open-url) and a push payload (--push)
+// are handed to the app right after the launch.
 #include "app/AppCommandLine.h"
-#include "app/SampleScreen.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
 #include "core/QMRequestFormat.h"
+#include "frame/app/AppDelegate.h"
+#include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +19,7 @@
 #include "platform/render/ScriptRunner.h"
 #include "platform/render/UIDriver.h"
 #include "platform/render/WindowHost.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -73,13 +76,25 @@ ServerCheck reachServer()
     return *check;
 }
 
-std::shared_ptr<ui::Window> makeWindow(const ServerCheck& check)
+// The window and the application delegate's launch; then the link and the payload of
+// the command line, as the platform would hand them over.
+std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
 {
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
-    window->setRootViewController(
-        ui::NavigationController::create(SampleScreen::create({kServerBaseURL(), check.reached, check.categories})));
-    return window;
+    auto delegate = std::make_shared<AppDelegate>(window);
+    delegate->didFinishLaunchingWithOptions();
+    delegate->applicationDidBecomeActive();
+    if (options.openURL) {
+        bool handled = delegate->handleOpenURL(*options.openURL);
+        std::printf("folvane %s the link\n", handled ? "handled" : "ignored");
+    }
+    if (options.push) {
+        kits::PushService::deliverRemoteNotification(nlohmann::json::parse(*options.push));
+        std::printf("folvane delivered the push payload\n");
+    }
+    std::fflush(stdout);
+    return delegate;
 }
 
 int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
@@ -136,14 +151,22 @@ int main(int argc, char** argv)
 
     ServerCheck check = reachServer();
     bool headless = options->headless || options->script || !render::WindowHost::displayAvailable();
-    if (headless && !options->script) return check.reached ? 0 : 1;
+    if (headless && !options->script && !options->openURL && !options->push) return check.reached ? 0 : 1;
 
-    auto window = makeWindow(check);
+    // A session goes on without the server: the screens show what is stored.
+    auto delegate = launch(*options);
+    int status = 0;
     if (options->script) {
         std::filesystem::path shots = options->shots ? std::filesystem::path(*options->shots)
                                                      : std::filesystem::path(ns::Sandbox::dataRoot()) / "shots";
-        return runScript(window, *options->script, shots);
+        status = runScript(delegate->window(), *options->script, shots);
+    } else if (headless) {
+        // Lets the launch's requests and the link's or payload's screen settle.
+        ns::RunLoop::main()->runUntilIdle();
+        status = check.reached ? 0 : 1;
+    } else {
+        status = runWindow(delegate->window());
     }
-    // A window session goes on without the server: the screen says so.
-    return runWindow(window);
+    delegate->applicationWillTerminate();
+    return status;
 }

@@ -59,6 +59,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
         {"signup/auto_login", Login::NotNeeded, &DemoService::autoLogin},
         {"reader/get_my_info", Login::Required, &DemoService::getMyInfo},
         {"meta/get_meta_data", Login::NotNeeded, &DemoService::getMetaData},
+        {"bookcity/get_search_keys", Login::Required, &DemoService::getSearchKeys},
         {"bookshelf/get_shelf_list", Login::Required, &DemoService::getShelfList},
         {"bookshelf/get_shelf_book_list", Login::Required, &DemoService::getShelfBookList},
         {"bookcity/get_carousel", Login::Required, &DemoService::getCarousel},
@@ -211,6 +212,27 @@ Envelope DemoService::getMetaData(const Call&)
                               {"exp_lv_list", levels},
                               {"hot_key_list", hotKeys},
                               {"url_list", {{"share_url", baseURL_ + "/share"}}}});
+}
+
+// Search suggestions: the book names and author names that contain the typed key, in
+// library order, each once. An empty key suggests nothing.
+Envelope DemoService::getSearchKeys(const Call& call)
+{
+    const std::string key = call.field("key");
+    json keys = json::array();
+    if (!key.empty()) {
+        std::vector<std::string> seen;
+        for (const auto& book : library_->books()) {
+            for (const std::string* text : {&book.bookName, &book.authorName}) {
+                if (keys.size() >= kSearchKeyCount) break;
+                if (text->find(key) == std::string::npos) continue;
+                if (std::find(seen.begin(), seen.end(), *text) != seen.end()) continue;
+                seen.push_back(*text);
+                keys.push_back(*text);
+            }
+        }
+    }
+    return Envelope::success({{"key_list", keys}});
 }
 
 // Shelves.

@@ -44,6 +44,8 @@ public:
     // The shelf's carousel shows this many demo books; the recommendations at most this many.
     static constexpr size_t kCarouselCount = 3;
     static constexpr size_t kRecommendCount = 6;
+    // The search suggestions hold at most this many texts.
+    static constexpr size_t kSearchKeyCount = 10;
 
     static constexpr std::string_view kTipUnknownCall = "暂不支持该操作";
     static constexpr std::string_view kTipLoginExpired = "登录已失效，请重新登录";
@@ -68,6 +70,7 @@ private:
     Envelope autoLogin(const Call& call);
     Envelope getMyInfo(const Call& call);
     Envelope getMetaData(const Call& call);
+    Envelope getSearchKeys(const Call& call);
     Envelope getShelfList(const Call& call);
     Envelope getShelfBookList(const Call& call);
     Envelope getCarousel(const Call& call);

@@ -236,5 +236,7 @@ void QMWebInstance::login()
 void QMWebInstance::handleUUIDMistoken()
 {
     (void)QMUUIDCenter::deleteUUID();
-    QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier, QMRootContainer::None);
+    // Inside a navigation controller, so that the gender choice's login link can push.
+    QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier,
+                                                QMRootContainer::NavigationController);
 }

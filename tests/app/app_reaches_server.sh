@@ -25,28 +25,29 @@ out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
 echo "$out"
 grep -q "reached the book server" <<<"$out"
 
-# The demo tour, headless, with its screenshots.
-out=$("$app" --data "$work/app" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
+# The demo tour, headless on a fresh data root, with its screenshots.
+out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
 echo "$out"
-for shot in 01-start 02-alert 03-answered; do
+for shot in 01-guide 02-guide-second 03-gender 04-shelf-tab; do
   [ -s "$work/shots/$shot.png" ] || { echo "the tour left no $shot.png"; exit 1; }
   grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
 done
 # PNG signature and the phone's 750 x 1334 pixels in the header.
-[ "$(head -c 8 "$work/shots/01-start.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "01-start.png is no PNG"; exit 1; }
-[ "$(od -An -tu1 -j16 -N8 "$work/shots/01-start.png" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "01-start.png is not 750 x 1334"; exit 1; }
+[ "$(head -c 8 "$work/shots/04-shelf-tab.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "04-shelf-tab.png is no PNG"; exit 1; }
+[ "$(od -An -tu1 -j16 -N8 "$work/shots/04-shelf-tab.png" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "04-shelf-tab.png is not 750 x 1334"; exit 1; }
 
 # A failing expect makes the app exit non-zero, naming the line.
-printf '# a failing script\nexpect folvane\n\nexpect 不存在的文字\n' > "$work/fail.script"
+# (The tour's reader is stored now, so the app opens on the tab frame.)
+printf '# a failing script\nexpect 书架\n\nexpect 不存在的文字\n' > "$work/fail.script"
 status=0
-err=$("$app" --data "$work/app" --server "$url" --headless --script "$work/fail.script" --shots "$work/shots" 2>&1 >/dev/null) || status=$?
+err=$("$app" --data "$work/tour" --server "$url" --headless --script "$work/fail.script" --shots "$work/shots" 2>&1 >/dev/null) || status=$?
 echo "$err"
 [ "$status" -ne 0 ] || { echo "a failing script exited 0"; exit 1; }
 grep -q "fail.script:4: expect 不存在的文字" <<<"$err" || { echo "the failure did not name line 4"; exit 1; }
 
 # Without --shots the screenshots go to DATA/shots.
 "$app" --data "$work/app2" --server "$url" --headless --script "$tour" >/dev/null
-[ -s "$work/app2/shots/03-answered.png" ] || { echo "no screenshots in DATA/shots"; exit 1; }
+[ -s "$work/app2/shots/04-shelf-tab.png" ] || { echo "no screenshots in DATA/shots"; exit 1; }
 
 # Unknown flags, missing and bad values are refused with the usage text.
 for args in "--open-sesame" "--data" "--device watch" "--network 5g" "--headless extra" "--script="; do

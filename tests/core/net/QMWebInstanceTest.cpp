@@ -357,7 +357,7 @@ TEST_F(QMWebInstanceTest, RefusedDeviceIdentifierIsDeletedAndTheGenderChoiceBeco
     ASSERT_EQ(app->rootSwaps.size(), 1u);
     EXPECT_EQ(app->rootSwaps[0].storyboard, "Main");
     EXPECT_EQ(app->rootSwaps[0].identifier, "SelectSexViewController");
-    EXPECT_EQ(app->rootSwaps[0].container, QMRootContainer::None);
+    EXPECT_EQ(app->rootSwaps[0].container, QMRootContainer::NavigationController);
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"设备号无效"}));
     EXPECT_EQ(QMUserBase::shareInstance()->account, "dev_old") << "the reader record stays";
     EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
