@@ -10,6 +10,7 @@
 #include "frame/app/QMRecommendViewController.h"
 #include "frame/app/TJBookstoreViewController.h"
 #include "frame/app/TJSearchResultViewController.h"
+#include "frame/app/TJTabBarIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
@@ -110,8 +111,9 @@ void QMTabBarController::setUpItems()
     const auto& screens = viewControllers();
     for (size_t i = 0; i < screens.size() && i < tabSpecs().size(); ++i) {
         const auto& item = screens[i]->tabBarItem();
-        item->setImage(ui::Image::imageNamed(tabSpecs()[i].normalImage));
-        item->setSelectedImage(ui::Image::imageNamed(tabSpecs()[i].selectedImage));
+        // Drawn pictures stand in for a bundle without the tab images.
+        item->setImage(TJTabBarIcons::imageNamed(tabSpecs()[i].normalImage));
+        item->setSelectedImage(TJTabBarIcons::imageNamed(tabSpecs()[i].selectedImage));
         item->setTitleAttributes(normal, false);
         item->setTitleAttributes(selected, true);
     }
