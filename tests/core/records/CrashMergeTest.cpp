@@ -1,15 +1,13 @@
 // A large catalogue merge stopped dead at a chosen point (in a helper process that
 // calls _exit there), then the database reopened: it must be intact, each volume
 // wholly old or wholly new, and merging again must reach the full catalogue.
+#include "tests/support/RunProgram.h"
 #include "tests/core/records/CrashMergeCatalogue.h"
 #include "tests/core/records/RecordsTestSupport.h"
 
 #include "platform/foundation/Sandbox.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 namespace {
 
@@ -78,14 +76,7 @@ int runHelper(const std::vector<std::string>& args)
 {
     std::vector<std::string> all = {FOLVANE_CRASH_MERGE_HELPER, ns::Sandbox::dataRoot().string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return test::runProgram(all);
 }
 
 struct StopCase {

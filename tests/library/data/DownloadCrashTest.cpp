@@ -6,15 +6,13 @@
 #include "core/store/TJChapterFile.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/RunProgram.h"
 #include "tests/library/data/LibraryDataTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 namespace {
 
@@ -36,14 +34,7 @@ protected:
         std::vector<std::string> all = {FOLVANE_DOWNLOAD_CRASH_HELPER, ns::Sandbox::dataRoot().string(),
                                         server.baseURL(), book.bookId()};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+        return test::runProgram(all);
     }
     static std::vector<std::string> column(const std::string& sql)
     {
