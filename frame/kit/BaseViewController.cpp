@@ -1,7 +1,6 @@
 #include "frame/kit/BaseViewController.h"
 
 #include "frame/kit/DefaultColor.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -34,12 +33,7 @@ const std::shared_ptr<LoadingView>& BaseViewController::loadingView()
 
 const std::shared_ptr<LoadingFailedView>& BaseViewController::failedView()
 {
-    if (!m_failedView) {
-        const auto& device = ns::Device::current();
-        const ui::Size size = device.isPad() ? ui::Size{210, 192} : ui::Size{170, 155};
-        m_failedView = LoadingFailedView::create({{0, 0}, size});
-        m_failedView->setCenter({device.screenWidth() / 2, device.screenHeight() / 2});
-    }
+    if (!m_failedView) m_failedView = LoadingFailedView::createCenteredOnScreen();
     return m_failedView;
 }
 

@@ -12,6 +12,15 @@ LoadingFailedView::LoadingFailedView(ui::Rect frame)
 {
 }
 
+std::shared_ptr<LoadingFailedView> LoadingFailedView::createCenteredOnScreen()
+{
+    const auto& device = ns::Device::current();
+    const ui::Size size = device.isPad() ? ui::Size{210, 192} : ui::Size{170, 155};
+    auto panel = create({{0, 0}, size});
+    panel->setCenter({device.screenWidth() / 2, device.screenHeight() / 2});
+    return panel;
+}
+
 std::shared_ptr<LoadingFailedView> LoadingFailedView::create(ui::Rect frame)
 {
     auto view = std::make_shared<LoadingFailedView>(frame);

@@ -17,6 +17,9 @@ public:
     static constexpr const char* kRetryText = "点击重新加载";
 
     static std::shared_ptr<LoadingFailedView> create(ui::Rect frame);
+    // The panel the base screens show: 170 x 155 (210 x 192 on a tablet), centred on
+    // the screen.
+    static std::shared_ptr<LoadingFailedView> createCenteredOnScreen();
 
     // Keeps `refresh` (replacing an earlier block) for the next touch on the panel.
     void clickedRefreshAgain(std::function<void()> refresh);

@@ -3,7 +3,6 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFactory.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -68,12 +67,7 @@ const std::shared_ptr<ui::Label>& SubBaseViewController::noneRecordLabel()
 
 const std::shared_ptr<LoadingFailedView>& SubBaseViewController::failedView()
 {
-    if (!m_failedView) {
-        const auto& device = ns::Device::current();
-        const ui::Size size = device.isPad() ? ui::Size{210, 192} : ui::Size{170, 155};
-        m_failedView = LoadingFailedView::create({{0, 0}, size});
-        m_failedView->setCenter({device.screenWidth() / 2, device.screenHeight() / 2});
-    }
+    if (!m_failedView) m_failedView = LoadingFailedView::createCenteredOnScreen();
     return m_failedView;
 }
 

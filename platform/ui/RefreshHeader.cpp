@@ -1,16 +1,13 @@
 #include "platform/ui/RefreshHeader.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/RefreshStateLabel.h"
 
 namespace ui {
 
 RefreshHeader::RefreshHeader() : View(Rect{0, -kHeight, 320, kHeight})
 {
-    m_label = Label::create();
-    m_label->setFont(Font::systemFontOfSize(14));
-    m_label->setTextColor(Color::hex(0x666666));
-    m_label->setTextAlignment(text::TextAlignment::Center);
+    m_label = makeRefreshStateLabel();
     m_indicator = ActivityIndicatorView::create(ActivityIndicatorStyle::Gray);
     m_label->setText(stateText());
 }
