@@ -1,5 +1,7 @@
 #include "server/DemoService.h"
 
+#include "server/DemoRoutes.h"
+
 #include "core/QMEnvelope.h"
 
 #include <algorithm>
@@ -71,7 +73,16 @@ const std::vector<DemoService::Route>& DemoService::routes()
         {"chapter/get_updated_chapter_by_division_id", Login::NotNeeded, &DemoService::getUpdatedChapterByDivisionId},
         {"chapter/get_chapter_info", Login::NotNeeded, &DemoService::getChapterInfo},
     };
-    return table;
+    // Each area of the app adds its calls from a file of its own.
+    static const std::vector<Route> all = [] {
+        std::vector<Route> out = table;
+        for (auto area : {shelfScreenRoutes, storeRoutes, readerRoutes, commentRoutes}) {
+            auto routes = area();
+            out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
+        }
+        return out;
+    }();
+    return all;
 }
 
 std::vector<std::string> DemoService::paths()
@@ -96,7 +107,7 @@ Envelope DemoService::handle(std::string_view path, const Fields& fields)
         call.reader = readers_->authenticate(call.field("account"), call.field("login_token"));
         if (!call.reader) return Envelope::failure(kResultCodeLoginTokenOutTime, kTipLoginExpired);
     }
-    return (this->*(route->handler))(call);
+    return route->handler(*this, call);
 }
 
 // Device registration and login.

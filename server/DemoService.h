@@ -9,11 +9,14 @@
 #include "server/ReaderStore.h"
 
 #include <functional>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace server {
@@ -51,19 +54,45 @@ public:
     static constexpr std::string_view kTipLoginExpired = "登录已失效，请重新登录";
     static constexpr std::string_view kTipBadDevice = "设备标识无效，请重新进入";
 
-private:
-    enum class Login { Required, NotNeeded };
+    // One call as a handler sees it.
     struct Call {
         const Fields& fields;
         std::optional<DemoReader> reader; // set for calls that need a login
         std::string field(const std::string& name) const;
     };
-    using Handler = Envelope (DemoService::*)(const Call&);
+    enum class Login { Required, NotNeeded };
+    using Handler = std::function<Envelope(DemoService&, const Call&)>;
     struct Route {
         std::string_view path;
         Login login;
         Handler handler;
     };
+
+    // Runs `change` on the calling reader's stored state; its answer is kept (and the
+    // state saved) only when it is a success.
+    Envelope changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change);
+    // The answers' shapes of a reader, a book and a chapter.
+    nlohmann::json readerData(const DemoReader& reader) const;
+    nlohmann::json bookInfo(const DemoBook& book) const;
+    static nlohmann::json chapterInfo(const DemoChapter& chapter);
+    // Seconds since 1970 by the service's clock.
+    int64_t now() const { return clock_(); }
+    const std::string& baseURL() const { return baseURL_; }
+    // The folder the server keeps its state in (the readers' file lives there).
+    std::filesystem::path dataDirectory() const { return readers_->path().parent_path(); }
+
+    // State one area of calls keeps beside the readers (comments, reading records): made
+    // on first use as T(*this) and kept as long as the service. T locks itself.
+    template <class T>
+    T& areaState()
+    {
+        std::lock_guard lock(areaMutex_);
+        auto& slot = areas_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>(*this);
+        return *std::static_pointer_cast<T>(slot);
+    }
+
+private:
     static const std::vector<Route>& routes();
 
     Envelope autoReg(const Call& call);
@@ -83,17 +112,13 @@ private:
     Envelope getChapterInfo(const Call& call);
 
     Envelope loginDevice(const Call& call, const std::string& gender);
-    // Runs `change` on the calling reader's stored state; its answer is kept (and the
-    // state saved) only when it is a success.
-    Envelope changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change);
-    nlohmann::json readerData(const DemoReader& reader) const;
-    nlohmann::json bookInfo(const DemoBook& book) const;
-    static nlohmann::json chapterInfo(const DemoChapter& chapter);
 
     std::shared_ptr<const DemoLibrary> library_;
     std::unique_ptr<ReaderStore> readers_;
     Clock clock_;
     std::string baseURL_;
+    std::mutex areaMutex_;
+    std::map<std::type_index, std::shared_ptr<void>> areas_;
 };
 
 } // namespace server

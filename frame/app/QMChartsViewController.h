@@ -1,7 +1,7 @@
 #pragma once
 // The rankings tab, the second of the five tabs.
 // Holds only its title for now; main thread.
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 class QMChartsViewController : public TJPlaceholderViewController {
 public:

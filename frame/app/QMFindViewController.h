@@ -1,7 +1,7 @@
 #pragma once
 // The discover tab, the fourth of the five tabs; the tab bar only selects it.
 // Holds only its title for now; main thread.
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 class QMFindViewController : public TJPlaceholderViewController {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The recommendation tab, the first of the five tabs.
 // Holds only its title for now; main thread.
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 class QMRecommendViewController : public TJPlaceholderViewController {
 public:

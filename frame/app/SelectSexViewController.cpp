@@ -7,7 +7,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
-#include "frame/app/NaviState.h"
+#include "frame/kit/NaviState.h"
 #include "frame/app/QMChangeAccountViewController.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"

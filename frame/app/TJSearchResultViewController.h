@@ -1,7 +1,7 @@
 #pragma once
 // The search result screen, in its least form: pushed with the confirmed key, it shows
 // the key as its title. Main thread.
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 class TJSearchResultViewController : public TJPlaceholderViewController {
 public:

@@ -1,4 +1,4 @@
-#include "frame/app/QMBookDetailViewController.h"
+#include "store/detail/QMBookDetailViewController.h"
 
 #include "frame/kit/UIFactory.h"
 

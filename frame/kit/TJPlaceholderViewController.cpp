@@ -1,4 +1,4 @@
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The shelf tab, the third of the five tabs, on which the frame starts.
 // Holds only its title for now; main thread.
-#include "frame/app/TJPlaceholderViewController.h"
+#include "frame/kit/TJPlaceholderViewController.h"
 
 class TJBookstoreViewController : public TJPlaceholderViewController {
 public:

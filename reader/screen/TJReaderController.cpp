@@ -1,4 +1,4 @@
-#include "frame/app/TJReaderController.h"
+#include "reader/screen/TJReaderController.h"
 
 void TJReaderController::viewDidLoad()
 {

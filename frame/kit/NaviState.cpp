@@ -1,4 +1,4 @@
-#include "frame/app/NaviState.h"
+#include "frame/kit/NaviState.h"
 
 void qmPushViewController(ui::NavigationController& navigation, const ui::ViewController::Ptr& controller)
 {

@@ -1,0 +1,15 @@
+#pragma once
+// The demo server's calls by area of the app, each table in a file of its own; the
+// service answers the core calls itself and appends these in this order.
+#include "server/DemoService.h"
+
+#include <vector>
+
+namespace server {
+
+std::vector<DemoService::Route> shelfScreenRoutes(); // shelf management (ShelfRoutes.cpp)
+std::vector<DemoService::Route> storeRoutes();       // book details and book lists (StoreRoutes.cpp)
+std::vector<DemoService::Route> readerRoutes();      // reading records, paid chapters (ReaderRoutes.cpp)
+std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
+
+} // namespace server
