@@ -1,8 +1,12 @@
-// Pagination of a Chinese chapter with the framesetter, beside one plain Pango layout of
-// the same text in the same width and font. The framesetter lays the chapter out once
-// and cuts pages from the lines, so it should stay within 1.5 times the plain layout.
-#include "platform/text/Framesetter.h"
+// Pagination of a Chinese chapter by the reader's paginator with the reader's default
+// settings (16 points, line spacing 10, the first typeface, the phone's text box),
+// beside one plain Pango layout of the same text in the same width and font. The
+// paginator lays the chapter out once and cuts pages from the lines, so it should stay
+// within 1.5 times the plain layout.
+#include "core/model/QMEveryChapter.h"
+#include "frame/kit/UIFontCategory.h"
 #include "platform/text/FontResolver.h"
+#include "reader/engine/TJPaginateManager.h"
 
 #include "bench/RatioReporter.h"
 
@@ -19,9 +23,13 @@
 
 namespace {
 
-constexpr double kPageWidth = 345, kPageHeight = 560, kTitleSpace = 90;
+// The reader's defaults: 16 points, 10 points of line spacing, typeface 0; the text box
+// of a 375 x 667 phone with bullet comments off (375 - 50 by 667 - 40 - 40).
+constexpr std::uint64_t kFontSize = 16;
+constexpr std::int64_t kRowHeight = 10;
+constexpr double kPageWidth = 325, kPageHeight = 587;
 constexpr std::size_t kChapterCharacters = 4000;
-const ui::Font kFont = ui::Font::fontWithName("FZLanTingHei-EL-GBK", 18);
+const ui::Font kFont = UIFontCategory::readerTextFontSize(kFontSize, 0, false);
 
 // Verses from the Tang poems of fortunes-zh (colour codes and separators dropped), else
 // generated ideographs; cut at kChapterCharacters characters.
@@ -68,32 +76,21 @@ const std::string& chapter()
     return text;
 }
 
-void BM_FramesetterPaginate(benchmark::State& state)
+void BM_PaginateChapter(benchmark::State& state)
 {
-    text::TextAttributes a;
-    a.font = kFont;
-    a.kern = 1;
-    text::ParagraphStyle style;
-    style.alignment = text::TextAlignment::Justified;
-    style.lineSpacing = 6;
-    style.paragraphSpacing = 5;
-    a.paragraphStyle = style;
-    text::AttributedString attributed(chapter(), a);
-    std::size_t pages = 0;
+    auto chapterRecord = std::make_shared<QMEveryChapter>();
+    chapterRecord->chapter_content = chapter();
+    TJPaginateManager paginator;
+    paginator.contentFont = kFontSize;
+    paginator.rowHeight = kRowHeight;
+    paginator.textReaderSize = {kPageWidth, kPageHeight};
     for (auto _ : state) {
-        text::Framesetter setter(attributed);
-        pages = 0;
-        for (std::size_t start = 0; start < setter.length(); ++pages) {
-            double h = start == 0 ? kPageHeight - kTitleSpace : kPageHeight;
-            auto frame = setter.frameForRange(start, {0, 0, kPageWidth, h});
-            if (frame.visibleRange().length == 0) break;
-            start = frame.visibleRange().max();
-        }
-        benchmark::DoNotOptimize(pages);
+        paginator.paginateChapter(chapterRecord);
+        benchmark::DoNotOptimize(paginator.pageCount());
     }
-    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["pages"] = static_cast<double>(paginator.pageCount());
 }
-BENCHMARK(BM_FramesetterPaginate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateChapter)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPangoLayout(benchmark::State& state)
 {
@@ -124,8 +121,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (auto ratio = reporter.ratio("BM_FramesetterPaginate", "BM_PlainPangoLayout"))
-        std::printf("chapter of %zu characters: framesetter / plain layout = %.2fx (target <= 1.5x)\n",
+    if (auto ratio = reporter.ratio("BM_PaginateChapter", "BM_PlainPangoLayout"))
+        std::printf("chapter of %zu characters: paginator / plain layout = %.2fx (target <= 1.5x)\n",
                     kChapterCharacters, *ratio);
     benchmark::Shutdown();
     return 0;

@@ -91,6 +91,8 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
             chapter.text += joinLines(entry, "\n");
         }
         chapter.wordCount = FortuneText::characterCount(chapter.text);
+        chapter.paid = options.freeChapters > 0 && chapter.chapterIndex > options.freeChapters;
+        chapter.unitQmb = chapter.paid ? DemoLibrary::chapterPrice(chapter.wordCount) : 0;
         chapter.uptime = DemoLibrary::timeText(kFirstUptime + static_cast<int64_t>(ordinal) * kBookStride
                                                + chapter.chapterIndex * kChapterStride);
 
@@ -203,6 +205,19 @@ const DemoDivision* DemoLibrary::division(const std::string& divisionId) const
     if (found == divisionById_.end()) return nullptr;
     const auto [b, d] = found->second;
     return &books_[b].divisions[d];
+}
+
+int64_t DemoLibrary::chapterPrice(int64_t wordCount)
+{
+    return std::max<int64_t>(1, wordCount * kPricePerThousand / 1000);
+}
+
+bool DemoBook::isPaid() const
+{
+    for (const auto& division : divisions)
+        for (const auto& chapter : division.chapters)
+            if (chapter.paid) return true;
+    return false;
 }
 
 const DemoChapter* DemoLibrary::chapter(const std::string& chapterId) const

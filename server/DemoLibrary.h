@@ -33,6 +33,9 @@ struct DemoChapter {
     std::string text;         // its entries' lines, one per line
     int64_t wordCount = 0;    // characters other than white space
     std::string uptime;       // "yyyy-MM-dd HH:mm:ss"
+    // A paid chapter is read only after a reader bought it, at unitQmb of the currency.
+    bool paid = false;
+    int64_t unitQmb = 0;
 };
 
 struct DemoDivision {
@@ -60,14 +63,24 @@ struct DemoBook {
     std::string uptime; // uptime of its last chapter
 
     const DemoChapter& lastChapter() const { return divisions.back().chapters.back(); }
+    // True when some chapter of the book is paid.
+    bool isPaid() const;
 };
 
 class DemoLibrary {
 public:
+    // The first volume of a book is free to read; the chapters after it are paid,
+    // priced at 3 of the currency per 1000 characters (at least 1).
+    static constexpr int64_t kFreeChapters = 10;
+    static constexpr int64_t kPricePerThousand = 3;
+    static int64_t chapterPrice(int64_t wordCount);
+
     struct Options {
         int64_t chapterCharacters = 1200;  // a chapter closes once it holds this many
         size_t chaptersPerDivision = 10;
         size_t maxChaptersPerBook = 120;   // longer sources are split into parts
+        // Chapters after this many are paid in every book (0: all free).
+        int64_t freeChapters = kFreeChapters;
     };
 
     // Where Debian's fortunes-zh puts its texts.

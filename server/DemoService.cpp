@@ -153,7 +153,8 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"phone_num", ""},
                              {"reader_id", reader.readerId},
                              {"reader_name", reader.readerName},
-                             {"vip_lv", "0"},
+                             // The top VIP grade, so that a demo reader can add shelves.
+                             {"vip_lv", "3"},
                              {"vip_value", "0"},
                              {"book_age", "0"},
                              {"is_bind", "0"},
@@ -161,7 +162,7 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"is_bind_weixin", "0"},
                              {"category_prefer", json::array()}};
     return {{"reader_info", readerInfo},
-            {"prop_info", {{"rest_qmb", "0"}, {"rest_yp", "0"}, {"rest_recommend", "0"}}},
+            {"prop_info", {{"rest_qmb", readerBalance(*this, reader.readerId)}, {"rest_yp", "0"}, {"rest_recommend", "0"}}},
             {"track_amount", "0"},
             {"following_amount", "0"},
             {"followed_amount", "0"},
@@ -449,7 +450,7 @@ json DemoService::bookInfo(const DemoBook& book) const
             {"tag", book.tag},
             {"total_word_count", std::to_string(book.totalWordCount)},
             {"up_status", "1"},
-            {"is_paid", "0"},
+            {"is_paid", book.isPaid() ? "1" : "0"},
             {"uptime", book.uptime},
             {"chapter_amount", std::to_string(book.chapterAmount)},
             {"review_amount", "0"},
@@ -482,10 +483,10 @@ json DemoService::chapterInfo(const DemoChapter& chapter)
             {"word_count", std::to_string(chapter.wordCount)},
             {"tsukkomi_amount", "0"},
             {"is_valid", "1"},
-            {"is_paid", "0"},
-            {"auth_access", "1"},
+            {"is_paid", chapter.paid ? "1" : "0"},
+            {"auth_access", chapter.paid ? "0" : "1"},
             {"uptime", chapter.uptime},
-            {"unit_qmb", "0"}};
+            {"unit_qmb", std::to_string(chapter.unitQmb)}};
 }
 
 Envelope DemoService::getDivisionList(const Call& call)
@@ -510,7 +511,10 @@ Envelope DemoService::getUpdatedChapterByDivisionId(const Call& call)
     bool changed = since.empty();
     for (const auto& chapter : division->chapters) {
         changed = changed || chapter.uptime > since;
-        if (changed) list.push_back(chapterInfo(chapter));
+        if (!changed) continue;
+        json item = chapterInfo(chapter);
+        item["auth_access"] = readerMayReadChapter(*this, call, chapter) ? "1" : "0";
+        list.push_back(std::move(item));
     }
     return Envelope::success({{"max_update_time", division->maxUpdateTime},
                               {"max_chapter_index", division->maxChapterIndex},
@@ -522,9 +526,12 @@ Envelope DemoService::getChapterInfo(const Call& call)
     const DemoChapter* chapter = library_->chapter(call.field("chapter_id"));
     if (!chapter) return Envelope::failure(kCodeNotFound, "章节不存在");
     json info = chapterInfo(*chapter);
+    // A paid chapter the caller has not bought comes without its text.
+    const bool readable = readerMayReadChapter(*this, call, *chapter);
+    info["auth_access"] = readable ? "1" : "0";
     // The two readers of the app take the text under different names.
-    info["txt_content"] = chapter->text;
-    info["chapter_content"] = chapter->text;
+    info["txt_content"] = readable ? chapter->text : std::string();
+    info["chapter_content"] = readable ? chapter->text : std::string();
     info["author_say"] = "";
     return Envelope::success({{"chapter_info", info}});
 }

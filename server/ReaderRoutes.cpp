@@ -1,10 +1,187 @@
+// The reader's calls of the demo server: the purchase of a paid chapter. Each reader
+// has a balance of the currency (kStartBalance at first) and the chapters it bought,
+// kept in "purchases.json" under the server's data folder, rewritten atomically
+// (owner-only) after every purchase. The reading record ("bookshelf/set_last_read_chapter")
+// is answered by the service itself.
 #include "server/DemoRoutes.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace server {
 
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kPurchasesFile = "purchases.json";
+// What a demo reader can spend before any recharge.
+constexpr int64_t kStartBalance = 200;
+
+constexpr std::string_view kCodeBalanceTooLow = "300005";
+constexpr std::string_view kTipBalanceTooLow = "余额不足";
+constexpr std::string_view kTipNotPaid = "该章节无需购买";
+
+struct Wallet {
+    int64_t balance = kStartBalance;
+    std::set<std::string> chapters; // chapter ids bought
+};
+
+// The balances and bought chapters of every reader. Locks itself.
+class ReaderPurchases {
+public:
+    explicit ReaderPurchases(DemoService& service)
+        : path_(service.dataDirectory() / kPurchasesFile)
+    {
+        load();
+    }
+
+    Wallet wallet(const std::string& readerId) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = wallets_.find(readerId);
+        return found == wallets_.end() ? Wallet() : found->second;
+    }
+
+    enum class Outcome { Bought, AlreadyOwned, TooLow, NotSaved };
+    // Buys `chapter` for the reader when the balance covers its price; the state is
+    // saved before the answer, and left as it was when it cannot be.
+    Outcome buy(const std::string& readerId, const DemoChapter& chapter, Wallet& after)
+    {
+        std::lock_guard lock(mutex_);
+        auto wallets = wallets_;
+        Wallet& wallet = wallets[readerId];
+        if (wallet.chapters.count(chapter.chapterId)) {
+            after = wallet;
+            return Outcome::AlreadyOwned;
+        }
+        if (wallet.balance < chapter.unitQmb) {
+            after = wallet;
+            return Outcome::TooLow;
+        }
+        wallet.balance -= chapter.unitQmb;
+        wallet.chapters.insert(chapter.chapterId);
+        if (!save(wallets)) return Outcome::NotSaved;
+        wallets_ = std::move(wallets);
+        after = wallets_[readerId];
+        return Outcome::Bought;
+    }
+
+private:
+    void load()
+    {
+        const auto text = ns::readFile(path_);
+        if (!text) return;
+        const json state = json::parse(*text, nullptr, false);
+        if (!state.is_object() || !state.contains("wallets") || !state["wallets"].is_object()) {
+            std::fprintf(stderr, "folvane-server: %s is not a purchases file; starting without purchases\n",
+                         path_.string().c_str());
+            return;
+        }
+        for (const auto& [readerId, item] : state["wallets"].items()) {
+            if (!item.is_object()) continue;
+            Wallet wallet;
+            if (item.contains("balance") && item["balance"].is_number_integer()) wallet.balance = item["balance"].get<int64_t>();
+            if (item.contains("chapters") && item["chapters"].is_array())
+                for (const auto& id : item["chapters"])
+                    if (id.is_string()) wallet.chapters.insert(id.get<std::string>());
+            wallets_[readerId] = std::move(wallet);
+        }
+    }
+
+    bool save(const std::map<std::string, Wallet>& wallets) const
+    {
+        json list = json::object();
+        for (const auto& [readerId, wallet] : wallets)
+            list[readerId] = {{"balance", wallet.balance}, {"chapters", wallet.chapters}};
+        return ns::writeFileAtomically(path_, json{{"wallets", list}}.dump(2) + "\n");
+    }
+
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Wallet> wallets_;
+};
+
+// The reader the call names, logged in or not.
+std::optional<DemoReader> callingReader(const DemoService& service, const DemoService::Call& call)
+{
+    if (call.reader) return call.reader;
+    return service.readers().authenticate(call.field("account"), call.field("login_token"));
+}
+
+// The shelf item of a bought chapter's book: on the shelf that holds it, else the
+// reader's first shelf.
+json shelfItem(DemoService& service, const DemoReader& reader, const DemoBook& book, std::string& shelfId)
+{
+    int64_t modTime = 0;
+    for (const auto& shelf : reader.shelves) {
+        for (const auto& entry : shelf.books) {
+            if (entry.bookId != book.bookId) continue;
+            shelfId = shelf.shelfId;
+            modTime = entry.modTime;
+        }
+    }
+    if (shelfId.empty() && !reader.shelves.empty()) shelfId = reader.shelves.front().shelfId;
+    return {{"book_info", service.bookInfo(book)},
+            {"mod_time", std::to_string(modTime)},
+            {"is_buy", "0"}};
+}
+
+// "chapter/buy": one paid chapter for the logged-in reader.
+Envelope buyChapter(DemoService& service, const DemoService::Call& call)
+{
+    const DemoChapter* chapter = service.library().chapter(call.field("chapter_id"));
+    if (!chapter) return Envelope::failure(kCodeNotFound, "章节不存在");
+    const DemoBook* book = service.library().book(chapter->bookId);
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    if (!chapter->paid) return Envelope::failure(kCodeNotFound, kTipNotPaid);
+
+    Wallet wallet;
+    switch (service.areaState<ReaderPurchases>().buy(call.reader->readerId, *chapter, wallet)) {
+    case ReaderPurchases::Outcome::TooLow: return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
+    case ReaderPurchases::Outcome::NotSaved: return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+    case ReaderPurchases::Outcome::Bought:
+    case ReaderPurchases::Outcome::AlreadyOwned: break;
+    }
+    json data = service.readerData(*call.reader);
+    json info = DemoService::chapterInfo(*chapter);
+    info["auth_access"] = "1";
+    data["chapter_info"] = info;
+    std::string shelfId;
+    data["book_info"] = shelfItem(service, *call.reader, *book, shelfId);
+    data["shelf_id"] = shelfId;
+    return Envelope::success(std::move(data));
+}
+
+} // namespace
+
+bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, const DemoChapter& chapter)
+{
+    if (!chapter.paid) return true;
+    const auto reader = callingReader(service, call);
+    if (!reader) return false;
+    return service.areaState<ReaderPurchases>().wallet(reader->readerId).chapters.count(chapter.chapterId) != 0;
+}
+
+std::string readerBalance(const DemoService& service, const std::string& readerId)
+{
+    // NOTE: the area state is made on first use, which changes the service's table of
+    // states but not what the caller sees of the service.
+    auto& mutableService = const_cast<DemoService&>(service);
+    return std::to_string(mutableService.areaState<ReaderPurchases>().wallet(readerId).balance);
+}
+
 std::vector<DemoService::Route> readerRoutes()
 {
-    return {};
+    return {
+        {"chapter/buy", DemoService::Login::Required, buyChapter},
+    };
 }
 
 } // namespace server

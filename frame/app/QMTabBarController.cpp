@@ -8,7 +8,7 @@
 #include "frame/app/QMFindViewController.h"
 #include "frame/app/QMPersonalViewController.h"
 #include "frame/app/QMRecommendViewController.h"
-#include "library/TJBookstoreViewController.h"
+#include "library/shelf/TJBookstoreViewController.h"
 #include "frame/app/TJSearchResultViewController.h"
 #include "frame/app/TJTabBarIcons.h"
 #include "frame/kit/DefaultColor.h"

@@ -277,6 +277,11 @@ RunLoopThread::RunLoopThread(std::string name)
 
 RunLoopThread::~RunLoopThread()
 {
+    // run() clears a stop that came before it, so a thread that has not reached run()
+    // yet would miss a plain stop and never end: the stop also goes in as work.
+    m_loop->post([loop = std::weak_ptr<RunLoop>(m_loop)] {
+        if (auto running = loop.lock()) running->stop();
+    });
     m_loop->stop();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())

@@ -132,15 +132,19 @@ void Button::layoutSubviews()
     Rect content = bounds().inset(contentEdgeInsets);
     Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
     Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({content.width(), 0});
-    double room = std::max(0.0, content.width() - imageSize.width);
+    // Title insets move the title by half their difference and take room from it only
+    // when the button is too narrow, so a short title beside an inset stays whole.
+    const EdgeInsets& ti = titleEdgeInsets;
+    double room = std::max(0.0, content.width() - imageSize.width - ti.left - ti.right);
     titleSize.width = std::min(titleSize.width, room);
-    titleSize.height = std::min(titleSize.height, content.height());
+    titleSize.height = std::min(titleSize.height, std::max(0.0, content.height() - ti.top - ti.bottom));
     double total = imageSize.width + titleSize.width;
     double x = content.midX() - total / 2;
     Rect imageRect{x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height};
-    Rect titleRect{x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height};
+    Rect titleRect{x + imageSize.width + (ti.left - ti.right) / 2,
+                   content.midY() - titleSize.height / 2 + (ti.top - ti.bottom) / 2, titleSize.width, titleSize.height};
     m_imageView->setFrame(imageRect.inset(imageEdgeInsets));
-    m_titleLabel->setFrame(titleRect.inset(titleEdgeInsets));
+    m_titleLabel->setFrame(titleRect);
     m_imageView->setHidden(!m_imageView->image());
     m_titleLabel->setHidden(m_titleLabel->text().empty());
 }

@@ -1,7 +1,682 @@
 #include "reader/screen/TJReaderController.h"
 
+#include "core/TJCacheFlag.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJReadTextManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMDateManager.h"
+#include "frame/util/QMSafeString.h"
+#include "library/TJCatalogueManager.h"
+#include "library/TJDownloadManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMOperateView.h"
+#include "reader/engine/TJPageController.h"
+#include "reader/engine/TJPaginateManager.h"
+#include "reader/engine/TJReaderCatalogueService.h"
+#include "reader/engine/TJReaderSetter.h"
+#include "reader/menus/QMSetterManager.h"
+#include "reader/menus/TJPageSettingController.h"
+#include "frame/kit/NaviState.h"
+#include "reader/menus/TJReaderMenuView.h"
+#include "reader/menus/TJReaderTopBar.h"
+#include "store/detail/QMBookDetailViewController.h"
+#include "store/detail/TJBookDetailManager.h"
+
+#include <cstdlib>
+
+namespace {
+
+using nlohmann::json;
+
+// The leading integer of a text, as the stored flags and prices are read; 0 for none.
+std::int64_t integerValue(const std::optional<std::string>& text)
+{
+    if (!text) return 0;
+    return std::strtoll(text->c_str(), nullptr, 10);
+}
+
+// A text read as a flag: "YES", "true" or a leading non-zero number.
+bool boolValue(const std::string& text)
+{
+    if (text.empty()) return false;
+    const char first = text.front();
+    if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
+    return std::strtoll(text.c_str(), nullptr, 10) != 0;
+}
+
+double doubleValue(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+struct ThemeColors {
+    ui::Color themeColor, wordColor, titleColor, buttonColor, lineColor, largeButtonColor, largeButtonTitileColor;
+};
+
+constexpr ui::Color rgb(int r, int g, int b)
+{
+    return DefaultColor::rgb255(r, g, b);
+}
+
+// The colours of themes 0 white, 1 parchment, 2 night, 3 green, 4 pink.
+const ThemeColors kThemes[] = {
+    {rgb(255, 255, 255), rgb(0, 0, 0), DefaultColor::defaultTextColor(), rgb(215, 215, 215),
+     DefaultColor::defaultLineColor(), DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
+    {rgb(251, 240, 217), rgb(95, 75, 50), rgb(189, 174, 150), rgb(215, 202, 178), rgb(231, 219, 195),
+     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
+    {rgb(44, 44, 44), rgb(148, 148, 148), rgb(100, 100, 100), rgb(80, 80, 80), rgb(65, 65, 65), rgb(85, 85, 85),
+     rgb(153, 153, 153)},
+    {rgb(211, 228, 211), rgb(69, 81, 70), rgb(145, 159, 145), rgb(178, 193, 178), rgb(192, 208, 192),
+     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
+    {rgb(253, 223, 231), rgb(93, 26, 46), rgb(173, 124, 138), rgb(232, 197, 206), rgb(237, 203, 212),
+     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
+};
+
+bool isPad()
+{
+    return ns::Device::current().isPad();
+}
+
+double stripHeight()
+{
+    return isPad() ? 100 : 40;
+}
+
+} // namespace
+
+std::weak_ptr<TJReaderController> TJReaderController::weakSelf()
+{
+    return std::static_pointer_cast<TJReaderController>(shared_from_this());
+}
+
+std::string TJReaderController::bookId() const
+{
+    return m_book ? QMSafeString(m_book->book_id) : std::string();
+}
+
+bool TJReaderController::autoBuy() const
+{
+    return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, bookId());
+}
+
+double TJReaderController::bottomBarHeight(bool barrageOpen)
+{
+    if (barrageOpen) return isPad() ? 180 : 125;
+    return stripHeight();
+}
+
+// --- composition --------------------------------------------------------------------
+
 void TJReaderController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
-    setNavigationBarTitle(m_book && m_book->book_name ? *m_book->book_name : std::string());
+    if (!m_book) m_book = std::make_shared<QMBook>();
+
+    // In the night theme the screen is taken to be dimmed already.
+    const double brightness = ui::Application::shared().screenBrightness();
+    m_brightnessAtOpen = brightness;
+    m_originalBrightness =
+        QMCommonManager::getReadBackgroundTheme() == kNightTheme ? brightness / kNightBrightness : brightness;
+
+    m_canSave = true;
+    setStatusBarHidden(true);
+
+    m_setterManager = QMSetterManager::create();
+    m_setterManager->delegate = std::static_pointer_cast<QMSetterManagerDelegate>(weakSelf().lock());
+
+    initReaderSetters();
+    const auto& root = view();
+    root->setBackgroundColor(m_readerSetter->themeColor);
+    if (m_direction != kDirectionTap) addTapRecognizer();
+
+    const double width = root->bounds().size.width;
+    const double height = root->bounds().size.height;
+    m_topBar = TJReaderTopBar::create({0, 0, width, stripHeight()});
+    m_topBar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleBottomMargin);
+    m_topBar->updateBackgroundColor(m_readerSetter->themeColor.value_or(ui::Color::white()),
+                                    m_readerSetter->titleColor.value_or(DefaultColor::defaultTextColor()));
+    root->addSubview(m_topBar);
+
+    const double barHeight = bottomBarHeight(QMCommonManager::isBarrageOpen());
+    m_bottomBar = TJReaderBottomBar::create({0, height - barHeight, width, barHeight},
+                                            std::static_pointer_cast<TJReaderBottomBarDelegate>(weakSelf().lock()));
+    m_bottomBar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+    m_bottomBar->setBackgroundColor(m_readerSetter->themeColor);
+    root->addSubview(m_bottomBar);
+    if (m_readerSetter->isBarrageOpen) openBarrage();
+
+    // A book read from outside the shelves leaves no stale row behind.
+    if (integerValue(m_book->is_inshelf) == 0) QMBookDAL::deleteBookWith(bookId());
+
+    m_pageController = TJPageController::initWithViewController(
+        std::static_pointer_cast<SubBaseViewController>(shared_from_this()), bookId());
+    m_pageController->setDelegate(std::static_pointer_cast<TJPageControllerDelegate>(weakSelf().lock()));
+    m_pageController->setReaderSetter(m_readerSetter);
+    m_pageController->showReaderViewWithTurnPageDitection(m_direction, !m_isFromCatalogue);
+
+    // Coming back from the background the loaded chapters are laid out again.
+    m_wakeUpObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        kAppWakeUpFromBackgroundNotification, [weak = weakSelf()](const ns::Notification&) {
+            auto self = weak.lock();
+            if (self && self->m_pageController) self->m_pageController->reloadDataWithCleanOldData(true, false);
+        });
+}
+
+void TJReaderController::initReaderSetters()
+{
+    m_readerSetter = TJReaderSetter::create();
+    m_readerSetter->rowHeight = QMCommonManager::readRowHeight();
+    m_readerSetter->font = QMCommonManager::fontSize();
+    m_readerSetter->fontType = QMCommonManager::readerFontStyle();
+    m_readerSetter->isFanTi = QMCommonManager::readerFontModeForFanTi();
+    m_readerSetter->isBarrageOpen = QMCommonManager::isBarrageOpen();
+    m_readerSetter->isDanmuAtLeft = QMCommonManager::barrageDirection();
+    const std::int64_t style = QMCommonManager::turnPageStyleForRead();
+    // A stored mode outside the three known ones reads as the sideways mode.
+    m_direction = style >= 0 && style <= static_cast<std::int64_t>(kDirectionTap) ? static_cast<std::uint64_t>(style) : 0;
+    setWordColorAndThemeColor(QMCommonManager::getReadBackgroundTheme());
+}
+
+void TJReaderController::setWordColorAndThemeColor(std::int64_t theme)
+{
+    if (m_readerSetter && theme >= 0 && theme < static_cast<std::int64_t>(std::size(kThemes))) {
+        const ThemeColors& colors = kThemes[theme];
+        m_readerSetter->themeColor = colors.themeColor;
+        m_readerSetter->wordColor = colors.wordColor;
+        m_readerSetter->titleColor = colors.titleColor;
+        m_readerSetter->buttonColor = colors.buttonColor;
+        m_readerSetter->lineColor = colors.lineColor;
+        m_readerSetter->largeButtonColor = colors.largeButtonColor;
+        m_readerSetter->largeButtonTitileColor = colors.largeButtonTitileColor;
+    }
+    ui::Application::shared().setScreenBrightness(theme == kNightTheme ? m_originalBrightness * kNightBrightness
+                                                                         : m_originalBrightness);
+}
+
+void TJReaderController::addTapRecognizer()
+{
+    if (!m_tapGR) {
+        m_tapGR = ui::TapGestureRecognizer::create([weak = weakSelf()](ui::GestureRecognizer&) {
+            if (auto self = weak.lock()) self->didTapAndShowToolbars();
+        });
+    }
+    const auto& recognizers = view()->gestureRecognizers();
+    if (std::find(recognizers.begin(), recognizers.end(), m_tapGR) == recognizers.end())
+        view()->addGestureRecognizer(m_tapGR);
+}
+
+void TJReaderController::removeTapRecognizer()
+{
+    if (m_tapGR) view()->removeGestureRecognizer(m_tapGR);
+}
+
+// --- coming and going ------------------------------------------------------------------
+
+void TJReaderController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
+}
+
+void TJReaderController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, ui::Animated::No);
+    if (m_canSave && m_pageController) m_pageController->saveReadProgress();
+    QMOperateView::shareInstance()->hide();
+    hideAllOperationViews();
+}
+
+void TJReaderController::willMoveToParentViewController(const ui::ViewController::Ptr& parent)
+{
+    SubBaseViewController::willMoveToParentViewController(parent);
+    // The reading screen dims or brightens the screen for its themes; a screen left
+    // behind keeps the brightness the reader had before opening the book.
+    if (!parent && m_brightnessAtOpen) {
+        ui::Application::shared().setScreenBrightness(*m_brightnessAtOpen);
+        m_brightnessAtOpen.reset();
+    }
+}
+
+void TJReaderController::leave()
+{
+    if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
+}
+
+void TJReaderController::setterManagerReaderViewDismiss(QMSetterManager&)
+{
+    if (integerValue(m_book->is_inshelf) != 0) {
+        syncRecordToYunDuan();
+        leave();
+        return;
+    }
+    auto weak = weakSelf();
+    TJCustomAlertView::showMessage(
+        kShelfPromptMessage, kShelfPromptTitle,
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            TJEventAnalytics::tj_event(TJEventAnalytics::kPageShelfAdd, {{kStateAttribute, "取消"}});
+            self->forgetBook();
+            self->leave();
+        },
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            // A failed add leaves the screen open as it was; the back action prompts again.
+            TJBookDetailManager::putBookIntoTheBookShelf(
+                self->bookId(),
+                [weak](std::shared_ptr<QMBook>, std::shared_ptr<QMEveryChapter>) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    TJEventAnalytics::tj_event(TJEventAnalytics::kPageShelfAdd, {{kStateAttribute, "确定"}});
+                    self->m_book->is_inshelf = "1";
+                    self->syncRecordToYunDuan();
+                    self->leave();
+                },
+                {});
+        });
+}
+
+void TJReaderController::forgetBook()
+{
+    const std::string id = bookId();
+    m_canSave = false;
+    QMCommonManager::saveCurrentChapter(1, id);
+    QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), id);
+    QMChapterDAL::deleteAllChapterWith(id);
+    QMDivisionDAL::deleteBookDivisionWithBookId(id);
+    TJReadTextManager::deleteBookWithName(id);
+    TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, id);
+}
+
+// --- bars and taps -----------------------------------------------------------------------
+
+void TJReaderController::updateTopBarTitle(const std::string& title, std::int64_t chapterIndex,
+                                           const std::string& divisionId, ns::Range currentRange)
+{
+    if (!m_topBar) return;
+    const std::string id = bookId();
+    const auto divisions = QMDivisionDAL::getDivisionIdWithBookId(id, divisionId);
+    const std::uint64_t words = QMChapterDAL::getWordCountWithChapterIndex(chapterIndex, divisions, id);
+    // A book without a word count shows 0 % instead of dividing by zero.
+    const double progress = TJPageController::readProgress(words, currentRange, m_book->total_word_count);
+    const ui::Font font = UIFontCategory::readerTextFontSize(11, static_cast<int>(m_readerSetter->fontType),
+                                                             m_readerSetter->isFanTi);
+    m_topBar->refreshViewWithBookName(QMSafeString(m_book->book_name), title, progress, font);
+}
+
+void TJReaderController::hideAllOperationViews()
+{
+    if (m_readerMenuView) m_readerMenuView->hideAnimation();
+    if (m_setterManager) m_setterManager->hideAllManagerViews();
+    setStatusBarHidden(true);
+}
+
+void TJReaderController::showTopAndBottomBarTools()
+{
+    didTapAndShowToolbars();
+}
+
+void TJReaderController::didTapAndShowToolbars()
+{
+    if (m_readerMenuView) m_readerMenuView->hideAnimation();
+    const auto& sheet = QMOperateView::shareInstance();
+    if (!sheet->isHide()) {
+        sheet->hide();
+        return;
+    }
+    if (!m_setterManager) return;
+    if (m_setterManager->topIsHide()) {
+        bool marked = false;
+        auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+        if (paginator && paginator->chapter()) {
+            const auto marks = QMBookMarkDAL::getMarkWith(bookId(), std::to_string(paginator->chapter()->read_index),
+                                                          m_readerSetter->isBarrageOpen ? "1" : "0");
+            const std::int64_t page = m_pageController->currentReadPage();
+            const ns::Range range = paginator->rangOfPage(page < 0 ? 0 : static_cast<std::size_t>(page));
+            for (const auto& mark : marks) {
+                if (range.contains(ns::rangeFromString(QMSafeString(mark->offset_range)).location)) {
+                    marked = true;
+                    break;
+                }
+            }
+        }
+        m_setterManager->setbookMarkBtnSelect(marked);
+    }
+    m_setterManager->showOrHideManagerViewsOnView(view());
+    setStatusBarHidden(m_setterManager->topIsHide());
+}
+
+void TJReaderController::showTryAgainActionViewBlock(RetryBlock retry)
+{
+    // The menu can be called up over the failure panel, also in tap mode.
+    addTapRecognizer();
+    setFailedViewHidden(false);
+    failedView()->clickedRefreshAgain([weak = weakSelf(), retry = std::move(retry)] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->m_direction == kDirectionTap) self->removeTapRecognizer();
+        if (retry) retry();
+    });
+}
+
+void TJReaderController::updateShowReadController()
+{
+    if (!m_pageController) return;
+    m_pageController->saveReadProgress();
+    m_pageController->showReaderViewWithTurnPageDitection(m_direction, false);
+}
+
+bool TJReaderController::chapterContentIsDisplay()
+{
+    if (!m_pageController) return false;
+    auto paginator = m_pageController->paginageManager();
+    return paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) != 0;
+}
+
+void TJReaderController::openBarrage()
+{
+}
+
+// --- catalogue and chapters ---------------------------------------------------------------
+
+void TJReaderController::updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer)
+{
+    TJReaderCatalogueService::updateDivisionComplete(bookId(), std::move(complete), std::move(failuer));
+}
+
+void TJReaderController::catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
+                                                               DivisionBlock chapterCount, FailureBlock failuer)
+{
+    TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(std::move(division), std::move(chapterCount),
+                                                                    std::move(failuer));
+}
+
+void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter, ChapterBlock cache,
+                                             FailureBlock failuer)
+{
+    TJReaderCatalogueService::checkChapterContent(std::move(chapter), std::move(cache), std::move(failuer));
+}
+
+// --- purchases -----------------------------------------------------------------------------
+
+void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapter> chapter, bool isCurrentRead,
+                                                    BuyResultBlock complete)
+{
+    auto answer = [complete](std::uint64_t result) {
+        if (complete) complete(result);
+    };
+    if (!chapter || !autoBuy()) return answer(3);
+    const auto reader = QMUserBase::shareInstance();
+    if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
+        const json form = {{"account", QMSafeString(reader->account)},
+                           {"login_token", QMSafeString(reader->login_token)},
+                           {"chapter_id", QMSafeString(chapter->chapter_id)}};
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            form, kBuyChapterPath,
+            [weak = weakSelf(), answer](const json& data) {
+                if (data.is_object() && data.contains("chapter_info")) {
+                    auto bought = QMEveryChapter::modelWithJSON(data["chapter_info"]);
+                    bought->is_valid = true;
+                    QMChapterDAL::setChapterPaidWith(QMSafeString(bought->book_id), QMSafeString(bought->chapter_id));
+                }
+                if (auto self = weak.lock()) {
+                    self->updateUserbaseWithDict(data);
+                    if (data.is_object() && data.contains("book_info"))
+                        self->updateBookInfoWithDict(data["book_info"], QMSafeString(data, "shelf_id"));
+                }
+                answer(1);
+            },
+            [answer](const QMRequestFailure&) { answer(2); });
+        return;
+    }
+    if (isCurrentRead) {
+        TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
+            if (auto self = weak.lock()) self->jumpToStore();
+        });
+    }
+    answer(0);
+}
+
+void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
+{
+    if (!dict.is_object()) return;
+    auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict(dict);
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+}
+
+void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId)
+{
+    if (!dict.is_object() || !dict.contains("book_info") || !dict["book_info"].is_object()) return;
+    const json& bookDict = dict["book_info"];
+    auto book = std::make_shared<QMBook>(bookDict);
+    book->mod_time = QMSafeString(dict, "mod_time");
+    book->is_buy = QMSafeString(dict, "is_buy");
+    book->is_inshelf = "1";
+    book->is_inshelf_id = QMSafeString(shelfId);
+    book->read_time = QMDateManager::convertDateToString(ns::now(), true);
+    // The cloud record the reader came with stays with the book.
+    book->last_read_chapter_id = m_book->last_read_chapter_id;
+    book->last_read_chapter_update_time = m_book->last_read_chapter_update_time;
+    m_book = book;
+    QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
+    QMBookDAL::updateCoreModel(*book);
+    if (bookDict.contains("last_chapter_info") && bookDict["last_chapter_info"].is_object()) {
+        auto newest = QMEveryChapter::modelWithJSON(bookDict["last_chapter_info"]);
+        ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
+    }
+}
+
+void TJReaderController::showOperationViewWithType(std::uint64_t type)
+{
+    const auto& sheet = QMOperateView::shareInstance();
+    switch (type) {
+    case 3: sheet->setType(QMOperateView::kTypeRecommend); break;
+    case 4: sheet->setType(QMOperateView::kTypeMonthVote); break;
+    case 5:
+        sheet->setSubscribeState(autoBuy());
+        sheet->setType(QMOperateView::kTypeSubscribe);
+        break;
+    case 6: sheet->setType(QMOperateView::kTypeAward); break;
+    default: break;
+    }
+    sheet->delegate = std::static_pointer_cast<OperateDelegate>(weakSelf().lock());
+    sheet->show();
+}
+
+void TJReaderController::hideOperateionView()
+{
+    const auto& sheet = QMOperateView::shareInstance();
+    if (!sheet->isHide()) sheet->hide();
+}
+
+void TJReaderController::jumpToStore()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+}
+
+void TJReaderController::cancelSubscribeSingleChapter()
+{
+    TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, bookId());
+}
+
+void TJReaderController::subscribe(bool wholeBook)
+{
+    if (integerValue(m_book->is_paid) == 0) {
+        QMHandle::showAlertViewWith(kFreeBookToast);
+        return;
+    }
+    // The whole-book purchase is not part of this build; only automatic purchase of
+    // the following chapters is.
+    if (wholeBook) return;
+    TJBookDetailManager::putBookIntoTheBookShelf(
+        bookId(),
+        [weak = weakSelf()](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (book) {
+                // The cloud record the reader came with stays with the book.
+                book->last_read_chapter_id = self->m_book->last_read_chapter_id;
+                book->last_read_chapter_update_time = self->m_book->last_read_chapter_update_time;
+                self->m_book = book;
+            }
+            self->m_book->is_inshelf = "1";
+            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, self->bookId());
+            QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
+            self->updateShowReadController();
+        },
+        {});
+}
+
+// --- more menu ------------------------------------------------------------------------------
+
+void TJReaderController::makeReaderMenu()
+{
+    m_readerMenuView = TJReaderMenuView::initWithFrame();
+    auto rows = std::make_shared<std::vector<TJReaderMenuView::Row>>(std::vector<TJReaderMenuView::Row>{
+        {"遇到收费章节自动购买", "Read_Buy", false},
+        {"书籍详情", "Read_Detail", false},
+        {"分享本书", "Read_Share", false},
+        {"后台下载或更新", "Read_Downlode", false},
+        {"投推荐票", "Read_Recommend", false},
+        {"投月票", "Read_Ticket", false},
+        {"订阅", "Read_Order", false},
+        {"打赏", "Read_Money", false},
+        {"章节报错", "Read_Error", false},
+    });
+    m_readerMenuView->reloadDataWithArray(rows, [weak = weakSelf(), rows](std::int64_t value) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (value < 100) {
+            TJCacheFlag::tj_cacheBool(value != 0, TJCacheFlag::kBuyAppend, self->bookId());
+            TJEventAnalytics::tj_event(TJEventAnalytics::kPageDropdownAutopurchase,
+                                       {{kStateAttribute, value != 0 ? "开启" : "关闭"}});
+            // A locked chapter in view goes through the purchase decision again.
+            auto paginator = self->m_pageController ? self->m_pageController->paginageManager() : nullptr;
+            if (paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) == 0)
+                self->updateShowReadController();
+            return;
+        }
+        const std::int64_t action = value - 101;
+        switch (action) {
+        case 0:
+            if (auto navigation = self->navigationController()) {
+                auto detail = std::make_shared<QMBookDetailViewController>();
+                detail->setBookID(self->bookId());
+                navigation->pushViewController(detail, ui::Animated::Yes);
+            }
+            break;
+        case 2:
+            if (integerValue(self->m_book->is_inshelf) != 0) {
+                TJDownloadManager::shareInstance()->addBookToDownloadQueue(self->bookId());
+                QMHandle::showAlertViewWith("正在缓存书籍");
+            }
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6: self->showOperationViewWithType(static_cast<std::uint64_t>(action)); break;
+        default: break;
+        }
+        const std::size_t row = static_cast<std::size_t>(value - 100);
+        if (row < rows->size())
+            TJEventAnalytics::tj_event(TJEventAnalytics::kPageDropdown, {{"function", (*rows)[row].title}});
+    });
+}
+
+void TJReaderController::setterManagerClickedBtnShowMore(QMSetterManager&)
+{
+    if (!m_readerMenuView) makeReaderMenu();
+    if (m_readerMenuView->isHide) {
+        m_readerMenuView->showAnimationWithSwitchState(autoBuy());
+        TJEventAnalytics::tj_event(TJEventAnalytics::kPageDropdown);
+    } else {
+        m_readerMenuView->hideAnimation();
+    }
+}
+
+void TJReaderController::setterManagerShowTurnPageStyleController(QMSetterManager&)
+{
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto chooser = std::make_shared<TJPageSettingController>();
+    auto subject = TJPageSettingController::ChooseSubject::create();
+    chooser->setChooseSignal(subject);
+    m_chooserSubscription.dispose();
+    m_chooserSubscription = subject->subscribeNext([weak = weakSelf()](const std::int64_t& mode) {
+        auto self = weak.lock();
+        if (!self) return;
+        QMCommonManager::setReadTurnPageStyle(mode);
+        self->setterManagerSetTurnPageStyleForRead(mode);
+    });
+    qmPushViewController(*navigation, chooser);
+}
+
+void TJReaderController::setterManagerSetTurnPageStyleForRead(std::int64_t mode)
+{
+    if (mode < 0 || mode > static_cast<std::int64_t>(kDirectionTap)) return;
+    m_direction = static_cast<std::uint64_t>(mode);
+    if (m_direction == kDirectionTap)
+        removeTapRecognizer();
+    else
+        addTapRecognizer();
+    updateShowReadController();
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuReader, {{"page_mode", std::to_string(mode)}});
+}
+
+// --- reading record ---------------------------------------------------------------------------
+
+void TJReaderController::compareReadRecordComplete(ReadRecordBlock complete)
+{
+    if (!complete || !m_book) return;
+    const double local = TJCacheFlag::tj_doubleForAppend(TJCacheFlag::kBookReadLastTimeAppend, bookId());
+    const double cloud = m_book->last_read_chapter_update_time;
+    if (cloud == 0 || cloud == local) {
+        complete(false, {}, {});
+        return;
+    }
+    // A local record newer than the cloud's offers nothing.
+    if (local < cloud)
+        complete(true, QMSafeString(m_book->last_read_chapter_id),
+                 QMDateManager::convertTimeIntervalToString(cloud, false));
+}
+
+void TJReaderController::syncRecordToYunDuan()
+{
+    if (!m_pageController) return;
+    auto paginator = m_pageController->paginageManager();
+    if (!paginator || !paginator->chapter()) return;
+    const std::string id = bookId();
+    // The answer may come after the screen is gone: it is kept under the uploaded book.
+    TJCatalogueManager::pullRequestForRecordWithBookId(id, QMSafeString(paginator->chapter()->chapter_id))
+        .subscribeNext([id](const TJCatalogueManager::RecordResult& result) {
+            if (!boolValue(result.first)) return;
+            TJCacheFlag::tj_cacheDouble(doubleValue(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
+        });
+}
+
+void TJReaderController::readChapterRecordError()
+{
+    m_canSave = false;
+    QMCommonManager::saveCurrentChapter(1, bookId());
+    QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), bookId());
 }

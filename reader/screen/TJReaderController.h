@@ -1,23 +1,179 @@
 #pragma once
-// The reading screen: for now the least its callers need, a screen titled with the
-// book's name that keeps the book it was given. Made with make_shared, given setBook
-// (and setIsFromCatalogue where the caller sets it), then pushed. Main queue only.
+// The screen on which a book is read. It is pushed with one book (setBook, and
+// setIsFromCatalogue when the opener stored the place to open) and stays until the
+// reader leaves through the menu's back action. It owns the page engine, the two thin
+// strips that frame the page, the tap menu and the more menu; it applies the reader's
+// settings (theme colours, screen brightness, page-turn mode, fonts) through one
+// shared settings holder, and it is the engine's delegate for every server request,
+// purchase decision, record comparison and bar update. It also uploads the reading
+// record when the reader leaves a shelved book and compares it with the cloud record
+// when the engine asks.
+//
+// Owns the engine, the strips, the menu manager, the more menu, the tap recogniser
+// and its notification observation; the engine, the menus and the sheets hold it
+// weakly. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/signal/Disposable.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "purchase/spend/OperateDelegate.h"
+#include "reader/engine/TJPageControllerDelegate.h"
+#include "reader/menus/QMSetterManagerDelegate.h"
+#include "reader/menus/TJReaderBottomBar.h"
 
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
-class TJReaderController : public SubBaseViewController {
+class QMSetterManager;
+class TJPageController;
+class TJReaderMenuView;
+class TJReaderSetter;
+class TJReaderTopBar;
+
+class TJReaderController : public SubBaseViewController,
+                           public TJReaderBottomBarDelegate,
+                           public TJPageControllerDelegate,
+                           public QMSetterManagerDelegate,
+                           public OperateDelegate {
 public:
+    // Texts of the screen.
+    static constexpr const char* kShelfPromptMessage = "这本书还没有加入书架，现在加入书架吗?";
+    static constexpr const char* kShelfPromptTitle = "收藏书籍";
+    static constexpr const char* kNoticeTitle = "温馨提示";
+    static constexpr const char* kLowBalanceMessage = "您的青芒币余额不足\n前往充值中心";
+    static constexpr const char* kFreeBookToast = "此书是免费书籍";
+    static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";
+    static constexpr const char* kAutoSubscribeMessage = "价格:每1000字/3青芒币\n本条信息不重复提醒";
+    static constexpr const char* kBuyChapterPath = "chapter/buy";
+    static constexpr const char* kStateAttribute = "state";
+    static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
+    // The night theme dims the screen to this share of the day brightness.
+    static constexpr double kNightBrightness = 0.4;
+    static constexpr std::int64_t kNightTheme = 2;
+    static constexpr std::uint64_t kDirectionTap = 2;
+
+    // --- what the openers set before the push -------------------------------------
     void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
     const std::shared_ptr<QMBook>& book() const { return m_book; }
     void setIsFromCatalogue(bool fromCatalogue) { m_isFromCatalogue = fromCatalogue; }
     bool isFromCatalogue() const { return m_isFromCatalogue; }
 
+    // --- lifecycle ----------------------------------------------------------------
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    // Leaving the navigation stack gives the screen back the brightness it found.
+    void willMoveToParentViewController(const ui::ViewController::Ptr& parent) override;
+
+    // --- the screen's own operations ----------------------------------------------
+    // A fresh settings holder filled from the stored settings, the stored page-turn
+    // mode, then the stored theme's colours and brightness.
+    void initReaderSetters();
+    // The seven colours of theme 0 to 4 (another number changes none), then the screen
+    // brightness: 0.4 times originalBrightness for the night theme, else originalBrightness.
+    void setWordColorAndThemeColor(std::int64_t theme);
+    // Re-shows the book in place: saves the position and reopens without the catalogue
+    // refresh (after a change of page height, mode or access).
+    void updateShowReadController();
+    // true while a chapter the reader may read is shown.
+    bool chapterContentIsDisplay();
+    // A tap on the page: closes the more menu or the operation sheet, else opens or
+    // closes the tap menu (with the bookmark button set for the page shown).
+    void didTapAndShowToolbars();
+    // Uploads the chapter being read as the book's reading record; a successful answer
+    // stores its server time as the book's local record time.
+    void syncRecordToYunDuan();
+    // After a chapter purchase: the reader record from the answer, stored again.
+    void updateUserbaseWithDict(const nlohmann::json& dict);
+    // After a chapter purchase: the book from the answer's shelf item, on that shelf.
+    void updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId);
+
+    // --- TJReaderBottomBarDelegate ----------------------------------------------------
+    // Bullet comments stay off in this build: the button is answered and does nothing.
+    void openBarrage() override;
+
+    // --- TJPageControllerDelegate -----------------------------------------------------
+    void updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer) override;
+    void catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division, DivisionBlock chapterCount,
+                                               FailureBlock failuer) override;
+    void checkChapterContent(std::shared_ptr<QMEveryChapter> chapter, ChapterBlock cache,
+                             FailureBlock failuer) override;
+    void checkChapterBuyPermissions(std::shared_ptr<QMEveryChapter> chapter, bool isCurrentRead,
+                                    BuyResultBlock complete) override;
+    void compareReadRecordComplete(ReadRecordBlock complete) override;
+    void updateTopBarTitle(const std::string& title, std::int64_t chapterIndex, const std::string& divisionId,
+                           ns::Range currentRange) override;
+    void hideAllOperationViews() override;
+    void showOperationViewWithType(std::uint64_t type) override;
+    void hideOperateionView() override;
+    void showTopAndBottomBarTools() override;
+    void showTryAgainActionViewBlock(RetryBlock retry) override;
+    void readChapterRecordError() override;
+
+    // --- QMSetterManagerDelegate --------------------------------------------------------
+    void setterManagerReaderViewDismiss(QMSetterManager& manager) override;
+    void setterManagerClickedBtnShowMore(QMSetterManager& manager) override;
+    // The page-turn chooser; each mode it sends is stored and applied.
+    void setterManagerShowTurnPageStyleController(QMSetterManager& manager) override;
+    // Applies page-turn mode 0, 1 or 2: the tap recogniser follows it, the book is shown
+    // again in the new mode.
+    void setterManagerSetTurnPageStyleForRead(std::int64_t mode);
+
+    // --- OperateDelegate ------------------------------------------------------------------
+    void jumpToStore() override;
+    void cancelSubscribeSingleChapter() override;
+    void subscribe(bool wholeBook) override;
+
+    // --- state, read by tests and the menus ---------------------------------------------
+    const std::shared_ptr<TJPageController>& pageController() const { return m_pageController; }
+    const std::shared_ptr<TJReaderTopBar>& topBar() const { return m_topBar; }
+    const std::shared_ptr<TJReaderBottomBar>& bottomBar() const { return m_bottomBar; }
+    const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
+    const std::shared_ptr<TJReaderSetter>& readerSetter() const { return m_readerSetter; }
+    const std::shared_ptr<TJReaderMenuView>& readerMenuView() const { return m_readerMenuView; }
+    const std::shared_ptr<ui::TapGestureRecognizer>& tapGR() const { return m_tapGR; }
+    std::uint64_t direction() const { return m_direction; }
+    bool canSave() const { return m_canSave; }
+    double originalBrightness() const { return m_originalBrightness; }
+
     std::string className() const override { return "TJReaderController"; }
 
 private:
+    std::weak_ptr<TJReaderController> weakSelf();
+    void addTapRecognizer();
+    void removeTapRecognizer();
+    // The height of the strip below the page: 40 (100 on a tablet), or the bullet-comment
+    // overlay's 125 (180) while bullet comments are on.
+    static double bottomBarHeight(bool barrageOpen);
+    // Pops the screen, animated.
+    void leave();
+    // "取消" of the shelf prompt: the position and every local trace of the book go.
+    void forgetBook();
+    // The book's automatic purchase flag "buy_<book id>".
+    bool autoBuy() const;
+    std::string bookId() const;
+    // The menu rows and the value callback of the more menu.
+    void makeReaderMenu();
+
     std::shared_ptr<QMBook> m_book;
     bool m_isFromCatalogue = false;
+    std::shared_ptr<TJPageController> m_pageController;
+    std::shared_ptr<TJReaderTopBar> m_topBar;
+    std::shared_ptr<TJReaderBottomBar> m_bottomBar;
+    std::shared_ptr<QMSetterManager> m_setterManager;
+    std::shared_ptr<ui::TapGestureRecognizer> m_tapGR;
+    std::shared_ptr<TJReaderMenuView> m_readerMenuView;
+    std::shared_ptr<TJReaderSetter> m_readerSetter;
+    std::uint64_t m_direction = 0;
+    bool m_canSave = false;
+    double m_originalBrightness = 0;
+    // The brightness the screen found when it loaded, given back when it leaves.
+    std::optional<double> m_brightnessAtOpen;
+    ns::ObserverToken m_wakeUpObserver;
+    // The subscription to the page-turn chooser shown last.
+    sig::Disposable m_chooserSubscription;
 };

@@ -62,6 +62,8 @@ protected:
     ~AppDelegateTest() override
     {
         advance(2); // lets pushes and alerts finish their animations
+        // The shelf tab's requests come back, so that none is left under way.
+        loop->runUntil([] { return false; }, 0.3);
         delegate.reset();
         QMAppServices::install(nullptr);
         kits::PushService::reset();
@@ -88,6 +90,8 @@ protected:
         server.route("reader/get_my_info",
                      test::FakeAnswer::success({{"reader_info", {{"account", "reader7"}, {"reader_name", "新名字"}}}}));
         server.route("meta/get_meta_data", test::FakeAnswer::success(metaData()));
+        // The shelf tab loads at launch; an empty shelf keeps its load-failed panel off the alerts.
+        server.route("bookshelf/get_shelf_list", test::FakeAnswer::success({{"shelf_list", nlohmann::json::array()}}));
     }
 
     static nlohmann::json metaData()

@@ -15,7 +15,7 @@
 #include "frame/app/QMChangeAccountViewController.h"
 #include "frame/app/QMTabBarController.h"
 #include "frame/app/SelectSexViewController.h"
-#include "library/TJBookstoreViewController.h"
+#include "library/shelf/TJBookstoreViewController.h"
 #include "frame/app/TJGuideControllerViewController.h"
 #include "frame/app/TJGuidePictures.h"
 #include "frame/app/TJSearchResultViewController.h"

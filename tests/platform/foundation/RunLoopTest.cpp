@@ -142,4 +142,12 @@ TEST_F(RunLoopTest, TimerOnAThreadOfItsOwn)
     timer->invalidate();
 }
 
+// A thread whose loop has not started running yet still ends when it goes away (many
+// times over, so the stop lands before run() at least once).
+TEST_F(RunLoopTest, AThreadMadeAndDroppedAtOnceEnds)
+{
+    for (int i = 0; i < 200; ++i) RunLoopThread thread;
+    SUCCEED();
+}
+
 } // namespace

@@ -1,0 +1,169 @@
+#include "community/QMCommunityIcons.h"
+
+#include "frame/kit/DefaultColor.h"
+#include "platform/ui/base/GraphicsContext.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Draw = std::function<void(ui::GraphicsContext&, ui::Size)>;
+
+ui::StrokeStyle pen(ui::Color color, double width = 1.5)
+{
+    ui::StrokeStyle s;
+    s.width = width;
+    s.color = color;
+    s.cap = ui::LineCap::Round;
+    s.join = ui::LineJoin::Round;
+    return s;
+}
+
+constexpr ui::Color kGrey = DefaultColor::defaultTextColor();
+constexpr ui::Color kGreen = DefaultColor::defaultGreenColor();
+constexpr ui::Color kRed = DefaultColor::defaultRedColor();
+constexpr ui::Color kOrange = DefaultColor::rgb255(255, 150, 0);
+constexpr ui::Color kBlue = DefaultColor::rgb255(80, 150, 230);
+constexpr ui::Color kPink = DefaultColor::rgb255(245, 110, 160);
+
+std::vector<ui::Point> heart(ui::Size s)
+{
+    std::vector<ui::Point> points;
+    for (int i = 0; i < 48; ++i) {
+        const double t = 2 * M_PI * i / 48;
+        const double x = 16 * std::pow(std::sin(t), 3);
+        const double y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        points.push_back({s.width / 2 + x * s.width / 38, s.height / 2 - y * s.height / 38 - 0.5});
+    }
+    return points;
+}
+
+void chevron(ui::GraphicsContext& g, ui::Size s, bool down)
+{
+    const double top = s.height * 0.35, bottom = s.height * 0.65;
+    g.strokePolyline({{s.width * 0.2, down ? top : bottom},
+                      {s.width * 0.5, down ? bottom : top},
+                      {s.width * 0.8, down ? top : bottom}},
+                     pen(kGrey));
+}
+
+void avatar(ui::GraphicsContext& g, ui::Size s, ui::Color color)
+{
+    g.fillEllipse(ui::Rect{0, 0, s.width, s.height}, color.withAlpha(0.35));
+    g.fillEllipse(ui::Rect{s.width * 0.33, s.height * 0.18, s.width * 0.34, s.height * 0.34}, ui::Color::white());
+    g.fillEllipse(ui::Rect{s.width * 0.18, s.height * 0.58, s.width * 0.64, s.height * 0.5}, ui::Color::white());
+}
+
+void badge(ui::GraphicsContext& g, ui::Size s, ui::Color color)
+{
+    g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 2.5, color);
+    g.strokePolyline({{s.width * 0.34, s.height * 0.25}, {s.width * 0.5, s.height * 0.75}, {s.width * 0.66, s.height * 0.25}},
+                     pen(ui::Color::white(), 1.2));
+}
+
+struct Icon {
+    std::string_view name;
+    ui::Size size;
+    Draw draw;
+};
+
+const std::vector<Icon>& icons()
+{
+    static const std::vector<Icon> list = {
+        {"general_cancel", {22, 22},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeLine({4, 4}, {s.width - 4, s.height - 4}, pen(kGrey, 2));
+             g.strokeLine({s.width - 4, 4}, {4, s.height - 4}, pen(kGrey, 2));
+         }},
+        {"General_OK", {22, 22},
+         [](ui::GraphicsContext& g, ui::Size) { g.strokePolyline({{3, 11.5}, {9, 17}, {19.5, 5}}, pen(kGreen, 2)); }},
+        {"Found_YanText", {22, 22},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeRoundedRect(ui::Rect{1.5, 3.5, s.width - 3, s.height - 7}, 3, pen(kGrey, 1.2));
+             g.strokePolyline({{5, 11}, {7, 8.5}, {9, 11}}, pen(kGrey, 1.2));
+             g.strokePolyline({{13, 11}, {15, 8.5}, {17, 11}}, pen(kGrey, 1.2));
+             g.strokeLine({8.5, 14.5}, {13.5, 14.5}, pen(kGrey, 1.2));
+         }},
+        {"Found_Keyboard", {22, 22},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeRoundedRect(ui::Rect{1.5, 4.5, s.width - 3, s.height - 9}, 2, pen(kGrey, 1.2));
+             for (int row = 0; row < 2; ++row)
+                 for (int col = 0; col < 5; ++col)
+                     g.fillRect(ui::Rect{4.2 + col * 3, 7.5 + row * 3, 1.6, 1.6}, kGrey);
+             g.strokeLine({7, 14.5}, {15, 14.5}, pen(kGrey, 1.2));
+         }},
+        {"Found_AddAttention", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, pen(kGreen, 1.2));
+             g.strokeLine({8, 4.5}, {8, 11.5}, pen(kGreen, 1.4));
+             g.strokeLine({4.5, 8}, {11.5, 8}, pen(kGreen, 1.4));
+         }},
+        {"Found_AttentionOK", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, pen(kGrey, 1.2));
+             g.strokePolyline({{4.5, 8.2}, {7, 10.7}, {11.5, 5.5}}, pen(kGrey, 1.4));
+         }},
+        {"Found_UP_S", {10, 10},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillEllipse(ui::Rect{0, 0, s.width, s.height}, kOrange);
+             g.strokePolyline({{3.2, 2.8}, {3.2, 6}, {5, 7.3}, {6.8, 6}, {6.8, 2.8}}, pen(ui::Color::white(), 1));
+         }},
+        {"Found_Boy_L", {12, 12},
+         [](ui::GraphicsContext& g, ui::Size s) { g.fillEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, kBlue); }},
+        {"Found_Girl_L", {12, 12},
+         [](ui::GraphicsContext& g, ui::Size s) { g.fillEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, kPink); }},
+        {"Found_HighVIP_L", {18, 11}, [](ui::GraphicsContext& g, ui::Size s) { badge(g, s, kRed); }},
+        {"Found_LowVIP_L", {18, 11}, [](ui::GraphicsContext& g, ui::Size s) { badge(g, s, kOrange); }},
+        {"gender_boy_30", {30, 30}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kBlue); }},
+        {"gender_girl_30", {30, 30}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kPink); }},
+        {"Found_Praise_N", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size s) { g.strokePolyline(heart(s), pen(kGrey, 1.2), true); }},
+        {"Found_Praise_P", {16, 16}, [](ui::GraphicsContext& g, ui::Size s) { g.fillPolygon(heart(s), kRed); }},
+        {"Found_Criticism_N", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.strokeEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, pen(kGrey, 1.2));
+             g.strokeLine({4.5, 4.5}, {11.5, 11.5}, pen(kGrey, 1.2));
+         }},
+        {"Found_Criticism_P", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillEllipse(ui::Rect{1, 1, s.width - 2, s.height - 2}, kGreen);
+             g.strokeLine({4.5, 4.5}, {11.5, 11.5}, pen(ui::Color::white(), 1.4));
+         }},
+        {"Found_Forward", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size) {
+             g.strokePolyline({{9, 2.5}, {14, 2.5}, {14, 7.5}}, pen(kGrey, 1.2));
+             g.strokeLine({14, 2.5}, {7, 9.5}, pen(kGrey, 1.2));
+             g.strokePolyline({{7, 4}, {2, 4}, {2, 14}, {12, 14}, {12, 9}}, pen(kGrey, 1.2));
+         }},
+        {"found_commend", {16, 16},
+         [](ui::GraphicsContext& g, ui::Size) {
+             g.strokePolyline({{2, 2.5}, {14, 2.5}, {14, 11}, {7, 11}, {4, 14}, {4, 11}, {2, 11}}, pen(kGrey, 1.2),
+                              true);
+         }},
+        {"General_Open", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, true); }},
+        {"General_PutAway", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, false); }},
+    };
+    return list;
+}
+
+} // namespace
+
+ui::Image::Ptr QMCommunityIcons::drawnIcon(std::string_view name)
+{
+    for (const auto& icon : icons()) {
+        if (icon.name != name) continue;
+        auto image = ui::ImageRenderer::render(icon.size, kIconScale,
+                                               [&](ui::GraphicsContext& g) { icon.draw(g, icon.size); });
+        return image ? image->withName(std::string(name)) : nullptr;
+    }
+    return nullptr;
+}
+
+ui::Image::Ptr QMCommunityIcons::imageNamed(std::string_view name)
+{
+    if (auto bundled = ui::Image::imageNamed(name)) return bundled;
+    return drawnIcon(name);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The follow rule every follow or unfollow control applies: the request
+// ("reader/follow" or "reader/unfollow" with the reader's id), and on success the
+// logged-in reader's following count moved by one (in memory only: the next profile
+// answer replaces it), the notification "attention_flag_changed" (object: the reader
+// id as text, user info {"flag": 1 or 0}) and the toast "关注成功" / "取消关注成功".
+// A failure changes nothing: the request client has already told the reader. Screens
+// that keep the reader's summary themselves set its follow state in `done`; lists
+// leave their rows to the notification. Main thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMFollowRule {
+public:
+    static constexpr const char* kAttentionFlagChangedNotification = "attention_flag_changed";
+    static constexpr const char* kFlagKey = "flag";
+    static constexpr const char* kFollowPath = "reader/follow";
+    static constexpr const char* kUnfollowPath = "reader/unfollow";
+    static constexpr const char* kFollowedToast = "关注成功";
+    static constexpr const char* kUnfollowedToast = "取消关注成功";
+
+    // The notification's object for a reader id (a text the observers read back).
+    static std::shared_ptr<const void> notificationObject(const std::string& readerId);
+    // The reader id a notification of this rule carries, or the empty text.
+    static std::string readerIdOf(const std::shared_ptr<const void>& object);
+};
+
+// Follows (`follow` true) or stops following the reader `readerId`; `done` hears
+// whether the server agreed, after the rule's effects. Exactly one call of `done`.
+void followOrUnfollowReader(const std::string& readerId, bool follow, std::function<void(bool succeeded)> done = {});

@@ -1,0 +1,32 @@
+#include "community/QMPostingGate.h"
+
+#include "account/QMBindViewController.h"
+#include "core/model/QMUserBase.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/NavigationController.h"
+
+bool QMPostingGate::isAccountBound()
+{
+    const auto reader = QMUserBase::shareInstance();
+    if (!reader) return false;
+    // Stored records read through the null-safe rules: "(null)" is no phone number.
+    return !QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty();
+}
+
+bool checkAccountBoundBeforePosting(const std::shared_ptr<ui::ViewController>& screen)
+{
+    if (QMPostingGate::isAccountBound()) return true;
+    std::weak_ptr<ui::ViewController> weak = screen;
+    TJCustomAlertView::showTitle("", QMPostingGate::kMessage, {QMPostingGate::kLaterTitle, QMPostingGate::kBindTitle},
+                                 [weak](size_t index) {
+                                     if (index != 1) return;
+                                     auto from = weak.lock();
+                                     auto navigation = from ? from->navigationController() : nullptr;
+                                     if (!navigation) return;
+                                     auto bind = QMBindViewController::create();
+                                     bind->setVcType(QMBindViewController::kBindPhone);
+                                     navigation->pushViewController(bind, ui::Animated::Yes);
+                                 });
+    return false;
+}

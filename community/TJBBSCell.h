@@ -1,0 +1,25 @@
+#pragma once
+// A footmark-style row of a post: the post's title (never folded) above its text,
+// which takes the default text colour. Main queue only.
+#include "community/TJFootMarkCell.h"
+
+class TJBBSCell : public TJFootMarkCell {
+public:
+    static constexpr const char* kReuseIdentifier = "TJBBSCell";
+    static constexpr double kTitleGap = 12;
+
+    explicit TJBBSCell(std::string reuseIdentifier = kReuseIdentifier);
+    static std::shared_ptr<TJBBSCell> create(std::string reuseIdentifier = kReuseIdentifier);
+
+    void refreshCellWithModel(const QMBaseModel& model, unsigned long topBtnType, const std::optional<std::string>& date,
+                              const std::string& titleString, const std::string& contentString,
+                              const std::string& praise, const std::string& step, unsigned long shareBtnType, bool like,
+                              bool unlike, const std::string& reviewAmountString, const ui::IndexPath& indexPath);
+
+    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+
+    std::string className() const override { return "TJBBSCell"; }
+
+private:
+    std::shared_ptr<ui::Label> m_titleLabel;
+};

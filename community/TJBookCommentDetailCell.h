@@ -1,0 +1,17 @@
+#pragma once
+// A footmark-style row for the review header row of a review's detail: the same row as its base under a reuse identifier of
+// its own. Main queue only.
+#include "community/TJFootMarkCell.h"
+
+class TJBookCommentDetailCell : public TJFootMarkCell {
+public:
+    static constexpr const char* kReuseIdentifier = "TJBookCommentDetailCell";
+
+    explicit TJBookCommentDetailCell(std::string reuseIdentifier = kReuseIdentifier) : TJFootMarkCell(std::move(reuseIdentifier)) {}
+    static std::shared_ptr<TJBookCommentDetailCell> create(std::string reuseIdentifier = kReuseIdentifier)
+    {
+        return std::make_shared<TJBookCommentDetailCell>(std::move(reuseIdentifier));
+    }
+
+    std::string className() const override { return "TJBookCommentDetailCell"; }
+};

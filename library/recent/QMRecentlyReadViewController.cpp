@@ -1,0 +1,150 @@
+#include "library/recent/QMRecentlyReadViewController.h"
+
+#include "core/store/ArchiveManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "library/catalogue/CatalogueText.h"
+#include "library/catalogue/TJLibraryImages.h"
+#include "library/shelf/ShelfTableViewCell.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "store/detail/QMBookDetailViewController.h"
+
+namespace {
+
+constexpr const char* kTitle = "最近阅读";
+constexpr const char* kClearTitle = "清空";
+constexpr const char* kNoRecordText = "暂无阅读记录，快去挑选您喜欢的书籍吧";
+constexpr const char* kClearedToast = "阅读记录已清空";
+
+} // namespace
+
+void QMRecentlyReadViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    setRightBtnWith(kClearTitle);
+
+    for (const auto& book : *m_readArray) {
+        if (!book) continue;
+        const std::string id = QMSafeString(book->book_id);
+        if (auto chapter = ArchiveManager::archiveGetLastestChapterWithKey(id)) m_lastestChapterDict[id] = chapter;
+        if (auto chapter = ArchiveManager::archiveGetReadChapterWithKey(id)) m_readChapterDict[id] = chapter;
+    }
+
+    const auto& device = ns::Device::current();
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setAccessibilityIdentifier("recently_read_books");
+    m_tableView->registerClass<ShelfTableViewCell>(kCellIdentifier);
+    auto self = std::dynamic_pointer_cast<QMRecentlyReadViewController>(shared_from_this());
+    m_tableView->setDataSource(self);
+    m_tableView->setDelegate(self);
+    view()->addSubview(m_tableView);
+
+    createNoRecord();
+    m_noRecordView->setHidden(!m_readArray->empty());
+}
+
+void QMRecentlyReadViewController::createNoRecord()
+{
+    const auto& device = ns::Device::current();
+    m_noRecordView = std::make_shared<ui::View>(view()->frame());
+    auto label = ui::Label::create({0, -64, device.screenWidth(), device.screenHeight()});
+    label->setText(kNoRecordText);
+    label->setTextColor(DefaultColor::defaultTextColor());
+    label->setTextAlignment(text::TextAlignment::Center);
+    label->setFont(UIFontCategory::defaultFontWithSize(14));
+    m_noRecordView->addSubview(label);
+    m_noRecordView->setHidden(true);
+    m_tableView->addSubview(m_noRecordView);
+}
+
+void QMRecentlyReadViewController::deleteArchivesOfBook(const QMBook& book)
+{
+    const std::string id = QMSafeString(book.book_id);
+    ArchiveManager::deleteLastestReadBook(id);
+    // A book on a shelf keeps its chapter archives: the shelf shows them.
+    if (catalogue::integerValue(book.is_inshelf) == 0) {
+        ArchiveManager::deleteLastestChapter(id);
+        ArchiveManager::deleteReadChapter(id);
+    }
+}
+
+void QMRecentlyReadViewController::rightBtnClicked()
+{
+    for (const auto& book : *m_readArray)
+        if (book) deleteArchivesOfBook(*book);
+    m_readArray->clear();
+    m_tableView->reloadData();
+    QMHandle::showAlertViewWith(kClearedToast);
+    m_noRecordView->setHidden(false);
+}
+
+void QMRecentlyReadViewController::removeBookAtRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_readArray->size())) return;
+    if (const auto& book = (*m_readArray)[static_cast<size_t>(row)]) deleteArchivesOfBook(*book);
+    m_readArray->erase(m_readArray->begin() + row);
+    m_tableView->deleteRows({{0, row}}, ui::TableViewRowAnimation::Left);
+}
+
+int QMRecentlyReadViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_readArray->size());
+}
+
+double QMRecentlyReadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return ns::Device::current().isPad() ? 142 : 114;
+}
+
+std::shared_ptr<ui::TableViewCell> QMRecentlyReadViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                       const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<ShelfTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
+    if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(m_readArray->size())) return cell;
+    const auto& book = (*m_readArray)[static_cast<size_t>(indexPath.row)];
+    if (!book) return cell;
+    const std::string id = QMSafeString(book->book_id);
+    std::optional<std::string> readTitle;
+    if (auto read = m_readChapterDict.find(id); read != m_readChapterDict.end())
+        readTitle = QMSafeString(read->second->chapter_title);
+    std::shared_ptr<QMEveryChapter> newest;
+    if (auto latest = m_lastestChapterDict.find(id); latest != m_lastestChapterDict.end()) newest = latest->second;
+    cell->refreshCellWithBook(*book, readTitle, newest, false);
+    return cell;
+}
+
+void QMRecentlyReadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_readArray->size())) return;
+    const auto& book = (*m_readArray)[static_cast<size_t>(indexPath.row)];
+    if (!book) return;
+    auto detail = std::make_shared<QMBookDetailViewController>();
+    detail->setBookID(QMSafeString(book->book_id));
+    if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
+}
+
+std::vector<ui::TableViewRowAction> QMRecentlyReadViewController::editActionsForRowAtIndexPath(ui::TableView&,
+                                                                                              const ui::IndexPath&)
+{
+    ui::TableViewRowAction remove;
+    remove.style = ui::TableViewRowActionStyle::Destructive;
+    remove.image = TJLibraryImages::imageNamed(kDeleteImageName);
+    remove.width = ns::Device::current().isPad() ? 95 : 68;
+    remove.backgroundColor = DefaultColor::defaultRedColor();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    remove.handler = [weakSelf](const ui::IndexPath& path) {
+        auto self = std::dynamic_pointer_cast<QMRecentlyReadViewController>(weakSelf.lock());
+        if (!self) return;
+        self->removeBookAtRow(path.row);
+        self->m_tableView->closeSwipe(true);
+    };
+    return {remove};
+}

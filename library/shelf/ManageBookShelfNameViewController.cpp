@@ -1,0 +1,175 @@
+#include "library/shelf/ManageBookShelfNameViewController.h"
+
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "library/shelf/TJShelfImages.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+using nlohmann::json;
+
+namespace {
+
+double screenWidth()
+{
+    return ns::Device::current().screenWidth();
+}
+
+json readerParameters(json more)
+{
+    const auto reader = QMUserBase::shareInstance();
+    json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
+    for (auto& [key, value] : more.items()) params[key] = value;
+    return params;
+}
+
+} // namespace
+
+double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)
+{
+    return shelfCount == kMaxShelfCount ? 3 * kRowHeight : static_cast<double>(shelfCount + 1) * kRowHeight;
+}
+
+void ManageBookShelfNameViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    m_qmTableView = ui::TableView::create({0, 0, screenWidth(), tableHeightForShelfCount(m_bookShelfArr.size())});
+    m_qmTableView->setBounces(false);
+    m_qmTableView->setShowsVerticalScrollIndicator(false);
+    m_qmTableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    auto self = std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
+    m_qmTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    m_qmTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(m_qmTableView);
+}
+
+int ManageBookShelfNameViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    // A reader has at most three shelves; more from the server show the first three.
+    if (m_bookShelfArr.size() > 2) return 3;
+    return static_cast<int>(m_bookShelfArr.size()) + 1;
+}
+
+std::shared_ptr<ui::TableViewCell> ManageBookShelfNameViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                          const ui::IndexPath& path)
+{
+    auto cell = table.dequeueReusableCell("ManageShelfCell", path);
+    // The row's content is rebuilt on every draw.
+    for (const auto& view : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) view->removeFromSuperview();
+    const bool pad = ns::Device::current().isPad();
+    auto label = ui::Label::create({pad ? 25.0 : 15.0, 0, screenWidth() - 100, kRowHeight});
+    label->setFont(UIFontCategory::defaultFontWithSize(pad ? 16 : 15));
+    const auto row = static_cast<size_t>(path.row);
+    if (!hasAddRow() || row < m_bookShelfArr.size()) {
+        if (row < m_bookShelfArr.size()) label->setText(QMSafeString(m_bookShelfArr[row]->shelf_name));
+        auto edit = ui::Button::create();
+        const double right = 22 + (pad ? 15 : 5);
+        edit->setFrame({screenWidth() - right - 22, kRowHeight / 2 - 22, 44, 44});
+        edit->setImage(TJShelfImages::imageNamed(kEditImageName));
+        edit->imageEdgeInsets = {8, 6, 8, 10};
+        edit->setTag(kEditButtonTagBase + path.row);
+        edit->setAccessibilityIdentifier("shelf_edit_" + std::to_string(path.row));
+        std::weak_ptr<ManageBookShelfNameViewController> weak =
+            std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
+        edit->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+            if (auto self = weak.lock()) self->tapGest(sender.tag());
+        });
+        cell->contentView()->addSubview(edit);
+    } else {
+        label->setText(kAddRowTitle);
+    }
+    cell->contentView()->addSubview(label);
+    auto line = ui::View::create({0, kRowHeight - 0.5, screenWidth(), 0.5});
+    line->setBackgroundColor(DefaultColor::defaultLineColor());
+    cell->contentView()->addSubview(line);
+    return cell;
+}
+
+void ManageBookShelfNameViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    table.deselectRowAtIndexPath(path, true);
+    if (!hasAddRow() || static_cast<size_t>(path.row) < m_bookShelfArr.size()) return;
+    if (QMUserBase::shareInstance()->vip_lv.value_or("") == kTopVipGrade) {
+        openInput(kAddInputTag);
+    } else {
+        QMHandle::showAlertViewWith(kNotVipText);
+    }
+}
+
+void ManageBookShelfNameViewController::tapGest(int buttonTag)
+{
+    m_changeIndex = buttonTag - kEditButtonTagBase;
+    openInput(kRenameInputTag);
+}
+
+void ManageBookShelfNameViewController::openInput(int tag)
+{
+    m_inputView = QMInputView::initWithType(false);
+    m_inputView->delegate = std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
+    m_inputView->setTag(tag);
+    m_inputView->show();
+}
+
+void ManageBookShelfNameViewController::inputView(QMInputView& popUp, const std::string& text)
+{
+    if (text.empty()) {
+        QMHandle::showAlertViewWith(kEmptyNameText);
+        return;
+    }
+    if (popUp.tag() == kRenameInputTag) {
+        // A stale index (the list changed under the pop-up) renames nothing.
+        if (m_changeIndex < 0 || static_cast<size_t>(m_changeIndex) >= m_bookShelfArr.size()) return;
+        updateShelfNameWith(m_bookShelfArr[static_cast<size_t>(m_changeIndex)], text);
+    } else {
+        addBookshelf(text);
+    }
+}
+
+void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_ptr<BookShelf>& shelf, const std::string& shelfName)
+{
+    if (!shelf) return;
+    std::weak_ptr<ManageBookShelfNameViewController> weak =
+        std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"shelf_id", QMSafeString(shelf->shelf_id)}, {"shelf_name", shelfName}}), kRenamePath,
+        [weak, shelf, shelfName](const json&) {
+            shelf->shelf_name = shelfName;
+            QMBookShelfDAL::alterTableWithBookShelf(*shelf);
+            if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfName)
+{
+    std::weak_ptr<ManageBookShelfNameViewController> weak =
+        std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        readerParameters({{"shelf_name", shelfName}}), kAddPath,
+        [weak](const json& data) {
+            if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
+            auto shelf = std::make_shared<BookShelf>(data["shelf_info"]);
+            // A shelf without an id could never be told apart in the store.
+            if (QMSafeString(shelf->shelf_id).empty()) return;
+            QMBookShelfDAL::updateTableWith(*shelf);
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_bookShelfArr.push_back(shelf);
+            if (self->m_qmTableView) {
+                auto frame = self->m_qmTableView->frame();
+                frame.size.height = self->m_bookShelfArr.size() >= kMaxShelfCount
+                                        ? 3 * kRowHeight
+                                        : static_cast<double>(self->m_bookShelfArr.size() + 1) * kRowHeight;
+                self->m_qmTableView->setFrame(frame);
+                self->m_qmTableView->reloadData();
+            }
+        },
+        [](const QMRequestFailure&) {});
+}

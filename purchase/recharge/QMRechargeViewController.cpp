@@ -1,0 +1,7 @@
+#include "purchase/recharge/QMRechargeViewController.h"
+
+void QMRechargeViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+}

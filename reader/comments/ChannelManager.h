@@ -1,0 +1,31 @@
+#pragma once
+// One lane of the bullet-comment overlay: where comments enter it and how much room
+// its last comment has left. Owned by the engine; main queue only.
+#include "platform/ui/base/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+
+class DanmuView;
+
+class ChannelManager {
+public:
+    std::int64_t channelId = 0;
+    // x at which comments enter: the overlay width.
+    double startX = 0;
+    double offsetY = 0;
+    double channelHeight = 0;
+    // The last comment placed in the lane; kept after it stops.
+    std::shared_ptr<DanmuView> lastView;
+
+    // The lane may take a new comment: no last view, a stopped one, or a running one
+    // that has fully entered (right edge below startX); not while it is new or paused.
+    bool isAllowed() const;
+    // startX minus the last view's right edge; startX without one.
+    double maxRightDistance() const;
+    ui::Rect startRect() const { return {startX, offsetY, 0, channelHeight}; }
+    // Seconds the last comment still has to run (its run time less the time since its
+    // start); none without a last view, which is less than any run time.
+    bool hasLeftRunTime() const { return lastView != nullptr; }
+    double leftRunTime() const;
+};

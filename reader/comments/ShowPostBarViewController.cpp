@@ -1,0 +1,617 @@
+#include "reader/comments/ShowPostBarViewController.h"
+
+#include "reader/comments/QMShowWriteView.h"
+
+#include "account/TJWeChatShareLogin.h"
+#include "community/QMCommentView.h"
+#include "community/QMCommunityIcons.h"
+#include "community/QMFollowRule.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "community/QMPostingGate.h"
+#include "community/TJTuskkomiCell.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/NaviState.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/ParagraphStyle.h"
+#include "platform/text/TextAttributes.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A number of the server's answer: its integer part, the leading integer of a text,
+// 0 for anything else.
+std::int64_t integerValue(const nlohmann::json& value)
+{
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number()) return static_cast<std::int64_t>(value.get<double>());
+    if (value.is_string()) return std::strtoll(value.get_ref<const std::string&>().c_str(), nullptr, 10);
+    return 0;
+}
+
+bool flagValue(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return value.get<bool>();
+    return integerValue(value) != 0;
+}
+
+std::string fillCount(std::int64_t number)
+{
+    std::string text = ShowPostBarViewController::kCountFormat;
+    text.replace(text.find("%@"), 2, std::to_string(number));
+    return text;
+}
+
+std::shared_ptr<ui::View> hairline(ui::Rect frame)
+{
+    auto line = ui::View::create(frame);
+    line->setBackgroundColor(DefaultColor::defaultLineColor());
+    return line;
+}
+
+} // namespace
+
+std::shared_ptr<ShowPostBarViewController> ShowPostBarViewController::create()
+{
+    return std::make_shared<ShowPostBarViewController>();
+}
+
+ShowPostBarViewController::~ShowPostBarViewController()
+{
+    if (m_attentionObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_attentionObserver);
+}
+
+std::shared_ptr<ShowPostBarViewController> ShowPostBarViewController::self()
+{
+    return std::static_pointer_cast<ShowPostBarViewController>(shared_from_this());
+}
+
+std::weak_ptr<ShowPostBarViewController> ShowPostBarViewController::weakSelf() { return self(); }
+
+double ShowPostBarViewController::screenWidth() { return ns::Device::current().screenWidth(); }
+double ShowPostBarViewController::screenHeight() { return ns::Device::current().screenHeight(); }
+double ShowPostBarViewController::sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
+double ShowPostBarViewController::textWidth() { return screenWidth() - 2 * sideMargin(); }
+// NOTE: a panel pushed below 330 pt by an unfold would sit mostly under the comment
+// bar, so it leaves the screen instead.
+double ShowPostBarViewController::panelLimit() { return 330; }
+
+double ShowPostBarViewController::measuredHeight(const std::string& text) const
+{
+    return QMHandle::getSizeWithTitle(text, ui::Size{textWidth(), 10000}, 1, 15).height;
+}
+
+// --- lifecycle ------------------------------------------------------------------------------
+
+void ShowPostBarViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_isClosed = true;
+    requestPage(m_currentPage);
+    ++m_currentPage;
+    if (!m_tableView) loadingView()->startAnimating();
+    auto weak = weakSelf();
+    m_attentionObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        QMFollowRule::kAttentionFlagChangedNotification, [weak](const ns::Notification& notification) {
+            if (auto screen = weak.lock()) screen->attentionFlagChanged(notification);
+        });
+}
+
+void ShowPostBarViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
+    setStatusBarHidden(true);
+}
+
+void ShowPostBarViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
+    setStatusBarHidden(false);
+}
+
+void ShowPostBarViewController::viewDismiss()
+{
+    auto navigation = navigationController();
+    // Only this screen leaves: never a screen pushed over it.
+    if (navigation && navigation->topViewController() == shared_from_this()) qmPopViewController(*navigation);
+}
+
+// --- the list -------------------------------------------------------------------------------
+
+void ShowPostBarViewController::requestPage(std::int64_t page)
+{
+    const auto reader = QMUserBase::shareInstance();
+    nlohmann::json params = {
+        {"account", QMSafeString(reader->account)},
+        {"login_token", QMSafeString(reader->login_token)},
+        {"chapter_id", m_chapterId},
+        {"paragraph_index", m_paragraphIndex},
+        {"page", page},
+        {"count", kPageSize},
+    };
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kListPath,
+        [weak, page](const nlohmann::json& data) {
+            if (auto screen = weak.lock()) screen->handleListAnswer(page, data);
+        },
+        [weak, page](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->handleListFailure(page);
+        });
+}
+
+void ShowPostBarViewController::endRefreshing()
+{
+    if (m_header && m_header->isRefreshing())
+        m_header->endRefreshing();
+    else if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
+}
+
+void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohmann::json& data)
+{
+    endRefreshing();
+    const nlohmann::json empty = nlohmann::json::object();
+    const auto& info = data.is_object() && data.contains("chapter_info") ? data["chapter_info"] : empty;
+    m_chapterId = QMSafeString(info, "chapter_id");
+    m_bookId = QMSafeString(info, "book_id");
+    m_chapterTitle = QMSafeString(info, "chapter_title");
+    m_text = QMSafeString(data, "paragraph_content");
+    m_commentNumber = data.is_object() && data.contains("paragraph_tsukkomi_amount")
+                          ? integerValue(data["paragraph_tsukkomi_amount"])
+                          : 0;
+
+    if (page == 0) m_totleArray.clear();
+    size_t received = 0;
+    if (data.is_object() && data.contains("tsukkomi_list") && data["tsukkomi_list"].is_array()) {
+        for (const auto& item : data["tsukkomi_list"]) {
+            m_totleArray.push_back(QMTsukkomi::initWithDict(item));
+            ++received;
+        }
+    }
+    // A refresh that brings comments leaves no invitation to write the first one.
+    if (!m_totleArray.empty() && m_showWriteView) m_showWriteView->removeFromSuperview();
+
+    if (!m_tableView) {
+        loadingView()->stopAnimating();
+        createControls();
+    }
+    if (page == 0 && !m_commentBackView) createCommentBar();
+    if (m_titleLabel) m_titleLabel->setText(m_chapterTitle);
+    m_tableView->reloadData();
+    if (received < static_cast<size_t>(kPageSize)) m_footer->endRefreshingWithNoMoreData();
+}
+
+void ShowPostBarViewController::handleListFailure(std::int64_t page)
+{
+    loadingView()->stopAnimating();
+    endRefreshing();
+    if (page == 0) {
+        viewDismiss();
+        QMHandle::showAlertViewWith(kLoadFailedToast);
+        return;
+    }
+    // The page that failed is asked again by the next load-more.
+    if (m_currentPage == page + 1) m_currentPage = page;
+}
+
+void ShowPostBarViewController::createControls()
+{
+    const double w = screenWidth();
+    const double h = screenHeight();
+    m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - kCommentBarHeight}, ui::TableViewStyle::Plain);
+    auto screen = self();
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(screen, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(screen, static_cast<ui::TableViewDelegate*>(this)));
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->registerClass(kCellIdentifier, [] { return TJTuskkomiCell::create(); });
+    auto weak = weakSelf();
+    m_header = ui::RefreshHeader::attach(m_tableView, [weak] {
+        if (auto s = weak.lock()) s->headerRefreshing();
+    });
+    m_footer = ui::RefreshFooter::attach(m_tableView, [weak] {
+        if (auto s = weak.lock()) s->footerRefreshing();
+    });
+    view()->addSubview(m_tableView);
+
+    if (m_totleArray.empty()) {
+        const double top = textHeightForCell() + kParagraphTopGap + kTitleStripHeight;
+        m_showWriteView = QMShowWriteView::create(ui::Rect{0, top, w, h - top - kCommentBarHeight});
+        m_showWriteView->setWriteTsukkomiDelegate(
+            std::shared_ptr<toWriteTsukkomiDelegate>(screen, static_cast<toWriteTsukkomiDelegate*>(this)));
+        view()->addSubview(m_showWriteView);
+    }
+}
+
+void ShowPostBarViewController::createCommentBar()
+{
+    const double w = screenWidth();
+    const double h = screenHeight();
+    m_commentBackView = ui::View::create(ui::Rect{0, h - kCommentBarHeight, w, kCommentBarHeight});
+    m_commentBackView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_commentBackView->addSubview(hairline(ui::Rect{0, 0, w, 0.5}));
+
+    auto button = ui::Button::create(ui::Rect{sideMargin(), 6.5, textWidth(), 35});
+    button->setBackgroundColor(ui::Color::white());
+    button->setCornerRadius(17.5);
+    button->setClipsToBounds(true);
+    button->setBorderWidth(0.5);
+    button->setBorderColor(DefaultColor::defaultBoarderColor());
+    button->setAccessibilityIdentifier(kCommentBarName);
+    auto weak = weakSelf();
+    button->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->editCommend();
+    });
+    m_commentBackView->addSubview(button);
+
+    auto label = ui::Label::create(ui::Rect{sideMargin() + 17.5, 24 - 15, 100, 30});
+    label->setText(kCommentBarText);
+    label->setFont(UIFontCategory::defaultFontWithSize(15));
+    label->setTextColor(DefaultColor::defaultTextColor());
+    label->setUserInteractionEnabled(false);
+    m_commentBackView->addSubview(label);
+    view()->addSubview(m_commentBackView);
+}
+
+void ShowPostBarViewController::headerRefreshing()
+{
+    if (m_footer) m_footer->resetNoMoreData();
+    m_currentPage = 1;
+    requestPage(0);
+}
+
+void ShowPostBarViewController::footerRefreshing()
+{
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussLoad, {{"count", std::to_string(m_totleArray.size())}});
+    requestPage(m_currentPage);
+    ++m_currentPage;
+}
+
+// --- paragraph row and title strip ----------------------------------------------------------
+
+double ShowPostBarViewController::textHeightForCell()
+{
+    const double h = measuredHeight(m_text);
+    if (ns::Device::current().isPad()) return h + kParagraphBands;
+    m_isAppear = h > kFoldThreshold;
+    return m_isClosed ? kFoldedHeight : h + kParagraphBands;
+}
+
+void ShowPostBarViewController::createTopView()
+{
+    const double w = screenWidth();
+    m_topView = ui::View::create(ui::Rect{0, 0, w, kTitleStripHeight});
+    m_topView->setBackgroundColor(ui::Color::white());
+    m_titleLabel = ui::Label::create(ui::Rect{15, 15, 220, 10});
+    m_titleLabel->setFont(UIFontCategory::defaultFontWithSize(11));
+    m_titleLabel->setTextColor(DefaultColor::defaultTextColor());
+    m_titleLabel->setText(m_chapterTitle);
+    m_topView->addSubview(m_titleLabel);
+
+    auto close = ui::Button::create(ui::Rect{w - 50, 0, 35, kTitleStripHeight});
+    close->setTitle(std::string(kCloseTitle));
+    close->setTitleColor(DefaultColor::defaultGreenColor());
+    close->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(15));
+    close->titleLabel()->setTextAlignment(text::TextAlignment::Right);
+    auto weak = weakSelf();
+    close->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->viewDismiss();
+    });
+    m_topView->addSubview(close);
+}
+
+void ShowPostBarViewController::createTopViewWithHeight(double height)
+{
+    const double w = screenWidth();
+    for (auto& subview : std::vector<ui::View::Ptr>(m_firstView->subviews())) subview->removeFromSuperview();
+
+    auto label = ui::Label::create(ui::Rect{sideMargin(), 0, textWidth(), height - kParagraphBands});
+    label->setNumberOfLines(0);
+    text::TextAttributes attributes;
+    attributes.font = UIFontCategory::defaultFontWithSize(15);
+    text::ParagraphStyle paragraph;
+    paragraph.maximumLineHeight = kMaximumParagraphLineHeight;
+    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
+    attributes.paragraphStyle = paragraph;
+    label->setAttributedText(text::AttributedString(m_text, attributes));
+    m_firstView->addSubview(label);
+
+    if (!ns::Device::current().isPad()) {
+        if (!m_foldButton) {
+            m_foldButton = ui::Button::create(ui::Rect{w - 30, 0, 30, 30});
+            m_foldButton->imageEdgeInsets = ui::EdgeInsets{6, 0, 7, 15};
+            m_foldButton->setAccessibilityIdentifier(kFoldButtonName);
+            auto weak = weakSelf();
+            m_foldButton->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+                if (auto s = weak.lock()) s->pullDownBtnClicked();
+            });
+        }
+        m_foldButton->setFrame(ui::Rect{w - 30, height - 50.5 - 15, 30, 30});
+        m_foldButton->setImage(QMCommunityIcons::imageNamed(m_isClosed ? kOpenImageName : kPutAwayImageName));
+        m_foldButton->setHidden(!m_isAppear);
+        m_firstView->addSubview(m_foldButton);
+    }
+
+    auto upper = hairline(ui::Rect{0, height - kCountBandHeight, w, 0.5});
+    m_firstView->addSubview(upper);
+    m_firstView->sendSubviewToBack(upper);
+
+    if (!m_numberLabel) {
+        m_numberLabel = ui::Label::create(ui::Rect{0, height - kCountBandHeight, w, kCountBandHeight});
+        m_numberLabel->setTextColor(DefaultColor::defaultGreenColor());
+    }
+    m_numberLabel->setFrame(ui::Rect{0, height - kCountBandHeight, w, kCountBandHeight});
+    updateNumberLabel();
+    m_numberLabel->setTextAlignment(text::TextAlignment::Center);
+    m_numberLabel->setFont(UIFontCategory::defaultFontWithSize(11));
+    m_firstView->addSubview(m_numberLabel);
+
+    auto lower = hairline(ui::Rect{0, height - 0.5, w, 0.5});
+    m_firstView->addSubview(lower);
+    m_firstView->sendSubviewToBack(lower);
+}
+
+void ShowPostBarViewController::updateNumberLabel()
+{
+    if (m_numberLabel) m_numberLabel->setText(fillCount(m_commentNumber));
+}
+
+void ShowPostBarViewController::pullDownBtnClicked()
+{
+    if (ns::Device::current().isPad() || !m_tableView) return;
+    m_isClosed = !m_isClosed;
+    ui::View::performWithoutAnimation(
+        [this] { m_tableView->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::None); });
+    // The load-more footer stays: folding the paragraph is no reason to stop paging.
+    if (!m_totleArray.empty() || !m_showWriteView) return;
+
+    const double top = textHeightForCell() + kParagraphTopGap + kTitleStripHeight;
+    const double height = screenHeight() - top - kCommentBarHeight;
+    auto panel = m_showWriteView;
+    ui::View::animate(kFoldAnimationDuration, [panel, top, height] {
+        panel->setFrame(ui::Rect{0, top, panel->frame().size.width, height});
+        panel->changeViewCenter(height);
+    });
+    if (top > panelLimit())
+        panel->removeFromSuperview();
+    else
+        view()->addSubview(panel);
+}
+
+// --- table ----------------------------------------------------------------------------------
+
+int ShowPostBarViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_totleArray.size()) + 1;
+}
+
+std::shared_ptr<QMTsukkomi> ShowPostBarViewController::recordAt(const ui::IndexPath& indexPath) const
+{
+    if (indexPath.row < 1 || static_cast<size_t>(indexPath.row) > m_totleArray.size()) return nullptr;
+    return m_totleArray[static_cast<size_t>(indexPath.row) - 1];
+}
+
+std::shared_ptr<ui::TableViewCell> ShowPostBarViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                   const ui::IndexPath& indexPath)
+{
+    if (indexPath.row == 0) {
+        auto cell = ui::TableViewCell::create();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        const double height = textHeightForCell();
+        if (!m_firstView) m_firstView = ui::View::create(ui::Rect{0, kParagraphTopGap, screenWidth(), height});
+        m_firstView->setFrame(ui::Rect{0, kParagraphTopGap, screenWidth(), height});
+        createTopViewWithHeight(height);
+        cell->contentView()->addSubview(m_firstView);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<TJTuskkomiCell>(tableView.dequeueReusableCell(kCellIdentifier, indexPath));
+    if (!cell) cell = TJTuskkomiCell::create();
+    const auto record = recordAt(indexPath);
+    if (!record) return cell;
+    auto screen = self();
+    cell->setDelegate(std::shared_ptr<TJFootMarkCellDelegate>(screen, static_cast<TJFootMarkCellDelegate*>(this)));
+    cell->setIsExist(true);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const QMBaseModel author = record->reader ? *record->reader : QMBaseModel();
+    cell->refreshCellWithModel(author, 2, record->ctime, QMSafeString(record->tsukkomi_content),
+                               std::to_string(record->like_amount), std::to_string(record->unlike_amount), 1,
+                               record->is_like, record->is_unlike, "0", indexPath);
+    return cell;
+}
+
+double ShowPostBarViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    if (indexPath.row == 0) return textHeightForCell() + kParagraphTopGap;
+    const auto record = recordAt(indexPath);
+    return (record ? measuredHeight(QMSafeString(record->tsukkomi_content)) : 0) + kCommentRowExtra;
+}
+
+double ShowPostBarViewController::heightForHeaderInSection(ui::TableView&, int) { return kTitleStripHeight; }
+
+std::shared_ptr<ui::View> ShowPostBarViewController::viewForHeaderInSection(ui::TableView&, int)
+{
+    if (!m_topView) createTopView();
+    m_titleLabel->setText(m_chapterTitle);
+    return m_topView;
+}
+
+// --- composer and posting -------------------------------------------------------------------
+
+void ShowPostBarViewController::clickToWriteTsukkomi() { editCommend(); }
+
+void ShowPostBarViewController::editCommend()
+{
+    if (!m_commentView) {
+        m_commentView = QMCommentView::create();
+        m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(self(), static_cast<QMCommentDelegate*>(this)));
+    }
+    m_commentView->show();
+    // A comment whose post failed comes back, so the reader need not write it again.
+    if (!m_draft.empty() && m_commentView->textView()) {
+        m_commentView->textView()->setText(m_draft);
+        m_commentView->textViewChange();
+    }
+}
+
+void ShowPostBarViewController::postComment(const std::string& text)
+{
+    if (!checkAccountBoundBeforePosting(self())) return;
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussSend);
+    loadingView()->startAnimating();
+    const auto reader = QMUserBase::shareInstance();
+    nlohmann::json params = {
+        {"book_id", m_bookId},
+        {"chapter_id", m_chapterId},
+        {"paragraph_index", m_paragraphIndex},
+        {"account", QMSafeString(reader->account)},
+        {"login_token", QMSafeString(reader->login_token)},
+        {"tsukkomi_content", text},
+    };
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kAddPath,
+        [weak](const nlohmann::json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            const nlohmann::json info =
+                data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
+            auto record = QMTsukkomi::initWithDict(info);
+            if (screen->m_showWriteView) screen->m_showWriteView->removeFromSuperview();
+            screen->m_totleArray.insert(screen->m_totleArray.begin(), record);
+            ++screen->m_commentNumber;
+            screen->updateNumberLabel();
+            if (screen->m_tableView) screen->m_tableView->reloadData();
+            screen->m_draft.clear();
+            ns::NotificationCenter::defaultCenter().post(kPostTsukkomiNotification, record);
+            screen->loadingView()->stopAnimating();
+        },
+        [weak, text](const QMRequestFailure&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->m_draft = text;
+            screen->loadingView()->stopAnimating();
+        });
+}
+
+// --- row actions ----------------------------------------------------------------------------
+
+void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, const char* path, const char* function)
+{
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", function}});
+    const auto record = recordAt(indexPath);
+    if (!record) return;
+    const auto reader = QMUserBase::shareInstance();
+    nlohmann::json params = {
+        {"account", QMSafeString(reader->account)},
+        {"login_token", QMSafeString(reader->login_token)},
+        {"tsukkomi_id", QMSafeString(record->tsukkomi_id)},
+    };
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, path,
+        [weak, record](const nlohmann::json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            // The row is found again by its comment: a refresh may have moved it.
+            auto& list = screen->m_totleArray;
+            auto it = std::find(list.begin(), list.end(), record);
+            if (it == list.end()) return;
+            const nlohmann::json info =
+                data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
+            *it = QMTsukkomi::initWithDict(info);
+            const int row = static_cast<int>(it - list.begin()) + 1;
+            if (screen->m_tableView)
+                screen->m_tableView->reloadRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::None);
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void ShowPostBarViewController::praiseTheFootMarkAtindexPath(const ui::IndexPath& indexPath)
+{
+    likeOrUnlike(indexPath, kLikePath, "赞");
+}
+
+void ShowPostBarViewController::stepOnFootMarkAtindexPath(const ui::IndexPath& indexPath)
+{
+    likeOrUnlike(indexPath, kUnlikePath, "黑");
+}
+
+void ShowPostBarViewController::shareSomeThingToWXAtIndexPath(const ui::IndexPath&)
+{
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", "分享"}});
+    TJCustomAlertView::showMessage(kShareMessage, kShareTitle, [] {
+        auto window = ui::Window::keyWindow();
+        if (!window) return;
+        TJWeChatShareLogin::tj_WeChatShareImage(render::Renderer::captureWindow(*window));
+    });
+}
+
+void ShowPostBarViewController::gotoPersonalIndexPageFootMarkAtIndexPath(const ui::IndexPath& indexPath)
+{
+    const auto record = recordAt(indexPath);
+    auto navigation = navigationController();
+    if (!record || !navigation) return;
+    const QMBaseModel author = record->reader ? *record->reader : QMBaseModel();
+    auto homepage = QMPersonalIndexViewController::create();
+    homepage->setReader_id(QMSafeString(author.reader_id));
+    homepage->setPersonalType(personalTypeForReader(author));
+    navigation->pushViewController(homepage, ui::Animated::Yes);
+}
+
+void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath, bool follow)
+{
+    const auto record = recordAt(indexPath);
+    if (!record) return;
+    const std::string readerId = record->reader ? QMSafeString(record->reader->reader_id) : std::string();
+    auto weak = weakSelf();
+    followOrUnfollowReader(readerId, follow, [weak, record](bool succeeded) {
+        auto screen = weak.lock();
+        if (succeeded || !screen || !screen->m_tableView) return;
+        // The button flipped on the tap; a refused request puts it back to the state
+        // the comment's author really has.
+        auto& list = screen->m_totleArray;
+        auto it = std::find(list.begin(), list.end(), record);
+        if (it == list.end()) return;
+        const int row = static_cast<int>(it - list.begin()) + 1;
+        screen->m_tableView->reloadRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::None);
+    });
+}
+
+void ShowPostBarViewController::attentionReaderFootMarkAtIndexPath(const ui::IndexPath& indexPath)
+{
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", "关注"}});
+    followOrUnfollow(indexPath, true);
+}
+
+void ShowPostBarViewController::cancelAttentionReaderFootMarkAtIndexPath(const ui::IndexPath& indexPath)
+{
+    followOrUnfollow(indexPath, false);
+}
+
+void ShowPostBarViewController::attentionFlagChanged(const ns::Notification& notification)
+{
+    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
+                          flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+    for (const auto& record : m_totleArray)
+        if (record->reader && QMSafeString(record->reader->reader_id) == readerId)
+            record->reader->is_following = followed ? "1" : "0";
+    if (m_tableView) m_tableView->reloadData();
+}

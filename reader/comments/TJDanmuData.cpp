@@ -1,0 +1,147 @@
+#include "reader/comments/TJDanmuData.h"
+
+#include "reader/comments/QMTsukkomi.h"
+#include "reader/comments/TJDanmuNumber.h"
+#include "reader/comments/TJSimplifyTsukkomi.h"
+
+#include "core/dal/QMChapterDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+json readerParameters()
+{
+    json params = json::object();
+    auto reader = QMUserBase::shareInstance();
+    params["account"] = reader ? QMSafeString(reader->account) : std::string();
+    params["login_token"] = reader ? QMSafeString(reader->login_token) : std::string();
+    return params;
+}
+
+const json& arrayMember(const json& data, const char* key)
+{
+    static const json empty = json::array();
+    if (!data.is_object()) return empty;
+    auto it = data.find(key);
+    return it != data.end() && it->is_array() ? *it : empty;
+}
+
+} // namespace
+
+std::shared_ptr<QMWebInstance> TJDanmuData::client() const
+{
+    return m_client ? m_client : QMWebInstance::shareInstance();
+}
+
+void TJDanmuData::checkReceiveDanmuDataFromServerWithChapterId(const std::string& chapterId,
+                                                               Amount didReceivedAmountOfChapter)
+{
+    if (!client()->isConnected()) {
+        // Remembered data is not offered while offline: the next request asks again.
+        if (auto owner = delegate.lock()) owner->netWorkIsDisabled();
+        return;
+    }
+    if (!checkLocalnumberData(chapterId, didReceivedAmountOfChapter))
+        downloadParteDataWithChapterId(chapterId, std::move(didReceivedAmountOfChapter));
+    if (openState && !checkLocalTotalData(chapterId)) downloadTotalDataWithChapterId(chapterId, 0);
+}
+
+bool TJDanmuData::checkLocalnumberData(const std::string& chapterId, const Amount& amount)
+{
+    auto it = m_numberDict.find(chapterId);
+    if (it == m_numberDict.end()) return false;
+    if (amount) amount(it->second);
+    return true;
+}
+
+bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
+{
+    auto it = m_totalDict.find(chapterId);
+    if (it == m_totalDict.end()) return false;
+    // Held by value here: the delegate may change the dictionary while it listens.
+    auto list = it->second;
+    if (auto owner = delegate.lock()) owner->didReceiveDanmuTotalDataOfChapter(chapterId, *list);
+    return true;
+}
+
+void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, Amount amount)
+{
+    json params = readerParameters();
+    params["chapter_id"] = chapterId;
+    client()->asynPostWithDict(
+        params, kTsukkomiNumPath,
+        [weak = weak_from_this(), chapterId, amount = std::move(amount)](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto numbers = std::make_shared<NumberDict>();
+            std::int64_t sum = 0;
+            for (const json& item : arrayMember(data, "tsukkomi_num_info")) {
+                if (!item.is_object()) continue;
+                auto number = TJDanmuNumber::modelWithJSON(item);
+                sum += ns::integerValue(json(number->tsukkomi_num));
+                (*numbers)[number->paragraph_index] = number;
+            }
+            self->m_numberDict[chapterId] = numbers;
+            (void)QMChapterDAL::updateTsukkomiAmount(QMIntegerString(sum), chapterId, true);
+            if (amount) amount(numbers);
+        },
+        // A failed request is dropped without a word: nothing is remembered, so the
+        // next request for the chapter asks again.
+        [](const QMRequestFailure&) {});
+}
+
+void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, std::int64_t page)
+{
+    json params = readerParameters();
+    params["chapter_id"] = chapterId;
+    params["count"] = kShortListCount;
+    params["page"] = page;
+    client()->asynPostWithDict(
+        params, kShortTsukkomiListPath,
+        [weak = weak_from_this(), chapterId](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto& list = self->m_totalDict[chapterId];
+            if (list)
+                list->clear();
+            else
+                list = std::make_shared<TotalList>();
+            const std::int64_t total = data.is_object() && data.contains("total_num") ? ns::integerValue(data["total_num"]) : 0;
+            for (const json& item : arrayMember(data, "tsukkomi_list"))
+                if (item.is_object()) list->push_back(TJSimplifyTsukkomi::modelWithJSON(item));
+            const TotalList copy = *list;
+            if (auto owner = self->delegate.lock()) owner->didReceiveDanmuTotalDataOfChapter(chapterId, copy);
+            (void)QMChapterDAL::updateTsukkomiAmount(QMIntegerString(total), chapterId, true);
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
+{
+    const std::string chapterId = QMSafeString(model.chapter_id);
+    auto simple = TJSimplifyTsukkomi::tsukkomiWithLongModel(model);
+
+    // Only a list fetched from the server takes the new comment. A one-item list made
+    // here would stand in for the chapter's real list, which would then never be
+    // fetched; without a list the comment arrives with that fetch anyway.
+    if (auto it = m_totalDict.find(chapterId); it != m_totalDict.end())
+        it->second->insert(it->second->begin(), simple);
+
+    if (auto it = m_numberDict.find(chapterId); it != m_numberDict.end()) {
+        const std::string key = QMIntegerString(model.paragraph_index);
+        auto& numbers = *it->second;
+        if (auto number = numbers.find(key); number != numbers.end() && number->second) {
+            const std::int64_t count = ns::integerValue(json(number->second->tsukkomi_num));
+            number->second->tsukkomi_num = QMIntegerString(count + 1);
+        } else {
+            numbers[key] = std::make_shared<TJDanmuNumber>(key, "1");
+        }
+    }
+
+    (void)QMChapterDAL::updateTsukkomiAmount("1", chapterId, false);
+}

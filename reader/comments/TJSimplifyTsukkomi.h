@@ -1,0 +1,28 @@
+#pragma once
+// The short record of one comment that the bullet comments fly: read from an item of
+// "chapter/get_short_tsukkomi_list" (one-letter keys) or made from a full paragraph
+// comment. A plain value; main queue.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+class QMTsukkomi;
+
+class TJSimplifyTsukkomi {
+public:
+    // "A" avatar, "I" id, "C" content (null-safe texts), "G" gender (integer reading,
+    // 0 when missing or not a number). Not an object: every field empty.
+    static std::shared_ptr<TJSimplifyTsukkomi> modelWithJSON(const nlohmann::json& dict);
+    // tsukkomiWithLongModel: avatar and gender from the comment's reader (none when it
+    // has no reader), id and content copied; chapter_id is left unset.
+    static std::shared_ptr<TJSimplifyTsukkomi> tsukkomiWithLongModel(const QMTsukkomi& model);
+
+    std::optional<std::string> avatar_thumb_url;
+    std::optional<std::string> tsukkomi_id;
+    // Not carried by the short list and not set by tsukkomiWithLongModel.
+    std::optional<std::string> chapter_id;
+    std::optional<std::string> tsukkomi_content;
+    std::int64_t gender = 0;
+};

@@ -1,0 +1,915 @@
+#include "reader/engine/TJPageController.h"
+
+#include "core/TJUserDefaults.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJReadTextManager.h"
+#include "frame/kit/LoadingView.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/SubBaseViewController.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/util/QMDateManager.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/base/Image.h"
+#include "reader/comments/TJDanmuNumber.h"
+#include "reader/engine/TJPaginateManager.h"
+#include "reader/engine/TJReaderCell.h"
+#include "reader/engine/TJReaderCellDelegate.h"
+#include "reader/engine/TJReaderSetter.h"
+#include "reader/screen/TJSyncRecordAlert.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+// The integer a text reads as (leading blanks, a sign, digits); 0 for none.
+std::int64_t intValue(const std::optional<std::string>& text)
+{
+    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
+}
+
+std::string key(std::int64_t readIndex)
+{
+    return std::to_string(readIndex);
+}
+
+bool hasText(const QMEveryChapter& chapter)
+{
+    return !QMSafeString(chapter.chapter_content).empty();
+}
+
+// The page cells' delegate: forwards to the engine while it lives.
+class CellDelegate : public TJReaderCellDelegate {
+public:
+    explicit CellDelegate(std::weak_ptr<TJPageController> engine) : m_engine(std::move(engine)) {}
+    void turnOverPreviousPage() override
+    {
+        if (auto engine = m_engine.lock()) engine->turnOverPreviousPage();
+    }
+    void turnOverNextPage() override
+    {
+        if (auto engine = m_engine.lock()) engine->turnOverNextPage();
+    }
+    void showTopAndBottomTools() override
+    {
+        if (auto engine = m_engine.lock()) engine->showTopAndBottomTools();
+    }
+    void presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex) override
+    {
+        if (auto engine = m_engine.lock()) engine->presentPostTsukkomiViewControllerWithParagraphIndex(paragraphIndex);
+    }
+
+private:
+    std::weak_ptr<TJPageController> m_engine;
+};
+
+} // namespace
+
+TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewController>& viewController,
+                                   std::string bookId)
+    : m_viewController(viewController)
+    , m_bookId(std::move(bookId))
+{
+}
+
+TJPageController::~TJPageController() = default;
+
+TJPageController::Ptr TJPageController::initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
+                                                               std::string bookId)
+{
+    auto engine = std::make_shared<TJPageController>(Token{}, viewController, std::move(bookId));
+    engine->m_cellDelegate = std::make_shared<CellDelegate>(engine);
+    engine->setDirection(kDirectionHorizontal);
+    return engine;
+}
+
+// --- fields -----------------------------------------------------------------------
+
+const std::shared_ptr<ui::TableView>& TJPageController::tableView()
+{
+    if (!m_tableView) {
+        m_tableView = ui::TableView::create({}, ui::TableViewStyle::Plain);
+        m_tableView->setShowsVerticalScrollIndicator(false);
+        m_tableView->setShowsHorizontalScrollIndicator(false);
+        m_tableView->setScrollsToTop(false);
+        m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+        const std::shared_ptr<TJPageController> self = shared_from_this();
+        m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+        m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+        m_tableView->registerClass(kReaderCellIdentifier, [] {
+            return std::make_shared<TJReaderCell>(ui::TableViewCellStyle::Default, kReaderCellIdentifier);
+        });
+    }
+    // A theme change shows on the next use of the table, without a reload.
+    if (m_readerSetter && m_readerSetter->themeColor) m_tableView->setBackgroundColor(m_readerSetter->themeColor);
+    return m_tableView;
+}
+
+void TJPageController::setDirection(std::uint64_t direction)
+{
+    m_direction = direction;
+    const auto& table = tableView();
+    const TJPageGeometry g = TJPageGeometry::current();
+    const ui::Point offset = table->contentOffset();
+    if (direction == kDirectionHorizontal) {
+        // The table lies on its side: its rows (one screen wide) run along the screen's
+        // x axis, so its own bounds are one text box wide and one screen tall.
+        table->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
+        table->setPagingEnabled(true);
+        table->setDecelerationRate(1.0);
+        table->setBounds(ui::Rect(offset, ui::Size{g.textBoxHeight, g.screenWidth}));
+        table->setCenter(ui::Point{g.screenWidth / 2, g.top + g.textBoxHeight / 2});
+    } else {
+        table->setTransform(ui::AffineTransform::identity());
+        table->setPagingEnabled(false);
+        table->setDecelerationRate(0.2);
+        table->setBounds(ui::Rect(offset, ui::Size{g.screenWidth, g.textBoxHeight}));
+        table->setFrame(ui::Rect(0, g.top, g.screenWidth, g.textBoxHeight));
+    }
+    table->setScrollEnabled(direction != kDirectionTap);
+}
+
+const std::shared_ptr<TJReadTextManager>& TJPageController::readTextManager()
+{
+    if (!m_readTextManager) m_readTextManager = std::make_shared<TJReadTextManager>(m_bookId);
+    return m_readTextManager;
+}
+
+std::optional<ui::IndexPath> TJPageController::visiablePath()
+{
+    if (!m_tableView) return std::nullopt;
+    const std::vector<ui::IndexPath> paths = m_tableView->indexPathsForVisibleRows();
+    if (paths.empty()) return std::nullopt;
+    return paths.back();
+}
+
+std::shared_ptr<TJPaginateManager> TJPageController::paginageManager()
+{
+    const auto path = visiablePath();
+    return paginateManagerWithIndex((path ? path->section : 0) + 1);
+}
+
+std::int64_t TJPageController::currentReadPage()
+{
+    const auto path = visiablePath();
+    return path ? path->row : 0;
+}
+
+std::shared_ptr<QMEveryChapter> TJPageController::visibleChapter()
+{
+    const auto path = visiablePath();
+    if (!path) return nullptr;
+    auto it = m_paginateDict.find(key(path->section + 1));
+    return it == m_paginateDict.end() ? nullptr : it->second->chapter();
+}
+
+std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(std::int64_t readIndex)
+{
+    std::shared_ptr<TJPaginateManager> manager;
+    auto it = m_paginateDict.find(key(readIndex));
+    if (it != m_paginateDict.end()) manager = it->second;
+    else manager = TJPaginateManager::create();
+    const TJPageGeometry g = TJPageGeometry::current();
+    manager->contentFont = m_readerSetter ? m_readerSetter->font : QMCommonManager::fontSize();
+    manager->fontType = QMCommonManager::readerFontStyle();
+    manager->isFanTi = QMCommonManager::readerFontModeForFanTi();
+    manager->textReaderSize = ui::Size{g.textBoxWidth, g.textBoxHeight};
+    manager->rowHeight = m_readerSetter ? m_readerSetter->rowHeight : QMCommonManager::readRowHeight();
+    return manager;
+}
+
+// --- the table ----------------------------------------------------------------------
+
+int TJPageController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(m_totalCount, 0, INT_MAX));
+}
+
+int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
+    if (it == m_paginateDict.end()) return 0;
+    const auto& chapter = it->second->chapter();
+    if (chapter && intValue(chapter->auth_access) == 0) return 1;
+    return static_cast<int>(std::min<std::size_t>(it->second->pageCount(), INT_MAX));
+}
+
+double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    const TJPageGeometry g = TJPageGeometry::current();
+    return m_direction == kDirectionHorizontal ? g.screenWidth : g.textBoxHeight;
+}
+
+std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                          const ui::IndexPath& indexPath)
+{
+    const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
+    auto cell = std::dynamic_pointer_cast<TJReaderCell>(table.dequeueReusableCell(kReaderCellIdentifier, indexPath));
+    if (!cell) return nullptr;
+    cell->delegate = m_cellDelegate;
+    cell->setDirection(m_direction);
+    cell->readerSetter = m_readerSetter;
+    const auto page = static_cast<std::size_t>(indexPath.row);
+    cell->firstParagraphIndex = manager->firstParagraphIndex(page);
+    const auto& chapter = manager->chapter();
+    std::optional<TJDanmuNumberDict> counts;
+    if (chapter) {
+        auto found = m_danmuDict.find(QMSafeString(chapter->chapter_id));
+        if (found != m_danmuDict.end()) counts = found->second;
+    }
+    cell->setTsukkomiDict(std::move(counts));
+    if (!chapter) return cell;
+
+    if (intValue(chapter->auth_access) != 0) {
+        if (hasText(*chapter)) {
+            const std::size_t count = manager->pageCount();
+            cell->refreshCellWithContentText(manager->stringOfPage(page), QMSafeString(chapter->chapter_title),
+                                             page == 0, count > 0 && page == count - 1);
+        } else {
+            cell->showErrorMessage(kEmptyChapterMessage);
+        }
+    } else {
+        cell->showErrorMessage(kLockedChapterMessage);
+    }
+    if (auto owner = delegate())
+        owner->updateTopBarTitle(QMSafeString(chapter->chapter_title), chapter->chapter_index,
+                                 QMSafeString(chapter->division_id), manager->rangOfPage(page));
+    return cell;
+}
+
+void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&,
+                                       const ui::IndexPath& indexPath)
+{
+    const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
+    const auto& chapter = manager->chapter();
+    if (!chapter) return;
+    auto owner = delegate();
+    if (!owner) return;
+    if (intValue(chapter->auth_access) != 0) owner->hideOperateionView();
+    else owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+    if (m_readerSetter && m_readerSetter->isBarrageOpen) owner->didMoveToReadChapter(chapter);
+}
+
+void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool)
+{
+    if (auto owner = delegate()) owner->hideAllOperationViews();
+}
+
+void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
+{
+    if (const auto path = visiablePath()) paginateBeforeAndAfterChapterAtIndex(std::int64_t(path->section) + 1);
+}
+
+// --- tap turning ----------------------------------------------------------------------
+
+void TJPageController::turnOverPreviousPage()
+{
+    const auto& table = tableView();
+    const double y = table->contentOffset().y;
+    const double h = table->bounds().height();
+    if (y > h) table->setContentOffset(ui::Point{0, y - h}, false);
+    else table->setContentOffset(ui::Point{0, 0}, false);
+    scrollViewDidEndDragging(*table, false);
+    scrollViewDidEndDecelerating(*table);
+}
+
+void TJPageController::turnOverNextPage()
+{
+    const auto& table = tableView();
+    const double y = table->contentOffset().y;
+    const double h = table->bounds().height();
+    if (y < table->contentSize().height - h) table->setContentOffset(ui::Point{0, y + h}, false);
+    scrollViewDidEndDragging(*table, false);
+    scrollViewDidEndDecelerating(*table);
+}
+
+void TJPageController::showTopAndBottomTools()
+{
+    if (auto owner = delegate()) owner->showTopAndBottomBarTools();
+}
+
+// --- screen helpers ---------------------------------------------------------------------
+
+ui::View* TJPageController::hostView() const
+{
+    auto screen = viewController();
+    if (!screen) return nullptr;
+    return screen->view().get();
+}
+
+void TJPageController::startLoading()
+{
+    if (auto screen = viewController()) screen->loadingView()->startAnimating();
+}
+
+void TJPageController::stopLoading()
+{
+    if (auto screen = viewController()) screen->loadingView()->stopAnimating();
+}
+
+void TJPageController::takeTableOffScreen()
+{
+    if (m_tableView) m_tableView->removeFromSuperview();
+}
+
+bool TJPageController::isStoredCurrentChapter(std::int64_t readIndex) const
+{
+    return readIndex == this->readIndex();
+}
+
+void TJPageController::showChapterDataError()
+{
+    QMCommonManager::deleteReadInfoWith(m_bookId);
+    // NOTE: the notice word is the alert's title and the explanation its message.
+    std::weak_ptr<SubBaseViewController> weakScreen = m_viewController;
+    TJCustomAlertView::showTitle(kNoticeTitle, kChapterDataErrorTitle, {kChapterDataErrorButton},
+                                 [weakScreen](size_t) {
+                                     auto screen = weakScreen.lock();
+                                     if (!screen) return;
+                                     if (auto navigation = screen->navigationController())
+                                         navigation->popViewController(ui::Animated::Yes);
+                                 });
+}
+
+void TJPageController::askForRetry(TJPageControllerDelegate::RetryBlock retry)
+{
+    if (auto owner = delegate()) owner->showTryAgainActionViewBlock(std::move(retry));
+}
+
+// --- opening ------------------------------------------------------------------------------
+
+void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t direction, bool withUpdateCatalogue)
+{
+    m_paginateDict.clear();
+    m_danmuDict.clear();
+    m_refetched.clear();
+    m_loading.clear();
+    m_waitingForChapter = false;
+    m_refreshedForMissing = false;
+    setDirection(direction);
+    m_divisionArr = QMDivisionDAL::getAllDivisionWithBookId(m_bookId);
+    m_totalCount = QMChapterDAL::getChapterTotalCountWithBookId(m_bookId);
+    m_tableView->reloadData();
+
+    // NOTE: volumes stored without any chapter (a first opening cut short) are opened
+    // like a book without volumes, so reading starts once the catalogue arrives.
+    if (!m_divisionArr.empty() && m_totalCount > 0) {
+        // A stored chapter missing at the start waits for the walk that follows.
+        if (withUpdateCatalogue) m_walkActive = true;
+        startRead();
+        if (withUpdateCatalogue) refreshCatalogue();
+        return;
+    }
+    startLoading();
+    auto owner = delegate();
+    if (!owner) return;
+    const std::uint64_t generation = ++m_walkGeneration;
+    m_walkActive = true;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->updateDivisionComplete(
+        [weak, generation](const QMDivision::List& divisions) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            self->stopLoading();
+            self->m_divisionArr = divisions;
+            self->checkCatalogueChanged(0, true);
+        },
+        [weak, generation, direction, withUpdateCatalogue](const sig::Error&) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            self->m_walkActive = false;
+            self->stopLoading();
+            self->askForRetry([weak, direction, withUpdateCatalogue] {
+                if (auto again = weak.lock()) again->showReaderViewWithTurnPageDitection(direction, withUpdateCatalogue);
+            });
+        });
+}
+
+void TJPageController::refreshCatalogue()
+{
+    auto owner = delegate();
+    if (!owner) return;
+    const std::uint64_t generation = ++m_walkGeneration;
+    m_walkActive = true;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->updateDivisionComplete(
+        [weak, generation](const QMDivision::List& divisions) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            self->m_divisionArr = divisions;
+            self->checkCatalogueChanged(0, false);
+        },
+        [weak, generation](const sig::Error&) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            self->m_walkActive = false;
+            // A refresh in the background fails quietly: the stored catalogue serves.
+            // One the reader waits for offers a retry instead.
+            if (!self->m_waitingForChapter) return;
+            self->stopLoading();
+            self->takeTableOffScreen();
+            self->askForRetry([weak] {
+                auto again = weak.lock();
+                if (!again) return;
+                again->startLoading();
+                again->refreshCatalogue();
+            });
+        });
+}
+
+void TJPageController::checkCatalogueChanged(std::int64_t index, bool withRead)
+{
+    const std::uint64_t generation = m_walkGeneration;
+    if (index < 0 || index >= std::int64_t(m_divisionArr.size())) {
+        m_walkActive = false;
+        ns::NotificationCenter::defaultCenter().post(kCatalogueLoadedNotification);
+        if (m_waitingForChapter) {
+            // Every volume is merged and the stored chapter is still not there.
+            m_waitingForChapter = false;
+            stopLoading();
+            showChapterDataError();
+            return;
+        }
+        compareReadRecord();
+        return;
+    }
+    if (withRead) startLoading();
+    auto owner = delegate();
+    if (!owner) return;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->catalogueHaveNewChapterWithDivisionId(
+        m_divisionArr[std::size_t(index)],
+        [weak, generation, index, withRead](const std::shared_ptr<QMDivision>& division) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            self->divisionMerged(index, withRead, division);
+        },
+        [weak, generation, index, withRead](const sig::Error&) {
+            auto self = weak.lock();
+            if (!self || generation != self->m_walkGeneration) return;
+            if (withRead || self->m_waitingForChapter) {
+                self->stopLoading();
+                self->takeTableOffScreen();
+                self->askForRetry([weak, index, withRead] {
+                    if (auto again = weak.lock()) again->checkCatalogueChanged(index, withRead);
+                });
+                return;
+            }
+            self->m_walkActive = false;
+        });
+}
+
+void TJPageController::divisionMerged(std::int64_t index, bool withRead, const std::shared_ptr<QMDivision>& division)
+{
+    if (division && index < std::int64_t(m_divisionArr.size())) m_divisionArr[std::size_t(index)] = division;
+    m_totalCount = QMChapterDAL::getChapterTotalCountWithBookId(m_bookId);
+
+    if (withRead) {
+        stopLoading();
+        startRead();
+    } else if (m_waitingForChapter) {
+        // The stored chapter may be in the volume just merged (the table comes back on
+        // screen after a retry).
+        m_tableView->reloadData();
+        startRead();
+    } else if (const auto visible = visibleChapter()) {
+        const auto row = QMChapterDAL::getChapterWithBookId(m_bookId, QMSafeString(visible->chapter_id));
+        if (!row || !row->is_valid || row->read_index <= 0) {
+            // The chapter in view is gone: the reader picks a place anew from the start.
+            QMHandle::showAlertViewWith(kCatalogueRearrangedToast);
+            QMCommonManager::saveCurrentChapter(1, m_bookId);
+            QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), m_bookId);
+            m_walkActive = false;
+            showReaderViewWithTurnPageDitection(m_direction, false);
+            return;
+        }
+        if (row->read_index != visible->read_index) {
+            // NOTE: chapters were added or removed before the one in view; it keeps its
+            // place under its new number and the walk goes on.
+            const auto path = visiablePath();
+            const auto manager = paginateManagerWithIndex(visible->read_index);
+            const ns::Range range = manager->rangOfPage(path ? std::size_t(path->row) : 0);
+            QMCommonManager::saveCurrentChapter(row->read_index, m_bookId);
+            QMCommonManager::saveCurrentPage(ns::stringFromRange(range), m_bookId);
+            showReaderViewWithTurnPageDitection(m_direction, false);
+        } else if (index == std::int64_t(m_divisionArr.size()) - 1 &&
+                   (!division || QMSafeString(visible->division_id) != QMSafeString(division->division_id))) {
+            saveNewestChapterAndReload();
+        }
+    } else if (index == std::int64_t(m_divisionArr.size()) - 1) {
+        saveNewestChapterAndReload();
+    }
+    checkCatalogueChanged(index + 1, false);
+}
+
+void TJPageController::saveNewestChapterAndReload()
+{
+    auto newest = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, m_totalCount);
+    if (newest) ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
+    m_tableView->reloadData();
+}
+
+void TJPageController::startRead()
+{
+    const auto& table = tableView();
+    if (auto screen = viewController()) {
+        const auto& host = screen->view();
+        if (table->superview() != host) host->addSubview(table);
+        host->sendSubviewToBack(table);
+    }
+    paginateChapterBeforeReadWithIndex(readIndex());
+}
+
+// --- loading chapters ------------------------------------------------------------------
+
+void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex)
+{
+    std::shared_ptr<QMEveryChapter> chapter;
+    readTextManager()->readTextWithIndex(readIndex, [&chapter](std::shared_ptr<QMEveryChapter> found) {
+        chapter = std::move(found);
+    });
+    const bool current = isStoredCurrentChapter(readIndex);
+    if (!chapter) {
+        if (!current) return;
+        if (m_walkActive) {
+            // NOTE: the stored chapter's volume is not merged yet; reading waits for it
+            // instead of forgetting the place.
+            if (!m_waitingForChapter) startLoading();
+            m_waitingForChapter = true;
+            return;
+        }
+        if (!m_refreshedForMissing) {
+            // Opened at a stored place without a catalogue walk: fetch the catalogue once
+            // and wait for the chapter's volume.
+            m_refreshedForMissing = true;
+            m_waitingForChapter = true;
+            startLoading();
+            refreshCatalogue();
+            return;
+        }
+        m_waitingForChapter = false;
+        stopLoading();
+        showChapterDataError();
+        return;
+    }
+    if (current && m_waitingForChapter) {
+        m_waitingForChapter = false;
+        stopLoading();
+    }
+
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    const bool fetchedBefore = m_refetched.count(chapterId) > 0;
+    const std::string access = QMSafeString(chapter->auth_access);
+    if (access.empty() || intValue(chapter->auth_access) == 1) {
+        // NOTE: a text that is missing, empty or does not decipher is fetched again
+        // even when the row says cached; once per opening, so a server that sends no
+        // text shows the empty page instead of being asked for ever.
+        const bool readable = !access.empty() && intValue(chapter->isCached) == 1 && hasText(*chapter);
+        if (!readable && !fetchedBefore) {
+            cacheChapterContentOnBackground(chapter);
+            return;
+        }
+        turnOverChapter(chapter, current);
+        if (current) paginateBeforeAndAfterChapterAtIndex(this->readIndex());
+        return;
+    }
+
+    auto owner = delegate();
+    if (!owner) return;
+    if (!m_loading.insert(readIndex).second) return;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex](std::uint64_t result) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_loading.erase(readIndex);
+        switch (result) {
+        case 0: self->haveNoMoreMoney(); break;
+        case 1: self->buyChapterSuccess(chapter); break;
+        case 2: self->buyChapterFailed(chapter); break;
+        case 3: self->havrNoPermissions(chapter); break;
+        default: break;
+        }
+    });
+}
+
+void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (!chapter) return;
+    auto owner = delegate();
+    if (!owner) return;
+    const std::int64_t readIndex = chapter->read_index;
+    // A neighbour already on its way is not asked for twice.
+    if (!m_loading.insert(readIndex).second && !isStoredCurrentChapter(readIndex)) return;
+    if (isStoredCurrentChapter(readIndex)) startLoading();
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->checkChapterContent(
+        chapter,
+        [weak, chapter, readIndex](const std::shared_ptr<QMEveryChapter>& fetched) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_loading.erase(readIndex);
+            self->m_refetched.insert(QMSafeString(chapter->chapter_id));
+            if (!fetched) return;
+            if (self->isStoredCurrentChapter(fetched->read_index)) {
+                self->stopLoading();
+                self->startRead();
+            } else if (intValue(fetched->auth_access) == 1) {
+                self->turnOverChapter(fetched, false);
+            }
+        },
+        [weak, chapter, readIndex](const sig::Error&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_loading.erase(readIndex);
+            self->stopLoading();
+            if (!self->isStoredCurrentChapter(readIndex)) return;
+            self->takeTableOffScreen();
+            self->askForRetry([weak, chapter] {
+                if (auto again = weak.lock()) again->cacheChapterContentOnBackground(chapter);
+            });
+        });
+}
+
+void TJPageController::haveNoMoreMoney()
+{
+    QMHandle::showAlertViewWith(kNoMoneyToast);
+}
+
+void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (!chapter) return;
+    chapter->auth_access = "1";
+    cacheChapterContentOnBackground(chapter);
+}
+
+void TJPageController::buyChapterFailed(std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (!chapter || !isStoredCurrentChapter(chapter->read_index)) return;
+    TJCustomAlertView::showMessage(kBuyFailedMessage, kNoticeTitle);
+}
+
+void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (!chapter) return;
+    turnOverChapter(chapter, isStoredCurrentChapter(chapter->read_index));
+    paginateBeforeAndAfterChapterAtIndex(readIndex());
+    const auto visible = visibleChapter();
+    if (visible && QMSafeString(visible->chapter_id) == QMSafeString(chapter->chapter_id))
+        if (auto owner = delegate())
+            owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+}
+
+void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex)
+{
+    auto it = m_paginateDict.find(key(readIndex));
+    if (it != m_paginateDict.end()) {
+        const auto& chapter = it->second->chapter();
+        // A reader standing on a locked chapter causes no further requests.
+        if (chapter && intValue(chapter->auth_access) == 0) return;
+    }
+    paginateChapterAfterCurrentChapter(readIndex);
+    paginateChapterBeforeCurrentChapter(readIndex);
+}
+
+void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
+{
+    if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1))
+        paginateChapterBeforeReadWithIndex(readIndex + 1);
+}
+
+void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readIndex)
+{
+    if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1))
+        paginateChapterBeforeReadWithIndex(readIndex - 1);
+}
+
+void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, bool refreshAll)
+{
+    if (!chapter) return;
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    if (hasText(*chapter) && !m_danmuDict.count(chapterId)) {
+        if (auto owner = delegate()) {
+            std::weak_ptr<TJPageController> weak = weak_from_this();
+            owner->updateDanmuDataWithChapterId(chapterId, [weak, chapterId](const TJDanmuNumberDict& counts) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->m_danmuDict[chapterId] = counts;
+                const auto visible = self->visibleChapter();
+                if (visible && QMSafeString(visible->chapter_id) == chapterId)
+                    self->reloadDataWithCleanOldData(false, false);
+            });
+        }
+    }
+    auto manager = paginateManagerWithIndex(chapter->read_index);
+    if (!manager->chapter()) {
+        manager->paginateChapter(chapter);
+        m_paginateDict[key(chapter->read_index)] = manager;
+    }
+    // The page in view is recorded before the sections before it gain rows.
+    if (!refreshAll) saveReadProgress();
+    tableView()->reloadData();
+    scrollToRecordLocation();
+}
+
+void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
+{
+    if (clean) {
+        saveReadProgress();
+        showReaderViewWithTurnPageDitection(m_direction, update);
+        return;
+    }
+    if (!m_tableView) return;
+    for (const auto& path : m_tableView->indexPathsForVisibleRows()) {
+        auto cell = std::dynamic_pointer_cast<TJReaderCell>(m_tableView->cellForRowAtIndexPath(path));
+        if (!cell) continue;
+        std::optional<TJDanmuNumberDict> counts;
+        auto it = m_paginateDict.find(key(std::int64_t(path.section) + 1));
+        if (it != m_paginateDict.end() && it->second->chapter()) {
+            auto found = m_danmuDict.find(QMSafeString(it->second->chapter()->chapter_id));
+            if (found != m_danmuDict.end()) counts = found->second;
+        }
+        cell->setTsukkomiDict(std::move(counts));
+        cell->reloadData();
+    }
+}
+
+// --- progress ----------------------------------------------------------------------------
+
+std::int64_t TJPageController::readIndex() const
+{
+    return static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(m_bookId));
+}
+
+std::int64_t TJPageController::readPage()
+{
+    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+    const ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
+    return static_cast<std::int64_t>(paginateManagerWithIndex(readIndex())->pageOfRange(range));
+}
+
+void TJPageController::saveReadProgress()
+{
+    const auto path = visiablePath();
+    if (!path) return;
+    if (m_direction == kDirectionVertical) {
+        // Where the page's top stands below the table's top.
+        const ui::Rect rect = m_tableView->rectForRowAtIndexPath(*path);
+        m_readCellOffset = rect.origin.y - m_tableView->contentOffset().y;
+    }
+    const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
+    QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
+    const auto manager = paginateManagerWithIndex(chapterIndex);
+    QMCommonManager::saveCurrentPage(ns::stringFromRange(manager->rangOfPage(std::size_t(path->row))), m_bookId);
+    if (const auto& chapter = manager->chapter()) {
+        auto copy = std::make_shared<QMEveryChapter>(*chapter);
+        copy->chapter_content = std::nullopt;
+        ArchiveManager::archiveSaveReadChapterWith(copy, QMSafeString(copy->book_id));
+    }
+}
+
+void TJPageController::scrollToRecordLocation()
+{
+    const auto& table = tableView();
+    const std::int64_t section = readIndex() - 1;
+    const std::int64_t row = readPage();
+    if (section < 0 || section >= table->numberOfSections()) return;
+    if (row < 0 || row >= table->numberOfRowsInSection(int(section))) return;
+    table->scrollToRowAtIndexPath(ui::IndexPath{int(section), int(row)}, ui::TableViewScrollPosition::None, false);
+    if (m_direction == kDirectionVertical) {
+        const ui::Point offset = table->contentOffset();
+        table->setContentOffset(ui::Point{offset.x, offset.y - m_readCellOffset}, false);
+    }
+}
+
+double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
+                                      const std::optional<std::string>& totalWordCount)
+{
+    const double total = std::strtod(QMSafeString(totalWordCount).c_str(), nullptr);
+    // NOTE: a book without a word count shows no progress rather than a division by 0.
+    if (!(total > 0) || !std::isfinite(total)) return 0;
+    const double progress = (double(wordsBefore) + double(pageRange.location) + double(pageRange.length)) / total;
+    return std::min(progress, 1.0);
+}
+
+// --- bookmarks and visible text ------------------------------------------------------------
+
+std::optional<std::string> TJPageController::visiableText()
+{
+    if (!m_tableView) return std::nullopt;
+    const auto cells = m_tableView->visibleCells();
+    if (cells.empty()) return std::nullopt;
+    auto cell = std::dynamic_pointer_cast<TJReaderCell>(cells.front());
+    if (!cell) return std::nullopt;
+    // The table's visible area in the cell's own (upright) coordinates.
+    const ui::Rect visible = cell->convertRectFromView(m_tableView->bounds(), m_tableView);
+    return cell->textInHeight(visible.height() - visible.origin.y);
+}
+
+std::shared_ptr<QMBookMark> TJPageController::createABookMark()
+{
+    auto mark = std::make_shared<QMBookMark>();
+    const auto manager = paginageManager();
+    const auto& chapter = manager->chapter();
+    mark->book_id = m_bookId;
+    if (chapter) {
+        mark->chapter_title = QMSafeString(chapter->chapter_title);
+        mark->chapter_index = std::to_string(chapter->read_index);
+    }
+    if (const auto text = visiableText()) mark->mark_content = text->substr(0, text->find('\n'));
+    const double now = QMDateManager::convertDateToTimeInterval(ns::now(), true);
+    mark->mark_time = std::to_string(static_cast<long long>(now));
+    mark->offset_range = ns::stringFromRange(manager->rangOfPage(std::size_t(currentReadPage())));
+    mark->barrage_open = m_readerSetter && m_readerSetter->isBarrageOpen ? "1" : "0";
+    return mark;
+}
+
+// --- guide, cloud record, comments -----------------------------------------------------------
+
+void TJPageController::compareReadRecord()
+{
+    if (!TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted)) {
+        createGuidePageView();
+        return;
+    }
+    auto owner = delegate();
+    if (!owner) return;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    owner->compareReadRecordComplete([weak](bool hasRecord, const std::string& chapterId, const std::string& time) {
+        auto self = weak.lock();
+        if (!self || !hasRecord) return;
+        const auto cloud = QMChapterDAL::getChapterWithBookId(self->m_bookId, chapterId);
+        if (!cloud) return;
+        const auto visible = self->visibleChapter();
+        if (visible && QMSafeString(visible->chapter_id) == QMSafeString(cloud->chapter_id)) return;
+        const std::int64_t cloudIndex = cloud->read_index;
+        TJSyncRecordAlert::showTitle(kSyncTitle, QMSafeString(cloud->chapter_title), time,
+                                     ui::Image::imageNamed(kCloudImageName), kSyncCancelTitle, kSyncConfirmTitle,
+                                     [weak, cloudIndex] {
+                                         auto again = weak.lock();
+                                         if (!again) return;
+                                         QMCommonManager::saveCurrentChapter(cloudIndex, again->m_bookId);
+                                         QMCommonManager::saveCurrentPage(std::nullopt, again->m_bookId);
+                                         again->showReaderViewWithTurnPageDitection(again->m_direction, false);
+                                     });
+    });
+}
+
+void TJPageController::createGuidePageView()
+{
+    if (m_guideView.lock()) return;
+    auto window = ui::Window::keyWindow();
+    if (!window) return;
+    const ui::View* host = hostView();
+    const ui::Rect bounds = host ? host->bounds() : window->bounds();
+    auto black = ui::View::create(ui::Rect(ui::Point{}, bounds.size));
+    black->setBackgroundColor(ui::Color::black());
+    black->setAlpha(0.8);
+    auto button = ui::Button::create(ui::Rect(ui::Point{}, bounds.size));
+    if (auto image = ui::Image::imageNamed(kGuideImageName))
+        button->setBackgroundImage(image->resizableWithCapInsets(ui::EdgeInsets{}));
+    button->setAccessibilityIdentifier(kGuideImageName);
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    std::weak_ptr<ui::View> weakBlack = black;
+    button->addAction(ui::ControlEventTouchUpInside, [weak, weakBlack](ui::Control&) {
+        if (auto view = weakBlack.lock()) view->removeFromSuperview();
+        TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
+        if (auto self = weak.lock()) self->compareReadRecord();
+    });
+    black->addSubview(button);
+    window->addSubview(black);
+    m_guideView = black;
+}
+
+void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& /*paragraphIndex*/)
+{
+    TJEventAnalytics::tj_event(kDiscussOpenEvent);
+    // FIXME: the paragraph comment screen is not built yet; its push goes here (the
+    // chapter in view's chapter_id and the paragraph index, through qmPushViewController).
+}
+
+void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex)
+{
+    const auto visible = visibleChapter();
+    if (!visible) return;
+    auto it = m_danmuDict.find(QMSafeString(visible->chapter_id));
+    if (it == m_danmuDict.end()) return;
+    const std::string index = std::to_string(paragraphIndex);
+    auto entry = it->second.find(index);
+    if (entry != it->second.end() && entry->second) {
+        entry->second->tsukkomi_num = std::to_string(std::strtoll(entry->second->tsukkomi_num.c_str(), nullptr, 10) + 1);
+        return;
+    }
+    auto number = std::make_shared<TJDanmuNumber>(index, "1");
+    it->second[number->paragraph_index] = number;
+}

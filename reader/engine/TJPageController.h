@@ -1,0 +1,238 @@
+#pragma once
+// The reading screen's page engine: one table that shows the whole book, one
+// section per chapter (section s is the chapter whose read_index is s + 1) and one
+// row per page. A section has no rows until its chapter is paginated, one row for a
+// chapter without access, else one row per page. Pages turn sideways (the table
+// turned a quarter, paging), by vertical scrolling, or by taps.
+//
+// It opens a book (catalogue refresh volume by volume, the chapter at the stored
+// place read from its file or fetched, locked chapters put to the purchase check),
+// paginates chapters into the table, prefetches the neighbours of the chapter in
+// view, saves and restores the reading place, makes bookmarks and shows the reading
+// guide once. Every server request and purchase goes through the weak delegate
+// (TJPageControllerDelegate); the engine talks to no server itself.
+//
+// Owns its table, the chapter-text reader and one paginator per paginated chapter;
+// holds the screen and the delegate weakly and shares the settings holder with the
+// screen. Made with initWithViewController (make_shared inside). Main queue only.
+#include "core/model/QMBookMark.h"
+#include "core/model/QMDivision.h"
+#include "core/model/QMEveryChapter.h"
+#include "platform/foundation/Range.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableView.h"
+#include "reader/engine/TJPageControllerDelegate.h"
+#include "reader/engine/TJPageGeometry.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+class SubBaseViewController;
+class TJPaginateManager;
+class TJReadTextManager;
+class TJReaderSetter;
+class TJReaderCellDelegate;
+
+namespace ui {
+class View;
+}
+
+class TJPageController : public ui::TableViewDataSource,
+                         public ui::TableViewDelegate,
+                         public std::enable_shared_from_this<TJPageController> {
+public:
+    using Ptr = std::shared_ptr<TJPageController>;
+
+    // Turn modes ("左右滑动", "上下滑动", "上下点击").
+    static constexpr std::uint64_t kDirectionHorizontal = 0;
+    static constexpr std::uint64_t kDirectionVertical = 1;
+    static constexpr std::uint64_t kDirectionTap = 2;
+
+    static constexpr const char* kReaderCellIdentifier = "TJReaderCell";
+    // Posted (no object, no user info) when a catalogue walk has gone through every volume.
+    static constexpr const char* kCatalogueLoadedNotification = "read_book_catalogue_is_loading";
+    static constexpr const char* kGuideImageName = "Guide_Read";
+    static constexpr const char* kCloudImageName = "Read_Cloud";
+
+    // Texts the engine shows.
+    static constexpr const char* kLockedChapterMessage = "此章节是VIP章节，订阅之后才能阅读";
+    static constexpr const char* kEmptyChapterMessage = "暂时未能获取到章节内容";
+    static constexpr const char* kCatalogueRearrangedToast = "作者已调整目录和章节内容,请手动选择需要跳转的章节";
+    static constexpr const char* kChapterDataErrorTitle =
+        "章节数据出错，请退出后重新阅读，如果仍然提示此错误，请将此书从书架删除后再次阅读";
+    static constexpr const char* kNoticeTitle = "温馨提示";
+    static constexpr const char* kChapterDataErrorButton = "好";
+    static constexpr const char* kNoMoneyToast = "余额不足";
+    static constexpr const char* kBuyFailedMessage = "购买失败,请重新尝试购买";
+    static constexpr const char* kSyncTitle = "阅读进度同步";
+    static constexpr const char* kSyncCancelTitle = "取消";
+    static constexpr const char* kSyncConfirmTitle = "跳转到云端进度";
+    static constexpr const char* kDiscussOpenEvent = "page_discuss_open";
+
+    // initWithViewController:bookId: applies mode 0 (which makes the table), with
+    // empty dictionaries and totalCount 0. The owner then sets the delegate and the
+    // settings holder before opening the book.
+    static Ptr initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
+                                      std::string bookId);
+    ~TJPageController() override;
+
+    // --- fields -------------------------------------------------------------------
+    // The page table, made on first call; every call recolours its background with
+    // the settings holder's themeColor.
+    const std::shared_ptr<ui::TableView>& tableView();
+    std::uint64_t direction() const { return m_direction; }
+    // Applies a turn mode: transform, paging, deceleration, scrolling, frame.
+    void setDirection(std::uint64_t direction);
+    const std::shared_ptr<TJReadTextManager>& readTextManager();
+    std::shared_ptr<SubBaseViewController> viewController() const { return m_viewController.lock(); }
+    const std::string& book_id() const { return m_bookId; }
+    std::int64_t totalCount() const { return m_totalCount; }
+    // read_index as decimal text -> that chapter's paginator.
+    const std::map<std::string, std::shared_ptr<TJPaginateManager>>& paginateDict() const { return m_paginateDict; }
+    // chapter_id -> the chapter's paragraph counts.
+    const std::map<std::string, TJDanmuNumberDict>& danmuDict() const { return m_danmuDict; }
+    double readCellOffset() const { return m_readCellOffset; }
+    const QMDivision::List& divisionArr() const { return m_divisionArr; }
+    std::shared_ptr<TJPageControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<TJPageControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    const std::shared_ptr<TJReaderSetter>& readerSetter() const { return m_readerSetter; }
+    void setReaderSetter(std::shared_ptr<TJReaderSetter> setter) { m_readerSetter = std::move(setter); }
+
+    // The paginator of the visible chapter (chapter 1's when no row is visible).
+    std::shared_ptr<TJPaginateManager> paginageManager();
+    // The visible row (0 when none).
+    std::int64_t currentReadPage();
+    // The last visible row: in vertical scrolling the lower of two pages.
+    std::optional<ui::IndexPath> visiablePath();
+
+    // --- opening and loading ------------------------------------------------------
+    // Opens or reopens the book with turn mode `direction`; `withUpdateCatalogue`
+    // refreshes the catalogue (always done when no volume is stored yet).
+    void showReaderViewWithTurnPageDitection(std::uint64_t direction, bool withUpdateCatalogue);
+    // clean: save the place and reopen (every chapter paginated anew); otherwise only
+    // give the visible cells their counts again and redraw them.
+    void reloadDataWithCleanOldData(bool clean, bool update);
+    // The catalogue walk from volume `index`; `withRead` starts reading after it.
+    void checkCatalogueChanged(std::int64_t index, bool withRead);
+    // Puts the table on the screen and loads the stored current chapter.
+    void startRead();
+    void paginateChapterBeforeReadWithIndex(std::int64_t readIndex);
+    void cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter);
+    // The four outcomes of the owner's purchase check.
+    void haveNoMoreMoney();
+    void buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter);
+    void buyChapterFailed(std::shared_ptr<QMEveryChapter> chapter);
+    void havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter);
+    // Prefetch: the chapters after and before `readIndex` (none around a locked one).
+    void paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex);
+    void paginateChapterAfterCurrentChapter(std::int64_t readIndex);
+    void paginateChapterBeforeCurrentChapter(std::int64_t readIndex);
+    // Paginates `chapter` into the table; `refreshAll` goes to the stored place, else
+    // the page in view stays.
+    void turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, bool refreshAll);
+    // The stored paginator of chapter `readIndex`, or a new unstored one, with the
+    // current font, family, script, text box and line spacing.
+    std::shared_ptr<TJPaginateManager> paginateManagerWithIndex(std::int64_t readIndex);
+
+    // --- progress, bookmarks, guide -----------------------------------------------
+    // The stored current chapter (1 when none).
+    std::int64_t readIndex() const;
+    // The page of the stored range in chapter readIndex ({0, 0} when none).
+    std::int64_t readPage();
+    // Stores the page in view as the reading place (nothing when no row is visible).
+    void saveReadProgress();
+    // Brings the table to the stored place when that row exists.
+    void scrollToRecordLocation();
+    // A new, unsaved bookmark of the page in view.
+    std::shared_ptr<QMBookMark> createABookMark();
+    // The text of the first visible page from its first visible line on.
+    std::optional<std::string> visiableText();
+    // The reading guide once, then the cloud-record prompt.
+    void compareReadRecord();
+    void createGuidePageView();
+    void presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex);
+    void updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex);
+
+    // --- what the page cells call ---------------------------------------------------
+    void turnOverPreviousPage();
+    void turnOverNextPage();
+    void showTopAndBottomTools();
+
+    // Progress through the book for the top strip: (words before the chapter + the
+    // page range's end) / total words, at most 1; 0 when the total is missing, not a
+    // number or 0.
+    static double readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
+                               const std::optional<std::string>& totalWordCount);
+
+    // --- table data source and delegate --------------------------------------------
+    int numberOfSectionsInTableView(ui::TableView&) override;
+    int numberOfRowsInSection(ui::TableView&, int section) override;
+    double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    void willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&, const ui::IndexPath&) override;
+    void scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override;
+
+    // --- tests ------------------------------------------------------------------------
+    // The guide overlay while it is shown.
+    std::shared_ptr<ui::View> guideViewForTesting() const { return m_guideView.lock(); }
+
+private:
+    struct Token {};
+
+public:
+    // Only initWithViewController can name the token (make_shared needs a public constructor).
+    TJPageController(Token, const std::shared_ptr<SubBaseViewController>& viewController, std::string bookId);
+
+private:
+    bool isStoredCurrentChapter(std::int64_t readIndex) const;
+    // The chapter of the visible row's section, when paginated.
+    std::shared_ptr<QMEveryChapter> visibleChapter();
+    void startLoading();
+    void stopLoading();
+    void takeTableOffScreen();
+    // Forgets the reading position and offers only to leave the screen.
+    void showChapterDataError();
+    void askForRetry(TJPageControllerDelegate::RetryBlock retry);
+    // Asks the owner for the volume list and walks the volumes without starting to
+    // read; a failure offers a retry only while the reader waits for a chapter.
+    void refreshCatalogue();
+    void divisionMerged(std::int64_t index, bool withRead, const std::shared_ptr<QMDivision>& division);
+    void saveNewestChapterAndReload();
+    ui::View* hostView() const;
+
+    std::shared_ptr<ui::TableView> m_tableView;
+    std::uint64_t m_direction = kDirectionHorizontal;
+    std::shared_ptr<TJReadTextManager> m_readTextManager;
+    std::weak_ptr<SubBaseViewController> m_viewController;
+    std::string m_bookId;
+    std::int64_t m_totalCount = 0;
+    std::map<std::string, std::shared_ptr<TJPaginateManager>> m_paginateDict;
+    std::map<std::string, TJDanmuNumberDict> m_danmuDict;
+    double m_readCellOffset = 0;
+    QMDivision::List m_divisionArr;
+    std::weak_ptr<TJPageControllerDelegate> m_delegate;
+    std::shared_ptr<TJReaderSetter> m_readerSetter;
+
+    // The cells' delegate, forwarding to this engine.
+    std::shared_ptr<TJReaderCellDelegate> m_cellDelegate;
+    // chapter_ids fetched from the server in this opening, so a server that keeps
+    // sending no text (or no access) is not asked for ever.
+    std::set<std::string> m_refetched;
+    // read_indexes with a fetch or a purchase check under way, so a neighbour is not
+    // asked for twice.
+    std::set<std::int64_t> m_loading;
+    // A catalogue walk is under way (volume list asked for, or volumes still to merge).
+    bool m_walkActive = false;
+    // Counts started walks, so the answers of a walk that a newer one replaced are dropped.
+    std::uint64_t m_walkGeneration = 0;
+    // The stored chapter had no row yet: reading starts when its volume is merged.
+    bool m_waitingForChapter = false;
+    // This opening already asked for the catalogue because the stored chapter was missing.
+    bool m_refreshedForMissing = false;
+    std::weak_ptr<ui::View> m_guideView;
+};

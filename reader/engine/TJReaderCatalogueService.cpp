@@ -1,0 +1,104 @@
+#include "reader/engine/TJReaderCatalogueService.h"
+
+#include "core/dal/QMChapterDAL.h"
+#include "library/TJCatalogueManager.h"
+#include "platform/signal/Scheduler.h"
+
+#include <atomic>
+
+namespace {
+
+// Guards one request: the engine's blocks run exactly once, also when a signal
+// completes without a value.
+struct Once {
+    std::atomic<bool> done = false;
+    bool take() { return !done.exchange(true); }
+};
+
+sig::Error noAnswer(const char* path)
+{
+    return sig::Error{TJCatalogueManager::kErrorDomain, TJCatalogueManager::kErrorMissingData,
+                      std::string("no answer to ") + path, nullptr};
+}
+
+} // namespace
+
+void TJReaderCatalogueService::updateDivisionComplete(const std::string& bookId,
+                                                      TJPageControllerDelegate::DivisionListBlock complete,
+                                                      TJPageControllerDelegate::FailureBlock failuer)
+{
+    auto once = std::make_shared<Once>();
+    TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
+        [once, bookId, complete](const QMDivision::List& divisions) {
+            if (!once->take()) return;
+            TJCatalogueManager::mergeDivisionList(bookId, divisions);
+            if (complete) complete(divisions);
+        },
+        [once, failuer](const sig::Error& error) {
+            if (once->take() && failuer) failuer(error);
+        },
+        [once, failuer] {
+            if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kDivisionListPath.data()));
+        });
+}
+
+void TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
+    std::shared_ptr<QMDivision> division, TJPageControllerDelegate::DivisionBlock chapterCount,
+    TJPageControllerDelegate::FailureBlock failuer)
+{
+    auto once = std::make_shared<Once>();
+    TJCatalogueManager::requestDivisionChapterWithDivision(std::move(division))
+        .subscribeNext(
+            [once, chapterCount](const TJCatalogueManager::DivisionChapters& pair) {
+                if (!once->take()) return;
+                // The merge writes many rows; it runs off the main thread and hands the
+                // volume back there.
+                sig::Scheduler::background()->schedule([pair, chapterCount] {
+                    if (pair.first) TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second);
+                    sig::Scheduler::mainThread()->schedule([pair, chapterCount] {
+                        if (chapterCount) chapterCount(pair.first);
+                    });
+                });
+            },
+            [once, failuer](const sig::Error& error) {
+                if (once->take() && failuer) failuer(error);
+            },
+            [once, failuer] {
+                if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kUpdatedChapterPath.data()));
+            });
+}
+
+void TJReaderCatalogueService::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,
+                                                   TJPageControllerDelegate::ChapterBlock cache,
+                                                   TJPageControllerDelegate::FailureBlock failuer)
+{
+    if (!chapter) {
+        if (failuer) failuer(noAnswer(TJCatalogueManager::kChapterInfoPath.data()));
+        return;
+    }
+    auto once = std::make_shared<Once>();
+    const std::int64_t readIndex = chapter->read_index;
+    const std::int64_t modelId = chapter->modelId;
+    TJCatalogueManager::requestChapterDetailInfo(chapter->chapter_id.value_or(std::string()))
+        .subscribeNext(
+            [once, readIndex, modelId, cache, failuer](const std::shared_ptr<QMEveryChapter>& fetched) {
+                if (!once->take()) return;
+                if (!fetched) {
+                    if (failuer) failuer(noAnswer(TJCatalogueManager::kChapterInfoPath.data()));
+                    return;
+                }
+                if (!cache) return;
+                // The reading order is the device's own numbering, not the server's;
+                // the row keeps its place in the table too.
+                fetched->read_index = readIndex;
+                fetched->modelId = modelId;
+                QMChapterDAL::updateCoreModel(*fetched);
+                cache(fetched);
+            },
+            [once, failuer](const sig::Error& error) {
+                if (once->take() && failuer) failuer(error);
+            },
+            [once, failuer] {
+                if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kChapterInfoPath.data()));
+            });
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The reader's top menu bar: back, more and bookmark buttons on the navigation bar
+// colour, 64 points high, sliding down from above the screen in 0.25 s and back up.
+// Made from the nib "QMTopView" (built in code here). Owns its buttons; the delegate
+// (the menu manager) weakly. Main queue only.
+#include "reader/menus/TopViewDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+
+class QMTopView : public ui::View {
+public:
+    static constexpr double kHeight = 64;
+    static constexpr double kDuration = 0.25;
+    // Button images, drawn in code; each button's accessibility name is its image's.
+    static constexpr const char* kBackImage = "Read_Back";
+    static constexpr const char* kMoreImage = "Read_More";
+    static constexpr const char* kMarkImage = "Read_Mark_N";
+    static constexpr const char* kMarkSelectedImage = "Read_Mark_P";
+
+    // The nib's content: hidden frame, isHide true, the three buttons wired.
+    static std::shared_ptr<QMTopView> loadFromNib();
+
+    bool isHide = true;
+    std::weak_ptr<TopViewDelegate> delegate;
+    std::weak_ptr<ui::Button> markBtn;
+
+    // Adds the bar to `view` and slides it to y 0; isHide false at once.
+    void showInView(const ui::View::Ptr& view);
+    // Slides it back above the screen; isHide true at once; leaves its superview when done.
+    void hide();
+
+    void clickGoBack(ui::Button& sender);
+    void showMore(ui::Button& sender);
+    // Flips the button's selected state, then tells the delegate the new state.
+    void addBookmark(ui::Button& sender);
+    void setMarkBtnState(bool selected);
+
+    static ui::Rect hiddenFrame();
+    static ui::Rect shownFrame();
+
+    std::string className() const override { return "QMTopView"; }
+
+private:
+    void awakeFromNib();
+};

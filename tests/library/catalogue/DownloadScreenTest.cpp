@@ -1,0 +1,186 @@
+// The download screen against the fake book server: which shelf books it lists, a
+// download started from its row with the percentage shown and the row finishing,
+// stopping and starting again, and the manager's delegate while it is shown.
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/BookShelf.h"
+#include "core/store/QMCommonManager.h"
+#include "library/TJDownloadManager.h"
+#include "library/download/QMDownloadTableViewCell.h"
+#include "library/download/TJDownloadController.h"
+#include "platform/kits/Analytics.h"
+#include "tests/library/catalogue/LibraryScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+using librarytest::FakeCatalogue;
+using test::FakeAnswer;
+
+namespace {
+
+class DownloadScreenTest : public librarytest::LibraryScreenFixture {
+protected:
+    void addShelf(const std::string& shelfId, const std::vector<std::pair<std::string, std::string>>& books)
+    {
+        BookShelf shelf("书架" + shelfId, shelfId);
+        shelf.reader_id = "77";
+        QMBookShelfDAL::updateTableWith(shelf);
+        int order = 0;
+        for (const auto& [id, name] : books) {
+            auto book = makeBook(id, name, true);
+            book->is_inshelf_id = shelfId;
+            book->read_time = "2026-01-01 00:00:0" + std::to_string(9 - order++); // shelf order: as listed
+            QMBookDAL::updateCoreModel(*book);
+        }
+    }
+
+    std::shared_ptr<TJDownloadController> openScreen()
+    {
+        showRoot();
+        auto screen = std::make_shared<TJDownloadController>();
+        navigation->pushViewController(screen, ui::Animated::Yes);
+        driver->wait(1);
+        return screen;
+    }
+
+    std::shared_ptr<QMDownloadTableViewCell> rowCell(TJDownloadController& screen, int row)
+    {
+        return std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen.tableView()->cellForRowAtIndexPath({0, row}));
+    }
+
+    // The chapter texts of `catalogue`, the last one held back until `release` is set.
+    void holdLastChapter(FakeCatalogue& catalogue, std::shared_ptr<std::atomic<bool>> release)
+    {
+        const auto volumes = catalogue.volumes();
+        const std::string last = volumes.back().chapters.back().id;
+        server.route("chapter/get_chapter_info", [volumes, last, release](const test::FakeRequest& request) {
+            const std::string id = request.field("chapter_id");
+            if (id == last)
+                for (int i = 0; i < 500 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (const auto& volume : volumes)
+                for (const auto& chapter : volume.chapters)
+                    if (chapter.id == id) return FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}});
+            return FakeAnswer::failure("340002", "章节不存在");
+        });
+    }
+};
+
+TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
+{
+    addShelf("s1", {{"b1", "一号书"}, {"b2", "二号书"}});
+    addShelf("s2", {{"b3", "三号书"}});
+    QMCommonManager::setBookCached("b2");
+    BookShelf otherReaders("别人的书架", "s9");
+    otherReaders.reader_id = "88";
+    QMBookShelfDAL::updateTableWith(otherReaders);
+
+    kits::Analytics::reset();
+    auto screen = openScreen();
+    ASSERT_TRUE(driver->expectText("下载管理"));
+    std::vector<std::string> names;
+    for (const auto& book : screen->dataArray()) names.push_back(book->book_name.value_or(""));
+    EXPECT_EQ(names, (std::vector<std::string>{"一号书", "三号书"})) << "a downloaded book is not listed";
+    EXPECT_EQ(screen->indexDict().at("b3"), 1);
+    ASSERT_TRUE(driver->expectText("一号书"));
+    ASSERT_TRUE(driver->expectText("三号书"));
+    EXPECT_EQ(TJDownloadManager::shareInstance()->delegate().get(), static_cast<TJDownloadManagerDelegate*>(screen.get()));
+    const auto events = kits::Analytics::recordedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "download_manager");
+    expectScreenshot("download-list");
+
+    navigation->popViewController(ui::Animated::No);
+    EXPECT_FALSE(TJDownloadManager::shareInstance()->delegate()) << "leaving clears the delegate only";
+}
+
+TEST_F(DownloadScreenTest, AReaderWithoutShelvesSeesAnEmptyList)
+{
+    auto screen = openScreen();
+    EXPECT_TRUE(screen->dataArray().empty());
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
+{
+    FakeCatalogue catalogue("b1", 1, 3);
+    catalogue.install(server);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    holdLastChapter(catalogue, release);
+    addShelf("s1", {{"b1", "一号书"}});
+    auto screen = openScreen();
+    auto cell = rowCell(*screen, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isAnimating());
+
+    kits::Analytics::reset();
+    ASSERT_TRUE(driver->tapName("download_button"));
+    EXPECT_TRUE(cell->isAnimating());
+    const auto events = kits::Analytics::recordedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "download_manager_book");
+    EXPECT_EQ(events.back().attributes.at("book_name"), "一号书");
+
+    // Two chapters of three are stored while the last one is held back.
+    ASSERT_TRUE(driver->waitUntil([&] { return cell->progressLabel()->text() == "67%"; }, 10))
+        << cell->progressLabel()->text();
+    EXPECT_TRUE(cell->progressLabel()->superview()) << "the percentage lies over the spinning button";
+    EXPECT_FALSE(cell->downloadBtn()->isHidden());
+    expectScreenshot("download-progress");
+
+    *release = true;
+    ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0) && rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 10));
+    EXPECT_TRUE(QMCommonManager::bookIsCached("b1"));
+    EXPECT_DOUBLE_EQ(TJDownloadManager::shareInstance()->progressForBook("b1"), 1.0);
+}
+
+TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
+{
+    FakeCatalogue catalogue("b1", 1, 3);
+    catalogue.install(server);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    holdLastChapter(catalogue, release);
+    addShelf("s1", {{"b1", "一号书"}});
+    auto screen = openScreen();
+    ASSERT_TRUE(driver->tapName("download_button"));
+    ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->progressLabel()->text() == "67%"; }, 10));
+
+    ASSERT_TRUE(driver->tapName("download_button"));
+    driver->wait(0.5);
+    auto manager = TJDownloadManager::shareInstance();
+    EXPECT_FALSE(manager->dowmloadStateForBooK("b1"));
+    auto cell = rowCell(*screen, 0);
+    EXPECT_FALSE(cell->isAnimating()) << "the cancel event redraws the row as stopped";
+    EXPECT_FALSE(cell->progressLabel()->superview());
+
+    *release = true;
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tapName("download_button"));
+    EXPECT_TRUE(rowCell(*screen, 0)->isAnimating());
+    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("b1"); }, 10));
+    ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 5));
+}
+
+TEST_F(DownloadScreenTest, TheRowShowsPercentagesAndOnlyAWholeBookHidesTheButton)
+{
+    auto cell = std::make_shared<QMDownloadTableViewCell>();
+    cell->refreshCellWithName("书", QMDownloadTableViewCell::kBtnDownloading, 0, {0, 0});
+    EXPECT_TRUE(cell->isAnimating());
+    for (const auto& [progress, text] : std::vector<std::pair<double, std::string>>{
+             {0, "0%"}, {0.456, "46%"}, {0.999, "100%"}}) {
+        cell->setDownloadProgress(progress);
+        EXPECT_EQ(cell->progressLabel()->text(), text) << progress;
+        EXPECT_FALSE(cell->downloadBtn()->isHidden()) << progress;
+    }
+    EXPECT_TRUE(cell->downloadBtn()->imageView()->hasAnimations()) << "still spinning";
+    cell->setDownloadProgress(1);
+    EXPECT_TRUE(cell->downloadBtn()->isHidden());
+    EXPECT_FALSE(cell->downloadBtn()->imageView()->hasAnimations());
+
+    cell->refreshCellWithName("书", QMDownloadTableViewCell::kBtnDone, 1, {0, 0});
+    EXPECT_TRUE(cell->downloadBtn()->isHidden());
+    cell->refreshCellWithName("书", QMDownloadTableViewCell::kBtnStopped, 0, {0, 0});
+    EXPECT_FALSE(cell->downloadBtn()->isHidden());
+    EXPECT_FALSE(cell->isAnimating());
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The shelf management screen (renaming and adding shelves) and the shelf rows, through
+// the UI driver against the fake book server.
+#include "tests/library/shelf/ShelfScreenFixture.h"
+
+#include "core/dal/QMBookShelfDAL.h"
+#include "frame/kit/QMInputView.h"
+#include "frame/util/QMSafeString.h"
+#include "library/shelf/ManageBookShelfNameViewController.h"
+#include "library/shelf/ShelfTableViewCell.h"
+#include "library/shelf/TJBookStroeRecommendCell.h"
+#include "frame/kit/DefaultColor.h"
+
+#include <gtest/gtest.h>
+
+using namespace shelftest;
+
+namespace {
+
+class ShelfManagementTest : public ShelfScreenFixture {
+protected:
+    // The management screen pushed over `shelves`, as the shelf tab opens it.
+    std::shared_ptr<ManageBookShelfNameViewController> showManagement(std::vector<std::shared_ptr<BookShelf>> shelves)
+    {
+        auto root = std::make_shared<SubBaseViewController>();
+        show(root);
+        auto manage = std::make_shared<ManageBookShelfNameViewController>();
+        manage->setBookShelfArr(std::move(shelves));
+        navigation->pushViewController(manage, ui::Animated::No);
+        window->layoutIfNeeded();
+        return manage;
+    }
+
+    static std::vector<std::shared_ptr<BookShelf>> shelves(size_t count)
+    {
+        std::vector<std::shared_ptr<BookShelf>> out;
+        for (size_t i = 1; i <= count; ++i)
+            out.push_back(std::make_shared<BookShelf>(shelfDict("s" + std::to_string(i), "书架" + std::to_string(i))));
+        return out;
+    }
+
+    // Types `text` into the open input pop-up and confirms.
+    void confirmInput(const std::string& text)
+    {
+        driver->wait(0.5);
+        ASSERT_TRUE(driver->findByClass<QMInputView>());
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->type(text));
+        }
+        ASSERT_TRUE(driver->tap("确认"));
+        driver->wait(0.5);
+    }
+};
+
+TEST_F(ShelfManagementTest, RowsAndHeightFollowTheNumberOfShelves)
+{
+    struct Case {
+        size_t shelves;
+        int rows;
+        double height;
+        bool addRow;
+    };
+    for (const Case c : {Case{1, 2, 110, true}, Case{2, 3, 165, true}, Case{3, 3, 165, false}, Case{4, 3, 275, false}}) {
+        SCOPED_TRACE(c.shelves);
+        auto manage = showManagement(shelves(c.shelves));
+        EXPECT_EQ(manage->qmTableView()->numberOfRowsInSection(0), c.rows);
+        EXPECT_DOUBLE_EQ(manage->qmTableView()->frame().height(), c.height);
+        EXPECT_EQ(driver->findByText(ManageBookShelfNameViewController::kAddRowTitle) != nullptr, c.addRow);
+        EXPECT_TRUE(driver->expectText(ManageBookShelfNameViewController::kTitle));
+    }
+}
+
+TEST_F(ShelfManagementTest, OnlyTheTopVipGradeMayAddAShelf)
+{
+    QMUserBase::shareInstance()->vip_lv = "2";
+    showManagement(shelves(1));
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    driver->wait(0.3);
+    EXPECT_TRUE(driver->expectText(ManageBookShelfNameViewController::kNotVipText));
+    EXPECT_FALSE(driver->findByClass<QMInputView>());
+
+    driver->wait(3);
+    QMUserBase::shareInstance()->vip_lv = "3";
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    driver->wait(0.5);
+    EXPECT_TRUE(driver->findByClass<QMInputView>());
+}
+
+TEST_F(ShelfManagementTest, RenamingStoresTheNameAsTypedAndTheShelfTabShowsIt)
+{
+    server.route("bookshelf/mod_shelf_name", test::FakeAnswer::success());
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
+    driver->wait(1);
+    ASSERT_TRUE(driver->expectText(ManageBookShelfNameViewController::kTitle));
+
+    // An empty name asks nothing.
+    ASSERT_TRUE(driver->tapName("shelf_edit_0"));
+    confirmInput("");
+    EXPECT_TRUE(driver->expectText(ManageBookShelfNameViewController::kEmptyNameText));
+    EXPECT_EQ(server.requestCount("bookshelf/mod_shelf_name"), 0u);
+    driver->wait(3);
+
+    ASSERT_TRUE(driver->tapName("shelf_edit_0"));
+    confirmInput(" 诗 ");
+    ASSERT_TRUE(showsText(" 诗 "));
+    const auto request = server.lastRequestTo("bookshelf/mod_shelf_name");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("shelf_name"), " 诗 ");
+    EXPECT_EQ(request->field("account"), "fv1");
+    const auto stored = QMBookShelfDAL::getAllShelfFromTable("r1");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[0]->shelf_name, " 诗 ");
+    expectScreenshot("shelf-manage");
+
+    // Back on the shelf tab the title is the new name.
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(1);
+    EXPECT_EQ(shelf->titleForNavigaitionBar(), " 诗 ");
+    EXPECT_TRUE(driver->expectText("诗"));
+}
+
+TEST_F(ShelfManagementTest, AFailedRenameChangesNothing)
+{
+    server.route("bookshelf/mod_shelf_name", test::FakeAnswer::failure("320001", "不行"));
+    auto list = shelves(2);
+    for (auto& shelf : list) QMBookShelfDAL::updateTableWith(*shelf);
+    auto manage = showManagement(list);
+    ASSERT_TRUE(driver->tapName("shelf_edit_1"));
+    EXPECT_EQ(manage->changeIndex(), 1);
+    confirmInput("新名字");
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/mod_shelf_name") == 1; }));
+    driver->wait(1);
+    EXPECT_EQ(list[1]->shelf_name, "书架2");
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").at(1)->shelf_name, "书架2");
+}
+
+TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksItUp)
+{
+    server.route("bookshelf/add_shelf", [](const test::FakeRequest& request) {
+        return test::FakeAnswer::success(
+            {{"shelf_info", shelfDict("s3", request.field("shelf_name"))}});
+    });
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
+    driver->wait(1);
+    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    ASSERT_TRUE(manage);
+
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    confirmInput("小说");
+    ASSERT_TRUE(showsText("小说"));
+    EXPECT_EQ(server.lastRequestTo("bookshelf/add_shelf")->field("shelf_name"), "小说");
+    EXPECT_FALSE(driver->findByText(ManageBookShelfNameViewController::kAddRowTitle));
+    EXPECT_DOUBLE_EQ(manage->qmTableView()->frame().height(), 165);
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").size(), 3u);
+
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(1);
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    EXPECT_TRUE(driver->expectText("小说")) << "the shelf list holds the new shelf";
+}
+
+TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
+{
+    server.route("bookshelf/add_shelf", test::FakeAnswer::success(json::object()));
+    auto manage = showManagement(shelves(1));
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    confirmInput("小说");
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == 1; }));
+    driver->wait(1);
+    EXPECT_EQ(manage->bookShelfArr().size(), 1u);
+    EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("r1").empty());
+}
+
+// Rows draw only what they are given.
+
+TEST_F(ShelfManagementTest, ShelfRowTitleBudgetMarksAndReadLine)
+{
+    const double width = ns::Device::current().screenWidth();
+    auto row = std::make_shared<ShelfTableViewCell>();
+    auto& cell = *row;
+    cell.setFrame({0, 0, width, 114});
+    cell.layoutIfNeeded();
+
+    QMBook book(json{{"book_id", "b1"}, {"book_name", "短"}, {"total_word_count", "400"}, {"author_name", "某"}});
+    cell.refreshCellWithBook(book, std::nullopt, nullptr, false);
+    EXPECT_DOUBLE_EQ(cell.novelNameLabel->frame().width(), width - 120) << "no mark: the full budget";
+    EXPECT_TRUE(cell.buyImageView->isHidden());
+    EXPECT_TRUE(cell.updateImageView->isHidden());
+    EXPECT_EQ(cell.readChapterLabel->text(), "未读");
+    EXPECT_EQ(cell.readChapterLabel->textColor(), DefaultColor::defaultTextColor());
+    EXPECT_EQ(cell.authorLabel->text(), "某 著 / /0.0万字");
+    EXPECT_EQ(cell.updateLabel->text(), "更新: /");
+
+    book.is_buy = "1";
+    book.originate = "1";
+    cell.refreshCellWithBook(book, std::string("第三章"), nullptr, true);
+    EXPECT_LT(cell.novelNameLabel->frame().width(), width - 160) << "a short title shrinks to its text";
+    EXPECT_FALSE(cell.buyImageView->isHidden());
+    EXPECT_FALSE(cell.updateImageView->isHidden());
+    EXPECT_DOUBLE_EQ(cell.buyImageView->frame().minX(), cell.novelNameLabel->frame().maxX() + 5);
+    EXPECT_DOUBLE_EQ(cell.updateImageView->frame().minX(), cell.buyImageView->frame().maxX() + 5);
+    EXPECT_EQ(cell.readChapterLabel->text(), "阅读至: 第三章");
+    EXPECT_EQ(cell.readChapterLabel->textColor(), DefaultColor::defaultGreenColor());
+    ASSERT_TRUE(cell.origaniteImageView);
+    EXPECT_TRUE(cell.origaniteImageView->superview());
+
+    // A long title is cut at the budget; a reused row loses the original-work mark.
+    book.book_name = std::string(200, 'W');
+    book.originate = "0";
+    cell.refreshCellWithBook(book, std::nullopt, nullptr, false);
+    EXPECT_DOUBLE_EQ(cell.novelNameLabel->frame().width(), width - 140);
+    EXPECT_DOUBLE_EQ(cell.buyImageView->frame().minX(), cell.novelNameLabel->frame().maxX() + 5);
+    EXPECT_FALSE(cell.origaniteImageView->superview());
+}
+
+TEST_F(ShelfManagementTest, RecommendRowTagsAreLaidOutInOrderWithoutNeighbouringColours)
+{
+    const double width = ns::Device::current().screenWidth();
+    auto row = std::make_shared<TJBookStroeRecommendCell>();
+    auto& cell = *row;
+    cell.setFrame({0, 0, width, 100});
+    cell.layoutIfNeeded();
+    QMBook book(json{{"book_id", "r1"}, {"book_name", "书"}, {"total_favor", "300"}, {"tag", "诗,词,曲"}});
+    for (int round = 0; round < 20; ++round) {
+        cell.refreshCellWithBook(book);
+        ASSERT_EQ(cell.tagViewArray.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cell.tagViewArray[i]->text(), std::string(i == 0 ? "诗" : i == 1 ? "词" : "曲"));
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_NE(cell.tagViewArray[i]->fillColor(), cell.tagViewArray[i - 1]->fillColor());
+            EXPECT_GT(cell.tagViewArray[i]->frame().minX(), cell.tagViewArray[i - 1]->frame().maxX());
+        }
+    }
+    EXPECT_EQ(cell.totleReadLabel->text(), "0.0万人读过");
+    EXPECT_EQ(cell.descriptionLabel->displayedText(), TJBookStroeRecommendCell::kEmptyDescription);
+
+    // Tags that would pass the right margin are left out; a new book drops the old tags.
+    book.tag = "一,二二二二二二二二二二二二二二二二二二二二二二二二,三";
+    cell.refreshCellWithBook(book);
+    EXPECT_EQ(cell.tagViewArray.size(), 1u);
+    book.tag = "";
+    cell.refreshCellWithBook(book);
+    EXPECT_TRUE(cell.tagViewArray.empty());
+    size_t labelsLeft = 0;
+    for (const auto& view : cell.contentView()->subviews())
+        if (std::dynamic_pointer_cast<TJRoundLable>(view)) ++labelsLeft;
+    EXPECT_EQ(labelsLeft, 0u);
+}
+
+} // namespace

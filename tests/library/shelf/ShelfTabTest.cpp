@@ -1,0 +1,400 @@
+// The shelf tab through the UI driver against the fake book server: the shelf with its
+// books, carousel and recommendations, the empty and failed states, switching shelves,
+// the swipe buttons (delete, download, move, details) and opening a book.
+#include "tests/library/shelf/ShelfScreenFixture.h"
+
+#include "core/TJUserDefaults.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/store/QMCommonManager.h"
+#include "frame/kit/RQTitleView.h"
+#include "frame/util/QMSafeString.h"
+#include "library/shelf/ManageBookShelfNameViewController.h"
+#include "library/shelf/MoveBookShelfView.h"
+#include "library/shelf/ShelfTableViewCell.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "reader/screen/TJReaderController.h"
+#include "store/detail/QMBookDetailViewController.h"
+#include "store/lists/QMCategoryBookViewController.h"
+
+#include <gtest/gtest.h>
+
+using namespace shelftest;
+
+namespace {
+
+class ShelfTabTest : public ShelfScreenFixture {};
+
+TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecommendations)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜")) << ::testing::PrintToString(driver->visibleTexts());
+    EXPECT_TRUE(driver->expectText("将进酒"));
+    EXPECT_TRUE(driver->expectText("我的书架")) << "the bar title is the current shelf";
+    EXPECT_TRUE(driver->expectText("佚名 著 / /1.2万字"));
+    const auto texts = driver->visibleTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.starts_with("更新: ") && text.ends_with("/第九章");
+    })) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(driver->expectText(ShelfTableViewCell::kUnreadText));
+    ASSERT_TRUE(showsText("登鹳雀楼"));
+    EXPECT_TRUE(driver->expectText("向你推荐"));
+    EXPECT_TRUE(driver->expectText("1.2万人读过"));
+    EXPECT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
+    EXPECT_TRUE(driver->findByName("shelf_download_manager"));
+    expectScreenshot("shelf");
+
+    // The shelf and its books are stored; the first book list went out once, for s1.
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").size(), 2u);
+    EXPECT_EQ(QMBookDAL::getBookInShelf("s1").size(), 2u);
+    const auto request = server.lastRequestTo("bookshelf/get_shelf_book_list");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("direction"), "prev");
+}
+
+TEST_F(ShelfTabTest, WithoutAnAccountTheShelfShowsNothingAndAsksNothing)
+{
+    QMUserBase::shareInstance()->account = std::nullopt;
+    showShelf();
+    runUntilIdle();
+    ns::NotificationCenter::defaultCenter().post(TJBookstoreViewController::kRefreshBookshelfNotification);
+    runUntilIdle();
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(driver->findByName("shelf_table"));
+}
+
+TEST_F(ShelfTabTest, AFailedFirstLoadShowsTheFailedPanelWhoseRetryLoadsAgain)
+{
+    {
+        std::lock_guard lock(mutex);
+        state.shelfListFails = true;
+    }
+    showShelf();
+    ASSERT_TRUE(showsText(LoadingFailedView::kFailureText));
+    {
+        std::lock_guard lock(mutex);
+        state.shelfListFails = false;
+    }
+    ASSERT_TRUE(driver->tap(LoadingFailedView::kRetryText));
+    ASSERT_TRUE(showsText("春江花月夜"));
+    EXPECT_FALSE(driver->findByText(LoadingFailedView::kFailureText));
+}
+
+TEST_F(ShelfTabTest, AnEmptyShelfShowsOneRowThatNeitherOpensNorSwipes)
+{
+    {
+        std::lock_guard lock(mutex);
+        state.books["s1"].clear();
+    }
+    showShelf();
+    ASSERT_TRUE(runUntil([&] { window->layoutIfNeeded(); return driver->findByName("shelf_empty") != nullptr; }));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 1);
+    EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({1, 0}).height(), TJShelfUIManager::kEmptyShelfRowHeight);
+    auto row = table()->cellForRowAtIndexPath({1, 0});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left, row));
+    driver->wait(0.5);
+    EXPECT_FALSE(table()->swipedOpenRow());
+    row = table()->cellForRowAtIndexPath({1, 0}); // the empty row is made anew on every reload
+    const auto tapped = driver->tapView(row);
+    ASSERT_TRUE(tapped) << tapped.message;
+    driver->wait(0.5);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "nothing was opened";
+}
+
+TEST_F(ShelfTabTest, SwitchingShelvesThroughTheTitleList)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    auto list = shelf->uiManager()->titleView();
+    ASSERT_TRUE(list && list->isAppear());
+    EXPECT_DOUBLE_EQ(list->frame().height(), 2 * 40 + 50);
+    EXPECT_TRUE(driver->expectText(RQTitleView::kShelfManagerName));
+
+    // The current shelf again: the list closes, nothing else happens.
+    const size_t before = server.requestCount("bookshelf/get_shelf_book_list");
+    ASSERT_TRUE(driver->tap("我的书架"));
+    driver->wait(0.5);
+    EXPECT_FALSE(list->isAppear());
+    EXPECT_EQ(server.requestCount("bookshelf/get_shelf_book_list"), before);
+
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tap("收藏"));
+    ASSERT_TRUE(showsText("静夜思"));
+    EXPECT_FALSE(driver->findByText("春江花月夜"));
+    EXPECT_EQ(shelf->titleForNavigaitionBar(), "收藏");
+    EXPECT_TRUE(driver->expectText("收藏"));
+    EXPECT_EQ(server.lastRequestTo("bookshelf/get_shelf_book_list")->field("shelf_id"), "s2");
+    expectScreenshot("shelf-switched");
+
+    // A tap outside the open list closes it.
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(list->isAppear());
+    ASSERT_TRUE(driver->tapAt({20, 500}));
+    driver->wait(0.5);
+    EXPECT_FALSE(list->isAppear());
+}
+
+TEST_F(ShelfTabTest, SwipeButtonsDependOnTheDownloadAndTheNumberOfShelves)
+{
+    struct Case {
+        bool cached;
+        bool twoShelves;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {true, false, {"删除", "书籍详情"}},
+        {true, true, {"删除", "移动至", "书籍详情"}},
+        {false, true, {"删除", "下载", "移动至", "书籍详情"}},
+        {false, false, {"删除", "下载", "书籍详情"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TJShelfUIManager::swipeTitles(c.cached, c.twoShelves), c.titles);
+    }
+
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    const auto titles = swipeOpen("春江花月夜");
+    EXPECT_EQ(titles, (std::vector<std::string>{"删除", "下载", "移动至", "书籍详情"}));
+    const auto events = eventNames();
+    EXPECT_NE(std::find(events.begin(), events.end(), "shelf_book_menu"), events.end());
+    expectScreenshot("shelf-swiped");
+}
+
+TEST_F(ShelfTabTest, DeletingBooksDownToAnEmptyShelf)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    swipeOpen("将进酒");
+    ASSERT_TRUE(driver->tap("删除"));
+    ASSERT_TRUE(driver->waitUntil([&] { window->layoutIfNeeded(); return driver->findByText("将进酒") == nullptr; }, 10));
+    const auto request = server.lastRequestTo("bookshelf/delete_shelf_book");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("book_id"), "b2");
+    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 1);
+    EXPECT_TRUE(driver->expectText("春江花月夜"));
+    EXPECT_FALSE(QMBookDAL::getBookInfo("b2"));
+
+    swipeOpen("春江花月夜");
+    ASSERT_TRUE(driver->tap("删除"));
+    ASSERT_TRUE(runUntil([&] { window->layoutIfNeeded(); return driver->findByName("shelf_empty") != nullptr; }));
+    EXPECT_FALSE(driver->findByText("春江花月夜"));
+    const auto toasts = app->toastMessages();
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "删除成功"), 2);
+}
+
+TEST_F(ShelfTabTest, AFailedDeleteKeepsTheRow)
+{
+    server.route("bookshelf/delete_shelf_book", test::FakeAnswer::failure("320001", "不行"));
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    swipeOpen("将进酒");
+    ASSERT_TRUE(driver->tap("删除"));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/delete_shelf_book") == 1; }));
+    driver->wait(1);
+    EXPECT_TRUE(driver->expectText("将进酒"));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 2);
+}
+
+TEST_F(ShelfTabTest, MovingABookToTheOtherShelf)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    swipeOpen("将进酒");
+    ASSERT_TRUE(driver->tap("移动至"));
+    driver->wait(0.5);
+    auto popUp = shelf->uiManager()->movePopUp();
+    ASSERT_TRUE(popUp);
+    EXPECT_DOUBLE_EQ(popUp->frame().height(), 1 * 48 + 121);
+    EXPECT_DOUBLE_EQ(popUp->frame().maxY(), ns::Device::current().screenHeight());
+    EXPECT_TRUE(driver->expectText(MoveBookShelfView::kPrompt));
+    expectScreenshot("shelf-move");
+
+    ASSERT_TRUE(driver->tap("收藏"));
+    ASSERT_TRUE(driver->waitUntil([&] { window->layoutIfNeeded(); return driver->findByText("将进酒") == nullptr; }, 10));
+    const auto request = server.lastRequestTo("bookshelf/move_to_shelf");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("shelf_id"), "s2");
+    EXPECT_EQ(request->field("book_id"), "b2");
+    driver->wait(0.5);
+    EXPECT_FALSE(popUp->superview()) << "the pop-up left the window";
+
+    // The other shelf holds it now.
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tap("收藏"));
+    ASSERT_TRUE(showsText("将进酒"));
+    EXPECT_TRUE(showsText("静夜思")) << "the other shelf is fetched when shown";
+}
+
+TEST_F(ShelfTabTest, CancellingTheMovePopUpMovesNothing)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    for (int i = 0; i < 2; ++i) {
+        swipeOpen("将进酒");
+        ASSERT_TRUE(driver->tap("移动至"));
+        driver->wait(0.5);
+        if (i == 0) {
+            ASSERT_TRUE(driver->tap(MoveBookShelfView::kCancelTitle));
+        } else {
+            ASSERT_TRUE(driver->tapAt({20, 100})); // on the dimming view
+        }
+        driver->wait(0.5);
+        EXPECT_FALSE(shelf->uiManager()->movePopUp()->superview());
+    }
+    EXPECT_EQ(server.requestCount("bookshelf/move_to_shelf"), 0u);
+    EXPECT_TRUE(driver->expectText("将进酒"));
+}
+
+TEST_F(ShelfTabTest, DownloadAndDetailsButtons)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    swipeOpen("春江花月夜");
+    ASSERT_TRUE(driver->tap("下载"));
+    EXPECT_TRUE(driver->expectText(TJBookstoreViewController::kStartDownloadText, 1));
+    const auto events = kits::Analytics::recordedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "shelf_book_menu_botton");
+    EXPECT_EQ(events.back().attributes.at("function"), "下载");
+    driver->wait(3);
+
+    swipeOpen("春江花月夜");
+    ASSERT_TRUE(driver->tap("书籍详情"));
+    driver->wait(1);
+    auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->bookID(), "b1");
+}
+
+TEST_F(ShelfTabTest, OpeningABookWritesItsReadingTimeAndPushesTheReader)
+{
+    clock->set(1767225600); // 2026-01-01 00:00:00 UTC
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    ASSERT_TRUE(driver->tap("将进酒"));
+    driver->wait(1);
+    auto reader = std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->book());
+    EXPECT_EQ(QMSafeString(reader->book()->book_id), "b2");
+    EXPECT_FALSE(reader->isFromCatalogue());
+    const auto stored = QMBookDAL::getBookInfo("b2");
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(QMSafeString(stored->read_time).empty());
+    EXPECT_EQ(stored->read_time, reader->book()->read_time);
+}
+
+TEST_F(ShelfTabTest, RecommendationsFoldAndTheChoiceIsKept)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("登鹳雀楼"));
+    // Reloads hand the same header out again; one tap still folds once.
+    for (int i = 0; i < 3; ++i) table()->reloadData();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(TJShelfUIManager::kRecommendTitle));
+    driver->wait(0.5);
+    EXPECT_EQ(table()->numberOfRowsInSection(2), 0);
+    EXPECT_FALSE(driver->findByText("登鹳雀楼"));
+    EXPECT_TRUE(driver->expectText(TJShelfUIManager::kRecommendTitle)) << "the header stays";
+    EXPECT_FALSE(TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kBookShelfRecommendOpenFlag));
+    EXPECT_FALSE(TJShelfUIManager::initWithViewController(nullptr)->openFlag()) << "a new start keeps the choice";
+
+    ASSERT_TRUE(driver->tap(TJShelfUIManager::kRecommendTitle));
+    driver->wait(0.5);
+    EXPECT_EQ(table()->numberOfRowsInSection(2), 1);
+}
+
+TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
+{
+    {
+        std::lock_guard lock(mutex);
+        state.carousel = {{{"carousel_id", "1"}, {"carousel_type", "2"}, {"list_id", "L7"}},
+                          {{"carousel_id", "2"}, {"carousel_type", "9"}, {"book_id", "b1"}},
+                          {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "b2"}}};
+    }
+    showShelf();
+    ASSERT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
+    auto ui = shelf->uiManager();
+
+    ui->didSelectedAtIndex(1);
+    driver->wait(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "an unknown type opens nothing";
+    auto events = kits::Analytics::recordedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "shelf_banner_click");
+    EXPECT_EQ(events.back().attributes.at("index"), "1");
+    EXPECT_EQ(events.back().attributes.at("info"), "carousel_id:2 book_id:b1 list_id: page_url:");
+
+    ui->didSelectedAtIndex(0);
+    driver->wait(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QMCategoryBookViewController>(navigation->topViewController()));
+    navigation->popViewController(ui::Animated::No);
+
+    ui->didSelectedAtIndex(2);
+    driver->wait(1);
+    auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->bookID(), "b2");
+}
+
+TEST_F(ShelfTabTest, ComingBackWithinFiveMinutesAsksNothingAndAForegroundReturnFetchesAtOnce)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_bookself_reommend_list") == 1; }));
+    const size_t lists = server.requestCount("bookshelf/get_shelf_book_list");
+
+    tabs->selectTabFromUser(0);
+    driver->wait(1);
+    advance(200);
+    tabs->selectTabFromUser(2);
+    driver->wait(1);
+    runUntilIdle();
+    EXPECT_EQ(server.requestCount("bookshelf/get_shelf_book_list"), lists);
+    EXPECT_EQ(server.requestCount("bookshelf/get_bookself_reommend_list"), 1u);
+    EXPECT_TRUE(driver->expectText("我的书架"));
+
+    ns::NotificationCenter::defaultCenter().post(TJBookstoreViewController::kAppWakeUpFromBackgroundNotification);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_shelf_book_list") == lists + 1; }));
+}
+
+TEST_F(ShelfTabTest, ALoadWhileAnotherTabIsSelectedLeavesTheBarTitle)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    tabs->selectTabFromUser(0);
+    driver->wait(1);
+    const std::string otherTitle = std::string(QMTabBarController::tabSpecs()[0].title);
+    ASSERT_TRUE(driver->expectText(otherTitle));
+    ns::NotificationCenter::defaultCenter().post(TJBookstoreViewController::kRefreshBookshelfNotification);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_shelf_list") >= 1; }));
+    driver->wait(1);
+    runUntilIdle();
+    EXPECT_FALSE(driver->findByName("shelf_title"));
+}
+
+TEST_F(ShelfTabTest, TheManagementRowOfTheListOpensTheManagementScreenWithAllShelves)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("春江花月夜"));
+    ASSERT_TRUE(driver->tapName("shelf_title"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
+    driver->wait(1);
+    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    ASSERT_TRUE(manage);
+    ASSERT_EQ(manage->bookShelfArr().size(), 2u);
+    EXPECT_EQ(manage->bookShelfArr()[0], shelf->modelManager()->managerShelfArray()[0]) << "the shelf tab's own records";
+    EXPECT_FALSE(shelf->uiManager()->titleView()->isAppear());
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The demo server's store calls: a book's details with the caller's shelf membership,
+// and the book list page by page.
+#include "core/QMEnvelope.h"
+#include "server/DemoService.h"
+#include "tests/support/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using server::DemoLibrary;
+using server::DemoService;
+using server::Envelope;
+
+namespace {
+
+class StoreRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<server::FortuneSource> sources;
+        for (int i = 1; i <= 3; ++i)
+            sources.push_back({"s" + std::to_string(i), "书" + std::to_string(i), "佚名", "1", "诗", "简介", 3000 + i,
+                               "第一句话\n%\n第二句话\n"});
+        library = std::make_shared<const DemoLibrary>(DemoLibrary::fromSources(sources, {}));
+        std::string error;
+        auto readers = server::ReaderStore::open(sandbox.root() / "server", error);
+        ASSERT_TRUE(readers) << error;
+        service = std::make_unique<DemoService>(library, std::move(readers), [] { return int64_t{1'750'000'000}; });
+    }
+
+    DemoService::Fields login(const std::string& uuid)
+    {
+        const Envelope reply = service->handle("signup/auto_reg", {{"uuid", uuid}, {"gender", "1"}});
+        EXPECT_EQ(reply.code, kResultCodeSuccess);
+        return {{"account", reply.data["reader_info"].value("account", "")}, {"login_token", reply.data.value("login_token", "")}};
+    }
+
+    static DemoService::Fields with(DemoService::Fields fields, const DemoService::Fields& more)
+    {
+        for (const auto& [name, value] : more) fields[name] = value;
+        return fields;
+    }
+
+    std::string bookId(size_t i) const { return library->books().at(i).bookId; }
+
+    test::TempSandbox sandbox;
+    std::shared_ptr<const DemoLibrary> library;
+    std::unique_ptr<DemoService> service;
+};
+
+TEST_F(StoreRoutesTest, BookInfoTellsWhetherTheCallerHasTheBookOnAShelf)
+{
+    ASSERT_EQ(library->books().size(), 3u);
+    const auto account = login("dev-1");
+    // A new reader's first shelf holds the first books of the library.
+    const Envelope onShelf = service->handle("book/get_info_by_id", with(account, {{"book_id", bookId(0)}}));
+    ASSERT_EQ(onShelf.code, kResultCodeSuccess);
+    EXPECT_EQ(onShelf.data["book_info"].value("book_id", ""), bookId(0));
+    EXPECT_EQ(onShelf.data["book_info"].value("book_name", ""), library->books()[0].bookName);
+    EXPECT_EQ(onShelf.data["book_info"].value("chapter_amount", ""), std::to_string(library->books()[0].chapterAmount));
+    EXPECT_TRUE(onShelf.data["book_info"]["last_chapter_info"].is_object());
+    EXPECT_EQ(onShelf.data.value("is_inshelf", ""), "1");
+    EXPECT_FALSE(onShelf.data.value("is_inshelf_id", "").empty());
+
+    const Envelope notOnShelf = service->handle("book/get_info_by_id", with(account, {{"book_id", bookId(2)}}));
+    ASSERT_EQ(notOnShelf.code, kResultCodeSuccess);
+    EXPECT_EQ(notOnShelf.data.value("is_inshelf", ""), "0");
+    EXPECT_EQ(notOnShelf.data.value("is_inshelf_id", "x"), "");
+}
+
+TEST_F(StoreRoutesTest, BookInfoRefusesUnknownBooksAndCallsWithoutALogin)
+{
+    const auto account = login("dev-1");
+    for (const std::string& id : std::vector<std::string>{"", "nope", "../" + bookId(0)})
+        EXPECT_EQ(service->handle("book/get_info_by_id", with(account, {{"book_id", id}})).code, server::kCodeNotFound)
+            << id;
+    EXPECT_EQ(service->handle("book/get_info_by_id", {{"book_id", bookId(0)}}).code, "200100");
+}
+
+TEST_F(StoreRoutesTest, BookListPagesThroughTheLibraryFromPageZero)
+{
+    struct Case {
+        std::string page, count;
+        std::vector<size_t> books;
+    };
+    const std::vector<Case> cases = {
+        {"0", "2", {0, 1}}, {"1", "2", {2}},   {"2", "2", {}},        {"9", "2", {}},
+        {"", "2", {0, 1}},  {"x", "2", {0, 1}}, {"-1", "2", {0, 1}}, // an unreadable page is the first
+        {"0", "0", {0, 1, 2}}, {"0", "", {0, 1, 2}},                 // no usable count: ten a page
+    };
+    for (const auto& c : cases) {
+        const Envelope reply = service->handle("book/get_book_list", {{"list_id", "7"}, {"page", c.page}, {"count", c.count}});
+        ASSERT_EQ(reply.code, kResultCodeSuccess) << c.page << "/" << c.count;
+        std::vector<std::string> got, want;
+        for (const auto& book : reply.data["book_list"]) got.push_back(book.value("book_id", ""));
+        for (size_t i : c.books) want.push_back(bookId(i));
+        EXPECT_EQ(got, want) << "page " << c.page << " count " << c.count;
+    }
+}
+
+} // namespace
