@@ -14,12 +14,7 @@ using Draw = std::function<void(ui::GraphicsContext&, ui::Size)>;
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.5)
 {
-    ui::StrokeStyle s;
-    s.width = width;
-    s.color = color;
-    s.cap = ui::LineCap::Round;
-    s.join = ui::LineJoin::Round;
-    return s;
+    return ui::StrokeStyle::rounded(color, width);
 }
 
 constexpr ui::Color kGrey = DefaultColor::defaultTextColor();

@@ -5,6 +5,8 @@
 // is answered by the service itself.
 #include "server/DemoRoutes.h"
 
+#include "core/QMEnvelope.h"
+
 #include "platform/foundation/Sandbox.h"
 
 #include <nlohmann/json.hpp>
@@ -159,6 +161,46 @@ Envelope buyChapter(DemoService& service, const DemoService::Call& call)
     return Envelope::success(std::move(data));
 }
 
+// "bookshelf/favor": the book goes onto the reader's first shelf (a book already on one
+// of the reader's shelves stays where it is); the answer is the book as the shelf
+// lists it, with the shelf that holds it.
+Envelope favorBook(DemoService& service, const DemoService::Call& call)
+{
+    const std::string bookId = call.field("book_id");
+    const DemoBook* book = service.library().book(bookId);
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    const int64_t now = service.now();
+    std::string shelfId;
+    Envelope answer = service.changeReader(call, [&](DemoReader& reader) {
+        for (const auto& shelf : reader.shelves) {
+            for (const auto& entry : shelf.books)
+                if (entry.bookId == bookId) shelfId = shelf.shelfId;
+        }
+        if (!shelfId.empty()) return Envelope::success(json::object());
+        if (reader.shelves.empty()) return Envelope::failure(kCodeNotFound, "书架不存在");
+        DemoShelf& first = reader.shelves.front();
+        int64_t limit = 0;
+        try {
+            limit = std::stoll(first.bookLimit);
+        } catch (const std::exception&) {
+            limit = 0; // a limit that is no number limits nothing
+        }
+        if (limit > 0 && static_cast<int64_t>(first.books.size()) >= limit)
+            return Envelope::failure(kCodeShelfFull, "书架已满");
+        DemoShelfBook entry;
+        entry.bookId = bookId;
+        entry.modTime = now;
+        first.books.push_back(entry);
+        shelfId = first.shelfId;
+        return Envelope::success(json::object());
+    });
+    if (answer.code != kResultCodeSuccess) return answer;
+    json info = service.bookInfo(*book);
+    info["mod_time"] = std::to_string(now);
+    info["is_buy"] = "0";
+    return Envelope::success({{"reader_book_info", info}, {"shelf_id", shelfId}});
+}
+
 } // namespace
 
 bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, const DemoChapter& chapter)
@@ -181,6 +223,7 @@ std::vector<DemoService::Route> readerRoutes()
 {
     return {
         {"chapter/buy", DemoService::Login::Required, buyChapter},
+        {"bookshelf/favor", DemoService::Login::Required, favorBook},
     };
 }
 

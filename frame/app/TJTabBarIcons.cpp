@@ -14,12 +14,7 @@ constexpr double kLine = 1.6; // stroke width in points
 
 ui::StrokeStyle pen(ui::Color color)
 {
-    ui::StrokeStyle s;
-    s.width = kLine;
-    s.color = color;
-    s.cap = ui::LineCap::Round;
-    s.join = ui::LineJoin::Round;
-    return s;
+    return ui::StrokeStyle::rounded(color, kLine);
 }
 
 // The selected picture is filled with a pale wash of its colour behind the outline, so

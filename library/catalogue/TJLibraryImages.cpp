@@ -17,12 +17,7 @@ struct Picture {
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.8)
 {
-    ui::StrokeStyle s;
-    s.width = width;
-    s.color = color;
-    s.cap = ui::LineCap::Round;
-    s.join = ui::LineJoin::Round;
-    return s;
+    return ui::StrokeStyle::rounded(color, width);
 }
 
 // An arrow into a tray, in the button's 28 x 28 image area.

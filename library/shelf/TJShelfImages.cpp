@@ -18,12 +18,7 @@ struct Picture {
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.6)
 {
-    ui::StrokeStyle s;
-    s.width = width;
-    s.color = color;
-    s.cap = ui::LineCap::Round;
-    s.join = ui::LineJoin::Round;
-    return s;
+    return ui::StrokeStyle::rounded(color, width);
 }
 
 const ui::Color kWhite = ui::Color::rgba(1, 1, 1, 1);

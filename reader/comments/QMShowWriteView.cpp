@@ -1,10 +1,33 @@
 #include "reader/comments/QMShowWriteView.h"
 
-#include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/TapGestureRecognizer.h"
+
+namespace {
+
+// The panel's icon: the bundle picture, else a sheet with a pen stroke across it.
+ui::Image::Ptr writeIcon()
+{
+    if (auto bundled = ui::Image::imageNamed(QMShowWriteView::kIconName)) return bundled;
+    const ui::Size size{QMShowWriteView::kIconSide, QMShowWriteView::kIconSide};
+    return ui::ImageRenderer::render(size, 2, [&](ui::GraphicsContext& g) {
+        ui::StrokeStyle line;
+        line.width = 1.5;
+        line.color = DefaultColor::defaultTextColor();
+        line.cap = ui::LineCap::Round;
+        g.strokeRoundedRect(ui::Rect{4, 4, 22, 27}, 3, line);
+        g.strokeLine({9, 12}, {21, 12}, line);
+        g.strokeLine({9, 18}, {17, 18}, line);
+        line.width = 2.5;
+        line.color = DefaultColor::defaultGreenColor();
+        g.strokeLine({20, 29}, {32, 15}, line);
+    });
+}
+
+} // namespace
 
 std::shared_ptr<QMShowWriteView> QMShowWriteView::create(ui::Rect frame)
 {
@@ -23,7 +46,7 @@ void QMShowWriteView::build()
         if (auto panel = weak.lock()) panel->toWrite();
     }));
 
-    m_iconView = ui::ImageView::create(QMCommunityIcons::imageNamed(kIconName));
+    m_iconView = ui::ImageView::create(writeIcon());
     const double width = ns::Device::current().screenWidth();
     auto makeLine = [width](const char* text) {
         auto label = ui::Label::create(ui::Rect{0, 0, width, kLabelHeight});

@@ -8,6 +8,7 @@
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/kit/TJCustomAlertView.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/base/Image.h"
+#include "reader/comments/ShowPostBarViewController.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/engine/TJPaginateManager.h"
 #include "reader/engine/TJReaderCell.h"
@@ -768,9 +770,16 @@ void TJPageController::saveReadProgress()
         m_readCellOffset = rect.origin.y - m_tableView->contentOffset().y;
     }
     const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
-    QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
     const auto manager = paginateManagerWithIndex(chapterIndex);
-    QMCommonManager::saveCurrentPage(ns::stringFromRange(manager->rangOfPage(std::size_t(path->row))), m_bookId);
+    const ns::Range pageRange = manager->rangOfPage(std::size_t(path->row));
+    // NOTE: a stored place that still lies on the page in view is kept as it is: after
+    // a change of font, spacing or mode the page that holds it starts earlier, and
+    // storing that page's start at every change would walk the reader back a page each
+    // time. The place is the first character he saw, not the page around it.
+    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+    const bool keep = stored && readIndex() == chapterIndex && pageRange.contains(ns::rangeFromString(*stored).location);
+    QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
+    if (!keep) QMCommonManager::saveCurrentPage(ns::stringFromRange(pageRange), m_bookId);
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;
@@ -891,11 +900,14 @@ void TJPageController::createGuidePageView()
     m_guideView = black;
 }
 
-void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& /*paragraphIndex*/)
+void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex)
 {
     TJEventAnalytics::tj_event(kDiscussOpenEvent);
-    // FIXME: the paragraph comment screen is not built yet; its push goes here (the
-    // chapter in view's chapter_id and the paragraph index, through qmPushViewController).
+    auto screen = ShowPostBarViewController::create();
+    if (const auto chapter = visibleChapter()) screen->setChapter_id(QMSafeString(chapter->chapter_id));
+    screen->setParagraph_index(paragraphIndex);
+    auto owner = viewController();
+    if (auto navigation = owner ? owner->navigationController() : nullptr) qmPushViewController(*navigation, screen);
 }
 
 void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex)
@@ -912,4 +924,10 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");
     it->second[number->paragraph_index] = number;
+}
+
+void TJPageController::updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts)
+{
+    auto it = m_danmuDict.find(chapterId);
+    if (it != m_danmuDict.end()) it->second = counts;
 }

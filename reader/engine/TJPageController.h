@@ -143,7 +143,9 @@ public:
     std::int64_t readIndex() const;
     // The page of the stored range in chapter readIndex ({0, 0} when none).
     std::int64_t readPage();
-    // Stores the page in view as the reading place (nothing when no row is visible).
+    // Stores the page in view as the reading place (nothing when no row is visible); a
+    // stored place that lies on that page already is kept (its first character is where
+    // the reader is, also after the page was laid out anew).
     void saveReadProgress();
     // Brings the table to the stored place when that row exists.
     void scrollToRecordLocation();
@@ -156,6 +158,9 @@ public:
     void createGuidePageView();
     void presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex);
     void updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex);
+    // Replaces the counts held for a chapter (its owner recorded a new comment); a
+    // chapter whose counts were never delivered is left alone. Redraws nothing.
+    void updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts);
 
     // --- what the page cells call ---------------------------------------------------
     void turnOverPreviousPage();

@@ -151,8 +151,14 @@ std::size_t TJPaginateManager::pageOfRange(ns::Range range) const
     for (std::size_t i = 0; i < m_ranges.size(); ++i) {
         if (m_ranges[i] == range) return i;
     }
-    // Laid out differently since: find the page by the text the reader last saw.
-    return pageOfStirng(subStringWithRange(range));
+    // NOTE: laid out differently since (font, spacing, text box): the page that holds
+    // the first character the reader saw, so he goes on where he was. Looking for the
+    // page that holds most of the old page's text would skip what stood at its top.
+    if (range.location >= text::utf16Length(m_text)) return 0;
+    for (std::size_t i = 0; i < m_ranges.size(); ++i) {
+        if (m_ranges[i].contains(range.location)) return i;
+    }
+    return 0;
 }
 
 std::vector<std::string> TJPaginateManager::rangeArr() const

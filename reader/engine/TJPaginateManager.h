@@ -67,8 +67,9 @@ public:
     ns::Range rangeOfString(std::string_view string) const;
     // The page that best holds the first occurrence of the text (0 when absent).
     std::size_t pageOfStirng(std::string_view string) const;
-    // The page of a stored range: its exact page, else the page of the text it held
-    // (after a change of font or box); 0 when it no longer fits the text.
+    // The page of a stored range: its exact page, else the page that holds the range's
+    // first character (after a change of font, spacing or box); 0 when the range no
+    // longer fits the text.
     std::size_t pageOfRange(ns::Range range) const;
 
     // The page ranges in their text form, one per page ("{0, 634}").

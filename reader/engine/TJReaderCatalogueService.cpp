@@ -23,12 +23,12 @@ sig::Error noAnswer(const char* path)
 
 } // namespace
 
-void TJReaderCatalogueService::updateDivisionComplete(const std::string& bookId,
+sig::Disposable TJReaderCatalogueService::updateDivisionComplete(const std::string& bookId,
                                                       TJPageControllerDelegate::DivisionListBlock complete,
                                                       TJPageControllerDelegate::FailureBlock failuer)
 {
     auto once = std::make_shared<Once>();
-    TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
+    return TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
         [once, bookId, complete](const QMDivision::List& divisions) {
             if (!once->take()) return;
             TJCatalogueManager::mergeDivisionList(bookId, divisions);
@@ -42,21 +42,23 @@ void TJReaderCatalogueService::updateDivisionComplete(const std::string& bookId,
         });
 }
 
-void TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
+sig::Disposable TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
     std::shared_ptr<QMDivision> division, TJPageControllerDelegate::DivisionBlock chapterCount,
     TJPageControllerDelegate::FailureBlock failuer)
 {
     auto once = std::make_shared<Once>();
-    TJCatalogueManager::requestDivisionChapterWithDivision(std::move(division))
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const sig::Disposable subscription = TJCatalogueManager::requestDivisionChapterWithDivision(std::move(division))
         .subscribeNext(
-            [once, chapterCount](const TJCatalogueManager::DivisionChapters& pair) {
+            [once, cancelled, chapterCount](const TJCatalogueManager::DivisionChapters& pair) {
                 if (!once->take()) return;
                 // The merge writes many rows; it runs off the main thread and hands the
                 // volume back there.
-                sig::Scheduler::background()->schedule([pair, chapterCount] {
+                sig::Scheduler::background()->schedule([pair, cancelled, chapterCount] {
+                    if (cancelled->load()) return;
                     if (pair.first) TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second);
-                    sig::Scheduler::mainThread()->schedule([pair, chapterCount] {
-                        if (chapterCount) chapterCount(pair.first);
+                    sig::Scheduler::mainThread()->schedule([pair, cancelled, chapterCount] {
+                        if (!cancelled->load() && chapterCount) chapterCount(pair.first);
                     });
                 });
             },
@@ -66,20 +68,24 @@ void TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
             [once, failuer] {
                 if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kUpdatedChapterPath.data()));
             });
+    return sig::Disposable::create([subscription, cancelled] {
+        cancelled->store(true);
+        subscription.dispose();
+    });
 }
 
-void TJReaderCatalogueService::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,
+sig::Disposable TJReaderCatalogueService::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,
                                                    TJPageControllerDelegate::ChapterBlock cache,
                                                    TJPageControllerDelegate::FailureBlock failuer)
 {
     if (!chapter) {
         if (failuer) failuer(noAnswer(TJCatalogueManager::kChapterInfoPath.data()));
-        return;
+        return {};
     }
     auto once = std::make_shared<Once>();
     const std::int64_t readIndex = chapter->read_index;
     const std::int64_t modelId = chapter->modelId;
-    TJCatalogueManager::requestChapterDetailInfo(chapter->chapter_id.value_or(std::string()))
+    return TJCatalogueManager::requestChapterDetailInfo(chapter->chapter_id.value_or(std::string()))
         .subscribeNext(
             [once, readIndex, modelId, cache, failuer](const std::shared_ptr<QMEveryChapter>& fetched) {
                 if (!once->take()) return;

@@ -7,7 +7,12 @@
 // the rest on the main thread) and then calls exactly one of its two blocks once,
 // on the main thread. A failed step leaves the database as it was.
 //
+// Each returns the handle that cancels its request: a cancelled step writes nothing
+// and calls neither block (the reading screen cancels them when the reader refuses to
+// keep the book, whose rows and files are then removed).
+//
 // No state; call on the main thread.
+#include "platform/signal/Disposable.h"
 #include "reader/engine/TJPageControllerDelegate.h"
 
 #include <memory>
@@ -19,18 +24,18 @@ public:
     // keeping its stored update time, "" for a new one), chapters of volumes that are
     // gone are deleted, the book is renumbered; `complete` gets the received volumes
     // in the server's order.
-    static void updateDivisionComplete(const std::string& bookId, TJPageControllerDelegate::DivisionListBlock complete,
+    static sig::Disposable updateDivisionComplete(const std::string& bookId, TJPageControllerDelegate::DivisionListBlock complete,
                                        TJPageControllerDelegate::FailureBlock failuer);
     // "chapter/get_updated_chapter_by_division_id" for `division` with its stored
     // update time; the merge runs on the background scheduler; `chapterCount` gets the
     // volume with its new update time and highest chapter index.
-    static void catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
+    static sig::Disposable catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
                                                       TJPageControllerDelegate::DivisionBlock chapterCount,
                                                       TJPageControllerDelegate::FailureBlock failuer);
     // "chapter/get_chapter_info": the text is stored enciphered by the request; the
     // fetched record takes the read_index of `chapter`, its row is written whole and
     // `cache` gets it. Without a `cache` block nothing is stored.
-    static void checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,
+    static sig::Disposable checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,
                                     TJPageControllerDelegate::ChapterBlock cache,
                                     TJPageControllerDelegate::FailureBlock failuer);
 };

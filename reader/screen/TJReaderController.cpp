@@ -12,6 +12,8 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
+#include "community/QMCommentView.h"
+#include "community/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
@@ -26,11 +28,18 @@
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMOperateView.h"
+#include "library/catalogue/QMCatalogueViewController.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/QMTsukkomi.h"
+#include "reader/comments/TJDanmuData.h"
+#include "reader/comments/TJDanmuNumber.h"
+#include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJPageController.h"
 #include "reader/engine/TJPaginateManager.h"
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/menus/QMSetterManager.h"
+#include "reader/menus/TJFontSettingController.h"
 #include "reader/menus/TJPageSettingController.h"
 #include "frame/kit/NaviState.h"
 #include "reader/menus/TJReaderMenuView.h"
@@ -176,6 +185,14 @@ void TJReaderController::viewDidLoad()
             auto self = weak.lock();
             if (self && self->m_pageController) self->m_pageController->reloadDataWithCleanOldData(true, false);
         });
+    // NOTE: the paragraph comment screen is the one poster of this name and always
+    // sends the new QMTsukkomi as the object.
+    m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        kPostTsukkomiNotification, [weak = weakSelf()](const ns::Notification& notification) {
+            auto self = weak.lock();
+            if (self && notification.object)
+                self->didPostTsukkomi(std::static_pointer_cast<const QMTsukkomi>(notification.object));
+        });
 }
 
 void TJReaderController::initReaderSetters()
@@ -232,6 +249,7 @@ void TJReaderController::viewWillAppear(bool animated)
 {
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
+    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) m_danmuManager->restartDanmu();
 }
 
 void TJReaderController::viewWillDisappear(bool animated)
@@ -241,6 +259,9 @@ void TJReaderController::viewWillDisappear(bool animated)
     if (m_canSave && m_pageController) m_pageController->saveReadProgress();
     QMOperateView::shareInstance()->hide();
     hideAllOperationViews();
+    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager &&
+        m_danmuManager->state() == DanmuManager::Running)
+        m_danmuManager->stopDanmu();
 }
 
 void TJReaderController::willMoveToParentViewController(const ui::ViewController::Ptr& parent)
@@ -261,6 +282,7 @@ void TJReaderController::leave()
 
 void TJReaderController::setterManagerReaderViewDismiss(QMSetterManager&)
 {
+    if (m_danmuManager) m_danmuManager->showDanmuView(false);
     if (integerValue(m_book->is_inshelf) != 0) {
         syncRecordToYunDuan();
         leave();
@@ -298,6 +320,11 @@ void TJReaderController::forgetBook()
 {
     const std::string id = bookId();
     m_canSave = false;
+    m_forgotten = true;
+    // Fetches still under way would write the book's rows and files back after they
+    // are removed: they are cancelled first, and nothing new is asked for.
+    for (const auto& [key, request] : m_bookRequests) request.dispose();
+    m_bookRequests.clear();
     QMCommonManager::saveCurrentChapter(1, id);
     QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), id);
     QMChapterDAL::deleteAllChapterWith(id);
@@ -344,20 +371,7 @@ void TJReaderController::didTapAndShowToolbars()
     }
     if (!m_setterManager) return;
     if (m_setterManager->topIsHide()) {
-        bool marked = false;
-        auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
-        if (paginator && paginator->chapter()) {
-            const auto marks = QMBookMarkDAL::getMarkWith(bookId(), std::to_string(paginator->chapter()->read_index),
-                                                          m_readerSetter->isBarrageOpen ? "1" : "0");
-            const std::int64_t page = m_pageController->currentReadPage();
-            const ns::Range range = paginator->rangOfPage(page < 0 ? 0 : static_cast<std::size_t>(page));
-            for (const auto& mark : marks) {
-                if (range.contains(ns::rangeFromString(QMSafeString(mark->offset_range)).location)) {
-                    marked = true;
-                    break;
-                }
-            }
-        }
+        const bool marked = !bookmarksOfPageShown().empty();
         m_setterManager->setbookMarkBtnSelect(marked);
     }
     m_setterManager->showOrHideManagerViewsOnView(view());
@@ -379,6 +393,7 @@ void TJReaderController::showTryAgainActionViewBlock(RetryBlock retry)
 
 void TJReaderController::updateShowReadController()
 {
+    if (m_danmuManager) m_danmuManager->stopDanmu();
     if (!m_pageController) return;
     m_pageController->saveReadProgress();
     m_pageController->showReaderViewWithTurnPageDitection(m_direction, false);
@@ -391,28 +406,78 @@ bool TJReaderController::chapterContentIsDisplay()
     return paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) != 0;
 }
 
-void TJReaderController::openBarrage()
-{
-}
 
 // --- catalogue and chapters ---------------------------------------------------------------
 
 void TJReaderController::updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer)
 {
-    TJReaderCatalogueService::updateDivisionComplete(bookId(), std::move(complete), std::move(failuer));
+    if (m_forgotten) return;
+    const std::uint64_t id = ++m_requestCounter;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [weak = weakSelf(), id, done] {
+        *done = true;
+        if (auto self = weak.lock()) self->m_bookRequests.erase(id);
+    };
+    auto request = TJReaderCatalogueService::updateDivisionComplete(
+        bookId(),
+        [finish, complete = std::move(complete)](const QMDivision::List& divisions) {
+            finish();
+            if (complete) complete(divisions);
+        },
+        [finish, failuer = std::move(failuer)](const sig::Error& error) {
+            finish();
+            if (failuer) failuer(error);
+        });
+    if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
 
 void TJReaderController::catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
                                                                DivisionBlock chapterCount, FailureBlock failuer)
 {
-    TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(std::move(division), std::move(chapterCount),
-                                                                    std::move(failuer));
+    if (m_forgotten) return;
+    const std::uint64_t id = ++m_requestCounter;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [weak = weakSelf(), id, done] {
+        *done = true;
+        if (auto self = weak.lock()) self->m_bookRequests.erase(id);
+    };
+    auto request = TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
+        std::move(division),
+        [finish, chapterCount = std::move(chapterCount)](const std::shared_ptr<QMDivision>& merged) {
+            finish();
+            if (chapterCount) chapterCount(merged);
+        },
+        [finish, failuer = std::move(failuer)](const sig::Error& error) {
+            finish();
+            if (failuer) failuer(error);
+        });
+    if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
 
 void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter, ChapterBlock cache,
                                              FailureBlock failuer)
 {
-    TJReaderCatalogueService::checkChapterContent(std::move(chapter), std::move(cache), std::move(failuer));
+    if (m_forgotten) return;
+    const std::uint64_t id = ++m_requestCounter;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [weak = weakSelf(), id, done] {
+        *done = true;
+        if (auto self = weak.lock()) self->m_bookRequests.erase(id);
+    };
+    TJPageControllerDelegate::ChapterBlock stored;
+    // The service stores nothing for a caller without a cache block.
+    if (cache) {
+        stored = [finish, cache = std::move(cache)](const std::shared_ptr<QMEveryChapter>& fetched) {
+            finish();
+            cache(fetched);
+        };
+    }
+    auto request = TJReaderCatalogueService::checkChapterContent(
+        std::move(chapter), std::move(stored), [finish, failuer = std::move(failuer)](const sig::Error& error) {
+            finish();
+            if (failuer) failuer(error);
+        });
+    if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
 
 // --- purchases -----------------------------------------------------------------------------
@@ -679,4 +744,330 @@ void TJReaderController::readChapterRecordError()
     m_canSave = false;
     QMCommonManager::saveCurrentChapter(1, bookId());
     QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), bookId());
+}
+
+// --- bookmarks, catalogue and jumps -------------------------------------------------------
+
+std::vector<std::shared_ptr<QMBookMark>> TJReaderController::bookmarksOfPageShown()
+{
+    std::vector<std::shared_ptr<QMBookMark>> found;
+    auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+    if (!paginator || !paginator->chapter()) return found;
+    const auto marks = QMBookMarkDAL::getMarkWith(bookId(), std::to_string(paginator->chapter()->read_index),
+                                                  m_readerSetter->isBarrageOpen ? "1" : "0");
+    const std::int64_t page = m_pageController->currentReadPage();
+    const ns::Range range = paginator->rangOfPage(page < 0 ? 0 : static_cast<std::size_t>(page));
+    for (const auto& mark : marks) {
+        if (range.contains(ns::rangeFromString(QMSafeString(mark->offset_range)).location)) found.push_back(mark);
+    }
+    return found;
+}
+
+void TJReaderController::setterManagerSaveBookmark(QMSetterManager&, bool saveBookmark)
+{
+    if (!m_pageController) return;
+    const auto mark = m_pageController->createABookMark();
+    if (!mark) return;
+    if (saveBookmark) {
+        if (!QMSafeString(mark->mark_content).empty()) QMBookMarkDAL::updateTableWith(*mark);
+        const std::string name = QMSafeString(m_book->book_name);
+        const std::string chapterIndex = QMSafeString(mark->chapter_index);
+        if (!name.empty() && !chapterIndex.empty())
+            TJEventAnalytics::tj_event(TJEventAnalytics::kPageBookmark,
+                                       {{"book_name", name}, {"chapter_index", chapterIndex}});
+        return;
+    }
+    // NOTE: the button shows selected for any bookmark that starts on the page shown,
+    // also one made in another layout (font, spacing) whose range differs from the
+    // page's; every such bookmark goes, so the button does not come back selected.
+    for (const auto& stored : bookmarksOfPageShown()) QMBookMarkDAL::deleteMark(*stored);
+    QMBookMarkDAL::deleteMark(*mark);
+}
+
+void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&,
+                                                        const std::shared_ptr<QMCatalogueViewController>& catalogue)
+{
+    if (!catalogue) return;
+    if (m_pageController) m_pageController->saveReadProgress();
+    catalogue->setBook(m_book);
+    catalogue->setIsInReader(true);
+    if (auto navigation = navigationController()) qmPushViewController(*navigation, catalogue);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuChapter);
+}
+
+void TJReaderController::setterManagerClickCatalogue(QMSetterManager&, std::int64_t readIndex)
+{
+    hideAllOperationViews();
+    QMCommonManager::saveCurrentChapter(readIndex, bookId());
+    QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), bookId());
+    if (m_pageController) m_pageController->showReaderViewWithTurnPageDitection(m_direction, false);
+}
+
+void TJReaderController::setterManagerClickBookmark(QMSetterManager&, std::int64_t chapterIndex,
+                                                    const std::string& range)
+{
+    hideAllOperationViews();
+    QMCommonManager::saveCurrentChapter(chapterIndex, bookId());
+    QMCommonManager::saveCurrentPage(range, bookId());
+    if (m_pageController) m_pageController->showReaderViewWithTurnPageDitection(m_direction, false);
+}
+
+// --- display settings ------------------------------------------------------------------------
+
+void TJReaderController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
+{
+    if (!chapterContentIsDisplay() || fontSize <= 0) return;
+    m_readerSetter->font = static_cast<std::uint64_t>(fontSize);
+    // The chapters are cut again; the page shown afterwards is the one that holds the
+    // text the reader was at (the stored range).
+    m_pageController->reloadDataWithCleanOldData(true, false);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuReader, {{"fontsize", std::to_string(fontSize)}});
+}
+
+void TJReaderController::setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight)
+{
+    if (!chapterContentIsDisplay()) return;
+    m_readerSetter->rowHeight = rowHeight;
+    m_pageController->reloadDataWithCleanOldData(true, false);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuReader, {{"lineheight", std::to_string(rowHeight)}});
+}
+
+void TJReaderController::setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme)
+{
+    if (!chapterContentIsDisplay()) return;
+    setWordColorAndThemeColor(theme);
+    const ui::Color background = m_readerSetter->themeColor.value_or(ui::Color::white());
+    m_topBar->updateBackgroundColor(background, m_readerSetter->titleColor.value_or(DefaultColor::defaultTextColor()));
+    m_bottomBar->setBackgroundColor(background);
+    view()->setBackgroundColor(background);
+    // The page table takes the new colour when it is next used.
+    (void)m_pageController->tableView();
+    m_pageController->reloadDataWithCleanOldData(false, false);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuReader, {{"color", std::to_string(theme)}});
+}
+
+void TJReaderController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int64_t speed)
+{
+    if (m_danmuManager) m_danmuManager->setDanmuRunSpeed(static_cast<double>(speed));
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"speed", std::to_string(speed)}});
+}
+
+void TJReaderController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
+                                                                    std::int64_t index)
+{
+    if (m_danmuManager) m_danmuManager->danmuView()->setBackgroundColor(color);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"color", std::to_string(index)}});
+}
+
+void TJReaderController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left)
+{
+    if (!chapterContentIsDisplay()) return;
+    m_readerSetter->isDanmuAtLeft = left;
+    m_pageController->reloadDataWithCleanOldData(false, false);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"direction", left ? "左" : "右"}});
+}
+
+void TJReaderController::setterManagerShowFontStyleController(QMSetterManager&)
+{
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto chooser = std::make_shared<TJFontSettingController>();
+    auto subject = TJFontSettingController::ChooseSubject::create();
+    chooser->setChooseSignal(subject);
+    m_fontChooserSubscription.dispose();
+    m_fontChooserSubscription = subject->subscribeNext([weak = weakSelf()](const TJFontSettingController::Choice& choice) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_readerSetter->fontType = static_cast<std::uint64_t>(std::max<std::int64_t>(choice.first, 0));
+        self->m_readerSetter->isFanTi = choice.second;
+        QMCommonManager::setReaderFontStyle(choice.first);
+        QMCommonManager::setReaderFontModeToFanTi(choice.second);
+        if (!self->m_pageController) return;
+        self->m_pageController->saveReadProgress();
+        self->m_pageController->showReaderViewWithTurnPageDitection(self->m_direction, false);
+    });
+    qmPushViewController(*navigation, chooser);
+}
+
+// --- bullet comments ---------------------------------------------------------------------------
+
+ui::Rect TJReaderController::danmuFrame(const ui::Rect& bounds)
+{
+    const double height = bottomBarHeight(true);
+    return {0, bounds.size.height - height, bounds.size.width, height};
+}
+
+void TJReaderController::openBarrage()
+{
+    if (m_bottomBar) m_bottomBar->removeFromSuperview();
+    QMCommonManager::saveBarrageFlag(true);
+    m_readerSetter->isBarrageOpen = true;
+    if (m_danmuData) m_danmuData->openState = true;
+    if (!m_danmuManager) {
+        m_danmuManager = DanmuManager::create();
+        m_danmuManager->delegate = std::static_pointer_cast<DanmuManagerDelegate>(weakSelf().lock());
+        m_danmuManager->setDanmuFrame(danmuFrame(view()->bounds()));
+    }
+    view()->addSubview(m_danmuManager->danmuView());
+    m_danmuManager->showDanmuView(true);
+    updateShowReadController();
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet, {{"open_state", "开启"}});
+}
+
+void TJReaderController::closeDanmu()
+{
+    hideAllOperationViews();
+    QMCommonManager::saveBarrageFlag(false);
+    m_readerSetter->isBarrageOpen = false;
+    if (m_danmuData) m_danmuData->openState = false;
+    updateShowReadController();
+    const ui::Rect bounds = view()->bounds();
+    const double height = bottomBarHeight(false);
+    if (m_bottomBar) {
+        m_bottomBar->setFrame({0, bounds.size.height - height, bounds.size.width, height});
+        view()->addSubview(m_bottomBar);
+    }
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet, {{"open_state", "关闭"}});
+}
+
+void TJReaderController::sendDanmu()
+{
+    if (!m_commentView) {
+        m_commentView = QMCommentView::create();
+        m_commentView->setDelegate(std::static_pointer_cast<QMCommentDelegate>(weakSelf().lock()));
+        m_commentView->setAnswerComment(false);
+    }
+    m_commentView->show();
+}
+
+std::int64_t TJReaderController::paragraphOfPageShown()
+{
+    auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+    if (!paginator) return 1;
+    const std::int64_t page = m_pageController->currentReadPage();
+    return paginator->firstParagraphIndex(page < 0 ? 0 : static_cast<std::size_t>(page)) + 1;
+}
+
+void TJReaderController::postComment(const std::string& text)
+{
+    if (!checkAccountBoundBeforePosting(shared_from_this())) return;
+    auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+    const auto chapter = paginator ? paginator->chapter() : nullptr;
+    if (!chapter || integerValue(chapter->auth_access) == 0) {
+        TJCustomAlertView::showMessage(kNoChapterMessage, kNoticeTitle);
+        return;
+    }
+    const auto reader = QMUserBase::shareInstance();
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    // NOTE: the comment belongs to the paragraph at the top of the page being read, in
+    // the numbering the page markers use, rather than always to the first paragraph.
+    const json form = {{"book_id", QMSafeString(chapter->book_id)},
+                       {"chapter_id", chapterId},
+                       {"paragraph_index", paragraphOfPageShown()},
+                       {"account", QMSafeString(reader->account)},
+                       {"login_token", QMSafeString(reader->login_token)},
+                       {"tsukkomi_content", text}};
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        form, kAddTsukkomiPath,
+        [weak = weakSelf(), chapterId](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            QMHandle::showAlertViewWith(kPostSuccessToast);
+            const json info = data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : json();
+            const auto tsukkomi = QMTsukkomi::modelWithJSON(info);
+            if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
+            if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager) {
+                auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
+                source->textColor = DefaultColor::defaultGreenColor();
+                self->m_danmuManager->insertNewDanmuSource(source, false);
+                switch (self->m_danmuManager->state()) {
+                case DanmuManager::Paused: self->m_danmuManager->resumeDanmu(); break;
+                case DanmuManager::Stopped:
+                case DanmuManager::Empty: self->m_danmuManager->restartDanmu(); break;
+                default: break;
+                }
+            }
+            if (self->m_danmuData) self->m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
+            self->redrawDanmuCounts(chapterId);
+        },
+        [](const QMRequestFailure&) {});
+    TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet, {{"send", "发送"}});
+}
+
+void TJReaderController::didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
+{
+    if (!tsukkomi) return;
+    if (m_danmuManager) {
+        auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
+        source->textColor = DefaultColor::defaultGreenColor();
+        m_danmuManager->insertNewDanmuSource(source, true);
+    }
+    if (m_danmuData) m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
+    redrawDanmuCounts(QMSafeString(tsukkomi->chapter_id));
+}
+
+void TJReaderController::redrawDanmuCounts(const std::string& chapterId)
+{
+    if (!m_pageController) return;
+    // The engine keeps its own copy of a chapter's counts: a paragraph that had none
+    // before the new comment would otherwise stay without its count.
+    if (m_danmuData) {
+        const auto& held = m_danmuData->numberDict();
+        if (auto it = held.find(chapterId); it != held.end() && it->second)
+            m_pageController->updateDanmuNumberOfChapter(chapterId, *it->second);
+    }
+    m_pageController->reloadDataWithCleanOldData(false, false);
+}
+
+void TJReaderController::updateDanmuDataWithChapterId(const std::string& chapterId, DanmuCountBlock complete)
+{
+    if (!m_danmuData) {
+        m_danmuData = std::make_shared<TJDanmuData>();
+        m_danmuData->delegate = std::static_pointer_cast<TJDanmuDataDelegate>(weakSelf().lock());
+    }
+    m_danmuData->openState = m_readerSetter->isBarrageOpen;
+    m_danmuData->checkReceiveDanmuDataFromServerWithChapterId(
+        chapterId, [complete = std::move(complete)](const TJDanmuData::NumberDictPtr& numbers) {
+            if (complete) complete(numbers ? *numbers : TJDanmuNumberDict());
+        });
+}
+
+void TJReaderController::didMoveToReadChapter(std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (!chapter || !m_danmuManager) return;
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    if (chapterId == m_danmuManager->currentChapterId) return;
+    m_danmuManager->stopDanmu();
+    m_danmuManager->currentChapterId = chapterId;
+    if (!m_danmuData) {
+        m_danmuData = std::make_shared<TJDanmuData>();
+        m_danmuData->delegate = std::static_pointer_cast<TJDanmuDataDelegate>(weakSelf().lock());
+        m_danmuData->openState = m_readerSetter->isBarrageOpen;
+    }
+    m_danmuData->checkReceiveDanmuDataFromServerWithChapterId(chapterId, nullptr);
+}
+
+void TJReaderController::didReceiveDanmuNumberOfChapter(
+    const std::string& chapterId, const std::shared_ptr<std::map<std::string, std::shared_ptr<TJDanmuNumber>>>&)
+{
+    auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+    if (paginator && paginator->chapter() && QMSafeString(paginator->chapter()->chapter_id) == chapterId)
+        m_pageController->reloadDataWithCleanOldData(false, false);
+}
+
+void TJReaderController::didReceiveDanmuTotalDataOfChapter(
+    const std::string& chapterId, const std::vector<std::shared_ptr<TJSimplifyTsukkomi>>& totalData)
+{
+    if (!m_danmuManager || chapterId != m_danmuManager->currentChapterId) return;
+    std::vector<std::shared_ptr<DanmuDataSource>> sources;
+    sources.reserve(totalData.size());
+    for (const auto& tsukkomi : totalData)
+        if (tsukkomi) sources.push_back(DanmuManager::converTsukkomiIntoDanmuSource(*tsukkomi));
+    m_danmuManager->changeDataArray(sources);
+    switch (m_danmuManager->state()) {
+    case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
+    case DanmuManager::Paused: m_danmuManager->resumeDanmu(); break;
+    case DanmuManager::Empty: m_danmuManager->restartDanmu(); break;
+    default: break;
+    }
 }

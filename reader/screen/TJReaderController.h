@@ -7,28 +7,42 @@
 // shared settings holder, and it is the engine's delegate for every server request,
 // purchase decision, record comparison and bar update. It also uploads the reading
 // record when the reader leaves a shelved book and compares it with the cloud record
-// when the engine asks.
+// when the engine asks. It carries out the tap menu's choices (bookmarks, catalogue
+// jumps, display settings, page-turn mode, typeface) keeping the reader at the text he
+// was reading, and it plays the chapter's paragraph comments as bullet comments over
+// the page, with the reader's own comment posted from the overlay.
 //
-// Owns the engine, the strips, the menu manager, the more menu, the tap recogniser
-// and its notification observation; the engine, the menus and the sheets hold it
+// Owns the engine, the strips, the menu manager, the more menu, the tap recogniser,
+// the bullet-comment engine and data, the composer and its notification observations; the engine, the menus and the sheets hold it
 // weakly. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
+#include "core/model/QMBookMark.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "community/QMCommentDelegate.h"
 #include "purchase/spend/OperateDelegate.h"
+#include "reader/comments/DanmuManagerDelegate.h"
+#include "reader/comments/TJDanmuDataDelegate.h"
 #include "reader/engine/TJPageControllerDelegate.h"
 #include "reader/menus/QMSetterManagerDelegate.h"
 #include "reader/menus/TJReaderBottomBar.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+class DanmuManager;
+class QMCatalogueViewController;
+class QMCommentView;
 class QMSetterManager;
+class QMTsukkomi;
+class TJDanmuData;
 class TJPageController;
 class TJReaderMenuView;
 class TJReaderSetter;
@@ -38,7 +52,10 @@ class TJReaderController : public SubBaseViewController,
                            public TJReaderBottomBarDelegate,
                            public TJPageControllerDelegate,
                            public QMSetterManagerDelegate,
-                           public OperateDelegate {
+                           public OperateDelegate,
+                           public TJDanmuDataDelegate,
+                           public DanmuManagerDelegate,
+                           public QMCommentDelegate {
 public:
     // Texts of the screen.
     static constexpr const char* kShelfPromptMessage = "这本书还没有加入书架，现在加入书架吗?";
@@ -51,6 +68,13 @@ public:
     static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kStateAttribute = "state";
     static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
+    // Posted by the paragraph comment screen after the reader's own comment (object: the
+    // new QMTsukkomi).
+    static constexpr const char* kPostTsukkomiNotification = "post_tsukkomi";
+    static constexpr const char* kAddTsukkomiPath = "chapter/add_tsukkomi";
+    static constexpr const char* kPostSuccessToast = "发送成功";
+    static constexpr const char* kNoChapterMessage = "暂时未获取到相关章节具体内容，不能进行此操作";
+    static constexpr const char* kFirstPageRange = "{0, 0}";
     // The night theme dims the screen to this share of the day brightness.
     static constexpr double kNightBrightness = 0.4;
     static constexpr std::int64_t kNightTheme = 2;
@@ -93,8 +117,32 @@ public:
     void updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId);
 
     // --- TJReaderBottomBarDelegate ----------------------------------------------------
-    // Bullet comments stay off in this build: the button is answered and does nothing.
+    // Bullet comments on: the overlay takes the bottom strip's place (the engine is made
+    // the first time) and the book is shown again for the shorter text area.
     void openBarrage() override;
+
+    // --- DanmuManagerDelegate (the overlay's buttons) ---------------------------------
+    // Bullet comments off: the strip comes back and the book is shown again.
+    void closeDanmu() override;
+    // Opens the composer for a comment on the page being read.
+    void sendDanmu() override;
+
+    // --- QMCommentDelegate --------------------------------------------------------------
+    // The reader's own comment, after the posting gate, for the paragraph at the top of
+    // the page shown; it flies next in green and the counts are redrawn.
+    void postComment(const std::string& text) override;
+
+    // --- TJDanmuDataDelegate ------------------------------------------------------------
+    void netWorkIsDisabled() override {}
+    void didReceiveDanmuNumberOfChapter(
+        const std::string& chapterId,
+        const std::shared_ptr<std::map<std::string, std::shared_ptr<TJDanmuNumber>>>& numberDict) override;
+    // A chapter's short list: it replaces the engine's play list when the engine plays
+    // that chapter.
+    void didReceiveDanmuTotalDataOfChapter(const std::string& chapterId,
+                                           const std::vector<std::shared_ptr<TJSimplifyTsukkomi>>& totalData) override;
+    // A comment posted on the paragraph comment screen: first of the play list, in green.
+    void didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi);
 
     // --- TJPageControllerDelegate -----------------------------------------------------
     void updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer) override;
@@ -112,11 +160,32 @@ public:
     void hideOperateionView() override;
     void showTopAndBottomBarTools() override;
     void showTryAgainActionViewBlock(RetryBlock retry) override;
+    void updateDanmuDataWithChapterId(const std::string& chapterId, DanmuCountBlock complete) override;
+    void didMoveToReadChapter(std::shared_ptr<QMEveryChapter> chapter) override;
     void readChapterRecordError() override;
 
     // --- QMSetterManagerDelegate --------------------------------------------------------
     void setterManagerReaderViewDismiss(QMSetterManager& manager) override;
     void setterManagerClickedBtnShowMore(QMSetterManager& manager) override;
+    // true: the page shown is bookmarked; false: its bookmarks are removed.
+    void setterManagerSaveBookmark(QMSetterManager& manager, bool saveBookmark) override;
+    void setterManagerShowCatalogueWith(QMSetterManager& manager,
+                                        const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    // Jumps: a chapter opens at its first page, a bookmark at its stored range.
+    void setterManagerClickCatalogue(QMSetterManager& manager, std::int64_t readIndex) override;
+    void setterManagerClickBookmark(QMSetterManager& manager, std::int64_t chapterIndex,
+                                    const std::string& range) override;
+    // Display settings, already stored by the panel; applied while a readable chapter
+    // is shown.
+    void setterManagerSetReadViewFontSize(QMSetterManager& manager, std::int64_t fontSize) override;
+    void setterManagerSetReadTextRowHeight(QMSetterManager& manager, std::int64_t rowHeight) override;
+    void setterManagerSetReadViewBackgroundColor(QMSetterManager& manager, std::int64_t theme) override;
+    void setterManagerSetBarrageSpeed(QMSetterManager& manager, std::int64_t speed) override;
+    void setterManagerSetBarrageViewBackgroundColor(QMSetterManager& manager, std::optional<ui::Color> color,
+                                                    std::int64_t index) override;
+    void setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager& manager, bool left) override;
+    // The typeface chooser; the pair it sends is stored and the book shown again.
+    void setterManagerShowFontStyleController(QMSetterManager& manager) override;
     // The page-turn chooser; each mode it sends is stored and applied.
     void setterManagerShowTurnPageStyleController(QMSetterManager& manager) override;
     // Applies page-turn mode 0, 1 or 2: the tap recogniser follows it, the book is shown
@@ -134,6 +203,9 @@ public:
     const std::shared_ptr<TJReaderBottomBar>& bottomBar() const { return m_bottomBar; }
     const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
     const std::shared_ptr<TJReaderSetter>& readerSetter() const { return m_readerSetter; }
+    const std::shared_ptr<DanmuManager>& danmuManager() const { return m_danmuManager; }
+    const std::shared_ptr<TJDanmuData>& danmuData() const { return m_danmuData; }
+    const std::shared_ptr<QMCommentView>& commentView() const { return m_commentView; }
     const std::shared_ptr<TJReaderMenuView>& readerMenuView() const { return m_readerMenuView; }
     const std::shared_ptr<ui::TapGestureRecognizer>& tapGR() const { return m_tapGR; }
     std::uint64_t direction() const { return m_direction; }
@@ -158,6 +230,15 @@ private:
     std::string bookId() const;
     // The menu rows and the value callback of the more menu.
     void makeReaderMenu();
+    // The bullet-comment frame: the overlay's height above the screen's bottom edge.
+    static ui::Rect danmuFrame(const ui::Rect& bounds);
+    // Feeds the engine the held counts of a chapter after they changed here.
+    void redrawDanmuCounts(const std::string& chapterId);
+    // The paragraph number (from 1) at the top of the page being read.
+    std::int64_t paragraphOfPageShown();
+    // The stored bookmarks of the chapter shown, in the current bullet-comment mode,
+    // that start on the page shown.
+    std::vector<std::shared_ptr<QMBookMark>> bookmarksOfPageShown();
 
     std::shared_ptr<QMBook> m_book;
     bool m_isFromCatalogue = false;
@@ -174,6 +255,17 @@ private:
     // The brightness the screen found when it loaded, given back when it leaves.
     std::optional<double> m_brightnessAtOpen;
     ns::ObserverToken m_wakeUpObserver;
+    ns::ObserverToken m_postTsukkomiObserver;
     // The subscription to the page-turn chooser shown last.
     sig::Disposable m_chooserSubscription;
+    sig::Disposable m_fontChooserSubscription;
+    std::shared_ptr<DanmuManager> m_danmuManager;
+    std::shared_ptr<TJDanmuData> m_danmuData;
+    std::shared_ptr<QMCommentView> m_commentView;
+    // The reader refused to keep the book: its rows and files are gone for good.
+    bool m_forgotten = false;
+    // The book's catalogue and chapter requests under way, cancelled when the book is
+    // forgotten.
+    std::map<std::uint64_t, sig::Disposable> m_bookRequests;
+    std::uint64_t m_requestCounter = 0;
 };

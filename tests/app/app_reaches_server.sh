@@ -28,7 +28,8 @@ grep -q "reached the book server" <<<"$out"
 # The demo tour, headless on a fresh data root, with its screenshots.
 out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
 echo "$out"
-for shot in 01-guide 02-guide-second 03-gender 04-shelf-tab; do
+# Every shot the tour takes is there and listed.
+for shot in $(awk '$1 == "shot" { print $2 }' "$tour"); do
   [ -s "$work/shots/$shot.png" ] || { echo "the tour left no $shot.png"; exit 1; }
   grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
 done

@@ -2,10 +2,8 @@
 // comments of a first start, counts and short lists, one paragraph's list with its
 // text, posting with its checks (empty, too long, malformed text, unknown chapter or
 // paragraph), likes and dislikes, follows, the login they need, and the state file.
-#include "core/QMEnvelope.h"
 #include "server/CommentStore.h"
-#include "server/DemoService.h"
-#include "tests/support/TempSandbox.h"
+#include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +42,15 @@ std::shared_ptr<const DemoLibrary> poemBooks()
     return std::make_shared<const DemoLibrary>(DemoLibrary::fromSources(sources, options));
 }
 
-class CommentRoutesTest : public ::testing::Test {
+class CommentRoutesTest : public test::DemoServiceTest {
 protected:
-    void SetUp() override { open(); }
-
-    void open()
+    CommentRoutesTest()
     {
-        service.reset();
-        std::string error;
-        auto readers = server::ReaderStore::open(sandbox.root() / "server", error);
-        ASSERT_TRUE(readers) << error;
-        service = std::make_unique<DemoService>(library, std::move(readers), [] { return int64_t{1700000000}; });
+        library = poemBooks();
+        now = 1700000000;
     }
 
+    // The device login with the reader's id besides.
     DemoService::Fields login(const std::string& uuid)
     {
         const Envelope reply = service->handle("signup/auto_reg", {{"uuid", uuid}, {"gender", "1"}});
@@ -64,12 +58,6 @@ protected:
         return {{"account", reply.data["reader_info"].value("account", "")},
                 {"login_token", reply.data.value("login_token", "")},
                 {"reader_id", reply.data["reader_info"].value("reader_id", "")}};
-    }
-
-    static DemoService::Fields with(DemoService::Fields fields, const DemoService::Fields& more)
-    {
-        for (const auto& [name, value] : more) fields[name] = value;
-        return fields;
     }
 
     const server::DemoChapter& chapter(size_t book, size_t index) const
@@ -97,9 +85,6 @@ protected:
         return byParagraph;
     }
 
-    std::shared_ptr<const DemoLibrary> library = poemBooks();
-    test::TempSandbox sandbox;
-    std::unique_ptr<DemoService> service;
 };
 
 TEST_F(CommentRoutesTest, ParagraphsAreTheNonEmptyLines)

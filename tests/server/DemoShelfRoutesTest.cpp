@@ -1,9 +1,7 @@
 // The demo server's shelf calls, straight through DemoService: carousel,
 // recommendations, deleting and moving books, the reading record, persistence and the
 // login check.
-#include "core/QMEnvelope.h"
-#include "server/DemoService.h"
-#include "tests/support/TempSandbox.h"
+#include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +24,9 @@ std::shared_ptr<const DemoLibrary> fourBooks()
     return std::make_shared<const DemoLibrary>(DemoLibrary::fromSources(sources, options));
 }
 
-class DemoShelfRoutesTest : public ::testing::Test {
+class DemoShelfRoutesTest : public test::DemoServiceTest {
 protected:
-    void SetUp() override { open(); }
-
-    void open()
-    {
-        std::string error;
-        auto readers = server::ReaderStore::open(sandbox.root() / "server", error);
-        ASSERT_TRUE(readers) << error;
-        service = std::make_unique<DemoService>(library, std::move(readers), [this] { return now; });
-    }
-
-    DemoService::Fields login(const std::string& uuid)
-    {
-        const Envelope reply = service->handle("signup/auto_reg", {{"uuid", uuid}, {"gender", "1"}});
-        EXPECT_EQ(reply.code, kResultCodeSuccess);
-        return {{"account", reply.data["reader_info"].value("account", "")}, {"login_token", reply.data.value("login_token", "")}};
-    }
-
-    static DemoService::Fields with(DemoService::Fields fields, const DemoService::Fields& more)
-    {
-        for (const auto& [name, value] : more) fields[name] = value;
-        return fields;
-    }
+    DemoShelfRoutesTest() { library = fourBooks(); }
 
     std::string firstShelfId(const DemoService::Fields& account)
     {
@@ -86,10 +63,6 @@ protected:
         return shelfId;
     }
 
-    test::TempSandbox sandbox;
-    std::shared_ptr<const DemoLibrary> library = fourBooks();
-    std::unique_ptr<DemoService> service;
-    int64_t now = 1'750'000'000;
     std::string error;
 };
 

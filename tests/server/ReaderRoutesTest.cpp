@@ -203,3 +203,45 @@ TEST_F(ReaderRoutesTest, ReadingRecordAnswersWhatTheReaderReads)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReaderRoutesTest, FavorPutsTheBookOnTheFirstShelfOnceAndAnswersIt)
+{
+    const auto account = login("device-favor");
+    const auto& book = library->books().front();
+    const std::string shelfId =
+        service->handle("bookshelf/get_shelf_list", account).data["shelf_list"][0].value("shelf_id", "");
+    ASSERT_FALSE(shelfId.empty());
+    auto shelfBooks = [&] {
+        std::vector<std::string> ids;
+        const Envelope list = service->handle("bookshelf/get_shelf_book_list", with(account, {{"shelf_id", shelfId}}));
+        for (const auto& item : list.data["book_list"]) ids.push_back(item["book_info"].value("book_id", ""));
+        return ids;
+    };
+    // The new reader's shelf holds the demo book; it is taken off first.
+    ASSERT_EQ(service->handle("bookshelf/delete_shelf_book", with(account, {{"shelf_id", shelfId}, {"book_id", book.bookId}})).code,
+              kResultCodeSuccess);
+    ASSERT_TRUE(shelfBooks().empty());
+
+    // Twice: the book is on the shelf once, and each answer is the book on that shelf.
+    for (int i = 0; i < 2; ++i) {
+        const Envelope favor = service->handle("bookshelf/favor", with(account, {{"book_id", book.bookId}}));
+        ASSERT_EQ(favor.code, kResultCodeSuccess) << favor.tip;
+        EXPECT_EQ(favor.data["reader_book_info"].value("book_id", ""), book.bookId);
+        EXPECT_EQ(favor.data["reader_book_info"].value("book_name", ""), book.bookName);
+        EXPECT_EQ(favor.data.value("shelf_id", ""), shelfId);
+        EXPECT_EQ(shelfBooks(), std::vector<std::string>{book.bookId});
+    }
+
+    // It stays there across a restart of the server.
+    service.reset();
+    open();
+    EXPECT_EQ(shelfBooks(), std::vector<std::string>{book.bookId});
+
+    // Refusals: an unknown book, and a caller that is not logged in.
+    EXPECT_EQ(service->handle("bookshelf/favor", with(account, {{"book_id", "../1"}})).code, server::kCodeNotFound);
+    EXPECT_NE(service->handle("bookshelf/favor", {{"book_id", book.bookId}}).code, kResultCodeSuccess);
+}
+
+} // namespace

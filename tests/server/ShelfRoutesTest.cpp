@@ -1,8 +1,6 @@
 // The demo server's shelf management: renaming and adding shelves, kept across a
 // restart, only for the calling reader, at most three shelves.
-#include "core/QMEnvelope.h"
-#include "server/DemoService.h"
-#include "tests/support/TempSandbox.h"
+#include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +11,8 @@ using server::Envelope;
 
 namespace {
 
-class ShelfRoutesTest : public ::testing::Test {
+class ShelfRoutesTest : public test::DemoServiceTest {
 protected:
-    void SetUp() override { open(); }
-
-    void open()
-    {
-        std::vector<server::FortuneSource> sources;
-        for (int i = 1; i <= 3; ++i)
-            sources.push_back({"s" + std::to_string(i), "书" + std::to_string(i), "佚名", "1", "诗", "简介", 3000 + i,
-                               "第一句话\n%\n第二句话\n"});
-        auto library = std::make_shared<const DemoLibrary>(DemoLibrary::fromSources(sources, {}));
-        std::string error;
-        auto readers = server::ReaderStore::open(sandbox.root() / "server", error);
-        ASSERT_TRUE(readers) << error;
-        service = std::make_unique<DemoService>(library, std::move(readers), [] { return int64_t{1'750'000'000}; });
-    }
-
-    DemoService::Fields login(const std::string& uuid)
-    {
-        const Envelope reply = service->handle("signup/auto_reg", {{"uuid", uuid}, {"gender", "1"}});
-        EXPECT_EQ(reply.code, kResultCodeSuccess);
-        return {{"account", reply.data["reader_info"].value("account", "")}, {"login_token", reply.data.value("login_token", "")}};
-    }
-
-    static DemoService::Fields with(DemoService::Fields fields, const DemoService::Fields& more)
-    {
-        for (const auto& [name, value] : more) fields[name] = value;
-        return fields;
-    }
-
     // (shelf_id, shelf_name) of the reader's shelves, in order.
     std::vector<std::pair<std::string, std::string>> shelves(const DemoService::Fields& account)
     {
@@ -53,8 +23,6 @@ protected:
         return out;
     }
 
-    test::TempSandbox sandbox;
-    std::unique_ptr<DemoService> service;
 };
 
 TEST_F(ShelfRoutesTest, BothCallsNeedALogin)

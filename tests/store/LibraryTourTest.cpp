@@ -2,20 +2,12 @@
 // the demo server itself: from the shelf by a row's "书籍详情" button to the book's
 // detail page and its catalogue, then back to the shelf and to the download screen,
 // where a book downloads.
-#include "core/QMConfig.h"
-#include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
-#include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
 #include "frame/app/QMTabBarController.h"
-#include "library/TJDownloadManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "library/download/TJDownloadController.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/render/ScriptRunner.h"
-#include "server/DemoServer.h"
-#include "tests/frame/kit/KitScreenFixture.h"
-#include "tests/support/RecordingAppServices.h"
+#include "tests/frame/kit/DemoServerScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,59 +44,7 @@ wait 3
 shot 08-download-done
 )";
 
-class LibraryTourTest : public test::KitScreenFixture {
-protected:
-    LibraryTourTest()
-    {
-        std::vector<server::FortuneSource> sources;
-        for (int i = 1; i <= 3; ++i)
-            sources.push_back({"s" + std::to_string(i), "诗集" + std::to_string(i), "佚名", "1", "诗", "简介", 5000 + i,
-                               "第一句话\n%\n第二句话\n"});
-        library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources));
-        std::string error;
-        auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "demo-server", error);
-        EXPECT_TRUE(readers) << error;
-        demo = std::make_unique<server::DemoServer>(library, std::move(readers), kAESPassPhrase());
-        EXPECT_TRUE(demo->start(0, error)) << error;
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(demo->baseURL())));
-        QMDataBase::resetShareInstance();
-        QMDataBase::shareInstance()->creatTable();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-        TJDownloadManager::resetShareInstance();
-    }
-
-    ~LibraryTourTest() override
-    {
-        loop->runUntil([] { return false; }, 0.3);
-        window->setRootViewController(nullptr);
-        demo->stop();
-        TJDownloadManager::resetShareInstance();
-        runUntilIdle();
-        QMDataBase::resetShareInstance();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-        (void)QMConfig::load();
-    }
-
-    void registerDevice()
-    {
-        bool done = false;
-        QMWebInstance::shareInstance()->asynPostWithDict(
-            {{"uuid", "tour-device"}, {"gender", "1"}, {"channel", "App Store"}}, "signup/auto_reg",
-            [&](const json& data) {
-                if (auto reader = QMUserBase::modelWithJSON(data)) QMUserBase::shareInstance()->setuserBaseWith(*reader);
-                done = true;
-            },
-            [&](const QMRequestFailure&) {
-                ADD_FAILURE() << "registration failed";
-                done = true;
-            });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-    }
-
-    test::RecordingAppServicesScope app;
-    std::shared_ptr<const server::DemoLibrary> library;
-    std::unique_ptr<server::DemoServer> demo;
-};
+using LibraryTourTest = test::DemoServerScreenFixture;
 
 TEST_F(LibraryTourTest, FromTheShelfToACatalogueAndToTheDownloadScreen)
 {

@@ -27,6 +27,17 @@ struct StrokeStyle {
     double dashPhase = 0;
     LineCap cap = LineCap::Butt;      // Round with a dash gives dotted round-ended dashes
     LineJoin join = LineJoin::Miter;
+
+    // A solid line with round ends and corners, the pen of drawn icons.
+    static StrokeStyle rounded(Color color, double width)
+    {
+        StrokeStyle style;
+        style.width = width;
+        style.color = color;
+        style.cap = LineCap::Round;
+        style.join = LineJoin::Round;
+        return style;
+    }
 };
 
 class GraphicsContext {

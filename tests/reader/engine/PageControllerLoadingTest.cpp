@@ -310,8 +310,9 @@ TEST_F(CatalogueChangeTest, AChapterThatIsGoneSendsTheReaderToTheFirstChapter)
 
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBook), 1u);
     EXPECT_EQ(*visible(), (ui::IndexPath{0, 0}));
-    // (stored again, as the first page of chapter 1, when chapter 2 came in next to it)
-    EXPECT_EQ(storedPage(), ns::stringFromRange(engine().paginateDict().at("1")->rangOfPage(0)));
+    // The stored place lies on the first page of chapter 1.
+    EXPECT_TRUE(engine().paginateDict().at("1")->rangOfPage(0).contains(ns::rangeFromString(storedPage()).location))
+        << storedPage();
     // The walk ends there.
     EXPECT_EQ(walksEnded, walks);
 }

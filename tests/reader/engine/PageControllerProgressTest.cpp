@@ -5,6 +5,7 @@
 
 #include "core/dal/QMBookMarkDAL.h"
 #include "platform/kits/Analytics.h"
+#include "reader/comments/ShowPostBarViewController.h"
 #include "reader/engine/TJReaderCell.h"
 
 using enginetest::EngineFixture;
@@ -194,6 +195,11 @@ TEST_F(PageControllerProgressTest, CountsReachTheVisiblePagesAndMarkersOpenTheCo
     const auto events = kits::Analytics::recordedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, TJPageController::kDiscussOpenEvent);
+    // The paragraph's comment screen goes onto the reading screen's stack.
+    auto comments = std::dynamic_pointer_cast<ShowPostBarViewController>(navigation->topViewController());
+    ASSERT_TRUE(comments);
+    EXPECT_EQ(comments->chapter_id(), "b7c1");
+    EXPECT_EQ(comments->paragraph_index(), "2");
 }
 
 TEST_F(PageControllerProgressTest, PagesAboutToShowSwitchTheBulletCommentsWhenOn)

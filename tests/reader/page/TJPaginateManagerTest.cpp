@@ -233,7 +233,9 @@ TEST_F(TJPaginateManagerTest, PageOfStoredRange)
     // An unchanged pagination finds every page exactly.
     for (std::size_t i = 0; i < p.pageCount(); ++i) EXPECT_EQ(p.pageOfRange(p.rangOfPage(i)), i);
 
-    // Ranges from an older pagination, over pages 4 and 5 (and 3 to 5).
+    // Ranges from an older pagination, over pages 4 and 5 (and 3 to 5): the page that
+    // holds the first character, where the reader's eye was, however much of the old
+    // page's text lies further on.
     const std::size_t end4 = p.rangOfPage(4).max();
     ASSERT_GT(p.rangOfPage(5).length, 70u);
     struct Case {
@@ -241,10 +243,11 @@ TEST_F(TJPaginateManagerTest, PageOfStoredRange)
         std::size_t page;
     };
     const Case cases[] = {
-        {{end4 - 30, 100}, 5}, // 30 on page 4, 70 on page 5
-        {{end4 - 50, 100}, 4}, // a tie goes to the earlier page
-        {{end4 - 70, 100}, 4},
-        {{p.rangOfPage(3).max() - 10, p.rangOfPage(4).length + 20}, 4}, // 3 to 5: the page between
+        {{end4 - 30, 100}, 4}, // 30 on page 4, 70 on page 5
+        {{end4 - 50, 100}, 4},
+        {{end4, 100}, 5},      // starts exactly at page 5
+        {{end4 - 1, 1}, 4},    // the last character of page 4
+        {{p.rangOfPage(3).max() - 10, p.rangOfPage(4).length + 20}, 3}, // 3 to 5
         {{p.rangOfPage(2).location + 3, 10}, 2},                       // inside one page
     };
     for (const Case& c : cases) EXPECT_EQ(p.pageOfRange(c.range), c.page) << ns::stringFromRange(c.range);

@@ -315,3 +315,49 @@ TEST_F(ReaderScreenTest, ThePageTurnChooserStoresAndAppliesTheMode)
 
 } // namespace
 } // namespace readertest
+
+namespace readertest {
+namespace {
+
+TEST_F(ReaderScreenTest, AChapterFetchUnderWayWhenTheBookIsForgottenWritesNothingBack)
+{
+    // Chapter 2, fetched ahead as the neighbour, answers slowly.
+    server.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
+        for (int i = 1; i <= 3; ++i) {
+            if (request.field("chapter_id") != chapterId(i)) continue;
+            auto info = chapterJSON(i);
+            info["txt_content"] = chapterText(i);
+            info["chapter_content"] = chapterText(i);
+            info["author_say"] = "";
+            auto answer = test::FakeAnswer::success({{"chapter_info", info}});
+            return i == 1 ? answer : answer.withDelay(std::chrono::milliseconds(1500));
+        }
+        return test::FakeAnswer::failure("300003", "章节不存在");
+    });
+    auto book = shelfBook();
+    book->is_inshelf = "0";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts()) << server.requestCount("chapter/get_chapter_info");
+    ASSERT_TRUE(driver->runUntil(
+        [&] {
+            auto last = server.lastRequestTo("chapter/get_chapter_info");
+            return last && last->field("chapter_id") != chapterId(1);
+        },
+        10));
+    ASSERT_EQ(reader->pageController()->paginateDict().count("2"), 0u);
+
+    reader->setterManagerReaderViewDismiss(*reader->setterManager());
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert->tapButtonWithTitle("取消"));
+    ASSERT_TRUE(driver->waitUntil([&] { return navigation->viewControllers().size() == 1; }, 5));
+    // Long enough for the slow answer to have come.
+    driver->waitUntil([] { return false; }, 2.5);
+    EXPECT_EQ(QMChapterDAL::getChapterTotalCountWithBookId(kBookId), 0);
+    EXPECT_FALSE(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2)));
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(TJReadTextManager(kBookId).textFromDocument(chapterId(i))) << i;
+    EXPECT_TRUE(QMDivisionDAL::getAllDivisionIdWithBookId(kBookId).empty());
+}
+
+} // namespace
+} // namespace readertest

@@ -1,0 +1,343 @@
+// Bullet comments inside the reading screen, against the fake book server: turned on
+// from the bottom strip (the overlay takes its place, the page gets shorter, the
+// reader stays at his text), the chapter's comments flying over the page by the manual
+// clock (the engine's timer thread hands each tick to the main queue; the test
+// advances the clock and waits on a condition), turned off from the overlay; the
+// reader's own comment posted with and without a bound account, for the paragraph at
+// the top of the page read; comments announced by the comment screen; the counts on
+// the pages.
+#include "tests/reader/screen/ReaderScreenFixture.h"
+
+#include "community/QMCommentView.h"
+#include "community/QMPostingGate.h"
+#include "core/store/QMCommonManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Range.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/kits/Analytics.h"
+#include "platform/render/Renderer.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/DanmuView.h"
+#include "reader/comments/QMTsukkomi.h"
+#include "reader/comments/TJDanmuData.h"
+#include "reader/comments/TJDanmuNumber.h"
+#include "core/dal/QMChapterDAL.h"
+#include "reader/engine/TJPageGeometry.h"
+#include "reader/engine/TJReaderSetter.h"
+#include "reader/menus/TJReaderBottomBar.h"
+
+#include <gtest/gtest.h>
+
+namespace readertest {
+namespace {
+
+using nlohmann::json;
+
+// The comments of chapter 1: more than fly in the few ticks of a test.
+constexpr std::size_t kListSize = 12;
+
+class ReaderBulletCommentsTest : public ReaderScreenTest {
+protected:
+    ReaderBulletCommentsTest()
+    {
+        server.route("chapter/get_tsukkomi_num", [](const test::FakeRequest& request) {
+            if (request.field("chapter_id") != chapterId(1)) return test::FakeAnswer::success({{"tsukkomi_num_info", json::array()}});
+            return test::FakeAnswer::success(
+                {{"tsukkomi_num_info",
+                  {{{"paragraph_index", "1"}, {"tsukkomi_num", "2"}}, {{"paragraph_index", "3"}, {"tsukkomi_num", "1"}}}}});
+        });
+        server.route("chapter/get_short_tsukkomi_list", [](const test::FakeRequest& request) {
+            json list = json::array();
+            const int count = request.field("chapter_id") == chapterId(1) ? kListSize : 0;
+            for (int i = 1; i <= count; ++i)
+                list.push_back({{"A", ""}, {"I", std::to_string(i)}, {"C", "第" + std::to_string(i) + "条弹幕"}, {"G", 1}});
+            return test::FakeAnswer::success({{"total_num", count}, {"tsukkomi_list", list}});
+        });
+        server.route("chapter/add_tsukkomi", [](const test::FakeRequest& request) {
+            return test::FakeAnswer::success({{"tsukkomi_info",
+                                               {{"tsukkomi_id", "900"},
+                                                {"book_id", request.field("book_id")},
+                                                {"chapter_id", request.field("chapter_id")},
+                                                {"paragraph_index", request.field("paragraph_index")},
+                                                {"tsukkomi_content", request.field("tsukkomi_content")},
+                                                {"like_amount", 0},
+                                                {"reader_info", {{"reader_id", "5"}, {"reader_name", "我"}, {"gender", "1"}}}}}});
+        });
+        DanmuView::setExtraWidthSourceForTesting([] { return 30; });
+    }
+    ~ReaderBulletCommentsTest() override { DanmuView::setExtraWidthSourceForTesting(nullptr); }
+
+    void open(int swipes = 0)
+    {
+        reader = push(shelfBook());
+        ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts());
+        driver->wait(1);
+        for (int i = 0; i < swipes; ++i) {
+            ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left));
+            driver->wait(1);
+        }
+    }
+
+    ns::Range shownRange()
+    {
+        auto engine = reader->pageController();
+        return engine->paginageManager()->rangOfPage(std::size_t(engine->currentReadPage()));
+    }
+
+    void turnOn()
+    {
+        const auto result = driver->tap(TJReaderBottomBar::kOpenBarrageTitle);
+        ASSERT_TRUE(result.ok) << result.message;
+        driver->wait(0.5);
+    }
+
+    std::vector<std::shared_ptr<DanmuView>> flying() const
+    {
+        std::vector<std::shared_ptr<DanmuView>> views;
+        if (!reader->danmuManager()) return views;
+        for (const auto& view : reader->danmuManager()->danmuView()->subviews())
+            if (auto danmu = std::dynamic_pointer_cast<DanmuView>(view)) views.push_back(danmu);
+        return views;
+    }
+
+    // Moves the clock on a tick and waits (bounded) for the tick's hand-off.
+    bool tick()
+    {
+        auto engine = reader->danmuManager();
+        const auto before = engine->tickCount();
+        clock->advance(DanmuManager::kTickInterval);
+        return driver->runUntil([&] { return engine->tickCount() > before; }, 5);
+    }
+
+    // Writes `text` in the composer opened by the overlay's send button and confirms.
+    void postFromTheOverlay(const std::string& text)
+    {
+        ASSERT_TRUE(driver->tap(DanmuManager::kSendTitle).ok);
+        driver->wait(0.3);
+        ASSERT_TRUE(reader->commentView());
+        ASSERT_TRUE(driver->type(text).ok);
+        ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+        driver->wait(0.5);
+    }
+
+    static bool sent(const std::string& name, const kits::Analytics::Attributes& attributes)
+    {
+        for (const auto& event : kits::Analytics::recordedEvents())
+            if (event.name == name && event.attributes == attributes) return true;
+        return false;
+    }
+
+    std::shared_ptr<TJReaderController> reader;
+};
+
+TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
+{
+    open(2);
+    const double tallHeight = TJPageGeometry::current().textBoxHeight;
+    const std::size_t anchor = shownRange().location;
+    ASSERT_TRUE(reader->bottomBar()->superview());
+
+    turnOn();
+    EXPECT_TRUE(QMCommonManager::isBarrageOpen());
+    EXPECT_TRUE(reader->readerSetter()->isBarrageOpen);
+    EXPECT_FALSE(reader->bottomBar()->superview());
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->danmuView()->superview(), reader->view());
+    EXPECT_EQ(engine->danmuFrame(), (ui::Rect{0, 667 - 125, 375, 125}));
+    EXPECT_TRUE(sent("page_bullet", {{"open_state", "开启"}}));
+    // 85 points less text (the overlay's 125 instead of the strip's 40), the same text in view.
+    EXPECT_DOUBLE_EQ(TJPageGeometry::current().textBoxHeight, tallHeight - 85);
+    EXPECT_TRUE(shownRange().contains(anchor));
+
+    // The chapter's short list becomes the play list; the comments fly tick by tick.
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    EXPECT_EQ(engine->currentChapterId, chapterId(1));
+    driver->wait(0.5);
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(driver->runUntil([&] { return !flying().empty(); }, 5));
+    EXPECT_EQ(engine->state(), DanmuManager::Running);
+    ASSERT_TRUE(tick());
+    EXPECT_GE(flying().size(), 2u);
+    // A moment on, comments have come in over the right edge and fly over the page.
+    clock->advance(1.5);
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->findByText("第2条弹幕") || driver->findByText("第3条弹幕"))
+        << ::testing::PrintToString(driver->visibleTexts());
+
+    // A picture of the screen shows the overlay in its colour under the page.
+    const auto shot = ns::Sandbox::dataRoot() / "bullet-comments.png";
+    ASSERT_TRUE(render::Renderer::saveWindowPNG(*window, shot));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    auto picture = render::Renderer::captureWindow(*window, 1);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelAt(5, 667 - 3), *DanmuManager::barrageColorForIndex(0));
+
+    // Leaving for another screen stops them; coming back starts them again.
+    ASSERT_EQ(engine->state(), DanmuManager::Running);
+    navigation->pushViewController(std::make_shared<SubBaseViewController>(), ui::Animated::No);
+    driver->wait(0.5);
+    EXPECT_EQ(engine->state(), DanmuManager::Stopped);
+    const auto ticks = engine->tickCount();
+    navigation->popViewController(ui::Animated::No);
+    ASSERT_TRUE(driver->runUntil([&] { return engine->tickCount() > ticks; }, 5));
+    EXPECT_EQ(engine->state(), DanmuManager::Running);
+
+    // The close button: the strip comes back in its place and the page grows again.
+    ASSERT_TRUE(driver->tapName(DanmuManager::kCloseImageName).ok);
+    driver->wait(0.5);
+    EXPECT_FALSE(QMCommonManager::isBarrageOpen());
+    EXPECT_FALSE(reader->readerSetter()->isBarrageOpen);
+    EXPECT_FALSE(engine->danmuView()->superview());
+    EXPECT_EQ(engine->state(), DanmuManager::Stopped);
+    EXPECT_EQ(reader->bottomBar()->superview(), reader->view());
+    EXPECT_EQ(reader->bottomBar()->frame(), (ui::Rect{0, 667 - 40, 375, 40}));
+    EXPECT_DOUBLE_EQ(TJPageGeometry::current().textBoxHeight, tallHeight);
+    EXPECT_TRUE(shownRange().contains(anchor));
+    EXPECT_TRUE(sent("page_bullet", {{"open_state", "关闭"}}));
+
+    // On again: the same engine.
+    turnOn();
+    EXPECT_EQ(reader->danmuManager(), engine);
+    EXPECT_EQ(engine->danmuView()->superview(), reader->view());
+}
+
+TEST_F(ReaderBulletCommentsTest, AReaderOpenedWithBulletCommentsOnShowsTheOverlayAndTheCounts)
+{
+    QMCommonManager::saveBarrageFlag(true);
+    open();
+    EXPECT_FALSE(reader->bottomBar()->superview());
+    ASSERT_TRUE(reader->danmuManager());
+    ASSERT_TRUE(driver->waitUntil([&] { return reader->danmuManager()->dataArray().size() == kListSize; }, 10));
+    // The counts of the chapter reach the page cells.
+    ASSERT_TRUE(driver->waitUntil([&] { return reader->pageController()->danmuDict().count(chapterId(1)) == 1; }, 10));
+    const auto& counts = reader->pageController()->danmuDict().at(chapterId(1));
+    ASSERT_TRUE(counts.count("1"));
+    EXPECT_EQ(counts.at("1")->tsukkomi_num, "2");
+}
+
+TEST_F(ReaderBulletCommentsTest, PostingNeedsABoundAccount)
+{
+    open();
+    turnOn();
+    postFromTheOverlay("这段写得好");
+    // The binding alert; "以后再说" closes it and nothing is sent.
+    ASSERT_TRUE(driver->expectText(QMPostingGate::kMessage, 2).ok);
+    ASSERT_TRUE(driver->tap(QMPostingGate::kLaterTitle).ok);
+    driver->wait(0.5);
+    EXPECT_TRUE(driver->expectNoText(QMPostingGate::kMessage).ok);
+    EXPECT_EQ(server.requestCount("chapter/add_tsukkomi"), 0u);
+    EXPECT_EQ(navigation->topViewController(), reader);
+}
+
+TEST_F(ReaderBulletCommentsTest, TheOwnCommentGoesToTheParagraphReadFliesNextInGreenAndIsCounted)
+{
+    QMUserBase::shareInstance()->phone_num = "13800000000";
+    open(3);
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    auto paginator = reader->pageController()->paginageManager();
+    const std::int64_t paragraph =
+        paginator->firstParagraphIndex(std::size_t(reader->pageController()->currentReadPage())) + 1;
+    ASSERT_GT(paragraph, 1);
+
+    postFromTheOverlay("这段写得好");
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/add_tsukkomi") == 1; }, 10));
+    const auto request = server.lastRequestTo("chapter/add_tsukkomi");
+    EXPECT_EQ(request->field("paragraph_index"), std::to_string(paragraph));
+    EXPECT_EQ(request->field("chapter_id"), chapterId(1));
+    EXPECT_EQ(request->field("book_id"), kBookId);
+    EXPECT_EQ(request->field("tsukkomi_content"), "这段写得好");
+    EXPECT_EQ(request->field("account"), "reader1");
+    EXPECT_TRUE(sent("page_bullet", {{"send", "发送"}}));
+
+    // It joins the play list as the next to fly, in green, and the paragraph's count.
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize + 1; }, 10));
+    EXPECT_TRUE(driver->expectText(TJReaderController::kPostSuccessToast).ok);
+    std::shared_ptr<DanmuDataSource> own;
+    for (const auto& source : engine->dataArray())
+        if (source->content == "这段写得好") own = source;
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->textColor, DefaultColor::defaultGreenColor());
+    const auto& counts = reader->pageController()->danmuDict().at(chapterId(1));
+    ASSERT_TRUE(counts.count(std::to_string(paragraph)));
+    EXPECT_EQ(counts.at(std::to_string(paragraph))->tsukkomi_num, paragraph == 3 ? "2" : "1");
+
+    // Ticks until it has flown: green on the overlay.
+    std::shared_ptr<DanmuView> ownView;
+    for (int i = 0; i < 8 && !ownView; ++i) {
+        ASSERT_TRUE(tick());
+        for (const auto& view : flying())
+            if (view->danmuData() == own) ownView = view;
+    }
+    ASSERT_TRUE(ownView);
+    EXPECT_EQ(own->textColor, DefaultColor::defaultGreenColor());
+}
+
+TEST_F(ReaderBulletCommentsTest, APostBeforeTheChapterListWasFetchedDoesNotStandInForIt)
+{
+    QMUserBase::shareInstance()->phone_num = "13800000000";
+    open();
+    // Bullet comments off: only the counts were fetched.
+    EXPECT_EQ(server.requestCount("chapter/get_short_tsukkomi_list"), 0u);
+    reader->postComment("先说一句");
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/add_tsukkomi") == 1; }, 10));
+    driver->wait(1);
+    ASSERT_TRUE(reader->danmuData());
+    EXPECT_FALSE(reader->danmuData()->totalDict().count(chapterId(1)));
+
+    // Turned on, the chapter's real list is still fetched and played.
+    turnOn();
+    ASSERT_TRUE(driver->waitUntil([&] { return reader->danmuManager()->dataArray().size() == kListSize; }, 10));
+    EXPECT_GE(server.requestCount("chapter/get_short_tsukkomi_list"), 1u);
+}
+
+TEST_F(ReaderBulletCommentsTest, ACommentAnnouncedByTheCommentScreenGoesFirstEvenWhileOff)
+{
+    open();
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    ASSERT_TRUE(driver->tapName(DanmuManager::kCloseImageName).ok);
+    driver->wait(0.5);
+    const auto state = engine->state();
+
+    auto record = QMTsukkomi::initWithDict({{"chapter_id", chapterId(2)}, {"paragraph_index", 2},
+                                             {"tsukkomi_content", "别处写的"}, {"reader_info", json::object()}});
+    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
+    ASSERT_EQ(engine->dataArray().size(), kListSize + 1);
+    EXPECT_EQ(engine->dataArray().front()->content, "别处写的");
+    EXPECT_EQ(engine->dataArray().front()->textColor, DefaultColor::defaultGreenColor());
+    EXPECT_EQ(engine->state(), state);
+}
+
+TEST_F(ReaderBulletCommentsTest, AListForAnotherChapterIsIgnoredAndTheNextChapterStopsTheEngine)
+{
+    open();
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    reader->didReceiveDanmuTotalDataOfChapter(chapterId(2), {});
+    EXPECT_EQ(engine->dataArray().size(), kListSize);
+
+    // The same chapter again changes nothing; the next chapter stops the engine and
+    // plays that chapter's list (held already, and empty: nothing flies).
+    auto first = QMChapterDAL::getChapterWithBookId(kBookId, chapterId(1));
+    auto second = QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2));
+    ASSERT_TRUE(first && second);
+    driver->wait(0.5);
+    ASSERT_TRUE(tick());
+    ASSERT_EQ(engine->state(), DanmuManager::Running);
+    reader->didMoveToReadChapter(first);
+    EXPECT_EQ(engine->state(), DanmuManager::Running);
+    reader->didMoveToReadChapter(second);
+    EXPECT_EQ(engine->currentChapterId, chapterId(2));
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().empty(); }, 10));
+    EXPECT_NE(engine->state(), DanmuManager::Running);
+}
+
+} // namespace
+} // namespace readertest
