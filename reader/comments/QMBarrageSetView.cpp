@@ -172,24 +172,7 @@ void QMBarrageSetView::setColorBtn(const std::shared_ptr<ui::Button>& button, bo
     button->setBorderWidth(selected ? 1.5 : 0);
 }
 
-void QMBarrageSetView::showInView(const ui::View::Ptr& view)
-{
-    if (!view) return;
-    view->addSubview(shared_from_this());
-    isHide = false;
-    ui::View::animate(kDuration, [this] { setFrame(shownFrame()); });
-}
 
-void QMBarrageSetView::hide()
-{
-    isHide = true;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(kDuration, [this] { setFrame(hiddenFrame()); }, [weak](bool) {
-        // A show that cut this slide short keeps the panel on screen.
-        auto self = std::static_pointer_cast<QMBarrageSetView>(weak.lock());
-        if (self && self->isHide) self->removeFromSuperview();
-    });
-}
 
 void QMBarrageSetView::barrageBtnClick(const std::shared_ptr<ui::Button>& sender)
 {

@@ -9,17 +9,16 @@
 #include "reader/comments/BarrageViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "reader/menus/QMSlidingView.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-class QMBarrageSetView : public ui::View {
+class QMBarrageSetView : public QMSlidingView {
 public:
     static constexpr double kHeight = 215;
-    static constexpr double kDuration = 0.25;
     static constexpr std::int64_t kSlowSpeed = 25;
     static constexpr std::int64_t kNormalSpeed = 50;
     static constexpr std::int64_t kFastSpeed = 75;
@@ -30,7 +29,6 @@ public:
     static std::optional<ui::Color> barrageColorAtIndex(std::int64_t index);
 
     std::weak_ptr<BarrageViewDelegate> delegate;
-    bool isHide = true;
     std::weak_ptr<ui::Button> slowBtn, normalBtn, fastBtn;
     std::weak_ptr<ui::Button> firstColorBtn, secondColorBtn, thirdColorBtn;
     std::weak_ptr<ui::Label> firstLabel, secondLabel, thirdLabel;
@@ -38,8 +36,6 @@ public:
 
     void setCustomBtn(const std::shared_ptr<ui::Button>& button, bool selected);
     void setColorBtn(const std::shared_ptr<ui::Button>& button, bool selected);
-    void showInView(const ui::View::Ptr& view);
-    void hide();
 
     // Nib actions.
     void barrageDirectionBtnClicked(const std::shared_ptr<ui::Button>& sender);
@@ -55,6 +51,10 @@ public:
     static ui::Rect shownFrame();
 
     std::string className() const override { return "QMBarrageSetView"; }
+
+protected:
+    ui::Rect offScreenFrame() const override { return hiddenFrame(); }
+    ui::Rect onScreenFrame() const override { return shownFrame(); }
 
 private:
     void awakeFromNib();

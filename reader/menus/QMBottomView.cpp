@@ -63,24 +63,7 @@ void QMBottomView::awakeFromNib()
     barrageView = thirds[2];
 }
 
-void QMBottomView::showInView(const ui::View::Ptr& view)
-{
-    if (!view) return;
-    view->addSubview(shared_from_this());
-    isHide = false;
-    ui::View::animate(kDuration, [this] { setFrame(shownFrame()); });
-}
 
-void QMBottomView::hide()
-{
-    isHide = true;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(kDuration, [this] { setFrame(hiddenFrame()); }, [weak](bool) {
-        // A show that cut this slide short keeps the bar on screen.
-        auto self = std::static_pointer_cast<QMBottomView>(weak.lock());
-        if (self && self->isHide) self->removeFromSuperview();
-    });
-}
 
 void QMBottomView::catalogueBtnClicked(ui::Button&)
 {

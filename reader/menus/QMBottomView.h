@@ -7,14 +7,13 @@
 #include "library/catalogue/CatalogueDelegate.h"
 #include "reader/menus/BottomViewDelegate.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/View.h"
+#include "reader/menus/QMSlidingView.h"
 
 #include <memory>
 
-class QMBottomView : public ui::View, public CatalogueDelegate {
+class QMBottomView : public QMSlidingView, public CatalogueDelegate {
 public:
     static constexpr double kHeight = 48;
-    static constexpr double kDuration = 0.25;
     // Width of each third on a tablet; a phone takes a third of the screen width.
     static constexpr double kPadThirdWidth = 183;
     // Button images, drawn in code; each button's accessibility name is its image's.
@@ -25,16 +24,11 @@ public:
     // The nib's content: hidden frame, isHide true, thirds laid out, buttons wired.
     static std::shared_ptr<QMBottomView> loadFromNib();
 
-    bool isHide = true;
     std::weak_ptr<BottomViewDelegate> delegate;
     std::weak_ptr<ui::View> catalogueVIew;
     std::weak_ptr<ui::View> fontView;
     std::weak_ptr<ui::View> barrageView;
 
-    // Adds the bar to `view` and slides it up to the screen's bottom; isHide false at once.
-    void showInView(const ui::View::Ptr& view);
-    // Slides it below the screen; isHide true at once; leaves its superview when done.
-    void hide();
 
     // Makes a fresh catalogue screen with this bar as its delegate and hands it on.
     void catalogueBtnClicked(ui::Button& sender);
@@ -49,6 +43,10 @@ public:
     static ui::Rect shownFrame();
 
     std::string className() const override { return "QMBottomView"; }
+
+protected:
+    ui::Rect offScreenFrame() const override { return hiddenFrame(); }
+    ui::Rect onScreenFrame() const override { return shownFrame(); }
 
 private:
     void awakeFromNib();

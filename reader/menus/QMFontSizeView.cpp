@@ -258,25 +258,7 @@ void QMFontSizeView::draw(ui::GraphicsContext& context, ui::Rect)
     if (auto high = QMMenuIcons::imageNamed(kLightHighImage)) context.drawImage(*high, {width - margin - 28, 16, 28, 28});
 }
 
-void QMFontSizeView::showInView(const ui::View::Ptr& view)
-{
-    if (!view) return;
-    updateFontAndTurnPageBtnTitle();
-    view->addSubview(shared_from_this());
-    isHide = false;
-    ui::View::animate(kDuration, [this] { setFrame(shownFrame()); });
-}
 
-void QMFontSizeView::hide()
-{
-    isHide = true;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(kDuration, [this] { setFrame(hiddenFrame()); }, [weak](bool) {
-        // A show that cut this slide short keeps the panel on screen.
-        auto self = std::static_pointer_cast<QMFontSizeView>(weak.lock());
-        if (self && self->isHide) self->removeFromSuperview();
-    });
-}
 
 void QMFontSizeView::fontSizeBtnClick(const std::shared_ptr<ui::Button>& sender)
 {

@@ -11,16 +11,15 @@
 #include "reader/menus/WordColorDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "reader/menus/QMSlidingView.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
-class QMFontSizeView : public ui::View {
+class QMFontSizeView : public QMSlidingView {
 public:
     static constexpr double kHeight = 265;
-    static constexpr double kDuration = 0.25;
     static constexpr std::int64_t kSmallestFontSize = 14;
     static constexpr std::int64_t kLargestPhoneFontSize = 26;
     static constexpr std::int64_t kLargestPadFontSize = 37;
@@ -40,7 +39,6 @@ public:
     // The nib's content: hidden frame, isHide true, controls wired, set-up run.
     static std::shared_ptr<QMFontSizeView> loadFromNib();
 
-    bool isHide = true;
     std::weak_ptr<WordColorDelegate> delegate;
     std::weak_ptr<ui::Button> smallSizeBtn, largeSizeBtn;
     std::weak_ptr<ui::Button> whiteColorBtn, protectColorBtn, blackColorBtn, greenColorBtn, pinkColorBtn;
@@ -50,10 +48,6 @@ public:
     std::weak_ptr<ui::Button> fontStyleBtn;
     std::shared_ptr<QMSlider> slider;
 
-    // Refreshes the entry titles, adds the panel to `view` and slides it up; isHide false at once.
-    void showInView(const ui::View::Ptr& view);
-    // Slides it below the screen; isHide true at once; leaves its superview when done.
-    void hide();
 
     // Nib actions.
     void fontSizeBtnClick(const std::shared_ptr<ui::Button>& sender);
@@ -80,6 +74,11 @@ public:
 
     std::string className() const override { return "QMFontSizeView"; }
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
+
+protected:
+    ui::Rect offScreenFrame() const override { return hiddenFrame(); }
+    ui::Rect onScreenFrame() const override { return shownFrame(); }
+    void willShow() override { updateFontAndTurnPageBtnTitle(); }
 
 private:
     void awakeFromNib();

@@ -68,24 +68,7 @@ void QMTopView::awakeFromNib()
     markBtn = mark;
 }
 
-void QMTopView::showInView(const ui::View::Ptr& view)
-{
-    if (!view) return;
-    view->addSubview(shared_from_this());
-    isHide = false;
-    ui::View::animate(kDuration, [this] { setFrame(shownFrame()); });
-}
 
-void QMTopView::hide()
-{
-    isHide = true;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(kDuration, [this] { setFrame(hiddenFrame()); }, [weak](bool) {
-        // A show that cut this slide short keeps the bar on screen.
-        auto self = std::static_pointer_cast<QMTopView>(weak.lock());
-        if (self && self->isHide) self->removeFromSuperview();
-    });
-}
 
 void QMTopView::clickGoBack(ui::Button&)
 {

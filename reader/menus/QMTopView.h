@@ -5,14 +5,13 @@
 // (the menu manager) weakly. Main queue only.
 #include "reader/menus/TopViewDelegate.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/View.h"
+#include "reader/menus/QMSlidingView.h"
 
 #include <memory>
 
-class QMTopView : public ui::View {
+class QMTopView : public QMSlidingView {
 public:
     static constexpr double kHeight = 64;
-    static constexpr double kDuration = 0.25;
     // Button images, drawn in code; each button's accessibility name is its image's.
     static constexpr const char* kBackImage = "Read_Back";
     static constexpr const char* kMoreImage = "Read_More";
@@ -22,14 +21,9 @@ public:
     // The nib's content: hidden frame, isHide true, the three buttons wired.
     static std::shared_ptr<QMTopView> loadFromNib();
 
-    bool isHide = true;
     std::weak_ptr<TopViewDelegate> delegate;
     std::weak_ptr<ui::Button> markBtn;
 
-    // Adds the bar to `view` and slides it to y 0; isHide false at once.
-    void showInView(const ui::View::Ptr& view);
-    // Slides it back above the screen; isHide true at once; leaves its superview when done.
-    void hide();
 
     void clickGoBack(ui::Button& sender);
     void showMore(ui::Button& sender);
@@ -41,6 +35,10 @@ public:
     static ui::Rect shownFrame();
 
     std::string className() const override { return "QMTopView"; }
+
+protected:
+    ui::Rect offScreenFrame() const override { return hiddenFrame(); }
+    ui::Rect onScreenFrame() const override { return shownFrame(); }
 
 private:
     void awakeFromNib();
