@@ -59,14 +59,12 @@ std::shared_ptr<QMBarrageSetView> QMBarrageSetView::loadFromNib()
 
 ui::Rect QMBarrageSetView::hiddenFrame()
 {
-    const auto& device = ns::Device::current();
-    return {0, device.screenHeight(), device.screenWidth(), kHeight};
+    return belowScreenFrame(kHeight);
 }
 
 ui::Rect QMBarrageSetView::shownFrame()
 {
-    const auto& device = ns::Device::current();
-    return {0, device.screenHeight() - kHeight, device.screenWidth(), kHeight};
+    return atScreenBottomFrame(kHeight);
 }
 
 void QMBarrageSetView::awakeFromNib()
@@ -77,17 +75,6 @@ void QMBarrageSetView::awakeFromNib()
 
     const double width = frame().size.width;
     const double margin = sideMargin();
-    std::weak_ptr<QMBarrageSetView> weak = std::static_pointer_cast<QMBarrageSetView>(shared_from_this());
-    using Handler = void (QMBarrageSetView::*)(const std::shared_ptr<ui::Button>&);
-    auto wire = [&](const std::shared_ptr<ui::Button>& button, Handler handler) {
-        std::weak_ptr<ui::Button> weakButton = button;
-        button->addTarget(weak, ui::ControlEventTouchUpInside, [weak, weakButton, handler](ui::Control&) {
-            auto self = weak.lock();
-            auto sender = weakButton.lock();
-            if (self && sender) ((*self).*handler)(sender);
-        });
-        addSubview(button);
-    };
 
     addSubview(rowTitle("弹幕速度", 12));
     const double thirdWidth = (width - 2 * margin - 20) / 3;
@@ -95,7 +82,7 @@ void QMBarrageSetView::awakeFromNib()
     std::shared_ptr<ui::Button> speeds[3];
     for (int i = 0; i < 3; ++i) {
         speeds[i] = textButton(speedTitles[i], {margin + i * (thirdWidth + 10), 34, thirdWidth, kRowHeight});
-        wire(speeds[i], &QMBarrageSetView::barrageBtnClick);
+        addButton(speeds[i], &QMBarrageSetView::barrageBtnClick);
     }
     slowBtn = speeds[0];
     normalBtn = speeds[1];
@@ -114,7 +101,7 @@ void QMBarrageSetView::awakeFromNib()
         colors[i] = ui::Button::create({x, 98, kColorSide, kColorSide});
         colors[i]->setBackgroundColor(barrageColorAtIndex(i));
         colors[i]->setAccessibilityLabel(colorNames[i]);
-        wire(colors[i], &QMBarrageSetView::barrageColor);
+        addButton(colors[i], &QMBarrageSetView::barrageColor);
         labels[i] = std::make_shared<ui::Label>();
         labels[i]->setFrame({x + kColorSide + 6, 108, kNameWidth, 16});
         labels[i]->setText(colorNames[i]);
@@ -133,8 +120,8 @@ void QMBarrageSetView::awakeFromNib()
     const double halfWidth = (width - 2 * margin - 15) / 2;
     auto left = textButton("左侧", {margin, 168, halfWidth, kRowHeight});
     auto right = textButton("右侧", {width - margin - halfWidth, 168, halfWidth, kRowHeight});
-    wire(left, &QMBarrageSetView::barrageDirectionBtnClicked);
-    wire(right, &QMBarrageSetView::barrageDirectionBtnClicked);
+    addButton(left, &QMBarrageSetView::barrageDirectionBtnClicked);
+    addButton(right, &QMBarrageSetView::barrageDirectionBtnClicked);
     leftBarrageBtn = left;
     rightBarrageBtn = right;
 

@@ -89,14 +89,12 @@ std::int64_t QMFontSizeView::largestFontSize()
 
 ui::Rect QMFontSizeView::hiddenFrame()
 {
-    const auto& device = ns::Device::current();
-    return {0, device.screenHeight(), device.screenWidth(), kHeight};
+    return belowScreenFrame(kHeight);
 }
 
 ui::Rect QMFontSizeView::shownFrame()
 {
-    const auto& device = ns::Device::current();
-    return {0, device.screenHeight() - kHeight, device.screenWidth(), kHeight};
+    return atScreenBottomFrame(kHeight);
 }
 
 void QMFontSizeView::awakeFromNib()
@@ -108,25 +106,14 @@ void QMFontSizeView::awakeFromNib()
     // The nib's controls, placed where steps below expect them.
     const double width = frame().size.width;
     const double margin = sideMargin();
-    std::weak_ptr<QMFontSizeView> weak = std::static_pointer_cast<QMFontSizeView>(shared_from_this());
-    using Handler = void (QMFontSizeView::*)(const std::shared_ptr<ui::Button>&);
-    auto wire = [&](const std::shared_ptr<ui::Button>& button, Handler handler) {
-        std::weak_ptr<ui::Button> weakButton = button;
-        button->addTarget(weak, ui::ControlEventTouchUpInside, [weak, weakButton, handler](ui::Control&) {
-            auto self = weak.lock();
-            auto sender = weakButton.lock();
-            if (self && sender) ((*self).*handler)(sender);
-        });
-        addSubview(button);
-    };
 
     const double halfWidth = (width - 2 * margin - 15) / 2;
     auto small = textButton("A-", {margin, kSizeRowY, halfWidth, kControlHeight});
     auto large = textButton("A+", {width - margin - halfWidth, kSizeRowY, halfWidth, kControlHeight});
     small->setTag(kSmallSizeTag);
     large->setTag(kLargeSizeTag);
-    wire(small, &QMFontSizeView::fontSizeBtnClick);
-    wire(large, &QMFontSizeView::fontSizeBtnClick);
+    addButton(small, &QMFontSizeView::fontSizeBtnClick);
+    addButton(large, &QMFontSizeView::fontSizeBtnClick);
     smallSizeBtn = small;
     largeSizeBtn = large;
 
@@ -138,7 +125,7 @@ void QMFontSizeView::awakeFromNib()
         themes[theme] = ui::Button::create({x, kThemeRowY, kThemeSide, kThemeSide});
         themes[theme]->setBackgroundColor(kThemeColors[theme]);
         themes[theme]->setAccessibilityLabel(kThemeNames[theme]);
-        wire(themes[theme], &QMFontSizeView::readBackgroundColorChange);
+        addButton(themes[theme], &QMFontSizeView::readBackgroundColorChange);
         labels[theme] = std::make_shared<ui::Label>();
         labels[theme]->setFrame({x - gap / 2, kThemeLabelY, kThemeSide + gap, 16});
         labels[theme]->setText(kThemeNames[theme]);
@@ -168,7 +155,7 @@ void QMFontSizeView::awakeFromNib()
     std::shared_ptr<ui::Button> spaces[3];
     for (int i = 0; i < 3; ++i) {
         spaces[i] = textButton(spaceTitles[i], {margin + i * (thirdWidth + 10), kSpaceRowY, thirdWidth, kControlHeight});
-        wire(spaces[i], &QMFontSizeView::readTextRowSpaceChange);
+        addButton(spaces[i], &QMFontSizeView::readTextRowSpaceChange);
     }
     smallSpaceBtn = spaces[0];
     middleSpaceBtn = spaces[1];
@@ -176,8 +163,8 @@ void QMFontSizeView::awakeFromNib()
 
     auto turnPage = textButton("", {margin, kEntryRowY, halfWidth, kControlHeight}, true);
     auto fontStyle = textButton("", {width - margin - halfWidth, kEntryRowY, halfWidth, kControlHeight}, true);
-    wire(turnPage, &QMFontSizeView::turnPageBtnDidClicked);
-    wire(fontStyle, &QMFontSizeView::fontStyleBtnClicked);
+    addButton(turnPage, &QMFontSizeView::turnPageBtnDidClicked);
+    addButton(fontStyle, &QMFontSizeView::fontStyleBtnClicked);
     turnPageStyleBtn = turnPage;
     fontStyleBtn = fontStyle;
 

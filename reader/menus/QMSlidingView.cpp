@@ -1,5 +1,7 @@
 #include "reader/menus/QMSlidingView.h"
 
+#include "platform/foundation/Device.h"
+
 void QMSlidingView::showInView(const ui::View::Ptr& view)
 {
     if (!view) return;
@@ -17,4 +19,16 @@ void QMSlidingView::hide()
         auto self = std::static_pointer_cast<QMSlidingView>(weak.lock());
         if (self && self->isHide) self->removeFromSuperview();
     });
+}
+
+ui::Rect QMSlidingView::belowScreenFrame(double height)
+{
+    const auto& device = ns::Device::current();
+    return {0, device.screenHeight(), device.screenWidth(), height};
+}
+
+ui::Rect QMSlidingView::atScreenBottomFrame(double height)
+{
+    const auto& device = ns::Device::current();
+    return {0, device.screenHeight() - height, device.screenWidth(), height};
 }

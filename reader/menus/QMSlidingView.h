@@ -3,7 +3,10 @@
 // on it in 0.25 s. isHide flips when a slide starts; a slide away takes the view out of
 // its superview only when no show came since, so a menu shown again mid-slide stays.
 // Main queue only.
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
+
+#include <memory>
 
 class QMSlidingView : public ui::View {
 public:
@@ -21,4 +24,22 @@ protected:
     virtual ui::Rect onScreenFrame() const = 0;
     // Brings the content up to date just before a show.
     virtual void willShow() {}
+
+    // A panel `height` high just below the screen, and resting on the screen's bottom edge.
+    static ui::Rect belowScreenFrame(double height);
+    static ui::Rect atScreenBottomFrame(double height);
+
+    // Adds `button` and has a tap on it call `handler` with it, while this view lives.
+    template <class Panel>
+    void addButton(const std::shared_ptr<ui::Button>& button, void (Panel::*handler)(const std::shared_ptr<ui::Button>&))
+    {
+        std::weak_ptr<Panel> weak = std::static_pointer_cast<Panel>(shared_from_this());
+        std::weak_ptr<ui::Button> weakButton = button;
+        button->addTarget(weak, ui::ControlEventTouchUpInside, [weak, weakButton, handler](ui::Control&) {
+            auto self = weak.lock();
+            auto sender = weakButton.lock();
+            if (self && sender) ((*self).*handler)(sender);
+        });
+        addSubview(button);
+    }
 };
