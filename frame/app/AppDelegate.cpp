@@ -27,6 +27,7 @@
 #include "frame/kit/QMAppServicesFrame.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
@@ -56,22 +57,6 @@ nlohmann::json readerParameters()
 {
     auto reader = QMUserBase::shareInstance();
     return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
-// A text read as an integer the lenient way: optional blanks and sign, then the
-// leading digits; a text that starts with no number reads as 0.
-std::int64_t leadingInteger(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > (INT64_MAX - 9) / 10) break; // stays far from overflow; such values mean nothing here
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
 }
 
 // The last piece of `text` split at every `separator` (the whole text without one).
@@ -434,7 +419,7 @@ void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& respon
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 {
-    const std::int64_t type = leadingInteger(QMSafeString(payload, "msg_type"));
+    const std::int64_t type = ns::integerValueOfText(QMSafeString(payload, "msg_type"));
     if (type == 1 || type == 2) {
         auto& defaults = ns::UserDefaults::standard();
         defaults.setBool(false, TJCacheFlag::kTabBarLastItemDidClicked);

@@ -4,6 +4,7 @@
 // else reads 0); a flag reads true for a nonzero integer or a text starting with
 // "Y", "y", "T" or "t". Pure functions, any thread.
 #include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cctype>
 #include <cstdint>
@@ -13,19 +14,7 @@
 
 namespace catalogue {
 
-inline std::int64_t integerValue(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (value > (INT64_MAX - 9) / 10) break; // saturate instead of overflowing
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
+inline std::int64_t integerValue(std::string_view text) { return ns::integerValueOfText(text); }
 
 inline std::int64_t integerValue(const std::string& text) { return integerValue(std::string_view(text)); }
 inline std::int64_t integerValue(const char* text) { return integerValue(std::string_view(text ? text : "")); }

@@ -212,7 +212,7 @@ std::int64_t clampToInteger(double number)
     return static_cast<std::int64_t>(number);
 }
 
-std::int64_t textInteger(std::string_view text)
+std::int64_t leadingInteger(std::string_view text)
 {
     text = trimLeft(text);
     std::int64_t number = 0;
@@ -226,6 +226,11 @@ std::int64_t textInteger(std::string_view text)
 }
 
 } // namespace
+
+std::int64_t integerValueOfText(std::string_view text)
+{
+    return leadingInteger(text);
+}
 
 bool isPropertyList(const json& value)
 {
@@ -288,7 +293,7 @@ bool boolValue(const json& value)
         std::string_view text = trimLeft(value.get_ref<const std::string&>());
         if (!text.empty() && (text.front() == 'Y' || text.front() == 'y' || text.front() == 'T' || text.front() == 't'))
             return true;
-        return textInteger(text) != 0;
+        return leadingInteger(text) != 0;
     }
     default:
         return false;
@@ -310,7 +315,7 @@ std::int64_t integerValue(const json& value)
     case json::value_t::number_float:
         return clampToInteger(value.get<double>());
     case json::value_t::string:
-        return textInteger(value.get_ref<const std::string&>());
+        return leadingInteger(value.get_ref<const std::string&>());
     default:
         return 0;
     }

@@ -39,6 +39,10 @@ std::optional<nlohmann::json> readPropertyList(const std::filesystem::path& path
 // anything else (or nothing) reads as NO, 0 and 0.0.
 bool boolValue(const nlohmann::json& value);
 std::int64_t integerValue(const nlohmann::json& value);
+// A text read as the platform reads a number out of one: leading blanks, an optional
+// sign, then the decimal digits; 0 when it starts with none; clamped at the ends of
+// the range.
+std::int64_t integerValueOfText(std::string_view text);
 double doubleValue(const nlohmann::json& value);
 
 } // namespace ns

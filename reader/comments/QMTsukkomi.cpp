@@ -1,6 +1,7 @@
 #include "reader/comments/QMTsukkomi.h"
 
 #include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cmath>
 #include <limits>
@@ -25,54 +26,10 @@ std::string_view skipSpaces(std::string_view text)
     return text;
 }
 
-// The decimal integer at the start of a text (after spaces, with an optional sign);
-// 0 when there is none; clamped at the ends of the range.
-std::int64_t leadingInteger(std::string_view text)
-{
-    text = skipSpaces(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    constexpr auto max = std::numeric_limits<std::int64_t>::max();
-    std::uint64_t magnitude = 0;
-    bool overflow = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        if (!overflow) {
-            magnitude = magnitude * 10 + std::uint64_t(c - '0');
-            if (magnitude > std::uint64_t(max) + 1) overflow = true;
-        }
-    }
-    if (overflow || magnitude > std::uint64_t(max)) return negative ? std::numeric_limits<std::int64_t>::min() : max;
-    return negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
-}
-
+// Numbers, flags and texts read the platform's way (a text by its leading integer).
 std::int64_t integerReading(const json& value)
 {
-    switch (value.type()) {
-    case json::value_t::boolean:
-        return value.get<bool>() ? 1 : 0;
-    case json::value_t::number_integer:
-        return value.get<std::int64_t>();
-    case json::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        constexpr auto max = std::numeric_limits<std::int64_t>::max();
-        return number > std::uint64_t(max) ? max : std::int64_t(number);
-    }
-    case json::value_t::number_float: {
-        const double number = std::trunc(value.get<double>());
-        if (std::isnan(number)) return 0;
-        if (number >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-        if (number <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-        return std::int64_t(number);
-    }
-    case json::value_t::string:
-        return leadingInteger(value.get_ref<const std::string&>());
-    default:
-        return 0;
-    }
+    return ns::integerValue(value);
 }
 
 bool booleanReading(const json& value)

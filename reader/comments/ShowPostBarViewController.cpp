@@ -19,6 +19,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextAttributes.h"
@@ -31,14 +32,11 @@
 
 namespace {
 
-// A number of the server's answer: its integer part, the leading integer of a text,
-// 0 for anything else.
+// A number of the server's answer: its integer part (clamped), the leading integer of a
+// text, 0 for anything else.
 std::int64_t integerValue(const nlohmann::json& value)
 {
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number()) return static_cast<std::int64_t>(value.get<double>());
-    if (value.is_string()) return std::strtoll(value.get_ref<const std::string&>().c_str(), nullptr, 10);
-    return 0;
+    return value.is_boolean() ? 0 : ns::integerValue(value);
 }
 
 bool flagValue(const nlohmann::json& value)

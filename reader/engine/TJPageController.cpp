@@ -16,6 +16,7 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -38,7 +39,7 @@ namespace {
 // The integer a text reads as (leading blanks, a sign, digits); 0 for none.
 std::int64_t intValue(const std::optional<std::string>& text)
 {
-    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
+    return text ? ns::integerValueOfText(*text) : 0;
 }
 
 std::string key(std::int64_t readIndex)

@@ -24,6 +24,7 @@
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/QMRechargeViewController.h"
@@ -56,8 +57,7 @@ using nlohmann::json;
 // The leading integer of a text, as the stored flags and prices are read; 0 for none.
 std::int64_t integerValue(const std::optional<std::string>& text)
 {
-    if (!text) return 0;
-    return std::strtoll(text->c_str(), nullptr, 10);
+    return text ? ns::integerValueOfText(*text) : 0;
 }
 
 // A text read as a flag: "YES", "true" or a leading non-zero number.

@@ -180,6 +180,9 @@ TEST(PropertyListTest, TypedReadingsConvertLikeThePlatform)
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(ns::boolValue(entry.value), entry.asBool);
         EXPECT_EQ(ns::integerValue(entry.value), entry.asInteger);
+        if (entry.value.is_string()) {
+            EXPECT_EQ(ns::integerValueOfText(entry.value.get<std::string>()), entry.asInteger);
+        }
         if (std::isnan(entry.asDouble))
             EXPECT_TRUE(std::isnan(ns::doubleValue(entry.value)));
         else
