@@ -5,6 +5,7 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
 
@@ -33,7 +34,7 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, std::funct
         params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath,
         [readerId, follow, finish](const nlohmann::json&) {
             const auto me = QMUserBase::shareInstance();
-            const long long count = std::atoll(QMSafeString(me->following_amount).c_str());
+            const long long count = ns::integerValueOfText(QMSafeString(me->following_amount));
             me->following_amount = QMIntegerString(count + (follow ? 1 : -1));
             ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
                                                          QMFollowRule::notificationObject(readerId),

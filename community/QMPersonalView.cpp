@@ -9,6 +9,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 
 #include <algorithm>
@@ -22,8 +23,7 @@ double screenWidth() { return ns::Device::current().screenWidth(); }
 // digits with an optional sign, anything else 0.
 long long integerOf(const std::optional<std::string>& text)
 {
-    if (!text) return 0;
-    return std::strtoll(text->c_str(), nullptr, 10);
+    return text ? ns::integerValueOfText(*text) : 0;
 }
 
 constexpr double kNameTop = 13;

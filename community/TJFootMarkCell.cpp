@@ -6,6 +6,7 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ bool isPad() { return ns::Device::current().isPad(); }
 
 std::int64_t integerOf(const std::string& text)
 {
-    return std::strtoll(text.c_str(), nullptr, 10);
+    return ns::integerValueOfText(text);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace {
 bool readsOne(const std::optional<std::string>& text)
 {
     if (!text) return false;
-    return std::strtoll(text->c_str(), nullptr, 10) == 1;
+    return ns::integerValueOfText(*text) == 1;
 }
 
 sig::Error missingData(std::string_view key)

@@ -8,6 +8,7 @@
 #include "frame/util/QMSafeString.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdio>
 
@@ -25,11 +26,7 @@ double pick(double phone, double pad)
 
 long long integerOf(const std::optional<std::string>& text)
 {
-    try {
-        return text ? std::stoll(*text) : 0;
-    } catch (const std::exception&) {
-        return 0; // text that is no number reads as 0
-    }
+    return text ? ns::integerValueOfText(*text) : 0;
 }
 
 double numberOf(const std::optional<std::string>& text)

@@ -7,6 +7,7 @@
 #include "frame/util/QMSafeString.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdio>
 #include <random>
@@ -99,12 +100,7 @@ void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
     TJImageCache::tj_setImageWithURL(bookCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
     bookNameLabel->setText(QMSafeString(book.book_name));
 
-    long long favor = 0;
-    try {
-        favor = book.total_favor ? std::stoll(*book.total_favor) : 0;
-    } catch (const std::exception&) {
-        favor = 0;
-    }
+    const long long favor = book.total_favor ? ns::integerValueOfText(*book.total_favor) : 0;
     char count[48];
     std::snprintf(count, sizeof count, "%0.1f万人读过", static_cast<double>(favor) / 10000.0);
     totleReadLabel->setText(count);

@@ -21,6 +21,7 @@
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -51,11 +52,7 @@ bool isPad()
 
 long long integerOf(const std::optional<std::string>& text)
 {
-    try {
-        return text ? std::stoll(*text) : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return text ? ns::integerValueOfText(*text) : 0;
 }
 
 // The bar the tab frame draws across the top; the shelf's title goes there.

@@ -920,7 +920,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
     const std::string index = std::to_string(paragraphIndex);
     auto entry = it->second.find(index);
     if (entry != it->second.end() && entry->second) {
-        entry->second->tsukkomi_num = std::to_string(std::strtoll(entry->second->tsukkomi_num.c_str(), nullptr, 10) + 1);
+        entry->second->tsukkomi_num = std::to_string(ns::integerValueOfText(entry->second->tsukkomi_num) + 1);
         return;
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");

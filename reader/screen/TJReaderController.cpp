@@ -66,7 +66,7 @@ bool boolValue(const std::string& text)
     if (text.empty()) return false;
     const char first = text.front();
     if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
-    return std::strtoll(text.c_str(), nullptr, 10) != 0;
+    return ns::integerValueOfText(text) != 0;
 }
 
 double doubleValue(const std::string& text)
