@@ -26,12 +26,6 @@ std::string_view skipSpaces(std::string_view text)
     return text;
 }
 
-// Numbers, flags and texts read the platform's way (a text by its leading integer).
-std::int64_t integerReading(const json& value)
-{
-    return ns::integerValue(value);
-}
-
 bool booleanReading(const json& value)
 {
     switch (value.type()) {
@@ -39,7 +33,7 @@ bool booleanReading(const json& value)
         return value.get<bool>();
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        return integerReading(value) != 0;
+        return ns::integerValue(value) != 0;
     case json::value_t::number_float:
         return value.get<double>() != 0.0;
     case json::value_t::string: {
@@ -64,7 +58,7 @@ std::optional<std::string> mappedText(const json& value)
 
 std::int64_t mappedInteger(const json& value)
 {
-    return value.is_number() || value.is_boolean() || value.is_string() ? integerReading(value) : 0;
+    return value.is_number() || value.is_boolean() || value.is_string() ? ns::integerValue(value) : 0;
 }
 
 } // namespace
@@ -90,9 +84,9 @@ void QMTsukkomi::setUpProperty(const json& dict)
     book_name = QMSafeString(member(dict, "book_name"));
     chapter_title = QMSafeString(member(dict, "chapter_title"));
 
-    paragraph_index = integerReading(member(dict, "paragraph_index"));
-    like_amount = integerReading(member(dict, "like_amount"));
-    unlike_amount = integerReading(member(dict, "unlike_amount"));
+    paragraph_index = ns::integerValue(member(dict, "paragraph_index"));
+    like_amount = ns::integerValue(member(dict, "like_amount"));
+    unlike_amount = ns::integerValue(member(dict, "unlike_amount"));
 
     is_like = booleanReading(member(dict, "is_like"));
     is_unlike = booleanReading(member(dict, "is_unlike"));

@@ -15,22 +15,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/screen/TJReaderController.h"
+#include "store/StoreParameters.h"
 
 namespace {
 
 constexpr double kCoverWidth = 75;
 constexpr double kCoverHeight = 100;
 constexpr double kRowHeight = 44;
-
-// The logged-in reader's account and token, when there are any.
-void addReaderParameters(nlohmann::json& params)
-{
-    const auto reader = QMUserBase::shareInstance();
-    const std::string account = QMSafeString(reader->account);
-    const std::string token = QMSafeString(reader->login_token);
-    if (!account.empty()) params["account"] = account;
-    if (!token.empty()) params["login_token"] = token;
-}
 
 } // namespace
 

@@ -8,22 +8,9 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
-
-namespace {
-
-// The logged-in reader's account and token, when there are any.
-void addReaderParameters(nlohmann::json& params)
-{
-    const auto reader = QMUserBase::shareInstance();
-    const std::string account = QMSafeString(reader->account);
-    const std::string token = QMSafeString(reader->login_token);
-    if (!account.empty()) params["account"] = account;
-    if (!token.empty()) params["login_token"] = token;
-}
-
-} // namespace
 
 void QMCategoryBookViewController::viewDidLoad()
 {
