@@ -2,6 +2,9 @@
 add_library(folvane_options INTERFACE)
 target_include_directories(folvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(folvane_options INTERFACE -Wall -Wextra)
+# Paths in debug information are relative to the checkout, so the compile cache serves
+# every checkout of the same commit alike.
+target_compile_options(folvane_options INTERFACE -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 # GCC 12 at -O2 reports std::variant and std::string internals as "maybe uninitialized"
 # "stringop-overflow", "restrict" and "array-bounds" where they are not; the Debug test
 # build keeps these checks.
