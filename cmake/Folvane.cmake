@@ -2,6 +2,9 @@
 add_library(folvane_options INTERFACE)
 target_include_directories(folvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(folvane_options INTERFACE -Wall -Wextra)
+# Every target compiles as a threaded one (several libraries ask for it anyway), so that
+# the shared precompiled headers below see the same _REENTRANT everywhere.
+target_compile_options(folvane_options INTERFACE -pthread)
 # Paths in debug information are relative to the checkout, so the compile cache serves
 # every checkout of the same commit alike.
 target_compile_options(folvane_options INTERFACE -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
@@ -14,10 +17,25 @@ endif()
 if(FOLVANE_WERROR)
   target_compile_options(folvane_options INTERFACE -Werror)
 endif()
+# lld links the large sanitizer test binaries several times faster than the default
+# linker; without it the default one links.
+find_program(FOLVANE_LLD ld.lld)
+if(FOLVANE_LLD)
+  target_link_options(folvane_options INTERFACE -fuse-ld=lld)
+endif()
 if(FOLVANE_SANITIZE)
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(folvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# One precompiled header serves every library and one every test binary: each built
+# once, not once per target (with the sanitizers each takes as long as a large source).
+# The owners are object libraries with their users' flags; a header precompiled with
+# other flags (-fPIC for libraries, -fPIE for programs) would be refused.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/folvane_pch.cpp CONTENT "")
+add_library(folvane_pch OBJECT ${PROJECT_BINARY_DIR}/folvane_pch.cpp)
+target_link_libraries(folvane_pch PRIVATE folvane_options nlohmann_json::nlohmann_json)
+target_precompile_headers(folvane_pch PRIVATE <nlohmann/json.hpp> <string> <vector> <memory> <functional>)
 
 # folvane_library(NAME DIR [DEPS ...]): one static library from every source below DIR
 # (sub-folders that hold libraries of their own are listed in EXCLUDE).
@@ -35,19 +53,37 @@ function(folvane_library name dir)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC folvane_options ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <string> <vector> <memory> <functional>)
+  target_precompile_headers(${name} REUSE_FROM folvane_pch)
 endfunction()
 
-# folvane_test(NAME DIR [DEPS ...]): one GoogleTest binary from every source in DIR.
+# folvane_test(NAME DIR [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
+# in DIR, run by ctest as one test: the binary's start and the fonts' set-up are paid once,
+# not once per test. A large binary is split into N shards (GoogleTest's own sharding
+# variables), so that its parts run side by side. On a failure ctest shows the binary's
+# output, which names each failing test and holds its messages.
 function(folvane_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE folvane_test_support ${ARG_DEPS} GTest::gmock)
-  target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h> <string> <vector> <memory> <functional>)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  target_precompile_headers(${name} REUSE_FROM folvane_test_pch)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${env}")
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    # A fresh build has no timings yet: the shards of large binaries go first.
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}/${index} COMMAND ${name})
+      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT 900 COST 100
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  endif()
 endfunction()
