@@ -5,6 +5,15 @@
 
 namespace net {
 
+namespace {
+std::atomic<std::size_t> g_openTasks { 0 };
+} // namespace
+
+std::size_t HTTPTask::openCount()
+{
+    return g_openTasks.load();
+}
+
 HTTPTask::HTTPTask(Key, std::uint64_t identifier, Completion completion, Progress progress,
                    std::weak_ptr<detail::HTTPClientCore> core)
     : m_identifier(identifier)
@@ -13,6 +22,12 @@ HTTPTask::HTTPTask(Key, std::uint64_t identifier, Completion completion, Progres
     , m_completion(std::move(completion))
     , m_progress(std::move(progress))
 {
+    ++g_openTasks;
+}
+
+HTTPTask::~HTTPTask()
+{
+    if (!m_delivered) --g_openTasks;
 }
 
 void HTTPTask::cancel()
@@ -35,7 +50,9 @@ void HTTPTask::finish(HTTPResult result)
 void HTTPTask::deliver(HTTPResult result)
 {
     ns::RunLoop::main()->post([self = shared_from_this(), result = std::move(result)]() mutable {
+        if (self->m_delivered) return;
         self->m_delivered = true;
+        --g_openTasks;
         self->m_progress = nullptr;
         auto completion = std::move(self->m_completion);
         self->m_completion = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/net/HTTPResult.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ public:
     };
     HTTPTask(Key, std::uint64_t identifier, Completion completion, Progress progress,
              std::weak_ptr<detail::HTTPClientCore> core);
+    ~HTTPTask();
+
+    // Tasks of the process whose completion has not run yet: a test waits for none to be
+    // left before the objects their completions reach go away. Any thread.
+    static std::size_t openCount();
 
     // Unless the outcome is decided already, stops the transfer and queues the
     // completion with a Cancelled error. Later calls, and calls after the outcome is

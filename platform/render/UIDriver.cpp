@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
@@ -332,6 +333,8 @@ void UIDriver::pass(double seconds)
         double step = std::min(seconds, kTimeStep);
         manual->advance(step);
         loop->runUntilIdle();
+        if (m_requestWait > 0)
+            loop->runUntil([&] { return net::HTTPTask::openCount() == 0 && !loop->hasPendingWork(); }, m_requestWait);
         seconds -= step;
     }
 }

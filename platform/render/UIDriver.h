@@ -109,6 +109,12 @@ public:
     void setFindTimeout(double seconds) { m_findTimeout = seconds; }
     double findTimeout() const { return m_findTimeout; }
 
+    // With a manual clock, every step of a wait also lets the HTTP requests under way
+    // come back (real time, at most `seconds` a step), as they would while that time
+    // passed: for a test that drives the app against a live loopback server. Off (0)
+    // by default, so that a request a test holds back stays under way.
+    void setRequestWait(double seconds) { m_requestWait = seconds; }
+
 private:
     // The match to tap among `candidates`: the front-most one a touch at its visible
     // middle reaches (itself, a view inside it or one it lies in), else the front-most.
@@ -118,6 +124,7 @@ private:
 
     std::shared_ptr<ui::Window> m_window;
     double m_findTimeout = 0;
+    double m_requestWait = 0;
 };
 
 } // namespace render

@@ -3,6 +3,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
+#include "platform/foundation/Clock.h"
 
 #include <httplib.h>
 
@@ -12,6 +13,15 @@
 #include <strings.h>
 
 namespace test {
+
+namespace {
+std::atomic<size_t> g_heldByClock { 0 };
+} // namespace
+
+size_t FakeBookServer::answersHeldByClock()
+{
+    return g_heldByClock.load();
+}
 
 FakeAnswer FakeAnswer::envelope(std::string_view code, std::string_view tip, nlohmann::json data)
 {
@@ -174,8 +184,19 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
     if (!responder) return FakeAnswer::raw("").withStatus(404).withContentType("text/plain");
     FakeAnswer answer = responder(request);
     if (answer.delay.count() > 0) {
+        // The delay passes on the installed clock: a test's manual clock holds the answer
+        // back until the test moves the clock past it (the clock wakes nobody, so this
+        // thread looks every few milliseconds); the system clock is waited out.
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, answer.delay, [this] { return m_stopping; });
+        if (ns::clock()->isManual()) {
+            const ns::TimeInterval due =
+                ns::now() + std::chrono::duration<double>(answer.delay).count();
+            ++g_heldByClock;
+            while (!m_stopping && ns::now() < due) m_changed.wait_for(lock, std::chrono::milliseconds(2));
+            --g_heldByClock;
+        } else {
+            m_changed.wait_for(lock, answer.delay, [this] { return m_stopping; });
+        }
     }
     if (answer.encipher) {
         answer.body = QMEncipherText(answer.body, m_passPhrase);

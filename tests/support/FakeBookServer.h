@@ -36,7 +36,10 @@ struct FakeAnswer {
     std::string contentType = "text/html";
     std::string body;                      // plain text when `encipher`, else the body itself
     bool encipher = false;                 // encipher `body` with the server's pass phrase
-    std::chrono::milliseconds delay{0};    // wait this long before answering (cut short when the server stops)
+    // Wait this long before answering, on the installed clock: with a test's manual clock
+    // the answer comes once the test has moved the clock that far on from the request's
+    // arrival. Cut short when the server stops.
+    std::chrono::milliseconds delay{0};
 
     // The envelope {code, tip, data}, enciphered.
     static FakeAnswer envelope(std::string_view code, std::string_view tip,
@@ -106,6 +109,9 @@ public:
     size_t requestCount() const;
     size_t requestCount(std::string_view path) const;
     void clearRequests();
+
+    // Answers of every fake of the process that wait for a manual clock to move on.
+    static size_t answersHeldByClock();
 
     // Waits (real time, at most `timeout`) until `count` requests in all have arrived;
     // for loopback traffic only. True when they did.

@@ -2,12 +2,17 @@
 
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/HTTPTask.h"
+#include "tests/support/FakeBookServer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace test {
 
@@ -52,6 +57,50 @@ bool FolvaneTest::runUntil(const std::function<bool()>& done, double timeout)
 size_t FolvaneTest::runUntilIdle()
 {
     return loop->runUntilIdle();
+}
+
+bool FolvaneTest::settleRequests(double timeout)
+{
+    return loop->runUntil(
+        [this] {
+            return net::HTTPTask::openCount() <= FakeBookServer::answersHeldByClock() && !loop->hasPendingWork();
+        },
+        timeout);
+}
+
+void FolvaneTest::passTime(double seconds, double timeout)
+{
+    stepClock([] { return false; }, seconds, timeout);
+}
+
+bool FolvaneTest::passTimeUntil(const std::function<bool()>& done, double seconds, double timeout)
+{
+    const bool held = stepClock(done, seconds, timeout);
+    EXPECT_TRUE(held) << "the condition did not hold within " << seconds << " s of the clock";
+    return held;
+}
+
+bool FolvaneTest::stepClock(const std::function<bool()>& done, double seconds, double timeout)
+{
+    constexpr double kStep = 0.05;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    const auto settleInTime = [&] {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left > 0)
+            settleRequests(left);
+        else
+            loop->runUntilIdle();
+    };
+    settleInTime();
+    if (done()) return true;
+    while (seconds > 0) {
+        const double step = std::min(seconds, kStep);
+        clock->advance(step);
+        settleInTime();
+        if (done()) return true;
+        seconds -= step;
+    }
+    return false;
 }
 
 void FolvaneTest::advance(double seconds)
