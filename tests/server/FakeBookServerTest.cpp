@@ -1,12 +1,14 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
+#include "platform/foundation/Clock.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <thread>
 
 using nlohmann::json;
@@ -171,17 +173,31 @@ TEST(FakeBookServer, AnswersByRequestAndInSequence)
     EXPECT_EQ(removed->status, 404);
 }
 
-TEST(FakeBookServer, DelaysAnswersAndCutsDelaysShortWhenItStops)
+TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
 {
+    // The delay passes on the installed clock: a manual one holds the answer back until
+    // it has moved that far on.
+    auto clock = std::make_shared<ns::ManualClock>();
+    ns::setClock(clock);
+    struct RestoreClock {
+        ~RestoreClock() { ns::setClock(nullptr); }
+    } restore;
     auto fake = std::make_unique<FakeBookServer>(kPassPhrase);
     fake->route("meta/get_meta_data", FakeAnswer::success().withDelay(std::chrono::milliseconds(150)));
     {
-        httplib::Client client(fake->baseURL());
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = client.Post("/meta/get_meta_data", httplib::Params{});
-        ASSERT_TRUE(result);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
-        EXPECT_EQ(envelopeOf(result->body).value("code", ""), "100000");
+        std::atomic<bool> answered = false;
+        std::string body;
+        std::thread request([&, url = fake->baseURL()] {
+            httplib::Client client(url);
+            if (auto result = client.Post("/meta/get_meta_data", httplib::Params{})) body = result->body;
+            answered = true;
+        });
+        ASSERT_TRUE(fake->waitForRequests(1));
+        clock->advance(0.1);
+        EXPECT_FALSE(answered);
+        clock->advance(0.05);
+        request.join();
+        EXPECT_EQ(envelopeOf(body).value("code", ""), "100000");
     }
 
     // A request still waiting when the fake ends is answered at once, so the destructor

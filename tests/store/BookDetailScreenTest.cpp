@@ -26,9 +26,9 @@ protected:
     // test does, then close it.
     void settleReader()
     {
-        driver->waitUntil([] { return false; }, 3);
+        passTime(3);
         navigation->popToRootViewController(ui::Animated::No);
-        driver->waitUntil([] { return false; }, 1);
+        passTime(1);
     }
 
     std::shared_ptr<QMBookDetailViewController> openDetail(const std::string& id)

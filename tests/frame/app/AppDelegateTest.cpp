@@ -63,7 +63,7 @@ protected:
     {
         advance(2); // lets pushes and alerts finish their animations
         // The shelf tab's requests come back, so that none is left under way.
-        loop->runUntil([] { return false; }, 0.3);
+        settleRequests();
         delegate.reset();
         QMAppServices::install(nullptr);
         kits::PushService::reset();

@@ -41,7 +41,7 @@ protected:
     ~DemoServerScreenFixture() override
     {
         // Requests the screens left under way finish before the server goes.
-        loop->runUntil([] { return false; }, 0.3);
+        settleRequests();
         window->setRootViewController(nullptr);
         demo->stop();
         TJDownloadManager::resetShareInstance();

@@ -181,6 +181,8 @@ TEST_F(DataSavingImages, TheDecisionIsTakenWhenThePictureIsAskedFor)
     TJImageCache::tj_setImageWithURL(view, url("img/slow.png"), placeholder);
     // Leaving Wi-Fi while the picture is on its way does not stop it.
     setNetwork(net::NetworkStatus::ReachableViaWWAN);
+    runUntil([&] { return server.requestCount("img/slow.png") == 1; });
+    advance(0.1);
     runUntil([&] { return shows(view->image(), kRed); });
     EXPECT_EQ(server.requestCount("img/slow.png"), 1u);
 }

@@ -210,11 +210,11 @@ TEST_F(TJDownloadManagerTest, StoppedDuringTheCatalogueRefreshStaysStopped)
     });
     manager->addBookToDownloadQueue("202");
     manager->cancelDownloadBook("202");
-    runUntil([&] { return manager->chapterDict().count("202") == 1; });
+    passTimeUntil([&] { return manager->chapterDict().count("202") == 1; });
     EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 0u);
     manager->addBookToDownloadQueue("202");
-    runUntilFinished("202");
+    passTimeUntil([&] { return delegate->has("finished:202"); });
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 3u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(TJDownloadManagerTest, ARemovedBookHearsNothingMoreAndStoresNothingMore)
 
     // The answer arrives (or would): nothing reaches the manager or the store.
     ASSERT_TRUE(server.waitForRequests(server.requestCount()));
-    loop->runUntil([] { return false; }, 0.4);
+    passTime(0.4);
     EXPECT_TRUE(delegate->events.empty());
     EXPECT_FALSE(TJChapterFile::exists("202", "202c1"));
     EXPECT_NE(QMChapterDAL::getChapterWithBookId("202", "202c1")->isCached, "1");

@@ -66,7 +66,7 @@ protected:
     ~ShelfScreenFixture() override
     {
         // Let requests still under way come back, so their callbacks end with the test.
-        loop->runUntil([] { return false; }, 0.3);
+        settleRequests();
         window->setRootViewController(nullptr);
         TJDownloadManager::resetShareInstance();
         runUntilIdle();

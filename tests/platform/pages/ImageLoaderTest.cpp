@@ -73,6 +73,8 @@ TEST_F(NetworkImages, LoadsOfOneAddressAtOnceShareOneRequest)
     auto b = ImageView::create();
     WebImage::setImageWithURL(a, url("img/slow.png"), placeholder);
     WebImage::setImageWithURL(b, url("img/slow.png"), placeholder);
+    runUntil([&] { return server.requestCount("img/slow.png") == 1; });
+    advance(0.1);
     runUntil([&] { return shows(a->image(), kBlue) && shows(b->image(), kBlue); });
     EXPECT_EQ(server.requestCount("img/slow.png"), 1u);
     EXPECT_EQ(WebImage::activeLoadCount(), 0u);
@@ -179,6 +181,8 @@ TEST_F(NetworkImages, ANewAddressCancelsTheViewsEarlierLoad)
     WebImage::setImageWithURL(other, url("img/slow.png"), placeholder);
     WebImage::setImageWithURL(reused, url("img/fast.png"), placeholder);
     runUntil([&] { return shows(reused->image(), kGreen); });
+    runUntil([&] { return server.requestCount("img/slow.png") == 1; });
+    advance(0.2);
     runUntil([&] { return shows(other->image(), kBlue); });
     runUntilIdle();
     EXPECT_TRUE(shows(reused->image(), kGreen)) << "the late answer must not replace the new picture";
@@ -295,6 +299,8 @@ TEST_F(NetworkImages, AViewThatGoesAwayNeverHearsOfItsPicture)
         WebImage::setImageWithURL(view, url("img/slow.png"), placeholder, ImageLoaderOptionNone,
                                   [&](const ImageLoadResult& r) { outcome = r; });
     }
+    runUntil([&] { return server.requestCount("img/slow.png") == 1; });
+    advance(0.1);
     runUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(WebImage::activeLoadCount(), 0u);
 }

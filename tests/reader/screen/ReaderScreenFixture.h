@@ -92,7 +92,7 @@ protected:
     {
         // Lets the answers of requests still under way (neighbours fetched ahead, the
         // record upload) arrive, so nothing waits on them when the server goes.
-        driver->waitUntil([] { return false; }, 1.5);
+        passTime(1.5);
         ui::AlertController::dismissAll();
         QMOperateView::shareInstance()->delegate.reset();
         QMOperateView::shareInstance()->removeFromSuperview();

@@ -130,9 +130,8 @@ protected:
         QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
         QMDataBase::resetShareInstance();
 
-        // The steps wait on the wall clock, as the app does, so the demo server's answers
-        // arrive within a step's wait however busy the machine is.
-        ns::setClock(std::make_shared<ns::SystemClock>());
+        // The steps pass on the manual clock; each of their waits also lets the demo
+        // server's answers under way arrive, however busy the machine is.
         const std::string tour = kFirstStartSteps + steps;
 
         {
@@ -142,6 +141,7 @@ protected:
             delegate->didFinishLaunchingWithOptions();
             delegate->applicationDidBecomeActive();
             render::UIDriver driver(window);
+            driver.setRequestWait(30);
             render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
             const auto result = runner.run(tour, "tour");
             EXPECT_TRUE(result.succeeded) << result.message;
@@ -155,12 +155,11 @@ protected:
                 if (top) break;
             }
             check(driver, top);
-            driver.waitUntil([] { return false; }, 1.5);
+            driver.wait(1.5);
             ui::AlertController::dismissAll();
             delegate.reset();
             driver.wait(2);
         }
-        ns::setClock(clock);
         demo.stop();
         (void)QMConfig::load();
         QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());

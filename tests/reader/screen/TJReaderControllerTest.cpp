@@ -352,7 +352,7 @@ TEST_F(ReaderScreenTest, AChapterFetchUnderWayWhenTheBookIsForgottenWritesNothin
     ASSERT_TRUE(alert->tapButtonWithTitle("取消"));
     ASSERT_TRUE(driver->waitUntil([&] { return navigation->viewControllers().size() == 1; }, 5));
     // Long enough for the slow answer to have come.
-    driver->waitUntil([] { return false; }, 2.5);
+    passTime(2.5);
     EXPECT_EQ(QMChapterDAL::getChapterTotalCountWithBookId(kBookId), 0);
     EXPECT_FALSE(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2)));
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(TJReadTextManager(kBookId).textFromDocument(chapterId(i))) << i;
