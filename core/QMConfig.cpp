@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Sandbox.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #ifndef FOLVANE_DEFAULT_SERVER_URL
@@ -16,6 +17,7 @@ namespace {
 struct Settings {
     std::string serverURL;
     std::string passPhrase;
+    std::size_t maxAnswerBytes = QMConfig::kDefaultMaxAnswerBytes;
 };
 
 // One candidate value and where it came from, for messages.
@@ -53,6 +55,7 @@ std::optional<Candidate> fromEnvironment(const char* name)
 struct FileSettings {
     std::optional<Candidate> serverURL;
     std::optional<Candidate> passPhrase;
+    std::optional<Candidate> maxAnswerBytes;
     std::string error;
 };
 
@@ -78,12 +81,13 @@ FileSettings readConfigFile()
         }
         const std::string_view key = trimBlanks(line.substr(0, equals));
         const std::string value(trimBlanks(line.substr(equals + 1)));
-        std::optional<Candidate>* slot = key == "server_url" ? &result.serverURL
-                                         : key == "pass_phrase" ? &result.passPhrase
-                                                                : nullptr;
+        std::optional<Candidate>* slot = key == "server_url"         ? &result.serverURL
+                                         : key == "pass_phrase"      ? &result.passPhrase
+                                         : key == "max_answer_bytes" ? &result.maxAnswerBytes
+                                                                     : nullptr;
         if (!slot) {
             result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
-                           + " has an unknown key (known: server_url, pass_phrase)";
+                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes)";
             return result;
         }
         if (value.empty())
@@ -114,13 +118,26 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
     else if (file.passPhrase)
         pass = *file.passPhrase;
 
+    std::size_t maxAnswerBytes = QMConfig::kDefaultMaxAnswerBytes;
+    std::optional<Candidate> limit = fromEnvironment("FOLVANE_MAX_ANSWER_BYTES");
+    if (!limit) limit = file.maxAnswerBytes;
+    if (limit) {
+        const std::string& text = limit->value;
+        std::size_t parsed = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (error != std::errc() || end != text.data() + text.size() || parsed == 0)
+            return {false, "QMConfig: the answer limit from " + limit->source + " must be a positive number of bytes: \""
+                               + text + "\""};
+        maxAnswerBytes = parsed;
+    }
+
     auto url = QMConfig::normalizedServerURL(server.value);
     if (!url)
         return {false, "QMConfig: the server address from " + server.source + " must be an http:// or https:// "
                            "address with a host and no query or fragment: \"" + server.value + "\""};
     if (pass.value.empty()) return {false, "QMConfig: the pass phrase from " + pass.source + " is empty"};
 
-    out = {std::move(*url), std::move(pass.value)};
+    out = {std::move(*url), std::move(pass.value), maxAnswerBytes};
     return {};
 }
 
@@ -148,6 +165,11 @@ const std::string& kServerBaseURL()
 const std::string& kAESPassPhrase()
 {
     return current().passPhrase;
+}
+
+std::size_t kMaxAnswerBytes()
+{
+    return current().maxAnswerBytes;
 }
 
 QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineServerURL)

@@ -1,14 +1,16 @@
 #pragma once
-// The app's settings: the book server's base address and the pass phrase shared with
-// it. Both are build-time defaults that a setting replaces; the first that is set wins:
-// the command line (--server URL; the pass phrase is never taken from a command line,
-// where other users could read it), the environment (FOLVANE_SERVER_URL,
-// FOLVANE_PASS_PHRASE), the file "folvane.conf" in the data root ("key = value" lines
-// with the keys server_url and pass_phrase; blank lines and lines starting with "#"
-// are skipped), then the built-in value. An empty value counts as not set.
+// The app's settings: the book server's base address, the pass phrase shared with it
+// and the most bytes one answer of it may have. Each is a build-time default that a
+// setting replaces; the first that is set wins: the command line (--server URL; the
+// pass phrase is never taken from a command line, where other users could read it),
+// the environment (FOLVANE_SERVER_URL, FOLVANE_PASS_PHRASE, FOLVANE_MAX_ANSWER_BYTES),
+// the file "folvane.conf" in the data root ("key = value" lines with the keys
+// server_url, pass_phrase and max_answer_bytes; blank lines and lines starting with
+// "#" are skipped), then the built-in value. An empty value counts as not set.
 // The pass phrase is a secret: no message of this class ever holds it.
 // Load at start-up, before other threads run; afterwards the settings are only read
 // (from any thread).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +22,15 @@ inline constexpr std::string_view kAppChannel = "App Store";
 const std::string& kServerBaseURL();
 // The pass phrase from which the cipher key is derived.
 const std::string& kAESPassPhrase();
+// The most bytes an answer of the book server may have: a longer one ends its request
+// as a transport failure, so that a damaged or hostile answer can neither fill the
+// memory nor reach the stores. Well above the largest real answer.
+std::size_t kMaxAnswerBytes();
 
 class QMConfig {
 public:
     static constexpr std::string_view kConfigFileName = "folvane.conf";
+    static constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t(16) << 20;
 
     struct [[nodiscard]] LoadResult {
         bool ok = true;

@@ -63,7 +63,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, 
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
                                                    std::optional<std::string> fileBytes, ToastRule rule,
-                                                   Success success, Failure failure)
+                                                   Success success, Failure failure, bool silentLogin)
 {
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
@@ -71,14 +71,18 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     request.fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(dict));
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kTimeoutInterval;
+    request.maxBodyBytes = kMaxAnswerBytes();
     const bool upload = fileBytes.has_value();
+    // No login mends a login answered "expired": that answer starts no other.
+    const bool loginRequest = path == kAutoLoginPath;
     if (upload)
         request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
                                      std::string(kUploadMimeType), std::move(*fileBytes)};
     else
         ns::dispatchAsyncMain([] { setActivityIndicatorVisible(true); });
 
-    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, rule, success = std::move(success),
+    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
+                                                 success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) setActivityIndicatorVisible(false);
         const auto self = weak.lock();
@@ -94,12 +98,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 self->handleTransportFailure(*result.error, failure);
             return;
         }
-        self->handleAnswer(result.response.body, rule, success, failure);
+        self->handleAnswer(result.response.body, rule, loginRequest, silentLogin, success, failure);
     });
 }
 
-void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, const Success& success,
-                                 const Failure& failure)
+void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool silentLogin,
+                                 const Success& success, const Failure& failure)
 {
     QMEnvelope envelope = QMEnvelope::fromBody(body);
     const QMResultKind kind = envelope.kind();
@@ -111,11 +115,15 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, const 
         if (failure)
             failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
                                            : QMRequestFailure::nothing());
-        if (kind == QMResultKind::LoginTokenOutTime)
+        // An expired token while the silent login is under way, or in the answer to the
+        // silent login itself, was already told: a second login would only loop.
+        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (silentLogin || m_silentLoginInFlight);
+        if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest)
             loginTokenOutTime();
         else if (kind == QMResultKind::UUIDMistoken)
             handleUUIDMistoken();
-        const bool showsTip = rule == ToastRule::Post
+        const bool showsTip = alreadyTold ? false
+                              : rule == ToastRule::Post
                                   ? kind != QMResultKind::CallerFailure
                                   : kind != QMResultKind::LoginTokenOutTime && kind != QMResultKind::UUIDMistoken;
         if (showsTip) toast(tip);
@@ -158,11 +166,13 @@ void QMWebInstance::showOfflineMessageOnce()
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::downloadFileWithDict(const json& /*dict*/, std::string_view urlString,
                                                                    DownloadSuccess success, Failure failure,
-                                                                   DownloadProgress downloadProgress)
+                                                                   DownloadProgress downloadProgress,
+                                                                   std::optional<std::size_t> maxBodyBytes)
 {
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Get;
     request.url = std::string(urlString);
+    request.maxBodyBytes = maxBodyBytes.value_or(kMaxAnswerBytes());
     // Any content type: the body is handed over raw.
     request.acceptableContentTypes = std::vector<std::string>();
     net::HTTPTask::Progress progress;
@@ -217,11 +227,18 @@ void QMWebInstance::loginTokenOutTime()
 
 void QMWebInstance::login()
 {
+    // One silent login at a time: the answers that expire while it runs share it.
+    if (m_silentLoginInFlight) return;
+    m_silentLoginInFlight = true;
     const json parameters = {
         {std::string(QMRequestFormat::kUUIDKey), QMUUIDCenter::getUUID()},
         {std::string(QMRequestFormat::kChannelKey), std::string(kAppChannel)},
     };
-    asynPostWithDict(parameters, kAutoLoginPath, [](const json& data) {
+    auto finished = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->m_silentLoginInFlight = false;
+    };
+    post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
+        finished();
         // An answer without a reader dictionary changes nothing.
         const std::optional<QMUserBase> answered = QMUserBase::modelWithJSON(data);
         if (!answered) return;
@@ -230,7 +247,7 @@ void QMWebInstance::login()
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         QMAppServices::shared()->getPublicDataFromServer();
-    }, Failure());
+    }, [finished](const QMRequestFailure&) { finished(); }, true);
 }
 
 void QMWebInstance::handleUUIDMistoken()

@@ -10,12 +10,15 @@
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
 // runs there. The callers put "account" and "login_token" into the parameters
-// themselves; this client adds "app_version" and, on a tablet, "device".
+// themselves; this client adds "app_version" and, on a tablet, "device". An answer
+// longer than the settings' answer limit fails as a transport failure.
 #include "core/net/QMRequestFailure.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -65,10 +68,12 @@ public:
     // A plain GET of the full address `urlString` (http or https; `dict` is not
     // used): the raw body on success, the transport error or nothing on failure, and
     // the bytes received divided by the bytes announced as it goes (a server that
-    // announces no length gives values below 0).
+    // announces no length gives values below 0). A body longer than `maxBodyBytes`
+    // (absent: the answer limit of the settings) fails as a transport failure.
     std::shared_ptr<net::HTTPTask> downloadFileWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                         DownloadSuccess success, Failure failure,
-                                                        DownloadProgress downloadProgress);
+                                                        DownloadProgress downloadProgress,
+                                                        std::optional<std::size_t> maxBodyBytes = std::nullopt);
     // A multipart POST of the local file `andFlieName` (as "avatar", "photo.jpg",
     // "image/jpeg") with `params` as text parts, to `andString`. The file is deleted
     // once its bytes are read; a file that cannot be read fails at once with nothing.
@@ -84,6 +89,8 @@ public:
     void loginTokenOutTime();
     // The silent re-login with the device identifier; on success the reader record
     // is replaced and stored, "user_code" is posted and the metadata fetched again.
+    // At most one runs at a time; an expired token in its own answer ends it (the
+    // stored record stays) and starts no other.
     void login();
     // The reaction to a refused device identifier: the identifier is deleted and the
     // gender choice becomes the window's root, where a new device account registers.
@@ -100,8 +107,11 @@ private:
 
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
-                                        Failure failure);
-    void handleAnswer(const std::string& body, ToastRule rule, const Success& success, const Failure& failure);
+                                        Failure failure, bool silentLogin = false);
+    // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
+    // other login; `silentLogin`: the client's own, whose "200100" ends it quietly.
+    void handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool silentLogin,
+                      const Success& success, const Failure& failure);
     // A failure of a POST: the error toast when connected, else the offline message.
     void handleTransportFailure(const net::HTTPError& error, const Failure& failure);
     // A failure of a download: no toast when connected.
@@ -112,4 +122,6 @@ private:
     std::shared_ptr<net::HTTPClient> m_manager;
     std::shared_ptr<net::Reachability> m_reachability;
     bool m_isAllowed = true;
+    // A silent login was sent and has not been answered.
+    bool m_silentLoginInFlight = false;
 };

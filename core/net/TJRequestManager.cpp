@@ -1,5 +1,6 @@
 #include "core/net/TJRequestManager.h"
 
+#include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
@@ -68,6 +69,7 @@ net::HTTPRequest TJRequestManager::postRequest(std::string_view path, const json
     request.fields = QMRequestFormat::formFields(QMRequestFormat::signalParameters(
         QMSafeString(reader->account), QMSafeString(reader->login_token), callerParameters));
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    request.maxBodyBytes = kMaxAnswerBytes();
     return request;
 }
 
@@ -127,13 +129,15 @@ sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Fil
     });
 }
 
-sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters)
+sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters,
+                                                       std::optional<std::size_t> maxBodyBytes)
 {
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Get;
     request.url = std::string(url);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    request.maxBodyBytes = maxBodyBytes.value_or(kMaxAnswerBytes());
     return sig::Signal<TJURLResult>::create([client = m_sessionManager, request = std::move(request)](
                                                 const sig::Signal<TJURLResult>::SubscriberPtr& subscriber) {
         onMain([] { setActivityIndicatorVisible(true); });

@@ -80,7 +80,10 @@ public:
                                                           const nlohmann::json& parameters);
     // GET of the full address `url` (http or https) with `parameters` as its query and
     // nothing added; delivers the raw body and the answer, undeciphered and unfiltered.
-    sig::Signal<TJURLResult> signalGETURL(std::string_view url, const nlohmann::json& parameters);
+    // A body longer than `maxBodyBytes` (absent: the settings' answer limit) ends the
+    // signal with a transport error.
+    sig::Signal<TJURLResult> signalGETURL(std::string_view url, const nlohmann::json& parameters,
+                                          std::optional<std::size_t> maxBodyBytes = std::nullopt);
     // The same signal as signalPOSTWithMatchString (a POST).
     sig::Signal<nlohmann::json> signalGETWithMatchString(std::string_view path, const nlohmann::json& parameters);
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kServerVariable = "FOLVANE_SERVER_URL";
 constexpr const char* kPassVariable = "FOLVANE_PASS_PHRASE";
+constexpr const char* kLimitVariable = "FOLVANE_MAX_ANSWER_BYTES";
 constexpr const char* kSecret = "S3cretPassPhraseThatMustNotLeak0";
 
 // A fresh data root and no setting in the environment; the environment and the
@@ -20,7 +21,7 @@ class QMConfigTest : public ::testing::Test {
 protected:
     QMConfigTest()
     {
-        for (const char* name : {kServerVariable, kPassVariable}) {
+        for (const char* name : {kServerVariable, kPassVariable, kLimitVariable}) {
             const char* value = std::getenv(name);
             m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
             unsetenv(name);
@@ -120,6 +121,29 @@ TEST_F(QMConfigTest, RefusedSettingsKeepThePreviousOnesAndSayWhy)
     EXPECT_FALSE(fromCommandLine);
     EXPECT_NE(fromCommandLine.message.find("--server"), std::string::npos);
     EXPECT_EQ(kServerBaseURL(), "http://good.example");
+}
+
+TEST_F(QMConfigTest, AnswerLimitFromTheEnvironmentOrTheFile)
+{
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kMaxAnswerBytes(), QMConfig::kDefaultMaxAnswerBytes);
+    writeConfig("max_answer_bytes = 2048\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kMaxAnswerBytes(), 2048u);
+    setenv(kLimitVariable, "4096", 1);
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kMaxAnswerBytes(), 4096u) << "the environment comes before the file";
+    for (const char* bad : {"0", "-1", "12kb", "99999999999999999999999"}) {
+        setenv(kLimitVariable, bad, 1);
+        const auto result = QMConfig::load();
+        EXPECT_FALSE(result) << bad;
+        EXPECT_NE(result.message.find(kLimitVariable), std::string::npos) << result.message;
+        EXPECT_EQ(kMaxAnswerBytes(), 4096u) << "a refused setting changes nothing";
+    }
+    unsetenv(kLimitVariable);
+    std::filesystem::remove(configPath());
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kMaxAnswerBytes(), QMConfig::kDefaultMaxAnswerBytes);
 }
 
 TEST_F(QMConfigTest, MessagesNeverHoldThePassPhrase)

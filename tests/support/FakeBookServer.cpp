@@ -176,7 +176,10 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
     Responder responder;
     {
         std::lock_guard lock(m_mutex);
-        if (auto found = m_routes.find(request.path); found != m_routes.end()) responder = found->second;
+        if (auto found = m_routes.find(request.path); found != m_routes.end())
+            responder = found->second;
+        else
+            responder = m_fallback;
         m_requests.push_back(request);
     }
     m_changed.notify_all();
@@ -208,6 +211,12 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
 void FakeBookServer::route(std::string path, FakeAnswer answer)
 {
     route(std::move(path), [answer = std::move(answer)](const FakeRequest&) { return answer; });
+}
+
+void FakeBookServer::routeEverything(FakeAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_fallback = [answer = std::move(answer)](const FakeRequest&) { return answer; };
 }
 
 void FakeBookServer::route(std::string path, Responder responder)

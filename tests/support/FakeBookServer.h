@@ -102,6 +102,8 @@ public:
     // One answer per request in turn; the last one repeats.
     void routeSequence(std::string path, std::vector<FakeAnswer> answers);
     void removeRoute(std::string path);
+    // The answer for every path that has none of its own (instead of 404).
+    void routeEverything(FakeAnswer answer);
 
     std::vector<FakeRequest> requests() const;
     std::vector<FakeRequest> requestsTo(std::string_view path) const;
@@ -130,6 +132,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::map<std::string, Responder> m_routes;
+    Responder m_fallback;
     std::vector<FakeRequest> m_requests;
     bool m_stopping = false;
 };

@@ -4,6 +4,9 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <filesystem>
 
 namespace nettest {
 
@@ -19,10 +22,20 @@ NetClientTest::NetClientTest()
 
 NetClientTest::~NetClientTest()
 {
+    std::error_code ignored;
+    std::filesystem::remove(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, ignored);
     QMDataBase::resetShareInstance();
     (void)QMConfig::load();
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+}
+
+void NetClientTest::limitAnswersTo(std::size_t bytes)
+{
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                        "max_answer_bytes = " + std::to_string(bytes) + "\n"));
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    ASSERT_EQ(kMaxAnswerBytes(), bytes);
 }
 
 void NetClientTest::useTablet()

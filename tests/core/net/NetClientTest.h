@@ -24,6 +24,9 @@ protected:
     // Makes the shared reader record a logged-in reader.
     static void logIn(const std::string& account, const std::string& loginToken, const std::string& phone = "",
                       const std::string& email = "");
+    // Loads the settings with the fake's address and an answer limit of `bytes`; the
+    // fixture's end puts the built-in limit back.
+    void limitAnswersTo(std::size_t bytes);
     // A request's text field from the fake's record, or "(not sent)".
     static std::string fieldOf(const test::FakeRequest& request, const std::string& name);
 

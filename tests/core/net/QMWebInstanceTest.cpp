@@ -315,18 +315,50 @@ TEST_F(QMWebInstanceTest, ExpiredTokenOfABoundAccountAsksForALoginByHand)
     }
 }
 
-TEST_F(QMWebInstanceTest, TwoExpiredAnswersStartTwoSilentLogins)
+TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
 {
     logIn("dev_old", "stale");
     server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
-    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()).withDelay(std::chrono::milliseconds(50)));
     auto first = std::make_shared<Outcome>();
     auto second = std::make_shared<Outcome>();
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
     client->asynPostWithDict({}, "book/x", successBlock(second), failureBlock(second));
     runUntil([&] { return first->done() && second->done(); });
+    runUntil([&] { return app->publicDataFetches == 1; });
+    runUntilIdle();
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
+
+    // Once answered, a later expiry logs in again.
+    post("book/x");
     runUntil([&] { return app->publicDataFetches == 2; });
     EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
+}
+
+TEST_F(QMWebInstanceTest, ExpiredAnswerToTheSilentLoginEndsIt)
+{
+    logIn("dev_old", "stale");
+    QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
+    server.routeEverything(FakeAnswer::failure("200100", "登录已过期"));
+
+    const Outcome outcome = post("book/x");
+    EXPECT_EQ(outcome.failure.code(), "200100");
+    runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
+    runUntilIdle();
+    // Minutes go by: nothing asks again.
+    for (int minute = 0; minute < 5; ++minute) advance(60);
+    runUntilIdle();
+
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
+    EXPECT_EQ(app->publicDataFetches, 0);
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored) << "the stored reader stays";
+    EXPECT_EQ(stored->account, "dev_old");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "stale");
 }
 
 TEST_F(QMWebInstanceTest, FailedSilentLoginChangesNothing)
@@ -342,6 +374,37 @@ TEST_F(QMWebInstanceTest, FailedSilentLoginChangesNothing)
     EXPECT_EQ(QMUserBase::shareInstance()->login_token, "stale");
     EXPECT_FALSE(QMUserBaseDAL::getUserInfomationFromDB());
     EXPECT_EQ(app->publicDataFetches, 0);
+}
+
+TEST_F(QMWebInstanceTest, AnswersOverTheLimitFailAsTransportFailures)
+{
+    limitAnswersTo(64 * 1024);
+    // One long text, as a damaged or hostile server might send.
+    server.route("book/x", FakeAnswer::success({{"text", std::string(512 * 1024, 'x')}}));
+    const Outcome outcome = post("book/x");
+    EXPECT_EQ(outcome.successes, 0);
+    ASSERT_TRUE(outcome.failure.error);
+    EXPECT_EQ(outcome.failure.error->code, net::HTTPErrorCode::ResponseTooLarge);
+    EXPECT_LE(outcome.failure.error->body.size(), 64u * 1024) << "no more than the limit was kept";
+    EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"网络连接失败"}));
+
+    // Just under the limit passes; a download gives its own limit.
+    server.route("book/y", FakeAnswer::success({{"text", std::string(30 * 1024, 'y')}}));
+    EXPECT_EQ(post("book/y").successes, 1);
+    server.route("files/big.bin", FakeAnswer::raw(std::string(8 * 1024, 'z')));
+    for (const auto& [limit, fits] : {std::pair<std::size_t, bool>{4 * 1024, false}, {16 * 1024, true}}) {
+        std::optional<std::string> body;
+        std::optional<QMRequestFailure> failed;
+        client->downloadFileWithDict(
+            {}, server.baseURL() + "/files/big.bin", [&](const std::string& bytes) { body = bytes; },
+            [&](const QMRequestFailure& failure) { failed = failure; }, {}, limit);
+        runUntil([&] { return body || failed; });
+        EXPECT_EQ(body.has_value(), fits) << limit;
+        if (!fits) {
+            ASSERT_TRUE(failed && failed->error);
+            EXPECT_EQ(failed->error->code, net::HTTPErrorCode::ResponseTooLarge);
+        }
+    }
 }
 
 TEST_F(QMWebInstanceTest, RefusedDeviceIdentifierIsDeletedAndTheGenderChoiceBecomesRoot)

@@ -196,6 +196,25 @@ TEST_F(TJRequestManagerTest, TransportFailuresAreErrorsWithoutAToast)
     EXPECT_FALSE(app->activityIndicatorVisible);
 }
 
+TEST_F(TJRequestManagerTest, AnswersOverTheLimitEndWithATransportError)
+{
+    limitAnswersTo(64 * 1024);
+    server.route("book/x", FakeAnswer::success({{"text", std::string(512 * 1024, 'x')}}));
+    const Events<json> events = post("book/x");
+    ASSERT_TRUE(events.error);
+    EXPECT_EQ(events.error->domain, TJRequestManager::kTransportErrorDomain);
+    EXPECT_EQ(events.error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
+    EXPECT_TRUE(events.values.empty());
+
+    server.route("files/big.bin", FakeAnswer::raw(std::string(8 * 1024, 'z')));
+    const auto refused = run(client->signalGETURL(server.baseURL() + "/files/big.bin", {}, 4 * 1024));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
+    const auto fetched = run(client->signalGETURL(server.baseURL() + "/files/big.bin", {}, 16 * 1024));
+    ASSERT_EQ(fetched.values.size(), 1u);
+    EXPECT_EQ(fetched.values[0].first.size(), 8u * 1024);
+}
+
 TEST_F(TJRequestManagerTest, EachSubscriptionSendsItsOwnRequest)
 {
     server.route("book/x", FakeAnswer::success({{"n", 1}}));
