@@ -50,7 +50,7 @@ void TJUserDefaults::tj_setValue(const std::optional<json>& value, std::string_v
     if (value && !value->is_null()) {
         // NOTE: a value with no plist form would make every later rewrite of the
         // whole file fail, so it is refused and the key keeps what it held.
-        if (!ns::isPropertyList(*value))
+        if (!ns::isPropertyList(*value) || key.find('\0') != std::string_view::npos)
             return;
         m_dict[std::string(key)] = *value;
     } else if (auto found = m_dict.find(key); found != m_dict.end()) {

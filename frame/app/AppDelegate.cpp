@@ -37,6 +37,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -262,7 +263,9 @@ void AppDelegate::showMessageToGradeApp()
 {
     auto& store = TJUserDefaults::shareInstance();
     const std::int64_t count = store.tj_integerForKey(TJUserDefaults::kGradeNumber);
-    store.tj_setInteger(count + 1, TJUserDefaults::kGradeNumber);
+    // A damaged counter at the top of the range stays there rather than overflow.
+    const std::int64_t next = count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
+    store.tj_setInteger(next, TJUserDefaults::kGradeNumber);
     if (count != kGradePromptCount) return;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     TJCustomAlertView::showTitle("", kGradeMessage, {kGradeButtonFiveStars, kGradeButtonLater, kGradeButtonFeedback},

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <vector>
 
 using nlohmann::json;
 
@@ -50,7 +51,11 @@ std::optional<json> toJson(plist_t node, int depth)
     case PLIST_STRING: {
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return json(std::string(text ? text : "", text ? length : 0));
+        std::string value(text ? text : "", text ? length : 0);
+        // A text holding U+0000 has no XML form: it could only be written back cut.
+        if (value.find('\0') != std::string::npos)
+            return std::nullopt;
+        return json(std::move(value));
     }
     case PLIST_DATA: {
         uint64_t length = 0;
@@ -130,8 +135,13 @@ PlistPtr toPlist(const json& value, int depth)
     }
     case json::value_t::number_float:
         return PlistPtr(plist_new_real(value.get<double>()));
-    case json::value_t::string:
-        return PlistPtr(plist_new_string(value.get_ref<const std::string&>().c_str()));
+    case json::value_t::string: {
+        // libplist would cut a text at U+0000; refused rather than written damaged.
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.find('\0') != std::string::npos)
+            return nullptr;
+        return PlistPtr(plist_new_string(text.c_str()));
+    }
     case json::value_t::binary: {
         const auto& bytes = value.get_binary();
         return PlistPtr(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -149,6 +159,8 @@ PlistPtr toPlist(const json& value, int depth)
     case json::value_t::object: {
         PlistPtr dict(plist_new_dict());
         for (const auto& [key, element] : value.items()) {
+            if (key.find('\0') != std::string::npos)
+                return nullptr;
             PlistPtr item = toPlist(element, depth + 1);
             if (!item)
                 return nullptr;
@@ -171,10 +183,16 @@ bool isPropertyListAt(const json& value, int depth)
     case json::value_t::null:
     case json::value_t::discarded:
         return false;
+    case json::value_t::string:
+        return value.get_ref<const std::string&>().find('\0') == std::string::npos;
     case json::value_t::array:
-    case json::value_t::object:
         for (const auto& element : value)
             if (!isPropertyListAt(element, depth + 1))
+                return false;
+        return true;
+    case json::value_t::object:
+        for (const auto& [key, element] : value.items())
+            if (key.find('\0') != std::string::npos || !isPropertyListAt(element, depth + 1))
                 return false;
         return true;
     default:
@@ -196,7 +214,8 @@ double textDouble(std::string_view text)
     text = trimLeft(text);
     double number = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (result.ec != std::errc())
+    // "nan" and "inf" are no numbers a stored value means.
+    if (result.ec != std::errc() || !std::isfinite(number))
         return 0.0;
     return number;
 }
@@ -225,6 +244,98 @@ std::int64_t leadingInteger(std::string_view text)
     return number;
 }
 
+// Big-endian unsigned integer of `size` bytes at `offset`; nothing when out of bounds.
+std::optional<std::uint64_t> readBigEndian(std::string_view bytes, std::uint64_t offset, std::uint64_t size)
+{
+    if (size == 0 || size > 8 || offset > bytes.size() || size > bytes.size() - offset)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// libplist stops the process on a binary dictionary key that holds U+0000 (and cuts
+// one held in a one-byte text), so the keys are checked before it sees the bytes.
+// True when every dictionary key is free of U+0000; false also for a table or
+// reference that points outside the file, which libplist would refuse in any case.
+bool binaryPlistKeysAreSafe(std::string_view bytes)
+{
+    constexpr std::uint64_t kHeader = 8, kTrailer = 32;
+    const std::uint64_t size = bytes.size();
+    if (size < kHeader + kTrailer)
+        return true; // too short for libplist to read as binary: it refuses them
+    const std::uint64_t trailer = size - kTrailer;
+    const std::uint64_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const std::uint64_t refSize = static_cast<unsigned char>(bytes[trailer + 7]);
+    const auto objectCount = readBigEndian(bytes, trailer + 8, 8);
+    const auto tableOffset = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || !objectCount || !tableOffset)
+        return false;
+    if (*objectCount > size || *tableOffset > trailer || *objectCount * offsetSize > trailer - *tableOffset)
+        return false;
+
+    auto objectOffset = [&](std::uint64_t index) -> std::optional<std::uint64_t> {
+        auto offset = readBigEndian(bytes, *tableOffset + index * offsetSize, offsetSize);
+        if (!offset || *offset < kHeader || *offset >= trailer)
+            return std::nullopt;
+        return offset;
+    };
+    // The element count of the object at `offset` and where its contents start.
+    auto countAt = [&](std::uint64_t offset) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+        const std::uint64_t low = static_cast<unsigned char>(bytes[offset]) & 0x0F;
+        if (low != 0x0F)
+            return std::pair{low, offset + 1};
+        if (offset + 1 >= trailer)
+            return std::nullopt;
+        const auto marker = static_cast<unsigned char>(bytes[offset + 1]);
+        if ((marker >> 4) != 0x1 || (marker & 0x0F) > 3)
+            return std::nullopt;
+        const std::uint64_t width = std::uint64_t(1) << (marker & 0x0F);
+        auto count = readBigEndian(bytes, offset + 2, width);
+        if (!count)
+            return std::nullopt;
+        return std::pair{*count, offset + 2 + width};
+    };
+
+    std::vector<bool> checked(*objectCount, false);
+    for (std::uint64_t index = 0; index < *objectCount; ++index) {
+        auto offset = objectOffset(index);
+        if (!offset)
+            return false;
+        if ((static_cast<unsigned char>(bytes[*offset]) >> 4) != 0xD)
+            continue;
+        auto dict = countAt(*offset);
+        if (!dict || dict->second > trailer || dict->first > trailer || dict->first * refSize > trailer - dict->second)
+            return false;
+        for (std::uint64_t k = 0; k < dict->first; ++k) {
+            auto ref = readBigEndian(bytes, dict->second + k * refSize, refSize);
+            if (!ref || *ref >= *objectCount)
+                return false;
+            if (checked[*ref])
+                continue;
+            checked[*ref] = true;
+            auto keyOffset = objectOffset(*ref);
+            if (!keyOffset)
+                return false;
+            const unsigned type = static_cast<unsigned char>(bytes[*keyOffset]) >> 4;
+            if (type != 0x5 && type != 0x6)
+                continue; // not a text: libplist refuses the key itself
+            auto text = countAt(*keyOffset);
+            if (!text)
+                return false;
+            const std::uint64_t unit = type == 0x6 ? 2 : 1;
+            if (text->second > trailer || text->first > trailer || text->first * unit > trailer - text->second)
+                return false;
+            const std::string_view contents = bytes.substr(text->second, text->first * unit);
+            for (std::uint64_t i = 0; i < contents.size(); i += unit)
+                if (contents[i] == '\0' && (unit == 1 || contents[i + 1] == '\0'))
+                    return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::int64_t integerValueOfText(std::string_view text)
@@ -240,6 +351,8 @@ bool isPropertyList(const json& value)
 std::optional<json> parsePropertyList(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    if (bytes.starts_with("bplist") && !binaryPlistKeysAreSafe(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
@@ -328,8 +441,11 @@ double doubleValue(const json& value)
         return value.get<bool>() ? 1.0 : 0.0;
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float:
         return value.get<double>();
+    case json::value_t::number_float: {
+        const double number = value.get<double>();
+        return std::isfinite(number) ? number : 0.0;
+    }
     case json::value_t::string:
         return textDouble(value.get_ref<const std::string&>());
     default:

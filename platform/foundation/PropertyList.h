@@ -17,11 +17,12 @@
 
 namespace ns {
 
-// True when `value` can be written as a property list (no null at any depth,
-// nesting within the limit).
+// True when `value` can be written as a property list (no null at any depth, no
+// text or key holding U+0000, nesting within the limit).
 bool isPropertyList(const nlohmann::json& value);
 
-// Parses XML or binary plist bytes; nothing when they are not a property list.
+// Parses XML or binary plist bytes; nothing when they are not a property list, or
+// when a text or key holds U+0000 (no plist this platform writes does).
 std::optional<nlohmann::json> parsePropertyList(std::string_view bytes);
 
 // The XML plist text of `value`, or nothing when it is not a property list.
@@ -36,7 +37,8 @@ std::optional<nlohmann::json> readPropertyList(const std::filesystem::path& path
 
 // The platform's readings of a stored value: numbers and bools convert into each
 // other, a text is read for a leading number ("YES"/"true" count as true), and
-// anything else (or nothing) reads as NO, 0 and 0.0.
+// anything else (or nothing) reads as NO, 0 and 0.0; so do "nan" and "inf", as text
+// or number, for the double reading.
 bool boolValue(const nlohmann::json& value);
 std::int64_t integerValue(const nlohmann::json& value);
 // A text read as the platform reads a number out of one: leading blanks, an optional

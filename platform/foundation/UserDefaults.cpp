@@ -86,6 +86,10 @@ std::optional<UserDefaults::Data> UserDefaults::dataForKey(std::string_view key)
 
 void UserDefaults::store(std::string_view key, json value)
 {
+    // A key or text holding U+0000 has no plist form: kept, it would stop every later
+    // write of the whole domain, so it is refused and the key keeps what it held.
+    if (key.find('\0') != std::string_view::npos || !isPropertyList(value))
+        return;
     std::lock_guard lock(m_mutex);
     m_values[std::string(key)] = std::move(value);
     m_dirty = true;

@@ -125,6 +125,8 @@ TEST_F(TJUserDefaultsTest, AValueWithNoPlistFormIsIgnoredSoLaterWritesStillLand)
     store.tj_setValue(json("kept"), "key");
     store.tj_setValue(json {{"bad", nullptr}}, "key");
     store.tj_setValue(json::array({nullptr}), "other");
+    store.tj_setValue(json(std::string("a\0b", 3)), "key");
+    store.tj_setValue(json(1), std::string_view("k\0", 2));
     EXPECT_EQ(store.tj_valueForKey("key"), json("kept"));
     EXPECT_EQ(store.tj_valueForKey("other"), std::nullopt);
     store.tj_setBool(true, TJUserDefaults::kFindGiudeCompleted);

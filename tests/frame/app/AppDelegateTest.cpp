@@ -25,6 +25,8 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
@@ -37,6 +39,7 @@
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -251,6 +254,64 @@ TEST_F(AppDelegateTest, RatingPromptFirstButtonOpensTheStorePage)
     ASSERT_TRUE(driver->tap(AppDelegate::kGradeButtonFiveStars).ok);
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
     EXPECT_EQ(ui::Application::shared().openedURLs()[0], AppDelegate::kAppStorePageURL);
+}
+
+// A binary plist {"gra\0deNumber": 5}: its key holds U+0000 as two-byte text.
+std::string binaryPlistWithU0000Key()
+{
+    std::string key = std::string("\x6C", 1);
+    for (char c : std::string("gra\0deNumber", 12)) key += std::string(1, '\0') + c;
+    std::string bytes = "bplist00" + std::string("\xD1\x01\x02", 3);
+    const size_t keyOffset = bytes.size();
+    bytes += key;
+    const size_t valueOffset = bytes.size();
+    bytes += std::string("\x10\x05", 2);
+    const size_t tableOffset = bytes.size();
+    bytes += {char(8), char(keyOffset), char(valueOffset)};
+    bytes += std::string(6, '\0') + char(1) + char(1);
+    bytes += std::string(7, '\0') + char(3) + std::string(8, '\0') + std::string(7, '\0') + char(tableOffset);
+    return bytes;
+}
+
+TEST_F(AppDelegateTest, DamagedStoresStartEmptyAndTheLaunchGoesOn)
+{
+    const std::string damaged = binaryPlistWithU0000Key();
+    ASSERT_FALSE(ns::parsePropertyList(damaged));
+    // The stores of this test's data root.
+    TJUserDefaults::resetShareInstance();
+    ns::UserDefaults::resetStandard();
+    for (const auto& path : {TJUserDefaults::shareInstance().filePath(), ns::UserDefaults::standard().filePath()}) {
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(ns::writeFileAtomically(path, damaged));
+    }
+    TJUserDefaults::resetShareInstance();
+    ns::UserDefaults::resetStandard();
+    storeReader();
+    routeRefreshes();
+
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController()));
+    // Both stores started empty: the counter counts from 0 again, and both files are
+    // written anew once something is stored.
+    EXPECT_EQ(TJUserDefaults::shareInstance().tj_integerForKey(TJUserDefaults::kGradeNumber), 1);
+    const auto store = ns::readPropertyList(TJUserDefaults::shareInstance().filePath());
+    ASSERT_TRUE(store && store->is_object());
+    EXPECT_EQ(store->value(std::string(TJUserDefaults::kGradeNumber), 0), 1);
+    ns::UserDefaults::standard().setBool(true, "probe");
+    ASSERT_TRUE(ns::UserDefaults::standard().synchronize());
+    const auto defaults = ns::readPropertyList(ns::UserDefaults::standard().filePath());
+    ASSERT_TRUE(defaults && defaults->is_object());
+    EXPECT_EQ(defaults->value("probe", false), true);
+}
+
+TEST_F(AppDelegateTest, RatingCounterAtTheTopOfTheRangeStaysThere)
+{
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    TJUserDefaults::shareInstance().tj_setInteger(top, TJUserDefaults::kGradeNumber);
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+    delegate->applicationWillEnterForeground();
+    EXPECT_EQ(TJUserDefaults::shareInstance().tj_integerForKey(TJUserDefaults::kGradeNumber), top);
+    EXPECT_FALSE(driver->findByText(AppDelegate::kGradeMessage));
 }
 
 TEST_F(AppDelegateTest, OwnLinkOpensBookDetailForLoggedInReader)

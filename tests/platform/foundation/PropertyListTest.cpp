@@ -123,6 +123,73 @@ TEST(PropertyListTest, BinaryPlistsAndDatesAreRead)
     EXPECT_DOUBLE_EQ((*parsed)["when"].get<double>(), 978307200.5);
 }
 
+// A binary plist of one dictionary {key: 1}, `key` given as its object bytes.
+std::string binaryPlistWithKey(const std::string& keyObject)
+{
+    std::string bytes = "bplist00";
+    bytes += std::string("\xD1\x01\x02", 3);
+    const auto keyOffset = bytes.size();
+    bytes += keyObject;
+    const auto valueOffset = bytes.size();
+    bytes += std::string("\x10\x01", 2);
+    const auto tableOffset = bytes.size();
+    bytes += char(8);
+    bytes += char(keyOffset);
+    bytes += char(valueOffset);
+    bytes += std::string(6, '\0');
+    bytes += char(1); // offset size
+    bytes += char(1); // reference size
+    bytes += std::string(7, '\0') + char(3); // objects
+    bytes += std::string(8, '\0');           // top object
+    bytes += std::string(7, '\0') + char(tableOffset);
+    return bytes;
+}
+
+TEST(PropertyListTest, KeysAndTextsHoldingU0000AreRefused)
+{
+    // The hand-made file reads when its key is plain.
+    EXPECT_EQ(ns::parsePropertyList(binaryPlistWithKey("\x53" "abc")), (json{{"abc", 1}}));
+    EXPECT_EQ(ns::parsePropertyList(binaryPlistWithKey(std::string("\x63\0a\0b\0c", 7))), (json{{"abc", 1}}));
+    const struct {
+        const char* name;
+        std::string keyObject;
+    } damaged[] = {
+        {"one-byte key", std::string("\x53" "a\0b", 4)},
+        {"two-byte key", std::string("\x63\0a\0\0\0b", 7)},
+        {"key of U+0000 alone", std::string("\x61\0\0", 3)},
+    };
+    for (const auto& entry : damaged) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(ns::parsePropertyList(binaryPlistWithKey(entry.keyObject)), std::nullopt);
+    }
+    // A text value holding U+0000 could only be written back cut.
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "k", plist_new_data("x", 1));
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &binary, &length);
+    plist_free(dict);
+    std::string withText(binary, length);
+    plist_to_bin_free(binary);
+    const auto data = withText.find(std::string("\x41x", 2));
+    ASSERT_NE(data, std::string::npos);
+    withText[data] = '\x51';
+    withText[data + 1] = '\0';
+    EXPECT_EQ(ns::parsePropertyList(withText), std::nullopt);
+
+    // Such values are no property lists: never written cut.
+    test::TempSandbox sandbox;
+    const auto path = sandbox.root() / "values.plist";
+    ASSERT_TRUE(ns::writePropertyList(path, {{"a", "kept"}}));
+    for (const json& value : {json{{"a", std::string("x\0y", 3)}}, json{{std::string("a\0b", 3), 1}},
+                              json{{"list", {std::string("\0", 1)}}}}) {
+        EXPECT_FALSE(ns::isPropertyList(value));
+        EXPECT_EQ(ns::serializePropertyList(value), std::nullopt);
+        EXPECT_FALSE(ns::writePropertyList(path, value));
+    }
+    EXPECT_EQ(ns::readPropertyList(path), (json{{"a", "kept"}}));
+}
+
 TEST(PropertyListTest, FilesAreWrittenAtomicallyAndOnlyWhenThereIsAPlist)
 {
     test::TempSandbox sandbox;
@@ -160,7 +227,11 @@ TEST(PropertyListTest, TypedReadingsConvertLikeThePlatform)
         {"negative real", -3.9, true, -3, -3.9},
         {"real beyond the range", 1e300, true, max, 1e300},
         {"real below the range", -1e300, true, min, -1e300},
-        {"not a number", std::nan(""), true, 0, std::nan("")},
+        {"not a number", std::nan(""), true, 0, 0.0},
+        {"infinity", std::numeric_limits<double>::infinity(), true, max, 0.0},
+        {"nan text", "nan", false, 0, 0.0},
+        {"inf text", "inf", false, 0, 0.0},
+        {"negative infinity text", "-Infinity", false, 0, 0.0},
         {"YES", "YES", true, 0, 0.0},
         {"true text", "true", true, 0, 0.0},
         {"no text", "no", false, 0, 0.0},
@@ -183,10 +254,7 @@ TEST(PropertyListTest, TypedReadingsConvertLikeThePlatform)
         if (entry.value.is_string()) {
             EXPECT_EQ(ns::integerValueOfText(entry.value.get<std::string>()), entry.asInteger);
         }
-        if (std::isnan(entry.asDouble))
-            EXPECT_TRUE(std::isnan(ns::doubleValue(entry.value)));
-        else
-            EXPECT_DOUBLE_EQ(ns::doubleValue(entry.value), entry.asDouble);
+        EXPECT_DOUBLE_EQ(ns::doubleValue(entry.value), entry.asDouble);
     }
 }
 

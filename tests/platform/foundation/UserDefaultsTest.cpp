@@ -94,7 +94,14 @@ TEST_F(UserDefaultsTest, AValueThatIsNoPropertyListIsRefusedAndTheOldOneStays)
     defaults.setString("old", "key");
     EXPECT_FALSE(defaults.setObject(json {{"inner", nullptr}}, "key"));
     EXPECT_EQ(defaults.stringForKey("key"), "old");
+    // U+0000 has no plist form, in a text or in a key: never written cut.
+    EXPECT_FALSE(defaults.setObject(json(std::string("a\0b", 3)), "key"));
+    defaults.setString(std::string_view("a\0b", 3), "key");
+    defaults.setBool(true, std::string_view("k\0ey", 4));
+    EXPECT_EQ(defaults.stringForKey("key"), "old");
+    EXPECT_EQ(defaults.objectForKey(std::string_view("k\0ey", 4)), std::nullopt);
     EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(restart().stringForKey("key"), "old");
 }
 
 TEST_F(UserDefaultsTest, RemovingEveryKeyEmptiesTheFileToo)
