@@ -9,14 +9,17 @@
 #include "library/TJDownloadManagerDelegate.h"
 #include "library/TJDownloadOperation.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Immortal.h"
 #include "platform/signal/Scheduler.h"
 
 namespace {
 
+// Never destroyed: the process ends by stopping the manager (stopForExit), not by
+// running its destructor after the services it uses have gone.
 std::shared_ptr<TJDownloadManager>& instance()
 {
-    static std::shared_ptr<TJDownloadManager> manager;
-    return manager;
+    static ns::Immortal<std::shared_ptr<TJDownloadManager>> manager;
+    return manager.get();
 }
 
 } // namespace
@@ -33,6 +36,14 @@ void TJDownloadManager::resetShareInstance()
     auto& manager = instance();
     if (manager) manager->removeAllData();
     manager.reset();
+}
+
+void TJDownloadManager::stopForExit()
+{
+    if (const auto& manager = instance()) manager->removeAllData();
+    // What was cancelled by flag ends on its own: a chapter store, a merge step.
+    TJDownloadOperation::waitForStoresUnderWay();
+    sig::Scheduler::drainBackground();
 }
 
 TJDownloadManager::~TJDownloadManager()
@@ -231,9 +242,10 @@ void TJDownloadManager::cancelRun(Run& run)
     if (run.cancelled) return;
     run.cancelled = true;
     run.refresh.dispose();
+    // By flag only: the main thread never waits. A merge step or a store already
+    // running finishes on its own (each writes whole or not at all); no report of
+    // it reaches the manager, and no step of the run starts after.
     if (auto operation = std::exchange(run.operation, nullptr)) operation->cancelDownload();
-    // A merge step already running finishes before this returns; none starts after.
-    if (!sig::Scheduler::background()->isCurrent()) sig::Scheduler::background()->queue()->sync([] {});
 }
 
 void TJDownloadManager::didFinishedCacheChapter(const QMEveryChapter& chapter)

@@ -7,7 +7,8 @@
 // when every chapter the reader may read is stored; otherwise it ends stopped and can
 // be started again for the chapters that are missing. A catalogue that cannot be
 // fetched stops the book the same way. Removing a book cancels what it has under way
-// (waiting for a store in progress), and nothing of it is written or reported after.
+// at once, by flag: nothing of it is reported after, no step of it starts after, and
+// a chapter store or catalogue merge step already running ends on its own.
 //
 // Main thread only: every operation, every dictionary and every event; the requests'
 // answers are stored on other threads and handed back to the main thread.
@@ -39,6 +40,10 @@ public:
     // Tests: the next shareInstance() makes a fresh manager (the old one's downloads
     // are removed first).
     static void resetShareInstance();
+    // The end of the process: every download is cancelled, then the stores and merge
+    // steps already running are waited for, so that none outlives the stores it
+    // writes to. The manager itself is never destroyed.
+    static void stopForExit();
 
     TJDownloadManager() = default;
     ~TJDownloadManager();
@@ -92,7 +97,7 @@ private:
     void didFinishedCacheChapter(const QMEveryChapter& chapter);
     void didFailedCacheChapter(const QMEveryChapter& chapter);
     void netWorkDisable();
-    // Cancels the run's work and waits for a store under way to end.
+    // Cancels the run's work without waiting for it.
     static void cancelRun(Run& run);
     void forget(const std::string& bookId);
 

@@ -6,7 +6,11 @@
 #include "frame/util/QMSafeString.h"
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Immortal.h"
 #include "platform/net/HTTPTask.h"
+
+#include <condition_variable>
+#include <mutex>
 
 using nlohmann::json;
 
@@ -18,7 +22,49 @@ TJDownloadOperation::StoreHook& storeHook()
     return hook;
 }
 
+// Stores under way in the process, for its end: never destroyed, so that a store
+// still running while the process ends finds it.
+struct StoresUnderWay {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int count = 0;
+};
+
+StoresUnderWay& storesUnderWay()
+{
+    static ns::Immortal<StoresUnderWay> stores;
+    return stores.get();
+}
+
+// Counts one store for as long as it runs.
+class StoreScope {
+public:
+    StoreScope()
+    {
+        std::lock_guard lock(storesUnderWay().mutex);
+        ++storesUnderWay().count;
+    }
+    ~StoreScope()
+    {
+        auto& stores = storesUnderWay();
+        {
+            std::lock_guard lock(stores.mutex);
+            --stores.count;
+        }
+        stores.idle.notify_all();
+    }
+    StoreScope(const StoreScope&) = delete;
+    StoreScope& operator=(const StoreScope&) = delete;
+};
+
 } // namespace
+
+void TJDownloadOperation::waitForStoresUnderWay()
+{
+    auto& stores = storesUnderWay();
+    std::unique_lock lock(stores.mutex);
+    stores.idle.wait(lock, [&] { return stores.count == 0; });
+}
 
 void TJDownloadOperation::setStoreHook(StoreHook hook)
 {
@@ -65,21 +111,24 @@ void TJDownloadOperation::send()
 
 void TJDownloadOperation::store(const json& data)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_cancelled) return;
-        const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
-        // NOTE: an answer without the chapter would otherwise write an empty row.
-        if (!info || !info->is_object()) {
-            finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
-            return;
-        }
-        auto chapter = TJCatalogueManager::storeChapterInfo(*info);
-        chapter->read_index = m_chapter.read_index;
-        if (storeHook()) storeHook()(*chapter, false);
-        QMChapterDAL::updateCoreModel(*chapter);
-        if (storeHook()) storeHook()(*chapter, true);
+    // NOTE: cancelling never waits for this: a store that has begun writes its file
+    // and its row (each whole on its own), and only its report is dropped.
+    if (isDownloadCancelled()) return;
+    StoreScope scope;
+    const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
+    // NOTE: an answer without the chapter would otherwise write an empty row.
+    if (!info || !info->is_object()) {
+        finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
+        return;
     }
+    auto chapter = TJCatalogueManager::storeChapterInfo(*info);
+    chapter->read_index = m_chapter.read_index;
+    if (storeHook()) storeHook()(*chapter, false);
+    // Cancelled after the file was written: the row stays as it was, and the chapter
+    // is fetched again by the next download (its file is never replaced).
+    if (isDownloadCancelled()) return;
+    QMChapterDAL::updateCoreModel(*chapter);
+    if (storeHook()) storeHook()(*chapter, true);
     finish([self = shared_from_this()] { self->m_complete(); });
 }
 
@@ -92,10 +141,10 @@ void TJDownloadOperation::finish(std::function<void()> block)
 
 void TJDownloadOperation::cancelDownload()
 {
+    m_cancelled = true;
     std::shared_ptr<net::HTTPTask> task;
     {
         std::lock_guard lock(m_mutex);
-        m_cancelled = true;
         task = std::move(m_task);
     }
     cancel();
@@ -104,6 +153,5 @@ void TJDownloadOperation::cancelDownload()
 
 bool TJDownloadOperation::isDownloadCancelled() const
 {
-    std::lock_guard lock(m_mutex);
     return m_cancelled;
 }

@@ -3,12 +3,14 @@
 // for the chapter's text ("chapter/get_chapter_info", with the reader's account and
 // token) to the callback client on the main thread and finishes at once; the answer
 // is parsed, enciphered and stored (file, then row) on a global queue, then
-// `complete` or `failuer` runs on the main thread. cancel() stops it for good: the
-// request is cancelled, nothing is stored after cancel() returns (it waits for a
-// store under way) and no block runs.
+// `complete` or `failuer` runs on the main thread. cancelDownload() stops it for good
+// without waiting: the request is cancelled, no block runs, and no store begins; a
+// store already writing finishes its file (and its row, unless the cancel came
+// before it) on its own.
 #include "core/model/QMEveryChapter.h"
 #include "platform/foundation/OperationQueue.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,9 +36,12 @@ public:
     TJDownloadOperation(QMEveryChapter chapter, Complete complete, Failure failuer);
 
     void main() override;
-    // Cancels the request and every later step; safe from the main thread only.
+    // Cancels the request and every later step, at once; safe from the main thread only.
     void cancelDownload();
     bool isDownloadCancelled() const;
+    // Waits until no store of any download is writing: for the end of the process,
+    // before the stores it writes to go away. Never from the main thread in use.
+    static void waitForStoresUnderWay();
 
     const QMEveryChapter& chapter() const { return m_chapter; }
 
@@ -48,7 +53,7 @@ private:
     QMEveryChapter m_chapter;
     Complete m_complete;
     Failure m_failuer;
-    mutable std::mutex m_mutex; // held while storing, and by cancelDownload
-    bool m_cancelled = false;
+    mutable std::mutex m_mutex; // guards m_task
+    std::atomic<bool> m_cancelled = false;
     std::shared_ptr<net::HTTPTask> m_task;
 };

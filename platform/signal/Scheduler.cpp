@@ -1,6 +1,7 @@
 #include "platform/signal/Scheduler.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Immortal.h"
 
 #include <mutex>
 
@@ -33,16 +34,27 @@ struct Pending {
 
 } // namespace
 
+// The two process-wide schedulers are never destroyed: work still running as the
+// process ends (a merge step, a manager's own end) may reach them after every
+// function-local static has gone. The process's end waits for the background
+// scheduler's work (drainBackground) before the stores it writes to go away.
 std::shared_ptr<Scheduler> Scheduler::mainThread()
 {
-    static const auto scheduler = std::make_shared<Scheduler>(ns::DispatchQueue::main());
-    return scheduler;
+    static ns::Immortal<std::shared_ptr<Scheduler>> scheduler(std::make_shared<Scheduler>(ns::DispatchQueue::main()));
+    return scheduler.get();
 }
 
 std::shared_ptr<Scheduler> Scheduler::background()
 {
-    static const auto scheduler = std::make_shared<Scheduler>(ns::DispatchQueue::serial("folvane.signal.background"));
-    return scheduler;
+    static ns::Immortal<std::shared_ptr<Scheduler>> scheduler(
+        std::make_shared<Scheduler>(ns::DispatchQueue::serial("folvane.signal.background")));
+    return scheduler.get();
+}
+
+void Scheduler::drainBackground()
+{
+    const auto scheduler = background();
+    if (!scheduler->isCurrent()) scheduler->queue()->sync([] {});
 }
 
 Scheduler::Scheduler(std::shared_ptr<ns::DispatchQueue> queue) : m_queue(std::move(queue)) {}

@@ -4,7 +4,7 @@
 // main run loop through the main queue (always later, never inside the caller's
 // call); background() is one serial queue of default priority shared by the process,
 // so work handed to it (the per-volume catalogue merge) never overlaps or reorders.
-// Safe from any thread.
+// Both live until the process is gone. Safe from any thread.
 #include "platform/foundation/Clock.h"
 #include "platform/signal/Disposable.h"
 
@@ -23,6 +23,9 @@ public:
 
     static std::shared_ptr<Scheduler> mainThread();
     static std::shared_ptr<Scheduler> background();
+    // Waits until the background scheduler has run what it holds: for the end of the
+    // process, after the work's owners have stopped it. Nothing when called from it.
+    static void drainBackground();
 
     // A scheduler on `queue`; it runs blocks in order only when the queue is serial.
     explicit Scheduler(std::shared_ptr<ns::DispatchQueue> queue);

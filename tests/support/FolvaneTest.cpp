@@ -3,6 +3,7 @@
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HTTPTask.h"
+#include "platform/signal/Scheduler.h"
 #include "tests/support/FakeBookServer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
@@ -29,6 +30,8 @@ FolvaneTest::FolvaneTest()
 FolvaneTest::~FolvaneTest()
 {
     resetInterface();
+    // A merge step cancelled by flag ends before the next test's data root.
+    sig::Scheduler::drainBackground();
     QMDataBase::resetShareInstance();
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();

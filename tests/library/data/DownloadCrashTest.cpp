@@ -25,6 +25,7 @@ struct StopCase {
     std::vector<std::string> args; // CHAPTERS POINT, or none to run to the end
     int status;
     long cachedRows; // rows marked cached when the helper stopped
+    long moreRows = 0; // at most this many more: a store under way at the end finishes
 };
 
 class DownloadCrashTest : public LibraryDataTest, public ::testing::WithParamInterface<StopCase> {
@@ -57,8 +58,11 @@ TEST_P(DownloadCrashTest, AStoppedDownloadLeavesWholeFilesAndCompletesWhenStarte
 
     QMDataBase::resetShareInstance();
     EXPECT_EQ(column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
-    EXPECT_EQ(column("select count(*) from " + QMChapterDAL::table() + " where book_id = '404' and isCached = '1'"),
-              (std::vector<std::string>{std::to_string(stop.cachedRows)}));
+    const auto cached =
+        column("select count(*) from " + QMChapterDAL::table() + " where book_id = '404' and isCached = '1'");
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_GE(std::stol(cached[0]), stop.cachedRows);
+    EXPECT_LE(std::stol(cached[0]), stop.cachedRows + stop.moreRows);
 
     // Every file in the book's folder is a whole chapter text: no half-written or
     // temporary file stays.
@@ -99,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(StopPoints, DownloadCrashTest,
                          ::testing::Values(StopCase{"AfterTheFirstChapter", {"1", "row"}, kStoppedStatus, 1},
                                            StopCase{"AfterFiveChapters", {"5", "row"}, kStoppedStatus, 5},
                                            StopCase{"SixthFileWrittenRowNot", {"5", "file"}, kStoppedStatus, 5},
-                                           StopCase{"RunToTheEnd", {}, 0, 12}),
+                                           StopCase{"RunToTheEnd", {}, 0, 12},
+                                           // The process ends the app's way (sanitizers watching).
+                                           StopCase{"EndedMidDownload", {"2", "end"}, kStoppedStatus, 2, 1},
+                                           StopCase{"EndedMidMerge", {"0", "end-merge"}, kStoppedStatus, 0}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "library/TJDownloadManager.h"
+#include "library/TJDownloadOperation.h"
 #include "platform/net/Reachability.h"
 #include "tests/library/data/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
@@ -37,6 +38,8 @@ protected:
     ~LibraryDataTest() override
     {
         TJDownloadManager::resetShareInstance();
+        // A chapter store cancelled by flag ends before the next test's data root.
+        TJDownloadOperation::waitForStoresUnderWay();
         net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
         (void)QMConfig::load();
         QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());

@@ -5,8 +5,12 @@
 //   download_crash_helper DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
 //
 // POINT "row": stop once CHAPTERS chapters are stored (file and row); "file": stop
-// when the next chapter's file is written but its row is not. Without a point the
-// whole book is downloaded; the exit status is 0 when it was marked downloaded.
+// when the next chapter's file is written but its row is not. POINT "end": once
+// CHAPTERS chapters are stored, end the way the app ends, with the download under
+// way (exit status 42); "end-merge" (CHAPTERS ignored): the same as soon as the
+// catalogue's volumes are known, while their chapter lists are fetched and merged.
+// Without a point the whole book is downloaded; the exit status is 0 when it was
+// marked downloaded.
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
@@ -40,9 +44,26 @@ int main(int argc, char** argv)
     QMDataBase::shareInstance()->creatTable();
     const std::string bookId = argv[3];
 
+    const std::string point = argc == 6 ? argv[5] : "";
+    if (point == "end" || point == "end-merge") {
+        const long stopAfter = std::atol(argv[4]);
+        static std::atomic<long> stored{0};
+        TJDownloadOperation::setStoreHook([](const QMEveryChapter&, bool rowWritten) {
+            if (rowWritten) ++stored;
+        });
+        auto manager = TJDownloadManager::shareInstance();
+        manager->addBookToDownloadQueue(bookId);
+        if (point == "end")
+            ns::RunLoop::main()->runUntil([&] { return stored >= stopAfter; }, 60);
+        else
+            ns::RunLoop::main()->runUntil([&] { return manager->divisionDict().count(bookId) > 0; }, 60);
+        // As the app ends: no waiting for the download, then the process-wide end.
+        TJDownloadManager::stopForExit();
+        return kStoppedStatus;
+    }
     if (argc == 6) {
         const long stopAfter = std::atol(argv[4]);
-        const bool atFile = std::string(argv[5]) == "file";
+        const bool atFile = point == "file";
         static std::atomic<long> stored{0};
         TJDownloadOperation::setStoreHook([=](const QMEveryChapter&, bool rowWritten) {
             if (!rowWritten && atFile && stored == stopAfter) _exit(kStoppedStatus);
