@@ -3,8 +3,11 @@
 #include "core/QMCipher.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJChapterFile.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPError.h"
 #include "tests/library/data/LibraryDataTest.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -244,6 +247,37 @@ TEST_F(TJCatalogueManagerTest, ATransportFailurePassesItsErrorOn)
     ASSERT_TRUE(result.error);
     EXPECT_NE(result.error->domain, TJCatalogueManager::kErrorDomain);
     EXPECT_TRUE(result.events.empty());
+}
+
+TEST_F(TJCatalogueManagerTest, AnswersOverTheLimitFailAndStoreNothing)
+{
+    const auto config = ns::Sandbox::dataRoot() / QMConfig::kConfigFileName;
+    ASSERT_TRUE(ns::writeFileAtomically(config, "max_answer_bytes = 65536\n"));
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+
+    // A chapter of one huge text, as a damaged server might send.
+    FakeChapter huge{"101c1", "101v1", 1, "第1章", "u1", "1", true, std::string(1 << 20, 'x'), ""};
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(huge, true)}}));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1"));
+    EXPECT_FALSE(got);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
+    EXPECT_FALSE(TJChapterFile::exists("101", "101c1"));
+
+    // A volume list too long: the refresh fails before anything is merged.
+    nlohmann::json divisions = nlohmann::json::array();
+    for (int i = 0; i < 4000; ++i)
+        divisions.push_back({{"division_id", "v" + std::to_string(i)}, {"division_name", std::string(40, 'n')},
+                             {"book_id", "101"}});
+    server.route("book/get_division_list", FakeAnswer::success({{"division_list", divisions}}));
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.events.empty());
+    EXPECT_TRUE(divisionRows("101").empty());
+    EXPECT_TRUE(chapterRows("101").empty());
+
+    std::filesystem::remove(config);
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
 }
 
 TEST_F(TJCatalogueManagerTest, ABookThatGrowsLosesItsDownloadedMark)
