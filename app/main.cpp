@@ -1,19 +1,18 @@
-// folvane: the app. It starts its platform and core, reaches the book server once and
-// says what it found, then launches its application delegate, which shows the first
-// screen: in a window when there is a display, else headless, where --script drives it
-// step by step and writes screenshots. A link (--open-url) and a push payload (--push)
-// are handed to the app right after the launch.
+// folvane: the app. It starts its platform and core, then launches its application
+// delegate, which shows the first screen at once from what is stored (its requests to
+// the book server run on without it): in a window when there is a display, else
+// headless, where --script drives it step by step and writes screenshots, and where
+// without a script it draws the first screen and ends. A link (--open-url) and a push
+// payload (--push) are handed to the app right after the launch.
 #include "app/AppCommandLine.h"
 #include "core/QMConfig.h"
-#include "core/QMEnvelope.h"
-#include "core/QMRequestFormat.h"
 #include "frame/app/AppDelegate.h"
+#include "library/TJDownloadManager.h"
 #include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/ScriptRunner.h"
@@ -34,46 +33,6 @@ int fail(const std::string& message, int status = 1)
 {
     std::fprintf(stderr, "folvane: %s\n", message.c_str());
     return status;
-}
-
-struct ServerCheck {
-    bool reached = false;
-    std::optional<size_t> categories;
-    std::string problem;
-};
-
-// One request in the app's own format: proof that the server speaks our cipher.
-ServerCheck reachServer()
-{
-    net::FormFields fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(nlohmann::json::object()));
-    net::HTTPClient::shared()->setAcceptableContentTypes(QMRequestFormat::acceptableContentTypes());
-    std::optional<ServerCheck> check;
-    auto loop = ns::RunLoop::main();
-    net::HTTPClient::shared()->postForm(QMRequestFormat::urlForPath("meta/get_meta_data"), std::move(fields),
-                                       [&](const net::HTTPResult& result) {
-        ServerCheck answer;
-        if (!result.succeeded()) {
-            answer.problem = "could not reach the book server at " + kServerBaseURL() + ": " + result.error->message;
-        } else if (QMEnvelope envelope = QMEnvelope::fromBody(result.response.body); !envelope.isSuccess()) {
-            answer.problem = "the book server at " + kServerBaseURL() + " answered without success (code \"" +
-                             envelope.code + "\")";
-        } else {
-            answer.reached = true;
-            auto list = envelope.data.is_object() ? envelope.data.value("category_list", nlohmann::json::array())
-                                                  : nlohmann::json::array();
-            answer.categories = list.is_array() ? list.size() : 0;
-        }
-        check = std::move(answer);
-    });
-    if (!loop->runUntil([&] { return check.has_value(); }, 60))
-        return {false, std::nullopt, "the book server at " + kServerBaseURL() + " did not answer in time"};
-    if (check->reached)
-        std::printf("folvane reached the book server at %s: %zu categories of books\n", kServerBaseURL().c_str(),
-                    check->categories.value_or(0));
-    else
-        fail(check->problem);
-    std::fflush(stdout);
-    return *check;
 }
 
 // The window and the application delegate's launch; then the link and the payload of
@@ -149,11 +108,9 @@ int main(int argc, char** argv)
                 ns::Sandbox::dataRoot().c_str());
     std::fflush(stdout);
 
-    ServerCheck check = reachServer();
     bool headless = options->headless || options->script || !render::WindowHost::displayAvailable();
-    if (headless && !options->script && !options->openURL && !options->push) return check.reached ? 0 : 1;
 
-    // A session goes on without the server: the screens show what is stored.
+    // The launch never waits for the server: the screens show what is stored.
     auto delegate = launch(*options);
     int status = 0;
     if (options->script) {
@@ -161,12 +118,20 @@ int main(int argc, char** argv)
                                                      : std::filesystem::path(ns::Sandbox::dataRoot()) / "shots";
         status = runScript(delegate->window(), *options->script, shots);
     } else if (headless) {
-        // Lets the launch's requests and the link's or payload's screen settle.
+        // Lets the link's or payload's screen settle, then draws the first frame.
         ns::RunLoop::main()->runUntilIdle();
-        status = check.reached ? 0 : 1;
+        render::HeadlessHost host(delegate->window());
+        if (host.capture()) {
+            std::printf("folvane drew its first screen\n");
+        } else {
+            status = fail("could not draw the first screen");
+        }
+        std::fflush(stdout);
     } else {
         status = runWindow(delegate->window());
     }
     delegate->applicationWillTerminate();
+    // Downloads and merges stop before the stores they write to go away.
+    TJDownloadManager::stopForExit();
     return status;
 }

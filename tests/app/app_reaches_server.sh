@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The two programs together: the demo server starts on a free loopback port and the
-# app reaches it, deciphering the server's envelope with the shared pass phrase; then
-# the demo tour runs headless against it and leaves its screenshots, and a script
-# that expects what is not there fails naming its line.
+# app draws its first screen against it; the demo tour runs headless against it (a
+# new reader registers, deciphering the server's envelopes with the shared pass
+# phrase) and leaves its screenshots; the launch never waits for a server that hangs
+# or is not there; and a script that expects what is not there fails naming its line.
 set -euo pipefail
-server=$1 app=$2
+server=$1 app=$2 listener=$3
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+lpid=
+trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" &
 pid=$!
 for _ in $(seq 1 400); do
@@ -23,7 +25,7 @@ url="http://127.0.0.1:$(cat "$work/port")"
 
 out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
 echo "$out"
-grep -q "reached the book server" <<<"$out"
+grep -q "drew its first screen" <<<"$out"
 
 # The demo tour, headless on a fresh data root, with its screenshots.
 out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
@@ -36,6 +38,29 @@ done
 # PNG signature and the phone's 750 x 1334 pixels in the header.
 [ "$(head -c 8 "$work/shots/04-shelf-tab.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "04-shelf-tab.png is no PNG"; exit 1; }
 [ "$(od -An -tu1 -j16 -N8 "$work/shots/04-shelf-tab.png" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "04-shelf-tab.png is not 750 x 1334"; exit 1; }
+
+# The launch never waits for the server. A listener that accepts and never answers:
+# a launch without a stored reader sends nothing at all; with the tour's reader the
+# shelf shows from what is stored while the launch's requests hang; the same with no
+# server at all.
+"$listener" "$work/silent.port" "$work/silent.log" &
+lpid=$!
+for _ in $(seq 1 400); do
+  [ -s "$work/silent.port" ] && break
+  kill -0 "$lpid" 2>/dev/null || { echo "the silent listener did not start"; exit 1; }
+  sleep 0.05
+done
+silent="http://127.0.0.1:$(cat "$work/silent.port")"
+out=$("$app" --data "$work/fresh" --server "$silent" --network wifi --headless)
+grep -q "drew its first screen" <<<"$out" || { echo "no first screen against a silent server"; exit 1; }
+[ ! -s "$work/silent.log" ] || { echo "a launch without a reader sent a request"; exit 1; }
+printf 'expect 书架\nshot first\n' > "$work/first.script"
+for target in "$silent" "http://127.0.0.1:1"; do
+  "$app" --data "$work/tour" --server "$target" --network wifi --headless --script "$work/first.script" \
+    --shots "$work/first-shots" >/dev/null || { echo "no shelf against $target"; exit 1; }
+  [ -s "$work/first-shots/first.png" ] || { echo "no first screen against $target"; exit 1; }
+  rm -f "$work/first-shots/first.png"
+done
 
 # A failing expect makes the app exit non-zero, naming the line.
 # (The tour's reader is stored now, so the app opens on the tab frame.)
