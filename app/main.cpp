@@ -4,6 +4,9 @@
 // headless, where --script drives it step by step and writes screenshots, and where
 // without a script it draws the first screen and ends. A link (--open-url) and a push
 // payload (--push) are handed to the app right after the launch.
+// However the app ends (window closed, end of the script, SIGTERM or SIGINT) the delegate
+// hears it and the user defaults' pending changes reach the disk; going to the background
+// saves them too.
 #include "app/AppCommandLine.h"
 #include "core/QMConfig.h"
 #include "frame/app/AppDelegate.h"
@@ -13,6 +16,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TerminationSignals.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/ScriptRunner.h"
@@ -22,6 +27,7 @@
 #include "platform/ui/Window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,12 +75,34 @@ int runScript(const std::shared_ptr<ui::Window>& window, const std::string& scri
     return 0;
 }
 
+// The app's end, however it comes: the delegate's last word (the screens store what
+// they hold), then the user defaults' pending changes to the disk.
+void endApp()
+{
+    if (auto delegate = AppDelegate::shared()) delegate->applicationWillTerminate();
+    // Downloads and merges stop before the stores they write to go away.
+    TJDownloadManager::stopForExit();
+    (void)ns::UserDefaults::standard().synchronize();
+    std::fflush(stdout);
+}
+
 int runWindow(const std::shared_ptr<ui::Window>& window)
 {
     auto host = render::WindowHost::open(window, "folvane");
     if (!host) return fail("could not open a window (try --headless)");
     auto loop = ns::RunLoop::main();
     host->setCloseHandler([loop] { loop->stop(); });
+    host->setBackgroundHandler([](bool background) {
+        auto delegate = AppDelegate::shared();
+        if (!delegate) return;
+        if (background) {
+            delegate->applicationDidEnterBackground();
+            (void)ns::UserDefaults::standard().synchronize();
+        } else {
+            delegate->applicationWillEnterForeground();
+            delegate->applicationDidBecomeActive();
+        }
+    });
     host->start(loop);
     loop->run();
     return 0;
@@ -84,6 +112,11 @@ int runWindow(const std::shared_ptr<ui::Window>& window)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, so that every thread leaves the two signals to it.
+    ns::TerminationSignals::install([](int signal) {
+        endApp();
+        std::_Exit(128 + signal);
+    });
     std::string error;
     auto options = AppCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -130,8 +163,6 @@ int main(int argc, char** argv)
     } else {
         status = runWindow(delegate->window());
     }
-    delegate->applicationWillTerminate();
-    // Downloads and merges stop before the stores they write to go away.
-    TJDownloadManager::stopForExit();
+    endApp();
     return status;
 }

@@ -27,6 +27,17 @@ fs::path& rootPath()
     return root;
 }
 
+AtomicWriteHook& atomicWriteHook()
+{
+    static AtomicWriteHook hook;
+    return hook;
+}
+
+void reach(AtomicWriteStep step, const fs::path& path)
+{
+    if (const auto& hook = atomicWriteHook()) hook(step, path);
+}
+
 fs::path homeDirectory()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -181,10 +192,13 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, fs::perms
 
     if (::fchmod(fd.get(), static_cast<mode_t>(perms) & 07777) != 0)
         return fail();
+    reach(AtomicWriteStep::Created, path);
     if (!writeAll(fd.get(), bytes))
         return fail();
+    reach(AtomicWriteStep::Written, path);
     if (::fsync(fd.get()) != 0)
         return fail();
+    reach(AtomicWriteStep::Synced, path);
     if (!fd.close()) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
@@ -196,7 +210,13 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, fs::perms
         return false;
     }
     syncFolder(folder);
+    reach(AtomicWriteStep::Renamed, path);
     return true;
+}
+
+void setAtomicWriteHook(AtomicWriteHook hook)
+{
+    atomicWriteHook() = std::move(hook);
 }
 
 std::optional<std::string> readFile(const fs::path& path)

@@ -2,6 +2,7 @@
 // The app's one data root and the folders under it, plus whole-file reads and
 // atomic writes. Every file the app keeps lives under the data root.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ public:
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                        std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                                                       std::filesystem::perms::owner_write);
+
+// Test hook: called at the steps of every atomic write so that a test can stop the
+// process there: Created (temporary file made, empty), Written (bytes written, not
+// yet on disk), Synced (on disk, not yet renamed), Renamed (the new file in place).
+// Unset in the app; set it only while no write runs.
+enum class AtomicWriteStep { Created, Written, Synced, Renamed };
+using AtomicWriteHook = std::function<void(AtomicWriteStep step, const std::filesystem::path& path)>;
+void setAtomicWriteHook(AtomicWriteHook hook);
 
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Timer.h"
 
 using nlohmann::json;
 
@@ -33,6 +35,25 @@ void UserDefaults::load()
     m_path = std::move(path);
     m_values = stored && stored->is_object() ? std::move(*stored) : json::object();
     m_dirty = false;
+    // A save still scheduled belongs to what memory held before: nothing is left to save.
+    if (m_saveTimer) m_saveTimer->invalidate();
+    m_saveTimer.reset();
+}
+
+void UserDefaults::changed()
+{
+    m_dirty = true;
+    // One save for every change until it runs. A timer that is no longer valid (it
+    // ran, or its loop was replaced) is replaced by a new one.
+    if (m_saveTimer && m_saveTimer->isValid()) return;
+    m_saveTimer = Timer::scheduledTimer(
+        kSaveDelay, Repeats::No, [](Timer&) { (void)UserDefaults::standard().synchronize(); }, RunLoop::main());
+}
+
+bool UserDefaults::hasPendingSave() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dirty && m_saveTimer && m_saveTimer->isValid();
 }
 
 std::filesystem::path UserDefaults::filePath() const
@@ -92,7 +113,7 @@ void UserDefaults::store(std::string_view key, json value)
         return;
     std::lock_guard lock(m_mutex);
     m_values[std::string(key)] = std::move(value);
-    m_dirty = true;
+    changed();
 }
 
 void UserDefaults::setBool(bool value, std::string_view key)
@@ -139,7 +160,7 @@ void UserDefaults::removeObjectForKey(std::string_view key)
     if (found == m_values.end())
         return;
     m_values.erase(found);
-    m_dirty = true;
+    changed();
 }
 
 json UserDefaults::dictionaryRepresentation() const
@@ -164,7 +185,7 @@ void UserDefaults::removeAllObjects()
     if (m_values.empty())
         return;
     m_values = json::object();
-    m_dirty = true;
+    changed();
 }
 
 bool UserDefaults::synchronize()

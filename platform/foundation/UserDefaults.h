@@ -1,10 +1,15 @@
 #pragma once
 // The system user defaults: one domain of keys and property-list values, kept in
 // memory and saved as the plist <root>/Library/Preferences/<bundle identifier>.plist.
-// Writes change memory at once and reach the file on synchronize(); the app
-// synchronizes when it goes to the background or ends. Safe from any thread.
+// Writes change memory at once. They reach the file on synchronize(), or by the later
+// save: a change schedules one save on the main run loop kSaveDelay seconds later
+// (changes made before it runs share it). The app also synchronizes when it goes to
+// the background and when it ends. Safe from any thread.
+#include "platform/foundation/Clock.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,9 +19,14 @@
 
 namespace ns {
 
+class Timer;
+
 class UserDefaults {
 public:
     using Data = nlohmann::json::binary_t::container_type;
+
+    // How long after a change the later save runs.
+    static constexpr TimeInterval kSaveDelay = 1.0;
 
     static UserDefaults& standard();
     // Drops what memory holds and loads the domain again from the file under the
@@ -52,16 +62,22 @@ public:
     bool synchronize();
 
     std::filesystem::path filePath() const;
+    // True while a change waits for the later save.
+    bool hasPendingSave() const;
 
 private:
     UserDefaults();
     void load();
     void store(std::string_view key, nlohmann::json value);
+    // Marks the domain changed and schedules the later save unless one is scheduled.
+    // Called with m_mutex held.
+    void changed();
 
     mutable std::mutex m_mutex;
     std::filesystem::path m_path;
     nlohmann::json m_values = nlohmann::json::object();
     bool m_dirty = false;
+    std::shared_ptr<Timer> m_saveTimer;
 };
 
 } // namespace ns

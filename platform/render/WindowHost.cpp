@@ -131,6 +131,13 @@ void WindowHost::handleEvent(const SDL_Event& event)
             handleEvent(quit);
             return;
         }
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            const bool background = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+            if (background != m_background) {
+                m_background = background;
+                if (m_onBackground) m_onBackground(background);
+            }
+        }
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
             // The finger left with the focus: the touch is cancelled where it last was.
             m_mouseDown = false;

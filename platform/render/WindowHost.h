@@ -57,6 +57,9 @@ public:
 
     // Called once when the user closes the window (the app then leaves its loop).
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
+    // Called with true when the window is minimised (the app goes to the background)
+    // and with false when it is restored from there (back to the foreground).
+    void setBackgroundHandler(std::function<void(bool background)> handler) { m_onBackground = std::move(handler); }
     bool isClosed() const { return m_closed; }
     int redrawCount() const { return m_redraws; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
@@ -75,7 +78,9 @@ private:
     bool m_videoInitialised = false;
     std::shared_ptr<ns::Timer> m_timer;
     std::function<void()> m_onClose;
+    std::function<void(bool)> m_onBackground;
     bool m_closed = false;
+    bool m_background = false;
     bool m_mouseDown = false;
     ui::Point m_lastTouch;
     bool m_dirty = true;

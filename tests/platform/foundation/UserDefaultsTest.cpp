@@ -68,7 +68,7 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesARestartThroughThePlistFile)
                                                "have_new_message", "max_message_last_id", "object"}));
 }
 
-TEST_F(UserDefaultsTest, OnlySynchronizeReachesTheFile)
+TEST_F(UserDefaultsTest, BeforeTheLaterSaveRunsOnlySynchronizeReachesTheFile)
 {
     defaults.setBool(true, "kept");
     ASSERT_TRUE(defaults.synchronize());
