@@ -76,6 +76,21 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
     return record;
 }
 
+std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
+{
+    auto record = modelWithJSON(dict);
+    if (!record || QMSafeString(record->account).empty() || QMSafeString(record->login_token).empty())
+        return std::nullopt;
+    return record;
+}
+
+bool QMUserBase::profileNamesReader(const json& dict)
+{
+    if (!dict.is_object()) return false;
+    auto info = dict.find("reader_info");
+    return info != dict.end() && info->is_object() && !QMSafeString(*info, "account").empty();
+}
+
 void QMUserBase::setModelValueWithDict(const json& dict)
 {
     if (!dict.is_object()) return;
@@ -94,6 +109,10 @@ void QMUserBase::setModelValueWithDict(const json& dict)
         values["category_prefer"] = joinedList(*it);
     else
         values.erase("category_prefer");
+
+    // NOTE: the account is what makes the reader logged in; an answer that blanks it
+    // (a null member) must not log him out.
+    if (values.contains("account") && QMSafeString(values["account"]).empty()) values.erase("account");
 
     for (const auto& [key, value] : values.items()) {
         // Only the reader's text fields; a server member named like the record's own

@@ -24,12 +24,19 @@ class QMUserBase : public CoreModel {
     // absent, a number gives its text; "category_prefer" is its list joined with ","
     // (absent when missing). Anything but an object gives nothing.
     static std::optional<QMUserBase> modelWithJSON(const nlohmann::json& dict);
+    // A login or registration answer's reader: the mapper's record, or nothing when
+    // the record has no account or no login token. Such an answer is a failed login:
+    // taking it would replace the stored reader with empty texts and log him out.
+    static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict);
+    // True when a profile answer names the reader: "reader_info" holds a non-empty
+    // "account". Only such an answer is taken; any other is a failed fetch.
+    static bool profileNamesReader(const nlohmann::json& dict);
 
     // Fills this record from a profile answer ("reader/get_my_info"): the members of
     // "prop_info", then of "reader_info", then the answer's own counters, its
     // "login_token" and "user_code" only when non-empty, and its own
     // "category_prefer" list joined with ",". Fields the answer does not mention keep
-    // their values.
+    // their values; so does the account when the answer's is empty or null.
     void setModelValueWithDict(const nlohmann::json& dict);
 
     // Copies every field of `other`, modelId and absent fields included.

@@ -239,8 +239,9 @@ void QMWebInstance::login()
     };
     post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
         finished();
-        // An answer without a reader dictionary changes nothing.
-        const std::optional<QMUserBase> answered = QMUserBase::modelWithJSON(data);
+        // NOTE: an answer without the reader's account and token is a failed login:
+        // the stored reader stays, rather than being replaced by empty texts.
+        const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data);
         if (!answered) return;
         const auto reader = QMUserBase::shareInstance();
         reader->setuserBaseWith(*answered);

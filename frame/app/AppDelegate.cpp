@@ -250,6 +250,9 @@ void AppDelegate::getPersonalInfoFromServer()
     QMWebInstance::shareInstance()->asynPostWithDict(
         readerParameters(), "reader/get_my_info",
         [](const nlohmann::json& data) {
+            // NOTE: an answer that does not name the reader is a failed fetch: storing it
+            // would leave an empty account, and the next start would show the guide.
+            if (!QMUserBase::profileNamesReader(data)) return;
             auto reader = QMUserBase::shareInstance();
             reader->setModelValueWithDict(data);
             QMUserBaseDAL::updateUserBaseWithModel(*reader);

@@ -140,6 +140,37 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
     EXPECT_EQ(reader.modelId, 4) << "only the reader's texts are set";
 }
 
+TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
+{
+    const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t1"}};
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON(login));
+    EXPECT_EQ(QMUserBase::loginRecordWithJSON(login)->account, "dev_1");
+    for (const json& damaged : {json::object(), json(nullptr), json{{"reader_info", {{"account", "dev_1"}}}},
+                                json{{"reader_info", {{"account", nullptr}}}, {"login_token", "t1"}},
+                                json{{"reader_info", {{"account", "(null)"}}}, {"login_token", "t1"}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}}})
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged)) << damaged.dump();
+
+    EXPECT_TRUE(QMUserBase::profileNamesReader({{"reader_info", {{"account", "dev_1"}}}}));
+    for (const json& damaged : {json::object(), json::array(), json{{"reader_info", nullptr}},
+                                json{{"reader_info", {{"account", nullptr}}}}, json{{"reader_info", {{"account", ""}}}},
+                                json{{"prop_info", {{"account", "dev_1"}}}}})
+        EXPECT_FALSE(QMUserBase::profileNamesReader(damaged)) << damaged.dump();
+}
+
+TEST_F(QMUserBaseTest, AProfileAnswerNeverBlanksTheAccount)
+{
+    QMUserBase reader;
+    reader.account = "dev_1";
+    reader.login_token = "t1";
+    reader.setModelValueWithDict({{"reader_info", {{"account", nullptr}, {"reader_name", "甲"}}}});
+    EXPECT_EQ(reader.account, "dev_1");
+    EXPECT_EQ(reader.reader_name, "甲");
+    reader.setModelValueWithDict({{"reader_info", {{"account", ""}}}, {"login_token", nullptr}});
+    EXPECT_EQ(reader.account, "dev_1");
+    EXPECT_EQ(reader.login_token, "t1");
+}
+
 TEST_F(QMUserBaseTest, CopyReplacesEveryFieldAndSharedRecordIsOne)
 {
     EXPECT_EQ(QMUserBase::shareInstance(), QMUserBase::shareInstance());

@@ -407,6 +407,52 @@ TEST_F(QMWebInstanceTest, AnswersOverTheLimitFailAsTransportFailures)
     }
 }
 
+// A "100000" answer of the silent login that does not name the reader's account and
+// token is a failed login: the stored reader stays, in memory and in the table.
+TEST_F(QMWebInstanceTest, DamagedSilentLoginAnswersLeaveTheStoredReader)
+{
+    const json damaged[] = {
+        json::object(),
+        json::array(),
+        nullptr,
+        {{"reader_info", {{"account", nullptr}, {"reader_name", nullptr}}}, {"login_token", nullptr}},
+        {{"reader_info", {{"account", ""}}}, {"login_token", "fresh-token"}},
+        {{"reader_info", {{"account", "dev_42"}}}},
+        {{"reader_info", {{"account", "dev_42"}}}, {"login_token", "null"}},
+        {{"reader_info", nullptr}, {"login_token", "fresh-token"}, {"user_code", "uc42"}},
+    };
+    for (const json& data : damaged) {
+        SCOPED_TRACE(data.dump());
+        logIn("dev_old", "stale");
+        QMUserBase::shareInstance()->reader_name = "老书友";
+        QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
+        int userCodePosts = 0;
+        auto observer = ns::NotificationCenter::defaultCenter().addObserver(
+            std::string(kUserCodeNotification), [&](const ns::Notification&) { ++userCodePosts; });
+        server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+        server.route("signup/auto_login", FakeAnswer::success(data));
+        const auto& indicator = app->activityIndicatorChanges;
+        const auto ended = [&] { return std::count(indicator.begin(), indicator.end(), false); };
+        const auto endedBefore = ended();
+        post("book/x");
+        // Both requests answered: the indicator was hidden twice more.
+        runUntil([&] { return ended() >= endedBefore + 2; });
+        runUntilIdle();
+
+        const auto reader = QMUserBase::shareInstance();
+        EXPECT_EQ(reader->account, "dev_old");
+        EXPECT_EQ(reader->login_token, "stale");
+        EXPECT_EQ(reader->reader_name, "老书友");
+        const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->account, "dev_old");
+        EXPECT_EQ(stored->login_token, "stale");
+        EXPECT_EQ(stored->reader_name, "老书友");
+        EXPECT_EQ(userCodePosts, 0);
+        EXPECT_EQ(app->publicDataFetches, 0);
+    }
+}
+
 TEST_F(QMWebInstanceTest, RefusedDeviceIdentifierIsDeletedAndTheGenderChoiceBecomesRoot)
 {
     logIn("dev_old", "token");
