@@ -13,7 +13,10 @@
 #include "platform/signal/Scheduler.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 
 using nlohmann::json;
@@ -75,6 +78,71 @@ const json* member(const json& data, const char* key)
     return &*it;
 }
 
+// A value read as a signed 64-bit index: a whole number, or a text of one (blanks
+// around, an optional sign, digits only); nothing for anything else ("abc", "", null,
+// a fraction, a number out of range).
+std::optional<std::int64_t> indexValue(const json& value)
+{
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (!value.is_string()) return std::nullopt;
+    std::string_view text = value.get_ref<const std::string&>();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    std::int64_t number = 0;
+    const char* end = text.data() + text.size();
+    const char* start = text.data() + (!text.empty() && text.front() == '+' ? 1 : 0);
+    const auto [at, error] = std::from_chars(start, end, number);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return number;
+}
+
+// True when `item` holds `key` as an id: a text that is not empty under the null-safe
+// reading, or a whole number.
+bool hasId(const json& item, const char* key)
+{
+    const auto it = item.find(key);
+    if (it == item.end()) return false;
+    if (it->is_string()) return !QMSafeString(*it).empty();
+    return it->is_number_integer() || it->is_number_unsigned();
+}
+
+// True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
+// mapper reads a missing number as 0).
+bool hasIndex(const json& item, const char* key, bool mayBeAbsent)
+{
+    const auto it = item.find(key);
+    if (it == item.end()) return mayBeAbsent;
+    return indexValue(*it).has_value();
+}
+
+// The items of `list` that identify a volume (an object with an id, and an index when
+// it has one); `skipped` counts the others.
+json readableVolumes(const json& list, size_t& skipped)
+{
+    json kept = json::array();
+    for (const auto& item : list) {
+        if (item.is_object() && hasId(item, "division_id") && hasIndex(item, "division_index", true))
+            kept.push_back(item);
+        else
+            ++skipped;
+    }
+    return kept;
+}
+
+// True when every item of `list` identifies a chapter: an object with an id and a
+// position in the book.
+bool chaptersReadable(const json& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const json& item) {
+        return item.is_object() && hasId(item, "chapter_id") && hasIndex(item, "chapter_index", false);
+    });
+}
+
 } // namespace
 
 sig::Signal<QMDivision::List> TJCatalogueManager::requestBookDivisionWithBookId(const std::string& bookId)
@@ -87,8 +155,14 @@ sig::Signal<QMDivision::List> TJCatalogueManager::requestBookDivisionWithBookId(
                 missing = "division_list";
                 return std::nullopt;
             }
-            QMDivision::List divisions = QMDivision::modelArrayWithJSON(*list);
-            for (const auto& division : divisions) division->book_id = bookId;
+            // NOTE: an item without a readable id or index is skipped, and the merge then
+            // deletes no stored volume: the skipped item may have been one of them.
+            size_t skipped = 0;
+            QMDivision::List divisions = QMDivision::modelArrayWithJSON(readableVolumes(*list, skipped));
+            for (const auto& division : divisions) {
+                division->book_id = bookId;
+                division->volumeListHadSkippedItems = skipped > 0;
+            }
             return divisions;
         });
 }
@@ -112,8 +186,16 @@ TJCatalogueManager::requestDivisionChapterWithDivision(std::shared_ptr<QMDivisio
                 missing = "max_chapter_index";
                 return std::nullopt;
             }
+            // NOTE: a highest position or a chapter item that does not read as its type
+            // makes the answer damaged: merging it would delete stored chapters (every
+            // one, for a highest position read as 0), and storing its update time would
+            // keep later refreshes from ever bringing them back. The volume keeps what
+            // it has until a sound answer comes.
+            const std::optional<std::int64_t> highest = indexValue(*maxIndex);
+            division->chapterAnswerDamaged = !highest || !chaptersReadable(*list);
+            if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
             division->max_update_time = QMSafeString(data, "max_update_time");
-            division->max_chapter_index = ns::integerValue(*maxIndex);
+            division->max_chapter_index = *highest;
             return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
         });
 }
@@ -177,17 +259,23 @@ void TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
         division->max_update_time =
             found != stored.end() && !found->second.empty() ? found->second : std::string();
     }
-    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
+    // A list that had items skipped only adds and updates volumes: a stored volume it
+    // lacks may be one of the skipped items, so neither it nor its chapters go.
+    const bool partial = std::any_of(divisions.begin(), divisions.end(),
+                                     [](const auto& division) { return division && division->volumeListHadSkippedItems; });
+    if (!partial) QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
     QMDivisionDAL::updateCoreModelArray(divisions);
     const std::vector<std::string> ids = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
     for (const auto& [divisionId, time] : stored)
-        if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
+        if (!partial && std::find(ids.begin(), ids.end(), divisionId) == ids.end())
             QMChapterDAL::deleteChapterInDivision(divisionId, bookId);
     QMChapterDAL::updateBookReadIndexWithBookId(bookId, ids);
 }
 
 void TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
 {
+    // A damaged answer changes nothing: the volume is asked again next time.
+    if (division.chapterAnswerDamaged) return;
     const std::string bookId = QMSafeString(division.book_id);
     const std::string divisionId = QMSafeString(division.division_id);
     QMChapterDAL::updateShortChapterArray(chapters, bookId, divisionId);

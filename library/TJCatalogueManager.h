@@ -49,12 +49,18 @@ public:
     // "is_success" and "last_read_chapter_update_time" as texts (empty when missing).
     using RecordResult = std::pair<std::string, std::string>;
 
-    // The book's volumes from "division_list", each with book_id := `bookId`.
+    // The book's volumes from "division_list", each with book_id := `bookId`. Items
+    // without a readable division_id (a non-empty text or a whole number) or with a
+    // division_index that is no integer are skipped; the volumes then carry
+    // volumeListHadSkippedItems, and the volume-list step deletes nothing.
     static sig::Signal<QMDivision::List> requestBookDivisionWithBookId(const std::string& bookId);
     // The volume's chapters from "chapter_list", asked with its max_update_time. On
     // the answer the same volume record takes the answer's max_update_time and
     // max_chapter_index before it is delivered. An answer needs "chapter_list" and
-    // "max_chapter_index" (without it the merge would drop every chapter).
+    // "max_chapter_index" (without it the merge would drop every chapter). An answer
+    // whose max_chapter_index is no integer, or with a chapter item without a readable
+    // chapter_id and chapter_index, is damaged: the volume is delivered unchanged with
+    // chapterAnswerDamaged and no chapters, and its per-volume step stores nothing.
     static sig::Signal<DivisionChapters> requestDivisionChapterWithDivision(std::shared_ptr<QMDivision> division);
     // One chapter from "chapter_info" (is_valid YES); its text is stored (see
     // storeChapterInfo). The row is not written: the caller writes it.
