@@ -1,5 +1,52 @@
 #include "core/dal/QMBookDAL.h"
 
+namespace {
+
+QMBookDAL::RewriteHook& rewriteHook()
+{
+    static QMBookDAL::RewriteHook hook;
+    return hook;
+}
+
+} // namespace
+
+void QMBookDAL::setRewriteHook(RewriteHook hook)
+{
+    rewriteHook() = std::move(hook);
+}
+
+bool QMBookDAL::rewriteBooksInShelf(std::string_view shelfId, const ModelList& books, bool deleteFirst)
+{
+    if (!tableName()) return false;
+    auto db = QMDataBase::shareInstance();
+    const std::int64_t base = largestModelIdFromLocal();
+    const auto& hook = rewriteHook();
+    std::vector<QMSQLStatementList> rows(books.size());
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        if (!books[i]) continue;
+        books[i]->modelId = base + static_cast<std::int64_t>(i);
+        rows[i] = db->sqlForUpdateCoreModel(*books[i]);
+    }
+    const bool committed = db->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        if (hook) hook(RewritePoint::Began, 0);
+        if (deleteFirst) {
+            if (!conn.executeUpdate({"delete from " + table() + " where is_inshelf_id = ?", {shelfId}})) return;
+            if (hook) hook(RewritePoint::Deleted, 0);
+        }
+        for (std::size_t i = 0; i < books.size(); ++i) {
+            if (!books[i]) continue;
+            for (const auto& statement : rows[i])
+                if (!conn.executeUpdate(statement)) return;
+            if (hook) hook(RewritePoint::RowWritten, i);
+        }
+        if (hook) hook(RewritePoint::Written, books.size());
+        rollback = false;
+    });
+    if (committed && hook) hook(RewritePoint::Committed, books.size());
+    return committed;
+}
+
 void QMBookDAL::updateReadTime(std::string_view bookId, std::string_view time)
 {
     updateInDataBase({"update " + table() + " set read_time = ? where book_id = ?", {time, bookId}});

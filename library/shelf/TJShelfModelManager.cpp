@@ -272,11 +272,8 @@ void TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
         for (const auto& book : held->second) readTimes[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
 
-    if (modTime.empty() || modTime == "0") {
-        booklistDict[shelfId].clear();
-        QMBookDAL::deleteAllBooksInShelf(shelfId);
-    }
-
+    QMBookDAL::ModelList books;
+    std::vector<ChapterPtr> latestChapters;
     for (const auto& entry : bookList) {
         if (!entry.is_object()) continue;
         json item = entry;
@@ -287,12 +284,18 @@ void TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         if (bookId.empty()) continue; // no row can be kept for a book without an id
         const auto known = readTimes.find(bookId);
         book->read_time = known == readTimes.end() ? std::string() : known->second;
-        QMBookDAL::updateCoreModel(*book);
+        books.push_back(std::move(book));
 
         const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
         if (bookInfo && bookInfo->contains("last_chapter_info") && (*bookInfo)["last_chapter_info"].is_object())
-            receiveLastestChapter(QMEveryChapter::modelWithJSON((*bookInfo)["last_chapter_info"]));
+            latestChapters.push_back(QMEveryChapter::modelWithJSON((*bookInfo)["last_chapter_info"]));
     }
+    // NOTE: the shelf's rows are deleted and written again in one transaction: a kill
+    // in between would leave the shelf empty, or (once fetched again) every book's
+    // local read_time lost.
+    const bool replaceAll = modTime.empty() || modTime == "0";
+    if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return;
+    for (const auto& chapter : latestChapters) receiveLastestChapter(chapter);
     booklistDict[shelfId] = QMBookDAL::getBookInShelf(shelfId);
 }
 
