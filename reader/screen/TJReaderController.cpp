@@ -185,6 +185,14 @@ void TJReaderController::viewDidLoad()
             auto self = weak.lock();
             if (self && self->m_pageController) self->m_pageController->reloadDataWithCleanOldData(true, false);
         });
+    // NOTE: quitting is the usual way out on a desktop, and the screen is never left
+    // then: the place is stored as leaving stores it, or every page turned since the
+    // book opened would be lost.
+    m_exitObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        kAppWillExitNotification, [weak = weakSelf()](const ns::Notification&) {
+            auto self = weak.lock();
+            if (self && self->m_canSave && self->m_pageController) self->m_pageController->saveReadProgress();
+        });
     // NOTE: the paragraph comment screen is the one poster of this name and always
     // sends the new QMTsukkomi as the object.
     m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(

@@ -68,6 +68,8 @@ public:
     static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kStateAttribute = "state";
     static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
+    // Posted when the app is about to end; the place in the book is stored as on leaving.
+    static constexpr const char* kAppWillExitNotification = "app_will_exit";
     // Posted by the paragraph comment screen after the reader's own comment (object: the
     // new QMTsukkomi).
     static constexpr const char* kPostTsukkomiNotification = "post_tsukkomi";
@@ -255,6 +257,7 @@ private:
     // The brightness the screen found when it loaded, given back when it leaves.
     std::optional<double> m_brightnessAtOpen;
     ns::ObserverToken m_wakeUpObserver;
+    ns::ObserverToken m_exitObserver;
     ns::ObserverToken m_postTsukkomiObserver;
     // The subscription to the page-turn chooser shown last.
     sig::Disposable m_chooserSubscription;

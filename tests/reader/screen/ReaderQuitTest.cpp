@@ -1,0 +1,85 @@
+// Quitting the app while reading keeps the place: the reading screen stores the page
+// in view on the app-exit notification, as leaving stores it, and the next start
+// opens that page. The stored range is always the range of the page shown.
+#include "core/store/QMCommonManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Range.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/reader/screen/ReaderScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace readertest;
+
+class ReaderQuitTest : public ReaderScreenTest {
+protected:
+    struct Place {
+        std::int64_t chapter = 0;
+        std::int64_t page = 0;
+        ns::Range range;
+    };
+
+    Place shown() const
+    {
+        auto engine = reader->pageController();
+        auto path = engine->visiablePath();
+        if (!path) return {};
+        return {path->section + 1, path->row, engine->paginageManager()->rangOfPage(std::size_t(path->row))};
+    }
+
+    void open(int swipes)
+    {
+        reader = push(shelfBook());
+        ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts());
+        driver->wait(1);
+        for (int i = 0; i < swipes; ++i) {
+            ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left));
+            driver->wait(1);
+        }
+    }
+
+    std::shared_ptr<TJReaderController> reader;
+};
+
+TEST_F(ReaderQuitTest, TheAppEndingWhileReadingStoresThePageAndTheNextStartOpensIt)
+{
+    open(3);
+    const Place before = shown();
+    ASSERT_EQ(before.chapter, 1);
+    ASSERT_EQ(before.page, 3);
+    EXPECT_NE(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(before.range))
+        << "turning pages alone stores nothing";
+
+    // The app ends with the screen still up: no leaving, only the app's last word.
+    ns::NotificationCenter::defaultCenter().post("app_will_exit");
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 1u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(before.range));
+
+    // The next start: the user defaults as the disk holds them, a new window, the book
+    // opened again.
+    ns::UserDefaults::resetStandard();
+    reader.reset();
+    navigation = ui::NavigationController::create(std::make_shared<SubBaseViewController>());
+    window->setRootViewController(navigation);
+    open(0);
+    ASSERT_TRUE(driver->waitUntil([&] { return shown().page == before.page; }, 10));
+    EXPECT_EQ(shown().chapter, 1);
+    EXPECT_EQ(shown().range, before.range);
+}
+
+TEST_F(ReaderQuitTest, TheStoredRangeIsThePageShownAfterTheLayoutChanged)
+{
+    open(3);
+    // A place kept from an older layout: inside the page shown, but not its range.
+    const Place before = shown();
+    const ns::Range older{before.range.location + 5, before.range.length / 2};
+    QMCommonManager::saveCurrentChapter(1, kBookId);
+    QMCommonManager::saveCurrentPage(ns::stringFromRange(older), kBookId);
+
+    reader->pageController()->saveReadProgress();
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(shown().range));
+}
+
+} // namespace
