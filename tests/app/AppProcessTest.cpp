@@ -1,0 +1,154 @@
+// The app as a process, twice on one data root: what the first run set in the user
+// defaults without a synchronize is on the disk when it ends, and the second run reads
+// it (the shelf it fetched moments ago is not fetched again). A run ended by SIGTERM
+// leaves its settings on the disk too.
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/FakeBookServer.h"
+#include "tests/support/FolvaneTest.h"
+#include "tests/support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
+constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_s1";
+
+class AppProcessTest : public test::FolvaneTest {
+protected:
+    AppProcessTest()
+    {
+        server.route("meta/get_meta_data", test::FakeAnswer::success());
+        server.route("reader/get_my_info", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
+        server.route("bookshelf/get_shelf_list",
+                     test::FakeAnswer::success({{"shelf_list",
+                                                 {{{"shelf_id", "s1"}, {"shelf_name", "默认书架"}, {"shelf_index", "1"},
+                                                   {"reader_id", "r1"}, {"book_limit", "50"}}}}}));
+        server.route(kBookList, test::FakeAnswer::success(
+                                    {{"book_list",
+                                      {{{"mod_time", "100"}, {"book_info", {{"book_id", "b1"}, {"book_name", "书一"}}}}}}}));
+        server.route("bookcity/get_carousel", test::FakeAnswer::success({{"carousel_list", json::array()}}));
+        server.route("bookshelf/get_bookself_reommend_list",
+                     test::FakeAnswer::success({{"bookself_reommend_list", json::array()}}));
+    }
+
+    // A reader stored under `root`, as a registration leaves him; the database closed
+    // again, so that the app's process is the only one with it open.
+    static void storeReader(const fs::path& root)
+    {
+        ns::Sandbox::setDataRoot(root);
+        QMDataBase::resetShareInstance();
+        QMDataBase::shareInstance()->creatTable();
+        QMUserBase reader;
+        reader.account = "reader1";
+        reader.login_token = "token1";
+        reader.reader_id = "r1";
+        QMUserBaseDAL::updateUserBaseWithModel(reader);
+        QMDataBase::resetShareInstance();
+    }
+
+    std::vector<std::string> appArguments(const fs::path& root, const std::string& script) const
+    {
+        const fs::path file = root / "run.script";
+        std::ofstream(file) << script;
+        return {FOLVANE_APP_BINARY, "--data", root.string(), "--server", server.baseURL(), "--network", "wifi",
+                "--headless", "--script", file.string(), "--shots", (root / "shots").string()};
+    }
+
+    // What the data root's user-defaults file holds.
+    static json defaultsOnDisk(const fs::path& root)
+    {
+        return ns::readPropertyList(root / "Library" / "Preferences" / (ns::Bundle::main().identifier() + ".plist"))
+            .value_or(json::object());
+    }
+
+    // A descriptor that reports files finished in `folder`, or -1.
+    static int watch(const fs::path& folder)
+    {
+        const int fd = ::inotify_init1(IN_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Waits (blocked, at most a minute) until `name` is finished in the watched folder.
+    static bool shotWritten(int fd, const std::string& name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 60'000) <= 0) return false;
+            const ssize_t length = ::read(fd, buffer, sizeof buffer);
+            if (length <= 0) return false;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name == event->name) return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    test::FakeBookServer server;
+    const fs::path root = ns::Sandbox::dataRoot() / "device";
+};
+
+TEST_F(AppProcessTest, ASettingMadeWithoutSynchronizeIsReadByTheNextRun)
+{
+    storeReader(root);
+    ASSERT_EQ(test::runProgram(appArguments(root, "expect 书架\nexpect 书一\n")), 0);
+    ASSERT_EQ(server.requestCount(kBookList), 1u);
+    // The shelf's fetch time is written without forcing a save.
+    EXPECT_TRUE(defaultsOnDisk(root).contains(kFetchTimeKey)) << defaultsOnDisk(root).dump();
+
+    // Moments later: the shelf shows its stored books and is not fetched again.
+    ASSERT_EQ(test::runProgram(appArguments(root, "expect 书一\n")), 0);
+    EXPECT_EQ(server.requestCount(kBookList), 1u);
+}
+
+TEST_F(AppProcessTest, ARunEndedBySigtermSavesItsSettings)
+{
+    storeReader(root);
+    fs::create_directories(root / "shots");
+    const int shotsWatch = watch(root / "shots");
+    ASSERT_GE(shotsWatch, 0);
+    std::vector<std::string> all = appArguments(root, "expect 书一\nshot ready\nwait 600\n");
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    // The shot is written once the shelf shows its book; the script then waits.
+    const bool waiting = shotWritten(shotsWatch, "ready.png");
+    ::close(shotsWatch);
+    ASSERT_EQ(::kill(pid, waiting ? SIGTERM : SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(waiting) << "the app did not reach its wait";
+    ASSERT_TRUE(WIFEXITED(status)) << "SIGTERM ends the app through its own ending";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_TRUE(defaultsOnDisk(root).contains(kFetchTimeKey)) << defaultsOnDisk(root).dump();
+}
+
+} // namespace
