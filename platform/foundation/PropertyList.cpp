@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
-#include <vector>
 
 using nlohmann::json;
 
@@ -255,11 +254,11 @@ std::optional<std::uint64_t> readBigEndian(std::string_view bytes, std::uint64_t
     return value;
 }
 
-// libplist stops the process on a binary dictionary key that holds U+0000 (and cuts
-// one held in a one-byte text), so the keys are checked before it sees the bytes.
-// True when every dictionary key is free of U+0000; false also for a table or
-// reference that points outside the file, which libplist would refuse in any case.
-bool binaryPlistKeysAreSafe(std::string_view bytes)
+// libplist stops the process on a binary dictionary key that holds U+0000, and cuts
+// a one-byte text there, so the texts are checked before it sees the bytes. True
+// when every text (key or value) is free of U+0000; false also for an offset table
+// that points outside the file, which libplist would refuse in any case.
+bool binaryPlistTextsAreSafe(std::string_view bytes)
 {
     constexpr std::uint64_t kHeader = 8, kTrailer = 32;
     const std::uint64_t size = bytes.size();
@@ -298,40 +297,24 @@ bool binaryPlistKeysAreSafe(std::string_view bytes)
         return std::pair{*count, offset + 2 + width};
     };
 
-    std::vector<bool> checked(*objectCount, false);
+    // Every text object, keys and values: libplist cuts a one-byte text at U+0000.
     for (std::uint64_t index = 0; index < *objectCount; ++index) {
         auto offset = objectOffset(index);
         if (!offset)
             return false;
-        if ((static_cast<unsigned char>(bytes[*offset]) >> 4) != 0xD)
+        const unsigned type = static_cast<unsigned char>(bytes[*offset]) >> 4;
+        if (type != 0x5 && type != 0x6)
             continue;
-        auto dict = countAt(*offset);
-        if (!dict || dict->second > trailer || dict->first > trailer || dict->first * refSize > trailer - dict->second)
+        auto text = countAt(*offset);
+        if (!text)
             return false;
-        for (std::uint64_t k = 0; k < dict->first; ++k) {
-            auto ref = readBigEndian(bytes, dict->second + k * refSize, refSize);
-            if (!ref || *ref >= *objectCount)
+        const std::uint64_t unit = type == 0x6 ? 2 : 1;
+        if (text->second > trailer || text->first > trailer || text->first * unit > trailer - text->second)
+            return false;
+        const std::string_view contents = bytes.substr(text->second, text->first * unit);
+        for (std::uint64_t i = 0; i < contents.size(); i += unit)
+            if (contents[i] == '\0' && (unit == 1 || contents[i + 1] == '\0'))
                 return false;
-            if (checked[*ref])
-                continue;
-            checked[*ref] = true;
-            auto keyOffset = objectOffset(*ref);
-            if (!keyOffset)
-                return false;
-            const unsigned type = static_cast<unsigned char>(bytes[*keyOffset]) >> 4;
-            if (type != 0x5 && type != 0x6)
-                continue; // not a text: libplist refuses the key itself
-            auto text = countAt(*keyOffset);
-            if (!text)
-                return false;
-            const std::uint64_t unit = type == 0x6 ? 2 : 1;
-            if (text->second > trailer || text->first > trailer || text->first * unit > trailer - text->second)
-                return false;
-            const std::string_view contents = bytes.substr(text->second, text->first * unit);
-            for (std::uint64_t i = 0; i < contents.size(); i += unit)
-                if (contents[i] == '\0' && (unit == 1 || contents[i + 1] == '\0'))
-                    return false;
-        }
     }
     return true;
 }
@@ -352,7 +335,7 @@ std::optional<json> parsePropertyList(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    if (bytes.starts_with("bplist") && !binaryPlistKeysAreSafe(bytes))
+    if (bytes.starts_with("bplist") && !binaryPlistTextsAreSafe(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
