@@ -307,8 +307,10 @@ TEST_F(AppDelegateTest, DamagedStoresStartEmptyAndTheLaunchGoesOn)
 TEST_F(AppDelegateTest, RatingCounterAtTheTopOfTheRangeStaysThere)
 {
     constexpr auto top = std::numeric_limits<std::int64_t>::max();
-    TJUserDefaults::shareInstance().tj_setInteger(top, TJUserDefaults::kGradeNumber);
     ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+    // A damaged file's counter, read at the next return to the foreground.
+    TJUserDefaults::shareInstance().tj_setInteger(top, TJUserDefaults::kGradeNumber);
+    delegate->applicationWillEnterForeground();
     delegate->applicationWillEnterForeground();
     EXPECT_EQ(TJUserDefaults::shareInstance().tj_integerForKey(TJUserDefaults::kGradeNumber), top);
     EXPECT_FALSE(driver->findByText(AppDelegate::kGradeMessage));
