@@ -3,6 +3,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPClientCore.h"
 
+#include <functional>
+
 namespace net {
 
 namespace {
@@ -47,9 +49,35 @@ void HTTPTask::finish(HTTPResult result)
     deliver(std::move(result));
 }
 
+namespace {
+
+// The task while its completion is on its way to the main loop. A delivery that never
+// runs (the loop ends first, as at the end of the process) still lets go of the
+// completion, which may hold what holds the task.
+struct Delivery {
+    std::shared_ptr<HTTPTask> task;
+    std::function<void()> release;
+    ~Delivery()
+    {
+        if (release) release();
+    }
+};
+
+} // namespace
+
 void HTTPTask::deliver(HTTPResult result)
 {
-    ns::RunLoop::main()->post([self = shared_from_this(), result = std::move(result)]() mutable {
+    auto delivery = std::make_shared<Delivery>();
+    delivery->task = shared_from_this();
+    delivery->release = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->m_progress = nullptr;
+            self->m_completion = nullptr;
+        }
+    };
+    ns::RunLoop::main()->post([delivery, result = std::move(result)]() mutable {
+        auto self = delivery->task;
+        delivery->release = nullptr;
         if (self->m_delivered) return;
         self->m_delivered = true;
         --g_openTasks;
