@@ -158,7 +158,13 @@ sig::Signal<QMDivision::List> TJCatalogueManager::requestBookDivisionWithBookId(
             // NOTE: an item without a readable id or index is skipped, and the merge then
             // deletes no stored volume: the skipped item may have been one of them.
             size_t skipped = 0;
-            QMDivision::List divisions = QMDivision::modelArrayWithJSON(readableVolumes(*list, skipped));
+            const json readable = readableVolumes(*list, skipped);
+            // A list of nothing but unreadable items is no list at all.
+            if (readable.empty() && skipped > 0) {
+                missing = "division_list";
+                return std::nullopt;
+            }
+            QMDivision::List divisions = QMDivision::modelArrayWithJSON(readable);
             for (const auto& division : divisions) {
                 division->book_id = bookId;
                 division->volumeListHadSkippedItems = skipped > 0;

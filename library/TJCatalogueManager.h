@@ -52,7 +52,8 @@ public:
     // The book's volumes from "division_list", each with book_id := `bookId`. Items
     // without a readable division_id (a non-empty text or a whole number) or with a
     // division_index that is no integer are skipped; the volumes then carry
-    // volumeListHadSkippedItems, and the volume-list step deletes nothing.
+    // volumeListHadSkippedItems, and the volume-list step deletes nothing. A list
+    // whose every item is skipped fails like a missing list.
     static sig::Signal<QMDivision::List> requestBookDivisionWithBookId(const std::string& bookId);
     // The volume's chapters from "chapter_list", asked with its max_update_time. On
     // the answer the same volume record takes the answer's max_update_time and

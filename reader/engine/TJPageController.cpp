@@ -773,10 +773,14 @@ void TJPageController::saveReadProgress()
     const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
     const auto manager = paginateManagerWithIndex(chapterIndex);
     const ns::Range pageRange = manager->rangOfPage(std::size_t(path->row));
-    // The range of the page in view, always: a range kept from an older layout names
-    // no page of this one.
+    // NOTE: a stored place that still lies on the page in view is kept as it is: after
+    // a change of font, spacing or mode the page that holds it starts earlier, and
+    // storing that page's start at every change would walk the reader back a page each
+    // time. The place is the first character he saw, not the page around it.
+    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+    const bool keep = stored && readIndex() == chapterIndex && pageRange.contains(ns::rangeFromString(*stored).location);
     QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
-    QMCommonManager::saveCurrentPage(ns::stringFromRange(pageRange), m_bookId);
+    if (!keep) QMCommonManager::saveCurrentPage(ns::stringFromRange(pageRange), m_bookId);
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;

@@ -1,6 +1,6 @@
 // Quitting the app while reading keeps the place: the reading screen stores the page
 // in view on the app-exit notification, as leaving stores it, and the next start
-// opens that page. The stored range is always the range of the page shown.
+// opens that page.
 #include "core/store/QMCommonManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
@@ -67,19 +67,6 @@ TEST_F(ReaderQuitTest, TheAppEndingWhileReadingStoresThePageAndTheNextStartOpens
     ASSERT_TRUE(driver->waitUntil([&] { return shown().page == before.page; }, 10));
     EXPECT_EQ(shown().chapter, 1);
     EXPECT_EQ(shown().range, before.range);
-}
-
-TEST_F(ReaderQuitTest, TheStoredRangeIsThePageShownAfterTheLayoutChanged)
-{
-    open(3);
-    // A place kept from an older layout: inside the page shown, but not its range.
-    const Place before = shown();
-    const ns::Range older{before.range.location + 5, before.range.length / 2};
-    QMCommonManager::saveCurrentChapter(1, kBookId);
-    QMCommonManager::saveCurrentPage(ns::stringFromRange(older), kBookId);
-
-    reader->pageController()->saveReadProgress();
-    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(shown().range));
 }
 
 } // namespace
