@@ -192,8 +192,10 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
         // thread looks every few milliseconds); the system clock is waited out.
         std::unique_lock lock(m_mutex);
         if (ns::clock()->isManual()) {
+            // (A microsecond early: moving the clock on in steps that add up to the delay
+            // must reach it, whatever the rounding of the sum.)
             const ns::TimeInterval due =
-                ns::now() + std::chrono::duration<double>(answer.delay).count();
+                ns::now() + std::chrono::duration<double>(answer.delay).count() - 1e-6;
             ++g_heldByClock;
             while (!m_stopping && ns::now() < due) m_changed.wait_for(lock, std::chrono::milliseconds(2));
             --g_heldByClock;
