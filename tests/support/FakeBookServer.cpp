@@ -8,6 +8,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <atomic>
 #include <stdexcept>
 #include <strings.h>
@@ -15,12 +17,17 @@
 namespace test {
 
 namespace {
-std::atomic<size_t> g_heldByClock { 0 };
+// The due times of the answers every fake holds back by the manual clock.
+std::mutex g_heldMutex;
+std::multiset<ns::TimeInterval> g_heldUntil;
 } // namespace
 
 size_t FakeBookServer::answersHeldByClock()
 {
-    return g_heldByClock.load();
+    // An answer whose time has come counts as on its way, even before its thread wakes.
+    const ns::TimeInterval now = ns::now();
+    std::lock_guard lock(g_heldMutex);
+    return static_cast<size_t>(std::distance(g_heldUntil.upper_bound(now), g_heldUntil.end()));
 }
 
 FakeAnswer FakeAnswer::envelope(std::string_view code, std::string_view tip, nlohmann::json data)
@@ -196,9 +203,14 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
             // must reach it, whatever the rounding of the sum.)
             const ns::TimeInterval due =
                 ns::now() + std::chrono::duration<double>(answer.delay).count() - 1e-6;
-            ++g_heldByClock;
+            std::multiset<ns::TimeInterval>::iterator held;
+            {
+                std::lock_guard heldLock(g_heldMutex);
+                held = g_heldUntil.insert(due);
+            }
             while (!m_stopping && ns::now() < due) m_changed.wait_for(lock, std::chrono::milliseconds(2));
-            --g_heldByClock;
+            std::lock_guard heldLock(g_heldMutex);
+            g_heldUntil.erase(held);
         } else {
             m_changed.wait_for(lock, answer.delay, [this] { return m_stopping; });
         }

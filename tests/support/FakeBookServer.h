@@ -112,7 +112,8 @@ public:
     size_t requestCount(std::string_view path) const;
     void clearRequests();
 
-    // Answers of every fake of the process that wait for a manual clock to move on.
+    // Answers of every fake of the process that wait for a manual clock to move on (and
+    // whose time has not come yet).
     static size_t answersHeldByClock();
 
     // Waits (real time, at most `timeout`) until `count` requests in all have arrived;

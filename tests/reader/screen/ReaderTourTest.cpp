@@ -188,12 +188,17 @@ TEST_F(ReaderTourTest, TheMenuTakesTheReaderThroughTheCatalogueAFontChangeAndBul
                 ASSERT_TRUE(path);
                 EXPECT_EQ(path->section, 0);
                 EXPECT_EQ(QMCommonManager::fontSize(), 18u);
-                // Comments fly over the page.
+                // Comments fly over the page. Their beat comes from a thread of its own,
+                // so the check waits for it rather than looking once.
                 ASSERT_TRUE(top->danmuManager());
                 EXPECT_FALSE(top->danmuManager()->dataArray().empty());
-                bool flying = false;
-                for (const auto& view : driver.visibleViews())
-                    if (view->className() == "DanmuView") flying = true;
+                const bool flying = driver.waitUntil(
+                    [&] {
+                        for (const auto& view : driver.visibleViews())
+                            if (view->className() == "DanmuView") return true;
+                        return false;
+                    },
+                    4);
                 EXPECT_TRUE(flying);
             });
 }
