@@ -210,10 +210,13 @@ TEST_F(TJDownloadManagerTest, StoppedDuringTheCatalogueRefreshStaysStopped)
     });
     manager->addBookToDownloadQueue("202");
     manager->cancelDownloadBook("202");
+    // The request leaves from the download's own thread: the clock moves once it is in.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("book/get_division_list") >= 1; }));
     passTimeUntil([&] { return manager->chapterDict().count("202") == 1; });
     EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 0u);
     manager->addBookToDownloadQueue("202");
+    runUntil([&] { return server.requestCount("book/get_division_list") >= 2 || delegate->has("finished:202"); });
     passTimeUntil([&] { return delegate->has("finished:202"); });
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 3u);
 }
