@@ -324,16 +324,16 @@ TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
     auto second = std::make_shared<Outcome>();
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
     client->asynPostWithDict({}, "book/x", successBlock(second), failureBlock(second));
-    runUntil([&] { return first->done() && second->done(); });
-    runUntil([&] { return app->publicDataFetches == 1; });
+    // The login's answer is held back by the manual clock.
+    passTimeUntil([&] { return first->done() && second->done() && app->publicDataFetches == 1; });
     runUntilIdle();
     EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
     EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
 
     // Once answered, a later expiry logs in again.
-    post("book/x");
-    runUntil([&] { return app->publicDataFetches == 2; });
+    client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
+    passTimeUntil([&] { return app->publicDataFetches == 2; });
     EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
 }
 
