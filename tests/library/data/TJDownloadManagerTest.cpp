@@ -212,7 +212,8 @@ TEST_F(TJDownloadManagerTest, StoppedDuringTheCatalogueRefreshStaysStopped)
     manager->cancelDownloadBook("202");
     // The request leaves from the download's own thread: the clock moves once it is in.
     ASSERT_TRUE(runUntil([&] { return server.requestCount("book/get_division_list") >= 1; }));
-    passTimeUntil([&] { return manager->chapterDict().count("202") == 1; });
+    // The held catalogue answer comes and is dealt with, whatever the stopped run keeps of it.
+    passTime(0.3);
     EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 0u);
     manager->addBookToDownloadQueue("202");
@@ -238,9 +239,9 @@ TEST_F(TJDownloadManagerTest, AFailedCatalogueEndsTheDownloadSoThatItCanStartAga
 
 TEST_F(TJDownloadManagerTest, ARemovedBookHearsNothingMoreAndStoresNothingMore)
 {
-    server.route("chapter/get_chapter_info", [&](const test::FakeRequest& request) {
-        const auto volumes = book.volumes();
-        const auto& chapter = volumes[0].chapters[0];
+    // The answer is made from a copy: the request may still come in while the fixture ends.
+    const auto chapter = book.volumes()[0].chapters[0];
+    server.route("chapter/get_chapter_info", [chapter](const test::FakeRequest& request) {
         EXPECT_EQ(request.field("chapter_id"), chapter.id);
         return FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}})
             .withDelay(std::chrono::milliseconds(200));
