@@ -3,6 +3,10 @@
 // service answers the core calls itself and appends these in this order.
 #include "server/DemoService.h"
 
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace server {
@@ -11,11 +15,34 @@ std::vector<DemoService::Route> shelfScreenRoutes(); // shelf management (ShelfR
 std::vector<DemoService::Route> storeRoutes();       // book details and book lists (StoreRoutes.cpp)
 std::vector<DemoService::Route> readerRoutes();      // reading records, paid chapters (ReaderRoutes.cpp)
 std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
+std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
+std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
 
 // Paid chapters (ReaderRoutes.cpp), for the core answers: whether the reader the call
 // names (by "account" and "login_token", logged in or not) may read `chapter` (a free
 // one, or one that reader bought), and a reader's balance of the currency as text.
 bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, const DemoChapter& chapter);
 std::string readerBalance(const DemoService& service, const std::string& readerId);
+
+// What a reader can spend (ReaderRoutes.cpp). A new reader starts with enough of the
+// currency for a few paid chapters, not a whole book, and a few tickets.
+struct DemoWallet {
+    static constexpr int64_t kStartBalance = 20;
+    static constexpr int64_t kStartMonthTickets = 2;
+    static constexpr int64_t kStartRecommendTickets = 3;
+    int64_t balance = kStartBalance;
+    int64_t monthTickets = kStartMonthTickets;
+    int64_t recommendTickets = kStartRecommendTickets;
+    std::set<std::string> chapters; // chapter ids bought
+};
+DemoWallet readerWallet(const DemoService& service, const std::string& readerId);
+// Runs `change` on a copy of the reader's wallet; a successful answer is kept once the
+// copy is saved (else the answer is a server error), any other leaves it as it was.
+Envelope changeWallet(DemoService& service, const std::string& readerId,
+                      const std::function<Envelope(DemoWallet&)>& change);
+// The shelf item of a bought book (book_info, mod_time, is_buy), on the reader's shelf
+// that holds it, else the first; `shelfId` gets that shelf.
+nlohmann::json boughtBookShelfItem(DemoService& service, const DemoReader& reader, const DemoBook& book,
+                                   std::string& shelfId);
 
 } // namespace server

@@ -37,6 +37,16 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         }
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });
+    // Plain pages (help texts) are fetched with GET and sent as they are.
+    http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto page = service_.page(request.path);
+        if (!page) {
+            response.status = 404;
+            response.set_content("not found", "text/plain; charset=utf-8");
+            return;
+        }
+        response.set_content(page->body, page->contentType);
+    });
 }
 
 DemoServer::~DemoServer()

@@ -1,6 +1,7 @@
 #pragma once
 // The demo book server over HTTP: listens on 127.0.0.1, reads each POST's form, lets
-// DemoService answer it and sends the envelope enciphered with the shared pass phrase.
+// DemoService answer it and sends the envelope enciphered with the shared pass phrase;
+// a GET of one of the service's plain pages gets that page as it is (404 otherwise).
 // Owns the HTTP server and its listening thread (requests are handled on httplib's
 // worker threads); start, stop and the destructor are called from one owning thread.
 #include "server/DemoService.h"

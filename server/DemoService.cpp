@@ -76,13 +76,42 @@ const std::vector<DemoService::Route>& DemoService::routes()
     // Each area of the app adds its calls from a file of its own.
     static const std::vector<Route> all = [] {
         std::vector<Route> out = table;
-        for (auto area : {shelfScreenRoutes, storeRoutes, readerRoutes, commentRoutes}) {
+        for (auto area : {shelfScreenRoutes, storeRoutes, readerRoutes, commentRoutes, spendRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
         return out;
     }();
     return all;
+}
+
+const std::vector<DemoService::Page>& DemoService::pages()
+{
+    // Each area of the app adds its pages from a file of its own.
+    static const std::vector<Page> all = [] {
+        std::vector<Page> out;
+        for (auto area : {spendPages}) {
+            auto pages = area();
+            out.insert(out.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+        }
+        return out;
+    }();
+    return all;
+}
+
+std::optional<DemoService::PageAnswer> DemoService::page(std::string_view path) const
+{
+    if (path.starts_with('/')) path.remove_prefix(1);
+    for (const auto& entry : pages())
+        if (entry.path == path) return PageAnswer{std::string(entry.contentType), entry.body(*this)};
+    return std::nullopt;
+}
+
+std::vector<std::string> DemoService::pagePaths()
+{
+    std::vector<std::string> out;
+    for (const auto& entry : pages()) out.emplace_back(entry.path);
+    return out;
 }
 
 std::vector<std::string> DemoService::paths()
@@ -162,7 +191,12 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"is_bind_weixin", "0"},
                              {"category_prefer", json::array()}};
     return {{"reader_info", readerInfo},
-            {"prop_info", {{"rest_qmb", readerBalance(*this, reader.readerId)}, {"rest_yp", "0"}, {"rest_recommend", "0"}}},
+            {"prop_info", [&] {
+                 const DemoWallet wallet = readerWallet(*this, reader.readerId);
+                 return json{{"rest_qmb", std::to_string(wallet.balance)},
+                             {"rest_yp", std::to_string(wallet.monthTickets)},
+                             {"rest_recommend", std::to_string(wallet.recommendTickets)}};
+             }()},
             {"track_amount", "0"},
             {"following_amount", "0"},
             {"followed_amount", "0"},

@@ -68,6 +68,21 @@ public:
         Handler handler;
     };
 
+    // A plain GET page the server serves (help pages, later pictures and texts).
+    struct Page {
+        std::string_view path;        // without the leading "/"
+        std::string_view contentType; // e.g. "text/html; charset=utf-8"
+        std::function<std::string(const DemoService&)> body;
+    };
+    struct PageAnswer {
+        std::string contentType;
+        std::string body;
+    };
+    // The page at `path` (leading "/" optional), or nothing for an unknown one.
+    std::optional<PageAnswer> page(std::string_view path) const;
+    // Every page path, in table order.
+    static std::vector<std::string> pagePaths();
+
     // Runs `change` on the calling reader's stored state; its answer is kept (and the
     // state saved) only when it is a success.
     Envelope changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change);
@@ -94,6 +109,7 @@ public:
 
 private:
     static const std::vector<Route>& routes();
+    static const std::vector<Page>& pages();
 
     Envelope autoReg(const Call& call);
     Envelope autoLogin(const Call& call);

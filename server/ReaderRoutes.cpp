@@ -1,7 +1,7 @@
 // The reader's calls of the demo server: the purchase of a paid chapter. Each reader
-// has a balance of the currency (kStartBalance at first) and the chapters it bought,
-// kept in "purchases.json" under the server's data folder, rewritten atomically
-// (owner-only) after every purchase. The reading record ("bookshelf/set_last_read_chapter")
+// has a wallet: a balance of the currency, recommendation and monthly tickets (a few of
+// each at first) and the chapters it bought, kept in "purchases.json" under the
+// server's data folder, rewritten atomically (owner-only) after every change. The reading record ("bookshelf/set_last_read_chapter")
 // is answered by the service itself.
 #include "server/DemoRoutes.h"
 
@@ -23,17 +23,12 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kPurchasesFile = "purchases.json";
-// What a demo reader can spend before any recharge.
-constexpr int64_t kStartBalance = 200;
 
 constexpr std::string_view kCodeBalanceTooLow = "300005";
 constexpr std::string_view kTipBalanceTooLow = "余额不足";
 constexpr std::string_view kTipNotPaid = "该章节无需购买";
 
-struct Wallet {
-    int64_t balance = kStartBalance;
-    std::set<std::string> chapters; // chapter ids bought
-};
+using Wallet = DemoWallet;
 
 // The balances and bought chapters of every reader. Locks itself.
 class ReaderPurchases {
@@ -49,6 +44,19 @@ public:
         std::lock_guard lock(mutex_);
         const auto found = wallets_.find(readerId);
         return found == wallets_.end() ? Wallet() : found->second;
+    }
+
+    // Runs `change` on a copy of the reader's wallet; a successful answer is kept once
+    // the copy is saved, any other answer leaves the wallet as it was.
+    Envelope change(const std::string& readerId, const std::function<Envelope(Wallet&)>& change)
+    {
+        std::lock_guard lock(mutex_);
+        auto wallets = wallets_;
+        Envelope answer = change(wallets[readerId]);
+        if (answer.code != kResultCodeSuccess) return answer;
+        if (!save(wallets)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+        wallets_ = std::move(wallets);
+        return answer;
     }
 
     enum class Outcome { Bought, AlreadyOwned, TooLow, NotSaved };
@@ -90,6 +98,10 @@ private:
             if (!item.is_object()) continue;
             Wallet wallet;
             if (item.contains("balance") && item["balance"].is_number_integer()) wallet.balance = item["balance"].get<int64_t>();
+            if (item.contains("month_tickets") && item["month_tickets"].is_number_integer())
+                wallet.monthTickets = item["month_tickets"].get<int64_t>();
+            if (item.contains("recommend_tickets") && item["recommend_tickets"].is_number_integer())
+                wallet.recommendTickets = item["recommend_tickets"].get<int64_t>();
             if (item.contains("chapters") && item["chapters"].is_array())
                 for (const auto& id : item["chapters"])
                     if (id.is_string()) wallet.chapters.insert(id.get<std::string>());
@@ -101,7 +113,10 @@ private:
     {
         json list = json::object();
         for (const auto& [readerId, wallet] : wallets)
-            list[readerId] = {{"balance", wallet.balance}, {"chapters", wallet.chapters}};
+            list[readerId] = {{"balance", wallet.balance},
+                              {"month_tickets", wallet.monthTickets},
+                              {"recommend_tickets", wallet.recommendTickets},
+                              {"chapters", wallet.chapters}};
         return ns::writeFileAtomically(path_, json{{"wallets", list}}.dump(2) + "\n");
     }
 
@@ -117,9 +132,9 @@ std::optional<DemoReader> callingReader(const DemoService& service, const DemoSe
     return service.readers().authenticate(call.field("account"), call.field("login_token"));
 }
 
-// The shelf item of a bought chapter's book: on the shelf that holds it, else the
-// reader's first shelf.
-json shelfItem(DemoService& service, const DemoReader& reader, const DemoBook& book, std::string& shelfId)
+} // namespace
+
+json boughtBookShelfItem(DemoService& service, const DemoReader& reader, const DemoBook& book, std::string& shelfId)
 {
     int64_t modTime = 0;
     for (const auto& shelf : reader.shelves) {
@@ -134,6 +149,8 @@ json shelfItem(DemoService& service, const DemoReader& reader, const DemoBook& b
             {"mod_time", std::to_string(modTime)},
             {"is_buy", "0"}};
 }
+
+namespace {
 
 // "chapter/buy": one paid chapter for the logged-in reader.
 Envelope buyChapter(DemoService& service, const DemoService::Call& call)
@@ -156,7 +173,7 @@ Envelope buyChapter(DemoService& service, const DemoService::Call& call)
     info["auth_access"] = "1";
     data["chapter_info"] = info;
     std::string shelfId;
-    data["book_info"] = shelfItem(service, *call.reader, *book, shelfId);
+    data["book_info"] = boughtBookShelfItem(service, *call.reader, *book, shelfId);
     data["shelf_id"] = shelfId;
     return Envelope::success(std::move(data));
 }
@@ -213,10 +230,21 @@ bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, c
 
 std::string readerBalance(const DemoService& service, const std::string& readerId)
 {
+    return std::to_string(readerWallet(service, readerId).balance);
+}
+
+DemoWallet readerWallet(const DemoService& service, const std::string& readerId)
+{
     // NOTE: the area state is made on first use, which changes the service's table of
     // states but not what the caller sees of the service.
     auto& mutableService = const_cast<DemoService&>(service);
-    return std::to_string(mutableService.areaState<ReaderPurchases>().wallet(readerId).balance);
+    return mutableService.areaState<ReaderPurchases>().wallet(readerId);
+}
+
+Envelope changeWallet(DemoService& service, const std::string& readerId,
+                      const std::function<Envelope(DemoWallet&)>& change)
+{
+    return service.areaState<ReaderPurchases>().change(readerId, change);
 }
 
 std::vector<DemoService::Route> readerRoutes()

@@ -1,28 +1,25 @@
 #include "purchase/spend/QMOperateView.h"
 
 #include "core/model/QMUserBase.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFactory.h"
-#include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Window.h"
+#include "purchase/spend/QMAwardView.h"
+#include "purchase/spend/QMSpendStyle.h"
+#include "purchase/spend/QMSubscribeView.h"
+#include "purchase/spend/QMTicketView.h"
+
+using spendstyle::screenHeight;
+using spendstyle::screenWidth;
+using spendstyle::sideMargin;
 
 namespace {
 
-double sideMargin()
+std::int64_t readerValue(const std::optional<std::string>& text)
 {
-    return ns::Device::current().isPad() ? 25 : 15;
-}
-
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
-
-double screenHeight()
-{
-    return ns::Device::current().screenHeight();
+    return ns::integerValueOfText(QMSafeString(text));
 }
 
 } // namespace
@@ -46,14 +43,15 @@ void QMOperateView::setType(std::uint64_t type)
 {
     m_type = type;
     ui::Rect frame = this->frame();
-    frame.size.height = type == kTypeSubscribe ? 170 : 210;
-    if (type == kTypeAward && ns::Device::current().isPad()) frame.size.height = 165;
+    if (type == kTypeAward && spendstyle::isPad()) frame.size.height = 165;
+    else if (type == kTypeSubscribe) frame.size.height = 170;
+    else frame.size.height = 210;
     setFrame(frame);
     const auto old = subviews();
     for (const auto& view : old) view->removeFromSuperview();
-    m_toggle.reset();
+    m_page.reset();
     buildTopStrip();
-    if (type == kTypeSubscribe) buildSubscribePage();
+    buildPage(type);
 }
 
 void QMOperateView::buildTopStrip()
@@ -64,19 +62,13 @@ void QMOperateView::buildTopStrip()
     const auto reader = QMUserBase::shareInstance();
     auto balance = UIFactory::laeblWithFrame(ui::Rect{margin, caption->frame().maxY() + 7, 100, 0},
                                              QMSafeString(reader->rest_qmb), 13, ui::Color::white(), 1);
+    balance->setAccessibilityIdentifier("rest_qmb");
     addSubview(balance);
 
     auto recharge = ui::Button::create({screenWidth() - margin - 80, 30 - 12.5, 80, 25});
     recharge->setTitle(std::string(kRechargeTitle));
-    recharge->setTitleColor(ui::Color::white());
-    recharge->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(13));
-    recharge->setBackgroundColor(DefaultColor::defaultGreenColor());
-    recharge->setCornerRadius(12.5);
-    recharge->setClipsToBounds(true);
-    recharge->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [this](ui::Control&) {
-        if (auto owner = delegate.lock()) owner->jumpToStore();
-        hide();
-    });
+    spendstyle::makeGreenCapsule(*recharge);
+    recharge->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [this](ui::Control&) { gotoAppStore(); });
     addSubview(recharge);
 
     auto line = ui::View::create({margin, 59, screenWidth() - 2 * margin, 0.5});
@@ -84,57 +76,107 @@ void QMOperateView::buildTopStrip()
     addSubview(line);
 }
 
-void QMOperateView::buildSubscribePage()
+void QMOperateView::buildPage(std::uint64_t type)
 {
-    auto page = ui::View::create({0, 60, screenWidth(), 110});
-    const double margin = sideMargin();
-
-    m_toggle = ui::Button::create({margin, 31 - 10.5, 21, 21});
-    m_toggle->setTag(kToggleTag);
-    m_toggle->setBorderColor(DefaultColor::defaultGreenColor());
-    m_toggle->setBorderWidth(1);
-    m_toggle->setCornerRadius(3);
-    m_toggle->setTitle(std::string("✓"), ui::ControlStateSelected);
-    m_toggle->setTitleColor(DefaultColor::defaultGreenColor(), ui::ControlStateSelected);
-    m_toggle->setSelected(m_subscribeBtnSelected);
-    m_toggle->setAccessibilityIdentifier(kAutoSubscribeCaption);
-    m_toggle->addTarget(weak_from_this(), ui::ControlEventTouchUpInside,
-                        [this](ui::Control&) { subscribeBtnClicked(kToggleTag); });
-    page->addSubview(m_toggle);
-    auto toggleLabel = UIFactory::laeblWithFrame(ui::Rect{m_toggle->frame().maxX() + 10, 0, 0, 21},
-                                                 kAutoSubscribeCaption, 13, ui::Color::white(), 0);
-    toggleLabel->setCenter({toggleLabel->center().x, m_toggle->center().y});
-    page->addSubview(toggleLabel);
-
-    auto whole = ui::Button::create({margin, m_toggle->frame().maxY() + 30, 95, 25});
-    whole->setTag(kSubscribeAllTag);
-    whole->setTitle(std::string(kSubscribeAllTitle));
-    whole->setTitleColor(ui::Color::white());
-    whole->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(13));
-    whole->setBackgroundColor(DefaultColor::defaultGreenColor());
-    whole->setCornerRadius(12.5);
-    whole->setClipsToBounds(true);
-    whole->addTarget(weak_from_this(), ui::ControlEventTouchUpInside,
-                     [this](ui::Control&) { subscribeBtnClicked(kSubscribeAllTag); });
-    page->addSubview(whole);
-    addSubview(page);
+    const bool pad = spendstyle::isPad();
+    const double width = screenWidth();
+    const auto self = std::static_pointer_cast<QMOperateView>(shared_from_this());
+    switch (type) {
+    case kTypeAward: {
+        auto page = QMAwardView::create(width);
+        page->setFrame({0, 60, width, pad ? 105.0 : 150.0});
+        page->delegate = std::static_pointer_cast<QMAwardDelegate>(self);
+        if (pad) page->layoutForPad();
+        m_page = page;
+        break;
+    }
+    case kTypeRecommend: {
+        auto page = QMRecommendView::create({pad ? 10.0 : 0.0, 60, pad ? width - 20 : width, 150});
+        page->delegate = std::static_pointer_cast<QMRecommendDelegate>(self);
+        m_page = page;
+        break;
+    }
+    case kTypeMonthVote: {
+        auto page = QMCastMonthVoteView::create({pad ? 10.0 : 0.0, 60, pad ? width - 20 : width, 150});
+        page->delegate = std::static_pointer_cast<QMCastMonthDelegate>(self);
+        m_page = page;
+        break;
+    }
+    case kTypeSubscribe: {
+        auto page = QMSubscribeView::create(width);
+        page->setFrame({0, 60, width, 110});
+        page->delegate = std::static_pointer_cast<QMSubscribeDelegate>(self);
+        if (pad) page->layoutForPad();
+        page->setBuyBtnState(m_subscribeBtnSelected);
+        m_page = page;
+        break;
+    }
+    default: return; // the strip alone
+    }
+    addSubview(m_page);
 }
 
-void QMOperateView::subscribeBtnClicked(int tag)
+std::shared_ptr<ui::Button> QMOperateView::toggleButton() const
 {
-    auto owner = delegate.lock();
-    if (tag == kToggleTag && m_toggle) {
-        if (owner) {
-            if (m_toggle->isSelected())
-                owner->cancelSubscribeSingleChapter();
-            else
-                owner->subscribe(false);
-        }
-        if (m_toggle) m_toggle->setSelected(!m_toggle->isSelected());
-    } else if (tag == kSubscribeAllTag) {
-        if (owner) owner->subscribe(true);
-    }
+    auto page = std::dynamic_pointer_cast<QMSubscribeView>(m_page);
+    return page ? page->firstBtn : nullptr;
+}
+
+template <class Call>
+void QMOperateView::answer(Call call)
+{
+    if (auto owner = delegate.lock()) call(*owner);
     hide();
+}
+
+void QMOperateView::award(std::int64_t amount)
+{
+    if (readerValue(QMUserBase::shareInstance()->rest_qmb) < amount) {
+        QMHandle::showAlertViewWith(kNoMoneyToast);
+        hide();
+        return;
+    }
+    answer([amount](OperateDelegate& owner) { owner.awardMoney(amount); });
+}
+
+void QMOperateView::castRecommendVoteWith(std::int64_t count)
+{
+    if (readerValue(QMUserBase::shareInstance()->rest_recommend) < count) {
+        QMHandle::showAlertViewWith(kNoRecommendToast);
+        hide();
+        return;
+    }
+    answer([count](OperateDelegate& owner) { owner.castRecommendVote(count); });
+}
+
+void QMOperateView::castMonthVoteWith(std::int64_t count)
+{
+    if (readerValue(QMUserBase::shareInstance()->rest_yp) < count) {
+        QMHandle::showAlertViewWith(kNoMonthTicketToast);
+        hide();
+        return;
+    }
+    answer([count](OperateDelegate& owner) { owner.castMonthVote(count); });
+}
+
+void QMOperateView::showMessageWithGetYP()
+{
+    answer([](OperateDelegate& owner) { owner.showGetYP(); });
+}
+
+void QMOperateView::subscribeAll(bool wholeBook)
+{
+    answer([wholeBook](OperateDelegate& owner) { owner.subscribe(wholeBook); });
+}
+
+void QMOperateView::cacnelAutoSubscribeState()
+{
+    answer([](OperateDelegate& owner) { owner.cancelSubscribeSingleChapter(); });
+}
+
+void QMOperateView::gotoAppStore()
+{
+    answer([](OperateDelegate& owner) { owner.jumpToStore(); });
 }
 
 void QMOperateView::show()
@@ -143,8 +185,8 @@ void QMOperateView::show()
     if (!window) return;
     m_isHide = false;
     window->addSubview(shared_from_this());
+    // It slides from where it is: below the screen after a hide, in place when shown.
     ui::Rect start = frame();
-    start.origin.y = screenHeight();
     start.size.width = screenWidth();
     setFrame(start);
     const double height = start.size.height;
@@ -166,6 +208,7 @@ void QMOperateView::hide()
             hidden.origin.y = screenHeight();
             setFrame(hidden);
         },
+        // A sheet shown again while it slid away stays on screen.
         [weak](bool) {
             auto self = std::static_pointer_cast<QMOperateView>(weak.lock());
             if (self && self->m_isHide) self->removeFromSuperview();

@@ -1,11 +1,14 @@
 #pragma once
 // The operation sheet: a dark panel that slides up from the bottom of the key window
-// with the reader's currency balance, a button to the recharge centre and one page.
-// This build has the subscribe page only (the automatic-subscription toggle and the
-// whole-book button); the reward and ticket pages show the top strip alone. One sheet
-// serves the process (shareInstance); its owner picks the page with setType, makes
-// itself the delegate and calls show. Holds the delegate weakly. Main queue only.
+// with the reader's currency balance, a button to the recharge centre and one of four
+// pages (reward, recommendation tickets, monthly tickets, subscription). The pages only
+// collect a choice; the sheet checks it against the reader's balance or tickets,
+// refuses with a toast when they do not suffice, else hands it to its delegate, and
+// slides away in either case. One sheet serves the process (shareInstance); its owner
+// picks the page with setType, makes itself the delegate and calls show. Holds the
+// delegate weakly. Main queue only.
 #include "purchase/spend/OperateDelegate.h"
+#include "purchase/spend/QMSpendPageDelegates.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -13,7 +16,13 @@
 #include <cstdint>
 #include <memory>
 
-class QMOperateView : public ui::View {
+class QMSubscribeView;
+
+class QMOperateView : public ui::View,
+                      public QMAwardDelegate,
+                      public QMRecommendDelegate,
+                      public QMCastMonthDelegate,
+                      public QMSubscribeDelegate {
 public:
     // Page types.
     static constexpr std::uint64_t kTypeAward = 0;
@@ -23,10 +32,9 @@ public:
 
     static constexpr const char* kBalanceCaption = "您的青芒币余额:";
     static constexpr const char* kRechargeTitle = "充值中心";
-    static constexpr const char* kAutoSubscribeCaption = "自动订阅下一章";
-    static constexpr const char* kSubscribeAllTitle = "订阅全本";
-    static constexpr int kToggleTag = 100;
-    static constexpr int kSubscribeAllTag = 101;
+    static constexpr const char* kNoMoneyToast = "您的青芒币不足";
+    static constexpr const char* kNoRecommendToast = "您的推荐票不足";
+    static constexpr const char* kNoMonthTicketToast = "您的月票不足";
     static constexpr double kDuration = 0.25;
 
     static const std::shared_ptr<QMOperateView>& shareInstance();
@@ -46,19 +54,33 @@ public:
     void show();
     void hide();
 
-    // The subscribe page's toggle (selected: automatic subscription on).
-    const std::shared_ptr<ui::Button>& toggleButton() const { return m_toggle; }
+    // The page built last (nothing for a type above 3).
+    const std::shared_ptr<ui::View>& page() const { return m_page; }
+    // The subscribe page's toggle while that page is shown.
+    std::shared_ptr<ui::Button> toggleButton() const;
+
+    // --- what the pages send -----------------------------------------------------
+    void award(std::int64_t amount) override;
+    void castRecommendVoteWith(std::int64_t count) override;
+    void castMonthVoteWith(std::int64_t count) override;
+    void showMessageWithGetYP() override;
+    void subscribeAll(bool wholeBook) override;
+    void cacnelAutoSubscribeState() override;
+    // The recharge button.
+    void gotoAppStore();
 
     explicit QMOperateView(ui::Rect frame);
     std::string className() const override { return "QMOperateView"; }
 
 private:
     void buildTopStrip();
-    void buildSubscribePage();
-    void subscribeBtnClicked(int tag);
+    void buildPage(std::uint64_t type);
+    // Calls `call` on the delegate when one is set, then hides the sheet.
+    template <class Call>
+    void answer(Call call);
 
     std::uint64_t m_type = kTypeAward;
     bool m_isHide = true;
     bool m_subscribeBtnSelected = false;
-    std::shared_ptr<ui::Button> m_toggle;
+    std::shared_ptr<ui::View> m_page;
 };

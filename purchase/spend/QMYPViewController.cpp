@@ -1,0 +1,15 @@
+#include "purchase/spend/QMYPViewController.h"
+
+#include "core/QMConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/WebView.h"
+
+void QMYPViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    const auto& device = ns::Device::current();
+    m_webView = ui::WebView::create({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    view()->addSubview(m_webView);
+    m_webView->loadRequest(kServerBaseURL() + kPagePath);
+}

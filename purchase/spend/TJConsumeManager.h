@@ -1,0 +1,52 @@
+#pragma once
+// The five ways a logged-in reader spends on one book: recommendation tickets, monthly
+// tickets, a reward in the currency, the price of the rest of the book and the purchase
+// of the whole book. Each operation sends one request through the block-style client,
+// brings the stored reader record (and for a purchase the book's rows) up to date from
+// the answer, then calls back once on the main queue. It compares no balance (the
+// sheets do that before the reader's choice reaches the caller) and shows nothing (the
+// request client reports failures). No state of its own; main queue only.
+#include "core/model/QMBook.h"
+#include "core/model/QMEveryChapter.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+class TJConsumeManager {
+public:
+    static constexpr const char* kRecommendPath = "book/give_recommend";
+    static constexpr const char* kTicketPath = "book/give_yp";
+    static constexpr const char* kAwardPath = "book/reward";
+    static constexpr const char* kPricePath = "book/get_price";
+    static constexpr const char* kBuyPath = "book/buy";
+
+    using Success = std::function<void()>;
+    using Failure = std::function<void()>;
+    // The monthly tickets the spending earned (0 or less: none).
+    using TicketSuccess = std::function<void(std::int64_t tickets)>;
+    // First and last chapter still to buy (null when none), their count and total price.
+    using PriceSuccess = std::function<void(std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last,
+                                            std::int64_t chapterCount, std::int64_t price)>;
+    // The book as now stored, and the monthly tickets the purchase earned.
+    using BuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets)>;
+
+    static void tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
+                                       Failure failuer);
+    static void tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
+                                    Failure failuer);
+    static void tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, TicketSuccess success,
+                                   Failure failuer);
+    static void tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
+                                            Failure failuer);
+    static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
+                                                   Failure failuer);
+
+    // The book row a purchase answer's shelf item describes: the item's book with the
+    // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item
+    // names no book (the stored row is then left as it is).
+    static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const std::string& shelfId);
+    // Stores `book` in place of its row and archives its newest chapter from the item.
+    static void storeBoughtBook(const QMBook& book, const nlohmann::json& item);
+};

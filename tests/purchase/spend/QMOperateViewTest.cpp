@@ -1,0 +1,315 @@
+// The operation sheet: its heights and pages on phone and tablet, the checks against the
+// reader's balance and tickets, the counter, the reward labels by VIP grade, the
+// subscribe toggle, the recharge button, and showing while a hide runs.
+#include "tests/purchase/spend/SpendFixture.h"
+
+#include "platform/ui/Label.h"
+#include "purchase/spend/QMAwardView.h"
+#include "purchase/spend/QMSpendIcons.h"
+#include "purchase/spend/QMSubscribeView.h"
+#include "purchase/spend/QMTicketView.h"
+#include "frame/kit/DefaultColor.h"
+
+#include <gtest/gtest.h>
+
+namespace spendtest {
+namespace {
+
+class QMOperateViewTest : public SpendTest {
+protected:
+    // The shared sheet on `type` with a recording owner, shown and at rest.
+    std::shared_ptr<QMOperateView> showSheet(std::uint64_t type)
+    {
+        const auto& sheet = QMOperateView::shareInstance();
+        sheet->setType(type);
+        sheet->delegate = owner;
+        sheet->show();
+        driver->wait(0.5);
+        return sheet;
+    }
+
+    template <class Page>
+    std::shared_ptr<Page> page() const
+    {
+        return std::dynamic_pointer_cast<Page>(QMOperateView::shareInstance()->page());
+    }
+
+    std::shared_ptr<RecordingOwner> owner = std::make_shared<RecordingOwner>();
+};
+
+TEST_F(QMOperateViewTest, HeightsAndPagesOnPhoneAndTablet)
+{
+    struct Case {
+        ns::UserInterfaceIdiom idiom;
+        std::uint64_t type;
+        double sheetHeight;
+        ui::Rect pageFrame;
+    };
+    const std::vector<Case> cases = {
+        {ns::UserInterfaceIdiom::Phone, 0, 210, {0, 60, 375, 150}},
+        {ns::UserInterfaceIdiom::Phone, 1, 210, {0, 60, 375, 150}},
+        {ns::UserInterfaceIdiom::Phone, 2, 210, {0, 60, 375, 150}},
+        {ns::UserInterfaceIdiom::Phone, 3, 170, {0, 60, 375, 110}},
+        {ns::UserInterfaceIdiom::Pad, 0, 165, {0, 60, 768, 105}},
+        {ns::UserInterfaceIdiom::Pad, 1, 210, {10, 60, 748, 150}},
+        {ns::UserInterfaceIdiom::Pad, 2, 210, {10, 60, 748, 150}},
+        {ns::UserInterfaceIdiom::Pad, 3, 170, {0, 60, 768, 110}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << (c.idiom == ns::UserInterfaceIdiom::Pad ? " tablet" : " phone"));
+        ns::Device::current().setIdiom(c.idiom);
+        const auto sheet = showSheet(c.type);
+        const double screenHeight = ns::Device::current().screenHeight();
+        EXPECT_EQ(sheet->frame().size.height, c.sheetHeight);
+        EXPECT_EQ(sheet->frame().origin.y, screenHeight - c.sheetHeight);
+        ASSERT_TRUE(sheet->page());
+        EXPECT_EQ(sheet->page()->frame(), c.pageFrame);
+        sheet->hide();
+        driver->wait(0.5);
+    }
+    // A type above 3 keeps the strip alone.
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    const auto sheet = showSheet(7);
+    EXPECT_FALSE(sheet->page());
+    EXPECT_TRUE(driver->findByText(QMOperateView::kRechargeTitle));
+}
+
+TEST_F(QMOperateViewTest, TheSheetIsDarkWithTheBalanceOnTop)
+{
+    QMUserBase::shareInstance()->rest_qmb = "321";
+    const auto sheet = showSheet(QMOperateView::kTypeAward);
+    EXPECT_TRUE(driver->findByText("321"));
+    EXPECT_TRUE(driver->findByText(QMOperateView::kBalanceCaption));
+    const auto path = std::filesystem::path(::testing::TempDir()) / "operate_sheet.png";
+    ASSERT_TRUE(driver->screenshot(path));
+    const auto shot = ui::Image::fromFile(path);
+    ASSERT_TRUE(shot);
+    const double scale = shot->pixelWidth() / ns::Device::current().screenWidth();
+    const double top = ns::Device::current().screenHeight() - 210;
+    // A point of the strip away from any text: the sheet's dark grey.
+    const ui::Color dark = shot->pixelAt(int(300 * scale), int((top + 55) * scale));
+    EXPECT_NEAR(dark.red, 62 / 255.0, 0.02);
+    EXPECT_NEAR(dark.green, 69 / 255.0, 0.02);
+    EXPECT_NEAR(dark.blue, 77 / 255.0, 0.02);
+    // The recharge button: green.
+    const auto recharge = driver->findByText(QMOperateView::kRechargeTitle);
+    ASSERT_TRUE(recharge);
+    const ui::Rect r = driver->visibleRect(recharge);
+    const ui::Color green = shot->pixelAt(int((r.origin.x + 8) * scale), int((r.origin.y + r.size.height / 2) * scale));
+    EXPECT_NEAR(green.green, DefaultColor::defaultGreenColor().green, 0.05);
+}
+
+TEST_F(QMOperateViewTest, ChoicesAreCheckedAgainstTheReaderBeforeTheOwnerHearsOfThem)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t type;
+        const char* restQmb;
+        const char* restRecommend;
+        const char* restYp;
+        std::function<void(QMOperateView&)> choose;
+        std::string toast;     // empty: none
+        std::string ownerCall; // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"reward above the balance", 0, "9999", "0", "0", [](QMOperateView& s) { s.award(10000); }, "您的青芒币不足", ""},
+        {"reward equal to the balance", 0, "10000", "0", "0", [](QMOperateView& s) { s.award(10000); }, "",
+         "awardMoney:10000"},
+        {"no monthly tickets", 2, "0", "0", "0", [](QMOperateView& s) { s.castMonthVoteWith(1); }, "您的月票不足", ""},
+        {"monthly tickets enough", 2, "0", "0", "2", [](QMOperateView& s) { s.castMonthVoteWith(2); }, "",
+         "castMonthVote:2"},
+        {"too few recommendation tickets", 1, "0", "1", "0", [](QMOperateView& s) { s.castRecommendVoteWith(2); },
+         "您的推荐票不足", ""},
+        {"recommendation tickets enough", 1, "0", "3", "0", [](QMOperateView& s) { s.castRecommendVoteWith(3); }, "",
+         "castRecommendVote:3"},
+        {"help on monthly tickets", 2, "0", "0", "0", [](QMOperateView& s) { s.showMessageWithGetYP(); }, "",
+         "showGetYP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = QMUserBase::shareInstance();
+        reader->rest_qmb = c.restQmb;
+        reader->rest_recommend = c.restRecommend;
+        reader->rest_yp = c.restYp;
+        owner->calls.clear();
+        app->clear();
+        const auto sheet = showSheet(c.type);
+        c.choose(*sheet);
+        EXPECT_TRUE(sheet->isHide());
+        EXPECT_EQ(app->toastMessages(), c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
+        EXPECT_EQ(owner->calls, c.ownerCall.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ownerCall});
+        driver->wait(0.5);
+        EXPECT_FALSE(onScreen(sheet));
+    }
+}
+
+TEST_F(QMOperateViewTest, TheRewardPageTakesOneAmountAndNeedsOne)
+{
+    QMUserBase::shareInstance()->rest_qmb = "2000";
+    showSheet(QMOperateView::kTypeAward);
+    const auto award = page<QMAwardView>();
+    ASSERT_TRUE(award);
+    EXPECT_EQ(award->number, 0);
+    // Confirm without an amount: a toast, and the sheet stays.
+    ASSERT_TRUE(driver->tap(QMAwardView::kConfirmTitle));
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{QMAwardView::kNoAmountToast});
+    EXPECT_FALSE(QMOperateView::shareInstance()->isHide());
+    EXPECT_TRUE(owner->calls.empty());
+
+    ASSERT_TRUE(driver->tapView(award->thirdBtn));
+    EXPECT_EQ(award->number, 10000);
+    ASSERT_TRUE(driver->tapView(award->secondBtn));
+    EXPECT_EQ(award->number, 1500);
+    EXPECT_TRUE(award->secondBtn->isSelected());
+    EXPECT_FALSE(award->thirdBtn->isSelected());
+    EXPECT_EQ(award->secondBtn->currentImage()->name(), QMSpendIcons::kAmountSelected);
+    ASSERT_TRUE(driver->tap(QMAwardView::kConfirmTitle));
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"awardMoney:1500"});
+}
+
+TEST_F(QMOperateViewTest, RewardLabelsFollowTheVipGrade)
+{
+    struct Case {
+        const char* vip;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        {"3", {"100", "1500 (赠送2张月票)", "10000 (赠送12张月票)", "100000 (赠送132张月票)"}},
+        {"2", {"100", "1500 (赠送1张月票)", "10000 (赠送6张月票)", "100000 (赠送66张月票)"}},
+        {"0", {"100", "1500 (VIP送月票)", "10000 (VIP送月票)", "100000 (VIP送月票)"}},
+        {"", {"100", "1500 (VIP送月票)", "10000 (VIP送月票)", "100000 (VIP送月票)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vip);
+        QMUserBase::shareInstance()->vip_lv = c.vip;
+        QMOperateView::shareInstance()->setType(QMOperateView::kTypeAward);
+        const auto award = page<QMAwardView>();
+        ASSERT_TRUE(award);
+        EXPECT_EQ((std::vector<std::string>{award->firstLabel->text(), award->secondLabel->text(),
+                                            award->thirdLabel->text(), award->forthLabel->text()}),
+                  c.labels);
+    }
+}
+
+TEST_F(QMOperateViewTest, TheTabletRewardPageLaysItsAmountsOutInTwoRows)
+{
+    useTablet();
+    showSheet(QMOperateView::kTypeAward);
+    const auto award = page<QMAwardView>();
+    ASSERT_TRUE(award);
+    EXPECT_EQ(award->firstBtn->frame(), (ui::Rect{25, 26.25 - 10.5, 21, 21}));
+    EXPECT_EQ(award->secondBtn->frame(), (ui::Rect{378, 26.25 - 10.5, 21, 21}));
+    EXPECT_EQ(award->forthBtn->frame(), (ui::Rect{378, 78.75 - 10.5, 21, 21}));
+    EXPECT_EQ(award->forthLabel->frame().origin.x, 378 + 21 + 8);
+    EXPECT_EQ(award->confirmBtn->frame().maxX(), 768 - 25);
+    EXPECT_EQ(award->confirmBtn->frame().size.width, 75);
+}
+
+TEST_F(QMOperateViewTest, TheCounterNeverDropsBelowOne)
+{
+    QMUserBase::shareInstance()->rest_recommend = "7";
+    showSheet(QMOperateView::kTypeRecommend);
+    const auto vote = page<QMRecommendView>();
+    ASSERT_TRUE(vote);
+    EXPECT_EQ(vote->voteLabel->text(), "7");
+    EXPECT_EQ(vote->selectLabel->text(), "1");
+    auto minusImage = [&] { return vote->reductionBtn->currentImage()->name(); };
+    EXPECT_EQ(minusImage(), QMSpendIcons::kReductionNormal);
+
+    ASSERT_TRUE(driver->tapView(vote->reductionBtn));
+    EXPECT_EQ(vote->number, 1);
+    EXPECT_EQ(minusImage(), QMSpendIcons::kReductionNormal);
+    ASSERT_TRUE(driver->tapView(vote->addBtn));
+    ASSERT_TRUE(driver->tapView(vote->addBtn));
+    ASSERT_TRUE(driver->tapView(vote->reductionBtn));
+    EXPECT_EQ(vote->number, 2);
+    EXPECT_EQ(vote->selectLabel->text(), "2");
+    EXPECT_EQ(minusImage(), QMSpendIcons::kReductionActive);
+    EXPECT_EQ(vote->reductionBtn->borderColor(), DefaultColor::defaultGreenColor());
+    ASSERT_TRUE(driver->tapView(vote->reductionBtn));
+    EXPECT_EQ(vote->number, 1);
+    EXPECT_EQ(minusImage(), QMSpendIcons::kReductionNormal);
+    ASSERT_TRUE(driver->tapView(vote->addBtn));
+    ASSERT_TRUE(driver->tap(QMRecommendView::kConfirmTitle));
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"castRecommendVote:2"});
+
+    // The monthly-ticket page shows the monthly tickets and opens their help.
+    QMUserBase::shareInstance()->rest_yp = "4";
+    owner->calls.clear();
+    showSheet(QMOperateView::kTypeMonthVote);
+    const auto month = page<QMCastMonthVoteView>();
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->voteLabel->text(), "4");
+    ASSERT_TRUE(driver->tap(QMCastMonthVoteView::kProblemTitle));
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"showGetYP"});
+}
+
+TEST_F(QMOperateViewTest, TheSubscribeToggleAndTheWholeBookButton)
+{
+    struct Case {
+        bool subscribed;
+        int tag;
+        std::string call;
+    };
+    for (const auto& c : std::vector<Case>{{true, QMSubscribeView::kToggleTag, "cancelSubscribeSingleChapter"},
+                                           {false, QMSubscribeView::kToggleTag, "subscribe:NO"},
+                                           {true, QMSubscribeView::kSubscribeAllTag, "subscribe:YES"},
+                                           {false, QMSubscribeView::kSubscribeAllTag, "subscribe:YES"}}) {
+        SCOPED_TRACE(c.call);
+        owner->calls.clear();
+        QMOperateView::shareInstance()->setSubscribeState(c.subscribed);
+        const auto sheet = showSheet(QMOperateView::kTypeSubscribe);
+        const auto subscribe = page<QMSubscribeView>();
+        ASSERT_TRUE(subscribe);
+        EXPECT_EQ(subscribe->firstBtn->isSelected(), c.subscribed);
+        EXPECT_EQ(subscribe->firstBtn->currentImage()->name(),
+                  c.subscribed ? QMSpendIcons::kToggleSelected : QMSpendIcons::kToggleNormal);
+        ASSERT_TRUE(driver->tapView(c.tag == QMSubscribeView::kToggleTag ? subscribe->firstBtn : subscribe->secondBtn));
+        EXPECT_EQ(owner->calls, std::vector<std::string>{c.call});
+        if (c.tag == QMSubscribeView::kToggleTag) {
+            EXPECT_EQ(subscribe->firstBtn->isSelected(), !c.subscribed);
+        }
+        EXPECT_TRUE(sheet->isHide());
+        driver->wait(0.5);
+    }
+    // The tablet layout starts 25 points in, the button 30 points below the toggle.
+    useTablet();
+    showSheet(QMOperateView::kTypeSubscribe);
+    const auto subscribe = page<QMSubscribeView>();
+    EXPECT_EQ(subscribe->firstBtn->frame(), (ui::Rect{25, 20.5, 21, 21}));
+    EXPECT_EQ(subscribe->secondBtn->frame(), (ui::Rect{25, 71.5, 95, 25}));
+    EXPECT_EQ(subscribe->subscribeAllLabel->center().y, subscribe->secondBtn->center().y);
+}
+
+TEST_F(QMOperateViewTest, TheRechargeButtonOpensTheRechargeCentreOnEveryPage)
+{
+    for (std::uint64_t type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        owner->calls.clear();
+        const auto sheet = showSheet(type);
+        ASSERT_TRUE(driver->tap(QMOperateView::kRechargeTitle));
+        EXPECT_EQ(owner->calls, std::vector<std::string>{"jumpToStore"});
+        EXPECT_TRUE(sheet->isHide());
+        driver->wait(0.5);
+    }
+    // Without an owner the sheet closes all the same.
+    const auto sheet = showSheet(QMOperateView::kTypeAward);
+    sheet->delegate.reset();
+    ASSERT_TRUE(driver->tap(QMOperateView::kRechargeTitle));
+    EXPECT_TRUE(sheet->isHide());
+}
+
+TEST_F(QMOperateViewTest, ASheetShownWhileItSlidesAwayStaysOnScreen)
+{
+    const auto sheet = showSheet(QMOperateView::kTypeSubscribe);
+    sheet->hide();
+    driver->wait(0.1);
+    sheet->show();
+    driver->wait(1);
+    EXPECT_FALSE(sheet->isHide());
+    EXPECT_TRUE(onScreen(sheet));
+    EXPECT_EQ(sheet->frame().origin.y, ns::Device::current().screenHeight() - 170);
+}
+
+} // namespace
+} // namespace spendtest

@@ -1,0 +1,217 @@
+// The spend client: what each operation sends, what it stores from the answer and what
+// it hands back, and that a failed or broken answer changes nothing stored.
+#include "tests/purchase/spend/SpendFixture.h"
+
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/store/ArchiveManager.h"
+#include "frame/util/QMSafeString.h"
+#include "purchase/spend/TJConsumeManager.h"
+
+#include <gtest/gtest.h>
+
+namespace spendtest {
+namespace {
+
+using nlohmann::json;
+
+json readerAnswer(const std::string& qmb, const std::string& yp, const std::string& recommend)
+{
+    return {{"reader_info", {{"account", "reader1"}, {"reader_name", "读者"}}},
+            {"prop_info", {{"rest_qmb", qmb}, {"rest_yp", yp}, {"rest_recommend", recommend}}}};
+}
+
+json chapterJSON(int index, const std::string& paid, const std::string& access)
+{
+    return {{"chapter_id", "8800" + std::to_string(index)}, {"book_id", kBookId}, {"division_id", "8801"},
+            {"chapter_index", index}, {"chapter_title", "第" + std::to_string(index) + "章"},
+            {"is_paid", paid}, {"auth_access", access}, {"is_valid", "1"}, {"unit_qmb", paid == "1" ? "3" : "0"}};
+}
+
+class TJConsumeManagerTest : public SpendTest {
+protected:
+    template <class Done>
+    bool waitFor(const Done& done)
+    {
+        return driver->waitUntil(done, 5);
+    }
+};
+
+TEST_F(TJConsumeManagerTest, VotesAndRewardSendTheirCountsAndStoreTheReader)
+{
+    QMUserBase::shareInstance()->rest_yp = "3";
+    server.route("book/give_recommend", test::FakeAnswer::success(readerAnswer("50", "3", "1")));
+    server.route("book/give_yp", test::FakeAnswer::success(readerAnswer("50", "2", "1")));
+    server.route("book/reward", test::FakeAnswer::success(readerAnswer("0", "9", "1")));
+
+    int votes = 0;
+    TJConsumeManager::tjConsumeRecommendBook(book(), 2, [&] { ++votes; }, {});
+    ASSERT_TRUE(waitFor([&] { return votes == 1; }));
+    auto sent = server.lastRequestTo("book/give_recommend");
+    EXPECT_EQ(sent->field("count"), "2");
+    EXPECT_EQ(sent->field("book_id"), kBookId);
+    EXPECT_EQ(sent->field("account"), "reader1");
+    EXPECT_EQ(sent->field("login_token"), "token1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_recommend), "1");
+    ASSERT_TRUE(QMUserBaseDAL::getUserInfomationFromDB());
+    EXPECT_EQ(QMSafeString(QMUserBaseDAL::getUserInfomationFromDB()->rest_recommend), "1");
+
+    TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++votes; }, {});
+    ASSERT_TRUE(waitFor([&] { return votes == 2; }));
+    EXPECT_EQ(server.lastRequestTo("book/give_yp")->field("count"), "1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_yp), "2");
+
+    // The tickets a reward earned: the answer's count less the one held before (2 -> 9).
+    std::optional<std::int64_t> earned;
+    TJConsumeManager::tjConsumeAwardBook(book(), 1500, [&](std::int64_t n) { earned = n; }, {});
+    ASSERT_TRUE(waitFor([&] { return earned.has_value(); }));
+    EXPECT_EQ(server.lastRequestTo("book/reward")->field("qmb"), "1500");
+    EXPECT_EQ(*earned, 7);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "0");
+
+    // An answer without the tickets reads them as 0.
+    server.route("book/reward", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
+    earned.reset();
+    TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t n) { earned = n; }, {});
+    ASSERT_TRUE(waitFor([&] { return earned.has_value(); }));
+    EXPECT_EQ(*earned, -9);
+}
+
+TEST_F(TJConsumeManagerTest, AFailureCallsOnlyTheFailureAndKeepsTheReader)
+{
+    QMUserBase::shareInstance()->rest_recommend = "4";
+    server.route("book/give_recommend", test::FakeAnswer::failure("300006", "推荐票不足"));
+    bool succeeded = false, failed = false;
+    TJConsumeManager::tjConsumeRecommendBook(book(), 5, [&] { succeeded = true; }, [&] { failed = true; });
+    ASSERT_TRUE(waitFor([&] { return failed; }));
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_recommend), "4");
+    // A missing failure block is simply not called.
+    TJConsumeManager::tjConsumeRecommendBook(book(), 5, {}, {});
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("book/give_recommend") == 2; }));
+    driver->wait(0.5);
+}
+
+TEST_F(TJConsumeManagerTest, ThePriceOfTheRestOfTheBook)
+{
+    struct Case {
+        const char* name;
+        test::FakeAnswer answer;
+        bool succeeds;
+        std::int64_t count, price;
+        bool chapters;
+    };
+    const std::vector<Case> cases = {
+        {"chapters left", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 3}, {"price", "12"},
+                                                                    {"first_chapter_info", chapterJSON(4, "1", "0")},
+                                                                    {"last_chapter_info", chapterJSON(6, "1", "0")}}}}),
+         true, 3, 12, true},
+        {"nothing left", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "0"}, {"price", 99}}}}), true, 0, 0,
+         false},
+        {"no price in the answer", test::FakeAnswer::success({{"other", 1}}), false, 0, 0, false},
+        {"refused", test::FakeAnswer::failure("300003", "书籍不存在"), false, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("book/get_price", c.answer);
+        bool done = false, succeeded = false;
+        std::int64_t count = -1, price = -1;
+        std::shared_ptr<QMEveryChapter> first, last;
+        TJConsumeManager::tjConsumeSubscribeAllOfBook(
+            book(),
+            [&](auto f, auto l, std::int64_t n, std::int64_t p) {
+                done = succeeded = true;
+                first = f, last = l, count = n, price = p;
+            },
+            [&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_EQ(succeeded, c.succeeds);
+        if (!c.succeeds) continue;
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(price, c.price);
+        EXPECT_EQ(first != nullptr, c.chapters);
+        EXPECT_EQ(last != nullptr, c.chapters);
+        if (c.chapters) {
+            EXPECT_EQ(QMSafeString(last->chapter_title), "第6章");
+        }
+    }
+}
+
+TEST_F(TJConsumeManagerTest, BuyingTheBookStoresItOnTheShelfWithEveryPaidChapterReadable)
+{
+    for (int i = 1; i <= 3; ++i) {
+        auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(i, i == 1 ? "0" : "1", i == 1 ? "1" : "0"));
+        chapter->read_index = i;
+        QMChapterDAL::updateCoreModel(*chapter);
+    }
+    auto older = book();
+    older->book_name = "旧名";
+    older->is_inshelf = "0";
+    QMBookDAL::updateCoreModel(*older);
+    QMUserBase::shareInstance()->rest_yp = "1";
+    json answer = readerAnswer("40", "3", "0");
+    answer["book_info"] = {{"book_info", {{"book_id", kBookId}, {"book_name", "花间集"}, {"is_paid", "1"},
+                                          {"last_chapter_info", chapterJSON(3, "1", "1")}}},
+                           {"mod_time", "1700000000"},
+                           {"is_buy", "1"}};
+    answer["shelf_id"] = 7;
+    server.route("book/buy", test::FakeAnswer::success(answer));
+
+    std::shared_ptr<QMBook> bought;
+    std::int64_t tickets = 0;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto b, std::int64_t n) { bought = b, tickets = n; },
+                                                         {});
+    ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
+    EXPECT_EQ(tickets, 2);
+    EXPECT_EQ(QMSafeString(bought->is_inshelf), "1");
+    EXPECT_EQ(QMSafeString(bought->is_inshelf_id), "7");
+    const auto row = QMBookDAL::getBookInfo(kBookId);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QMSafeString(row->book_name), "花间集");
+    EXPECT_EQ(QMSafeString(row->is_inshelf), "1");
+    EXPECT_EQ(QMSafeString(row->is_inshelf_id), "7");
+    EXPECT_EQ(QMSafeString(row->is_buy), "1");
+    EXPECT_EQ(QMSafeString(row->mod_time), "1700000000");
+    EXPECT_FALSE(QMSafeString(row->read_time).empty());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "8800" + std::to_string(i))->auth_access), "1")
+            << i;
+    const auto newest = ArchiveManager::archiveGetLastestChapterWithKey(kBookId);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(QMSafeString(newest->chapter_id), "88003");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "40");
+}
+
+TEST_F(TJConsumeManagerTest, ABuyAnswerWithoutABookKeepsTheRowAndTheCallersBook)
+{
+    auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(2, "1", "0"));
+    chapter->read_index = 2;
+    QMChapterDAL::updateCoreModel(*chapter);
+    auto stored = book();
+    stored->book_name = "旧名";
+    QMBookDAL::updateCoreModel(*stored);
+    json answer = readerAnswer("40", "0", "0");
+    answer["book_info"] = {{"book_info", {{"book_name", "无名"}}}, {"mod_time", "1"}};
+    server.route("book/buy", test::FakeAnswer::success(answer));
+
+    const auto mine = book();
+    std::shared_ptr<QMBook> bought;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, [&](auto b, std::int64_t) { bought = b; }, {});
+    ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
+    EXPECT_EQ(bought, mine);
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->book_name), "旧名");
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "40");
+
+    // A refused purchase changes nothing.
+    QMChapterDAL::updateCoreModel(*chapter);
+    server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
+    bool failed = false;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, {}, [&] { failed = true; });
+    ASSERT_TRUE(waitFor([&] { return failed; }));
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "0");
+}
+
+} // namespace
+} // namespace spendtest
