@@ -259,19 +259,38 @@ void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui:
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
-    if (intValue(chapter->auth_access) != 0) owner->hideOperateionView();
-    else owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+    if (intValue(chapter->auth_access) != 0) {
+        owner->hideOperateionView();
+    } else if (m_tableView && (m_tableView->isDragging() || m_tableView->isDecelerating())) {
+        // NOTE: a locked page glimpsed while the reader moves the pages may never be
+        // reached (dragged back, or scrolled past): the owner hears of it only when the
+        // pages come to rest on it, since it may buy the chapter then.
+        m_lockedPageComing = true;
+    } else {
+        owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+    }
     if (m_readerSetter && m_readerSetter->isBarrageOpen) owner->didMoveToReadChapter(chapter);
 }
 
-void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool)
+void TJPageController::announceLockedPageAtRest()
+{
+    if (!m_lockedPageComing) return;
+    m_lockedPageComing = false;
+    const auto chapter = visibleChapter();
+    if (!chapter || intValue(chapter->auth_access) != 0) return;
+    if (auto owner = delegate()) owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+}
+
+void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
 {
     if (auto owner = delegate()) owner->hideAllOperationViews();
+    if (!willDecelerate) announceLockedPageAtRest();
 }
 
 void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
     if (const auto path = visiablePath()) paginateBeforeAndAfterChapterAtIndex(std::int64_t(path->section) + 1);
+    announceLockedPageAtRest();
 }
 
 // --- tap turning ----------------------------------------------------------------------

@@ -208,6 +208,9 @@ private:
     void refreshCatalogue();
     void divisionMerged(std::int64_t index, bool withRead, const std::shared_ptr<QMDivision>& division);
     void saveNewestChapterAndReload();
+    // Asks the owner for the purchase sheet when the pages came to rest on a locked
+    // page that showed while they moved.
+    void announceLockedPageAtRest();
     ui::View* hostView() const;
 
     std::shared_ptr<ui::TableView> m_tableView;
@@ -240,4 +243,6 @@ private:
     // This opening already asked for the catalogue because the stored chapter was missing.
     bool m_refreshedForMissing = false;
     std::weak_ptr<ui::View> m_guideView;
+    // A locked page came into view while the pages moved.
+    bool m_lockedPageComing = false;
 };

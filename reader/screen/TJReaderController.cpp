@@ -28,7 +28,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMYPViewController.h"
+#include "purchase/spend/TJConsumeManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/QMTsukkomi.h"
@@ -67,6 +70,17 @@ bool boolValue(const std::string& text)
     const char first = text.front();
     if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
     return ns::integerValueOfText(text) != 0;
+}
+
+// `format` with its one number placeholder ("%ld" or "%@") filled with `number`.
+std::string withNumber(std::string_view format, std::int64_t number)
+{
+    std::string text(format);
+    for (std::string_view placeholder : {"%ld", "%@"}) {
+        if (const auto at = text.find(placeholder); at != std::string::npos)
+            return text.replace(at, placeholder.size(), QMIntegerString(number));
+    }
+    return text;
 }
 
 double doubleValue(const std::string& text)
@@ -496,7 +510,11 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
     auto answer = [complete](std::uint64_t result) {
         if (complete) complete(result);
     };
-    if (!chapter || !autoBuy()) return answer(3);
+    // NOTE: only the chapter being read is bought. A neighbour prepared in advance shows
+    // locked; once the reader turns onto it, the book is shown again with it as the
+    // chapter being read (showOperationViewWithType), so a chapter never reached, or
+    // only passed, costs nothing.
+    if (!chapter || !autoBuy() || !isCurrentRead) return answer(3);
     const auto reader = QMUserBase::shareInstance();
     if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
         const json form = {{"account", QMSafeString(reader->account)},
@@ -504,12 +522,20 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                            {"chapter_id", QMSafeString(chapter->chapter_id)}};
         QMWebInstance::shareInstance()->asynPostWithDict(
             form, kBuyChapterPath,
-            [weak = weakSelf(), answer](const json& data) {
-                if (data.is_object() && data.contains("chapter_info")) {
+            [weak = weakSelf(), answer, chapter](const json& data) {
+                // The row of the chapter bought becomes readable; an answer that does not
+                // name it still paid for the chapter asked for.
+                std::string bookId = QMSafeString(chapter->book_id);
+                std::string chapterId = QMSafeString(chapter->chapter_id);
+                if (data.is_object() && data.contains("chapter_info") && data["chapter_info"].is_object()) {
                     auto bought = QMEveryChapter::modelWithJSON(data["chapter_info"]);
                     bought->is_valid = true;
-                    QMChapterDAL::setChapterPaidWith(QMSafeString(bought->book_id), QMSafeString(bought->chapter_id));
+                    if (!QMSafeString(bought->book_id).empty() && !QMSafeString(bought->chapter_id).empty()) {
+                        bookId = QMSafeString(bought->book_id);
+                        chapterId = QMSafeString(bought->chapter_id);
+                    }
                 }
+                QMChapterDAL::setChapterPaidWith(bookId, chapterId);
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
                     if (data.is_object() && data.contains("book_info"))
@@ -520,11 +546,9 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
             [answer](const QMRequestFailure&) { answer(2); });
         return;
     }
-    if (isCurrentRead) {
-        TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
-            if (auto self = weak.lock()) self->jumpToStore();
-        });
-    }
+    TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->jumpToStore();
+    });
     answer(0);
 }
 
@@ -538,24 +562,14 @@ void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
 
 void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId)
 {
-    if (!dict.is_object() || !dict.contains("book_info") || !dict["book_info"].is_object()) return;
-    const json& bookDict = dict["book_info"];
-    auto book = std::make_shared<QMBook>(bookDict);
-    book->mod_time = QMSafeString(dict, "mod_time");
-    book->is_buy = QMSafeString(dict, "is_buy");
-    book->is_inshelf = "1";
-    book->is_inshelf_id = QMSafeString(shelfId);
-    book->read_time = QMDateManager::convertDateToString(ns::now(), true);
+    // NOTE: an item that names no book leaves the stored row and the book shown alone.
+    auto book = TJConsumeManager::bookFromShelfItem(dict, shelfId);
+    if (!book) return;
     // The cloud record the reader came with stays with the book.
     book->last_read_chapter_id = m_book->last_read_chapter_id;
     book->last_read_chapter_update_time = m_book->last_read_chapter_update_time;
     m_book = book;
-    QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
-    QMBookDAL::updateCoreModel(*book);
-    if (bookDict.contains("last_chapter_info") && bookDict["last_chapter_info"].is_object()) {
-        auto newest = QMEveryChapter::modelWithJSON(bookDict["last_chapter_info"]);
-        ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
-    }
+    TJConsumeManager::storeBoughtBook(*book, dict);
 }
 
 void TJReaderController::showOperationViewWithType(std::uint64_t type)
@@ -573,6 +587,16 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     }
     sheet->delegate = std::static_pointer_cast<OperateDelegate>(weakSelf().lock());
     sheet->show();
+    if (type != TJPageControllerDelegate::kOperationViewChapterPurchase || !autoBuy() || !m_pageController) return;
+    // The engine asks for the sheet when the reader has reached a locked chapter: with
+    // automatic purchase on, the book is shown again in place, once for that chapter,
+    // so the purchase decision runs for it as the chapter being read. The sheet stays
+    // until the bought chapter's page hides it.
+    auto paginator = m_pageController->paginageManager();
+    const auto chapter = paginator ? paginator->chapter() : nullptr;
+    if (!chapter || integerValue(chapter->auth_access) != 0) return;
+    if (!m_autoBuyReshown.insert(QMSafeString(chapter->chapter_id)).second) return;
+    updateShowReadController();
 }
 
 void TJReaderController::hideOperateionView()
@@ -587,6 +611,40 @@ void TJReaderController::jumpToStore()
         navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
 }
 
+void TJReaderController::jumpToRechargeCenter()
+{
+    jumpToStore();
+}
+
+void TJReaderController::castRecommendVote(std::int64_t count)
+{
+    TJConsumeManager::tjConsumeRecommendBook(m_book, count, [] { QMHandle::showAlertViewWith(kRecommendToast); }, {});
+}
+
+void TJReaderController::castMonthVote(std::int64_t count)
+{
+    TJConsumeManager::tjConsumeTicketBook(m_book, count, [] { QMHandle::showAlertViewWith(kMonthVoteToast); }, {});
+}
+
+void TJReaderController::awardMoney(std::int64_t amount)
+{
+    TJConsumeManager::tjConsumeAwardBook(
+        m_book, amount,
+        [](std::int64_t tickets) {
+            if (tickets >= 1)
+                QMHandle::showAlertViewWith(withNumber(kAwardTicketsToast, tickets));
+            else
+                QMHandle::showAlertViewWith(kAwardToast);
+        },
+        {});
+}
+
+void TJReaderController::showGetYP()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+}
+
 void TJReaderController::cancelSubscribeSingleChapter()
 {
     TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, bookId());
@@ -598,9 +656,34 @@ void TJReaderController::subscribe(bool wholeBook)
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
-    // The whole-book purchase is not part of this build; only automatic purchase of
-    // the following chapters is.
-    if (wholeBook) return;
+    if (wholeBook) {
+        loadingView()->startAnimating();
+        TJConsumeManager::tjConsumeSubscribeAllOfBook(
+            m_book,
+            [weak = weakSelf()](std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last,
+                                std::int64_t count, std::int64_t price) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->loadingView()->stopAnimating();
+                if (count != 0) {
+                    const auto& sheet = QMMiddleView::shareInstance();
+                    sheet->setDelegate(std::static_pointer_cast<QMMiddleViewDelegate>(self));
+                    sheet->setFirstChapter(first);
+                    sheet->setLastChapter(last);
+                    sheet->setTotleNumber(QMIntegerString(count));
+                    sheet->setTotleQmb(QMIntegerString(price));
+                    sheet->show();
+                    return;
+                }
+                QMHandle::showAlertViewWith(kNothingToSubscribeToast);
+                QMChapterDAL::setAllChapterPaidWithBookId(self->bookId());
+                self->updateShowReadController();
+            },
+            [weak = weakSelf()] {
+                if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+            });
+        return;
+    }
     TJBookDetailManager::putBookIntoTheBookShelf(
         bookId(),
         [weak = weakSelf()](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
@@ -618,6 +701,28 @@ void TJReaderController::subscribe(bool wholeBook)
             self->updateShowReadController();
         },
         {});
+}
+
+void TJReaderController::confirmSubcrite()
+{
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
+        m_book,
+        [weak = weakSelf()](std::shared_ptr<QMBook> book, std::int64_t tickets) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (book && book != self->m_book) {
+                book->last_read_chapter_id = self->m_book->last_read_chapter_id;
+                book->last_read_chapter_update_time = self->m_book->last_read_chapter_update_time;
+                self->m_book = book;
+            }
+            self->m_book->is_inshelf = "1";
+            if (tickets >= 1)
+                QMHandle::showAlertViewWith(withNumber(kWholeBookTicketsToast, tickets));
+            else
+                QMHandle::showAlertViewWith(kWholeBookToast);
+            self->updateShowReadController();
+        },
+        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); });
 }
 
 // --- more menu ------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "community/QMCommentDelegate.h"
 #include "purchase/spend/OperateDelegate.h"
+#include "purchase/spend/QMMiddleViewDelegate.h"
 #include "reader/comments/DanmuManagerDelegate.h"
 #include "reader/comments/TJDanmuDataDelegate.h"
 #include "reader/engine/TJPageControllerDelegate.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ class TJReaderController : public SubBaseViewController,
                            public TJPageControllerDelegate,
                            public QMSetterManagerDelegate,
                            public OperateDelegate,
+                           public QMMiddleViewDelegate,
                            public TJDanmuDataDelegate,
                            public DanmuManagerDelegate,
                            public QMCommentDelegate {
@@ -65,6 +68,14 @@ public:
     static constexpr const char* kFreeBookToast = "此书是免费书籍";
     static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";
     static constexpr const char* kAutoSubscribeMessage = "价格:每1000字/3青芒币\n本条信息不重复提醒";
+    static constexpr const char* kRecommendToast = "投推荐票成功";
+    static constexpr const char* kMonthVoteToast = "投月票成功";
+    static constexpr const char* kAwardToast = "打赏成功";
+    static constexpr const char* kAwardTicketsToast = "打赏成功, 恭喜您获得%ld章月票";
+    static constexpr const char* kNothingToSubscribeToast = "没有可订阅的章节";
+    static constexpr const char* kWholeBookToast = "全本订阅成功";
+    static constexpr const char* kWholeBookTicketsToast = "全本订阅成功，获得%@张月票";
+    static constexpr const char* kWholeBookFailedToast = "全本订阅失败";
     static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kStateAttribute = "state";
     static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
@@ -196,8 +207,16 @@ public:
 
     // --- OperateDelegate ------------------------------------------------------------------
     void jumpToStore() override;
+    void castRecommendVote(std::int64_t count) override;
+    void castMonthVote(std::int64_t count) override;
+    void awardMoney(std::int64_t amount) override;
+    void showGetYP() override;
     void cancelSubscribeSingleChapter() override;
     void subscribe(bool wholeBook) override;
+
+    // --- QMMiddleViewDelegate ---------------------------------------------------------------
+    void confirmSubcrite() override;
+    void jumpToRechargeCenter() override;
 
     // --- state, read by tests and the menus ---------------------------------------------
     const std::shared_ptr<TJPageController>& pageController() const { return m_pageController; }
@@ -271,4 +290,6 @@ private:
     // forgotten.
     std::map<std::uint64_t, sig::Disposable> m_bookRequests;
     std::uint64_t m_requestCounter = 0;
+    // Locked chapters already shown again for automatic purchase once they were reached.
+    std::set<std::string> m_autoBuyReshown;
 };

@@ -8,6 +8,8 @@
 #include "core/store/QMCommonManager.h"
 #include "frame/util/QMSafeString.h"
 #include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMMiddleView.h"
+#include "core/dal/QMBookDAL.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,37 @@ protected:
         chapter->is_valid = true;
         chapter->read_index = 2;
         return chapter;
+    }
+
+    // The answer of "chapter/buy" for chapter 2 with the balance left.
+    void routeChapterBuy(const std::string& restQmb)
+    {
+        auto info = chapterJSON(2);
+        info["auth_access"] = "1";
+        server.route("chapter/buy",
+                     test::FakeAnswer::success({{"chapter_info", info},
+                                                {"prop_info", {{"rest_qmb", restQmb}}},
+                                                {"reader_info", {{"account", "reader1"}}},
+                                                {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
+                                                                              {"last_chapter_info", chapterJSON(3)}}},
+                                                               {"mod_time", "1"}, {"is_buy", "0"}}},
+                                                {"shelf_id", "9"}}));
+    }
+
+    // Swipes on until the page shown is the last one of chapter 1.
+    bool turnToLastPageOfChapterOne(const std::shared_ptr<TJReaderController>& reader)
+    {
+        for (int i = 0; i < 30; ++i) {
+            auto engine = reader->pageController();
+            auto paginator = engine->paginageManager();
+            auto path = engine->visiablePath();
+            if (path && path->section == 0 && paginator->pageCount() > 0
+                && static_cast<std::size_t>(path->row) == paginator->pageCount() - 1)
+                return true;
+            driver->swipe(render::SwipeDirection::Left);
+            driver->wait(1);
+        }
+        return false;
     }
 
     // The decision's result, waiting for the purchase answer when there is one.
@@ -75,11 +108,17 @@ TEST_F(ReaderPurchaseTest, DecisionFollowsTheAutoBuyFlagAndTheBalance)
     EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
 
     TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    // Balance below the price: for a neighbour only the result, for the chapter read
-    // also the recharge alert, whose confirm opens the recharge centre.
+    // A neighbour prepared in advance is never bought ahead: locked, no request, no
+    // alert, whatever the balance.
     QMUserBase::shareInstance()->rest_qmb = "4";
-    EXPECT_EQ(decide(reader, false), 0u);
+    EXPECT_EQ(decide(reader, false), 3u);
+    QMUserBase::shareInstance()->rest_qmb = "500";
+    EXPECT_EQ(decide(reader, false), 3u);
     EXPECT_FALSE(ui::AlertController::topAlert());
+    EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
+    // Balance below the price of the chapter read: the recharge alert, whose confirm
+    // opens the recharge centre.
+    QMUserBase::shareInstance()->rest_qmb = "4";
     EXPECT_EQ(decide(reader, true), 0u);
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
@@ -127,6 +166,209 @@ TEST_F(ReaderPurchaseTest, ALockedChapterShowsItsPageAndTheSubscribeSheet)
     // A tap on the page closes the sheet first.
     reader->didTapAndShowToolbars();
     EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
+}
+
+TEST_F(ReaderPurchaseTest, TurningOntoALockedChapterWithAutomaticPurchaseBuysItOnce)
+{
+    lockChapterTwo();
+    routeChapterBuy("15");
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    QMUserBase::shareInstance()->rest_qmb = "20";
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    driver->wait(2);
+    // Prepared ahead, the next chapter is only locked.
+    EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
+
+    // A drag that shows the locked page and goes back reaches nothing.
+    driver->drag({300, 300}, {230, 300}, 1.0, 10);
+    driver->wait(2);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
+    EXPECT_EQ(reader->pageController()->visiablePath()->section, 0);
+
+    // Turned onto it, the chapter is bought and read.
+    driver->swipe(render::SwipeDirection::Left);
+    ASSERT_TRUE(driver->waitUntil(
+        [&] {
+            auto paginator = reader->pageController()->paginageManager();
+            return paginator && paginator->chapter() && QMSafeString(paginator->chapter()->chapter_id) == chapterId(2)
+                   && paginator->pageCount() > 1;
+        },
+        20));
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(server.lastRequestTo("chapter/buy")->field("chapter_id"), chapterId(2));
+    EXPECT_TRUE(reader->chapterContentIsDisplay());
+    EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+}
+
+TEST_F(ReaderPurchaseTest, AReachedChapterShortOfBalanceIsTriedOnceAndStaysLocked)
+{
+    lockChapterTwo();
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    QMUserBase::shareInstance()->rest_qmb = "4";
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    driver->swipe(render::SwipeDirection::Left);
+    // Shown again as the chapter read: the recharge alert, no request.
+    ASSERT_TRUE(driver->waitUntil([] { return ui::AlertController::topAlert() != nullptr; }, 10));
+    EXPECT_EQ(ui::AlertController::topAlert()->message().value_or(""), TJReaderController::kLowBalanceMessage);
+    ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("取消"));
+    driver->wait(2);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 2u);
+}
+
+TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
+{
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    auto first = chapterJSON(2);
+    auto last = chapterJSON(3);
+    server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2}, {"price", 300},
+                                                                             {"first_chapter_info", first},
+                                                                             {"last_chapter_info", last}}}}));
+    // A balance short of the total: the red line, and "确定订阅" sends nothing.
+    QMUserBase::shareInstance()->rest_qmb = "299";
+    reader->subscribe(true);
+    const auto& sheet = QMMiddleView::shareInstance();
+    ASSERT_TRUE(driver->waitUntil([&] { return sheet->window() != nullptr; }, 5));
+    driver->wait(0.5);
+    EXPECT_TRUE(driver->findByText("需购章节: 2 章"));
+    EXPECT_TRUE(driver->findByText("应付总额: 300 青芒币"));
+    EXPECT_TRUE(driver->findByText("您将购买:" + chapterTitle(2)));
+    EXPECT_TRUE(driver->findByText(QMMiddleView::kShortLine));
+    ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("book/buy"), 0u);
+
+    // With the balance: bought, the book rebuilt on its shelf, tickets earned.
+    QMUserBase::shareInstance()->rest_qmb = "300";
+    QMUserBase::shareInstance()->rest_yp = "0";
+    server.route("book/buy",
+                 test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "0"}, {"rest_yp", "2"}}},
+                                            {"reader_info", {{"account", "reader1"}}},
+                                            {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
+                                                                          {"is_paid", "1"},
+                                                                          {"last_chapter_info", chapterJSON(3)}}},
+                                                           {"mod_time", "5"}, {"is_buy", "1"}}},
+                                            {"shelf_id", "12"}}));
+    reader->subscribe(true);
+    ASSERT_TRUE(driver->waitUntil([&] { return sheet->window() != nullptr; }, 5));
+    driver->wait(0.5);
+    EXPECT_FALSE(driver->findByText(QMMiddleView::kShortLine));
+    app->clear();
+    ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
+    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
+    EXPECT_EQ(app->toastMessages().front(), "全本订阅成功，获得2张月票");
+    EXPECT_EQ(QMSafeString(reader->book()->is_inshelf_id), "12");
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_buy), "1");
+
+    // A refused purchase.
+    server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
+    app->clear();
+    reader->confirmSubcrite();
+    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
+    EXPECT_EQ(app->toastMessages().back(), TJReaderController::kWholeBookFailedToast);
+
+    // Nothing left to buy: every paid chapter becomes readable, no sheet.
+    sheet->hide();
+    driver->wait(0.5);
+    auto paid = QMEveryChapter::modelWithJSON(chapterJSON(3));
+    paid->is_paid = "1";
+    paid->auth_access = "0";
+    paid->read_index = 3;
+    QMChapterDAL::updateCoreModel(*paid);
+    server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}}));
+    app->clear();
+    reader->subscribe(true);
+    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
+    EXPECT_EQ(app->toastMessages().front(), TJReaderController::kNothingToSubscribeToast);
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "1");
+    EXPECT_FALSE(sheet->window());
+
+    // A price answer without the price is no "nothing left": the chapter stays locked.
+    QMChapterDAL::updateCoreModel(*paid);
+    server.route("book/get_price", test::FakeAnswer::success({{"other", 1}}));
+    app->clear();
+    reader->subscribe(true);
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == 4; }, 5));
+    driver->wait(1);
+    EXPECT_TRUE(app->toastMessages().empty());
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
+
+    // A free book: only the toast, for either choice.
+    reader->book()->is_paid = "0";
+    for (bool whole : {true, false}) {
+        app->clear();
+        reader->subscribe(whole);
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{TJReaderController::kFreeBookToast});
+    }
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("book/get_price"), 4u);
+}
+
+TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)
+{
+    auto reader = push(shelfBook());
+    ASSERT_TRUE(waitForPages(reader));
+    auto answer = [](const char* yp) {
+        return test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "100"}, {"rest_yp", yp}, {"rest_recommend", "1"}}},
+                                          {"reader_info", {{"account", "reader1"}}}});
+    };
+    server.route("book/give_recommend", answer("0"));
+    server.route("book/give_yp", answer("0"));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* oldYp;
+        test::FakeAnswer reward;
+        std::string toast;
+    };
+    const std::vector<Case> cases = {
+        {"recommendation tickets", [&] { reader->castRecommendVote(1); }, "0", answer("0"), TJReaderController::kRecommendToast},
+        {"monthly tickets", [&] { reader->castMonthVote(1); }, "0", answer("0"), TJReaderController::kMonthVoteToast},
+        {"a reward earning nothing", [&] { reader->awardMoney(100); }, "3", answer("3"), TJReaderController::kAwardToast},
+        {"a reward earning two", [&] { reader->awardMoney(1500); }, "1", answer("3"), "打赏成功, 恭喜您获得2章月票"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMUserBase::shareInstance()->rest_yp = c.oldYp;
+        server.route("book/reward", c.reward);
+        app->clear();
+        c.act();
+        ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{c.toast});
+    }
+    // A refusal has no toast of the screen's own.
+    server.route("book/give_yp", test::FakeAnswer::failure("300006", "月票不足"));
+    app->clear();
+    reader->castMonthVote(1);
+    driver->wait(2);
+    for (const auto& message : app->toastMessages()) EXPECT_NE(message, TJReaderController::kMonthVoteToast);
+
+    // The sheet's types from the screen's actions; another number keeps the page.
+    reader->showOperationViewWithType(6);
+    EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeAward);
+    reader->showOperationViewWithType(9);
+    EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeAward);
+    reader->showOperationViewWithType(4);
+    EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeMonthVote);
+    // Its help opens the monthly-ticket page.
+    reader->showGetYP();
+    driver->wait(1);
+    EXPECT_EQ(navigation->topViewController()->className(), "QMYPViewController");
 }
 
 } // namespace
