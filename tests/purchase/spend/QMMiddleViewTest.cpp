@@ -55,7 +55,7 @@ TEST_F(QMMiddleViewTest, AShortBalanceIsShownInRedAndRefused)
     EXPECT_EQ(red->textColor(), DefaultColor::defaultRedColor());
 
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
-    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{QMMiddleView::kShortToast});
+    EXPECT_EQ(toastMessage(), QMMiddleView::kShortToast);
     EXPECT_TRUE(owner->calls.empty());
     driver->wait(0.5);
     EXPECT_FALSE(onScreen(sheet));
@@ -112,8 +112,11 @@ TEST_F(QMMiddleViewTest, EveryShowTakesTheValuesOfThatMoment)
     sheet->hide();
     driver->wait(0.5);
     sheet->setTotleNumber("2");
+    sheet->setTotleQmb("8");
     sheet->setLastChapter(chapter("第12章 夏"));
-    sheet = showSheet("8", "500");
+    QMUserBase::shareInstance()->rest_qmb = "500";
+    sheet->show();
+    driver->wait(0.5);
     for (const char* text : {"需购章节: 2 章", "应付总额: 8 青芒币", "您的余额: 500 青芒币", "至:第12章 夏"})
         EXPECT_TRUE(driver->findByText(text)) << text;
     EXPECT_FALSE(driver->findByText("您的余额: 10 青芒币"));
@@ -130,7 +133,7 @@ TEST_F(QMMiddleViewTest, TheTabletSheetKeepsItsMargins)
     useTablet();
     const auto sheet = showSheet("300", "10");
     EXPECT_EQ(sheet->frame(), (ui::Rect{0, 1024 - 398, 768, 398}));
-    const auto confirm = driver->findByText(QMMiddleView::kConfirmTitle);
+    const auto confirm = buttonOf(driver->findByText(QMMiddleView::kConfirmTitle));
     ASSERT_TRUE(confirm);
     const ui::Rect r = driver->visibleRect(confirm);
     EXPECT_EQ(r.maxX(), 768 - 25);

@@ -92,10 +92,12 @@ TEST_F(QMOperateViewTest, TheSheetIsDarkWithTheBalanceOnTop)
     EXPECT_NEAR(dark.green, 69 / 255.0, 0.02);
     EXPECT_NEAR(dark.blue, 77 / 255.0, 0.02);
     // The recharge button: green.
-    const auto recharge = driver->findByText(QMOperateView::kRechargeTitle);
+    const auto recharge = buttonOf(driver->findByText(QMOperateView::kRechargeTitle));
     ASSERT_TRUE(recharge);
     const ui::Rect r = driver->visibleRect(recharge);
-    const ui::Color green = shot->pixelAt(int((r.origin.x + 8) * scale), int((r.origin.y + r.size.height / 2) * scale));
+    EXPECT_EQ(r.size, (ui::Size{80, 25}));
+    EXPECT_EQ(r.maxX(), 375 - 15);
+    const ui::Color green = shot->pixelAt(int((r.origin.x + 6) * scale), int((r.origin.y + r.size.height / 2) * scale));
     EXPECT_NEAR(green.green, DefaultColor::defaultGreenColor().green, 0.05);
 }
 
@@ -132,11 +134,11 @@ TEST_F(QMOperateViewTest, ChoicesAreCheckedAgainstTheReaderBeforeTheOwnerHearsOf
         reader->rest_recommend = c.restRecommend;
         reader->rest_yp = c.restYp;
         owner->calls.clear();
-        app->clear();
+        clearToast();
         const auto sheet = showSheet(c.type);
         c.choose(*sheet);
         EXPECT_TRUE(sheet->isHide());
-        EXPECT_EQ(app->toastMessages(), c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
+        EXPECT_EQ(toastMessage(), c.toast);
         EXPECT_EQ(owner->calls, c.ownerCall.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ownerCall});
         driver->wait(0.5);
         EXPECT_FALSE(onScreen(sheet));
@@ -152,7 +154,7 @@ TEST_F(QMOperateViewTest, TheRewardPageTakesOneAmountAndNeedsOne)
     EXPECT_EQ(award->number, 0);
     // Confirm without an amount: a toast, and the sheet stays.
     ASSERT_TRUE(driver->tap(QMAwardView::kConfirmTitle));
-    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{QMAwardView::kNoAmountToast});
+    EXPECT_EQ(toastMessage(), QMAwardView::kNoAmountToast);
     EXPECT_FALSE(QMOperateView::shareInstance()->isHide());
     EXPECT_TRUE(owner->calls.empty());
 

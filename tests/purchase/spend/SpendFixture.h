@@ -14,6 +14,9 @@
 #include "frame/kit/SubBaseViewController.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
+#include "frame/kit/QMAlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
@@ -92,6 +95,26 @@ protected:
     {
         ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
         window->setFrame({0, 0, ns::Device::current().screenWidth(), ns::Device::current().screenHeight()});
+    }
+
+    // The message of the toast on screen, or "" when none shows.
+    static std::string toastMessage()
+    {
+        const auto& toast = QMAlertView::shareInstance();
+        if (!toast->window()) return {};
+        std::string message;
+        for (const auto& view : toast->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
+        return message;
+    }
+    // Takes the toast away, so the next one is told apart.
+    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
+
+    // The button a found title belongs to.
+    static std::shared_ptr<ui::Button> buttonOf(ui::View::Ptr view)
+    {
+        while (view && !std::dynamic_pointer_cast<ui::Button>(view)) view = view->superview();
+        return std::dynamic_pointer_cast<ui::Button>(view);
     }
 
     // Whether `view` is in the window now.

@@ -9,6 +9,8 @@
 #include "frame/util/QMSafeString.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
+#include "frame/kit/QMAlertView.h"
+#include "platform/ui/Label.h"
 #include "core/dal/QMBookDAL.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,18 @@ protected:
         chapter->read_index = 2;
         return chapter;
     }
+
+    // The message of the toast on screen, or "" when none shows.
+    static std::string toastMessage()
+    {
+        const auto& toast = QMAlertView::shareInstance();
+        if (!toast->window()) return {};
+        std::string message;
+        for (const auto& view : toast->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
+        return message;
+    }
+    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
 
     // The answer of "chapter/buy" for chapter 2 with the balance left.
     void routeChapterBuy(const std::string& restQmb)
@@ -268,19 +282,19 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     ASSERT_TRUE(driver->waitUntil([&] { return sheet->window() != nullptr; }, 5));
     driver->wait(0.5);
     EXPECT_FALSE(driver->findByText(QMMiddleView::kShortLine));
-    app->clear();
+    clearToast();
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
-    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
-    EXPECT_EQ(app->toastMessages().front(), "全本订阅成功，获得2张月票");
+    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
+    EXPECT_EQ(toastMessage(), "全本订阅成功，获得2张月票");
     EXPECT_EQ(QMSafeString(reader->book()->is_inshelf_id), "12");
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_buy), "1");
 
     // A refused purchase.
     server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
-    app->clear();
+    clearToast();
     reader->confirmSubcrite();
-    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
-    EXPECT_EQ(app->toastMessages().back(), TJReaderController::kWholeBookFailedToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
+    EXPECT_EQ(toastMessage(), TJReaderController::kWholeBookFailedToast);
 
     // Nothing left to buy: every paid chapter becomes readable, no sheet.
     sheet->hide();
@@ -291,29 +305,29 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     paid->read_index = 3;
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}}));
-    app->clear();
+    clearToast();
     reader->subscribe(true);
-    ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
-    EXPECT_EQ(app->toastMessages().front(), TJReaderController::kNothingToSubscribeToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
+    EXPECT_EQ(toastMessage(), TJReaderController::kNothingToSubscribeToast);
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "1");
     EXPECT_FALSE(sheet->window());
 
     // A price answer without the price is no "nothing left": the chapter stays locked.
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"other", 1}}));
-    app->clear();
+    clearToast();
     reader->subscribe(true);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == 4; }, 5));
     driver->wait(1);
-    EXPECT_TRUE(app->toastMessages().empty());
+    EXPECT_EQ(toastMessage(), "");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
 
     // A free book: only the toast, for either choice.
     reader->book()->is_paid = "0";
     for (bool whole : {true, false}) {
-        app->clear();
+        clearToast();
         reader->subscribe(whole);
-        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{TJReaderController::kFreeBookToast});
+        EXPECT_EQ(toastMessage(), TJReaderController::kFreeBookToast);
     }
     driver->wait(1);
     EXPECT_EQ(server.requestCount("book/get_price"), 4u);
@@ -346,17 +360,17 @@ TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_yp = c.oldYp;
         server.route("book/reward", c.reward);
-        app->clear();
+        clearToast();
         c.act();
-        ASSERT_TRUE(driver->waitUntil([&] { return !app->toastMessages().empty(); }, 5));
-        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{c.toast});
+        ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
+        EXPECT_EQ(toastMessage(), c.toast);
     }
     // A refusal has no toast of the screen's own.
     server.route("book/give_yp", test::FakeAnswer::failure("300006", "月票不足"));
-    app->clear();
+    clearToast();
     reader->castMonthVote(1);
     driver->wait(2);
-    for (const auto& message : app->toastMessages()) EXPECT_NE(message, TJReaderController::kMonthVoteToast);
+    EXPECT_NE(toastMessage(), TJReaderController::kMonthVoteToast);
 
     // The sheet's types from the screen's actions; another number keeps the page.
     reader->showOperationViewWithType(6);
