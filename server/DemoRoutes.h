@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
 
 std::vector<DemoService::Route> shelfScreenRoutes(); // shelf management (ShelfRoutes.cpp)
 std::vector<DemoService::Route> storeRoutes();       // book details and book lists (StoreRoutes.cpp)
+std::vector<DemoService::Route> recommendRoutes();   // the recommendation tab's channel pages (RecommendRoutes.cpp)
 std::vector<DemoService::Route> readerRoutes();      // reading records, paid chapters (ReaderRoutes.cpp)
 std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
 std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
@@ -21,6 +24,14 @@ std::vector<DemoService::Page> spendPages();         // how monthly tickets are 
 // Paid chapters (ReaderRoutes.cpp), for the core answers: whether the reader the call
 // names (by "account" and "login_token", logged in or not) may read `chapter` (a free
 // one, or one that reader bought), and a reader's balance of the currency as text.
+// What the server serves over GET: the pictures and the page of the recommendation
+// tab (RecommendRoutes.cpp), by path without the leading "/"; nothing for any other.
+struct DemoResource {
+    std::string contentType;
+    std::string body;
+};
+std::optional<DemoResource> recommendResource(std::string_view path);
+
 bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, const DemoChapter& chapter);
 std::string readerBalance(const DemoService& service, const std::string& readerId);
 

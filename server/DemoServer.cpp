@@ -1,6 +1,7 @@
 #include "server/DemoServer.h"
 
 #include "core/QMCipher.h"
+#include "server/DemoRoutes.h"
 #include "server/RequestForm.h"
 
 #include <httplib.h>
@@ -37,8 +38,18 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         }
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });
-    // Plain pages (help texts) are fetched with GET and sent as they are.
+    // Plain pages (help texts) and the pictures and web pages the answers link to are
+    // fetched with GET and sent as they are.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string_view path = request.path;
+        if (path.starts_with("/demo/")) {
+            path.remove_prefix(1);
+            if (auto resource = recommendResource(path))
+                response.set_content(resource->body, resource->contentType);
+            else
+                response.status = 404;
+            return;
+        }
         const auto page = service_.page(request.path);
         if (!page) {
             response.status = 404;
