@@ -7,7 +7,7 @@
 #include "frame/app/QMChartsViewController.h"
 #include "frame/app/QMFindViewController.h"
 #include "frame/app/QMPersonalViewController.h"
-#include "frame/app/QMRecommendViewController.h"
+#include "store/recommend/QMRecommendViewController.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "frame/app/TJSearchResultViewController.h"
 #include "frame/app/TJTabBarIcons.h"

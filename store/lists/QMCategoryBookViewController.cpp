@@ -21,19 +21,29 @@ void QMCategoryBookViewController::viewDidLoad()
     table->setFrame({0, 0, device.screenWidth(), device.screenHeight() - 64});
     table->setAccessibilityIdentifier("category_books");
     table->registerClass<QMOneBookTableViewCell>(kCellIdentifier);
+    // Only the server book lists (kind 0) are loaded so far.
+    if (m_vcType != 0) {
+        if (header()) header()->setHidden(true);
+        if (footer()) footer()->setHidden(true);
+        return;
+    }
     if (header()) header()->beginRefreshing();
 }
 
 void QMCategoryBookViewController::headerRefreshing()
 {
     TJSubMoreViewController::headerRefreshing();
+    if (m_vcType != 0) {
+        tableViewEndRefreshing();
+        return;
+    }
     loadPage(0);
 }
 
 void QMCategoryBookViewController::footerRefreshing()
 {
     // Before the first page arrived there is nothing to continue.
-    if (m_page == 0 && m_books.empty()) {
+    if (m_vcType != 0 || (m_page == 0 && m_books.empty())) {
         tableViewEndRefreshing();
         return;
     }
@@ -110,13 +120,14 @@ std::shared_ptr<ui::TableViewCell> QMCategoryBookViewController::cellForRowAtInd
 {
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
     if (cell && path.row >= 0 && path.row < static_cast<int>(m_books.size()))
-        cell->refreshOneBookCellWithModel(*m_books[static_cast<size_t>(path.row)], m_chapters[static_cast<size_t>(path.row)]);
+        cell->refreshOneBookCellWithModel(*m_books[static_cast<size_t>(path.row)], m_chapters[static_cast<size_t>(path.row)],
+                                          QMOneBookTableViewCell::kTotalClick, path);
     return cell;
 }
 
 double QMCategoryBookViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
-    return ns::Device::current().isPad() ? 150 : 130;
+    return QMOneBookTableViewCell::rowHeight();
 }
 
 void QMCategoryBookViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)

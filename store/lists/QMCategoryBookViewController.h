@@ -27,6 +27,12 @@ public:
     int vcType() const { return m_vcType; }
     void setList_id(const std::string& listId) { m_list_id = listId; }
     const std::string& list_id() const { return m_list_id; }
+    // The other kinds (1 a module's whole list by module id, 2 and 3 the recently
+    // updated and added books, from the male channel or not) show their title only.
+    void setModule_id(const std::string& moduleId) { m_module_id = moduleId; }
+    const std::string& module_id() const { return m_module_id; }
+    void setIsFromMaleVC(bool fromMale) { m_isFromMaleVC = fromMale; }
+    bool isFromMaleVC() const { return m_isFromMaleVC; }
 
     void viewDidLoad() override;
     void headerRefreshing() override;
@@ -52,6 +58,8 @@ private:
     std::string m_navTitle;
     int m_vcType = 0;
     std::string m_list_id;
+    std::string m_module_id;
+    bool m_isFromMaleVC = false;
     std::vector<std::shared_ptr<QMBook>> m_books;
     std::vector<std::shared_ptr<QMEveryChapter>> m_chapters;
     std::shared_ptr<ui::Label> m_noNovelLabel;

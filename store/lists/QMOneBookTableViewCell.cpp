@@ -1,51 +1,158 @@
 #include "store/lists/QMOneBookTableViewCell.h"
 
+#include "core/dal/QMCategoryDAL.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "library/catalogue/TJLibraryImages.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
+#include "store/StoreButtons.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
-constexpr double kCoverWidth = 75;
-constexpr double kCoverHeight = 100;
+bool isPad() { return ns::Device::current().isPad(); }
+double pick(double phone, double pad) { return isPad() ? pad : phone; }
+
+std::string categoryName(const std::optional<std::string>& index)
+{
+    return QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(index)).value_or("");
+}
 
 } // namespace
 
 QMOneBookTableViewCell::QMOneBookTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : TJBaseCell(style, std::move(reuseIdentifier))
 {
-    m_coverView = ui::ImageView::create(TJLibraryImages::imageNamed("General_BookCover_S"));
-    m_nameLabel = ui::Label::create();
-    m_nameLabel->setFont(UIFontCategory::defaultFontWithSize(16));
-    m_authorLabel = ui::Label::create();
-    m_authorLabel->setFont(UIFontCategory::defaultFontWithSize(13));
-    m_authorLabel->setTextColor(DefaultColor::defaultTextColor());
-    m_chapterLabel = ui::Label::create();
-    m_chapterLabel->setFont(UIFontCategory::defaultFontWithSize(13));
-    m_chapterLabel->setTextColor(DefaultColor::defaultTextColor());
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{m_coverView, m_nameLabel, m_authorLabel, m_chapterLabel})
-        contentView()->addSubview(view);
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 }
 
-void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBook& book, const std::shared_ptr<QMEveryChapter>& chapter)
+double QMOneBookTableViewCell::rowHeight() { return pick(130, 150); }
+
+std::string QMOneBookTableViewCell::clickText(const std::optional<std::string>& clicks)
 {
-    m_nameLabel->setText(QMSafeString(book.book_name));
-    m_authorLabel->setText(QMSafeString(book.author_name));
-    m_chapterLabel->setText(chapter ? "最新：" + QMSafeString(chapter->chapter_title) : std::string());
+    const std::string text = QMSafeString(clicks);
+    double number = 0.1;
+    if (ns::integerValueOfText(text) >= 1000) {
+        // Read as a single-precision number, as the count is shown in units of 10 000.
+        const float value = static_cast<float>(ns::doubleValue(nlohmann::json(text)));
+        number = std::isfinite(value) ? value / 10000.0 : 0.1;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f万点击", number);
+    return buffer;
+}
+
+std::string QMOneBookTableViewCell::metricText(const QMBaseBook& book, std::uint64_t kind, const ui::IndexPath& indexPath)
+{
+    const auto counted = [](const std::optional<std::string>& field, const char* unit) {
+        return QMSafeString(field) + unit;
+    };
+    switch (kind) {
+    case 0: return clickText(book.total_click);
+    case 1: return clickText(book.week_click);
+    case 2: return clickText(book.month_click);
+    case 3: return counted(book.total_recommend, "推荐");
+    case 4: return counted(book.week_recommend, "推荐");
+    case 5: return counted(book.month_recommend, "推荐");
+    case 6: return counted(book.total_favor, "收藏");
+    case 7: return counted(book.week_favor, "收藏");
+    case 8: return counted(book.month_favor, "收藏");
+    case 9: return counted(book.current_yp, "月票");
+    case 10: return counted(book.total_yp, "月票");
+    case 11: return "第" + std::to_string(static_cast<long>(indexPath.row) + 1) + "名";
+    default: return {};
+    }
+}
+
+void QMOneBookTableViewCell::makeParts()
+{
+    const double width = ns::Device::current().screenWidth();
+    const double margin = pick(15, 25);
+    const ui::Rect cover{margin, 15, pick(75, 90), pick(100, 120)};
+    m_bookImageView = ui::ImageView::create();
+    m_bookImageView->setFrame(cover);
+    m_bookImageView->setBorderWidth(0.5);
+    m_bookImageView->setBorderColor(DefaultColor::defaultLineColor());
+    m_bookImageView->setAccessibilityIdentifier("one_book_cover");
+
+    const double nameX = cover.maxX() + 15;
+    m_bookNameLabel = ui::Label::create({nameX, 15, width - cover.maxX() - margin - 100 - 10, 16});
+    m_bookNameLabel->setFont(UIFontCategory::defaultFontWithSize(15));
+
+    const double authorY = m_bookNameLabel->frame().maxY() + pick(6, 16);
+    const double smallHeight = pick(10, 13);
+    m_authorLabel = ui::Label::create({nameX, authorY, width - nameX - 15, smallHeight});
+    m_authorLabel->setFont(UIFontCategory::defaultFontWithSize(10));
+
+    m_updateLabel = ui::Label::create({nameX, m_authorLabel->frame().maxY() + 6, width - nameX - 15, smallHeight});
+    m_updateLabel->setFont(UIFontCategory::defaultFontWithSize(10));
+
+    m_introduceLabel = ui::Label::create(
+        {nameX, m_authorLabel->frame().maxY() + 25, width - pick(30, 50) - 15 - pick(75, 90), 45});
+    m_introduceLabel->setNumberOfLines(0);
+
+    m_loveBtn = ui::Button::create({width - margin - 100, 15, 100, 10});
+    m_loveBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(10));
+    m_loveBtn->titleLabel()->setTextAlignment(text::TextAlignment::Right);
+    m_loveBtn->setTitleColor(DefaultColor::defaultRedColor());
+    m_loveBtn->setUserInteractionEnabled(false);
+}
+
+void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
+                                                         const std::shared_ptr<QMEveryChapter>& chapter,
+                                                         std::uint64_t rankMessageType, const ui::IndexPath& indexPath)
+{
+    if (!m_bookImageView) makeParts();
+    const auto& content = contentView();
+
+    TJImageCache::tj_setImageWithURL(m_bookImageView, book.cover, TJLibraryImages::imageNamed(kPlaceholderImageName));
+    content->addSubview(m_bookImageView);
+
+    if (QMSafeString(book.originate) == "1" || ns::integerValueOfText(QMSafeString(book.originate)) == 1) {
+        if (!m_originateView) {
+            auto badge = TJLibraryImages::imageNamed(kOriginalImageName);
+            m_originateView = ui::ImageView::create(badge);
+            m_originateView->setFrame({0, 0, badge ? badge->size().width : 0, badge ? badge->size().height : 0});
+        }
+        m_bookImageView->addSubview(m_originateView);
+    } else if (m_originateView) {
+        m_originateView->removeFromSuperview();
+    }
+
+    m_bookNameLabel->setText(QMSafeString(book.book_name));
+    content->addSubview(m_bookNameLabel);
+
+    m_authorLabel->setText(QMSafeString(book.author_name) + " / " + categoryName(book.category_index));
+    content->addSubview(m_authorLabel);
+
+    if (chapter) {
+        m_updateLabel->setText("更新: " + QMHandle::convertTimeString(chapter->uptime) + " / " +
+                               QMSafeString(chapter->chapter_title));
+        content->addSubview(m_updateLabel);
+    } else {
+        m_updateLabel->removeFromSuperview();
+    }
+
+    text::ParagraphStyle paragraph;
+    paragraph.maximumLineHeight = 15;
+    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
+    text::TextAttributes attributes;
+    attributes.font = UIFontCategory::defaultFontWithSize(13);
+    attributes.foregroundColor = DefaultColor::defaultTextColor();
+    attributes.paragraphStyle = paragraph;
+    m_introduceLabel->setAttributedText(text::AttributedString(QMSafeString(book.book_description), attributes));
+    content->addSubview(m_introduceLabel);
+
+    const std::string metric = metricText(book, rankMessageType, indexPath);
+    m_loveBtn->setTitle(metric.empty() ? std::nullopt : std::optional<std::string>(metric));
+    m_loveBtn->titleLabel()->sizeToFit();
+    StoreButtons::alignContentRight(*m_loveBtn, 0);
+    content->addSubview(m_loveBtn);
     setNeedsLayout();
-}
-
-void QMOneBookTableViewCell::layoutSubviews()
-{
-    TJBaseCell::layoutSubviews();
-    const ui::Size size = contentView()->bounds().size;
-    const double margin = sideMargin();
-    const double top = (size.height - kCoverHeight) / 2;
-    m_coverView->setFrame({margin, top, kCoverWidth, kCoverHeight});
-    const double left = margin + kCoverWidth + 12;
-    const double width = std::max(0.0, size.width - left - margin);
-    m_nameLabel->setFrame({left, top + 4, width, 20});
-    m_authorLabel->setFrame({left, top + 36, width, 16});
-    m_chapterLabel->setFrame({left, top + 64, width, 16});
 }

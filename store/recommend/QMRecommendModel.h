@@ -1,0 +1,104 @@
+#pragma once
+// The records of one recommendation channel page as "bookcity/get_index_list" describes
+// it: the carousel block (banners and announcement lines), modules of books, prefecture
+// blocks of tiles that open server book lists, and the fixed modules of new and updated
+// books. Plain in-memory values built from the answer (never stored: the page caches
+// the answer's text); text fields read null-safely, integers the platform's way.
+// One thread at a time (the main queue).
+#include "core/model/QMBaseBook.h"
+#include "core/model/QMCarousel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The base of the three block kinds; baseType decides the row and its height.
+class QMBaseRecommend {
+public:
+    static constexpr std::uint64_t kCarouselType = 0;
+    static constexpr std::uint64_t kModuleType = 1;
+    static constexpr std::uint64_t kPrefectureType = 2;
+
+    virtual ~QMBaseRecommend() = default;
+    std::uint64_t baseType = kCarouselType;
+};
+
+// One announcement line: "1" opens the detail page of book_id, "2" the web page
+// page_url, anything else nothing.
+class QMTrumpet {
+public:
+    QMTrumpet() = default;
+    explicit QMTrumpet(const nlohmann::json& dict);
+
+    std::string trumpet_type;
+    std::string introduce;
+    std::string book_id;
+    std::string page_url;
+};
+
+// The carousel block: banners and announcement lines, in the server's order.
+class QMCarouelRecommend : public QMBaseRecommend {
+public:
+    QMCarouelRecommend() = default;
+    // initWithCarouselArr:trumpetArray: (entries that are no objects are skipped).
+    QMCarouelRecommend(const nlohmann::json& carouselArr, const nlohmann::json& trumpetArray);
+
+    std::vector<QMCarousel> carouselArray;
+    std::vector<QMTrumpet> trumpetArray;
+};
+
+// One module of books: a header, an optional first block (a featured book or a cover
+// strip) and one row per book of the second block (text rows or description rows).
+class QMMainRecommend : public QMBaseRecommend {
+public:
+    // Right buttons.
+    static constexpr std::uint64_t kRightNone = 0, kRightMale = 1, kRightFanFiction = 2, kRightMore = 3;
+    // First blocks: none, one featured book, a cover strip.
+    static constexpr std::uint64_t kFirstNone = 0, kFirstOneBook = 1, kFirstStrip = 2;
+    // Second blocks: none, one-line text rows, description rows.
+    static constexpr std::uint64_t kSecondNone = 0, kSecondWords = 1, kSecondDescriptions = 2;
+
+    QMMainRecommend() { baseType = kModuleType; }
+    // initWithDict: a module_list entry of module_type 1 to 3 (any other type gives an
+    // empty module).
+    explicit QMMainRecommend(const nlohmann::json& dict);
+
+    std::int64_t module_id = 0;
+    std::string moduleTitle;
+    std::string moduleDescription;
+    std::uint64_t rightBtnType = kRightNone;
+    std::uint64_t firstModuleType = kFirstNone;
+    std::uint64_t secondModuleType = kSecondNone;
+    std::vector<std::shared_ptr<QMBaseBook>> firstArray;
+    std::vector<std::shared_ptr<QMBaseBook>> secondArray;
+
+    // "tab1" 1, "tab2" 2, "more" 3, compared exactly; anything else 0.
+    static std::uint64_t rightButtonTypeOf(const std::string& text);
+};
+
+// One prefecture tile.
+class PrefectureItem {
+public:
+    PrefectureItem() = default;
+    explicit PrefectureItem(const nlohmann::json& dict);
+
+    std::string prefectureTitle;     // module_title
+    std::string prefectureIntroduce; // module_introduce
+    std::string imageUrl;            // module_pic
+    std::string list_id;
+};
+
+class QMPrefectureRecommend : public QMBaseRecommend {
+public:
+    QMPrefectureRecommend() { baseType = kPrefectureType; }
+    std::vector<PrefectureItem> prefectureArray;
+};
+
+// The whole page model of one answer's `data` (anything but an object gives none):
+// the carousel block when there are banners or announcements, the modules and
+// prefecture blocks in the server's order, then "最近新书" and "最近更新" when their
+// lists have books.
+std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPageModel(const nlohmann::json& data);
