@@ -1,0 +1,110 @@
+#include "tests/support/PixelProbe.h"
+
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace test {
+
+PixelProbe::PixelProbe(ui::Image::Ptr image)
+    : m_image(std::move(image))
+{
+}
+
+PixelProbe PixelProbe::ofWindow(ui::Window& window)
+{
+    return PixelProbe(render::Renderer::captureWindow(window));
+}
+
+PixelProbe PixelProbe::ofView(ui::View& view)
+{
+    return PixelProbe(render::Renderer::capture(view));
+}
+
+ui::Size PixelProbe::size() const
+{
+    return m_image ? m_image->size() : ui::Size{};
+}
+
+ui::Color PixelProbe::colorAt(ui::Point point) const
+{
+    if (!m_image) return ui::Color::clear();
+    const double scale = m_image->scale();
+    return m_image->pixelAt(int(std::floor(point.x * scale)), int(std::floor(point.y * scale)));
+}
+
+bool PixelProbe::near(ui::Color a, ui::Color b, double tolerance)
+{
+    // Fully clear pixels have no colour of their own.
+    if (a.alpha <= 0 && b.alpha <= 0) return true;
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance && std::abs(a.alpha - b.alpha) <= tolerance;
+}
+
+namespace {
+
+struct PixelRange {
+    int x0, y0, x1, y1; // half-open
+};
+
+PixelRange pixelRange(const ui::Image& image, std::optional<ui::Rect> area)
+{
+    PixelRange r{0, 0, image.pixelWidth(), image.pixelHeight()};
+    if (!area) return r;
+    const double s = image.scale();
+    r.x0 = std::clamp(int(std::floor(area->origin.x * s)), 0, image.pixelWidth());
+    r.y0 = std::clamp(int(std::floor(area->origin.y * s)), 0, image.pixelHeight());
+    r.x1 = std::clamp(int(std::ceil(area->maxX() * s)), 0, image.pixelWidth());
+    r.y1 = std::clamp(int(std::ceil(area->maxY() * s)), 0, image.pixelHeight());
+    return r;
+}
+
+} // namespace
+
+std::optional<ui::Rect> PixelProbe::boxWhere(const std::function<bool(ui::Color)>& match, std::optional<ui::Rect> area) const
+{
+    if (!m_image) return std::nullopt;
+    const PixelRange r = pixelRange(*m_image, area);
+    int minX = r.x1, minY = r.y1, maxX = -1, maxY = -1;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            if (!match(m_image->pixelAt(x, y))) continue;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    if (maxX < 0) return std::nullopt;
+    const double s = m_image->scale();
+    return ui::Rect{minX / s, minY / s, (maxX + 1 - minX) / s, (maxY + 1 - minY) / s};
+}
+
+std::optional<ui::Rect> PixelProbe::boxOf(ui::Color color, std::optional<ui::Rect> area, double tolerance) const
+{
+    return boxWhere([&](ui::Color c) { return near(c, color, tolerance); }, area);
+}
+
+std::optional<ui::Rect> PixelProbe::boxNotOf(ui::Color background, std::optional<ui::Rect> area, double tolerance) const
+{
+    return boxWhere([&](ui::Color c) { return !near(c, background, tolerance); }, area);
+}
+
+size_t PixelProbe::countWhere(const std::function<bool(ui::Color)>& match, std::optional<ui::Rect> area) const
+{
+    if (!m_image) return 0;
+    const PixelRange r = pixelRange(*m_image, area);
+    size_t count = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (match(m_image->pixelAt(x, y))) ++count;
+    return count;
+}
+
+std::string PixelProbe::describe(ui::Color c)
+{
+    auto byte = [](double v) { return std::to_string(int(std::lround(std::clamp(v, 0.0, 1.0) * 255))); };
+    return byte(c.red) + "," + byte(c.green) + "," + byte(c.blue) + "," + byte(c.alpha);
+}
+
+} // namespace test
