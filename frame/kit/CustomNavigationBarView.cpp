@@ -65,6 +65,7 @@ void CustomNavigationBarView::setNavigationBarLeftItemWithImage(const std::strin
     auto button = getBtnWithImage(imageName, std::move(action));
     button->setFrame({{0, kStatusBand}, {kItemWidth, kRowHeight}});
     button->imageEdgeInsets = {0, kInset, 0, 0};
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     replaceSlot(kLeftTag, button);
 }
 
@@ -75,6 +76,7 @@ void CustomNavigationBarView::setNavigationBarLeftItemWithTitle(const std::strin
     const double width = w > 60 ? 75 : std::max(w, kItemWidth);
     button->setFrame({{0, kStatusBand}, {width, kRowHeight}});
     button->titleEdgeInsets = {0, kInset, 0, 0};
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     replaceSlot(kLeftTag, button);
 }
 
@@ -84,6 +86,7 @@ void CustomNavigationBarView::setNavigationBarRightItemWithImage(const std::stri
     const double W = frame().size.width;
     button->setFrame({{W - kItemWidth, kStatusBand}, {kItemWidth, kRowHeight}});
     button->imageEdgeInsets = {0, 0, 0, kInset};
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     replaceSlot(kRightTag, button);
 }
 
@@ -99,6 +102,7 @@ void CustomNavigationBarView::setNavigationBarRightItemWithTitle(const std::stri
         button->setFrame({{W - width, kStatusBand}, {width, kRowHeight}});
     }
     button->titleEdgeInsets = {0, 0, 0, kInset};
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     replaceSlot(kRightTag, button);
 }
 

@@ -100,6 +100,8 @@ void SubBaseViewController::setLeftBtnWith(const std::string& imageName)
     auto button = ui::Button::create({{0, 0}, {44, 44}});
     button->setImage(ui::Image::imageNamed(imageName), ui::ControlStateNormal);
     button->adjustsImageWhenHighlighted = false;
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+    button->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
     button->setAccessibilityIdentifier("back");
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     button->addAction(ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
@@ -121,6 +123,8 @@ void SubBaseViewController::setRightBtnWith(const std::string& title)
     button->adjustsImageWhenHighlighted = false;
     button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(15));
     button->titleEdgeInsets = {0, 10, 0, 0};
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    button->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
     button->setTitleColor(DefaultColor::defaultGreenColor(), ui::ControlStateNormal);
     button->setTitle(title, ui::ControlStateDisabled);
     button->setTitleColor(DefaultColor::rgb255(71, 115, 99), ui::ControlStateDisabled);

@@ -126,25 +126,75 @@ void Button::refresh()
     setNeedsDisplay();
 }
 
+namespace {
+
+// An element's place along one axis: `size` long within [from, from + length), with the
+// insets `lead` and `trail` on its sides. Insets move it; it keeps its size.
+double placeAlong(double from, double length, double size, double lead, double trail, int alignment)
+{
+    switch (alignment) {
+    case -1: return from + lead;                  // leading (left, top)
+    case 1: return from + length - size - trail;  // trailing (right, bottom)
+    default: return from + (length - size) / 2 + (lead - trail) / 2;
+    }
+}
+
+} // namespace
+
 void Button::layoutSubviews()
 {
     ensureSubviews();
-    Rect content = bounds().inset(contentEdgeInsets);
-    Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
-    Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({content.width(), 0});
-    // Title insets move the title by half their difference and take room from it only
-    // when the button is too narrow, so a short title beside an inset stays whole.
+    const Rect content = bounds().inset(contentEdgeInsets);
+    const EdgeInsets& ii = imageEdgeInsets;
     const EdgeInsets& ti = titleEdgeInsets;
-    double room = std::max(0.0, content.width() - imageSize.width - ti.left - ti.right);
-    titleSize.width = std::min(titleSize.width, room);
+    const auto horizontal = contentHorizontalAlignment();
+    const auto vertical = contentVerticalAlignment();
+
+    // Insets move the content; it shrinks only when it no longer fits what the content
+    // rectangle leaves beside its insets (the image in proportion).
+    Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
+    const double imageRoomW = std::max(0.0, content.width() - ii.left - ii.right);
+    const double imageRoomH = std::max(0.0, content.height() - ii.top - ii.bottom);
+    if (imageSize.width > imageRoomW || imageSize.height > imageRoomH) {
+        const double f = std::min(imageSize.width > 0 ? imageRoomW / imageSize.width : 1,
+                                  imageSize.height > 0 ? imageRoomH / imageSize.height : 1);
+        imageSize = {imageSize.width * f, imageSize.height * f};
+    }
+    if (vertical == ContentVerticalAlignment::Fill && m_imageView->image()) imageSize.height = imageRoomH;
+
+    Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({content.width(), 0});
+    const double titleRoom = std::max(0.0, content.width() - imageSize.width - ti.left - ti.right);
+    titleSize.width = std::min(titleSize.width, titleRoom);
     titleSize.height = std::min(titleSize.height, std::max(0.0, content.height() - ti.top - ti.bottom));
-    double total = imageSize.width + titleSize.width;
-    double x = content.midX() - total / 2;
-    Rect imageRect{x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height};
-    Rect titleRect{x + imageSize.width + (ti.left - ti.right) / 2,
-                   content.midY() - titleSize.height / 2 + (ti.top - ti.bottom) / 2, titleSize.width, titleSize.height};
-    m_imageView->setFrame(imageRect.inset(imageEdgeInsets));
-    m_titleLabel->setFrame(titleRect);
+    if (horizontal == ContentHorizontalAlignment::Fill && !m_titleLabel->text().empty()) titleSize.width = titleRoom;
+    if (vertical == ContentVerticalAlignment::Fill && !m_titleLabel->text().empty())
+        titleSize.height = std::max(0.0, content.height() - ti.top - ti.bottom);
+
+    // Image then title, side by side, placed together; each moved by its own insets.
+    const int h = horizontal == ContentHorizontalAlignment::Right ? 1
+                  : horizontal == ContentHorizontalAlignment::Center ? 0
+                                                                      : -1;
+    const int v = vertical == ContentVerticalAlignment::Bottom ? 1 : vertical == ContentVerticalAlignment::Center ? 0 : -1;
+    const double total = imageSize.width + titleSize.width;
+    const double start = h < 0 ? content.minX() : h > 0 ? content.maxX() - total : content.midX() - total / 2;
+    const double imageX = h < 0 ? start + ii.left : h > 0 ? start - ii.right : start + (ii.left - ii.right) / 2;
+    const double titleX = start + imageSize.width + (h < 0 ? ti.left : h > 0 ? -ti.right : (ti.left - ti.right) / 2);
+    const double imageY = placeAlong(content.minY(), content.height(), imageSize.height, ii.top, ii.bottom, v);
+    const double titleY = placeAlong(content.minY(), content.height(), titleSize.height, ti.top, ti.bottom, v);
+
+    if (imageAboveTitleSpacing && m_imageView->image() && !m_titleLabel->text().empty()) {
+        // The image centred above the title, the pair centred in the content.
+        Size title = m_titleLabel->sizeThatFits({content.width(), 0});
+        title.width = std::min(title.width, content.width());
+        const double stack = imageSize.height + *imageAboveTitleSpacing + title.height;
+        const double top = content.midY() - stack / 2;
+        m_imageView->setFrame({content.midX() - imageSize.width / 2, top, imageSize.width, imageSize.height});
+        m_titleLabel->setFrame({content.midX() - title.width / 2, top + imageSize.height + *imageAboveTitleSpacing,
+                                title.width, title.height});
+    } else {
+        m_imageView->setFrame({imageX, imageY, imageSize.width, imageSize.height});
+        m_titleLabel->setFrame({titleX, titleY, titleSize.width, titleSize.height});
+    }
     m_imageView->setHidden(!m_imageView->image());
     m_titleLabel->setHidden(m_titleLabel->text().empty());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // A push button: per-state title, title colour, attributed title, image and background
 // image (a state without its own value shows the normal one), a title label and an
-// image view laid out side by side in the centre (image first) within the content
-// insets, highlighted while a finger is down on it. Target-action through Control.
-// Main queue only.
+// image view laid out side by side (image first) within the content insets, placed by
+// the control's content alignment; the image and title insets move each of them and
+// shrink it only when it no longer fits. Optionally the image stands centred above the
+// title instead. Highlighted while a finger is down on it. Target-action through
+// Control. Main queue only.
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -43,6 +45,9 @@ public:
     EdgeInsets imageEdgeInsets;
     // Whether the image darkens while highlighted when there is no highlighted image.
     bool adjustsImageWhenHighlighted = true;
+    // Set: the image is centred above the title with this gap between them, and the
+    // pair centred in the content (alignment and the two insets do not apply).
+    std::optional<double> imageAboveTitleSpacing;
 
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;

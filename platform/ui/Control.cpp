@@ -162,4 +162,18 @@ bool Control::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) 
     return View::gestureRecognizerShouldBegin(recognizer);
 }
 
+void Control::setContentHorizontalAlignment(ContentHorizontalAlignment alignment)
+{
+    if (m_horizontalAlignment == alignment) return;
+    m_horizontalAlignment = alignment;
+    setNeedsLayout();
+}
+
+void Control::setContentVerticalAlignment(ContentVerticalAlignment alignment)
+{
+    if (m_verticalAlignment == alignment) return;
+    m_verticalAlignment = alignment;
+    setNeedsLayout();
+}
+
 } // namespace ui

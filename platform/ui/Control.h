@@ -42,6 +42,10 @@ enum ControlState : unsigned {
     ControlStateSelected = 1u << 2,
 };
 
+// Where a control puts its content (a button's image and title) within its bounds.
+enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
+enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
+
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
@@ -77,6 +81,11 @@ public:
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
     std::string className() const override { return "Control"; }
 
+    ContentHorizontalAlignment contentHorizontalAlignment() const { return m_horizontalAlignment; }
+    void setContentHorizontalAlignment(ContentHorizontalAlignment alignment);
+    ContentVerticalAlignment contentVerticalAlignment() const { return m_verticalAlignment; }
+    void setContentVerticalAlignment(ContentVerticalAlignment alignment);
+
 protected:
     // Tracking hooks for the controls that follow the finger (slider, switch).
     virtual void beginTracking(const Touch&) {}
@@ -99,6 +108,8 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_touchInside = false;
+    ContentHorizontalAlignment m_horizontalAlignment = ContentHorizontalAlignment::Center;
+    ContentVerticalAlignment m_verticalAlignment = ContentVerticalAlignment::Center;
     std::vector<Entry> m_entries;
     int m_nextId = 1;
 };

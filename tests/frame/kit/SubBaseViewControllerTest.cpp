@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,17 @@ TEST_F(SubBaseViewControllerTest, BackAndRightButtons)
     EXPECT_EQ(right->frame().size, (ui::Size{70, 44}));
     EXPECT_EQ(right->titleColorForState(ui::ControlStateNormal), DefaultColor::defaultGreenColor());
     EXPECT_EQ(right->titleColorForState(ui::ControlStateDisabled), DefaultColor::rgb255(71, 115, 99));
+    // Its title stands at its right edge, the back button's picture at its left edge,
+    // each centred in the row.
+    right->layoutIfNeeded();
+    EXPECT_NEAR(right->titleLabel()->frame().maxX(), 70, 0.5);
+    EXPECT_NEAR(right->titleLabel()->frame().midY(), 22, 0.5);
+    auto back = std::dynamic_pointer_cast<ui::Button>(second->navigationItem()->leftBarButtonItem()->customView());
+    ASSERT_TRUE(back && back->currentImage());
+    back->layoutIfNeeded();
+    EXPECT_NEAR(back->imageView()->frame().minX(), 0, 0.5);
+    EXPECT_EQ(back->imageView()->frame().size, back->currentImage()->size());
+    EXPECT_NEAR(back->imageView()->frame().midY(), 22, 0.5);
 
     auto plain = std::make_shared<SubBaseViewController>();
     plain->setRightBtnWith("完成");

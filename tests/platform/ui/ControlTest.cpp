@@ -178,6 +178,74 @@ TEST_F(Controls, ButtonLaysOutImageThenTitleInTheMiddle)
     EXPECT_GE(fit.width, 20 + title.width());
 }
 
+TEST_F(Controls, ButtonContentAlignmentAndInsetsMoveTheContentWithoutShrinkingIt)
+{
+    // A 22-point image in a 59 x 44 button with a 15-point inset on one side: the
+    // inset moves it, the image keeps its size.
+    const struct {
+        ContentHorizontalAlignment horizontal;
+        ContentVerticalAlignment vertical;
+        EdgeInsets insets;
+        Rect expected;
+    } cases[] = {
+        {ContentHorizontalAlignment::Right, ContentVerticalAlignment::Center, {0, 0, 0, 15}, {22, 11, 22, 22}},
+        {ContentHorizontalAlignment::Left, ContentVerticalAlignment::Center, {0, 15, 0, 0}, {15, 11, 22, 22}},
+        {ContentHorizontalAlignment::Center, ContentVerticalAlignment::Center, {0, 15, 0, 0}, {26, 11, 22, 22}},
+        {ContentHorizontalAlignment::Center, ContentVerticalAlignment::Top, {4, 0, 0, 0}, {18.5, 4, 22, 22}},
+        {ContentHorizontalAlignment::Center, ContentVerticalAlignment::Bottom, {0, 0, 6, 0}, {18.5, 16, 22, 22}},
+        {ContentHorizontalAlignment::Right, ContentVerticalAlignment::Top, {0, 13, 13, 0}, {37, 0, 22, 22}},
+    };
+    for (const auto& c : cases) {
+        auto button = Button::create({0, 0, 59, 44});
+        button->setImage(Image::solidColor(Color::black(), {22, 22}));
+        button->imageEdgeInsets = c.insets;
+        button->setContentHorizontalAlignment(c.horizontal);
+        button->setContentVerticalAlignment(c.vertical);
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->imageView()->frame(), c.expected) << int(c.horizontal) << "/" << int(c.vertical);
+    }
+    // Only what no longer fits shrinks, in proportion: 40 points of room for 60.
+    auto tight = Button::create({0, 0, 50, 44});
+    tight->setImage(Image::solidColor(Color::black(), {60, 30}));
+    tight->imageEdgeInsets = {0, 5, 0, 5};
+    tight->layoutIfNeeded();
+    EXPECT_EQ(tight->imageView()->frame().size, (Size{40, 20}));
+}
+
+TEST_F(Controls, ButtonTitleFollowsTheAlignmentAndItsInsets)
+{
+    auto button = Button::create({0, 0, 70, 44});
+    button->setTitle("完成");
+    button->titleEdgeInsets = {0, 10, 0, 0};
+    button->setContentHorizontalAlignment(ContentHorizontalAlignment::Right);
+    button->layoutIfNeeded();
+    const Rect right = button->titleLabel()->frame();
+    EXPECT_NEAR(right.maxX(), 70, 1e-9);
+    EXPECT_GT(right.width(), 20);
+    button->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
+    button->layoutIfNeeded();
+    EXPECT_NEAR(button->titleLabel()->frame().minX(), 10, 1e-9);
+    EXPECT_EQ(button->titleLabel()->frame().size, right.size);
+}
+
+TEST_F(Controls, ButtonImageAboveTitle)
+{
+    auto button = Button::create({0, 0, 68, 100});
+    button->setImage(Image::solidColor(Color::black(), {22, 22}));
+    button->setTitle("书籍详情");
+    button->imageAboveTitleSpacing = 25;
+    button->layoutIfNeeded();
+    const Rect image = button->imageView()->frame();
+    const Rect title = button->titleLabel()->frame();
+    EXPECT_EQ(image.size, (Size{22, 22}));
+    EXPECT_NEAR(image.midX(), 34, 1e-9);
+    EXPECT_NEAR(title.midX(), 34, 1e-9);
+    EXPECT_NEAR(title.minY() - image.maxY(), 25, 1e-9);
+    EXPECT_NEAR((image.minY() + title.maxY()) / 2, 50, 1e-9);
+    // The whole title: it is as wide as it measures.
+    EXPECT_NEAR(title.width(), button->titleLabel()->sizeThatFits({68, 0}).width, 1e-9);
+}
+
 TEST_F(Controls, ImageViewContentModes)
 {
     Rect bounds{0, 0, 100, 50};
