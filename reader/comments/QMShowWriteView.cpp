@@ -6,10 +6,7 @@
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
-namespace {
-
-// The panel's icon: the bundle picture, else a sheet with a pen stroke across it.
-ui::Image::Ptr writeIcon()
+ui::Image::Ptr QMShowWriteView::writeIcon()
 {
     if (auto bundled = ui::Image::imageNamed(QMShowWriteView::kIconName)) return bundled;
     const ui::Size size{QMShowWriteView::kIconSide, QMShowWriteView::kIconSide};
@@ -26,8 +23,6 @@ ui::Image::Ptr writeIcon()
         g.strokeLine({20, 29}, {32, 15}, line);
     });
 }
-
-} // namespace
 
 std::shared_ptr<QMShowWriteView> QMShowWriteView::create(ui::Rect frame)
 {

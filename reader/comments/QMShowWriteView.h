@@ -15,6 +15,8 @@
 class QMShowWriteView : public ui::View {
 public:
     static constexpr const char* kIconName = "Read_Write";
+    // The panel's icon: the bundle picture, else a sheet with a pen stroke across it.
+    static ui::Image::Ptr writeIcon();
     static constexpr const char* kFirstLine = "这段内容还没有人吐槽,";
     static constexpr const char* kSecondLine = "快来吐槽吧...";
     static constexpr double kIconSide = 35;

@@ -1,4 +1,5 @@
 #include "reader/engine/TJPageController.h"
+#include "reader/engine/TJReaderPictures.h"
 
 #include "core/TJUserDefaults.h"
 #include "core/app/TJEventAnalytics.h"
@@ -883,7 +884,7 @@ void TJPageController::compareReadRecord()
         if (visible && QMSafeString(visible->chapter_id) == QMSafeString(cloud->chapter_id)) return;
         const std::int64_t cloudIndex = cloud->read_index;
         TJSyncRecordAlert::showTitle(kSyncTitle, QMSafeString(cloud->chapter_title), time,
-                                     ui::Image::imageNamed(kCloudImageName), kSyncCancelTitle, kSyncConfirmTitle,
+                                     TJReaderPictures::imageNamed(kCloudImageName), kSyncCancelTitle, kSyncConfirmTitle,
                                      [weak, cloudIndex] {
                                          auto again = weak.lock();
                                          if (!again) return;
@@ -905,7 +906,7 @@ void TJPageController::createGuidePageView()
     black->setBackgroundColor(ui::Color::black());
     black->setAlpha(0.8);
     auto button = ui::Button::create(ui::Rect(ui::Point{}, bounds.size));
-    if (auto image = ui::Image::imageNamed(kGuideImageName))
+    if (auto image = TJReaderPictures::imageNamed(kGuideImageName))
         button->setBackgroundImage(image->resizableWithCapInsets(ui::EdgeInsets{}));
     button->setAccessibilityIdentifier(kGuideImageName);
     std::weak_ptr<TJPageController> weak = weak_from_this();

@@ -12,6 +12,8 @@
 #include "reader/menus/TJReaderTopBar.h"
 #include "reader/screen/TJSyncRecordAlert.h"
 
+#include "tests/support/PixelProbe.h"
+
 #include <gtest/gtest.h>
 
 namespace readertest {
@@ -159,6 +161,13 @@ TEST_F(ReaderScreenTest, ANewerCloudRecordIsOfferedAndConfirmingJumpsThere)
     EXPECT_EQ(card->contentLabel->text(), chapterTitle(3));
     EXPECT_EQ(card->timeLabel->text(), QMDateManager::convertTimeIntervalToString(1700000000, false));
     EXPECT_EQ(card->confirmBtnTitle(), "跳转到云端进度");
+    // The card's picture, the cloud, shows at its left.
+    ASSERT_TRUE(card->leftImageView->image());
+    EXPECT_EQ(card->leftImageView->image()->name(), "Read_Cloud");
+    const ui::Rect pictureRect = driver->visibleRect(card->leftImageView);
+    const auto cloud = test::PixelProbe::ofWindow(*window).boxOf(DefaultColor::defaultGreenColor(), pictureRect, 0.1);
+    ASSERT_TRUE(cloud) << "no cloud on the card";
+    EXPECT_GT(cloud->width(), pictureRect.width() * 0.6);
     // The time line sits 6 points below the message, however many lines it takes.
     EXPECT_DOUBLE_EQ(card->timeLabel->frame().origin.y, card->contentLabel->frame().maxY() + 6);
 

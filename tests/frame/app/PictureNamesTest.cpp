@@ -1,0 +1,132 @@
+// Every picture the code asks for by name exists, bundled or drawn: the names are read
+// from the sources (image-name constants and names passed straight to a lookup) and the
+// tab table, and each must give a picture with something drawn in it. A new name without
+// a picture fails here instead of showing as an empty button.
+#include "community/QMCommunityIcons.h"
+#include "frame/app/QMTabBarController.h"
+#include "frame/app/TJTabBarIcons.h"
+#include "library/catalogue/TJLibraryImages.h"
+#include "library/shelf/TJShelfImages.h"
+#include "reader/comments/QMShowWriteView.h"
+#include "reader/engine/TJReaderPictures.h"
+#include "reader/menus/QMMenuIcons.h"
+#include "tests/support/FolvaneTest.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::filesystem::path kSourceDir = FOLVANE_SOURCE_DIR;
+// The folders of the app itself (the platform draws no named pictures).
+const char* const kAppFolders[] = {"frame", "core", "library", "reader", "store", "community", "purchase", "account", "app"};
+
+struct NameUse {
+    std::string name;
+    std::string where;
+};
+
+std::vector<NameUse> namesInSources()
+{
+    // A constant named like an image or icon name (or a placeholder picture's name); a literal handed to a
+    // lookup; a menu row of a title, a picture name and a flag.
+    static const std::regex constant(R"re(\bk\w*(?:(?:Image|Icon|Picture)\w*|PlaceholderName)\s*=\s*"([^"]+)")re");
+    static const std::regex literal(R"re(\b(?:imageNamed|drawnIcon|drawnImage|tabBarIcon)\s*\(\s*"([^"]+)")re");
+    static const std::regex menuRow(R"re(\{"[^"]+",\s*"([A-Za-z][A-Za-z0-9_]*)",\s*(?:true|false)\})re");
+    std::vector<NameUse> uses;
+    for (const char* folder : kAppFolders) {
+        const auto root = kSourceDir / folder;
+        if (!std::filesystem::exists(root)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string text = ns::readFile(entry.path()).value_or("");
+            for (const auto* pattern : {&constant, &literal, &menuRow}) {
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern); it != std::sregex_iterator(); ++it) {
+                    const std::string whole = (*it)[0];
+                    // Error domains and the like are no pictures.
+                    if (whole.find("Domain") != std::string::npos) continue;
+                    uses.push_back({(*it)[1], std::filesystem::relative(entry.path(), kSourceDir).string()});
+                }
+            }
+        }
+    }
+    for (const auto& spec : QMTabBarController::tabSpecs()) {
+        uses.push_back({spec.normalImage, "QMTabBarController::tabSpecs"});
+        uses.push_back({spec.selectedImage, "QMTabBarController::tabSpecs"});
+    }
+    return uses;
+}
+
+// The picture the app shows for `name`: the bundle's, else one of the drawn tables.
+ui::Image::Ptr pictureFor(const std::string& name)
+{
+    if (auto bundled = ui::Image::imageNamed(name)) return bundled;
+    for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
+                      &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage})
+        if (auto drawn = draw(name)) return drawn;
+    if (auto library = TJLibraryImages::imageNamed(name)) return library;
+    if (name == QMShowWriteView::kIconName) return QMShowWriteView::writeIcon();
+    return nullptr;
+}
+
+size_t inkedPixels(const ui::Image& image)
+{
+    size_t count = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (image.pixelAt(x, y).alpha > 0.5) ++count;
+    return count;
+}
+
+class PictureNamesTest : public test::FolvaneTest {};
+
+TEST_F(PictureNamesTest, EveryNameTheCodeAsksForHasAPictureWithSomethingInIt)
+{
+    const auto uses = namesInSources();
+    std::set<std::string> names;
+    for (const auto& use : uses) names.insert(use.name);
+    // The scan itself works: it finds names of every kind of place.
+    for (const char* known : {"Left_Back", "Read_Close", "gender_boy_22", "gender_girl_22", "Guide_Read", "Read_Cloud",
+                              "nav_search", "tab_my_P", "Bookshelf_Details", "Read_Catalogue", "Read_Buy", "gender_boy_30",
+                              "Book_VIP"})
+        EXPECT_TRUE(names.count(known)) << known << " was not found in the sources";
+    EXPECT_GT(names.size(), 60u);
+
+    std::set<std::string> reported;
+    for (const auto& use : uses) {
+        if (!reported.insert(use.name).second) continue;
+        const auto picture = pictureFor(use.name);
+        if (!picture) {
+            ADD_FAILURE() << "no picture named \"" << use.name << "\" (asked for in " << use.where << ")";
+            continue;
+        }
+        EXPECT_GT(inkedPixels(*picture), size_t(picture->pixelWidth() * picture->pixelHeight() / 50 + 4))
+            << "the picture \"" << use.name << "\" is (nearly) empty";
+    }
+}
+
+TEST_F(PictureNamesTest, TheReaderPicturesAreDrawnAndCarryTheirNames)
+{
+    for (const char* name : TJReaderPictures::kNames) {
+        const auto picture = TJReaderPictures::imageNamed(name);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->name(), name);
+    }
+    // The avatars are told apart by colour: the boy's is blue, the girl's pink.
+    const auto boy = TJReaderPictures::drawnImage(TJReaderPictures::kBoyAvatarImageName);
+    const auto girl = TJReaderPictures::drawnImage(TJReaderPictures::kGirlAvatarImageName);
+    const ui::Color boyEdge = boy->pixelAt(4, boy->pixelHeight() / 2);
+    const ui::Color girlEdge = girl->pixelAt(4, girl->pixelHeight() / 2);
+    EXPECT_GT(boyEdge.blue, boyEdge.red);
+    EXPECT_GT(girlEdge.red, girlEdge.blue);
+    EXPECT_FALSE(TJReaderPictures::drawnImage("no_such_picture"));
+}
+
+} // namespace
