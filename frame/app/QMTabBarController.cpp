@@ -20,39 +20,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TabBar.h"
 
-#include <cairo.h>
-
 #include <cmath>
 
-namespace {
-
-// A white magnifier, 22 points, for a bundle without the search image.
-ui::Image::Ptr drawnSearchImage()
-{
-    const double scale = 2, side = 22;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 44, 44);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_arc(cr, side * 0.42, side * 0.42, side * 0.3, 0, 2 * M_PI);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, side * 0.64, side * 0.64);
-    cairo_line_to(cr, side * 0.9, side * 0.9);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    auto image = ui::Image::fromSurface(surface, scale);
-    cairo_surface_destroy(surface);
-    return image;
-}
-
-} // namespace
 
 const std::array<QMTabBarController::TabSpec, 5>& QMTabBarController::tabSpecs()
 {
@@ -85,7 +54,8 @@ void QMTabBarController::viewDidLoad()
     setNavigationBarRightBtnWithImage(kSearchImageName);
     if (auto search = std::dynamic_pointer_cast<ui::Button>(customHeaderBar()->rightCustomView())) {
         search->setAccessibilityIdentifier("search");
-        if (!ui::Image::imageNamed(kSearchImageName)) search->setImage(drawnSearchImage());
+        // The drawn magnifier stands in for a bundle without the search image.
+        search->setImage(TJTabBarIcons::imageNamed(kSearchImageName));
     }
     setNavigationBarTitle(TJBookstoreViewController::kTitle);
 
@@ -142,6 +112,15 @@ bool QMTabBarController::redDotHiddenAtStart()
         return true;
     }
     return false;
+}
+
+void QMTabBarController::viewDidLayoutSubviews()
+{
+    TJTabBarController::viewDidLayoutSubviews();
+    // On a tablet the dot follows the last tab's frame, known only once the bar is laid out.
+    if (!m_messageRedView) return;
+    tabBar()->layoutIfNeeded();
+    m_messageRedView->setCenter(redDotCenter());
 }
 
 void QMTabBarController::setUpRedDot()

@@ -29,6 +29,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void tabBarDidSelectItem(ui::TabBar& tabBar, const ui::TabBarItem::Ptr& item) override;
 
     // Hides the dot and remembers that the fifth tab was opened.
@@ -39,7 +40,8 @@ public:
 
     const ui::View::Ptr& messageRedView() const { return m_messageRedView; }
     const std::shared_ptr<TJSearchController>& searchController() const { return m_searchController; }
-    // Where the dot's centre goes for the current device.
+    // Where the dot's centre goes for the current device (on a tablet, from the laid-out
+    // frame of the last tab).
     ui::Point redDotCenter();
 
     std::string className() const override { return "QMTabBarController"; }

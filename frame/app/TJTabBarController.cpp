@@ -9,6 +9,8 @@ void TJTabBarController::viewDidLoad()
     const double width = view()->frame().size.width;
     m_customHeaderBar = std::make_shared<CustomNavigationBarView>(ui::Rect{0, 0, width, kHeaderBarHeight});
     m_customHeaderBar->setViewController(shared_from_this());
+    // Pinned: 64 high, top 0 and right 0, the view's full width.
+    m_customHeaderBar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleBottomMargin);
     view()->addSubview(m_customHeaderBar);
 }
 

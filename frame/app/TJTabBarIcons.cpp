@@ -113,10 +113,23 @@ constexpr IconName kIcons[] = {
     {"tab_my_N", Glyph::Person, false},         {"tab_my_P", Glyph::Person, true},
 };
 
+// The own bar's magnifier: a white ring with its handle.
+void drawMagnifier(ui::GraphicsContext& g)
+{
+    const double side = TJTabBarIcons::kSearchSide;
+    const auto line = ui::StrokeStyle::rounded(ui::Color::white(), 2);
+    g.strokeEllipse({side * 0.12, side * 0.12, side * 0.6, side * 0.6}, line);
+    g.strokeLine({side * 0.64, side * 0.64}, {side * 0.9, side * 0.9}, line);
+}
+
 } // namespace
 
 ui::Image::Ptr TJTabBarIcons::tabBarIcon(std::string_view name)
 {
+    if (name == kSearchName) {
+        auto image = ui::ImageRenderer::render(ui::Size{kSearchSide, kSearchSide}, kIconScale, drawMagnifier);
+        return image ? image->withName(std::string(name)) : nullptr;
+    }
     for (const auto& icon : kIcons) {
         if (icon.name != name) continue;
         const ui::Color color = icon.selected ? DefaultColor::defaultGreenColor() : DefaultColor::defaultTextColor();

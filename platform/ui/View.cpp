@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -463,12 +464,19 @@ bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 void View::layoutIfNeeded()
 {
     auto keep = shared_from_this();
+    const bool laidOut = m_needsLayout;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
     auto children = m_subviews;
     for (auto& child : children) child->layoutIfNeeded();
+    // A controller's view tells its controller once the whole tree has its frames.
+    if (laidOut) {
+        if (auto controller = std::dynamic_pointer_cast<ViewController>(m_owner.lock());
+            controller && controller->isViewLoaded() && controller->view().get() == this)
+            controller->viewDidLayoutSubviews();
+    }
 }
 
 Size View::sizeThatFits(Size) const

@@ -70,6 +70,8 @@ public:
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
+    // After the view has laid out its subviews (and they theirs): frames are final here.
+    virtual void viewDidLayoutSubviews() {}
 
     // Appearance transitions, for containers: begin sends will-(dis)appear, end sends
     // did-(dis)appear; a call that would repeat the present state is dropped. The calls

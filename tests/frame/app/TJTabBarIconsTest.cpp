@@ -7,6 +7,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBar.h"
 #include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/PixelProbe.h"
+
+#include "frame/kit/CustomNavigationBarView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +100,7 @@ TEST(TJTabBarIconsTest, EveryTabNameGivesATwentyFivePointPictureInItsStateColour
 TEST(TJTabBarIconsTest, OtherNamesGiveNothing)
 {
     for (const char* name : {"", "tab_recommend", "tab_recommend_X", "TAB_RECOMMEND_N", "tab_bookshelf_N", "tab_my_N ",
-                             "nav_search", "tab_my_N.png"}) {
+                             "nav_search ", "tab_my_N.png"}) {
         EXPECT_FALSE(TJTabBarIcons::tabBarIcon(name)) << name;
         EXPECT_FALSE(TJTabBarIcons::imageNamed(name)) << name;
     }
@@ -143,6 +148,52 @@ TEST_F(TJTabBarIconsFrameTest, EachTabShowsItsPictureAndTheSelectedOneItsGreenPi
     driver->runUntilIdle();
     EXPECT_EQ(imageViewOf(*buttons[0])->image()->name(), "tab_recommend_P");
     EXPECT_EQ(imageViewOf(*buttons[2])->image()->name(), "Tab_Bookshelf_N");
+}
+
+TEST_F(TJTabBarIconsFrameTest, TheSearchMagnifierShowsWholeAtTheRightOfTheBar)
+{
+    auto frame = QMTabBarController::create();
+    show(frame);
+    driver->runUntilIdle();
+    const auto probe = test::PixelProbe::ofWindow(*window);
+    ASSERT_TRUE(probe.valid());
+    const double W = 375;
+    // The bar's colour behind it, and the white magnifier: 22 points wide, its right edge
+    // 15 points in from the bar's right edge, centred in the 44-point row under the band.
+    EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({W - 55, 25}), DefaultColor::defaultNavigationBarColor()))
+        << test::PixelProbe::describe(probe.colorAt({W - 55, 25}));
+    const auto box = probe.boxOf(ui::Color::white(), ui::Rect{W - 59, 20, 59, 44}, 0.2);
+    ASSERT_TRUE(box);
+    EXPECT_GE(box->width(), 16) << "a sliver, not the magnifier";
+    EXPECT_GE(box->minX(), W - 15 - TJTabBarIcons::kSearchSide - 0.5);
+    EXPECT_LE(box->maxX(), W - 15 + 0.5);
+    EXPECT_NEAR(box->midY(), 42, 2.5);
+}
+
+TEST_F(TJTabBarIconsFrameTest, OnATabletTheRedDotSitsOverTheFifthTab)
+{
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
+    ns::Device::current().setScreen(768, 1024, 2);
+    auto pad = ui::Window::create();
+    pad->makeKeyAndVisible();
+    auto frame = QMTabBarController::create();
+    pad->setRootViewController(ui::NavigationController::create(frame));
+    pad->layoutIfNeeded();
+    driver->runUntilIdle();
+
+    // The own bar is pinned: 64 high at the top, the whole width.
+    EXPECT_EQ(frame->customHeaderBar()->frame(), (ui::Rect{0, 0, 768, 64}));
+    const auto probe = test::PixelProbe::ofWindow(*pad);
+    const ui::Rect fifth = *frame->tabBar()->itemFrame(4);
+    const ui::Rect bar = frame->tabBar()->frame();
+    const auto dot = probe.boxOf(DefaultColor::defaultRedColor(), bar, 0.08);
+    ASSERT_TRUE(dot) << "no red dot on the tab bar";
+    // 7 points round, its centre 2 points right of the fifth tab's left edge, 10 down.
+    EXPECT_NEAR(dot->width(), QMTabBarController::kRedDotSize, 1);
+    EXPECT_NEAR(dot->midX(), bar.minX() + fifth.minX() + 2, 1);
+    EXPECT_NEAR(dot->midY(), bar.minY() + 10, 1);
+    EXPECT_GT(dot->midX(), bar.minX() + fifth.minX());
+    pad->setRootViewController(nullptr);
 }
 
 } // namespace
