@@ -484,10 +484,10 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
         ui::Color color;
     };
     static const Button buttons[] = {
-        {kDeleteTitle, "bookshelf_delete", DefaultColor::defaultRedColor()},
-        {kDownloadTitle, "bookshelf_download", DefaultColor::rgb255(153, 153, 153)},
-        {kMoveTitle, "Bookshelf_Move", DefaultColor::rgb255(175, 175, 175)},
-        {kDetailsTitle, "Bookshelf_Details", DefaultColor::rgb255(198, 198, 198)},
+        {kDeleteTitle, kDeleteImageName, DefaultColor::defaultRedColor()},
+        {kDownloadTitle, kDownloadImageName, DefaultColor::rgb255(153, 153, 153)},
+        {kMoveTitle, kMoveImageName, DefaultColor::rgb255(175, 175, 175)},
+        {kDetailsTitle, kDetailsImageName, DefaultColor::rgb255(198, 198, 198)},
     };
     const auto titles = swipeTitles(QMCommonManager::bookIsCached(QMSafeString(book->book_id)), source->shelfUIManagerCountMoreThenOne());
     std::weak_ptr<TJShelfUIManager> weak = shared_from_this();
@@ -500,6 +500,8 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
         action.title = title;
         action.image = TJShelfImages::imageNamed(button.image);
         action.width = isPad() ? 85 : 68;
+        action.titleFont = UIFontCategory::defaultFontWithSize(14);
+        action.imageAboveTitleSpacing = kSwipeImageTitleSpacing;
         action.backgroundColor = button.color;
         action.handler = [weak, book, title](const ui::IndexPath& path) {
             auto self = weak.lock();

@@ -79,6 +79,12 @@ public:
     static constexpr const char* kDownloadHighlightedImageName = "Bookshelf_D_P";
     static constexpr const char* kTitleClosedImageName = "Bookshelf_PullDown_N";
     static constexpr const char* kTitleOpenImageName = "Bookshelf_PullDown_P";
+    // Swipe buttons: the icon centred above the title, this far apart.
+    static constexpr double kSwipeImageTitleSpacing = 25;
+    static constexpr const char* kDeleteImageName = "bookshelf_delete";
+    static constexpr const char* kDownloadImageName = "bookshelf_download";
+    static constexpr const char* kMoveImageName = "Bookshelf_Move";
+    static constexpr const char* kDetailsImageName = "Bookshelf_Details";
     static constexpr const char* kDeleteTitle = "删除";
     static constexpr const char* kDownloadTitle = "下载";
     static constexpr const char* kMoveTitle = "移动至";

@@ -873,7 +873,9 @@ void TableView::openSwipe(const IndexPath& indexPath, const std::shared_ptr<Tabl
         double width = action.width;
         if (width <= 0) {
             double content = 0;
-            if (!action.title.empty()) content = text::TextMeasurer::measure(action.title, Font::systemFontOfSize(15), 0).size.width;
+            if (!action.title.empty())
+                content = text::TextMeasurer::measure(action.title, action.titleFont.value_or(Font::systemFontOfSize(15)), 0)
+                              .size.width;
             else if (action.image) content = action.image->size().width;
             width = content + 2 * kSwipeButtonPadding;
         }
@@ -881,8 +883,10 @@ void TableView::openSwipe(const IndexPath& indexPath, const std::shared_ptr<Tabl
         if (!action.title.empty()) {
             button->setTitle(action.title);
             button->setTitleColor(Color::white());
+            if (action.titleFont) button->titleLabel()->setFont(*action.titleFont);
         }
         if (action.image) button->setImage(action.image);
+        button->imageAboveTitleSpacing = action.imageAboveTitleSpacing;
         button->setBackgroundColor(action.resolvedBackgroundColor());
         if (action.backgroundImage) button->setBackgroundImage(action.backgroundImage);
         auto handler = action.handler;

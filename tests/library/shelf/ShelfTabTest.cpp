@@ -17,6 +17,9 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
 
+#include "tests/support/PixelProbe.h"
+#include "platform/text/Utf16.h"
+
 #include <gtest/gtest.h>
 
 using namespace shelftest;
@@ -165,6 +168,27 @@ TEST_F(ShelfTabTest, SwipeButtonsDependOnTheDownloadAndTheNumberOfShelves)
     const auto events = eventNames();
     EXPECT_NE(std::find(events.begin(), events.end(), "shelf_book_menu"), events.end());
     expectScreenshot("shelf-swiped");
+
+    // Each button: its white icon centred above its whole white title, 68 points wide.
+    const auto probe = test::PixelProbe::ofWindow(*window);
+    for (const auto& button : table()->swipeActionButtons()) {
+        const std::string title = button->displayedText();
+        SCOPED_TRACE(title);
+        const ui::Rect rect = driver->visibleRect(button);
+        ASSERT_FALSE(rect.isEmpty());
+        EXPECT_NEAR(rect.width(), 68, 0.5);
+        const ui::Rect upper{rect.minX(), rect.minY(), rect.width(), rect.height() / 2};
+        const ui::Rect lower{rect.minX(), rect.midY(), rect.width(), rect.height() / 2};
+        const auto icon = probe.boxOf(ui::Color::white(), upper, 0.15);
+        const auto text = probe.boxOf(ui::Color::white(), lower, 0.15);
+        ASSERT_TRUE(icon && text);
+        EXPECT_NEAR(icon->midX(), rect.midX(), 2);
+        EXPECT_NEAR(text->midX(), rect.midX(), 2);
+        EXPECT_GE(text->minY() - icon->maxY(), 20) << "the title stands well below the icon";
+        // The whole title at 14 points: about 14 points a character, nothing cut off.
+        const double characters = double(text::utf16Length(title));
+        EXPECT_GE(text->width(), characters * 14 * 0.85);
+    }
 }
 
 TEST_F(ShelfTabTest, DeletingBooksDownToAnEmptyShelf)
