@@ -26,3 +26,14 @@ double ChannelManager::leftRunTime() const
     if (!lastView) return 0;
     return lastView->runTime() - (ns::now() - lastView->startTime);
 }
+
+bool ChannelManager::wouldCatchUp(double enterX, double width, double runTime) const
+{
+    if (!lastView || lastView->state() == DanmuView::Stopped) return false;
+    const double tailLeaves = leftRunTime();
+    if (!(tailLeaves > 0)) return false;
+    if (!(runTime > 0) || !(enterX + width > 0)) return true;
+    // The new comment's head (its left edge) reaches x = 0 after this long.
+    const double headArrives = enterX * runTime / (enterX + width);
+    return tailLeaves > headArrives;
+}

@@ -28,4 +28,10 @@ public:
     // start); none without a last view, which is less than any run time.
     bool hasLeftRunTime() const { return lastView != nullptr; }
     double leftRunTime() const;
+    // Whether a comment `width` wide that runs `runTime` seconds from `enterX` (left edge)
+    // to just beyond the left edge would reach the last comment's tail before that one
+    // has left the screen. A shorter comment moves faster: the earlier one finishing
+    // first is not enough. Both move linearly, so they meet on screen exactly when the
+    // new head reaches x = 0 before the old tail does.
+    bool wouldCatchUp(double enterX, double width, double runTime) const;
 };

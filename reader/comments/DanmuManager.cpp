@@ -1,6 +1,7 @@
 #include "reader/comments/DanmuManager.h"
 
 #include "reader/comments/DanmuView.h"
+#include "reader/engine/TJReaderPictures.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
 #include "core/store/QMCommonManager.h"
@@ -79,7 +80,7 @@ void DanmuManager::setButton()
 
     if (m_closeBtn) m_closeBtn->removeFromSuperview();
     m_closeBtn = ui::Button::create({overlay.width - 44, 0, 44, 44});
-    m_closeBtn->setImage(ui::Image::imageNamed(kCloseImageName));
+    m_closeBtn->setImage(TJReaderPictures::imageNamed(kCloseImageName));
     m_closeBtn->imageEdgeInsets = {0, 13, 13, 0};
     // Scripts and tests find the button by this name even where the picture is missing.
     m_closeBtn->setAccessibilityIdentifier(kCloseImageName);
@@ -264,6 +265,14 @@ std::shared_ptr<ChannelManager> DanmuManager::getBestLocationChannelWithDanmuVie
     // Only the lane with the most room is tried: its last comment must end before
     // the new one would catch it up.
     if (best->hasLeftRunTime() && !(best->leftRunTime() < runTime)) return nullptr;
+    // Nor may the new comment reach the last one's tail while both are on screen. The
+    // comment shown is built anew with its own random extra width, and a narrower view
+    // runs faster, so the check takes the narrowest it can be.
+    const double speed = danmuView.danmuDataOrNull() && danmuView.danmuDataOrNull()->runSpeed > 0
+                             ? danmuView.danmuDataOrNull()->runSpeed
+                             : 50;
+    const double narrowest = danmuView.frame().size.width - danmuView.extraWidth() + DanmuView::kMinExtraWidth;
+    if (best->wouldCatchUp(danmuView.frame().origin.x, narrowest, narrowest / speed)) return nullptr;
     return best;
 }
 

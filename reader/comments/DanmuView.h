@@ -25,6 +25,10 @@ public:
     static constexpr double kTextHeight = 20;
     static constexpr double kPhotoSide = 22;
     static constexpr double kPhotoGap = 7;
+    // The extra width beyond the text: kMinExtraWidth .. kMinExtraWidth + 49.
+    static constexpr int kMinExtraWidth = 30;
+    // The widest text a comment shows; a longer one is cut with "…".
+    static constexpr double kMaxTextWidth = 480;
 
     // initWithFrame:dataSource: uses only y and height of `frame`; the view enters at
     // the main screen's right edge. Sets the source's run time (width / speed).
@@ -41,6 +45,8 @@ public:
     // The source; a default one is made when none is set.
     const std::shared_ptr<DanmuDataSource>& danmuData();
     void setDanmuData(std::shared_ptr<DanmuDataSource> source) { m_danmuData = std::move(source); }
+    // The source without making one.
+    const std::shared_ptr<DanmuDataSource>& danmuDataOrNull() const { return m_danmuData; }
     // The source's run time (the default 5 s when no source is set).
     double runTime() const { return m_danmuData ? m_danmuData->runTime : 5; }
 
@@ -55,6 +61,11 @@ public:
 
     // The size of `text` in `font` within `size`, one line per paragraph.
     static ui::Size getSizeWithString(const std::string& text, const ui::Font& font, ui::Size size);
+    // What a comment's text shows as, on its one line: line breaks as spaces, and a text
+    // wider than kMaxTextWidth in `font` cut to fit with "…" at its end.
+    static std::string shownText(const std::string& content, const ui::Font& font);
+    // Whether a comment's text shows anything (not empty, not only white space).
+    static bool hasShownText(const std::string& content);
 
     // The extra width added to every view: a value from 30 to 79. Tests fix it.
     static void setExtraWidthSourceForTesting(std::function<int()> source);
@@ -63,6 +74,8 @@ public:
     std::int64_t currentChannel = 0;
     State state() const { return m_state; }
     ui::Rect endFrame() const { return m_endFrame; }
+    // The random extra width this view was built with.
+    double extraWidth() const { return m_extraWidth; }
     const std::shared_ptr<ui::Label>& textLabel() const { return m_textLabel; }
     const std::shared_ptr<ui::ImageView>& photoView() const { return m_photoView; }
 
@@ -76,4 +89,5 @@ private:
     std::shared_ptr<ui::Label> m_textLabel;
     std::shared_ptr<ui::ImageView> m_photoView;
     ui::Rect m_endFrame;
+    double m_extraWidth = 0;
 };

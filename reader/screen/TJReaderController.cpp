@@ -34,6 +34,7 @@
 #include "purchase/spend/TJConsumeManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "reader/comments/DanmuManager.h"
+#include "reader/comments/DanmuView.h"
 #include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
@@ -1089,7 +1090,8 @@ void TJReaderController::postComment(const std::string& text)
             const json info = data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : json();
             const auto tsukkomi = QMTsukkomi::modelWithJSON(info);
             if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
-            if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager) {
+            if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager &&
+                DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
                 auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
                 source->textColor = DefaultColor::defaultGreenColor();
                 self->m_danmuManager->insertNewDanmuSource(source, false);
@@ -1110,7 +1112,7 @@ void TJReaderController::postComment(const std::string& text)
 void TJReaderController::didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
     if (!tsukkomi) return;
-    if (m_danmuManager) {
+    if (m_danmuManager && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
         auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
         source->textColor = DefaultColor::defaultGreenColor();
         m_danmuManager->insertNewDanmuSource(source, true);
@@ -1174,8 +1176,10 @@ void TJReaderController::didReceiveDanmuTotalDataOfChapter(
     if (!m_danmuManager || chapterId != m_danmuManager->currentChapterId) return;
     std::vector<std::shared_ptr<DanmuDataSource>> sources;
     sources.reserve(totalData.size());
+    // A comment that shows nothing would fly invisibly and hold its lane: not played.
     for (const auto& tsukkomi : totalData)
-        if (tsukkomi) sources.push_back(DanmuManager::converTsukkomiIntoDanmuSource(*tsukkomi));
+        if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")))
+            sources.push_back(DanmuManager::converTsukkomiIntoDanmuSource(*tsukkomi));
     m_danmuManager->changeDataArray(sources);
     switch (m_danmuManager->state()) {
     case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
