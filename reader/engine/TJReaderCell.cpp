@@ -213,6 +213,9 @@ void TJReaderCell::didGetLinePoints(const std::vector<ui::Point>& points)
                               if (auto d = self->delegate.lock()) d->presentPostTsukkomiViewControllerWithParagraphIndex(paragraph);
                           });
         contentView()->addSubview(marker);
+        // Markers are made while the page lays out, after this pass has passed their
+        // parent: laid out here, they show their numbers in the very next drawing.
+        marker->layoutIfNeeded();
         m_buttonArray.push_back(marker);
 
         const double centreY = frame.midY();

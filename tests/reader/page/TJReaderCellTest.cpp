@@ -12,6 +12,8 @@
 #include "tests/reader/page/PageTestSupport.h"
 #include "tests/support/FolvaneTest.h"
 
+#include "tests/support/PixelProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -513,6 +515,33 @@ TEST_F(TJReaderCellTest, DrawsPageMarkersAndGuideLineInTheThemeColours)
         const double lineY = (large.midY() + small.midY()) / 2;
         EXPECT_FALSE(near(pixel(375 - 20, lineY), background, 1.0 / 255));
         EXPECT_TRUE(near(pixel(375 - 24, lineY), background));
+    }
+}
+
+TEST_F(TJReaderCellTest, MarkersShowTheirNumbersInTheFirstDrawingAfterACountRedraw)
+{
+    pagetest::fillWhiteTheme(*setter);
+    auto p = pagetest::paginator(*setter);
+    p->paginateChapter(pagetest::chapter("甲乙丙丁戊己庚辛壬癸\n" + pagetest::chapterText(2)));
+    auto cell = makeCell();
+    showPage(cell, *p, 0);
+    ASSERT_GE(cell->buttonArray().size(), 2u);
+
+    // The counts arrive and the engine redraws the cell; one layout pass, then it is drawn.
+    cell->setTsukkomiDict(counts({{"1", "8"}, {"2", "42"}}));
+    cell->reloadData();
+    cell->layoutIfNeeded();
+    const auto probe = test::PixelProbe::ofView(*cell);
+    ASSERT_TRUE(probe.valid());
+    const ui::Color number = *setter->largeButtonTitileColor;
+    ASSERT_FALSE(test::PixelProbe::near(number, *setter->largeButtonColor, 0.15));
+    for (size_t i : {size_t(0), size_t(1)}) {
+        const ui::Rect frame = cell->buttonArray()[i]->frame();
+        const ui::Rect disc{frame.midX() - 8, frame.midY() - 8, 16, 16};
+        EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({frame.midX() - 7, frame.midY()}), *setter->largeButtonColor, 0.1))
+            << "marker " << i << " is a large disc";
+        EXPECT_GT(probe.countWhere([&](ui::Color c) { return test::PixelProbe::near(c, number, 0.25); }, disc), 4u)
+            << "marker " << i << " shows its number";
     }
 }
 
