@@ -162,10 +162,14 @@ TEST(QMCipherTest, RandomNoiseOutsideTheAlphabetNeverChangesTheText)
         // Random bytes in place of the cipher text: nothing, and no fault on the way.
         std::string garbage(random() % 300, ' ');
         for (char& c : garbage) c = char(random() % 256);
-        const auto result = QMDecipherText(garbage, kPass);
-        if (result) {
-            EXPECT_EQ(QMEncipherText(*result, kPass).size() % 4, 0u);
-        }
+        EXPECT_EQ(QMDecipherText(garbage, kPass), std::nullopt) << "round " << round;
+        // Well-formed cipher text of random blocks reaches the cipher itself: its padding
+        // or its UTF-8 check turns it away.
+        std::vector<unsigned char> blocks(16 * (1 + random() % 20));
+        for (auto& b : blocks) b = static_cast<unsigned char>(random() % 256);
+        std::string encoded(4 * ((blocks.size() + 2) / 3) + 1, '\0');
+        encoded.resize(size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), blocks.data(), int(blocks.size()))));
+        EXPECT_EQ(QMDecipherText(encoded, kPass), std::nullopt) << "round " << round;
     }
 }
 

@@ -578,10 +578,4 @@ TEST_F(QMWebInstanceTest, UploadToastsEveryRefusalButTheTwoReactions)
     EXPECT_TRUE(outcome->failure.isNothing());
 }
 
-TEST_F(QMWebInstanceTest, SharedInstanceIsOne)
-{
-    EXPECT_EQ(QMWebInstance::shareInstance(), QMWebInstance::shareInstance());
-    EXPECT_TRUE(QMWebInstance::shareInstance()->isAllowed());
-}
-
 } // namespace

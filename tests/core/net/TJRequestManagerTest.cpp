@@ -228,8 +228,11 @@ TEST_F(TJRequestManagerTest, EachSubscriptionSendsItsOwnRequest)
     EXPECT_EQ(server.requestCount("book/x"), 2u);
     EXPECT_EQ(first->values.size(), 1u);
     EXPECT_EQ(second->values.size(), 1u);
-    EXPECT_EQ(client->signalGETWithMatchString("book/x", {}).subscribeNext([](const json&) {}) ? 1 : 0, 1);
-    runUntil([&] { return server.requestCount("book/x") == 3; });
+    auto third = std::make_shared<Events<json>>();
+    subscribe(client->signalGETWithMatchString("book/x", {}), third);
+    runUntil([&] { return third->ended(); });
+    EXPECT_EQ(server.requestCount("book/x"), 3u);
+    EXPECT_EQ(third->values.size(), 1u);
     EXPECT_EQ(server.lastRequestTo("book/x")->method, "POST") << "the GET by path is a POST";
     runUntil([&] { return !app->activityIndicatorVisible; });
 }
@@ -351,11 +354,6 @@ TEST_F(TJRequestManagerTest, WiFiAndNetworkStatus)
     subscription.dispose();
     reachability->setStatus(net::NetworkStatus::NotReachable);
     EXPECT_EQ(statuses, (std::vector<int>{2, 1}));
-}
-
-TEST_F(TJRequestManagerTest, SharedManagerIsOne)
-{
-    EXPECT_EQ(TJRequestManager::manager(), TJRequestManager::manager());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 namespace {
@@ -604,14 +605,26 @@ TEST_F(DanmuManagerTest, TheEngineCanGoAwayWhileItsTimerRuns)
     engine->changeDataArray(items(3));
     engine->restartDanmu();
     ASSERT_TRUE(waitForTick());
+    const auto overlay = engine->danmuView();
+    auto commentsOnOverlay = [&] {
+        std::set<const ui::View*> views;
+        for (const auto& view : overlay->subviews())
+            if (std::dynamic_pointer_cast<DanmuView>(view)) views.insert(view.get());
+        return views;
+    };
+    const auto before = commentsOnOverlay();
+    ASSERT_FALSE(before.empty());
     clock->advance(1);
+    std::weak_ptr<DanmuManager> gone = engine;
     this->engine.reset();
     engine.reset();
-    // A beat on its way finds no engine.
+    // Nothing the timer's thread holds keeps the engine alive.
+    EXPECT_TRUE(gone.expired());
+    // A beat on its way finds no engine: no new comment appears on the overlay it left.
     runUntilIdle();
     clock->advance(1);
-    runUntilIdle();
-    SUCCEED();
+    loop->runUntil([] { return false; }, 0.3);
+    for (const auto* view : commentsOnOverlay()) EXPECT_TRUE(before.count(view)) << "a comment flew after the engine went";
 }
 
 } // namespace

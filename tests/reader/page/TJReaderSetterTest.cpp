@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/text/FontResolver.h"
 #include "reader/engine/TJReaderCell.h"
+#include "reader/screen/TJReaderController.h"
 #include "tests/reader/page/PageTestSupport.h"
 #include "tests/support/FolvaneTest.h"
 
@@ -20,34 +21,14 @@ protected:
         ns::UserDefaults::resetStandard();
     }
 
-    // A holder filled from the stored settings, as the reading screen fills it when it loads.
+    // The holder the reading screen fills from the stored settings when it loads.
     static std::shared_ptr<TJReaderSetter> loadedSetter()
     {
-        auto s = TJReaderSetter::create();
-        s->rowHeight = QMCommonManager::readRowHeight();
-        s->font = QMCommonManager::fontSize();
-        s->fontType = QMCommonManager::readerFontStyle();
-        s->isFanTi = QMCommonManager::readerFontModeForFanTi();
-        s->isBarrageOpen = QMCommonManager::isBarrageOpen();
-        s->isDanmuAtLeft = QMCommonManager::barrageDirection();
-        pagetest::fillWhiteTheme(*s);
-        return s;
+        auto screen = std::make_shared<TJReaderController>();
+        screen->initReaderSetters();
+        return screen->readerSetter();
     }
 };
-
-TEST_F(TJReaderSetterTest, HasNoDefaultsOfItsOwn)
-{
-    const TJReaderSetter s;
-    EXPECT_EQ(s.font, 0u);
-    EXPECT_EQ(s.fontType, 0u);
-    EXPECT_FALSE(s.isFanTi);
-    EXPECT_EQ(s.rowHeight, 0);
-    EXPECT_FALSE(s.isBarrageOpen);
-    EXPECT_FALSE(s.isDanmuAtLeft);
-    for (const auto* colour : {&s.titleColor, &s.lineColor, &s.buttonColor, &s.largeButtonColor,
-                               &s.largeButtonTitileColor, &s.wordColor, &s.themeColor})
-        EXPECT_FALSE(colour->has_value());
-}
 
 TEST_F(TJReaderSetterTest, ChangesOnTheSharedHolderShowAtTheNextRefresh)
 {
@@ -99,6 +80,7 @@ TEST_F(TJReaderSetterTest, StoredSettingsComeBackAfterARestart)
     restart();
 
     const auto s = loadedSetter();
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->font, 18u);
     EXPECT_EQ(s->rowHeight, 20);
     EXPECT_EQ(s->fontType, 2u);

@@ -26,9 +26,12 @@
 #include "core/dal/QMChapterDAL.h"
 #include "reader/engine/TJPageGeometry.h"
 #include "reader/engine/TJReaderSetter.h"
+#include "reader/engine/TJReaderView.h"
 #include "reader/menus/TJReaderBottomBar.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace readertest {
 namespace {
@@ -84,6 +87,25 @@ protected:
     {
         auto engine = reader->pageController();
         return engine->paginageManager()->rangOfPage(std::size_t(engine->currentReadPage()));
+    }
+
+    // The chapter's paragraphs name themselves: after the opening line (paragraph 1),
+    // "第N段" is paragraph N + 1. A page that begins inside a paragraph shows its tail
+    // first, then a line break before the next named one.
+    std::int64_t paragraphAtTopOfPageShown() const
+    {
+        static const std::regex named("第1章的第([0-9]+)段");
+        for (const auto& page : driver->findAllByClass<TJReaderView>()) {
+            if (driver->visibleRect(page).isEmpty()) continue;
+            const std::string text = page->content();
+            if (text.rfind("第1章开篇之句", 0) == 0) return 1;
+            std::smatch match;
+            if (!std::regex_search(text, match, named)) continue;
+            const std::int64_t n = std::stoll(match[1]);
+            const bool beginsInside = text.substr(0, size_t(match.position(0))).find('\n') != std::string::npos;
+            return beginsInside ? n : n + 1;
+        }
+        return 0;
     }
 
     void turnOn()
@@ -239,9 +261,8 @@ TEST_F(ReaderBulletCommentsTest, TheOwnCommentGoesToTheParagraphReadFliesNextInG
     turnOn();
     auto engine = reader->danmuManager();
     ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
-    auto paginator = reader->pageController()->paginageManager();
-    const std::int64_t paragraph =
-        paginator->firstParagraphIndex(std::size_t(reader->pageController()->currentReadPage())) + 1;
+    // The paragraph at the top of the page shown, read off the page on screen.
+    const std::int64_t paragraph = paragraphAtTopOfPageShown();
     ASSERT_GT(paragraph, 1);
 
     postFromTheOverlay("这段写得好");

@@ -19,9 +19,12 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Range.h"
 #include "reader/engine/TJPaginateManager.h"
+#include "reader/engine/TJReaderView.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/TJReaderTopBar.h"
+
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,10 @@ TEST_F(ReaderScreenTest, OpensFromTheShelfLeavesWithTheRecordAndReopensOfflineAt
     ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts());
     // The reading guide shows once over everything; a tap dismisses it for good.
     ASSERT_TRUE(driver->waitUntil([&] { return reader->pageController()->guideViewForTesting() != nullptr; }, 5));
+    // The guide's picture over the dark veil: its white outlines and words, not an empty veil.
+    const size_t guideInk = test::PixelProbe::ofWindow(*window).countWhere(
+        [](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; });
+    EXPECT_GT(guideInk, 2000u);
     ASSERT_TRUE(driver->tapAt({187, 333}));
     EXPECT_FALSE(reader->pageController()->guideViewForTesting());
     EXPECT_TRUE(TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted));
@@ -66,10 +73,16 @@ TEST_F(ReaderScreenTest, OpensFromTheShelfLeavesWithTheRecordAndReopensOfflineAt
 
     // The first page of chapter 1 is shown, framed by the top strip.
     EXPECT_EQ(pageInView(reader), (std::pair<std::int64_t, std::int64_t>{1, 0}));
-    EXPECT_TRUE(driver->expectText("第1章开篇之句。", 1).ok || driver->findByText(chapterTitle(1)));
+    // The page on screen holds the chapter's opening (the strip's title alone proves nothing).
+    bool openingShown = false;
+    for (const auto& page : driver->findAllByClass<TJReaderView>())
+        if (!driver->visibleRect(page).isEmpty() && page->content().rfind("第1章开篇之句。", 0) == 0) openingShown = true;
+    EXPECT_TRUE(openingShown) << ::testing::PrintToString(driver->visibleTexts());
     EXPECT_EQ(reader->topBar()->chapterTitleLabel->text(), chapterTitle(1));
     EXPECT_NE(reader->topBar()->readerProgressLabel->text().find('%'), std::string::npos);
-    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden() == false && reader->statusBarHidden() == false);
+    // The reader reads full screen: it hides the status bar, and the platform does.
+    EXPECT_TRUE(reader->statusBarHidden());
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
 
     // A page on: the swipe of the sideways mode.
     ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left));
