@@ -1,5 +1,10 @@
 #include "library/TJCatalogueManager.h"
 
+#include "library/CatalogueDataManager.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "platform/foundation/Dispatch.h"
+
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
@@ -382,4 +387,53 @@ sig::Signal<TJCatalogueManager::RefreshEvent> TJCatalogueManager::refreshCatalog
         refresh->start();
         return refresh->work.disposable();
     });
+}
+
+// ---- the chapter-list loaders ----------------------------------------------------------
+
+void TJCatalogueManager::getDataFromServerSuccess(PageSuccess success, LoaderFailure failure) const
+{
+    const std::string bookId = book_id;
+    CatalogueDataManager::requestChapterPage(
+        bookId, chapter_index, chapter_id,
+        [bookId, success = std::move(success)](const QMEveryChapter::List&, bool needRestore) {
+            if (success) success(QMChapterDAL::largestReadIndexOfBook(bookId), needRestore);
+        },
+        std::move(failure));
+}
+
+void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
+                                                 std::function<void(const QMEveryChapter::List& chapters)> success,
+                                                 LoaderFailure failure)
+{
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json parameters = {{"account", QMSafeString(reader->account)},
+                                       {"login_token", QMSafeString(reader->login_token)},
+                                       {"book_id", bookId},
+                                       {"chapter_index", "0"}};
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        parameters, CatalogueDataManager::kChapterListPath,
+        [success = std::move(success)](const nlohmann::json& data) {
+            CatalogueDataManager::runOnSerialQueueMadeForTheCall(CatalogueDataManager::kQueueLabel, [success, data] {
+                QMEveryChapter::List chapters;
+                const nlohmann::json list = data.is_object() ? data.value("chapter_list", nlohmann::json::array())
+                                                             : nlohmann::json::array();
+                if (list.is_array()) {
+                    for (const auto& item : list) {
+                        if (!item.is_object()) continue;
+                        nlohmann::json copy = item;
+                        copy["is_valid"] = true;
+                        copy["read_index"] = std::int64_t(chapters.size()) + 1;
+                        if (auto chapter = QMEveryChapter::modelWithJSON(copy)) chapters.push_back(std::move(chapter));
+                    }
+                }
+                QMChapterDAL::updateCoreModelArray(chapters);
+                ns::dispatchAsyncMain([success, chapters = std::move(chapters)] {
+                    if (success) success(chapters);
+                });
+            });
+        },
+        [failure = std::move(failure)](const QMRequestFailure& reason) {
+            if (failure) failure(reason);
+        });
 }

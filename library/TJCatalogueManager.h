@@ -13,14 +13,19 @@
 // an error of kErrorDomain, so the stored catalogue stays as it was. A list that
 // is present and empty is what the server says.
 //
+// Two older chapter-list loaders that no screen reaches stand at the end: a paged one
+// (the only use of the instance's fields) and a whole-list one.
+//
 // No state; call the requests and the refresh on the main thread. The merge steps
 // run on any thread (the database serialises them).
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMRequestFailure.h"
 #include "platform/signal/Signal.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -106,4 +111,22 @@ public:
     // ends with the first error (volumes done keep their new update times).
     // Disposing stops it before its next step.
     static sig::Signal<RefreshEvent> refreshCatalogueWithBookId(const std::string& bookId);
+
+    // --- the chapter-list loaders -------------------------------------------------------
+    // Read only by the paged loader; the reader sets book_id when it opens a book.
+    std::string book_id;
+    std::optional<std::string> chapter_id;
+    std::int64_t chapter_index = 0;
+
+    using PageSuccess = std::function<void(std::int64_t largestReadIndex, bool needRestore)>;
+    using LoaderFailure = std::function<void(const QMRequestFailure& failure)>;
+    // One page of the chapter list from chapter_index (CatalogueDataManager's request),
+    // written; then `success` with the book's largest read_index and "need_restore".
+    void getDataFromServerSuccess(PageSuccess success, LoaderFailure failure) const;
+    // The whole chapter list ("chapter_index" "0"): every item valid, read_index its
+    // place from 1, written on the loader's serial queue; then `success` with the list
+    // on the main thread. A failure reaches `failure` unchanged.
+    static void getAllChapterWithBookId(const std::string& bookId,
+                                        std::function<void(const QMEveryChapter::List& chapters)> success,
+                                        LoaderFailure failure);
 };

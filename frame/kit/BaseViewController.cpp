@@ -1,6 +1,8 @@
 #include "frame/kit/BaseViewController.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/SubBaseViewController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -16,6 +18,18 @@ void BaseViewController::viewDidLoad()
     }
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     setFailedViewHidden(true);
+}
+
+void BaseViewController::viewDidDisappear(bool animated)
+{
+    CustomViewController::viewDidDisappear(animated);
+    loadingView()->stopAnimating();
+}
+
+ui::ViewController::Ptr BaseViewController::getViewControllerWithStoryboardID(const std::string& identifier)
+{
+    auto storyboard = ui::Storyboard::named(SubBaseViewController::kStoryboardName);
+    return storyboard ? storyboard->instantiateViewControllerWithIdentifier(identifier) : nullptr;
 }
 
 void BaseViewController::setStatusBarHidden(bool hidden)

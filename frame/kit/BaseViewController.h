@@ -8,6 +8,19 @@
 class BaseViewController : public CustomViewController {
 public:
     void viewDidLoad() override;
+    // Fades the loading panel out.
+    void viewDidDisappear(bool animated) override;
+
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+    ui::StatusBarAnimation preferredStatusBarUpdateAnimation() const override { return ui::StatusBarAnimation::None; }
+    bool shouldAutorotate() const override { return false; }
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskPortrait; }
+    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
+    {
+        return ui::InterfaceOrientation::Portrait;
+    }
+    // The scene of that identifier in the storyboard "Main" (nullptr when unknown).
+    ui::ViewController::Ptr getViewControllerWithStoryboardID(const std::string& identifier);
 
     bool prefersStatusBarHidden() const override { return m_statusBarHidden; }
     bool statusBarHidden() const { return m_statusBarHidden; }

@@ -22,9 +22,22 @@ const std::shared_ptr<ui::CollectionView>& TJCollectionViewController::collectio
         m_collectionView->setDelegate(std::shared_ptr<ui::CollectionViewDelegate>(self, static_cast<ui::CollectionViewDelegate*>(this)));
         m_collectionView->setBackgroundColor(ui::Color::white());
         m_collectionView->setAllowsMultipleSelection(true);
-        m_collectionView->registerClass<TJBaseCollectionViewCell>("TJBaseCollectionViewCell");
-        m_collectionView->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, "TJCollectionHeaderView",
+        m_collectionView->registerClass<TJBaseCollectionViewCell>(kCellIdentifier);
+        m_collectionView->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, kHeaderIdentifier,
                                                     [] { return std::make_shared<TJCollectionHeaderView>(); });
     }
     return m_collectionView;
+}
+
+std::shared_ptr<ui::CollectionViewCell> TJCollectionViewController::cellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                                                           const ui::IndexPath& indexPath)
+{
+    return collectionView.dequeueReusableCell(kCellIdentifier, indexPath);
+}
+
+std::shared_ptr<ui::CollectionReusableView> TJCollectionViewController::viewForSupplementaryElementOfKind(
+    ui::CollectionView& collectionView, const std::string& kind, const ui::IndexPath& indexPath)
+{
+    if (kind != ui::kCollectionElementKindSectionHeader) return nullptr;
+    return collectionView.dequeueReusableSupplementaryView(kind, kHeaderIdentifier, indexPath);
 }

@@ -14,11 +14,17 @@ public:
     const std::shared_ptr<ui::CollectionView>& collectionView();
     void setCollectionView(std::shared_ptr<ui::CollectionView> view) { m_collectionView = std::move(view); }
 
+    static constexpr const char* kCellIdentifier = "TJBaseCollectionViewCell";
+    static constexpr const char* kHeaderIdentifier = "TJCollectionHeaderView";
+
     int numberOfItemsInSection(ui::CollectionView&, int) override { return 0; }
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override
-    {
-        return nullptr;
-    }
+    // A dequeued "TJBaseCollectionViewCell"; subclasses supply their own cells.
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                                   const ui::IndexPath& indexPath) override;
+    // For the section-header kind a dequeued "TJCollectionHeaderView"; nothing for another.
+    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
+                                                                                  const std::string& kind,
+                                                                                  const ui::IndexPath& indexPath) override;
 
     std::string className() const override { return "TJCollectionViewController"; }
 

@@ -8,6 +8,8 @@
 #include "library/TJDownloadManager.h"
 #include "library/download/QMDownloadTableViewCell.h"
 #include "library/download/TJDownloadController.h"
+#include "library/download/QMDownloadViewController.h"
+#include "core/dal/QMChapterDAL.h"
 #include "platform/kits/Analytics.h"
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 
@@ -181,6 +183,69 @@ TEST_F(DownloadScreenTest, TheRowShowsPercentagesAndOnlyAWholeBookHidesTheButton
     cell->refreshCellWithName("书", QMDownloadTableViewCell::kBtnStopped, 0, {0, 0});
     EXPECT_FALSE(cell->downloadBtn()->isHidden());
     EXPECT_FALSE(cell->isAnimating());
+}
+
+// The older screen: its own queues and the chapter-list request; opened by no screen.
+TEST_F(DownloadScreenTest, TheOlderScreenFetchesTheNewerChaptersThenEveryTextAndFinishes)
+{
+    addShelf("s1", {{"b1", "一号书"}, {"b2", "二号书"}});
+    QMCommonManager::setBookCached("b2");
+    server.route("chapter/get_chapter_list", [](const test::FakeRequest& request) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 1; i <= 3; ++i)
+            list.push_back({{"chapter_id", "b1c" + std::to_string(i)},
+                            {"book_id", "b1"},
+                            {"division_id", "b1v1"},
+                            {"chapter_index", std::to_string(i)},
+                            {"chapter_title", "第" + std::to_string(i) + "章"},
+                            {"is_valid", "1"}});
+        EXPECT_EQ(request.field("book_id"), "b1");
+        return FakeAnswer::success({{"chapter_list", list}});
+    });
+    server.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
+        const std::string id = request.field("chapter_id");
+        return FakeAnswer::success({{"chapter_info",
+                                     {{"chapter_id", id},
+                                      {"book_id", "b1"},
+                                      {"division_id", "b1v1"},
+                                      {"chapter_index", id.substr(3)},
+                                      {"auth_access", "1"},
+                                      {"txt_content", "正文" + id}}}});
+    });
+
+    showRoot();
+    auto screen = std::make_shared<QMDownloadViewController>();
+    navigation->pushViewController(screen, ui::Animated::No);
+    driver->wait(1);
+    ASSERT_TRUE(driver->expectText("下载管理"));
+    ASSERT_EQ(screen->dataArray().size(), 1u) << "a downloaded book is not listed";
+    EXPECT_EQ(screen->tableView()->frame().size.height, 667 - 64);
+    ASSERT_TRUE(driver->expectText("一号书"));
+
+    ASSERT_TRUE(driver->tapName("download_button"));
+    EXPECT_TRUE(screen->downflagDict().at("b1"));
+    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("b1"); }, 10));
+    // No stored chapters: the list was asked from the start, stored, and its last
+    // chapter kept as the newest; then every text was fetched.
+    const auto listRequest = server.lastRequestTo("chapter/get_chapter_list");
+    ASSERT_TRUE(listRequest);
+    EXPECT_EQ(listRequest->field("chapter_index"), "0");
+    EXPECT_EQ(listRequest->field("account"), "reader1");
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 3u);
+    EXPECT_DOUBLE_EQ(screen->progressDict().at("b1"), 1.0);
+    EXPECT_EQ(screen->cacheDict().at("b1"), 3);
+    ASSERT_TRUE(screen->lastestDict().at("b1"));
+    EXPECT_EQ(screen->lastestDict().at("b1")->chapter_id.value_or(""), "b1c3");
+    EXPECT_EQ(QMChapterDAL::getAllChatperWith("b1", true).size(), 3u);
+    ASSERT_TRUE(driver->waitUntil([&] {
+        auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        return cell && cell->downloadBtn()->isHidden();
+    }, 5));
+
+    // Leaving suspends every queue.
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(0.5);
+    for (const auto& [bookId, queue] : screen->downQueueDict()) EXPECT_TRUE(queue->isSuspended()) << bookId;
 }
 
 } // namespace
