@@ -1,5 +1,7 @@
 #include "server/DemoServer.h"
 
+#include "server/BookPictures.h"
+
 #include "core/QMCipher.h"
 #include "server/DemoRoutes.h"
 #include "server/RequestForm.h"
@@ -25,6 +27,13 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
     });
     // An idle kept-alive connection holds up stop() until it times out.
     http_->set_keep_alive_timeout(1);
+    // The books' pictures (covers and carousel banners), drawn on first request.
+    http_->Get(R"(/picture/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        if (auto picture = BookPictures::pngForPath(service_.library(), request.path))
+            response.set_content(std::move(*picture), "image/png");
+        else
+            response.status = 404;
+    });
     http_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
                              const httplib::ContentReader& reader) {
         const RequestForm form = RequestForm::read(request, reader);

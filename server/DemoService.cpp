@@ -1,5 +1,7 @@
 #include "server/DemoService.h"
 
+#include "server/BookPictures.h"
+
 #include "server/DemoRoutes.h"
 
 #include "core/QMEnvelope.h"
@@ -372,7 +374,7 @@ Envelope DemoService::getCarousel(const Call&)
         if (list.size() >= kCarouselCount) break;
         list.push_back({{"carousel_id", std::to_string(list.size() + 1)},
                         {"carousel_type", "0"},
-                        {"carousel_cover", ""},
+                        {"carousel_cover", BookPictures::carouselURL(baseURL_, book)},
                         {"book_id", book.bookId},
                         {"book_list", ""},
                         {"list_id", ""},
@@ -390,7 +392,7 @@ Envelope DemoService::getRecommendList(const Call& call)
         if (isOnAShelf(*call.reader, book.bookId)) continue;
         list.push_back({{"book_id", book.bookId},
                         {"book_name", book.bookName},
-                        {"cover", ""},
+                        {"cover", BookPictures::coverURL(baseURL_, book)},
                         {"author_name", book.authorName},
                         {"introduce", book.introduce},
                         {"description", book.description},
@@ -478,7 +480,7 @@ json DemoService::bookInfo(const DemoBook& book) const
 {
     return {{"book_id", book.bookId},
             {"book_name", book.bookName},
-            {"cover", ""},
+            {"cover", BookPictures::coverURL(baseURL_, book)},
             {"author_name", book.authorName},
             {"category_index", book.categoryIndex},
             {"tag", book.tag},

@@ -4,6 +4,8 @@
 #include "server/DemoServer.h"
 #include "tests/support/TempSandbox.h"
 
+#include "platform/ui/base/Image.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -328,6 +330,59 @@ TEST_F(DemoServerTest, UnknownCallsGetAFailureEnvelopeAndOtherMethodsA404)
     const auto got = client.Get("/reader/get_my_info");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, 404);
+}
+
+TEST_F(DemoServerTest, BooksComeWithCoversAndTheCarouselWithPicturesDrawnForEachBook)
+{
+    const json login = registerDevice("iPhone-0009");
+    const Reply shelves = post("bookshelf/get_shelf_list", account(login));
+    const std::string shelfId = shelves.data().at("shelf_list")[0].at("shelf_id");
+    const Reply books =
+        post("bookshelf/get_shelf_book_list", with(account(login), {{"shelf_id", shelfId}, {"last_mod_time", ""}, {"direction", "prev"}}));
+    const Reply carousel = post("bookcity/get_carousel", with(account(login), {{"carousel_position", "1"}}));
+    ASSERT_EQ(carousel.code(), kResultCodeSuccess);
+
+    std::vector<std::string> links;
+    for (const auto& item : books.data().at("book_list")) links.push_back(item["book_info"].value("cover", ""));
+    for (const auto& item : carousel.data().at("carousel_list")) links.push_back(item.value("carousel_cover", ""));
+    ASSERT_FALSE(links.empty());
+    httplib::Client client(demo->baseURL());
+    std::set<std::string> distinct;
+    for (const auto& link : links) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(link.rfind(demo->baseURL() + "/picture/", 0), 0u);
+        const auto got = client.Get(link.substr(demo->baseURL().size()));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 200);
+        const auto image = ui::Image::fromData(got->body);
+        ASSERT_TRUE(image) << "not a picture";
+        // Something is drawn on it: more than one colour, and the title in white.
+        size_t white = 0;
+        for (int y = 0; y < image->pixelHeight(); y += 2)
+            for (int x = 0; x < image->pixelWidth(); x += 2) {
+                const ui::Color c = image->pixelAt(x, y);
+                if (c.red > 0.95 && c.green > 0.95 && c.blue > 0.95) ++white;
+            }
+        EXPECT_GT(white, 20u);
+        distinct.insert(got->body);
+    }
+    EXPECT_EQ(distinct.size(), links.size()) << "each book its own picture";
+
+    // Only the pictures of known books, by plain id.
+    for (const char* path : {"/picture/cover/999999.png", "/picture/cover/../../etc/passwd", "/picture/cover/.png",
+                             "/picture/other/200101.png", "/picture/cover/200101.jpg"}) {
+        const auto got = client.Get(path);
+        ASSERT_TRUE(got) << path;
+        EXPECT_EQ(got->status, 404) << path;
+    }
+}
+
+TEST(DemoLibraryTags, TheDemoBooksTagsAreSentCommaSeparated)
+{
+    for (const auto& source : DemoLibrary::fortuneSources()) {
+        EXPECT_EQ(source.tag.find(' '), std::string::npos) << source.tag;
+        EXPECT_NE(source.tag.find(','), std::string::npos) << source.tag;
+    }
 }
 
 TEST_F(DemoServerTest, ReadsMultipartAndLargeForms)

@@ -6,6 +6,9 @@
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
+#include "tests/support/PixelProbe.h"
+#include "library/shelf/ShelfTableViewCell.h"
+#include "library/shelf/TJShelfImages.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,34 @@ TEST_F(ShelfTourTest, AddRenameMoveAndSwitch)
     expectText(second);
     expectNoText(first);
     expectText("收藏夹");
+}
+
+TEST_F(ShelfTourTest, TheShelfShowsTheBooksOwnCovers)
+{
+    registerDevice();
+    show(QMTabBarController::create());
+    driver->setFindTimeout(2);
+    expectText(library->books().at(0).bookName);
+    // The covers come from the demo server as pictures of their own, not the placeholder.
+    std::vector<std::shared_ptr<ShelfTableViewCell>> rows;
+    ASSERT_TRUE(driver->waitUntil(
+        [&] {
+            rows = driver->findAllByClass<ShelfTableViewCell>();
+            if (rows.empty()) return false;
+            for (const auto& row : rows) {
+                const auto& cover = row->novelCoverImageView->image();
+                if (!cover || cover == TJShelfImages::imageNamed(ShelfTableViewCell::kPlaceholderImageName)) return false;
+            }
+            return true;
+        },
+        10));
+    const auto probe = test::PixelProbe::ofWindow(*window);
+    for (const auto& row : rows) {
+        const ui::Rect rect = driver->visibleRect(row->novelCoverImageView);
+        if (rect.isEmpty()) continue;
+        // The title is drawn on the cover in white over the book's colour.
+        EXPECT_GT(probe.countWhere([](ui::Color c) { return c.red > 0.93 && c.green > 0.93 && c.blue > 0.93; }, rect), 20u);
+    }
 }
 
 } // namespace
