@@ -247,7 +247,9 @@ TEST_F(TabFrameTest, FiveTabsInOrderStartingOnTheShelf)
     frame->selectTabFromUser(2);
     EXPECT_EQ(std::dynamic_pointer_cast<ui::Label>(frame->customHeaderBar()->titleView())->text(), "推荐")
         << "the shelf keeps whatever title its screen sets";
-    const auto events = kits::Analytics::recordedEvents();
+    // The tabs' own screens send events of their own (the recommendation tab's pages).
+    auto events = kits::Analytics::recordedEvents();
+    std::erase_if(events, [](const auto& event) { return !event.name.starts_with("enter_tab_"); });
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "enter_tab_1");
     EXPECT_EQ(events[0].attributes.at("tab_name"), "推荐");
