@@ -151,19 +151,7 @@ void QMMiddleView::hide()
 {
     m_isHide = true;
     if (m_backView) m_backView->removeFromSuperview();
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(
-        kDuration,
-        [this] {
-            ui::Rect hidden = frame();
-            hidden.origin.y = screenHeight();
-            setFrame(hidden);
-        },
-        // A sheet shown again while it slid away stays on screen.
-        [weak](bool) {
-            auto self = std::static_pointer_cast<QMMiddleView>(weak.lock());
-            if (self && self->m_isHide) self->removeFromSuperview();
-        });
+    spendstyle::slideSheetAway(std::static_pointer_cast<QMMiddleView>(shared_from_this()), kDuration);
 }
 
 void QMMiddleView::confirm()

@@ -200,17 +200,5 @@ void QMOperateView::show()
 void QMOperateView::hide()
 {
     m_isHide = true;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(
-        kDuration,
-        [this] {
-            ui::Rect hidden = frame();
-            hidden.origin.y = screenHeight();
-            setFrame(hidden);
-        },
-        // A sheet shown again while it slid away stays on screen.
-        [weak](bool) {
-            auto self = std::static_pointer_cast<QMOperateView>(weak.lock());
-            if (self && self->m_isHide) self->removeFromSuperview();
-        });
+    spendstyle::slideSheetAway(std::static_pointer_cast<QMOperateView>(shared_from_this()), kDuration);
 }

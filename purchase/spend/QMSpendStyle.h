@@ -6,6 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/base/Image.h"
 
+#include <memory>
+
 namespace spendstyle {
 
 inline bool isPad()
@@ -27,6 +29,28 @@ inline double screenWidth()
 inline double screenHeight()
 {
     return ns::Device::current().screenHeight();
+}
+
+// Slides a sheet below the screen in `duration` and takes it out of its superview at
+// the end, unless it was shown again while it slid (its isHide() is false again): then
+// it stays on screen.
+template <typename Sheet>
+void slideSheetAway(const std::shared_ptr<Sheet>& sheet, double duration)
+{
+    std::weak_ptr<Sheet> weak = sheet;
+    ui::View::animate(
+        duration,
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::Rect hidden = self->frame();
+            hidden.origin.y = screenHeight();
+            self->setFrame(hidden);
+        },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (self && self->isHide()) self->removeFromSuperview();
+        });
 }
 
 // A capsule of `height` points: white title of `fontSize`, green background image,
