@@ -181,6 +181,9 @@ std::string FakeBookServer::normalizedPath(std::string_view path)
 FakeAnswer FakeBookServer::reply(const FakeRequest& request)
 {
     Responder responder;
+    // A delay counts from the request's arrival, read before the request is counted: a
+    // test that waits for the request and then moves the clock must find it held already.
+    const ns::TimeInterval arrived = ns::now();
     {
         std::lock_guard lock(m_mutex);
         if (auto found = m_routes.find(request.path); found != m_routes.end())
@@ -202,7 +205,7 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
             // (A microsecond early: moving the clock on in steps that add up to the delay
             // must reach it, whatever the rounding of the sum.)
             const ns::TimeInterval due =
-                ns::now() + std::chrono::duration<double>(answer.delay).count() - 1e-6;
+                arrived + std::chrono::duration<double>(answer.delay).count() - 1e-6;
             std::multiset<ns::TimeInterval>::iterator held;
             {
                 std::lock_guard heldLock(g_heldMutex);
