@@ -2,7 +2,10 @@
 // delegate, which shows the first screen at once from what is stored (its requests to
 // the book server run on without it): in a window when there is a display, else
 // headless, where --script drives it step by step and writes screenshots, and where
-// without a script it draws the first screen and ends. A link (--open-url) and a push
+// without a script it draws the first screen and ends. A script's time is the app's own:
+// its waits move a manual clock (started at the real time) rather than sleeping, while
+// the requests under way come back in real time, so a scripted run takes only as long
+// as its work. A link (--open-url) and a push
 // payload (--push) are handed to the app right after the launch.
 // However the app ends (window closed, end of the script, SIGTERM or SIGINT) the delegate
 // hears it and the user defaults' pending changes reach the disk; going to the background
@@ -13,6 +16,7 @@
 #include "library/TJDownloadManager.h"
 #include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -62,10 +66,15 @@ std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
     return delegate;
 }
 
+// The longest real time one step of a script's wait gives the requests under way.
+constexpr double kScriptRequestWait = 10;
+
 int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
 {
     render::HeadlessHost host(window);
     render::UIDriver driver(host.window());
+    // Each step of a wait lets the server's answers under way arrive first.
+    driver.setRequestWait(kScriptRequestWait);
     render::ScriptRunner runner(driver, shots);
     auto result = runner.runFile(script);
     for (const auto& shot : result.shots) std::printf("folvane wrote screenshot %s\n", shot.c_str());
@@ -142,6 +151,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     bool headless = options->headless || options->script || !render::WindowHost::displayAvailable();
+    // Before the launch, so that every timer the app sets runs on the script's clock.
+    if (options->script) ns::setClock(std::make_shared<ns::ManualClock>(ns::SystemClock().now()));
 
     // The launch never waits for the server: the screens show what is stored.
     auto delegate = launch(*options);

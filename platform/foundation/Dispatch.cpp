@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -14,6 +15,8 @@
 namespace ns {
 
 namespace {
+
+std::atomic<size_t> g_backgroundTasks{0};
 
 class MainQueue final : public DispatchQueue {
 public:
@@ -37,9 +40,11 @@ public:
 
     ~ThreadedQueue() override
     {
+        std::deque<Task> dropped;
         {
             std::lock_guard lock(m_state->mutex);
             m_state->stopping = true;
+            dropped.swap(m_state->tasks);
         }
         m_state->cv.notify_all();
         for (auto& thread : m_threads) {
@@ -49,13 +54,16 @@ public:
             else
                 thread.join();
         }
+        g_backgroundTasks -= dropped.size();
     }
 
     void async(Task task) override
     {
         {
             std::lock_guard lock(m_state->mutex);
+            if (m_state->stopping) return;
             m_state->tasks.push_back(std::move(task));
+            ++g_backgroundTasks;
         }
         m_state->cv.notify_one();
     }
@@ -88,6 +96,9 @@ private:
                 state.tasks.pop_front();
             }
             task();
+            // The task's captures go before it counts as done.
+            task = nullptr;
+            --g_backgroundTasks;
         }
     }
 
@@ -96,6 +107,11 @@ private:
 };
 
 } // namespace
+
+size_t DispatchQueue::backgroundTaskCount()
+{
+    return g_backgroundTasks.load();
+}
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
 {

@@ -30,6 +30,11 @@ public:
     const std::string& label() const { return m_label; }
     virtual bool isCurrent() const = 0;
 
+    // Tasks given to the serial and global queues and not yet finished, process-wide:
+    // a scripted run or a test waits for the work of other threads as it waits for
+    // requests under way.
+    static size_t backgroundTaskCount();
+
 protected:
     explicit DispatchQueue(std::string label) : m_label(std::move(label)) {}
 

@@ -1,6 +1,7 @@
 #include "platform/render/UIDriver.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
@@ -334,7 +335,12 @@ void UIDriver::pass(double seconds)
         manual->advance(step);
         loop->runUntilIdle();
         if (m_requestWait > 0)
-            loop->runUntil([&] { return net::HTTPTask::openCount() == 0 && !loop->hasPendingWork(); }, m_requestWait);
+            loop->runUntil(
+                [&] {
+                    return net::HTTPTask::openCount() == 0 && ns::DispatchQueue::backgroundTaskCount() == 0 &&
+                           !loop->hasPendingWork();
+                },
+                m_requestWait);
         seconds -= step;
     }
 }

@@ -110,8 +110,8 @@ public:
     double findTimeout() const { return m_findTimeout; }
 
     // With a manual clock, every step of a wait also lets the HTTP requests under way
-    // come back (real time, at most `seconds` a step), as they would while that time
-    // passed: for a test that drives the app against a live loopback server. Off (0)
+    // come back and the work given to other threads finish (real time, at most
+    // `seconds` a step), as they would while that time passed: for a test that drives the app against a live loopback server. Off (0)
     // by default, so that a request a test holds back stays under way.
     void setRequestWait(double seconds) { m_requestWait = seconds; }
 

@@ -72,8 +72,9 @@ echo "$err"
 grep -q "fail.script:4: expect 不存在的文字" <<<"$err" || { echo "the failure did not name line 4"; exit 1; }
 
 # Without --shots the screenshots go to DATA/shots.
-"$app" --data "$work/app2" --server "$url" --headless --script "$tour" >/dev/null
-[ -s "$work/app2/shots/04-shelf-tab.png" ] || { echo "no screenshots in DATA/shots"; exit 1; }
+printf 'shot default-place\n' > "$work/shot.script"
+"$app" --data "$work/app2" --server "$url" --headless --script "$work/shot.script" >/dev/null
+[ -s "$work/app2/shots/default-place.png" ] || { echo "no screenshots in DATA/shots"; exit 1; }
 
 # Unknown flags, missing and bad values are refused with the usage text.
 for args in "--open-sesame" "--data" "--device watch" "--network 5g" "--headless extra" "--script="; do

@@ -621,9 +621,11 @@ TEST_F(DanmuManagerTest, TheEngineCanGoAwayWhileItsTimerRuns)
     // Nothing the timer's thread holds keeps the engine alive.
     EXPECT_TRUE(gone.expired());
     // A beat on its way finds no engine: no new comment appears on the overlay it left.
+    // The timer's thread was joined when the engine went, so what it handed over is on
+    // the main loop already.
     runUntilIdle();
     clock->advance(1);
-    loop->runUntil([] { return false; }, 0.3);
+    runUntilIdle();
     for (const auto* view : commentsOnOverlay()) EXPECT_TRUE(before.count(view)) << "a comment flew after the engine went";
 }
 
