@@ -14,6 +14,7 @@
 #include "core/QMConfig.h"
 #include "frame/app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
+#include "platform/kits/PaymentQueue.h"
 #include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -45,10 +46,22 @@ int fail(const std::string& message, int status = 1)
     return status;
 }
 
+// The store the demo buys from sells the six currency packages the demo server credits.
+void stockDemoStore()
+{
+    kits::StoreSimulation::setProducts({{"first0", "600青芒币", "¥6"},
+                                        {"second1", "3000青芒币", "¥30"},
+                                        {"third2", "6800青芒币", "¥68"},
+                                        {"forth3", "12800青芒币", "¥128"},
+                                        {"fifth4", "19800青芒币", "¥198"},
+                                        {"sixth5", "32800青芒币", "¥328"}});
+}
+
 // The window and the application delegate's launch; then the link and the payload of
 // the command line, as the platform would hand them over.
 std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
 {
+    stockDemoStore();
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     auto delegate = std::make_shared<AppDelegate>(window);

@@ -1,0 +1,74 @@
+#include "platform/kits/AlipayKit.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/kits/ReturnLink.h"
+
+namespace kits {
+
+namespace {
+
+struct State {
+    std::string resultStatus = "6001";
+    std::string memo;
+    std::vector<AlipayKit::PaidOrder> paid;
+};
+
+State& state()
+{
+    static State value;
+    return value;
+}
+
+nlohmann::json resultOfLink(std::string_view url)
+{
+    const auto link = ReturnLink::parse(url);
+    nlohmann::json result = {{"resultStatus", ""}, {"memo", ""}};
+    if (!link) return result;
+    result["resultStatus"] = link->value("resultStatus").value_or("");
+    result["memo"] = link->value("memo").value_or("");
+    return result;
+}
+
+} // namespace
+
+AlipayKit& AlipayKit::defaultService()
+{
+    static AlipayKit service;
+    return service;
+}
+
+void AlipayKit::payOrder(std::string_view order, std::string_view fromScheme, Callback callback)
+{
+    state().paid.push_back({std::string(order), std::string(fromScheme)});
+    nlohmann::json result = {{"resultStatus", state().resultStatus}, {"memo", state().memo}};
+    if (!callback) return;
+    ns::DispatchQueue::main()->async([callback = std::move(callback), result] { callback(result); });
+}
+
+void AlipayKit::processOrderWithPaymentResult(std::string_view url, Callback standbyCallback)
+{
+    if (standbyCallback) standbyCallback(resultOfLink(url));
+}
+
+void AlipayKit::processAuthResult(std::string_view url, Callback standbyCallback)
+{
+    if (standbyCallback) standbyCallback(resultOfLink(url));
+}
+
+void AlipayKit::setPayResult(std::string resultStatus, std::string memo)
+{
+    state().resultStatus = std::move(resultStatus);
+    state().memo = std::move(memo);
+}
+
+std::vector<AlipayKit::PaidOrder> AlipayKit::paidOrders()
+{
+    return state().paid;
+}
+
+void AlipayKit::reset()
+{
+    state() = State();
+}
+
+} // namespace kits

@@ -1,0 +1,374 @@
+#include "platform/kits/PaymentQueue.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UUID.h"
+#include "platform/ui/AlertController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kits {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFolder = "StoreKit";
+constexpr const char* kTransactionsFile = "transactions.json";
+constexpr const char* kReceiptFile = "receipt";
+
+struct Settings {
+    std::vector<Product> products;
+    bool paymentsAllowed = true;
+    bool productsRequestFails = false;
+    bool queueAcceptsPayments = true;
+    StoreSimulation::Outcome nextOutcome = StoreSimulation::Outcome::Sheet;
+    bool receiptMissing = false;
+};
+
+Settings& settings()
+{
+    static Settings value;
+    return value;
+}
+
+std::shared_ptr<PaymentQueue>& defaultQueueSlot()
+{
+    static std::shared_ptr<PaymentQueue> queue;
+    return queue;
+}
+
+std::filesystem::path folder()
+{
+    return ns::Sandbox::dataRoot() / kFolder;
+}
+
+void onMain(std::function<void()> block)
+{
+    ns::DispatchQueue::main()->async(std::move(block));
+}
+
+} // namespace
+
+PaymentQueue::PaymentQueue(Passkey) {}
+
+std::shared_ptr<PaymentQueue> PaymentQueue::defaultQueue()
+{
+    auto& slot = defaultQueueSlot();
+    if (!slot) {
+        slot = std::make_shared<PaymentQueue>(Passkey{});
+        slot->load();
+    }
+    return slot;
+}
+
+void PaymentQueue::resetDefaultQueue()
+{
+    defaultQueueSlot().reset();
+}
+
+bool PaymentQueue::canMakePayments()
+{
+    return settings().paymentsAllowed;
+}
+
+std::filesystem::path PaymentQueue::appStoreReceiptURL()
+{
+    return folder() / kReceiptFile;
+}
+
+std::optional<std::string> PaymentQueue::appStoreReceiptData()
+{
+    if (settings().receiptMissing) return std::nullopt;
+    return ns::readFile(appStoreReceiptURL());
+}
+
+void PaymentQueue::addTransactionObserver(const std::weak_ptr<PaymentTransactionObserver>& observer)
+{
+    auto added = observer.lock();
+    if (!added) return;
+    for (const auto& existing : m_observers)
+        if (existing.lock() == added) return;
+    m_observers.push_back(observer);
+    if (m_transactions.empty()) return;
+    // A new observer hears what the queue holds, as after a launch.
+    onMain([weakQueue = weak_from_this(), observer, transactions = m_transactions] {
+        auto queue = weakQueue.lock();
+        auto live = observer.lock();
+        if (!queue || !live) return;
+        // Only those still queued: one finished in between is not heard of again.
+        std::vector<PaymentTransaction::Ptr> still;
+        for (const auto& t : transactions)
+            if (std::find(queue->m_transactions.begin(), queue->m_transactions.end(), t) != queue->m_transactions.end())
+                still.push_back(t);
+        if (!still.empty()) live->paymentQueueUpdatedTransactions(*queue, still);
+    });
+}
+
+void PaymentQueue::removeTransactionObserver(const PaymentTransactionObserver* observer)
+{
+    std::erase_if(m_observers, [observer](const std::weak_ptr<PaymentTransactionObserver>& weak) {
+        auto live = weak.lock();
+        return !live || live.get() == observer;
+    });
+}
+
+size_t PaymentQueue::observerCount() const
+{
+    return static_cast<size_t>(std::count_if(m_observers.begin(), m_observers.end(),
+                                             [](const auto& weak) { return !weak.expired(); }));
+}
+
+std::vector<std::shared_ptr<PaymentTransactionObserver>> PaymentQueue::liveObservers()
+{
+    std::vector<std::shared_ptr<PaymentTransactionObserver>> live;
+    for (const auto& weak : m_observers)
+        if (auto observer = weak.lock()) live.push_back(std::move(observer));
+    return live;
+}
+
+void PaymentQueue::notifyUpdated(std::vector<PaymentTransaction::Ptr> transactions)
+{
+    onMain([weak = weak_from_this(), transactions = std::move(transactions)] {
+        auto self = weak.lock();
+        if (!self) return;
+        for (const auto& observer : self->liveObservers()) observer->paymentQueueUpdatedTransactions(*self, transactions);
+    });
+}
+
+void PaymentQueue::notifyRemoved(std::vector<PaymentTransaction::Ptr> transactions)
+{
+    onMain([weak = weak_from_this(), transactions = std::move(transactions)] {
+        auto self = weak.lock();
+        if (!self) return;
+        for (const auto& observer : self->liveObservers()) observer->paymentQueueRemovedTransactions(*self, transactions);
+    });
+}
+
+bool PaymentQueue::addPayment(const Payment& payment)
+{
+    if (!settings().queueAcceptsPayments) return false;
+    auto transaction =
+        std::make_shared<PaymentTransaction>(ns::UUID::make(), payment, PaymentTransactionState::Purchasing);
+    m_transactions.push_back(transaction);
+    (void)save();
+    notifyUpdated({transaction});
+    switch (StoreSimulation::takeNextOutcome()) {
+    case StoreSimulation::Outcome::Sheet: showSheet(transaction); break;
+    case StoreSimulation::Outcome::Purchased: completeTransaction(transaction, PaymentTransactionState::Purchased); break;
+    case StoreSimulation::Outcome::Failed:
+        completeTransaction(transaction, PaymentTransactionState::Failed, kFailedError);
+        break;
+    case StoreSimulation::Outcome::Deferred: completeTransaction(transaction, PaymentTransactionState::Deferred); break;
+    case StoreSimulation::Outcome::Purchasing: break;
+    }
+    return true;
+}
+
+void PaymentQueue::showSheet(const PaymentTransaction::Ptr& transaction)
+{
+    const auto product = StoreSimulation::product(transaction->payment().productIdentifier);
+    std::string title = product && !product->localizedTitle.empty() ? product->localizedTitle
+                                                                     : transaction->payment().productIdentifier;
+    std::optional<std::string> message;
+    if (product && !product->price.empty()) message = product->price;
+    auto sheet = ui::AlertController::create(title, message);
+    const std::weak_ptr<PaymentQueue> weakQueue = weak_from_this();
+    const std::weak_ptr<PaymentTransaction> weakTransaction = transaction;
+    auto answer = [weakQueue, weakTransaction](PaymentTransactionState state, const char* error) {
+        auto queue = weakQueue.lock();
+        auto t = weakTransaction.lock();
+        if (queue && t) queue->completeTransaction(t, state, error);
+    };
+    sheet->addAction({kSheetCancelTitle, ui::AlertActionStyle::Cancel,
+                      [answer] { answer(PaymentTransactionState::Failed, kCancelledError); }});
+    sheet->addAction({kSheetBuyTitle, ui::AlertActionStyle::Default,
+                      [answer] { answer(PaymentTransactionState::Purchased, ""); }});
+    sheet->show();
+}
+
+void PaymentQueue::completeTransaction(const PaymentTransaction::Ptr& transaction, PaymentTransactionState state,
+                                       std::string error)
+{
+    if (std::find(m_transactions.begin(), m_transactions.end(), transaction) == m_transactions.end()) return;
+    if (state == PaymentTransactionState::Purchased || state == PaymentTransactionState::Restored)
+        addToReceipt(*transaction);
+    transaction->m_state = state;
+    transaction->m_error = std::move(error);
+    (void)save();
+    notifyUpdated({transaction});
+}
+
+PaymentTransaction::Ptr PaymentQueue::addLeftOverTransaction(const std::string& productIdentifier,
+                                                             PaymentTransactionState state)
+{
+    auto transaction = std::make_shared<PaymentTransaction>(ns::UUID::make(), Payment{productIdentifier, 1}, state);
+    if (state == PaymentTransactionState::Purchased || state == PaymentTransactionState::Restored)
+        addToReceipt(*transaction);
+    m_transactions.push_back(transaction);
+    (void)save();
+    return transaction;
+}
+
+void PaymentQueue::finishTransaction(const PaymentTransaction::Ptr& transaction)
+{
+    if (!transaction || transaction->transactionState() == PaymentTransactionState::Purchasing) return;
+    const auto found = std::find(m_transactions.begin(), m_transactions.end(), transaction);
+    if (found == m_transactions.end()) return;
+    m_transactions.erase(found);
+    (void)save();
+    notifyRemoved({transaction});
+}
+
+void PaymentQueue::addToReceipt(const PaymentTransaction& transaction)
+{
+    const auto path = appStoreReceiptURL();
+    json receipt = json::parse(ns::readFile(path).value_or(""), nullptr, false);
+    if (!receipt.is_object() || !receipt.contains("in_app") || !receipt["in_app"].is_array())
+        receipt = {{"bundle_id", ns::Bundle::main().identifier()}, {"in_app", json::array()}};
+    for (const auto& item : receipt["in_app"])
+        if (item.is_object() && item.value("transaction_id", "") == transaction.transactionIdentifier()) return;
+    receipt["in_app"].push_back({{"transaction_id", transaction.transactionIdentifier()},
+                                 {"product_id", transaction.payment().productIdentifier},
+                                 {"quantity", transaction.payment().quantity},
+                                 {"purchase_date", static_cast<long long>(ns::now())}});
+    if (!ns::createPrivateDirectories(path.parent_path()) || !ns::writeFileAtomically(path, receipt.dump()))
+        std::fprintf(stderr, "PaymentQueue: the receipt could not be written\n");
+}
+
+void PaymentQueue::load()
+{
+    const auto text = ns::readFile(folder() / kTransactionsFile);
+    if (!text) return;
+    const json list = json::parse(*text, nullptr, false);
+    if (!list.is_array()) {
+        std::fprintf(stderr, "PaymentQueue: the queue file is unreadable; starting with an empty queue\n");
+        return;
+    }
+    for (const auto& item : list) {
+        if (!item.is_object() || !item.contains("id") || !item["id"].is_string() || !item.contains("product_id") ||
+            !item["product_id"].is_string() || !item.contains("state") || !item["state"].is_number_integer())
+            continue;
+        const int state = item["state"].get<int>();
+        if (state < 0 || state > 4) continue;
+        auto transaction = std::make_shared<PaymentTransaction>(
+            item["id"].get<std::string>(), Payment{item["product_id"].get<std::string>(), 1},
+            static_cast<PaymentTransactionState>(state));
+        m_transactions.push_back(std::move(transaction));
+    }
+}
+
+bool PaymentQueue::save() const
+{
+    json list = json::array();
+    for (const auto& t : m_transactions)
+        list.push_back({{"id", t->transactionIdentifier()},
+                        {"product_id", t->payment().productIdentifier},
+                        {"state", static_cast<int>(t->transactionState())}});
+    const auto path = folder() / kTransactionsFile;
+    if (!ns::createPrivateDirectories(path.parent_path()) || !ns::writeFileAtomically(path, list.dump())) {
+        std::fprintf(stderr, "PaymentQueue: the queue could not be saved\n");
+        return false;
+    }
+    return true;
+}
+
+// ---- StoreSimulation
+
+void StoreSimulation::setProducts(std::vector<Product> products)
+{
+    settings().products = std::move(products);
+}
+
+std::vector<Product> StoreSimulation::products()
+{
+    return settings().products;
+}
+
+std::optional<Product> StoreSimulation::product(const std::string& identifier)
+{
+    for (const auto& product : settings().products)
+        if (product.productIdentifier == identifier) return product;
+    return std::nullopt;
+}
+
+void StoreSimulation::setPaymentsAllowed(bool allowed)
+{
+    settings().paymentsAllowed = allowed;
+}
+
+bool StoreSimulation::paymentsAllowed()
+{
+    return settings().paymentsAllowed;
+}
+
+void StoreSimulation::setProductsRequestFails(bool fails)
+{
+    settings().productsRequestFails = fails;
+}
+
+bool StoreSimulation::productsRequestFails()
+{
+    return settings().productsRequestFails;
+}
+
+void StoreSimulation::setQueueAcceptsPayments(bool accepts)
+{
+    settings().queueAcceptsPayments = accepts;
+}
+
+bool StoreSimulation::queueAcceptsPayments()
+{
+    return settings().queueAcceptsPayments;
+}
+
+void StoreSimulation::setNextOutcome(Outcome outcome)
+{
+    settings().nextOutcome = outcome;
+}
+
+StoreSimulation::Outcome StoreSimulation::takeNextOutcome()
+{
+    const Outcome outcome = settings().nextOutcome;
+    settings().nextOutcome = Outcome::Sheet;
+    return outcome;
+}
+
+void StoreSimulation::approveDeferred()
+{
+    auto queue = PaymentQueue::defaultQueue();
+    const auto transactions = queue->transactions();
+    for (const auto& t : transactions)
+        if (t->transactionState() == PaymentTransactionState::Deferred)
+            queue->completeTransaction(t, PaymentTransactionState::Purchased);
+}
+
+void StoreSimulation::setReceiptMissing(bool missing)
+{
+    settings().receiptMissing = missing;
+}
+
+bool StoreSimulation::receiptMissing()
+{
+    return settings().receiptMissing;
+}
+
+void StoreSimulation::reset()
+{
+    settings() = Settings();
+    PaymentQueue::resetDefaultQueue();
+}
+
+void StoreSimulation::eraseDevice()
+{
+    reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
+
+} // namespace kits
