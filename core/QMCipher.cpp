@@ -163,3 +163,14 @@ std::optional<std::string> QMDecipherText(std::string_view cipherText, std::stri
     if (!isUtf8(out)) return std::nullopt;
     return std::string(out.begin(), out.end());
 }
+
+std::string QMBase64Encode(std::string_view bytes)
+{
+    return base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string QMBase64Decode(std::string_view text)
+{
+    const std::vector<unsigned char> bytes = base64Decode(text);
+    return std::string(bytes.begin(), bytes.end());
+}

@@ -13,3 +13,8 @@ std::string QMEncipherText(std::string_view text, std::string_view passPhrase);
 // phrase or the result is not UTF-8. Base64 is read leniently: characters outside the
 // alphabet are skipped and reading stops at the first "=".
 std::optional<std::string> QMDecipherText(std::string_view cipherText, std::string_view passPhrase);
+
+// The cipher's Base64 on its own, for store receipts: bytes as Base64 with "=" padding
+// and no line breaks, and the lenient reading back to bytes.
+std::string QMBase64Encode(std::string_view bytes);
+std::string QMBase64Decode(std::string_view text);

@@ -20,6 +20,7 @@ std::vector<DemoService::Route> readerRoutes();      // reading records, paid ch
 std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
 std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
 std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
+std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
 
 // Paid chapters (ReaderRoutes.cpp), for the core answers: whether the reader the call
 // names (by "account" and "login_token", logged in or not) may read `chapter` (a free
@@ -55,5 +56,21 @@ Envelope changeWallet(DemoService& service, const std::string& readerId,
 // that holds it, else the first; `shelfId` gets that shelf.
 nlohmann::json boughtBookShelfItem(DemoService& service, const DemoReader& reader, const DemoBook& book,
                                    std::string& shelfId);
+// Recharges (ReaderRoutes.cpp keeps them with the balances): each store transaction of
+// `items` that no reader was credited with yet is credited to `readerId`, all in one
+// save; the outcome counts the new ones, those this reader already had and those
+// another reader had.
+struct RechargeItem {
+    std::string transactionId;
+    std::string productId;
+    int64_t qmb = 0;
+};
+struct RechargeOutcome {
+    size_t credited = 0;
+    size_t creditedBefore = 0;
+    size_t creditedToOthers = 0;
+    bool saved = true; // false: nothing was credited, the state could not be saved
+};
+RechargeOutcome creditRecharges(DemoService& service, const std::string& readerId, const std::vector<RechargeItem>& items);
 
 } // namespace server

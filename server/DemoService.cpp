@@ -78,7 +78,8 @@ const std::vector<DemoService::Route>& DemoService::routes()
     // Each area of the app adds its calls from a file of its own.
     static const std::vector<Route> all = [] {
         std::vector<Route> out = table;
-        for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes}) {
+        for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
+                          rechargeRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }

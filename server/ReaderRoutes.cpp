@@ -1,7 +1,8 @@
 // The reader's calls of the demo server: the purchase of a paid chapter. Each reader
 // has a wallet: a balance of the currency, recommendation and monthly tickets (a few of
 // each at first) and the chapters it bought, kept in "purchases.json" under the
-// server's data folder, rewritten atomically (owner-only) after every change. The reading record ("bookshelf/set_last_read_chapter")
+// server's data folder with the store transactions credited by recharges, rewritten
+// atomically (owner-only) after every change. The reading record ("bookshelf/set_last_read_chapter")
 // is answered by the service itself.
 #include "server/DemoRoutes.h"
 
@@ -54,7 +55,7 @@ public:
         auto wallets = wallets_;
         Envelope answer = change(wallets[readerId]);
         if (answer.code != kResultCodeSuccess) return answer;
-        if (!save(wallets)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+        if (!save(wallets, recharges_)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
         wallets_ = std::move(wallets);
         return answer;
     }
@@ -77,10 +78,39 @@ public:
         }
         wallet.balance -= chapter.unitQmb;
         wallet.chapters.insert(chapter.chapterId);
-        if (!save(wallets)) return Outcome::NotSaved;
+        if (!save(wallets, recharges_)) return Outcome::NotSaved;
         wallets_ = std::move(wallets);
         after = wallets_[readerId];
         return Outcome::Bought;
+    }
+
+    // Credits each transaction of `items` that no reader was credited with yet to the
+    // reader, all in one save; a transaction is never credited twice.
+    RechargeOutcome credit(const std::string& readerId, const std::vector<RechargeItem>& items, int64_t now)
+    {
+        std::lock_guard lock(mutex_);
+        auto wallets = wallets_;
+        auto recharges = recharges_;
+        RechargeOutcome outcome;
+        for (const auto& item : items) {
+            const auto found = recharges.find(item.transactionId);
+            if (found != recharges.end()) {
+                ++(found->second.readerId == readerId ? outcome.creditedBefore : outcome.creditedToOthers);
+                continue;
+            }
+            wallets[readerId].balance += item.qmb;
+            recharges[item.transactionId] = Recharge{readerId, item.productId, item.qmb, now};
+            ++outcome.credited;
+        }
+        if (outcome.credited == 0) return outcome;
+        if (!save(wallets, recharges)) {
+            outcome = RechargeOutcome();
+            outcome.saved = false;
+            return outcome;
+        }
+        wallets_ = std::move(wallets);
+        recharges_ = std::move(recharges);
+        return outcome;
     }
 
 private:
@@ -107,9 +137,29 @@ private:
                     if (id.is_string()) wallet.chapters.insert(id.get<std::string>());
             wallets_[readerId] = std::move(wallet);
         }
+        if (state.contains("recharges") && state["recharges"].is_object()) {
+            for (const auto& [transactionId, item] : state["recharges"].items()) {
+                if (!item.is_object() || !item.contains("reader_id") || !item["reader_id"].is_string()) continue;
+                Recharge recharge;
+                recharge.readerId = item["reader_id"].get<std::string>();
+                if (item.contains("product_id") && item["product_id"].is_string())
+                    recharge.productId = item["product_id"].get<std::string>();
+                if (item.contains("qmb") && item["qmb"].is_number_integer()) recharge.qmb = item["qmb"].get<int64_t>();
+                if (item.contains("ctime") && item["ctime"].is_number_integer()) recharge.ctime = item["ctime"].get<int64_t>();
+                recharges_[transactionId] = std::move(recharge);
+            }
+        }
     }
 
-    bool save(const std::map<std::string, Wallet>& wallets) const
+    // A store transaction credited to a reader.
+    struct Recharge {
+        std::string readerId;
+        std::string productId;
+        int64_t qmb = 0;
+        int64_t ctime = 0;
+    };
+
+    bool save(const std::map<std::string, Wallet>& wallets, const std::map<std::string, Recharge>& recharges) const
     {
         json list = json::object();
         for (const auto& [readerId, wallet] : wallets)
@@ -117,12 +167,19 @@ private:
                               {"month_tickets", wallet.monthTickets},
                               {"recommend_tickets", wallet.recommendTickets},
                               {"chapters", wallet.chapters}};
-        return ns::writeFileAtomically(path_, json{{"wallets", list}}.dump(2) + "\n");
+        json credited = json::object();
+        for (const auto& [transactionId, recharge] : recharges)
+            credited[transactionId] = {{"reader_id", recharge.readerId},
+                                       {"product_id", recharge.productId},
+                                       {"qmb", recharge.qmb},
+                                       {"ctime", recharge.ctime}};
+        return ns::writeFileAtomically(path_, json{{"wallets", list}, {"recharges", credited}}.dump(2) + "\n");
     }
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;
     std::map<std::string, Wallet> wallets_;
+    std::map<std::string, Recharge> recharges_;
 };
 
 // The reader the call names, logged in or not.
@@ -245,6 +302,11 @@ Envelope changeWallet(DemoService& service, const std::string& readerId,
                       const std::function<Envelope(DemoWallet&)>& change)
 {
     return service.areaState<ReaderPurchases>().change(readerId, change);
+}
+
+RechargeOutcome creditRecharges(DemoService& service, const std::string& readerId, const std::vector<RechargeItem>& items)
+{
+    return service.areaState<ReaderPurchases>().credit(readerId, items, service.now());
 }
 
 std::vector<DemoService::Route> readerRoutes()
