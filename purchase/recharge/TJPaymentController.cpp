@@ -1,0 +1,264 @@
+#include "purchase/recharge/TJPaymentController.h"
+
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/TJRequestManager.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/kit/TJLeftImageCell.h"
+#include "frame/kit/TJTableHeaderView.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/NavigationController.h"
+#include "purchase/recharge/QMTrantionCompleteViewController.h"
+#include "purchase/recharge/TJAlipayManager.h"
+#include "purchase/recharge/TJPayFooterView.h"
+#include "purchase/recharge/TJPurchaseImages.h"
+
+namespace {
+
+std::function<bool()>& beforeFinishHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
+} // namespace
+
+void TJPaymentController::setBeforeFinishHookForTesting(std::function<bool()> hook)
+{
+    beforeFinishHook() = std::move(hook);
+}
+
+void TJPaymentController::viewDidLoad()
+{
+    TJTableviewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    titleArray = {"AppStore"};
+    imageArray = {"My_Appstore"};
+    auto table = tableView();
+    table->registerClass(kCellIdentifier, [] {
+        return std::make_shared<TJLeftImageCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
+    });
+    table->registerHeaderFooterClass(kHeaderIdentifier, [] { return std::make_shared<TJTableHeaderView>(kHeaderIdentifier); });
+    table->registerHeaderFooterClass(kFooterIdentifier, [] { return std::make_shared<TJPayFooterView>(kFooterIdentifier); });
+    iAPManager = TJIAPManager::init();
+    wireCommands();
+    table->reloadData();
+}
+
+void TJPaymentController::viewWillAppear(bool animated)
+{
+    TJTableviewController::viewWillAppear(animated);
+    // The footer reads name and balance again (after the complete screen, the new one).
+    tableView()->reloadData();
+}
+
+void TJPaymentController::viewWillDisappear(bool animated)
+{
+    TJTableviewController::viewWillDisappear(animated);
+    loadingView()->stopAnimating();
+}
+
+void TJPaymentController::updateInteraction()
+{
+    view()->setUserInteractionEnabled(!m_storeRunning && !m_payRunning);
+}
+
+void TJPaymentController::wireCommands()
+{
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
+
+    payCommand = PayCommand::create([weak](const TJIAPManager::Transaction& transaction) {
+        auto self = weak.lock();
+        if (!self) return sig::Signal<nlohmann::json>::empty();
+        return self->payStyle ? self->verifyRechargeWithTransaction(transaction) : self->paymentSuccessWithPersonalInfo();
+    });
+
+    const auto& store = iAPManager->paymentCommand();
+    (void)store->executing().subscribeNext([weak](const bool& running) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_storeRunning = running;
+        if (running) self->loadingView()->startAnimatingWithMessage(std::string(kConnectingMessage));
+        self->updateInteraction();
+    });
+    (void)store->errors().subscribeNext([weak](const sig::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->loadingView()->stopAnimating();
+        if (auto tip = TJIAPManager::tipOfError(error)) QMHandle::showAlertViewWith(*tip);
+    });
+    (void)store->latestValues().subscribeNext([weak](const TJIAPManager::Transaction& transaction) {
+        if (auto self = weak.lock()) (void)self->payCommand->execute(transaction);
+    });
+
+    (void)payCommand->executing().subscribeNext([weak](const bool& running) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_payRunning = running;
+        if (running) {
+            self->loadingView()->startAnimatingWithMessage(std::string(kRechargingMessage));
+        } else {
+            self->loadingView()->stopAnimating();
+        }
+        self->updateInteraction();
+    });
+    (void)payCommand->errors().subscribeNext([weak](const sig::Error& error) {
+        if (!weak.lock()) return;
+        if (error.domain == TJRequestManager::kTransportErrorDomain) {
+            // Nothing was confirmed: the purchase stays in the queue and is offered again.
+            QMHandle::showAlertViewWith(kNotConfirmedMessage);
+        } else if (auto tip = TJIAPManager::tipOfError(error)) {
+            QMHandle::showAlertViewWith(*tip);
+        }
+        // A refused result code: the request client has shown its tip.
+    });
+    (void)payCommand->latestValues().subscribeNext([weak](const nlohmann::json& info) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto reader = QMUserBase::shareInstance();
+        reader->setModelValueWithDict(info);
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        auto complete = std::make_shared<QMTrantionCompleteViewController>();
+        if (auto navigation = self->navigationController()) navigation->pushViewController(complete, ui::Animated::Yes);
+    });
+}
+
+int TJPaymentController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(imageArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TJPaymentController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                             const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<TJLeftImageCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) cell = std::make_shared<TJLeftImageCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
+    const auto row = static_cast<size_t>(indexPath.row);
+    const std::string title = row < titleArray.size() ? titleArray[row] : std::string();
+    const std::string image = row < imageArray.size() ? imageArray[row] : std::string();
+    cell->refreshLeftLabel(title, TJPurchaseImages::imageNamed(image), "");
+    return cell;
+}
+
+std::shared_ptr<ui::View> TJPaymentController::viewForHeaderInSection(ui::TableView& table, int)
+{
+    auto header = std::dynamic_pointer_cast<TJTableHeaderView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
+    if (!header) header = std::make_shared<TJTableHeaderView>(kHeaderIdentifier);
+    header->titleLabel->setText(kHeaderTitle);
+    return header;
+}
+
+std::shared_ptr<ui::View> TJPaymentController::viewForFooterInSection(ui::TableView& table, int)
+{
+    auto footer = std::dynamic_pointer_cast<TJPayFooterView>(table.dequeueReusableHeaderFooterView(kFooterIdentifier));
+    if (!footer) footer = std::make_shared<TJPayFooterView>(kFooterIdentifier);
+    auto reader = QMUserBase::shareInstance();
+    footer->updateReaderName(reader->reader_name.value_or(""), reader->rest_qmb.value_or(""));
+    return footer;
+}
+
+void TJPaymentController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    payStyle = indexPath.row == 0;
+    if (payStyle) {
+        payWithAppStore();
+    } else {
+        payWithAlipay();
+    }
+}
+
+void TJPaymentController::payWithAppStore()
+{
+    // One check at a time: a second tap while it looks does not start a second purchase.
+    if (m_checking || m_storeRunning || m_payRunning) return;
+    m_checking = true;
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
+    m_restoreCheck = iAPManager->restoreSignal().subscribeNext([weak](const TJIAPManager::Transaction& transaction) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_checking = false;
+        if (transaction) {
+            self->showRecoveryAlert(transaction);
+        } else {
+            (void)self->iAPManager->paymentCommand()->execute(self->productId);
+        }
+    });
+}
+
+void TJPaymentController::showRecoveryAlert(const TJIAPManager::Transaction& transaction)
+{
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
+    TJCustomAlertView::showMessage(kRecoverMessage, kAlertTitle, [] {},
+                                   [weak, transaction] {
+                                       if (auto self = weak.lock()) (void)self->payCommand->execute(transaction);
+                                   });
+}
+
+sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(const TJIAPManager::Transaction& transaction)
+{
+    const auto receipt = TJIAPManager::receiptText();
+    // Without a receipt there is nothing to verify: the transaction stays for later.
+    if (!receipt || !transaction) return sig::Signal<nlohmann::json>::error(TJIAPManager::error(TJIAPManager::kTipNotInRange));
+    const std::weak_ptr<TJIAPManager> manager = iAPManager;
+    return TJRequestManager::manager()
+        ->signalPOSTWithMatchString(TJRequestManager::kVerifyRechargePath, {{"receipt_data", *receipt}})
+        .flattenMap([manager, transaction](const nlohmann::json& envelope) {
+            if (beforeFinishHook() && !beforeFinishHook()()) return sig::Signal<nlohmann::json>::never();
+            // Each of the three codes means the server will never credit this receipt
+            // again, so the transaction leaves the queue before the code is read.
+            if (auto live = manager.lock()) {
+                live->finishTransaction(transaction);
+            } else {
+                kits::PaymentQueue::defaultQueue()->finishTransaction(transaction);
+            }
+            const std::string code = QMSafeString(envelope, "code");
+            if (code == kSuccessCode) {
+                QMHandle::showAlertViewWith(kSuccessMessage);
+                const nlohmann::json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : nlohmann::json();
+                return sig::Signal<nlohmann::json>::just(data);
+            }
+            QMHandle::showAlertViewWith(QMSafeString(envelope, "tip"));
+            return sig::Signal<nlohmann::json>::empty();
+        });
+}
+
+sig::Signal<nlohmann::json> TJPaymentController::paymentSuccessWithPersonalInfo()
+{
+    return TJRequestManager::manager()->signalPOSTWithMatchString(kMyInfoPath, nlohmann::json::object());
+}
+
+void TJPaymentController::payWithAlipay()
+{
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
+    (void)TJRequestManager::manager()
+        ->signalPOSTWithMatchString(kAlipayOrderPath, {{"product_id", productId}})
+        .subscribeNext([weak](const nlohmann::json& order) {
+            if (!weak.lock()) return;
+            TJAlipayManager::alipayOrder(QMSafeString(order), [weak](const nlohmann::json& result) {
+                if (auto self = weak.lock()) self->handleAlipayResult(result);
+            });
+        }, [](const sig::Error&) {});
+}
+
+void TJPaymentController::handleAlipayResult(const nlohmann::json& result)
+{
+    const std::string status = QMSafeString(result, "resultStatus");
+    if (status == "9000") {
+        (void)payCommand->execute(nullptr);
+        return;
+    }
+    std::string memo = QMSafeString(result, "memo");
+    if (memo.empty()) {
+        if (status == "8000") memo = "正在处理中";
+        else if (status == "6001") memo = "支付取消";
+        else if (status == "6002") memo = "网络连接出错";
+        else memo = "支付失败";
+    }
+    QMHandle::showAlertViewWith(memo);
+}
