@@ -109,10 +109,10 @@ void TJPaymentController::wireCommands()
         if (error.domain == TJRequestManager::kTransportErrorDomain) {
             // Nothing was confirmed: the purchase stays in the queue and is offered again.
             QMHandle::showAlertViewWith(kNotConfirmedMessage);
-        } else if (auto tip = TJIAPManager::tipOfError(error)) {
-            QMHandle::showAlertViewWith(*tip);
+        } else if (error.domain == sig::kCommandErrorDomain) {
+            if (auto tip = TJIAPManager::tipOfError(error)) QMHandle::showAlertViewWith(*tip);
         }
-        // A refused result code: the request client has shown its tip.
+        // A refused result code: the request client has shown its tip already.
     });
     (void)payCommand->latestValues().subscribeNext([weak](const nlohmann::json& info) {
         auto self = weak.lock();
