@@ -93,8 +93,10 @@ protected:
 
     bool toastShown(const std::string& message) const
     {
+        // The request client's toasts go through the app's services; the screens' own
+        // toasts are views on the key window.
         const auto all = app->toastMessages();
-        return std::find(all.begin(), all.end(), message) != all.end();
+        return std::find(all.begin(), all.end(), message) != all.end() || driver->findByText(message) != nullptr;
     }
     bool waitForToast(const std::string& message, double seconds = 5)
     {

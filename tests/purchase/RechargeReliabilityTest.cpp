@@ -5,6 +5,7 @@
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/kits/PaymentQueue.h"
 #include "platform/ui/AlertController.h"
+#include "purchase/recharge/QMTrantionCompleteViewController.h"
 #include "purchase/recharge/TJPaymentController.h"
 #include "server/DemoRoutes.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
