@@ -101,13 +101,17 @@ void PaymentQueue::addTransactionObserver(const std::weak_ptr<PaymentTransaction
         auto queue = weakQueue.lock();
         auto live = observer.lock();
         if (!queue || !live) return;
-        // Only those still queued: one finished in between is not heard of again.
-        std::vector<PaymentTransaction::Ptr> still;
-        for (const auto& t : transactions)
-            if (std::find(queue->m_transactions.begin(), queue->m_transactions.end(), t) != queue->m_transactions.end())
-                still.push_back(t);
+        const auto still = queue->stillQueued(transactions);
         if (!still.empty()) live->paymentQueueUpdatedTransactions(*queue, still);
     });
+}
+
+std::vector<PaymentTransaction::Ptr> PaymentQueue::stillQueued(const std::vector<PaymentTransaction::Ptr>& transactions) const
+{
+    std::vector<PaymentTransaction::Ptr> still;
+    for (const auto& t : transactions)
+        if (std::find(m_transactions.begin(), m_transactions.end(), t) != m_transactions.end()) still.push_back(t);
+    return still;
 }
 
 void PaymentQueue::removeTransactionObserver(const PaymentTransactionObserver* observer)
@@ -137,7 +141,12 @@ void PaymentQueue::notifyUpdated(std::vector<PaymentTransaction::Ptr> transactio
     onMain([weak = weak_from_this(), transactions = std::move(transactions)] {
         auto self = weak.lock();
         if (!self) return;
-        for (const auto& observer : self->liveObservers()) observer->paymentQueueUpdatedTransactions(*self, transactions);
+        // A transaction finished before the news arrives is not heard of again: an
+        // observer that registers in between would otherwise take a stale update
+        // for a new one.
+        const auto still = self->stillQueued(transactions);
+        if (still.empty()) return;
+        for (const auto& observer : self->liveObservers()) observer->paymentQueueUpdatedTransactions(*self, still);
     });
 }
 

@@ -117,6 +117,8 @@ private:
     bool save() const;
     void addToReceipt(const PaymentTransaction& transaction);
     void notifyUpdated(std::vector<PaymentTransaction::Ptr> transactions);
+    // Those of `transactions` the queue still holds (not finished since).
+    std::vector<PaymentTransaction::Ptr> stillQueued(const std::vector<PaymentTransaction::Ptr>& transactions) const;
     void notifyRemoved(std::vector<PaymentTransaction::Ptr> transactions);
     void showSheet(const PaymentTransaction::Ptr& transaction);
     std::vector<std::shared_ptr<PaymentTransactionObserver>> liveObservers();

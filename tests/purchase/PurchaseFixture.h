@@ -56,6 +56,9 @@ protected:
     ~PurchaseFixture() override
     {
         TJPaymentController::setBeforeFinishHookForTesting({});
+        // A push or an alert still animating holds its views through its completion;
+        // it ends before the screens go, or the views and screens would never be freed.
+        driver->wait(1);
         ui::AlertController::dismissAll();
         window->setRootViewController(nullptr);
         runUntilIdle();

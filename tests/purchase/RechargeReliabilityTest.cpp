@@ -82,14 +82,14 @@ TEST_F(RechargeReliabilityTest, ACreditedPurchaseLeftUnfinishedIsCreditedOnce)
         },
         2));
     ASSERT_TRUE(driver->tap("确定"));
+    // The server's tip that nothing is new shows as the screen's toast.
+    ASSERT_TRUE(driver->waitUntil([&] { return driver->findByText("该订单已充值，请勿重复提交") != nullptr; }, 5));
+    EXPECT_FALSE(driver->findByText("充值成功"));
     ASSERT_TRUE(driver->waitUntil([&] { return kits::PaymentQueue::defaultQueue()->transactions().empty(); }, 5))
         << "finished on the server's answer";
     ASSERT_TRUE(driver->waitUntil([&] { return payment->view()->isUserInteractionEnabled(); }, 5));
     EXPECT_EQ(balance(), std::to_string(start + 600)) << "credited once";
     EXPECT_FALSE(std::dynamic_pointer_cast<QMTrantionCompleteViewController>(navigation->topViewController()));
-    const auto toasts = app->toastMessages();
-    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "充值成功"), 0);
-    EXPECT_FALSE(toasts.empty()) << "the server's tip is shown";
 }
 
 } // namespace
