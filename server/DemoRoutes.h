@@ -72,5 +72,13 @@ struct RechargeOutcome {
     bool saved = true; // false: nothing was credited, the state could not be saved
 };
 RechargeOutcome creditRecharges(DemoService& service, const std::string& readerId, const std::vector<RechargeItem>& items);
+// The store transactions credited to `readerId`, newest first.
+struct CreditedRecharge {
+    std::string transactionId;
+    std::string productId;
+    int64_t qmb = 0;   // credited in all, bonus included
+    int64_t ctime = 0; // seconds since 1970, the service's clock
+};
+std::vector<CreditedRecharge> readerRecharges(const DemoService& service, const std::string& readerId);
 
 } // namespace server

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -111,6 +112,18 @@ public:
         wallets_ = std::move(wallets);
         recharges_ = std::move(recharges);
         return outcome;
+    }
+
+    std::vector<CreditedRecharge> recharges(const std::string& readerId) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<CreditedRecharge> list;
+        for (const auto& [transactionId, recharge] : recharges_)
+            if (recharge.readerId == readerId)
+                list.push_back({transactionId, recharge.productId, recharge.qmb, recharge.ctime});
+        std::stable_sort(list.begin(), list.end(),
+                         [](const CreditedRecharge& a, const CreditedRecharge& b) { return a.ctime > b.ctime; });
+        return list;
     }
 
 private:
@@ -307,6 +320,12 @@ Envelope changeWallet(DemoService& service, const std::string& readerId,
 RechargeOutcome creditRecharges(DemoService& service, const std::string& readerId, const std::vector<RechargeItem>& items)
 {
     return service.areaState<ReaderPurchases>().credit(readerId, items, service.now());
+}
+
+std::vector<CreditedRecharge> readerRecharges(const DemoService& service, const std::string& readerId)
+{
+    auto& mutableService = const_cast<DemoService&>(service);
+    return mutableService.areaState<ReaderPurchases>().recharges(readerId);
 }
 
 std::vector<DemoService::Route> readerRoutes()

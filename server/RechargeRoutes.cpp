@@ -1,13 +1,16 @@
-// The recharge calls of the demo server. "recharge/verify_recharge" reads the store
-// receipt the app sends (Base64 of the store stand-in's receipt JSON) and credits each
-// of its transactions once, with its package's currency, to the balance the reader
-// calls keep; "recharge/alipay_order" hands out an order text for a package.
+// The recharge calls of the demo server. "recharge/get_recharge_coupon_list" lists the
+// six currency packages; "recharge/verify_recharge" reads the store receipt the app
+// sends (Base64 of the store stand-in's receipt JSON) and credits each of its
+// transactions once, with its package's currency and bonus, to the balance the reader
+// calls keep; "recharge/get_recharge_record_list" lists what was credited to the
+// reader; "recharge/alipay_order" hands out an order text for a package.
 #include "server/DemoRoutes.h"
 
 #include "core/QMEnvelope.h"
 
 #include "core/QMCipher.h"
 #include "platform/foundation/UUID.h"
+#include "server/DemoLibrary.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,17 +22,22 @@ namespace {
 
 using nlohmann::json;
 
-// The six currency packages the store sells, by store product identifier.
+// The six currency packages the store sells, by store product identifier: what the
+// recharge centre lists and what a verified purchase credits (qmb + bonusQmb).
 struct Package {
     const char* productId;
     int64_t rmb;
     int64_t qmb;
     int64_t bonusQmb;
+    int64_t bonusYp;
+    int64_t bonusRecommend;
 };
 constexpr Package kPackages[] = {
-    {"first0", 6, 600, 0},        {"second1", 30, 3000, 300},    {"third2", 68, 6800, 1000},
-    {"forth3", 128, 12800, 2500}, {"fifth4", 198, 19800, 5000}, {"sixth5", 328, 32800, 10000},
+    {"first0", 6, 600, 0, 0, 0},          {"second1", 30, 3000, 300, 0, 2},     {"third2", 68, 6800, 1000, 1, 5},
+    {"forth3", 128, 12800, 2500, 2, 10}, {"fifth4", 198, 19800, 5000, 3, 15}, {"sixth5", 328, 32800, 10000, 5, 30},
 };
+// The channel code of a store recharge in the records.
+constexpr const char* kRechargeTypeAppStore = "1";
 
 const Package* package(const std::string& productId)
 {
@@ -82,6 +90,43 @@ Envelope verifyRecharge(DemoService& service, const DemoService::Call& call)
     return Envelope::failure(kCodeNothingNew, kTipNothingNew);
 }
 
+// "recharge/get_recharge_coupon_list": the packages, numbers as texts like every
+// number the server sends.
+Envelope rechargeCouponList(DemoService&, const DemoService::Call&)
+{
+    json list = json::array();
+    for (const auto& p : kPackages)
+        list.push_back({{"rmb", std::to_string(p.rmb)},
+                        {"qmb", std::to_string(p.qmb)},
+                        {"bonus_qmb", std::to_string(p.bonusQmb)},
+                        {"bonus_yp", std::to_string(p.bonusYp)},
+                        {"bonus_recommend", std::to_string(p.bonusRecommend)},
+                        {"product_id", p.productId}});
+    return Envelope::success(json{{"recharge_coupon_list", list}});
+}
+
+// "recharge/get_recharge_record_list": the reader's verified store recharges, newest
+// first, each with its package's price and bonus and the time it was credited.
+Envelope rechargeRecordList(DemoService& service, const DemoService::Call& call)
+{
+    const std::string& readerId = call.reader->readerId;
+    json list = json::array();
+    for (const auto& recharge : readerRecharges(service, readerId)) {
+        const Package* bought = package(recharge.productId);
+        const int64_t bonus = bought ? bought->bonusQmb : 0;
+        list.push_back({{"recharge_id", recharge.transactionId},
+                        {"reader_id", readerId},
+                        {"recharge_type", kRechargeTypeAppStore},
+                        {"rmb", std::to_string(bought ? bought->rmb : 0)},
+                        {"qmb", std::to_string(bought ? bought->qmb : recharge.qmb)},
+                        {"bonus_qmb", std::to_string(bonus)},
+                        {"bonus_recommend", std::to_string(bought ? bought->bonusRecommend : 0)},
+                        {"bonus_yp", std::to_string(bought ? bought->bonusYp : 0)},
+                        {"ctime", DemoLibrary::timeText(recharge.ctime)}});
+    }
+    return Envelope::success(json{{"recharge_record_list", list}});
+}
+
 // "recharge/alipay_order": an order text for one package, in the payment kit's form.
 Envelope alipayOrder(DemoService&, const DemoService::Call& call)
 {
@@ -111,7 +156,10 @@ Envelope alipayOrder(DemoService&, const DemoService::Call& call)
 std::vector<DemoService::Route> rechargeRoutes()
 {
     return {
+        {"recharge/get_recharge_coupon_list", DemoService::Login::Required, rechargeCouponList},
         {"recharge/verify_recharge", DemoService::Login::Required, verifyRecharge},
+        // The app sends this path with a trailing "?"; the server sees it without.
+        {"recharge/get_recharge_record_list", DemoService::Login::Required, rechargeRecordList},
         {"recharge/alipay_order", DemoService::Login::Required, alipayOrder},
     };
 }

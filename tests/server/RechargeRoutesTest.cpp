@@ -93,4 +93,55 @@ TEST_F(RechargeRoutesTest, TheAlipayOrderNamesThePackage)
     EXPECT_NE(service->handle("recharge/alipay_order", with(a, {{"product_id", "nope"}})).code, kResultCodeSuccess);
 }
 
+TEST_F(RechargeRoutesTest, TheCouponListIsTheTableThatVerificationCredits)
+{
+    const Fields a = login("device-a");
+    const server::Envelope reply = service->handle("recharge/get_recharge_coupon_list", a);
+    ASSERT_EQ(reply.code, kResultCodeSuccess);
+    const json list = reply.data["recharge_coupon_list"];
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), 6u);
+    const std::vector<std::string> ids = {"first0", "second1", "third2", "forth3", "fifth4", "sixth5"};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(list[i]["product_id"], ids[i]);
+        for (const char* key : {"rmb", "qmb", "bonus_qmb", "bonus_yp", "bonus_recommend"})
+            EXPECT_TRUE(list[i][key].is_string()) << key;
+    }
+    // Buying the second package credits what its tile says: qmb and bonus.
+    const long long start = std::stoll(balance(a));
+    ASSERT_EQ(verify(a, receipt({{"t1", "second1"}})).code, kResultCodeSuccess);
+    EXPECT_EQ(std::stoll(balance(a)),
+              start + std::stoll(list[1]["qmb"].get<std::string>()) + std::stoll(list[1]["bonus_qmb"].get<std::string>()));
+}
+
+TEST_F(RechargeRoutesTest, TheRecordsListTheReadersOwnRechargesNewestFirst)
+{
+    const Fields a = login("device-a");
+    const Fields b = login("device-b");
+    auto records = [&](const Fields& reader) {
+        const server::Envelope reply = service->handle("recharge/get_recharge_record_list", reader);
+        EXPECT_EQ(reply.code, kResultCodeSuccess);
+        return reply.data["recharge_record_list"];
+    };
+    EXPECT_TRUE(records(a).empty());
+
+    ASSERT_EQ(verify(a, receipt({{"t1", "first0"}})).code, kResultCodeSuccess);
+    now += 3600;
+    ASSERT_EQ(verify(a, receipt({{"t1", "first0"}, {"t2", "third2"}})).code, kResultCodeSuccess);
+    ASSERT_EQ(verify(b, receipt({{"t3", "second1"}})).code, kResultCodeSuccess);
+
+    const json list = records(a);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["recharge_id"], "t2");
+    EXPECT_EQ(list[0]["qmb"], "6800");
+    EXPECT_EQ(list[0]["bonus_qmb"], "1000");
+    EXPECT_EQ(list[0]["rmb"], "68");
+    EXPECT_EQ(list[0]["recharge_type"], "1");
+    EXPECT_EQ(list[1]["recharge_id"], "t1");
+    EXPECT_EQ(list[0]["ctime"].get<std::string>().size(), std::string("2026-01-01 00:00:00").size());
+    EXPECT_GT(list[0]["ctime"].get<std::string>(), list[1]["ctime"].get<std::string>());
+    EXPECT_EQ(records(b).size(), 1u);
+    EXPECT_EQ(service->handle("recharge/get_recharge_record_list", {}).code, "200100");
+}
+
 } // namespace
