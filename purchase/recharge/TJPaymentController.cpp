@@ -34,7 +34,7 @@ void TJPaymentController::viewDidLoad()
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     titleArray = {"AppStore"};
-    imageArray = {"My_Appstore"};
+    imageArray = {TJPurchaseImages::kAppStoreImageName};
     auto table = tableView();
     table->registerClass(kCellIdentifier, [] {
         return std::make_shared<TJLeftImageCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);

@@ -7,6 +7,7 @@
 #include "frame/app/TJTabBarIcons.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "library/shelf/TJShelfImages.h"
+#include "purchase/recharge/TJPurchaseImages.h"
 #include "reader/comments/QMShowWriteView.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMMenuIcons.h"
@@ -69,7 +70,7 @@ ui::Image::Ptr pictureFor(const std::string& name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
-                      &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage})
+                      &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (name == QMShowWriteView::kIconName) return QMShowWriteView::writeIcon();
@@ -95,7 +96,7 @@ TEST_F(PictureNamesTest, EveryNameTheCodeAsksForHasAPictureWithSomethingInIt)
     // The scan itself works: it finds names of every kind of place.
     for (const char* known : {"Left_Back", "Read_Close", "gender_boy_22", "gender_girl_22", "Guide_Read", "Read_Cloud",
                               "nav_search", "tab_my_P", "Bookshelf_Details", "Read_Catalogue", "Read_Buy", "gender_boy_30",
-                              "Book_VIP"})
+                              "Book_VIP", "My_Appstore", "My_Gift", "My_GiftCenter", "Found_UP_L"})
         EXPECT_TRUE(names.count(known)) << known << " was not found in the sources";
     EXPECT_GT(names.size(), 60u);
 

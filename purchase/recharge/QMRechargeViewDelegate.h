@@ -1,0 +1,8 @@
+#pragma once
+// What a package tile tells its grid: the index of the tile tapped. Main queue only.
+
+class QMRechargeViewDelegate {
+public:
+    virtual ~QMRechargeViewDelegate() = default;
+    virtual void rechargeViewClicked(long index) = 0;
+};
