@@ -66,7 +66,7 @@ json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::s
 {
     const DemoBook* book = service.library().book(comment.bookId);
     const DemoChapter* chapter = service.library().chapter(comment.chapterId);
-    const json readerInfo = {{"reader_id", comment.authorId},
+    json readerInfo = {{"reader_id", comment.authorId},
                              {"reader_name", comment.authorName},
                              {"avatar_thumb_url", ""},
                              {"gender", comment.authorGender},
@@ -75,6 +75,12 @@ json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::s
                              {"is_following", store(service).isFollowing(viewerId, comment.authorId) ? "1" : "0"},
                              {"vip_lv", "0"},
                              {"exp_lv", "1"}};
+    // The demo community's readers show their badges wherever they write.
+    if (const DemoCommunityReader* demo = CommentStore::demoReader(comment.authorId)) {
+        readerInfo["is_author"] = demo->isAuthor;
+        readerInfo["is_uploader"] = demo->isUploader;
+        readerInfo["vip_lv"] = demo->vipLv;
+    }
     return {{"tsukkomi_id", comment.tsukkomiId},
             {"book_id", comment.bookId},
             {"book_name", book ? book->bookName : std::string()},

@@ -69,16 +69,6 @@ std::optional<DemoComment> commentFromJSON(const json& item)
     return comment;
 }
 
-// The readers whose comments the demo starts with.
-struct SeedAuthor {
-    const char* readerId;
-    const char* name;
-    const char* gender;
-};
-constexpr SeedAuthor kSeedAuthors[] = {
-    {"90001", "书虫小甲", "1"}, {"90002", "青灯夜读", "2"}, {"90003", "路过的猫", "2"},
-    {"90004", "长安少年", "1"}, {"90005", "半盏清茶", "2"},
-};
 constexpr const char* kSeedTexts[] = {
     "开篇就很有味道", "这一句写得真好", "前排围观", "读到这里停了很久", "意境太美了",
     "小时候背过这首", "这里的用字很妙", "打卡，慢慢读", "有画面感", "好句，收藏了",
@@ -88,6 +78,26 @@ constexpr const char* kSeedTexts[] = {
 constexpr int kSeedPerParagraph[] = {6, 4, 3, 2};
 
 } // namespace
+
+const std::vector<DemoCommunityReader>& CommentStore::demoReaders()
+{
+    // An author who uploads, an original author, both VIP grades and a plain reader.
+    static const std::vector<DemoCommunityReader> readers = {
+        {"90001", "书虫小甲", "1", "1", "1", "0", "bbs", 2 * 3600},
+        {"90002", "青灯夜读", "2", "1", "0", "3", "review", 26 * 3600},
+        {"90003", "路过的猫", "2", "0", "0", "2", "tsukkomi", 15 * 60},
+        {"90004", "长安少年", "1", "0", "1", "0", "review", 3 * 24 * 3600},
+        {"90005", "半盏清茶", "2", "0", "0", "1", "tsukkomi", 30},
+    };
+    return readers;
+}
+
+const DemoCommunityReader* CommentStore::demoReader(std::string_view readerId)
+{
+    for (const auto& reader : demoReaders())
+        if (readerId == reader.readerId) return &reader;
+    return nullptr;
+}
 
 CommentStore::CommentStore(DemoService& service)
     : path_(service.dataDirectory() / kFileName)
@@ -192,7 +202,7 @@ void CommentStore::seed(const DemoService& service)
         const size_t paragraphCount = paragraphs(chapter.text).size();
         for (size_t p = 0; p < std::size(kSeedPerParagraph) && p < paragraphCount; ++p) {
             for (int i = 0; i < kSeedPerParagraph[p]; ++i) {
-                const SeedAuthor& who = kSeedAuthors[author++ % std::size(kSeedAuthors)];
+                const DemoCommunityReader& who = demoReaders()[author++ % demoReaders().size()];
                 DemoComment comment;
                 comment.tsukkomiId = std::to_string(state.nextId++);
                 comment.bookId = chapter.bookId;
@@ -302,6 +312,31 @@ bool CommentStore::isFollowing(const std::string& readerId, const std::string& t
     std::lock_guard lock(mutex_);
     auto it = state_.follows.find(readerId);
     return it != state_.follows.end() && it->second.count(targetId) != 0;
+}
+
+std::vector<std::string> CommentStore::following(const std::string& readerId) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = state_.follows.find(readerId);
+    if (it == state_.follows.end()) return {};
+    return std::vector<std::string>(it->second.begin(), it->second.end());
+}
+
+std::vector<std::string> CommentStore::followers(const std::string& readerId) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> found;
+    for (const auto& [follower, targets] : state_.follows)
+        if (targets.count(readerId)) found.push_back(follower);
+    return found;
+}
+
+std::optional<DemoComment> CommentStore::latestCommentBy(const std::string& readerId) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = state_.comments.rbegin(); it != state_.comments.rend(); ++it)
+        if (it->authorId == readerId) return *it;
+    return std::nullopt;
 }
 
 } // namespace server

@@ -33,8 +33,24 @@ struct DemoComment {
     std::set<std::string> unlikedBy;
 };
 
+// A reader of the demo community: the seeded comments' authors. Each follows every
+// reader of the server and has a latest community action of one of the three kinds.
+struct DemoCommunityReader {
+    const char* readerId;
+    const char* name;
+    const char* gender;     // "1" boy
+    const char* isAuthor;   // "1" an author
+    const char* isUploader; // "1" an uploader
+    const char* vipLv;      // "3" high, "2" low
+    const char* lastDynamicType; // "bbs", "review" or "tsukkomi"
+    int64_t lastDynamicAgo;      // seconds before now
+};
+
 class CommentStore {
 public:
+    static const std::vector<DemoCommunityReader>& demoReaders();
+    static const DemoCommunityReader* demoReader(std::string_view readerId);
+
     static constexpr const char* kFileName = "comments.json";
     // The longest comment, in characters; the app's composer has the same limit.
     static constexpr size_t kMaxContentCharacters = 50;
@@ -62,6 +78,12 @@ public:
     Outcome react(const std::string& tsukkomiId, const std::string& readerId, bool like, DemoComment& after);
     Outcome follow(const std::string& readerId, const std::string& targetId, bool following);
     bool isFollowing(const std::string& readerId, const std::string& targetId) const;
+    // Whom the reader follows, and who follows the reader (the demo readers, who follow
+    // everyone, are not in the store), by reader id.
+    std::vector<std::string> following(const std::string& readerId) const;
+    std::vector<std::string> followers(const std::string& readerId) const;
+    // The newest comment the reader wrote, if any.
+    std::optional<DemoComment> latestCommentBy(const std::string& readerId) const;
 
 private:
     struct State {

@@ -19,6 +19,7 @@ std::vector<DemoService::Route> recommendRoutes();   // the recommendation tab's
 std::vector<DemoService::Route> readerRoutes();      // reading records, paid chapters (ReaderRoutes.cpp)
 std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
 std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
+std::vector<DemoService::Route> followRoutes();      // the follow lists (FollowRoutes.cpp)
 std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
 std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
 

@@ -171,6 +171,15 @@ std::optional<DemoReader> ReaderStore::authenticate(const std::string& account, 
     return std::nullopt;
 }
 
+std::optional<DemoReader> ReaderStore::reader(const std::string& readerId) const
+{
+    if (readerId.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    for (const auto& reader : readers_)
+        if (reader.readerId == readerId) return reader;
+    return std::nullopt;
+}
+
 ReaderStore::Change ReaderStore::changeReader(const std::string& readerId,
                                               const std::function<bool(DemoReader&)>& change)
 {

@@ -67,6 +67,9 @@ public:
     // The reader whose account and token these are; nothing for an empty or stale token.
     std::optional<DemoReader> authenticate(const std::string& account, const std::string& loginToken) const;
 
+    // The reader with this id, or nothing.
+    std::optional<DemoReader> reader(const std::string& readerId) const;
+
     enum class Change {
         Saved,         // the change was kept and the state saved
         Refused,       // the change said no: nothing changed

@@ -1,0 +1,108 @@
+// The follow lists of the demo server: the readers a reader follows and the readers
+// who follow it, ten a page. The demo community's readers follow every reader and
+// each has a latest action; another reader's latest action is its newest paragraph
+// comment. Follows themselves are made by the paragraph comment calls and kept in
+// CommentStore.
+#include "server/DemoRoutes.h"
+
+#include "server/CommentStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kPageSize = 10;
+
+CommentStore& store(DemoService& service)
+{
+    return service.areaState<CommentStore>();
+}
+
+int64_t pageOf(const DemoService::Call& call)
+{
+    const std::string text = call.field("page");
+    int64_t page = 0;
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    std::from_chars(text.data(), text.data() + text.size(), page);
+    return page;
+}
+
+// One item of "reader_list" for the reader `readerId`, as `viewerId` sees it; nothing
+// for a reader the server does not know.
+std::optional<json> listItem(DemoService& service, const std::string& readerId, const std::string& viewerId)
+{
+    json info = {{"reader_id", readerId},     {"avatar_thumb_url", ""}, {"is_author", "0"}, {"is_uploader", "0"},
+                 {"vip_lv", "0"},             {"exp_lv", "1"},
+                 {"is_following", store(service).isFollowing(viewerId, readerId) ? "1" : "0"}};
+    std::string type;
+    std::string ctime;
+    if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
+        info["reader_name"] = demo->name;
+        info["gender"] = demo->gender;
+        info["is_author"] = demo->isAuthor;
+        info["is_uploader"] = demo->isUploader;
+        info["vip_lv"] = demo->vipLv;
+        type = demo->lastDynamicType;
+        ctime = DemoLibrary::timeText(service.now() - demo->lastDynamicAgo);
+    } else if (auto reader = service.readers().reader(readerId)) {
+        info["reader_name"] = reader->readerName;
+        info["gender"] = reader->gender;
+        if (auto comment = store(service).latestCommentBy(readerId)) {
+            type = "tsukkomi";
+            ctime = comment->ctime;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return json{{"reader_info", info}, {"last_dynamic_type", type}, {"last_dynamic_ctime", ctime}};
+}
+
+Envelope listPage(DemoService& service, const DemoService::Call& call, const std::vector<std::string>& readerIds)
+{
+    std::vector<json> items;
+    for (const auto& id : readerIds)
+        if (auto item = listItem(service, id, call.reader->readerId)) items.push_back(std::move(*item));
+    const int64_t page = pageOf(call);
+    json list = json::array();
+    for (int64_t i = page * kPageSize; i < int64_t(items.size()) && i < (page + 1) * kPageSize; ++i)
+        list.push_back(items[size_t(i)]);
+    return Envelope::success({{"reader_list", list}});
+}
+
+// "reader/get_following_list"
+Envelope getFollowingList(DemoService& service, const DemoService::Call& call)
+{
+    return listPage(service, call, store(service).following(call.reader->readerId));
+}
+
+// "reader/get_followed_list": the demo community first, then the other followers.
+Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
+{
+    const std::string& me = call.reader->readerId;
+    std::vector<std::string> ids;
+    for (const auto& demo : CommentStore::demoReaders())
+        if (me != demo.readerId) ids.push_back(demo.readerId);
+    for (const auto& id : store(service).followers(me))
+        if (!CommentStore::demoReader(id)) ids.push_back(id);
+    return listPage(service, call, ids);
+}
+
+} // namespace
+
+std::vector<DemoService::Route> followRoutes()
+{
+    return {
+        {"reader/get_following_list", DemoService::Login::Required, &getFollowingList},
+        {"reader/get_followed_list", DemoService::Login::Required, &getFollowedList},
+    };
+}
+
+} // namespace server
