@@ -3,6 +3,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "platform/ui/base/GraphicsContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -138,6 +139,24 @@ const std::vector<Icon>& icons()
              g.strokePolyline({{2, 2.5}, {14, 2.5}, {14, 11}, {7, 11}, {4, 14}, {4, 11}, {2, 11}}, pen(kGrey, 1.2),
                               true);
          }},
+        {"Found_UP_M", {15, 15},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillEllipse(ui::Rect{0, 0, s.width, s.height}, kOrange);
+             g.strokePolyline({{4.8, 4.2}, {4.8, 9}, {7.5, 11}, {10.2, 9}, {10.2, 4.2}}, pen(ui::Color::white(), 1.4));
+         }},
+        {"gender_boy_45", {45, 45}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kBlue); }},
+        {"gender_girl_45", {45, 45}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kPink); }},
+        // The reply box's frame: a pale green panel with a grey edge and a notch at the
+        // top left pointing at the comment; stretched with left cap 25 and top cap 10.
+        {"found_frame", {60, 30},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             const ui::Color edge = DefaultColor::defaultBoarderColor();
+             const ui::Color fill = DefaultColor::rgb255(246, 251, 245);
+             g.fillPolygon({{13, 7}, {19, 0.5}, {25, 7}}, edge);
+             g.fillRoundedRect(ui::Rect{0, 6.5, s.width, s.height - 6.5}, 3, edge);
+             g.fillPolygon({{14.5, 7.5}, {19, 2.2}, {23.5, 7.5}}, fill);
+             g.fillRoundedRect(ui::Rect{1, 7.5, s.width - 2, s.height - 8.5}, 2.5, fill);
+         }},
         {"General_Open", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, true); }},
         {"General_PutAway", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, false); }},
     };
@@ -161,4 +180,16 @@ ui::Image::Ptr QMCommunityIcons::imageNamed(std::string_view name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     return drawnIcon(name);
+}
+
+ui::Image::Ptr QMCommunityIcons::replyFrameImage()
+{
+    auto frame = imageNamed(kReplyFrameImageName);
+    if (!frame) return nullptr;
+    // Stretched both ways from one point past the caps, as a left cap of 25 and a top
+    // cap of 10 say: the notch and the corners keep their shape.
+    const ui::Size size = frame->size();
+    const ui::EdgeInsets caps{kReplyFrameTopCap, kReplyFrameLeftCap, std::max(0.0, size.height - kReplyFrameTopCap - 1),
+                              std::max(0.0, size.width - kReplyFrameLeftCap - 1)};
+    return frame->resizableWithCapInsets(caps);
 }

@@ -15,4 +15,10 @@ public:
     static ui::Image::Ptr drawnIcon(std::string_view name);
     // The bundle image of that name, else the drawn one (nothing when neither exists).
     static ui::Image::Ptr imageNamed(std::string_view name);
+
+    static constexpr const char* kReplyFrameImageName = "found_frame";
+    static constexpr double kReplyFrameLeftCap = 25;
+    static constexpr double kReplyFrameTopCap = 10;
+    // "found_frame" made stretchable with its left and top caps.
+    static ui::Image::Ptr replyFrameImage();
 };

@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
+#include <limits>
 
 std::shared_ptr<const void> QMFollowRule::notificationObject(const std::string& readerId)
 {
@@ -21,7 +22,8 @@ std::string QMFollowRule::readerIdOf(const std::shared_ptr<const void>& object)
     return *std::static_pointer_cast<const std::string>(object);
 }
 
-void followOrUnfollowReader(const std::string& readerId, bool follow, std::function<void(bool succeeded)> done)
+void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
+                            std::function<void(bool succeeded)> done, const QMFollowRule::Options& options)
 {
     const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
@@ -32,17 +34,24 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, std::funct
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath,
-        [readerId, follow, finish](const nlohmann::json&) {
-            const auto me = QMUserBase::shareInstance();
-            const long long count = ns::integerValueOfText(QMSafeString(me->following_amount));
-            me->following_amount = QMIntegerString(count + (follow ? 1 : -1));
-            ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                         QMFollowRule::notificationObject(readerId),
-                                                         nlohmann::json{{QMFollowRule::kFlagKey, follow ? 1 : 0}});
-            QMHandle::showAlertViewWith(follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast);
+        [readerId, follow, shownAsFollowed, options, finish](const nlohmann::json&) {
+            if (follow != shownAsFollowed) {
+                const auto me = QMUserBase::shareInstance();
+                const long long count = ns::integerValueOfText(QMSafeString(me->following_amount));
+                // A count that cannot move further stays where it is.
+                if (follow ? count < std::numeric_limits<long long>::max() : count > std::numeric_limits<long long>::min())
+                    me->following_amount = QMIntegerString(count + (follow ? 1 : -1));
+            }
+            if (options.postNotification)
+                ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
+                                                             QMFollowRule::notificationObject(readerId),
+                                                             nlohmann::json{{QMFollowRule::kFlagKey, follow ? 1 : 0}});
+            if (options.showSuccessToast)
+                QMHandle::showAlertViewWith(follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast);
             if (*finish) (*finish)(true);
         },
-        [finish](const QMRequestFailure&) {
+        [options, finish](const QMRequestFailure&) {
+            if (!options.failureToast.empty()) QMHandle::showAlertViewWith(options.failureToast);
             if (*finish) (*finish)(false);
         });
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The follow rule every follow or unfollow control applies: the request
 // ("reader/follow" or "reader/unfollow" with the reader's id), and on success the
-// logged-in reader's following count moved by one (in memory only: the next profile
-// answer replaces it), the notification "attention_flag_changed" (object: the reader
-// id as text, user info {"flag": 1 or 0}) and the toast "关注成功" / "取消关注成功".
-// A failure changes nothing: the request client has already told the reader. Screens
-// that keep the reader's summary themselves set its follow state in `done`; lists
-// leave their rows to the notification. Main thread.
+// logged-in reader's following count moved by one when the reader's state really
+// changed (in memory only: the next profile answer replaces it), the notification
+// "attention_flag_changed" (object: the reader id as text, user info {"flag": 1 or
+// 0}) and the toast "关注成功" / "取消关注成功". A failure changes nothing: the request
+// client has already told the reader, and the screen puts its control back (`done`
+// hears false). Screens that keep the reader's summary themselves set its follow state
+// in `done`; lists leave their rows to the notification. Main thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,12 +21,26 @@ public:
     static constexpr const char* kFollowedToast = "关注成功";
     static constexpr const char* kUnfollowedToast = "取消关注成功";
 
+    // How one screen differs from the rule.
+    struct Options {
+        // Post "attention_flag_changed" after a success.
+        bool postNotification = true;
+        // Show "关注成功" / "取消关注成功" after a success.
+        bool showSuccessToast = true;
+        // Shown after a failure, besides what the request client shows (empty: nothing).
+        std::string failureToast;
+    };
+
     // The notification's object for a reader id (a text the observers read back).
     static std::shared_ptr<const void> notificationObject(const std::string& readerId);
     // The reader id a notification of this rule carries, or the empty text.
     static std::string readerIdOf(const std::shared_ptr<const void>& object);
 };
 
-// Follows (`follow` true) or stops following the reader `readerId`; `done` hears
-// whether the server agreed, after the rule's effects. Exactly one call of `done`.
-void followOrUnfollowReader(const std::string& readerId, bool follow, std::function<void(bool succeeded)> done = {});
+// Follows (`follow` true) or stops following the reader `readerId`. `shownAsFollowed`
+// is the state the screen showed before the tap: the following count moves only when
+// the request changes it (following back a reader shown as followed sends the request
+// but counts nothing). `done` hears whether the server agreed, after the rule's
+// effects; exactly one call of `done`.
+void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
+                            std::function<void(bool succeeded)> done = {}, const QMFollowRule::Options& options = {});

@@ -154,7 +154,6 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
     const bool boy = model.gender && *model.gender == "1";
     TJImageCache::tj_setImageWithURL(m_photoBtn, model.avatar_thumb_url, ui::ControlStateNormal,
                                      QMCommunityIcons::imageNamed(boy ? kBoyPlaceholderName : kGirlPlaceholderName));
-    m_upImageView->setHidden(integerOf(model.is_author) == 0);
 
     const std::string name = model.reader_name.value_or("");
     const double measured = QMHandle::getSizeWithTitle(name, ui::Size{w, 15}, 0, 13).width;
@@ -172,16 +171,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
     m_nameLabel->setFrame(nameFrame);
     m_nameLabel->setText(name);
 
-    m_genderImageView->setImage(QMCommunityIcons::imageNamed(integerOf(model.gender) == 1 ? kBoyImageName : kGirlImageName));
-    m_genderImageView->setCenter(ui::Point{nameFrame.maxX() + 5 + 6, nameFrame.midY()});
-
-    if (vip == 3 || vip == 2) {
-        m_vipImageView->setImage(QMCommunityIcons::imageNamed(vip == 3 ? kHighVIPImageName : kLowVIPImageName));
-        m_vipImageView->setHidden(false);
-        m_vipImageView->setCenter(ui::Point{m_genderImageView->frame().maxX() + 5 + 9, m_genderImageView->center().y});
-    } else {
-        m_vipImageView->setHidden(true);
-    }
+    applyReaderBadges(model, nameFrame, *m_genderImageView, *m_vipImageView, m_upImageView.get());
 
     ui::Rect timeFrame = m_timeLabel->frame();
     timeFrame.origin.x = m_photoBtn->frame().maxX() + 10;
@@ -222,4 +212,24 @@ void QMPersonalView::btnClicked()
 void QMPersonalView::replyBtnClicked()
 {
     if (auto row = m_delegate.lock()) row->answerTheUpStairs();
+}
+
+void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui::ImageView& gender, ui::ImageView& vip,
+                       ui::ImageView* author)
+{
+    gender.setImage(QMCommunityIcons::imageNamed(integerOf(reader.gender) == 1 ? QMPersonalView::kBoyImageName
+                                                                               : QMPersonalView::kGirlImageName));
+    gender.setCenter(ui::Point{nameFrame.maxX() + 5 + gender.frame().size.width / 2, nameFrame.midY()});
+
+    // Every fill decides the badge again, so a reused row never keeps another reader's.
+    const long long grade = integerOf(reader.vip_lv);
+    if (grade == 3 || grade == 2) {
+        vip.setImage(QMCommunityIcons::imageNamed(grade == 3 ? QMPersonalView::kHighVIPImageName
+                                                             : QMPersonalView::kLowVIPImageName));
+        vip.setHidden(false);
+        vip.setCenter(ui::Point{gender.frame().maxX() + 5 + vip.frame().size.width / 2, gender.center().y});
+    } else {
+        vip.setHidden(true);
+    }
+    if (author) author->setHidden(integerOf(reader.is_author) == 0);
 }

@@ -95,3 +95,12 @@ private:
     std::shared_ptr<ui::ImageView> m_vipImageView;
     std::shared_ptr<ui::ImageView> m_upImageView;
 };
+
+// The badges every row that shows a reader draws: the gender icon ("Found_Boy_L" for
+// gender 1, else "Found_Girl_L") 5 pt right of the name, the VIP badge (grade 3
+// "Found_HighVIP_L", grade 2 "Found_LowVIP_L", hidden otherwise) 5 pt right of the
+// gender icon, both centred on the name's line, and the author badge shown exactly
+// when the reader is an author (its picture and place are the row's). The views keep
+// their sizes.
+void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui::ImageView& gender, ui::ImageView& vip,
+                       ui::ImageView* author);

@@ -578,8 +578,10 @@ void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath,
     const auto record = recordAt(indexPath);
     if (!record) return;
     const std::string readerId = record->reader ? QMSafeString(record->reader->reader_id) : std::string();
+    const bool shownAsFollowed =
+        record->reader && ns::integerValueOfText(QMSafeString(record->reader->is_following)) != 0;
     auto weak = weakSelf();
-    followOrUnfollowReader(readerId, follow, [weak, record](bool succeeded) {
+    followOrUnfollowReader(readerId, follow, shownAsFollowed, [weak, record](bool succeeded) {
         auto screen = weak.lock();
         if (succeeded || !screen || !screen->m_tableView) return;
         // The button flipped on the tap; a refused request puts it back to the state

@@ -1,0 +1,112 @@
+#pragma once
+// The list row of one book review or one discussion-area post: the reader header with
+// its follow button, the text (a post with its title above), and the action bar of
+// praise, step-on and reply. Kind 0 (a review in a book's review area) shows at most
+// 55 pt of plain black text; kinds 1 (a review) and 2 (a post, grey text) fold a text
+// taller than 120 pt behind a fold button. Every tap goes to the weak owner through
+// QMPostCommentDelegate with the row's index path; the owner sets the kind, the strip
+// and the folded state before each fill, keeps the folded state per item and computes
+// the row heights. Owns its parts, made once and reused by every fill. Main queue only.
+#include "community/QMBtnActionDelegate.h"
+#include "community/QMBtnActionView.h"
+#include "community/QMPersonalDelegate.h"
+#include "community/QMPersonalView.h"
+#include "community/QMPostCommentDelegate.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <memory>
+#include <string>
+
+class QMBBSModel;
+class QMReView;
+
+class CommentDetailTableViewCell : public ui::TableViewCell, public QMBtnActionDelegate, public QMPersonalDelegate {
+public:
+    static constexpr const char* kReuseIdentifier = "CommentDetailTableViewCell";
+    // Row kinds.
+    static constexpr unsigned long kAreaReview = 0;
+    static constexpr unsigned long kHomepageReview = 1;
+    static constexpr unsigned long kHomepagePost = 2;
+
+    static constexpr double kStripHeight = 10;
+    static constexpr double kTextTopGap = 13;
+    static constexpr double kTitleGap = 12;
+    // The most text a kind-0 row shows.
+    static constexpr double kAreaTextCap = 55;
+    // Kinds 1 and 2 fold a taller text to this height.
+    static constexpr double kFoldHeight = 120;
+    static constexpr double kFoldButtonSize = 30;
+    static constexpr const char* kOpenImageName = "General_Open";
+    static constexpr const char* kPutAwayImageName = "General_PutAway";
+
+    explicit CommentDetailTableViewCell(std::string reuseIdentifier = kReuseIdentifier);
+    static std::shared_ptr<CommentDetailTableViewCell> create(std::string reuseIdentifier = kReuseIdentifier);
+
+    // Fills the row from a review or a post.
+    void refreshCellWithModel(const QMReView& review, const ui::IndexPath& indexPath);
+    void refreshCellWithModel(const QMBBSModel& post, const ui::IndexPath& indexPath);
+    void setAttentionBtnHidden();
+    void addBookName(const std::string& bookName, const std::string& chapterTitle);
+    // The fold button's action.
+    void closeContentLabel();
+
+    // The height of a row's text as the row lays it out: kind 0 at most 55 pt, kinds
+    // 1 and 2 at most 120 pt while folded.
+    static double textHeight(const std::string& text, unsigned long cellType, bool isClosed);
+
+    // From the action bar and the header: relayed to the owner.
+    void praiseBtnClick() override;
+    void stepBtnClick() override;
+    void answerBtnClick() override;
+    void jumpToPersonalViewController() override;
+    void attentionTheReader(bool selected) override;
+
+    std::shared_ptr<QMPostCommentDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMPostCommentDelegate> delegate) { m_delegate = std::move(delegate); }
+    unsigned long cellType() const { return m_cellType; }
+    void setCellType(unsigned long type) { m_cellType = type; }
+    bool isClosed() const { return m_isClosed; }
+    void setIsClosed(bool closed) { m_isClosed = closed; }
+    bool isExist() const { return m_isExist; }
+    void setIsExist(bool exist) { m_isExist = exist; }
+    const ui::IndexPath& indexPath() const { return m_indexPath; }
+
+    // Nothing before the first fill (the title: before a post; the fold button:
+    // before a text first needs it).
+    const std::shared_ptr<QMPersonalView>& personalView() const { return m_personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_actionView; }
+    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
+    const std::shared_ptr<ui::Button>& closeBtn() const { return m_closeBtn; }
+
+    void layoutSubviews() override;
+    std::string className() const override { return "CommentDetailTableViewCell"; }
+
+private:
+    struct Item {
+        const QMBaseModel* reader;
+        const std::optional<std::string>* ctime;
+        std::string title;
+        std::string text;
+        bool isPost;
+        std::string likes, unlikes, isLike, isUnlike, comments;
+    };
+    void fill(const Item& item, const ui::IndexPath& indexPath);
+
+    std::weak_ptr<QMPostCommentDelegate> m_delegate;
+    ui::IndexPath m_indexPath;
+    unsigned long m_cellType = kAreaReview;
+    bool m_isClosed = false;
+    bool m_isExist = false;
+    std::shared_ptr<QMPersonalView> m_personalView;
+    std::shared_ptr<QMBtnActionView> m_actionView;
+    std::shared_ptr<ui::View> m_topView;
+    std::shared_ptr<ui::Label> m_titleLabel;
+    std::shared_ptr<ui::Label> m_contentLabel;
+    std::shared_ptr<ui::Button> m_closeBtn;
+};

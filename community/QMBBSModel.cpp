@@ -1,0 +1,39 @@
+#include "community/QMBBSModel.h"
+
+#include "community/QMCommunityRecord.h"
+
+const QMModelClass& QMBBSModel::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMBBSModel>(
+        "QMBBSModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMBBSModel>& f) {
+            f.text("bbs_content", &QMBBSModel::bbs_content)
+                .text("bbs_id", &QMBBSModel::bbs_id)
+                .text("bbs_title", &QMBBSModel::bbs_title)
+                .text("comment_amount", &QMBBSModel::comment_amount)
+                .text("ctime", &QMBBSModel::ctime)
+                .text("is_like", &QMBBSModel::is_like)
+                .text("is_unlike", &QMBBSModel::is_unlike)
+                .text("like_amount", &QMBBSModel::like_amount)
+                .text("rank", &QMBBSModel::rank)
+                .text("replytime", &QMBBSModel::replytime)
+                .text("unlike_amount", &QMBBSModel::unlike_amount)
+                .nested("reader", &QMBBSModel::reader, "reader_info")
+                .readJSON(community::readerSummary(&QMBBSModel::reader));
+        });
+    return cls;
+}
+
+QMBBSModel::QMBBSModel(const nlohmann::json& dict)
+{
+    community::fillRecord(*this, dict);
+}
+
+std::shared_ptr<QMBBSModel> QMBBSModel::initWithDic(const nlohmann::json& dict)
+{
+    return std::make_shared<QMBBSModel>(dict);
+}
+
+std::shared_ptr<QMBBSModel> QMBBSModel::modelWithJSON(const nlohmann::json& dict)
+{
+    return community::mapRecord<QMBBSModel>(dict);
+}

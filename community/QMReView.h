@@ -1,0 +1,42 @@
+#pragma once
+// One book review as the server sends it (an item of "review_list", "review_info"):
+// the text, its book, counters and the logged-in reader's own praise and step-on
+// flags, all texts as the server's values read null-safe ("12" for the number 12),
+// and the author's summary, always present. Held in memory only. A plain value; one
+// thread at a time.
+#include "core/db/CoreModel.h"
+#include "core/model/QMBaseModel.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+class QMReView : public CoreModel {
+    QM_MODEL_CLASS
+    QMReView() = default;
+    // initWithDict: the record filled by setPropertyWithDict.
+    explicit QMReView(const nlohmann::json& dict);
+    static std::shared_ptr<QMReView> initWithDict(const nlohmann::json& dict);
+    // Every field from `dict` (anything but an object reads as an empty one).
+    void setPropertyWithDict(const nlohmann::json& dict);
+    // The mapper's record: the same field list, "reader_info" renamed to `reader`;
+    // nothing for a value that is not an object.
+    static std::shared_ptr<QMReView> modelWithJSON(const nlohmann::json& dict);
+
+    std::optional<std::string> review_id;
+    std::optional<std::string> book_id;
+    std::optional<std::string> book_name;
+    std::optional<std::string> review_content;
+    // "yyyy-MM-dd HH:mm:ss"
+    std::optional<std::string> ctime;
+    std::optional<std::string> comment_amount;
+    std::optional<std::string> like_amount;
+    std::optional<std::string> unlike_amount;
+    // "1" when the logged-in reader praised (stepped on) it.
+    std::optional<std::string> is_like;
+    std::optional<std::string> is_unlike;
+    std::optional<std::string> rank;
+    // From "reader_info".
+    std::shared_ptr<QMBaseModel> reader = std::make_shared<QMBaseModel>();
+};
