@@ -22,6 +22,7 @@
 #include "frame/app/MainStoryboard.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "frame/app/QMFeedbackViewController.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/app/TJGuideControllerViewController.h"
 #include "reader/screen/TJReaderController.h"
 #include "frame/kit/QMAppServicesFrame.h"
@@ -101,6 +102,12 @@ void AppDelegate::installAppServices()
         return std::static_pointer_cast<ui::NavigationController>(BaseNavigationController::create(root));
     };
     QMAppServices::install(std::move(services));
+
+    QMScreenRoutes::shared().feedback = [](long feedType) -> QMScreenRoutes::Screen {
+        auto feedback = std::make_shared<QMFeedbackViewController>();
+        feedback->setFeedType(feedType);
+        return feedback;
+    };
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions)

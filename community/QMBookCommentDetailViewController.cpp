@@ -1,0 +1,608 @@
+#include "community/QMBookCommentDetailViewController.h"
+
+#include "account/TJWeChatShareLogin.h"
+#include "community/QMCommentReplyViewController.h"
+#include "community/QMCommentView.h"
+#include "community/QMCommunityIcons.h"
+#include "community/QMCommunityRecord.h"
+#include "community/QMFollowRule.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "community/QMPostingGate.h"
+#include "community/TJBBSDetailCell.h"
+#include "community/TJBookCommentDetailCell.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMRequestFailure.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace {
+
+double screenWidth() { return ns::Device::current().screenWidth(); }
+double screenHeight() { return ns::Device::current().screenHeight(); }
+bool isPad() { return ns::Device::current().isPad(); }
+double sideMargin() { return isPad() ? 25 : 15; }
+constexpr double kBarHeight = 48;
+constexpr double kNavigationHeight = 64;
+
+bool flagValue(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return ns::integerValue(value) != 0;
+    if (value.is_string()) return ns::integerValueOfText(value.get<std::string>()) != 0;
+    return false;
+}
+
+} // namespace
+
+const QMBookCommentDetailViewController::Paths QMBookCommentDetailViewController::kReviewPaths = {
+    "book/get_review_comment_list", "book/like_review", "book/unlike_review", "book/add_review_comment",
+    "book/add_review_comment_reply", "review_id", "review_info", "review_comment_list"};
+const QMBookCommentDetailViewController::Paths QMBookCommentDetailViewController::kBBSPaths = {
+    "bbs/get_bbs_comment_list", "bbs/like_bbs", "bbs/unlike_bbs", "bbs/add_bbs_comment",
+    "bbs/add_bbs_comment_reply", "bbs_id", "bbs_info", "bbs_comment_list"};
+
+std::shared_ptr<QMBookCommentDetailViewController> QMBookCommentDetailViewController::create()
+{
+    return std::make_shared<QMBookCommentDetailViewController>();
+}
+
+QMBookCommentDetailViewController::~QMBookCommentDetailViewController()
+{
+    if (m_attentionObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_attentionObserver);
+}
+
+std::weak_ptr<QMBookCommentDetailViewController> QMBookCommentDetailViewController::weakSelf()
+{
+    return std::static_pointer_cast<QMBookCommentDetailViewController>(shared_from_this());
+}
+
+double QMBookCommentDetailViewController::headerHeight(const std::string& text, const std::optional<std::string>& title,
+                                                       bool isClosed)
+{
+    const double width = screenWidth() - (isPad() ? 50 : 30);
+    auto measure = [&](const std::string& s) {
+        return QMHandle::getSizeWithTitle(s, ui::Size{width, 10000}, 1, 15).height;
+    };
+    const double a = measure(text);
+    const double titlePart = title ? measure(*title) + 12 : 0;
+    if (isPad()) return titlePart + a + 68 + 23 + 33;
+    if (isClosed) return titlePart + (a > 120 ? 256 : a + 68 + 23 + 33);
+    return titlePart + a + 68 + 35 + 33;
+}
+
+void QMBookCommentDetailViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(m_isBBS ? kBBSTitle : kReviewTitle);
+    setRightBtnWith(kReportTitle);
+    m_isClosed = true;
+
+    const double w = screenWidth();
+    const double h = screenHeight();
+    auto self = std::static_pointer_cast<QMBookCommentDetailViewController>(shared_from_this());
+    auto weak = weakSelf();
+
+    m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - kNavigationHeight - kBarHeight}, ui::TableViewStyle::Plain);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setAccessibilityIdentifier("detail_table");
+    m_tableView->registerClass(TJBookCommentDetailCell::kReuseIdentifier, [] { return TJBookCommentDetailCell::create(); });
+    m_tableView->registerClass(TJBBSDetailCell::kReuseIdentifier, [] { return TJBBSDetailCell::create(); });
+    m_tableView->registerClass(BookCommtDetailTableViewCell::kReuseIdentifier,
+                               [] { return BookCommtDetailTableViewCell::create(); });
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    view()->addSubview(m_tableView);
+    m_header = ui::RefreshHeader::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->headerRefresh();
+    });
+    m_footer = ui::RefreshFooter::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->footerRefresh();
+    });
+
+    // The bottom bar: the comment field and the share button.
+    auto bar = ui::View::create(ui::Rect{0, h - kNavigationHeight - kBarHeight, w, kBarHeight});
+    bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    auto line = ui::View::create(ui::Rect{0, 0, w, 0.5});
+    line->setBackgroundColor(DefaultColor::defaultLineColor());
+    bar->addSubview(line);
+    const double m = sideMargin();
+    auto field = ui::Button::create(ui::Rect{m, 6.5, w - 35 - 2 * m - 10, 35});
+    field->setBackgroundColor(ui::Color::white());
+    field->setCornerRadius(17.5);
+    field->setClipsToBounds(true);
+    field->setBorderWidth(0.5);
+    field->setBorderColor(DefaultColor::defaultBoarderColor());
+    field->setAccessibilityIdentifier(kFieldName);
+    field->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->editCommend();
+    });
+    bar->addSubview(field);
+    auto prompt = ui::Label::create(ui::Rect{m + 17.5, 24 - 15, 150, 30});
+    prompt->setText(kFieldText);
+    prompt->setFont(UIFontCategory::defaultFontWithSize(15));
+    prompt->setTextColor(DefaultColor::defaultTextColor());
+    prompt->setUserInteractionEnabled(false);
+    bar->addSubview(prompt);
+    auto share = ui::Button::create(ui::Rect{w - m - 35, 24 - 17.5, 35, 35});
+    share->setBackgroundColor(ui::Color::white());
+    share->setCornerRadius(17.5);
+    share->setClipsToBounds(true);
+    share->setBorderWidth(0.5);
+    share->setBorderColor(DefaultColor::defaultBoarderColor());
+    share->setImage(QMCommunityIcons::imageNamed(kShareImageName));
+    share->setAccessibilityIdentifier(kShareName);
+    share->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->shareComment();
+    });
+    bar->addSubview(share);
+    view()->addSubview(bar);
+
+    m_attentionObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        QMFollowRule::kAttentionFlagChangedNotification, [weak](const ns::Notification& notification) {
+            if (auto screen = weak.lock()) screen->attentionFlagChanged(notification);
+        });
+    m_header->beginRefreshing();
+}
+
+void QMBookCommentDetailViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (!m_isBBS)
+        ns::NotificationCenter::defaultCenter().post(kReviewDidChangedNotification,
+                                                     std::static_pointer_cast<const void>(m_review));
+}
+
+void QMBookCommentDetailViewController::rightBtnClicked()
+{
+    // The report form hears nothing of the review or post.
+    auto navigation = navigationController();
+    const auto& route = QMScreenRoutes::shared().feedback;
+    if (!navigation || !route) return;
+    if (auto form = route(kReportFeedType)) navigation->pushViewController(form, ui::Animated::Yes);
+}
+
+// --- pages ----------------------------------------------------------------------------------
+
+void QMBookCommentDetailViewController::headerRefresh()
+{
+    m_allowRefresh = true;
+    getCommentDetailDataWithPage(0);
+}
+
+void QMBookCommentDetailViewController::footerRefresh()
+{
+    getCommentDetailDataWithPage(m_currentPage);
+}
+
+void QMBookCommentDetailViewController::endRefreshing()
+{
+    if (m_header && m_header->isRefreshing())
+        m_header->endRefreshing();
+    else if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
+}
+
+void QMBookCommentDetailViewController::getCommentDetailDataWithPage(std::int64_t page)
+{
+    if (!m_allowRefresh) {
+        QMHandle::showAlertViewWith(kNoMoreToast);
+        endRefreshing();
+        return;
+    }
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
+                                   {"login_token", QMSafeString(reader->login_token)},
+                                   {"count", kPageSize},
+                                   {"page", page},
+                                   {paths().idKey, m_isBBS ? m_bbsId : m_reviewId}};
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, paths().list,
+        [weak, page](const nlohmann::json& data) {
+            if (auto screen = weak.lock()) screen->showPage(page, data);
+        },
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->endRefreshing();
+        });
+}
+
+void QMBookCommentDetailViewController::showPage(std::int64_t page, const nlohmann::json& data)
+{
+    endRefreshing();
+    // The counter moves on only when a page has come: a failed page is asked again.
+    m_currentPage = page + 1;
+    if (page == 0) {
+        m_comments.clear();
+        m_bbsComments.clear();
+    }
+    if (!hasHeader()) {
+        const auto& info = community::member(data, paths().infoKey);
+        if (m_isBBS)
+            m_bbsModel = QMBBSModel::initWithDic(info);
+        else
+            m_review = QMReView::initWithDict(info);
+    }
+    const auto& list = community::member(data, paths().listKey);
+    std::vector<ui::IndexPath> added;
+    if (list.is_array())
+        for (const auto& item : list) {
+            const int row = static_cast<int>(commentCount());
+            if (m_isBBS) {
+                auto comment = QMBBSComment::commentWithReplies(item);
+                if (!comment) continue;
+                m_bbsComments.push_back(std::move(comment));
+            } else {
+                auto comment = QMComment::commentWithReplies(item);
+                if (!comment) continue;
+                m_comments.push_back(std::move(comment));
+            }
+            added.push_back(ui::IndexPath{1, row});
+        }
+    if (added.empty()) m_allowRefresh = false;
+    if (page == 0 || added.empty())
+        m_tableView->reloadData();
+    else
+        m_tableView->insertRows(added, ui::TableViewRowAnimation::None);
+}
+
+// --- rows -----------------------------------------------------------------------------------
+
+int QMBookCommentDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section == 0) return hasHeader() ? 1 : 0;
+    return static_cast<int>(commentCount());
+}
+
+std::shared_ptr<ui::TableViewCell> QMBookCommentDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                           const ui::IndexPath& path)
+{
+    auto self = std::static_pointer_cast<QMBookCommentDetailViewController>(shared_from_this());
+    if (path.section == 0) {
+        std::shared_ptr<TJFootMarkCell> cell;
+        if (m_isBBS) {
+            auto post = std::dynamic_pointer_cast<TJBBSDetailCell>(table.dequeueReusableCell(TJBBSDetailCell::kReuseIdentifier));
+            if (!post) post = TJBBSDetailCell::create();
+            cell = post;
+        } else {
+            cell = std::dynamic_pointer_cast<TJFootMarkCell>(table.dequeueReusableCell(TJBookCommentDetailCell::kReuseIdentifier));
+            if (!cell) cell = TJBookCommentDetailCell::create();
+        }
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setDelegate(std::weak_ptr<TJFootMarkCellDelegate>(self));
+        cell->setIsClosed(m_isClosed);
+        static const QMBaseModel kNobody(nlohmann::json::object());
+        if (m_isBBS && m_bbsModel) {
+            const auto& p = *m_bbsModel;
+            std::static_pointer_cast<TJBBSCell>(cell)->refreshCellWithModel(
+                p.reader ? *p.reader : kNobody, 0, p.ctime, QMSafeString(p.bbs_title), QMSafeString(p.bbs_content),
+                QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, flagValue(QMSafeString(p.is_like)),
+                flagValue(QMSafeString(p.is_unlike)), QMSafeString(p.comment_amount), path);
+        } else if (m_review) {
+            const auto& r = *m_review;
+            cell->refreshCellWithModel(r.reader ? *r.reader : kNobody, 0, r.ctime, QMSafeString(r.review_content),
+                                       QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0,
+                                       flagValue(QMSafeString(r.is_like)), flagValue(QMSafeString(r.is_unlike)),
+                                       QMSafeString(r.comment_amount), path);
+        }
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<BookCommtDetailTableViewCell>(
+        table.dequeueReusableCell(BookCommtDetailTableViewCell::kReuseIdentifier));
+    if (!cell) cell = BookCommtDetailTableViewCell::create();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setDelegate(std::weak_ptr<QMBookCommtDetailTableViewCellDelegate>(self));
+    const auto row = static_cast<size_t>(std::max(0, path.row));
+    if (m_isBBS && row < m_bbsComments.size())
+        cell->refreshCellWithModel(m_bbsComments[row], path);
+    else if (!m_isBBS && row < m_comments.size())
+        cell->refreshCellWithModel(m_comments[row], path);
+    return cell;
+}
+
+double QMBookCommentDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
+{
+    if (path.section == 0) {
+        if (m_isBBS && m_bbsModel)
+            return headerHeight(QMSafeString(m_bbsModel->bbs_content), QMSafeString(m_bbsModel->bbs_title), m_isClosed);
+        if (m_review) return headerHeight(QMSafeString(m_review->review_content), std::nullopt, m_isClosed);
+        return 0;
+    }
+    const auto row = static_cast<size_t>(std::max(0, path.row));
+    if (m_isBBS) return row < m_bbsComments.size() ? BookCommtDetailTableViewCell::heightForComment(*m_bbsComments[row]) : 0;
+    return row < m_comments.size() ? BookCommtDetailTableViewCell::heightForComment(*m_comments[row]) : 0;
+}
+
+std::shared_ptr<QMBaseModel> QMBookCommentDetailViewController::headerAuthor() const
+{
+    if (m_isBBS) return m_bbsModel ? m_bbsModel->reader : nullptr;
+    return m_review ? m_review->reader : nullptr;
+}
+
+std::string QMBookCommentDetailViewController::headerId() const
+{
+    if (m_isBBS) return m_bbsModel ? QMSafeString(m_bbsModel->bbs_id) : std::string();
+    return m_review ? QMSafeString(m_review->review_id) : std::string();
+}
+
+std::shared_ptr<QMBaseModel> QMBookCommentDetailViewController::commentReader(size_t index) const
+{
+    if (m_isBBS) return index < m_bbsComments.size() ? m_bbsComments[index]->reader : nullptr;
+    return index < m_comments.size() ? m_comments[index]->reader : nullptr;
+}
+
+QMReviewComment::List* QMBookCommentDetailViewController::replyList(size_t index)
+{
+    if (m_isBBS) return index < m_bbsComments.size() ? &m_bbsComments[index]->replyArray : nullptr;
+    return index < m_comments.size() ? &m_comments[index]->replyArray : nullptr;
+}
+
+void QMBookCommentDetailViewController::reloadHeader()
+{
+    if (!m_tableView) return;
+    // The header row appears with the first header record (which a comment posted
+    // before the first page may bring): the whole table is drawn again then.
+    if (m_tableView->numberOfRowsInSection(0) == 0)
+        m_tableView->reloadData();
+    else
+        m_tableView->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::None);
+}
+
+void QMBookCommentDetailViewController::takeHeaderRecord(const nlohmann::json& data)
+{
+    const auto& info = community::member(data, paths().infoKey);
+    auto owner = m_bookDelegate.lock();
+    if (m_isBBS) {
+        m_bbsModel = QMBBSModel::initWithDic(info);
+        if (owner) owner->recodeBBSModel(m_bbsModel);
+    } else {
+        m_review = QMReView::initWithDict(info);
+        if (owner) owner->recodeReviewModel(m_review);
+    }
+}
+
+// --- header actions ---------------------------------------------------------------------------
+
+void QMBookCommentDetailViewController::likeOrUnlike(const char* path)
+{
+    if (!hasHeader()) return;
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
+                                   {"login_token", QMSafeString(reader->login_token)},
+                                   {paths().idKey, headerId()}};
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, path,
+        [weak](const nlohmann::json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->takeHeaderRecord(data);
+            screen->reloadHeader();
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void QMBookCommentDetailViewController::praiseTheFootMarkAtindexPath(const ui::IndexPath&)
+{
+    likeOrUnlike(paths().like);
+}
+
+void QMBookCommentDetailViewController::stepOnFootMarkAtindexPath(const ui::IndexPath&)
+{
+    likeOrUnlike(paths().unlike);
+}
+
+void QMBookCommentDetailViewController::followOrUnfollow(bool follow)
+{
+    const auto author = headerAuthor();
+    if (!author) return;
+    const bool shownAsFollowed = ns::integerValueOfText(QMSafeString(author->is_following)) != 0;
+    auto weak = weakSelf();
+    followOrUnfollowReader(QMSafeString(author->reader_id), follow, shownAsFollowed, [weak, author, follow](bool ok) {
+        if (ok) author->is_following = follow ? "1" : "0";
+        // A refused request puts the button (flipped at the tap) back to the author's state.
+        if (auto screen = weak.lock(); screen && !ok) screen->reloadHeader();
+    });
+}
+
+void QMBookCommentDetailViewController::attentionReaderFootMarkAtIndexPath(const ui::IndexPath&)
+{
+    followOrUnfollow(true);
+}
+
+void QMBookCommentDetailViewController::cancelAttentionReaderFootMarkAtIndexPath(const ui::IndexPath&)
+{
+    followOrUnfollow(false);
+}
+
+void QMBookCommentDetailViewController::attentionFlagChanged(const ns::Notification& notification)
+{
+    const auto author = headerAuthor();
+    if (author && QMSafeString(author->reader_id) == QMFollowRule::readerIdOf(notification.object)) {
+        const bool followed = notification.userInfo.is_object() &&
+                              notification.userInfo.contains(QMFollowRule::kFlagKey) &&
+                              flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+        author->is_following = followed ? "1" : "0";
+    }
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void QMBookCommentDetailViewController::gotoPersonalIndexPageFootMarkAtIndexPath(const ui::IndexPath&)
+{
+    pushHomepage(headerAuthor());
+}
+
+void QMBookCommentDetailViewController::closeBtnFootMarkClicked(bool isClosed, const ui::IndexPath& indexPath)
+{
+    m_isClosed = isClosed;
+    if (m_tableView) m_tableView->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}
+
+void QMBookCommentDetailViewController::pushHomepage(const std::shared_ptr<QMBaseModel>& reader)
+{
+    auto navigation = navigationController();
+    if (!navigation || !reader) return;
+    auto homepage = QMPersonalIndexViewController::create();
+    homepage->setReader_id(QMSafeString(reader->reader_id));
+    homepage->setPersonalType(personalTypeForReader(*reader));
+    navigation->pushViewController(homepage, ui::Animated::Yes);
+}
+
+void QMBookCommentDetailViewController::shareComment()
+{
+    TJCustomAlertView::showMessage(kShareMessage, kShareTitle, [] {
+        auto window = ui::Window::keyWindow();
+        if (!window) return;
+        TJWeChatShareLogin::tj_WeChatShareImage(render::Renderer::captureWindow(*window));
+    });
+}
+
+// --- comments and replies ---------------------------------------------------------------------
+
+void QMBookCommentDetailViewController::openComposer(const std::string& readerName, const ui::IndexPath& indexPath,
+                                                     unsigned long type)
+{
+    if (!m_commentView) {
+        m_commentView = QMCommentView::create();
+        m_commentView->setDelegate(
+            std::shared_ptr<QMCommentDelegate>(shared_from_this(), static_cast<QMCommentDelegate*>(this)));
+        m_commentView->setAnswerComment(true);
+    }
+    m_commentView->setReader_name(readerName);
+    m_commentView->setIndexPath(indexPath);
+    m_commentView->setType(type);
+    m_commentView->show();
+}
+
+void QMBookCommentDetailViewController::editCommend()
+{
+    const auto author = headerAuthor();
+    openComposer(author ? QMSafeString(author->reader_name) : std::string(), ui::IndexPath{0, 0}, kCommentType);
+}
+
+void QMBookCommentDetailViewController::answerUpStairsFootMarkAtIndexPath(const ui::IndexPath& indexPath)
+{
+    const auto author = headerAuthor();
+    openComposer(author ? QMSafeString(author->reader_name) : std::string(), indexPath, kCommentType);
+}
+
+void QMBookCommentDetailViewController::replyCommentAtIndexPath(const ui::IndexPath& indexPath)
+{
+    const auto row = static_cast<size_t>(std::max(0, indexPath.row));
+    const auto reader = commentReader(row);
+    if (!reader) return;
+    m_olderModel = reader;
+    m_replyTarget = m_isBBS ? std::shared_ptr<void>(m_bbsComments[row]) : std::shared_ptr<void>(m_comments[row]);
+    openComposer(QMSafeString(m_olderModel->reader_name), indexPath, kReplyType);
+}
+
+void QMBookCommentDetailViewController::replyToReplyAtIndexPath(const ui::IndexPath& indexPath, size_t index)
+{
+    const auto row = static_cast<size_t>(std::max(0, indexPath.row));
+    const auto* replies = replyList(row);
+    if (!replies || index >= replies->size() || !(*replies)[index]) return;
+    const auto& reply = (*replies)[index];
+    m_olderModel = reply->replyModel ? reply->replyModel : std::make_shared<QMBaseModel>(nlohmann::json::object());
+    m_replyTarget = m_isBBS ? std::shared_ptr<void>(m_bbsComments[row]) : std::shared_ptr<void>(m_comments[row]);
+    openComposer(QMSafeString(m_olderModel->reader_name), indexPath, kReplyType);
+}
+
+void QMBookCommentDetailViewController::jumpToPersonalIndexPageAtIndexPath(const ui::IndexPath& indexPath)
+{
+    pushHomepage(commentReader(static_cast<size_t>(std::max(0, indexPath.row))));
+}
+
+void QMBookCommentDetailViewController::showMoreReplyAtIndexPath(const ui::IndexPath& indexPath)
+{
+    auto navigation = navigationController();
+    const auto row = static_cast<size_t>(std::max(0, indexPath.row));
+    if (!navigation || row >= commentCount()) return;
+    auto list = QMCommentReplyViewController::create();
+    if (m_isBBS)
+        list->setComment(m_bbsComments[row]);
+    else
+        list->setComment(m_comments[row]);
+    list->setIsBBS(m_isBBS);
+    navigation->pushViewController(list, ui::Animated::Yes);
+}
+
+void QMBookCommentDetailViewController::postCommentContentWith(const std::string& text, const ui::IndexPath&,
+                                                               unsigned long type)
+{
+    if (type != kCommentType && type != kReplyType) return;
+    if (!checkAccountBoundBeforePosting(shared_from_this())) return;
+    const auto reader = QMUserBase::shareInstance();
+    nlohmann::json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
+    auto weak = weakSelf();
+
+    if (type == kReplyType) {
+        // The comment chosen when the composer opened, wherever it stands now.
+        const auto target = m_replyTarget;
+        if (!target) return;
+        const std::string commentId = m_isBBS ? QMSafeString(std::static_pointer_cast<QMBBSComment>(target)->comment_id)
+                                              : QMSafeString(std::static_pointer_cast<QMComment>(target)->comment_id);
+        params["comment_id"] = commentId;
+        params["reply_content"] = text;
+        params["old_reader_id"] = m_olderModel ? QMSafeString(m_olderModel->reader_id) : std::string();
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            params, paths().reply,
+            [weak, target](const nlohmann::json& data) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                auto reply = QMReviewComment::modelWithJSON(community::member(data, "reply_info"));
+                if (!reply) return;
+                std::optional<size_t> row;
+                if (screen->m_isBBS) {
+                    auto comment = std::static_pointer_cast<QMBBSComment>(target);
+                    comment->replyArray.push_back(reply);
+                    auto it = std::find(screen->m_bbsComments.begin(), screen->m_bbsComments.end(), comment);
+                    if (it != screen->m_bbsComments.end()) row = static_cast<size_t>(it - screen->m_bbsComments.begin());
+                } else {
+                    auto comment = std::static_pointer_cast<QMComment>(target);
+                    comment->replyArray.push_back(reply);
+                    auto it = std::find(screen->m_comments.begin(), screen->m_comments.end(), comment);
+                    if (it != screen->m_comments.end()) row = static_cast<size_t>(it - screen->m_comments.begin());
+                }
+                if (row && screen->m_tableView)
+                    screen->m_tableView->reloadRows({ui::IndexPath{1, static_cast<int>(*row)}},
+                                                    ui::TableViewRowAnimation::None);
+                QMHandle::showAlertViewWith(kRepliedToast);
+            },
+            [](const QMRequestFailure&) {});
+        return;
+    }
+
+    params[paths().idKey] = m_isBBS ? m_bbsId : m_reviewId;
+    params["comment_content"] = text;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, paths().comment,
+        [weak](const nlohmann::json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->takeHeaderRecord(data);
+            screen->reloadHeader();
+            const auto& info = community::member(data, "comment_info");
+            if (screen->m_isBBS) {
+                if (auto comment = QMBBSComment::commentWithReplies(info))
+                    screen->m_bbsComments.insert(screen->m_bbsComments.begin(), std::move(comment));
+            } else if (auto comment = QMComment::commentWithReplies(info)) {
+                screen->m_comments.insert(screen->m_comments.begin(), std::move(comment));
+            }
+            if (screen->m_tableView) screen->m_tableView->reloadData();
+            QMHandle::showAlertViewWith(kRepliedToast);
+        },
+        [](const QMRequestFailure&) {});
+}
