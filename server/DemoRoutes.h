@@ -20,6 +20,13 @@ std::vector<DemoService::Route> readerRoutes();      // reading records, paid ch
 std::vector<DemoService::Route> commentRoutes();     // paragraph comments (CommentRoutes.cpp)
 std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
 std::vector<DemoService::Route> followRoutes();      // the follow lists (FollowRoutes.cpp)
+std::vector<DemoService::Route> reviewRoutes();      // review and post details, comments, replies (ReviewRoutes.cpp)
+
+// The "reader_info" of a community reader (a demo community reader or a registered
+// one) as `viewerId` sees it; nothing for a reader the server does not know
+// (FollowRoutes.cpp).
+std::optional<nlohmann::json> communityReaderInfo(DemoService& service, const std::string& readerId,
+                                                  const std::string& viewerId);
 std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
 std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
 

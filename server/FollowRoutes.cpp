@@ -39,30 +39,18 @@ int64_t pageOf(const DemoService::Call& call)
 // for a reader the server does not know.
 std::optional<json> listItem(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {
-    json info = {{"reader_id", readerId},     {"avatar_thumb_url", ""}, {"is_author", "0"}, {"is_uploader", "0"},
-                 {"vip_lv", "0"},             {"exp_lv", "1"},
-                 {"is_following", store(service).isFollowing(viewerId, readerId) ? "1" : "0"}};
+    auto info = communityReaderInfo(service, readerId, viewerId);
+    if (!info) return std::nullopt;
     std::string type;
     std::string ctime;
     if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
-        info["reader_name"] = demo->name;
-        info["gender"] = demo->gender;
-        info["is_author"] = demo->isAuthor;
-        info["is_uploader"] = demo->isUploader;
-        info["vip_lv"] = demo->vipLv;
         type = demo->lastDynamicType;
         ctime = DemoLibrary::timeText(service.now() - demo->lastDynamicAgo);
-    } else if (auto reader = service.readers().reader(readerId)) {
-        info["reader_name"] = reader->readerName;
-        info["gender"] = reader->gender;
-        if (auto comment = store(service).latestCommentBy(readerId)) {
-            type = "tsukkomi";
-            ctime = comment->ctime;
-        }
-    } else {
-        return std::nullopt;
+    } else if (auto comment = store(service).latestCommentBy(readerId)) {
+        type = "tsukkomi";
+        ctime = comment->ctime;
     }
-    return json{{"reader_info", info}, {"last_dynamic_type", type}, {"last_dynamic_ctime", ctime}};
+    return json{{"reader_info", *info}, {"last_dynamic_type", type}, {"last_dynamic_ctime", ctime}};
 }
 
 Envelope listPage(DemoService& service, const DemoService::Call& call, const std::vector<std::string>& readerIds)
@@ -96,6 +84,26 @@ Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
+
+std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
+{
+    json info = {{"reader_id", readerId},     {"avatar_thumb_url", ""}, {"is_author", "0"}, {"is_uploader", "0"},
+                 {"vip_lv", "0"},             {"exp_lv", "1"},
+                 {"is_following", store(service).isFollowing(viewerId, readerId) ? "1" : "0"}};
+    if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
+        info["reader_name"] = demo->name;
+        info["gender"] = demo->gender;
+        info["is_author"] = demo->isAuthor;
+        info["is_uploader"] = demo->isUploader;
+        info["vip_lv"] = demo->vipLv;
+    } else if (auto reader = service.readers().reader(readerId)) {
+        info["reader_name"] = reader->readerName;
+        info["gender"] = reader->gender;
+    } else {
+        return std::nullopt;
+    }
+    return info;
+}
 
 std::vector<DemoService::Route> followRoutes()
 {

@@ -1,0 +1,218 @@
+// The review and post detail calls of the demo server: a review's or a post's comments
+// page by page with their first replies, praise and step-on, comments and replies, and
+// every reply of one comment. The server is the authority on the posting gate: a
+// reader without a bound phone or e-mail (every device reader of the demo) is refused
+// a comment or a reply. The state lives in ReviewStore.
+#include "server/DemoRoutes.h"
+
+#include "server/CommentStore.h"
+#include "server/ReviewStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kCodeBadContent = "300031";
+constexpr std::string_view kCodeNotBound = "300033";
+constexpr std::string_view kTipNotBound = "为了保证您的账号安全，发帖前需要绑定安全手机";
+// Replies shown under each comment of a list page: enough to tell "查看更多回复".
+constexpr size_t kListedReplies = 3;
+constexpr int64_t kDefaultCount = 10;
+constexpr int64_t kMaxCount = 50;
+
+ReviewStore& store(DemoService& service)
+{
+    return service.areaState<ReviewStore>();
+}
+
+int64_t number(const std::string& text, int64_t fallback)
+{
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return fallback;
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+int64_t pageOf(const DemoService::Call& call) { return number(call.field("page"), 0); }
+int64_t countOf(const DemoService::Call& call) { return std::clamp<int64_t>(number(call.field("count"), kDefaultCount), 1, kMaxCount); }
+
+json readerInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
+{
+    return communityReaderInfo(service, readerId, viewerId).value_or(json{{"reader_id", readerId}, {"reader_name", ""}});
+}
+
+json pieceInfo(DemoService& service, const DemoPiece& piece, const std::string& viewerId)
+{
+    json info = {{"comment_amount", std::to_string(piece.comments.size())},
+                 {"ctime", piece.ctime},
+                 {"is_like", piece.likedBy.count(viewerId) ? "1" : "0"},
+                 {"is_unlike", piece.unlikedBy.count(viewerId) ? "1" : "0"},
+                 {"like_amount", std::to_string(piece.likedBy.size())},
+                 {"unlike_amount", std::to_string(piece.unlikedBy.size())},
+                 {"rank", "0"},
+                 {"reader_info", readerInfo(service, piece.authorId, viewerId)}};
+    if (piece.isPost) {
+        info["bbs_id"] = piece.pieceId;
+        info["bbs_title"] = piece.title;
+        info["bbs_content"] = piece.content;
+        info["replytime"] = piece.comments.empty() ? piece.ctime : piece.comments.front().ctime;
+    } else {
+        const DemoBook* book = service.library().book(piece.bookId);
+        info["review_id"] = piece.pieceId;
+        info["book_id"] = piece.bookId;
+        info["book_name"] = book ? book->bookName : std::string();
+        info["review_content"] = piece.content;
+    }
+    return info;
+}
+
+json replyInfo(DemoService& service, const DemoReply& reply, const std::string& viewerId)
+{
+    return {{"reply_id", reply.replyId},
+            {"comment_id", reply.commentId},
+            {"reply_content", reply.content},
+            {"rank", "0"},
+            {"ctime", reply.ctime},
+            {"reader_info", readerInfo(service, reply.authorId, viewerId)},
+            {"old_reader_info", readerInfo(service, reply.oldAuthorId, viewerId)}};
+}
+
+json commentInfo(DemoService& service, const DemoPieceComment& comment, bool isPost, const std::string& viewerId)
+{
+    json replies = json::array();
+    for (size_t i = 0; i < comment.replies.size() && i < kListedReplies; ++i)
+        replies.push_back(replyInfo(service, comment.replies[i], viewerId));
+    json info = {{"comment_id", comment.commentId},
+                 {"comment_content", comment.content},
+                 {"rank", "0"},
+                 {"ctime", comment.ctime},
+                 {"reader_info", readerInfo(service, comment.authorId, viewerId)},
+                 {isPost ? "bbs_comment_reply_list" : "review_comment_reply_list", replies}};
+    info[isPost ? "bbs_id" : "review_id"] = comment.pieceId;
+    return info;
+}
+
+const char* idKey(bool isPost) { return isPost ? "bbs_id" : "review_id"; }
+const char* infoKey(bool isPost) { return isPost ? "bbs_info" : "review_info"; }
+
+Envelope notFound(bool isPost)
+{
+    return Envelope::failure(kCodeNotFound, isPost ? "帖子不存在" : "书评不存在");
+}
+
+// The text of a comment or reply, or the refusal.
+std::optional<Envelope> badContent(const std::string& content)
+{
+    const auto characters = CommentStore::characterCount(content);
+    if (!characters) return Envelope::failure(kCodeBadContent, "内容含有无法识别的字符");
+    if (*characters == 0) return Envelope::failure(kCodeBadContent, "请输入内容");
+    if (*characters > ReviewStore::kMaxContentCharacters)
+        return Envelope::failure(kCodeBadContent, "字数不得超过" + std::to_string(ReviewStore::kMaxContentCharacters) + "个字");
+    return std::nullopt;
+}
+
+// Demo device readers have neither a phone nor an e-mail: the server refuses their posts.
+bool isBound(const DemoReader&)
+{
+    return false;
+}
+
+Envelope commentList(DemoService& service, const DemoService::Call& call, bool isPost)
+{
+    const auto piece = store(service).piece(call.field(idKey(isPost)), isPost);
+    if (!piece) return notFound(isPost);
+    const std::string& me = call.reader->readerId;
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(piece->comments.size()) && i < (page + 1) * count; ++i)
+        list.push_back(commentInfo(service, piece->comments[size_t(i)], isPost, me));
+    return Envelope::success({{infoKey(isPost), pieceInfo(service, *piece, me)},
+                              {isPost ? "bbs_comment_list" : "review_comment_list", list}});
+}
+
+Envelope react(DemoService& service, const DemoService::Call& call, bool isPost, bool like)
+{
+    const auto piece = store(service).react(call.field(idKey(isPost)), isPost, call.reader->readerId, like);
+    if (!piece) return notFound(isPost);
+    return Envelope::success({{infoKey(isPost), pieceInfo(service, *piece, call.reader->readerId)}});
+}
+
+Envelope addComment(DemoService& service, const DemoService::Call& call, bool isPost)
+{
+    if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
+    const std::string content = call.field("comment_content");
+    if (auto refused = badContent(content)) return *refused;
+    const std::string pieceId = call.field(idKey(isPost));
+    const auto comment = store(service).addComment(pieceId, isPost, call.reader->readerId, content, service.now());
+    if (!comment) return notFound(isPost);
+    const auto piece = store(service).piece(pieceId, isPost);
+    return Envelope::success({{infoKey(isPost), pieceInfo(service, *piece, call.reader->readerId)},
+                              {"comment_info", commentInfo(service, *comment, isPost, call.reader->readerId)}});
+}
+
+Envelope replyList(DemoService& service, const DemoService::Call& call, bool isPost)
+{
+    const auto comment = store(service).comment(call.field("comment_id"), isPost);
+    if (!comment) return Envelope::failure(kCodeNotFound, "评论不存在");
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(comment->replies.size()) && i < (page + 1) * count; ++i)
+        list.push_back(replyInfo(service, comment->replies[size_t(i)], call.reader->readerId));
+    return Envelope::success({{isPost ? "bbs_comment_reply_list" : "review_comment_reply_list", list}});
+}
+
+Envelope addReply(DemoService& service, const DemoService::Call& call, bool isPost)
+{
+    if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
+    const std::string content = call.field("reply_content");
+    if (auto refused = badContent(content)) return *refused;
+    const auto reply = store(service).addReply(call.field("comment_id"), isPost, call.reader->readerId,
+                                               call.field("old_reader_id"), content, service.now());
+    if (!reply) return Envelope::failure(kCodeNotFound, "评论不存在");
+    return Envelope::success({{"reply_info", replyInfo(service, *reply, call.reader->readerId)}});
+}
+
+template <Envelope (*F)(DemoService&, const DemoService::Call&, bool), bool IsPost>
+Envelope mode(DemoService& service, const DemoService::Call& call)
+{
+    return F(service, call, IsPost);
+}
+
+template <bool IsPost, bool Like>
+Envelope reaction(DemoService& service, const DemoService::Call& call)
+{
+    return react(service, call, IsPost, Like);
+}
+
+} // namespace
+
+std::vector<DemoService::Route> reviewRoutes()
+{
+    using L = DemoService::Login;
+    return {
+        {"book/get_review_comment_list", L::Required, &mode<commentList, false>},
+        {"bbs/get_bbs_comment_list", L::Required, &mode<commentList, true>},
+        {"book/like_review", L::Required, &reaction<false, true>},
+        {"book/unlike_review", L::Required, &reaction<false, false>},
+        {"bbs/like_bbs", L::Required, &reaction<true, true>},
+        {"bbs/unlike_bbs", L::Required, &reaction<true, false>},
+        {"book/add_review_comment", L::Required, &mode<addComment, false>},
+        {"bbs/add_bbs_comment", L::Required, &mode<addComment, true>},
+        {"book/get_review_comment_reply_list", L::Required, &mode<replyList, false>},
+        {"bbs/get_bbs_comment_reply_list", L::Required, &mode<replyList, true>},
+        {"book/add_review_comment_reply", L::Required, &mode<addReply, false>},
+        {"bbs/add_bbs_comment_reply", L::Required, &mode<addReply, true>},
+    };
+}
+
+} // namespace server
