@@ -1,0 +1,71 @@
+// The review detail against the demo server itself, as the review area will open it:
+// the long review folded and opened, the comment with more than ten replies opening
+// "全部回复" and its second page, and a reply from a reader without a bound phone
+// meeting the posting gate. Nothing opens the detail in the app yet, so the test
+// pushes it; the screenshots are those the tour will take.
+#include "community/QMBookCommentDetailViewController.h"
+#include "community/QMCommentReplyViewController.h"
+#include "community/QMCommentView.h"
+#include "community/QMPostingGate.h"
+#include "community/TJFootMarkCell.h"
+#include "server/ReviewStore.h"
+#include "tests/frame/kit/DemoServerScreenFixture.h"
+
+#include "platform/ui/AlertController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CommentDetailTourTest = test::DemoServerScreenFixture;
+
+TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
+{
+    registerDevice();
+    show(std::make_shared<SubBaseViewController>());
+    auto detail = QMBookCommentDetailViewController::create();
+    detail->setReview_id("9100");
+    navigation->pushViewController(detail, ui::Animated::No);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->waitUntil([&] { return detail->commentCount() == 10; }, 5));
+    advance(1);
+    expectScreenshot("40-review-detail-folded");
+
+    auto header = std::dynamic_pointer_cast<TJFootMarkCell>(detail->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(header && header->closeBtn());
+    EXPECT_DOUBLE_EQ(header->bounds().size.height, 256);
+    ASSERT_TRUE(driver->tapView(header->closeBtn()));
+    advance(1);
+    EXPECT_FALSE(detail->isClosed());
+    EXPECT_GT(detail->tableView()->cellForRowAtIndexPath({0, 0})->bounds().size.height, 256);
+    expectScreenshot("41-review-detail-open");
+
+    // The first comment has more than ten replies.
+    detail->tableView()->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
+    window->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<BookCommtDetailTableViewCell>(detail->tableView()->cellForRowAtIndexPath({1, 0}));
+    ASSERT_TRUE(row && row->replyView() && row->replyView()->moreBtn());
+    ASSERT_TRUE(driver->tapView(row->replyView()->moreBtn()));
+    advance(1);
+    auto list = std::dynamic_pointer_cast<QMCommentReplyViewController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(driver->waitUntil([&] { return list->replyArray().size() == 10; }, 5));
+    list->footer()->beginRefreshing();
+    ASSERT_TRUE(driver->waitUntil([&] { return list->replyArray().size() == server::ReviewStore::kLongReplies; }, 5));
+    advance(1);
+    expectScreenshot("42-all-replies");
+
+    // A demo reader has no bound phone: the reply stops at the gate.
+    ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
+    advance(0.5);
+    ASSERT_TRUE(driver->type("写一条回复"));
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName));
+    advance(0.5);
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QMPostingGate::kMessage);
+    expectScreenshot("43-reply-gate");
+    ui::AlertController::dismissAll();
+}
+
+} // namespace
