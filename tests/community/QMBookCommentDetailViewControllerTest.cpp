@@ -168,6 +168,17 @@ TEST_F(QMBookCommentDetailViewControllerTest, BothModesUseTheirOwnCallsKeysAndTi
         advance(0.5);
         EXPECT_EQ(headerRow()->actionView()->praiseBtn()->currentTitle(), "4");
         EXPECT_TRUE(headerRow()->actionView()->isLike());
+
+        json stepped = header(isBBS, 4, "1");
+        stepped["unlike_amount"] = 2;
+        stepped["is_unlike"] = "1";
+        server.route(paths().unlike, test::FakeAnswer::success({{paths().infoKey, stepped}}));
+        ASSERT_TRUE(driver->tapView(headerRow()->actionView()->stepBtn()));
+        ASSERT_TRUE(runUntil([&] { return isBBS ? opener->posts.size() == 2 : opener->reviews.size() == 2; }));
+        EXPECT_EQ(server.lastRequestTo(paths().unlike)->field(paths().idKey), isBBS ? "b1" : "v1");
+        advance(0.5);
+        EXPECT_EQ(headerRow()->actionView()->stepBtn()->currentTitle(), "2");
+        EXPECT_TRUE(headerRow()->actionView()->isUnLike());
         navigation->popToRootViewController(ui::Animated::No);
         settleRequests();
     }
