@@ -249,8 +249,8 @@ Envelope buyChapter(DemoService& service, const DemoService::Call& call)
 }
 
 // "bookshelf/favor": the book goes onto the reader's first shelf (a book already on one
-// of the reader's shelves stays where it is); the answer is the book as the shelf
-// lists it, with the shelf that holds it.
+// of the reader's shelves stays where it is); the answer is the book with its shelf
+// entry's time and purchase flag beside it, and the shelf that holds it.
 Envelope favorBook(DemoService& service, const DemoService::Call& call)
 {
     const std::string bookId = call.field("book_id");
@@ -282,10 +282,8 @@ Envelope favorBook(DemoService& service, const DemoService::Call& call)
         return Envelope::success(json::object());
     });
     if (answer.code != kResultCodeSuccess) return answer;
-    json info = service.bookInfo(*book);
-    info["mod_time"] = std::to_string(now);
-    info["is_buy"] = "0";
-    return Envelope::success({{"reader_book_info", info}, {"shelf_id", shelfId}});
+    const json entry = {{"book_info", service.bookInfo(*book)}, {"mod_time", std::to_string(now)}, {"is_buy", "0"}};
+    return Envelope::success({{"reader_book_info", entry}, {"shelf_id", shelfId}});
 }
 
 } // namespace

@@ -18,4 +18,13 @@ void TJPlaceholderViewController::viewDidLoad()
     m_titleLabel->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
                                       ui::AutoresizingFlexibleBottomMargin);
     view()->addSubview(m_titleLabel);
+    if (m_detailText.empty()) return;
+    auto detail = ui::Label::create(ui::Rect{0, bounds.size.height * 0.5 + 24, bounds.size.width, 24});
+    detail->setText(m_detailText);
+    detail->setFont(UIFontCategory::defaultFontWithSize(14));
+    detail->setTextColor(DefaultColor::defaultTextColor());
+    detail->setTextAlignment(text::TextAlignment::Center);
+    detail->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
+                                ui::AutoresizingFlexibleBottomMargin);
+    view()->addSubview(detail);
 }

@@ -1,142 +1,380 @@
 #include "store/detail/QMBookDetailViewController.h"
 
-#include "core/model/QMUserBase.h"
-#include "core/net/QMWebInstance.h"
+#include "community/QMCommentDetailViewController.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "core/TJCacheFlag.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMCategoryDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
-#include "frame/kit/UIFactory.h"
+#include "frame/kit/TJBaseCell.h"
+#include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
 #include "library/catalogue/QMCatalogueViewController.h"
-#include "library/catalogue/TJLibraryImages.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/screen/TJReaderController.h"
-#include "store/StoreParameters.h"
+#include "store/TJStoreImages.h"
+#include "store/detail/QMBookDetailCell.h"
+#include "store/detail/TJBookDetailManager.h"
+#include "store/detail/TJFansRankViewController.h"
+#include "store/lists/TJMoreCategoryViewController.h"
 
 namespace {
 
-constexpr double kCoverWidth = 75;
-constexpr double kCoverHeight = 100;
+constexpr const char* kRecommendCell = "QMRecommendTableViewCell";
+constexpr const char* kDetailCell = "QMBookDetailCell";
+constexpr const char* kBaseCell = "TJBaseCell";
+constexpr double kTitleRowHeight = 33;
 constexpr double kRowHeight = 44;
 
+bool isPad() { return ns::Device::current().isPad(); }
+double screenWidth() { return ns::Device::current().screenWidth(); }
+
+std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
+
+std::string filled(const char* format, const std::string& value)
+{
+    std::string text = format;
+    const auto at = text.find("%@");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// A cell that holds one of the page's own views for its whole life.
+std::shared_ptr<ui::TableViewCell> holderCell(const std::shared_ptr<ui::View>& content, const std::string& name)
+{
+    auto cell = std::make_shared<ui::TableViewCell>();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setAccessibilityIdentifier(name);
+    cell->contentView()->addSubview(content);
+    return cell;
+}
+
 } // namespace
+
+std::shared_ptr<QMBookDetailViewController> QMBookDetailViewController::self()
+{
+    return std::static_pointer_cast<QMBookDetailViewController>(shared_from_this());
+}
 
 void QMBookDetailViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
+    setRightBtnImage(TJStoreImages::imageNamed(kShareImageName));
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_isClosed = true;
+
+    m_detailBottomView = TJBookDetailBottomView::loadFromResource();
+    m_detailBottomView->setFrame(
+        {0, view()->bounds().size.height - TJBookDetailBottomView::kHeight, screenWidth(), TJBookDetailBottomView::kHeight});
+    m_detailBottomView->setAutoresizingMask(ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleWidth);
+    m_detailBottomView->delegate = std::static_pointer_cast<TJBookDetailBottomViewDelegate>(self());
+    m_detailBottomView->dataSource = std::static_pointer_cast<TJBookDetailBottomViewDataSource>(self());
+    m_detailBottomView->viewController = weak_from_this();
+    view()->addSubview(m_detailBottomView);
+
+    startLoading();
 }
 
 void QMBookDetailViewController::viewWillAppear(bool animated)
 {
     SubBaseViewController::viewWillAppear(animated);
+    if (m_tableView) m_tableView->reloadSections({0}, ui::TableViewRowAnimation::Fade);
+}
+
+void QMBookDetailViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (m_detailBottomView) m_detailBottomView->closedOperationView();
+}
+
+// --- loading --------------------------------------------------------------------------------
+
+void QMBookDetailViewController::startLoading()
+{
     loadBookInfo();
+    loadFans();
 }
 
 void QMBookDetailViewController::loadBookInfo()
 {
-    if (m_loading) return;
-    m_loading = true;
-    if (!m_book) loadingView()->startAnimating();
+    loadingView()->startAnimating();
+    setFailedViewHidden(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto finish = [weakSelf]() -> std::shared_ptr<QMBookDetailViewController> {
-        auto self = std::dynamic_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
-        if (!self) return nullptr;
-        self->m_loading = false;
-        self->loadingView()->stopAnimating();
-        return self;
-    };
-    nlohmann::json params = {{"book_id", m_bookID}};
-    addReaderParameters(params);
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kInfoPath,
-        [finish](const nlohmann::json& data) {
-            auto self = finish();
+    TJBookDetailManager::requestBookInfoFromServerWithBookId(
+        m_bookID,
+        [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest,
+                   std::shared_ptr<QMBaseModel> uploader, std::shared_ptr<QMMainRecommend> related) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
             if (!self) return;
-            const auto info = data.is_object() ? data.value("book_info", nlohmann::json()) : nlohmann::json();
-            if (!info.is_object() || QMSafeString(info, "book_id").empty()) {
-                if (!self->m_book) self->showLoadFailed();
-                return;
-            }
-            auto book = std::make_shared<QMBook>(info);
-            // Whether the book stands on a shelf, and which, come beside the book.
-            if (data.contains("is_inshelf")) book->is_inshelf = QMSafeString(data, "is_inshelf");
-            if (data.contains("is_inshelf_id")) book->is_inshelf_id = QMSafeString(data, "is_inshelf_id");
-            if (data.contains("is_buy")) book->is_buy = QMSafeString(data, "is_buy");
             self->m_book = std::move(book);
-            self->showBook();
+            self->m_chapter = std::move(newest);
+            self->m_readerModel = std::move(uploader);
+            self->m_recommendModel = std::move(related);
+            self->loadingView()->stopAnimating();
+            if (!self->m_tableView) {
+                const double height = self->view()->bounds().size.height - TJBookDetailBottomView::kHeight;
+                auto table = ui::TableView::create({0, 0, screenWidth(), height});
+                table->setAccessibilityIdentifier(kTableName);
+                table->setShowsVerticalScrollIndicator(false);
+                table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+                table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+                table->registerClass<QMRecommendTableViewCell>(kRecommendCell);
+                table->registerClass<QMBookDetailCell>(kDetailCell);
+                table->registerClass<TJBaseCell>(kBaseCell);
+                table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+                table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+                self->m_tableView = table;
+                self->view()->insertSubview(table, 0);
+            }
+            self->m_tableView->reloadData();
         },
-        [finish](const QMRequestFailure&) {
-            auto self = finish();
-            if (self && !self->m_book) self->showLoadFailed();
+        [weakSelf](const QMRequestFailure& failure) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            if (failure.code() != kRefusedCode) self->showLoadFailed();
         });
+}
+
+void QMBookDetailViewController::loadFans()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    TJBookDetailManager::requestFansDataFromServerWithBookId(
+        m_bookID, 0,
+        [weakSelf](std::vector<std::shared_ptr<TJRichReader>> fans, std::string total) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->m_fansArray = std::move(fans);
+            self->m_totalFansCount = std::move(total);
+            if (self->m_tableView) self->m_tableView->reloadSections({0}, ui::TableViewRowAnimation::None);
+        },
+        {});
 }
 
 void QMBookDetailViewController::showLoadFailed()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     failedView()->clickedRefreshAgain([weakSelf] {
-        if (auto self = std::dynamic_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) self->loadBookInfo();
+        if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) self->startLoading();
     });
     setFailedViewHidden(false);
 }
 
-void QMBookDetailViewController::showBook()
+// --- table ----------------------------------------------------------------------------------
+
+bool QMBookDetailViewController::showsFans() const
 {
-    if (m_contentView) m_contentView->removeFromSuperview();
-    const double width = ns::Device::current().screenWidth();
-    const double margin = ns::Device::current().isPad() ? 25 : 15;
-    m_contentView = std::make_shared<ui::View>(ui::Rect{0, 0, width, view()->bounds().size.height});
-    m_contentView->setAccessibilityIdentifier("book_detail");
-
-    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kCoverHeight + 30});
-    header->setBackgroundColor(ui::Color::white());
-    auto cover = ui::ImageView::create(TJLibraryImages::imageNamed("General_BookCover_S"));
-    cover->setFrame({margin, 15, kCoverWidth, kCoverHeight});
-    header->addSubview(cover);
-    const double textLeft = margin + kCoverWidth + 12;
-    const double textWidth = width - textLeft - margin;
-    auto name = UIFactory::labelWithFrame({textLeft, 18, textWidth, 20}, QMSafeString(m_book->book_name), 17,
-                                          ui::Color::black(), text::TextAlignment::Left);
-    name->setAccessibilityIdentifier("book_name");
-    header->addSubview(name);
-    header->addSubview(UIFactory::labelWithFrame({textLeft, 46, textWidth, 16}, QMSafeString(m_book->author_name), 13,
-                                                 DefaultColor::defaultTextColor(), text::TextAlignment::Left));
-    const std::string status = QMSafeString(m_book->up_status) == "1" ? "完结" : "连载";
-    header->addSubview(UIFactory::labelWithFrame({textLeft, 68, textWidth, 16},
-                                                 status + " | " + QMSafeString(m_book->total_word_count) + "字", 13,
-                                                 DefaultColor::defaultTextColor(), text::TextAlignment::Left));
-    m_contentView->addSubview(header);
-
-    // The catalogue row: the number of chapters, a tap opens the catalogue.
-    auto row = ui::Button::create({0, header->frame().size.height + 10, width, kRowHeight});
-    row->setBackgroundColor(ui::Color::white());
-    row->setAccessibilityIdentifier(kCatalogueRowName);
-    row->addSubview(UIFactory::labelWithFrame({margin, 0, 80, kRowHeight}, kCatalogueRowTitle, 15, ui::Color::black(),
-                                              text::TextAlignment::Left));
-    row->addSubview(UIFactory::labelWithFrame({width - margin - 150, 0, 150, kRowHeight},
-                                              "共" + QMSafeString(m_book->chapter_amount) + "章", 13,
-                                              DefaultColor::defaultTextColor(), text::TextAlignment::Right));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    row->addAction(ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) self->openCatalogue();
-    });
-    m_contentView->addSubview(row);
-
-    const double introTop = row->frame().origin.y + kRowHeight + 10;
-    auto intro = UIFactory::laeblWithFrame({margin, introTop, width - 2 * margin, 0},
-                                           QMSafeString(m_book->book_description).empty()
-                                               ? QMSafeString(m_book->book_introduce)
-                                               : QMSafeString(m_book->book_description),
-                                           14, DefaultColor::defaultTextColor());
-    m_contentView->addSubview(intro);
-    view()->addSubview(m_contentView);
+    return ns::integerValueOfText(m_totalFansCount) >= 1;
 }
+
+std::vector<std::string> QMBookDetailViewController::tags() const
+{
+    std::vector<std::string> list;
+    const std::string text = m_book ? QMSafeString(m_book->tag) : std::string();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        list.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return list;
+}
+
+int QMBookDetailViewController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return 4;
+}
+
+int QMBookDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    switch (section) {
+    case 0: return showsFans() ? 2 : 1;
+    case 1: return 4;
+    case 2: return 2;
+    case 3: return 1;
+    default: return 0;
+    }
+}
+
+double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
+{
+    switch (path.section) {
+    case 0:
+        if (path.row == 0) return BookDetailView::heightForDescription(m_book ? m_book->book_description : std::nullopt, m_isClosed);
+        return TJFansView::kHeight;
+    case 1: return path.row == 0 ? kTitleRowHeight : kRowHeight;
+    case 2: return path.row == 0 ? kTitleRowHeight : TJHotKeyView::calculateWithDataArray(tags(), false);
+    case 3: return isPad() ? 228 : 208;
+    default: return 0;
+    }
+}
+
+double QMBookDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    return section == 1 || section == 2 ? TJBaseView::kHeight : 0;
+}
+
+double QMBookDetailViewController::heightForFooterInSection(ui::TableView&, int)
+{
+    return 0;
+}
+
+std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui::TableView&, int section)
+{
+    if (section == 1 || section == 2) return TJBaseView::defaultSeparatedView();
+    return nullptr;
+}
+
+std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                   const ui::IndexPath& path)
+{
+    const double width = screenWidth();
+    if (path.section == 0 && path.row == 0) {
+        if (!m_bookDetailView) {
+            m_bookDetailView = std::make_shared<BookDetailView>(ui::Rect{0, 0, width, BookDetailView::kInitialHeight});
+            m_bookDetailView->setBackgroundColor(ui::Color::white());
+            m_bookDetailView->delegate = std::static_pointer_cast<BookDetailViewDelegate>(self());
+        }
+        m_bookDetailView->refreshDetailViewWithBook(m_book, m_chapter, m_readerModel);
+        return holderCell(m_bookDetailView, "book_detail_header");
+    }
+    if (path.section == 0) {
+        if (!m_fansView) {
+            m_fansView = std::make_shared<TJFansView>(ui::Rect{0, 0, width, TJFansView::kHeight});
+            m_fansView->setBackgroundColor(ui::Color::white());
+        }
+        m_fansView->refreshViewWithArray(m_fansArray, m_totalFansCount);
+        return holderCell(m_fansView, kFansRowName);
+    }
+    if (path.section == 2 && path.row == 1) {
+        if (!m_hotKeyView) {
+            m_hotKeyView = std::make_shared<TJHotKeyView>(ui::Rect{0, 0, view()->bounds().size.width, 0});
+            m_hotKeyView->setIsHotKey(false);
+        }
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        m_hotKeyView->refreshWithTitleArray(tags(), [weakSelf](const std::string& tag) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            TJEventAnalytics::tj_event("detail_tag", {{"tag", tag}});
+            auto list = std::make_shared<TJMoreCategoryViewController>();
+            list->setCategoryType(TJMoreCategoryViewController::kTagType);
+            list->setCategory_key(tag);
+            list->setNavigationTitle(tag);
+            if (auto navigation = self->navigationController()) navigation->pushViewController(list, ui::Animated::Yes);
+        });
+        return holderCell(m_hotKeyView, "book_detail_tags");
+    }
+    if (path.section == 3) {
+        auto cell = std::dynamic_pointer_cast<QMRecommendTableViewCell>(table.dequeueReusableCell(kRecommendCell, path));
+        cell->delegate = std::static_pointer_cast<QMRecommendTableViewCellDelegate>(self());
+        cell->refreshRecommendCellWith(m_recommendModel, shared_from_this());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        return cell;
+    }
+    if (path.row == 0) {
+        // The block titles: "作品相关" with its own hairline, "作品标签" on a row that draws one.
+        auto cell = table.dequeueReusableCell(kBaseCell, path);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        for (const auto& subview : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) subview->removeFromSuperview();
+        auto title = ui::Label::create({isPad() ? 25.0 : 15.0, 0, 100, kTitleRowHeight});
+        title->setCenter({title->center().x, kTitleRowHeight / 2 - 5});
+        title->setText(path.section == 1 ? kRelatedTitle : kTagsTitle);
+        title->setTextColor(DefaultColor::defaultGreenColor());
+        title->setFont(UIFontCategory::defaultFontWithSize(13));
+        cell->contentView()->addSubview(title);
+        if (path.section == 1) {
+            auto line = std::make_shared<ui::View>(ui::Rect{0, 32.5, width, 0.5});
+            line->setBackgroundColor(DefaultColor::defaultLineColor());
+            cell->contentView()->addSubview(line);
+        }
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QMBookDetailCell>(table.dequeueReusableCell(kDetailCell, path));
+    const QMBook book = m_book ? *m_book : QMBook();
+    switch (path.row) {
+    case 1:
+        cell->refreshLeftLabel(kCatalogueRowTitle, filled("共%@章", QMSafeString(book.chapter_amount)));
+        cell->setAccessibilityIdentifier(kCatalogueRowName);
+        break;
+    case 2:
+        cell->refreshLeftLabel(kReviewRowTitle, filled("%@条", QMSafeString(book.review_amount)));
+        cell->setAccessibilityIdentifier(kReviewRowName);
+        break;
+    default:
+        cell->refreshLeftLabel(integerOf(book.originate) == 1 ? kOriginalAuthorTitle : kUploaderTitle,
+                               m_readerModel ? QMSafeString(m_readerModel->reader_name) : std::string());
+        cell->setAccessibilityIdentifier(kAuthorRowName);
+        break;
+    }
+    return cell;
+}
+
+void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    table.deselectRowAtIndexPath(path, true);
+    auto navigation = navigationController();
+    if (!navigation) return;
+    if (path.section == 0 && path.row == 1) {
+        TJEventAnalytics::tj_event("detail_fans");
+        auto rank = std::make_shared<TJFansRankViewController>();
+        rank->setBook_id(m_bookID);
+        navigation->pushViewController(rank, ui::Animated::Yes);
+        return;
+    }
+    if (path.section != 1) return;
+    switch (path.row) {
+    case 1:
+        TJEventAnalytics::tj_event("detail_catalog");
+        openCatalogue();
+        break;
+    case 2: {
+        TJEventAnalytics::tj_event("detail_comment");
+        auto reviews = std::make_shared<QMCommentDetailViewController>();
+        reviews->setBook_id(m_bookID);
+        navigation->pushViewController(reviews, ui::Animated::Yes);
+        break;
+    }
+    case 3: {
+        TJEventAnalytics::tj_event("detail_author");
+        const QMBaseModel reader = m_readerModel ? *m_readerModel : QMBaseModel();
+        auto homepage = QMPersonalIndexViewController::create();
+        homepage->setReader_id(QMSafeString(reader.reader_id));
+        homepage->setPersonalType(personalTypeForReader(reader));
+        navigation->pushViewController(homepage, ui::Animated::Yes);
+        break;
+    }
+    default: break;
+    }
+}
+
+void QMBookDetailViewController::headerViewRightDidSelected()
+{
+    TJEventAnalytics::tj_event("detail_related");
+    auto navigation = navigationController();
+    if (!navigation || !m_book) return;
+    const std::string category = QMSafeString(m_book->category_index);
+    auto list = std::make_shared<TJMoreCategoryViewController>();
+    list->setCategoryType(TJMoreCategoryViewController::kCategoryType);
+    list->setCategory_key(category);
+    list->setNavigationTitle(QMCategoryDAL::queryCategotyNameWithCategoryIndex(category).value_or(""));
+    navigation->pushViewController(list, ui::Animated::Yes);
+}
+
+// --- reading ------------------------------------------------------------------------------
 
 void QMBookDetailViewController::openCatalogue()
 {
@@ -146,34 +384,79 @@ void QMBookDetailViewController::openCatalogue()
     auto catalogue = std::make_shared<QMCatalogueViewController>();
     catalogue->setBook(m_book);
     catalogue->setIsInReader(false);
-    catalogue->setDelegate(std::dynamic_pointer_cast<QMBookDetailViewController>(shared_from_this()));
+    catalogue->setDelegate(self());
     qmPushViewController(*navigation, catalogue);
+}
+
+void QMBookDetailViewController::startReadBook()
+{
+    if (!m_book) return;
+    TJEventAnalytics::tj_event("detail_read");
+    if (integerOf(m_book->is_inshelf) != 0) {
+        m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
+        QMBookDAL::updateReadTime(m_bookID, QMSafeString(m_book->read_time));
+    }
+    (void)ArchiveManager::archiveSaveLastestReadBook(m_book);
+    pushReader(false);
 }
 
 void QMBookDetailViewController::selectCatalogueAtIndex(std::int64_t readIndex)
 {
     if (!m_book) return;
-    const std::string bookId = QMSafeString(m_book->book_id);
-    QMCommonManager::saveCurrentChapter(readIndex, bookId);
-    QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), bookId);
-    pushReader();
+    QMCommonManager::saveCurrentChapter(readIndex, m_bookID);
+    QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), m_bookID);
+    pushReader(true);
 }
 
 void QMBookDetailViewController::selectBookmarkAtIndex(std::int64_t chapterIndex, const std::string& range)
 {
     if (!m_book) return;
-    const std::string bookId = QMSafeString(m_book->book_id);
-    QMCommonManager::saveCurrentChapter(chapterIndex, bookId);
-    QMCommonManager::saveCurrentPage(range, bookId);
-    pushReader();
+    QMCommonManager::saveCurrentChapter(chapterIndex, m_bookID);
+    QMCommonManager::saveCurrentPage(range, m_bookID);
+    pushReader(true);
 }
 
-void QMBookDetailViewController::pushReader()
+void QMBookDetailViewController::pushReader(bool fromCatalogue)
 {
     auto navigation = navigationController();
     if (!navigation) return;
     auto reader = std::make_shared<TJReaderController>();
     reader->setBook(m_book);
-    reader->setIsFromCatalogue(true);
+    reader->setIsFromCatalogue(fromCatalogue);
     navigation->pushViewController(reader, ui::Animated::Yes);
+}
+
+void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
+{
+    m_isClosed = isClosed;
+    if (m_tableView) m_tableView->reloadRows({{0, 0}}, ui::TableViewRowAnimation::None);
+    TJEventAnalytics::tj_event("detail_description", {{"open_state", isClosed ? "关闭" : "开启"}});
+}
+
+// --- bottom bar -----------------------------------------------------------------------------
+
+bool QMBookDetailViewController::isAllowedPerformNexOperations()
+{
+    return m_book && integerOf(m_book->originate) == 1;
+}
+
+bool QMBookDetailViewController::subscribeStateIsOpen()
+{
+    return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookID);
+}
+
+// --- leaving --------------------------------------------------------------------------------
+
+void QMBookDetailViewController::leftBtnClicked()
+{
+    // Only a book the server described as on no shelf, and that the local shelf does not
+    // hold either, loses its stored catalogue: a failed or offline load keeps everything.
+    if (m_book && !ns::boolValue(nlohmann::json(QMSafeString(m_book->is_inshelf)))) {
+        const auto stored = QMBookDAL::getBookInfo(m_bookID);
+        if (!stored || !ns::boolValue(nlohmann::json(QMSafeString(stored->is_inshelf)))) {
+            QMChapterDAL::deleteAllChapterWith(m_bookID);
+            QMDivisionDAL::deleteBookDivisionWithBookId(m_bookID);
+        }
+    }
+    if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
 }

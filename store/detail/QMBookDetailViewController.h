@@ -1,53 +1,126 @@
 #pragma once
-// The book detail page, as far as the library needs it: opened for a book id, it loads
-// the book from the server ("book/get_info_by_id") each time it shows, draws the book
-// (cover, title, author, category, status, introduction) and offers the catalogue row,
-// which opens the book's catalogue stand-alone with this page as its delegate. A pick in
-// the catalogue stores the reading position and opens the reader there. A failed load
-// shows the load-failed panel with retry. Main queue only.
+// The page of one book, where every book tap of the app leads. Opened for a book id, it
+// asks at once for the book's information and for its first page of fans, then shows a
+// table of four blocks: the header (cover, counts, the folding introduction, "立即阅读"
+// and "放入书架") with the fans strip under it; rows to the catalogue, the review area
+// and the author's homepage; the book's tags; the related works. The 48-point bar at its
+// foot opens the spending sheets. A failed load shows the load-failed panel with retry
+// (not for the server's code "320001"). Leaving by the back button forgets the catalogue
+// of a book that is on no shelf. Answers that come after the page is gone are dropped.
+// Main queue only.
+#include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
+#include "core/model/QMEveryChapter.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/catalogue/CatalogueDelegate.h"
+#include "platform/ui/TableView.h"
+#include "store/detail/BookDetailView.h"
+#include "store/detail/TJBookDetailBottomView.h"
+#include "store/detail/TJFansView.h"
+#include "store/detail/TJRichReader.h"
+#include "store/recommend/QMRecommendModel.h"
+#include "store/recommend/QMRecommendTableViewCell.h"
+#include "store/search/TJHotKeyView.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMBookDetailViewController : public SubBaseViewController,
-                                   public CatalogueDelegate {
+                                   public ui::TableViewDataSource,
+                                   public ui::TableViewDelegate,
+                                   public BookDetailViewDelegate,
+                                   public CatalogueDelegate,
+                                   public QMRecommendTableViewCellDelegate,
+                                   public TJBookDetailBottomViewDataSource,
+                                   public TJBookDetailBottomViewDelegate {
 public:
-    static constexpr const char* kInfoPath = "book/get_info_by_id";
-    static constexpr const char* kTitle = "书籍详情";
-    // The catalogue row's text and accessibility name.
+    static constexpr const char* kTitle = "作品详情";
+    static constexpr const char* kShareImageName = "Bookshelf_Share";
+    static constexpr const char* kRefusedCode = "320001";
+    static constexpr const char* kRelatedTitle = "作品相关";
+    static constexpr const char* kTagsTitle = "作品标签";
     static constexpr const char* kCatalogueRowTitle = "目录";
+    static constexpr const char* kReviewRowTitle = "书评区";
+    static constexpr const char* kOriginalAuthorTitle = "原创作者";
+    static constexpr const char* kUploaderTitle = "UP主";
+    // Accessibility names of the rows.
     static constexpr const char* kCatalogueRowName = "book_detail_catalogue";
+    static constexpr const char* kReviewRowName = "book_detail_reviews";
+    static constexpr const char* kAuthorRowName = "book_detail_author";
+    static constexpr const char* kFansRowName = "book_detail_fans";
+    static constexpr const char* kTableName = "book_detail";
 
     void setBookID(const std::string& bookID) { m_bookID = bookID; }
     const std::string& bookID() const { return m_bookID; }
     // The book the page loaded; empty before the first answer.
     const std::shared_ptr<QMBook>& book() const { return m_book; }
+    const std::shared_ptr<QMEveryChapter>& chapter() const { return m_chapter; }
+    bool isClosed() const { return m_isClosed; }
+
+    // The views, for their owners' tests.
+    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<BookDetailView>& bookDetailView() const { return m_bookDetailView; }
+    const std::shared_ptr<TJFansView>& fansView() const { return m_fansView; }
+    const std::shared_ptr<TJHotKeyView>& hotKeyView() const { return m_hotKeyView; }
+    const std::shared_ptr<TJBookDetailBottomView>& detailBottomView() const { return m_detailBottomView; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    // Back: forgets the catalogue of a loaded book that is on no shelf, then pops.
+    void leftBtnClicked() override;
 
     // Opens the book's catalogue (nothing before the book is loaded).
     void openCatalogue();
 
+    // Table.
+    int numberOfSectionsInTableView(ui::TableView& table) override;
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    double heightForHeaderInSection(ui::TableView& table, int section) override;
+    double heightForFooterInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+    // BookDetailViewDelegate.
+    void startReadBook() override;
+    void openOrClosedMoreIntroduce(bool isClosed) override;
     // CatalogueDelegate: store the position, then open the reader there.
     void selectCatalogueAtIndex(std::int64_t readIndex) override;
     void selectBookmarkAtIndex(std::int64_t chapterIndex, const std::string& range) override;
+    // QMRecommendTableViewCellDelegate: the related works' "more".
+    void headerViewRightDidSelected() override;
+    // TJBookDetailBottomViewDataSource.
+    bool isAllowedPerformNexOperations() override;
+    bool subscribeStateIsOpen() override;
 
     std::string className() const override { return "QMBookDetailViewController"; }
 
 private:
+    std::shared_ptr<QMBookDetailViewController> self();
+    void startLoading();
     void loadBookInfo();
-    // Nothing to show: the load-failed panel, whose tap loads again.
+    void loadFans();
     void showLoadFailed();
-    void showBook();
-    void pushReader();
+    std::vector<std::string> tags() const;
+    bool showsFans() const;
+    void pushReader(bool fromCatalogue);
 
     std::string m_bookID;
     std::shared_ptr<QMBook> m_book;
-    std::shared_ptr<ui::View> m_contentView;
-    bool m_loading = false;
+    std::shared_ptr<QMEveryChapter> m_chapter;
+    std::shared_ptr<QMBaseModel> m_readerModel;
+    std::shared_ptr<QMMainRecommend> m_recommendModel;
+    std::vector<std::shared_ptr<TJRichReader>> m_fansArray;
+    std::string m_totalFansCount;
+    bool m_isClosed = true;
+
+    std::shared_ptr<ui::TableView> m_tableView;
+    std::shared_ptr<BookDetailView> m_bookDetailView;
+    std::shared_ptr<TJFansView> m_fansView;
+    std::shared_ptr<TJHotKeyView> m_hotKeyView;
+    std::shared_ptr<TJBookDetailBottomView> m_detailBottomView;
 };

@@ -8,36 +8,167 @@
 #include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
+#include "store/StoreParameters.h"
+
+namespace {
+
+using nlohmann::json;
+
+json form(const std::string& bookId)
+{
+    json params = {{"book_id", bookId}};
+    addReaderParameters(params);
+    return params;
+}
+
+// The object under `key`, or an empty object.
+json objectAt(const json& data, const char* key)
+{
+    if (!data.is_object()) return json::object();
+    const auto found = data.find(key);
+    return found != data.end() && found->is_object() ? *found : json::object();
+}
+
+// The entries under `key`, or none.
+json listAt(const json& data, const char* key)
+{
+    if (!data.is_object()) return json::array();
+    const auto found = data.find(key);
+    return found != data.end() && found->is_array() ? *found : json::array();
+}
+
+std::shared_ptr<QMEveryChapter> newestChapterOf(const json& bookInfo)
+{
+    return std::make_shared<QMEveryChapter>(objectAt(bookInfo, "last_chapter_info"));
+}
+
+std::vector<std::shared_ptr<TJRichReader>> readersAt(const json& data, const char* key)
+{
+    std::vector<std::shared_ptr<TJRichReader>> readers;
+    for (const auto& entry : listAt(data, key))
+        if (entry.is_object()) readers.push_back(std::make_shared<TJRichReader>(entry));
+    return readers;
+}
+
+} // namespace
+
+void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
+                                                              RequestFailure failuer)
+{
+    QMWebInstance::shareInstance()->asynGetWithDict(
+        form(bookId), kInfoPath,
+        [success, failuer](const json& data) {
+            const json info = objectAt(data, "book_info");
+            if (!data.is_object() || QMSafeString(info, "book_id").empty()) {
+                if (failuer) failuer(QMRequestFailure::nothing());
+                return;
+            }
+            auto book = std::make_shared<QMBook>(info);
+            book->is_buy = QMSafeString(data, "is_buy");
+            book->is_inshelf = QMSafeString(data, "is_inshelf");
+            auto related = std::make_shared<QMMainRecommend>();
+            related->moduleTitle = kRelatedTitle;
+            related->rightBtnType = QMMainRecommend::kRightMore;
+            related->firstModuleType = QMMainRecommend::kFirstStrip;
+            related->secondModuleType = QMMainRecommend::kSecondNone;
+            for (const auto& entry : listAt(data, "related_list"))
+                if (entry.is_object()) related->firstArray.push_back(std::make_shared<QMBook>(entry));
+            auto uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
+            if (success) success(book, newestChapterOf(info), uploader, related);
+        },
+        [failuer](const QMRequestFailure& failure) {
+            if (failuer) failuer(failure);
+        });
+}
+
+void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
+                                                              FansSuccess success, Failure failuer)
+{
+    json params = form(bookId);
+    params["page"] = page;
+    params["count"] = kFansPageCount;
+    QMWebInstance::shareInstance()->asynGetWithDict(
+        params, kFansPath,
+        [success](const json& data) {
+            if (success) success(readersAt(data, "reader_list"), data.is_object() ? QMSafeString(data, "total_num") : "");
+        },
+        [failuer](const QMRequestFailure&) {
+            if (failuer) failuer();
+        });
+}
 
 void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json form = {{"account", QMSafeString(reader->account)},
-                                 {"login_token", QMSafeString(reader->login_token)},
-                                 {"book_id", bookId}};
     QMWebInstance::shareInstance()->asynPostWithDict(
-        form, kFavorPath,
-        [success, failuer](const nlohmann::json& data) {
-            const bool usable = data.is_object() && data.contains("reader_book_info")
-                                && data["reader_book_info"].is_object();
-            if (!usable) {
+        form(bookId), kFavorPath,
+        [success, failuer](const json& data) {
+            const json shelfEntry = objectAt(data, "reader_book_info");
+            const json info = objectAt(shelfEntry, "book_info");
+            // A book without its id cannot be filed: nothing is stored.
+            if (QMSafeString(info, "book_id").empty()) {
                 if (failuer) failuer();
                 return;
             }
-            const auto& info = data["reader_book_info"];
             auto book = std::make_shared<QMBook>(info);
+            book->mod_time = QMSafeString(shelfEntry, "mod_time");
+            book->is_buy = QMSafeString(shelfEntry, "is_buy");
             book->is_inshelf = "1";
+            // Empty when the reader has no local shelf yet: the next shelf sync files it.
             book->is_inshelf_id =
                 QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id));
             book->read_time = QMDateManager::convertDateToString(ns::now(), true);
             QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
             QMBookDAL::updateCoreModel(*book);
-            std::shared_ptr<QMEveryChapter> newest;
-            if (info.contains("last_chapter_info") && info["last_chapter_info"].is_object()) {
-                newest = QMEveryChapter::modelWithJSON(info["last_chapter_info"]);
+            auto newest = newestChapterOf(info);
+            if (!QMSafeString(newest->book_id).empty())
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
-            }
             if (success) success(book, newest);
+        },
+        [failuer](const QMRequestFailure&) {
+            if (failuer) failuer();
+        });
+}
+
+void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
+                                                                     ReviewSuccess success, RequestFailure failuer)
+{
+    json params = form(bookId);
+    params["count"] = kReviewPageCount;
+    params["page"] = page;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kReviewPath,
+        [success, page](const json& data) {
+            std::shared_ptr<QMBook> book;
+            std::shared_ptr<QMEveryChapter> newest;
+            std::shared_ptr<QMBaseModel> uploader;
+            if (page == 0) {
+                const json info = objectAt(data, "book_info");
+                book = std::make_shared<QMBook>(info);
+                book->is_inshelf = QMSafeString(data, "is_inshelf");
+                newest = newestChapterOf(info);
+                uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
+            }
+            std::vector<std::shared_ptr<QMReView>> reviews;
+            for (const auto& entry : listAt(data, "review_list"))
+                if (entry.is_object()) reviews.push_back(std::make_shared<QMReView>(entry));
+            if (success) success(book, newest, uploader, std::move(reviews));
+        },
+        [failuer](const QMRequestFailure& failure) {
+            if (failuer) failuer(failure);
+        });
+}
+
+void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
+                                                                     std::int64_t count, RecordsSuccess success,
+                                                                     Failure failuer)
+{
+    json params = form(bookId);
+    params["count"] = count;
+    params["page"] = page;
+    QMWebInstance::shareInstance()->asynGetWithDict(
+        params, kOperatePath,
+        [success](const json& data) {
+            if (success) success(readersAt(data, "consume_list"));
         },
         [failuer](const QMRequestFailure&) {
             if (failuer) failuer();

@@ -228,8 +228,11 @@ TEST_F(ReaderRoutesTest, FavorPutsTheBookOnTheFirstShelfOnceAndAnswersIt)
     for (int i = 0; i < 2; ++i) {
         const Envelope favor = service->handle("bookshelf/favor", with(account, {{"book_id", book.bookId}}));
         ASSERT_EQ(favor.code, kResultCodeSuccess) << favor.tip;
-        EXPECT_EQ(favor.data["reader_book_info"].value("book_id", ""), book.bookId);
-        EXPECT_EQ(favor.data["reader_book_info"].value("book_name", ""), book.bookName);
+        const auto& entry = favor.data["reader_book_info"];
+        EXPECT_EQ(entry["book_info"].value("book_id", ""), book.bookId);
+        EXPECT_EQ(entry["book_info"].value("book_name", ""), book.bookName);
+        EXPECT_FALSE(entry.value("mod_time", "").empty());
+        EXPECT_EQ(entry.value("is_buy", ""), "0");
         EXPECT_EQ(favor.data.value("shelf_id", ""), shelfId);
         EXPECT_EQ(shelfBooks(), std::vector<std::string>{book.bookId});
     }

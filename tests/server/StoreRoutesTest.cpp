@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using nlohmann::json;
 using server::DemoLibrary;
 using server::DemoService;
@@ -34,6 +36,43 @@ TEST_F(StoreRoutesTest, BookInfoTellsWhetherTheCallerHasTheBookOnAShelf)
     ASSERT_EQ(notOnShelf.code, kResultCodeSuccess);
     EXPECT_EQ(notOnShelf.data.value("is_inshelf", ""), "0");
     EXPECT_EQ(notOnShelf.data.value("is_inshelf_id", "x"), "");
+}
+
+TEST_F(StoreRoutesTest, BookInfoNamesTheUploaderAndTheOtherBooksOfTheCategory)
+{
+    const auto account = login("dev-1");
+    for (const auto& book : library->books()) {
+        const Envelope reply = service->handle("book/get_info_by_id", with(account, {{"book_id", book.bookId}}));
+        ASSERT_EQ(reply.code, kResultCodeSuccess);
+        EXPECT_EQ(reply.data["up_reader_info"].value("reader_name", ""), book.authorName);
+        EXPECT_FALSE(reply.data["up_reader_info"].value("reader_id", "").empty());
+        std::vector<std::string> related, want;
+        for (const auto& entry : reply.data["related_list"]) related.push_back(entry.value("book_id", ""));
+        for (const auto& other : library->books())
+            if (other.bookId != book.bookId && other.categoryIndex == book.categoryIndex) want.push_back(other.bookId);
+        EXPECT_EQ(related, want) << book.bookId;
+    }
+}
+
+TEST_F(StoreRoutesTest, FansComePageByPageUpToTheirTotal)
+{
+    for (const auto& book : library->books()) {
+        std::vector<std::string> seen;
+        std::string total;
+        for (int page = 0; page < 100; ++page) {
+            const Envelope reply = service->handle(
+                "book/get_book_fans_list", {{"book_id", book.bookId}, {"page", std::to_string(page)}, {"count", "15"}});
+            ASSERT_EQ(reply.code, kResultCodeSuccess);
+            total = reply.data.value("total_num", "");
+            const auto& list = reply.data["reader_list"];
+            EXPECT_LE(list.size(), 15u);
+            for (const auto& fan : list) seen.push_back(fan["reader_info"].value("reader_id", ""));
+            if (list.size() < 15) break;
+        }
+        EXPECT_EQ(std::to_string(seen.size()), total) << book.bookId;
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "no fan twice";
+    }
+    EXPECT_EQ(service->handle("book/get_book_fans_list", {{"book_id", "nope"}}).code, server::kCodeNotFound);
 }
 
 TEST_F(StoreRoutesTest, BookInfoRefusesUnknownBooksAndCallsWithoutALogin)

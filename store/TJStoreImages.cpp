@@ -1,0 +1,71 @@
+#include "store/TJStoreImages.h"
+
+#include "community/QMCommunityIcons.h"
+#include "frame/kit/DefaultColor.h"
+#include "library/catalogue/TJLibraryImages.h"
+#include "platform/ui/base/GraphicsContext.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Picture {
+    ui::Size size;
+    std::function<void(ui::GraphicsContext&)> paint;
+};
+
+const std::map<std::string, Picture, std::less<>>& pictures()
+{
+    static const std::map<std::string, Picture, std::less<>> table = {
+        // A plain cover at the detail page's size: a tinted board, a darker spine, title lines.
+        {"General_BookCover_L",
+         {{90, 120},
+          [](ui::GraphicsContext& g) {
+              g.fillRect({0, 0, 90, 120}, DefaultColor::rgb255(196, 214, 186));
+              g.fillRect({0, 0, 10, 120}, DefaultColor::rgb255(120, 150, 105));
+              g.fillRect({22, 30, 54, 6}, DefaultColor::rgb255(250, 250, 250));
+              g.fillRect({22, 44, 40, 4}, DefaultColor::rgb255(250, 250, 250));
+              g.strokeRect({42, 72, 26, 20}, ui::StrokeStyle::rounded(DefaultColor::rgb255(120, 150, 105), 1.5));
+          }}},
+        // The original-work badge: a red corner over the cover's top left.
+        {"Bookstore_Original_L",
+         {{34, 34},
+          [](ui::GraphicsContext& g) { g.fillPolygon({{0, 0}, {34, 0}, {0, 34}}, DefaultColor::defaultRedColor()); }}},
+        // Share: three joined dots, white for the navigation bar.
+        {"Bookshelf_Share",
+         {{22, 22},
+          [](ui::GraphicsContext& g) {
+              const auto pen = ui::StrokeStyle::rounded(ui::Color::white(), 1.6);
+              g.strokeLine({6, 11}, {16, 5}, pen);
+              g.strokeLine({6, 11}, {16, 17}, pen);
+              g.fillEllipse({3, 8, 6, 6}, ui::Color::white());
+              g.fillEllipse({13, 2, 6, 6}, ui::Color::white());
+              g.fillEllipse({13, 14, 6, 6}, ui::Color::white());
+          }}},
+    };
+    return table;
+}
+
+} // namespace
+
+ui::Image::Ptr TJStoreImages::drawnImage(std::string_view name)
+{
+    static std::map<std::string, ui::Image::Ptr, std::less<>> cache;
+    if (auto found = cache.find(name); found != cache.end()) return found->second;
+    const auto& table = pictures();
+    const auto picture = table.find(name);
+    if (picture == table.end()) return nullptr;
+    auto image = ui::ImageRenderer::render(picture->second.size, 2, picture->second.paint);
+    cache.emplace(std::string(name), image);
+    return image;
+}
+
+ui::Image::Ptr TJStoreImages::imageNamed(std::string_view name)
+{
+    if (auto bundled = ui::Image::imageNamed(name)) return bundled;
+    if (auto drawn = drawnImage(name)) return drawn;
+    if (auto library = TJLibraryImages::imageNamed(name)) return library;
+    return QMCommunityIcons::imageNamed(name);
+}

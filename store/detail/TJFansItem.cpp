@@ -1,0 +1,27 @@
+#include "store/detail/TJFansItem.h"
+
+#include "frame/kit/TJImageCache.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/ImageView.h"
+#include "store/TJStoreImages.h"
+
+TJFansItem::TJFansItem(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model) : ui::View(frame)
+{
+    setUserInteractionEnabled(false);
+    const QMBaseModel reader = model ? *model : QMBaseModel();
+    auto avatar = ui::ImageView::create();
+    avatar->setFrame({0, 0, frame.size.width, frame.size.height});
+    avatar->setCornerRadius(frame.size.width / 2);
+    avatar->setClipsToBounds(true);
+    const char* placeholder =
+        QMSafeString(reader.gender) == "1" ? kBoyPlaceholderImageName : kGirlPlaceholderImageName;
+    avatar->setAccessibilityIdentifier(placeholder);
+    TJImageCache::tj_setImageWithURL(avatar, reader.avatar_thumb_url, TJStoreImages::imageNamed(placeholder));
+    addSubview(avatar);
+    if (QMSafeString(reader.is_author) == "1") {
+        auto badge = ui::ImageView::create(TJStoreImages::imageNamed(kAuthorBadgeImageName));
+        badge->sizeToFit();
+        badge->setAccessibilityIdentifier(kAuthorBadgeImageName);
+        addSubview(badge);
+    }
+}
