@@ -44,7 +44,14 @@ std::string tenThousands(double value, const char* unit)
 
 } // namespace
 
-BookDetailView::BookDetailView(ui::Rect frame) : ui::View(frame)
+std::shared_ptr<BookDetailView> BookDetailView::create(ui::Rect frame)
+{
+    auto view = std::make_shared<BookDetailView>(frame);
+    view->makeParts();
+    return view;
+}
+
+void BookDetailView::makeParts()
 {
     const double m = margin();
     const double width = screenWidth();

@@ -46,7 +46,9 @@ public:
     static constexpr const char* kFoldButtonName = "book_detail_fold";
     static constexpr const char* kIntroductionName = "book_detail_introduction";
 
-    explicit BookDetailView(ui::Rect frame = {});
+    // initWithFrame: the view with every part made.
+    static std::shared_ptr<BookDetailView> create(ui::Rect frame);
+    explicit BookDetailView(ui::Rect frame = {}) : ui::View(frame) {}
 
     // The row height for a book whose description is `description` (spaces and tabs
     // at both ends do not count), folded or open.
@@ -82,6 +84,7 @@ public:
 private:
     // The introduction's measured height, or nothing when the description is blank.
     static std::optional<double> introductionHeight(const std::optional<std::string>& description);
+    void makeParts();
     void openOrClosed();
 
     bool m_isClosed = true;

@@ -245,7 +245,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
     const double width = screenWidth();
     if (path.section == 0 && path.row == 0) {
         if (!m_bookDetailView) {
-            m_bookDetailView = std::make_shared<BookDetailView>(ui::Rect{0, 0, width, BookDetailView::kInitialHeight});
+            m_bookDetailView = BookDetailView::create(ui::Rect{0, 0, width, BookDetailView::kInitialHeight});
             m_bookDetailView->setBackgroundColor(ui::Color::white());
             m_bookDetailView->delegate = std::static_pointer_cast<BookDetailViewDelegate>(self());
         }

@@ -5,9 +5,10 @@
 #include "platform/ui/ImageView.h"
 #include "store/TJStoreImages.h"
 
-TJFansItem::TJFansItem(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model) : ui::View(frame)
+std::shared_ptr<TJFansItem> TJFansItem::create(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model)
 {
-    setUserInteractionEnabled(false);
+    auto item = std::make_shared<TJFansItem>(frame);
+    item->setUserInteractionEnabled(false);
     const QMBaseModel reader = model ? *model : QMBaseModel();
     auto avatar = ui::ImageView::create();
     avatar->setFrame({0, 0, frame.size.width, frame.size.height});
@@ -17,11 +18,12 @@ TJFansItem::TJFansItem(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model
         QMSafeString(reader.gender) == "1" ? kBoyPlaceholderImageName : kGirlPlaceholderImageName;
     avatar->setAccessibilityIdentifier(placeholder);
     TJImageCache::tj_setImageWithURL(avatar, reader.avatar_thumb_url, TJStoreImages::imageNamed(placeholder));
-    addSubview(avatar);
+    item->addSubview(avatar);
     if (QMSafeString(reader.is_author) == "1") {
         auto badge = ui::ImageView::create(TJStoreImages::imageNamed(kAuthorBadgeImageName));
         badge->sizeToFit();
         badge->setAccessibilityIdentifier(kAuthorBadgeImageName);
-        addSubview(badge);
+        item->addSubview(badge);
     }
+    return item;
 }

@@ -13,6 +13,7 @@ public:
     static constexpr const char* kAuthorBadgeImageName = "Found_UP_S";
 
     // initWithFrame:model:
-    TJFansItem(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model);
+    static std::shared_ptr<TJFansItem> create(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model);
+    explicit TJFansItem(ui::Rect frame) : ui::View(frame) {}
     std::string className() const override { return "TJFansItem"; }
 };

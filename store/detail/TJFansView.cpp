@@ -59,7 +59,7 @@ void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichRe
     const double step = (width - kAvatarSide * places - 2 * margin) / (places - 1) + kAvatarSide;
     const size_t shown = std::min(fans.size(), static_cast<size_t>(places - 1));
     for (size_t i = 0; i < shown; ++i) {
-        auto item = std::make_shared<TJFansItem>(
+        auto item = TJFansItem::create(
             ui::Rect{margin + static_cast<double>(i) * step, avatarY, kAvatarSide, kAvatarSide},
             fans[i] ? fans[i]->readerModel : nullptr);
         addSubview(item);
