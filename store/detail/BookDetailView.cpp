@@ -217,6 +217,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     if (foldButton) foldButton->setHidden(true);
     if (!h) {
         introduceLabel->setAttributedText(std::nullopt);
+        introduceLabel->setNumberOfLines(0);
         introduceLabel->setText(kNoIntroductionText);
         introduceLabel->setTextAlignment(text::TextAlignment::Center);
         introduceLabel->setFrame({m, 232, width - 2 * m, 84});
@@ -230,6 +231,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
         attributes.foregroundColor = DefaultColor::defaultTextColor();
         attributes.paragraphStyle = paragraph;
         introduceLabel->setTextAlignment(text::TextAlignment::Left);
+        introduceLabel->setNumberOfLines(0);
         introduceLabel->setAttributedText(text::AttributedString(kIntroductionPrefix + d, attributes));
         const double labelWidth = width - (pad ? 50 : 30);
         if (pad || *h <= kFoldLimit) {
@@ -237,6 +239,8 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
             height = *h + 272;
         } else {
             introduceLabel->setFrame({m, 252, labelWidth, m_isClosed ? kFoldLimit : *h});
+            // Folded, the lines that fit end in an ellipsis where the text is cut.
+            introduceLabel->setNumberOfLines(m_isClosed ? static_cast<int>(kFoldLimit / 15) : 0);
             height = m_isClosed ? kFoldedHeight : *h + 287;
             foldButton->setHidden(false);
             foldButton->setCenter({width - m, height - 17.5});

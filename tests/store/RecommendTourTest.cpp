@@ -1,6 +1,8 @@
 // The demo tour's steps through the recommendation tab, run by the script runner against
 // the demo server itself: the featured page with its banners and rolling announcements,
-// "进入男频", a swipe to the fan-fiction page and a banner to a book's detail page.
+// "进入男频", a swipe to the fan-fiction page and a banner to a book's detail page, whose
+// introduction unfolds and folds, whose "立即阅读" opens the reader (its guide shows here,
+// where the tour met it earlier) and whose catalogue row opens the catalogue.
 #include "frame/app/QMTabBarController.h"
 #include "platform/render/ScriptRunner.h"
 #include "store/recommend/QMRecommendViewController.h"
@@ -28,8 +30,39 @@ expect 同人热门
 shot 27-recommend-fan-fiction
 tap-name recommend_carousel
 wait 2
-expect 目录
+expect 作品详情
+expect 立即阅读
+expect 铁杆粉丝榜
 shot 28-banner-book-detail
+tap-name book_detail_fold
+wait 1
+shot 29-book-detail-introduction-open
+tap-name book_detail_fold
+wait 1
+tap 立即阅读
+wait 3
+tap-name Guide_Read
+wait 1
+expect 第1章 第一句话
+shot 30-book-detail-reading
+tap-at 187 330
+wait 1
+tap-name Read_Back
+wait 1
+tap 取消
+wait 1
+expect 作品详情
+swipe up
+wait 3
+expect 目录
+shot 31-book-detail-rows
+tap-name book_detail_catalogue
+wait 3
+expect 第1卷
+shot 32-book-detail-catalogue
+tap-name back
+wait 1
+expect 作品详情
 tap-name back
 wait 1
 expect 同人热门
@@ -47,7 +80,7 @@ TEST_F(RecommendTourTest, FromTheFeaturedPageToABannersBook)
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
     const auto result = runner.run(kTourSteps, "recommend-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
-    EXPECT_EQ(result.shots.size(), 5u);
+    EXPECT_EQ(result.shots.size(), 9u);
 }
 
 TEST_F(RecommendTourTest, TheDemoServerServesEveryChannelWithPictures)

@@ -22,9 +22,12 @@ protected:
     DemoServerScreenFixture()
     {
         std::vector<server::FortuneSource> sources;
+        // The third book's introduction is long enough to fold on its detail page.
+        std::string longIntroduction;
+        for (int i = 0; i < 12; ++i) longIntroduction += "这一段简介写得很长，";
         for (int i = 1; i <= 3; ++i)
-            sources.push_back({"s" + std::to_string(i), "诗集" + std::to_string(i), "佚名", "1", "诗", "简介", 5000 + i,
-                               "第一句话\n%\n第二句话\n"});
+            sources.push_back({"s" + std::to_string(i), "诗集" + std::to_string(i), "佚名", "1", "诗",
+                               i == 3 ? longIntroduction : "简介", 5000 + i, "第一句话\n%\n第二句话\n"});
         library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources));
         std::string error;
         auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "demo-server", error);
