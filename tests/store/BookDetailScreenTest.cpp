@@ -180,6 +180,23 @@ TEST_F(BookDetailScreenTest, AFailedOrEmptyAnswerOffersARetryButCode320001Leaves
     EXPECT_FALSE(detail->tableView());
 }
 
+TEST_F(BookDetailScreenTest, AnswersForAPageThatIsGoneAreDropped)
+{
+    server.route("book/get_info_by_id", FakeAnswer::raw("").withStatus(500).withDelay(std::chrono::seconds(2)));
+    server.route("book/get_book_fans_list", FakeAnswer::success(fans(3, "3")).withDelay(std::chrono::seconds(2)));
+    std::weak_ptr<QMBookDetailViewController> gone;
+    {
+        auto detail = openDetail("b1");
+        gone = detail;
+        ASSERT_TRUE(driver->waitUntil([&] { return !server.requestsTo("book/get_book_fans_list").empty(); }, 5));
+        navigation->popViewController(ui::Animated::No);
+    }
+    driver->wait(1);
+    EXPECT_TRUE(gone.expired());
+    passTime(3);
+    EXPECT_FALSE(failedPanelShown()) << "no panel for a page no longer there";
+}
+
 TEST_F(BookDetailScreenTest, ShowsTheBookItsRowsTagsRelatedWorksAndTheBar)
 {
     json info = bookInfo("b1", "测试之书", "6");

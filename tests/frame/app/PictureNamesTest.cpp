@@ -11,6 +11,7 @@
 #include "reader/comments/QMShowWriteView.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMMenuIcons.h"
+#include "store/TJStoreImages.h"
 #include "tests/support/FolvaneTest.h"
 
 #include "platform/foundation/Sandbox.h"
@@ -70,7 +71,8 @@ ui::Image::Ptr pictureFor(const std::string& name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
-                      &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage})
+                      &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage,
+                      &TJStoreImages::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (name == QMShowWriteView::kIconName) return QMShowWriteView::writeIcon();
