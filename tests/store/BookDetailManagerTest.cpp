@@ -161,6 +161,35 @@ TEST_F(BookDetailManagerTest, FansPagesOfFifteenAndSupportRecords)
     EXPECT_EQ(recordsRequest->field("count"), "4");
 }
 
+TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
+{
+    struct Case {
+        json data;
+        size_t fans;
+        std::string total;
+    };
+    const std::vector<Case> cases = {
+        {json::array(), 0, ""},
+        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, ""},
+        {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, "1"},
+        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, "2.5"},
+    };
+    for (const auto& c : cases) {
+        server.route("book/get_book_fans_list",
+                     FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", c.data}}));
+        bool done = false;
+        std::vector<std::shared_ptr<TJRichReader>> fans;
+        std::string total = "unset";
+        TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 0, [&](auto list, auto count) {
+            fans = list, total = count, done = true;
+        }, [&] { done = true; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.data.dump();
+        EXPECT_EQ(fans.size(), c.fans) << c.data.dump();
+        EXPECT_EQ(total, c.total) << c.data.dump();
+        for (const auto& fan : fans) EXPECT_TRUE(fan->readerModel) << "every fan has a reader, empty or not";
+    }
+}
+
 TEST_F(BookDetailManagerTest, ReviewsCarryTheBookOnlyOnTheFirstPage)
 {
     server.route("book/get_review_list",
