@@ -27,6 +27,12 @@ if(FOLVANE_SANITIZE)
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(folvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz build instruments every source for libFuzzer's coverage; only the fuzz
+# programs link libFuzzer itself (fuzz/CMakeLists.txt).
+if(FOLVANE_FUZZ)
+  target_compile_options(folvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(folvane_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # One precompiled header serves every library and one every test binary: each built
 # once, not once per target (with the sanitizers each takes as long as a large source).
