@@ -4,6 +4,8 @@
 #include "core/QMCipher.h"
 #include "core/QMEnvelope.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,11 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         body = QMEncipherText(rest, passPhrase);
         // What was enciphered deciphers to itself whenever it is UTF-8.
         const auto back = QMDecipherText(body, passPhrase);
-        if (back && *back != rest) __builtin_trap();
+        if (back && *back != rest) fuzz::fail("a UTF-8 text enciphered did not decipher to itself");
     }
     const QMEnvelope envelope = QMEnvelope::fromBody(body, passPhrase);
     // The pieces of an envelope agree with each other.
-    if (!envelope.hasEnvelope() && (!envelope.code.empty() || !envelope.data.is_null())) __builtin_trap();
+    if (!envelope.hasEnvelope() && (!envelope.code.empty() || !envelope.data.is_null()))
+        fuzz::fail("an answer without an envelope has a code or data");
     (void)envelope.kind();
     if (envelope.hasEnvelope()) (void)envelope.object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
