@@ -4,8 +4,6 @@
 // JSON text, read through the envelope as an answer's `data` is. Every record that
 // comes out is saved as a row and read back; what the row gives back must be what
 // was saved.
-#include "core/QMCipher.h"
-#include "core/QMEnvelope.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/TJTableClass.h"
 #include "core/model/BookShelf.h"
@@ -20,6 +18,7 @@
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMSearch.h"
 #include "core/model/QMUserBase.h"
+#include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 
 #include "fuzz/FuzzCheck.h"
@@ -142,13 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return made;
     }();
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    constexpr std::string_view passPhrase = "folvane fuzz pass phrase";
-    const std::string body = "{\"code\":\"100000\",\"data\":" + std::string(rest) + "}";
-    const QMEnvelope envelope = QMEnvelope::fromBody(QMEncipherText(body, passPhrase), passPhrase);
-    if (!envelope.hasEnvelope()) return 0;
+    const auto answer = fuzz::answerData(rest);
+    if (!answer) return 0;
 
     const auto& list = readers();
-    Records records = list[data[0] % list.size()](envelope.data);
+    Records records = list[data[0] % list.size()](*answer);
     std::int64_t modelId = 1;
     for (const auto& record : records)
         if (record) writeAndReadBack(db, *record, modelId++);

@@ -1,0 +1,91 @@
+// The null-safe texts and the date texts, fed what servers and stored files hold.
+// The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
+// text; 2, the rest is a date text; 3, the rest holds the bytes of numbers.
+#include "frame/util/QMDateManager.h"
+#include "frame/util/QMSafeString.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJSON.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void jsonValue(std::string_view text)
+{
+    const auto value = fuzz::answerData(text);
+    if (!value) return;
+    (void)QMSafeString(*value);
+    (void)QMSafeString(*value, "book_id");
+    if (value->is_object())
+        for (const auto& item : value->items()) (void)QMSafeString(*value, item.key());
+    (void)ns::integerValue(*value);
+    (void)ns::doubleValue(*value);
+    (void)ns::boolValue(*value);
+}
+
+void plainText(std::string_view text)
+{
+    (void)QMSafeString(text);
+    const std::string trimmed = QMTrimWhitespace(text);
+    const std::string both = QMTrimWhitespaceAndNewlines(text);
+    // Trimming only takes away, and trimming again changes nothing.
+    if (trimmed.size() > text.size() || both.size() > trimmed.size()) fuzz::fail("trimming made a text longer");
+    if (QMTrimWhitespaceAndNewlines(both) != both) fuzz::fail("trimming twice took more away", both);
+    (void)ns::integerValueOfText(text);
+}
+
+void dateText(std::string_view text)
+{
+    for (bool withSecond : {true, false}) {
+        const auto date = QMDateManager::convertStringToDate(text, withSecond);
+        (void)QMDateManager::convertStringToTimeInterval(text, withSecond);
+        // In UTC every valid text names one moment, which prints as the same text.
+        if (date && QMDateManager::convertDateToString(*date, withSecond) != text)
+            fuzz::fail("a date text does not print back as itself", text);
+    }
+}
+
+void numbers(std::string_view bytes)
+{
+    if (bytes.size() < 16) return;
+    double real;
+    std::int64_t integer;
+    std::memcpy(&real, bytes.data(), sizeof real);
+    std::memcpy(&integer, bytes.data() + 8, sizeof integer);
+    const std::string shortest = QMDoubleString(real);
+    if (std::isfinite(real) && std::strtod(shortest.c_str(), nullptr) != real)
+        fuzz::fail("a double's text does not read back as the double", shortest);
+    if (std::strtoll(QMIntegerString(integer).c_str(), nullptr, 10) != integer)
+        fuzz::fail("an integer's text does not read back as the integer");
+    for (bool withSecond : {true, false}) {
+        (void)QMDateManager::convertDateToString(real, withSecond);
+        (void)QMDateManager::convertTimeIntervalToString(real, withSecond);
+        (void)QMDateManager::convertTimeIntervalToString(static_cast<double>(integer), withSecond);
+    }
+    (void)ns::doubleValue(nlohmann::json(real));
+    (void)ns::integerValue(nlohmann::json(real));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    static const bool utc = [] { return setenv("TZ", "UTC", 1) == 0; }();
+    (void)utc;
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    switch (data[0] % 4) {
+    case 0: jsonValue(rest); break;
+    case 1: plainText(rest); break;
+    case 2: dateText(rest); break;
+    default: numbers(rest); break;
+    }
+    return 0;
+}
