@@ -1,0 +1,98 @@
+// The shelf's rows of the bad-answer table: each kind of bad answer to the shelf's
+// requests, through the real shelf tab. A bad first shelf list shows the failed panel
+// and stores nothing; a bad book list on a pull-down refresh keeps the shelf as it
+// was. Nothing stored changes either way, and the app goes on.
+#include "core/QMConfig.h"
+#include "frame/kit/LoadingFailedView.h"
+#include "library/shelf/TJShelfModelManager.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/library/shelf/ShelfScreenFixture.h"
+#include "tests/support/BadAnswers.h"
+
+#include <gtest/gtest.h>
+
+using namespace shelftest;
+
+namespace {
+
+class ShelfBadAnswerTest : public ShelfScreenFixture, public ::testing::WithParamInterface<test::BadAnswer> {
+protected:
+    ShelfBadAnswerTest()
+    {
+        // A small answer limit, so that the huge body need not be megabytes.
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            "max_answer_bytes = 65536\n"));
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    }
+
+    // A book list that differs from the stored one, so that any part of it taken shows.
+    static json changedBookList() { return {{"book_list", {bookItem("b2", "将进酒"), bookItem("b9", "新书")}}}; }
+
+    // Shows the stored shelf, sets the book list's answer and refreshes; the stored
+    // state from before the refresh.
+    test::StoredState refreshWith(const test::FakeAnswer& answer)
+    {
+        showShelf();
+        EXPECT_TRUE(showsText("春江花月夜"));
+        EXPECT_TRUE(settleRequests());
+        server.route("bookshelf/get_shelf_book_list", answer);
+        // Past the time within which a refresh asks nothing.
+        advance(TJShelfModelManager::kBookListRefetchInterval + 1);
+        EXPECT_TRUE(settleRequests());
+        const size_t lists = server.requestCount("bookshelf/get_shelf_book_list");
+        test::StoredState before = test::storedState();
+        shelf->shelfUIManagerTableViewHeaderRefreshing();
+        EXPECT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_shelf_book_list") == lists + 1; }));
+        EXPECT_TRUE(settleRequests());
+        window->layoutIfNeeded();
+        return before;
+    }
+};
+
+// The control row: a sound answer of the same request is taken, so the rows below
+// show what a bad one leaves undone.
+TEST_F(ShelfBadAnswerTest, ASoundBookListOnARefreshIsStored)
+{
+    const test::StoredState before = refreshWith(test::FakeAnswer::success(changedBookList()));
+    EXPECT_TRUE(showsText("新书"));
+    EXPECT_FALSE(before == test::storedState());
+}
+
+TEST_P(ShelfBadAnswerTest, AFirstShelfListShowsTheFailedPanelAndStoresNothing)
+{
+    json sound;
+    {
+        std::lock_guard lock(mutex);
+        sound = {{"shelf_list", state.shelves}};
+    }
+    server.route("bookshelf/get_shelf_list", GetParam().make(sound));
+    showShelf();
+    // What the frame stores as it is made, before the answer is in, is no part of it.
+    ASSERT_FALSE(driver->findByText(LoadingFailedView::kFailureText));
+    const test::StoredState before = test::storedState();
+    ASSERT_TRUE(showsText(LoadingFailedView::kFailureText)) << ::testing::PrintToString(driver->visibleTexts());
+    ASSERT_TRUE(settleRequests());
+    const test::StoredState after = test::storedState();
+    EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
+
+    // A sound answer afterwards loads the shelf: nothing was left broken.
+    serveState();
+    ASSERT_TRUE(driver->tap(LoadingFailedView::kRetryText));
+    ASSERT_TRUE(showsText("春江花月夜"));
+}
+
+TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
+{
+    const test::StoredState before = refreshWith(GetParam().make(changedBookList()));
+    EXPECT_TRUE(driver->findByText("春江花月夜"));
+    EXPECT_TRUE(driver->findByText("将进酒"));
+    EXPECT_FALSE(driver->findByText("新书"));
+    EXPECT_FALSE(driver->findByText(LoadingFailedView::kFailureText)) << "the stored shelf stays in view";
+    const test::StoredState after = test::storedState();
+    EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "tests/support/BadAnswers.h"
+
+#include "core/QMCipher.h"
+#include "core/QMConfig.h"
+#include "core/db/QMDataBase.h"
+#include "core/db/QMResultSet.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <filesystem>
+
+namespace test {
+
+using nlohmann::json;
+
+namespace {
+
+std::string envelopeText(const json& data)
+{
+    return json{{"code", "100000"}, {"tip", ""}, {"data", data}}.dump();
+}
+
+} // namespace
+
+json withWrongTypes(const json& data)
+{
+    if (!data.is_object()) return json::array({data});
+    json wrong = json::object();
+    for (const auto& [key, value] : data.items()) {
+        if (value.is_string())
+            wrong[key] = 7;
+        else if (value.is_number())
+            wrong[key] = "x";
+        else if (value.is_array())
+            wrong[key] = json{{"a", 1}};
+        else if (value.is_object())
+            wrong[key] = json::array({1, "b"});
+        else if (value.is_boolean())
+            wrong[key] = "yes";
+        else
+            wrong[key] = json::array();
+    }
+    return wrong;
+}
+
+const std::vector<BadAnswer>& badAnswers()
+{
+    static const std::vector<BadAnswer> kinds = {
+        {"status500", [](const json& data) { return FakeAnswer::success(data).withStatus(500); }},
+        {"notEnciphered", [](const json& data) { return FakeAnswer::raw(envelopeText(data)); }},
+        {"notJSON", [](const json&) { return FakeAnswer::enciphered("<html><body>502 Bad Gateway</body></html>"); }},
+        {"jsonArray", [](const json& data) { return FakeAnswer::encipheredJSON(json::array({data})); }},
+        {"noCode", [](const json& data) { return FakeAnswer::encipheredJSON({{"tip", ""}, {"data", data}}); }},
+        {"noData", [](const json&) { return FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}}); }},
+        {"wrongTypes", [](const json& data) { return FakeAnswer::success(withWrongTypes(data)); }},
+        {"hugeBody",
+         [](const json& data) {
+             // A sound answer in every way but its size.
+             json padded = data.is_object() ? data : json::object();
+             padded["padding"] = std::string(kMaxAnswerBytes(), 'x');
+             return FakeAnswer::success(padded);
+         }},
+        {"truncatedBody",
+         [](const json& data) {
+             const std::string whole = QMEncipherText(envelopeText(data), kAESPassPhrase());
+             return FakeAnswer::raw(whole.substr(0, whole.size() / 2));
+         }},
+        {"wrongContentType", [](const json& data) { return FakeAnswer::success(data).withContentType("image/png"); }},
+    };
+    return kinds;
+}
+
+StoredState storedState()
+{
+    (void)ns::UserDefaults::standard().synchronize();
+    StoredState state;
+    auto db = QMDataBase::shareInstance();
+    std::vector<std::string> tables;
+    db->queryWithSQL("select name from sqlite_master where type = 'table' order by name", [&](QMResultSet& rs) {
+        while (rs.next()) tables.push_back(rs.stringForColumn("name").value_or(""));
+    });
+    for (const auto& table : tables) {
+        auto& rows = state.tables[table];
+        db->queryWithSQL("select * from " + QMQuoteIdentifier(table) + " order by rowid", [&](QMResultSet& rs) {
+            while (rs.next()) {
+                json row = json::object();
+                for (int i = 0; i < rs.columnCount(); ++i) {
+                    const std::string name = rs.columnName(i);
+                    row[name] = rs.columnIsNull(name) ? json() : json(rs.stringForColumn(name).value_or(""));
+                }
+                rows.push_back(row.dump(-1, ' ', false, json::error_handler_t::replace));
+            }
+        });
+    }
+    namespace fs = std::filesystem;
+    const fs::path root = ns::Sandbox::dataRoot();
+    const std::string database = QMDataBase::dataBasePath().filename().string();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        // The database is compared by its rows; its files change with every read.
+        if (it->path().filename().string().starts_with(database)) continue;
+        state.files[fs::relative(it->path(), root).string()] = ns::readFile(it->path()).value_or("<unreadable>");
+    }
+    return state;
+}
+
+std::string describeDifference(const StoredState& before, const StoredState& after)
+{
+    std::string text;
+    auto note = [&](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
+    for (const auto& [name, rows] : after.tables) {
+        auto it = before.tables.find(name);
+        if (it == before.tables.end() || it->second != rows) note("table " + name);
+    }
+    for (const auto& [name, rows] : before.tables)
+        if (!after.tables.count(name)) note("table " + name + " gone");
+    for (const auto& [name, bytes] : after.files) {
+        auto it = before.files.find(name);
+        if (it == before.files.end() || it->second != bytes) note("file " + name);
+    }
+    for (const auto& [name, bytes] : before.files)
+        if (!after.files.count(name)) note("file " + name + " gone");
+    return text.empty() ? "nothing" : text;
+}
+
+} // namespace test

@@ -1,0 +1,44 @@
+#pragma once
+// The bad-answer table's shared parts: every kind of bad answer a request can get,
+// each made from the `data` of the sound answer it stands in for, and a snapshot of
+// everything stored under the data root, so that a test can show that a bad answer
+// changed nothing. Each screen's table test runs its requests through these kinds.
+#include "tests/support/FakeBookServer.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct BadAnswer {
+    const char* name;
+    std::function<FakeAnswer(const nlohmann::json& soundData)> make;
+};
+
+// Status 500, not enciphered, not JSON, a JSON array, no `code`, no `data`, wrong
+// types, a body over the answer limit (kMaxAnswerBytes() when the answer is made), a
+// truncated body, a content type the clients do not accept. (A time-out is not among
+// them: the clients' time-out runs on the real clock.)
+const std::vector<BadAnswer>& badAnswers();
+
+// The data with each member's value replaced by one of another type (texts become
+// numbers, numbers texts, lists objects, objects lists, bools texts, null a list).
+nlohmann::json withWrongTypes(const nlohmann::json& data);
+
+// Everything stored under the data root: each table's rows of the database (in row
+// order, each row as JSON) and the bytes of every other file (by relative path).
+struct StoredState {
+    std::map<std::string, std::vector<std::string>> tables;
+    std::map<std::string, std::string> files;
+    bool operator==(const StoredState&) const = default;
+};
+// The user defaults are written out first, so that what memory holds is compared too.
+StoredState storedState();
+// The names of the tables and files that differ, for a failure message.
+std::string describeDifference(const StoredState& before, const StoredState& after);
+
+} // namespace test
