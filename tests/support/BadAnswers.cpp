@@ -70,6 +70,12 @@ const std::vector<BadAnswer>& badAnswers()
     return kinds;
 }
 
+FakeAnswer spoiled(const FakeAnswer& sound, const BadAnswer& kind)
+{
+    const json envelope = json::parse(sound.body, nullptr, false);
+    return kind.make(envelope.is_object() ? envelope.value("data", json()) : json());
+}
+
 StoredState storedState()
 {
     (void)ns::UserDefaults::standard().synchronize();
@@ -112,7 +118,13 @@ std::string describeDifference(const StoredState& before, const StoredState& aft
     auto note = [&](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
     for (const auto& [name, rows] : after.tables) {
         auto it = before.tables.find(name);
-        if (it == before.tables.end() || it->second != rows) note("table " + name);
+        if (it == before.tables.end() || it->second != rows) {
+            std::string rowsText;
+            for (const auto& row : it == before.tables.end() ? std::vector<std::string>() : it->second)
+                rowsText += "\n  - " + row;
+            for (const auto& row : rows) rowsText += "\n  + " + row;
+            note("table " + name + rowsText);
+        }
     }
     for (const auto& [name, rows] : before.tables)
         if (!after.tables.count(name)) note("table " + name + " gone");

@@ -24,6 +24,9 @@ struct BadAnswer {
 // truncated body, a content type the clients do not accept. (A time-out is not among
 // them: the clients' time-out runs on the real clock.)
 const std::vector<BadAnswer>& badAnswers();
+// `kind` made from the data of a sound enciphered envelope answer (as a fake's own
+// responder gives it).
+FakeAnswer spoiled(const FakeAnswer& sound, const BadAnswer& kind);
 
 // The data with each member's value replaced by one of another type (texts become
 // numbers, numbers texts, lists objects, objects lists, bools texts, null a list).

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace librarytest {
@@ -56,8 +57,16 @@ public:
     // Serves the three paths on `server` from this catalogue (which must outlive it).
     void install(test::FakeBookServer& server)
     {
-        server.route("book/get_division_list", [this](const test::FakeRequest& request) {
-            std::lock_guard lock(m_mutex);
+        for (const char* path : {"book/get_division_list", "chapter/get_updated_chapter_by_division_id",
+                                 "chapter/get_chapter_info"})
+            server.route(path, [this, path](const test::FakeRequest& request) { return answer(path, request); });
+    }
+
+    // The sound answer of one of the three paths to `request`.
+    test::FakeAnswer answer(std::string_view path, const test::FakeRequest& request)
+    {
+        std::lock_guard lock(m_mutex);
+        if (path == "book/get_division_list") {
             nlohmann::json list = nlohmann::json::array();
             if (request.field("book_id") == m_bookId)
                 for (const auto& volume : m_volumes)
@@ -68,9 +77,8 @@ public:
                                     {"max_update_time", maxUpdateTime(volume)},
                                     {"max_chapter_index", maxIndex(volume)}});
             return test::FakeAnswer::success({{"division_list", list}});
-        });
-        server.route("chapter/get_updated_chapter_by_division_id", [this](const test::FakeRequest& request) {
-            std::lock_guard lock(m_mutex);
+        }
+        if (path == "chapter/get_updated_chapter_by_division_id") {
             const std::string since = request.field("last_update_time");
             for (const auto& volume : m_volumes) {
                 if (volume.id != request.field("division_id")) continue;
@@ -88,16 +96,13 @@ public:
                                                   {"chapter_list", list}});
             }
             return test::FakeAnswer::failure("340001", "分卷不存在");
-        });
-        server.route("chapter/get_chapter_info", [this](const test::FakeRequest& request) {
-            std::lock_guard lock(m_mutex);
-            const std::string id = request.field("chapter_id");
-            if (m_failing.count(id)) return test::FakeAnswer::failure("340002", "章节获取失败");
-            for (const auto& volume : m_volumes)
-                for (const auto& chapter : volume.chapters)
-                    if (chapter.id == id) return test::FakeAnswer::success({{"chapter_info", info(chapter, true)}});
-            return test::FakeAnswer::failure("340002", "章节不存在");
-        });
+        }
+        const std::string id = request.field("chapter_id");
+        if (m_failing.count(id)) return test::FakeAnswer::failure("340002", "章节获取失败");
+        for (const auto& volume : m_volumes)
+            for (const auto& chapter : volume.chapters)
+                if (chapter.id == id) return test::FakeAnswer::success({{"chapter_info", info(chapter, true)}});
+        return test::FakeAnswer::failure("340002", "章节不存在");
     }
 
     // Changes under the lock.
