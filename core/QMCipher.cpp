@@ -1,6 +1,9 @@
 #include "core/QMCipher.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -55,6 +58,62 @@ constexpr std::array<signed char, 256> kDecodeTable = [] {
     return table;
 }();
 
+// Four tables whose entries are a sextet already in place for its position in a group
+// of four; bytes outside the alphabet carry bit 24, so one OR of the four tells whether
+// the whole group was clean.
+constexpr std::uint32_t kNotBase64 = 0x01000000;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kGroupTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    for (auto& table : tables) table.fill(kNotBase64);
+    for (int i = 0; i < 64; ++i) {
+        const auto c = static_cast<unsigned char>(kAlphabet[i]);
+        tables[0][c] = std::uint32_t(i) << 18;
+        tables[1][c] = std::uint32_t(i) << 12;
+        tables[2][c] = std::uint32_t(i) << 6;
+        tables[3][c] = std::uint32_t(i);
+    }
+    return tables;
+}();
+
+// The strict reading of a clean body, the form every sender of ours writes: alphabet
+// characters only, in whole groups of four, with "=" only as the last one or two
+// characters. Anything else answers false, and the lenient reader below takes the body;
+// for a clean body both give the same bytes.
+bool base64DecodeClean(std::string_view text, std::vector<unsigned char>& out)
+{
+    const std::size_t size = text.size();
+    if (size == 0 || size % 4 != 0) return false;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t padding = 0;
+    if (in[size - 1] == '=') padding = in[size - 2] == '=' ? 2 : 1;
+    if (std::memchr(in, '=', size - padding) != nullptr) return false;
+
+    const auto& [t0, t1, t2, t3] = kGroupTables;
+    const std::size_t groups = size / 4 - (padding ? 1 : 0);
+    out.resize(size / 4 * 3);
+    unsigned char* o = out.data();
+    std::uint32_t bad = 0;
+    for (std::size_t g = 0; g < groups; ++g, in += 4, o += 3) {
+        const std::uint32_t v = t0[in[0]] | t1[in[1]] | t2[in[2]] | t3[in[3]];
+        bad |= v;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+    }
+    std::size_t written = groups * 3;
+    if (padding) {
+        // "xx==" gives one byte, "xxx=" two.
+        std::uint32_t v = t0[in[0]] | t1[in[1]];
+        if (padding == 1) v |= t2[in[2]];
+        bad |= v;
+        out[written++] = static_cast<unsigned char>(v >> 16);
+        if (padding == 1) out[written++] = static_cast<unsigned char>(v >> 8);
+    }
+    if (bad & kNotBase64) return false;
+    out.resize(written);
+    return true;
+}
+
 // Lenient: skips characters outside the alphabet, stops at the first "=".
 std::vector<unsigned char> base64Decode(std::string_view text)
 {
@@ -102,29 +161,70 @@ std::vector<unsigned char> base64Decode(std::string_view text)
     return out;
 }
 
-bool isUtf8(const std::vector<unsigned char>& s)
+// UTF-8 checked by a shift automaton: each byte's row holds, for every state, the next
+// state as a 6-bit shift, so one step is a table load that does not depend on the
+// state and one shift that does. State offsets: error 0 (a sink: every row has 0
+// there), accept 6, then the states that still expect continuation bytes, with the
+// narrowed second-byte ranges that rule out overlong forms, surrogates and values past
+// U+10FFFF.
+enum : unsigned { kError = 0, kAccept = 6, kCont1 = 12, kCont2 = 18, kCont3 = 24, kAfterE0 = 30, kAfterED = 36,
+                  kAfterF0 = 42, kAfterF4 = 48 };
+
+constexpr std::array<std::uint64_t, 256> kUtf8Rows = [] {
+    std::array<std::uint64_t, 256> rows{};
+    auto add = [&](int from, int to, std::initializer_list<std::pair<unsigned, unsigned>> moves) {
+        for (int b = from; b <= to; ++b)
+            for (auto [state, next] : moves) rows[std::size_t(b)] |= std::uint64_t(next) << state;
+    };
+    add(0x00, 0x7F, {{kAccept, kAccept}});
+    add(0x80, 0x8F, {{kCont1, kAccept}, {kCont2, kCont1}, {kCont3, kCont2}, {kAfterED, kCont1}, {kAfterF4, kCont2}});
+    add(0x90, 0x9F, {{kCont1, kAccept}, {kCont2, kCont1}, {kCont3, kCont2}, {kAfterED, kCont1}, {kAfterF0, kCont2}});
+    add(0xA0, 0xBF, {{kCont1, kAccept}, {kCont2, kCont1}, {kCont3, kCont2}, {kAfterE0, kCont1}, {kAfterF0, kCont2}});
+    add(0xC2, 0xDF, {{kAccept, kCont1}});
+    add(0xE0, 0xE0, {{kAccept, kAfterE0}});
+    add(0xE1, 0xEC, {{kAccept, kCont2}});
+    add(0xED, 0xED, {{kAccept, kAfterED}});
+    add(0xEE, 0xEF, {{kAccept, kCont2}});
+    add(0xF0, 0xF0, {{kAccept, kAfterF0}});
+    add(0xF1, 0xF3, {{kAccept, kCont3}});
+    add(0xF4, 0xF4, {{kAccept, kAfterF4}});
+    return rows;
+}();
+
+std::uint64_t utf8Run(const unsigned char* s, std::size_t n, std::uint64_t state)
 {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = s[i];
-        size_t len;
-        unsigned cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-        i += len;
+    for (std::size_t i = 0; i < n; ++i) state = kUtf8Rows[s[i]] >> (state & 63);
+    return state & 63;
+}
+
+// One pass over the text, cut into four stretches at character starts and walked side
+// by side so the four automata overlap in the processor.
+bool isUtf8(const unsigned char* s, std::size_t n)
+{
+    constexpr int kWays = 4;
+    std::size_t cut[kWays + 1];
+    cut[0] = 0;
+    cut[kWays] = n;
+    for (int k = 1; k < kWays; ++k) {
+        std::size_t at = std::max(cut[k - 1], n / kWays * std::size_t(k));
+        while (at < n && (s[at] & 0xC0) == 0x80) ++at;
+        cut[k] = at;
     }
-    return true;
+    std::size_t common = n;
+    for (int k = 0; k < kWays; ++k) common = std::min(common, cut[k + 1] - cut[k]);
+    const unsigned char *p0 = s + cut[0], *p1 = s + cut[1], *p2 = s + cut[2], *p3 = s + cut[3];
+    std::uint64_t a = kAccept, b = kAccept, c = kAccept, d = kAccept;
+    for (std::size_t i = 0; i < common; ++i) {
+        a = kUtf8Rows[p0[i]] >> (a & 63);
+        b = kUtf8Rows[p1[i]] >> (b & 63);
+        c = kUtf8Rows[p2[i]] >> (c & 63);
+        d = kUtf8Rows[p3[i]] >> (d & 63);
+    }
+    const std::uint64_t states[kWays] = {a, b, c, d};
+    bool ok = true;
+    for (int k = 0; k < kWays; ++k)
+        ok &= utf8Run(s + cut[k] + common, cut[k + 1] - cut[k] - common, states[k]) == kAccept;
+    return ok;
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -148,7 +248,8 @@ std::string QMEncipherText(std::string_view text, std::string_view passPhrase)
 
 std::optional<std::string> QMDecipherText(std::string_view cipherText, std::string_view passPhrase)
 {
-    std::vector<unsigned char> in = base64Decode(cipherText);
+    std::vector<unsigned char> in;
+    if (!base64DecodeClean(cipherText, in)) in = base64Decode(cipherText);
     if (in.empty() || in.size() % 16 != 0) return std::nullopt;
     Key key = keyFor(passPhrase);
     const unsigned char iv[16] = {};
@@ -159,9 +260,9 @@ std::optional<std::string> QMDecipherText(std::string_view cipherText, std::stri
         || EVP_DecryptUpdate(ctx.get(), out.data(), &len1, in.data(), int(in.size())) != 1
         || EVP_DecryptFinal_ex(ctx.get(), out.data() + len1, &len2) != 1)
         return std::nullopt;
-    out.resize(size_t(len1 + len2));
-    if (!isUtf8(out)) return std::nullopt;
-    return std::string(out.begin(), out.end());
+    const auto size = std::size_t(len1 + len2);
+    if (!isUtf8(out.data(), size)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
 std::string QMBase64Encode(std::string_view bytes)

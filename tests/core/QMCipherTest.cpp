@@ -146,6 +146,51 @@ TEST(QMCipherTest, ResultThatIsNotUtf8GivesNothing)
               "\xF0\x9F\x98\x80\xEF\xBF\xBF");
 }
 
+// A plain, one character at a time reading of UTF-8, to hold the fast check against.
+bool plainIsUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        unsigned cp = len == 1 ? c : c & (0xFF >> (len + 1));
+        for (size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += len;
+    }
+    return true;
+}
+
+TEST(QMCipherTest, Utf8CheckAgreesWithAPlainReadingAnywhereInALongText)
+{
+    // Long enough that the check walks it in several stretches at once; every kind of
+    // character, so the stretches start next to each of them.
+    std::string text;
+    while (text.size() < 4000) text += "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBF\xE0\xA0\x80\xED\x9F\xBF\xF4\x8F\xBF\xBF\n";
+    ASSERT_TRUE(plainIsUtf8(text));
+    std::mt19937 random(22);
+    const unsigned char bytes[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                   0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int round = 0; round < 300; ++round) {
+        std::string changed = text;
+        // One byte at a random place, at a quarter of the text, or at its very end.
+        const size_t places[] = {size_t(random() % changed.size()), changed.size() / 4, changed.size() / 2,
+                                 changed.size() * 3 / 4 + 1, changed.size() - 1};
+        changed[places[round % 5]] = char(bytes[random() % sizeof bytes]);
+        if (round % 7 == 0) changed.resize(changed.size() - 1 - random() % 3); // a character cut at the end
+        const auto result = QMDecipherText(QMEncipherText(changed, kPass), kPass);
+        if (plainIsUtf8(changed)) {
+            EXPECT_EQ(result, changed) << round;
+        } else {
+            EXPECT_EQ(result, std::nullopt) << round;
+        }
+    }
+}
+
 TEST(QMCipherTest, RandomNoiseOutsideTheAlphabetNeverChangesTheText)
 {
     std::mt19937 random(20160503);
