@@ -1,8 +1,9 @@
 // Pagination of a Chinese chapter by the reader's paginator with the reader's default
 // settings (16 points, line spacing 10, the first typeface, the phone's text box),
-// beside one plain Pango layout of the same text in the same width and font. The
-// paginator lays the chapter out once and cuts pages from the lines, so it should stay
-// within 1.5 times the plain layout.
+// beside one plain Pango layout of the same text in the same width and font, for
+// chapters of 4,000, 100,000 and 400,000 characters. The paginator lays the chapter out
+// once and cuts pages from its lines, walking the offsets forward, so its time grows
+// with the text as the plain layout's does: each ratio should stay within 1.2.
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/text/FontResolver.h"
@@ -28,12 +29,12 @@ namespace {
 constexpr std::uint64_t kFontSize = 16;
 constexpr std::int64_t kRowHeight = 10;
 constexpr double kPageWidth = 325, kPageHeight = 587;
-constexpr std::size_t kChapterCharacters = 4000;
+constexpr std::size_t kChapterSizes[] = {4000, 100000, 400000};
 const ui::Font kFont = UIFontCategory::readerTextFontSize(kFontSize, 0, false);
 
-// Verses from the Tang poems of fortunes-zh (colour codes and separators dropped), else
-// generated ideographs; cut at kChapterCharacters characters.
-std::string makeChapter()
+// Verses from the Tang poems of fortunes-zh (colour codes and separators dropped, the
+// poems repeated as often as needed), else generated ideographs; cut at `characters`.
+std::string makeChapter(std::size_t characters)
 {
     std::string source;
     std::ifstream in("/usr/share/games/fortunes/tang300.u8");
@@ -59,8 +60,9 @@ std::string makeChapter()
         }
     }
     std::string chapter;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < source.size() && characters < kChapterCharacters; ++characters) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; count < characters; ++count) {
+        if (i >= source.size()) i = 0;
         std::size_t n = (static_cast<unsigned char>(source[i]) & 0x80) == 0 ? 1
                         : (static_cast<unsigned char>(source[i]) & 0xE0) == 0xC0 ? 2
                         : (static_cast<unsigned char>(source[i]) & 0xF0) == 0xE0 ? 3 : 4;
@@ -70,16 +72,18 @@ std::string makeChapter()
     return chapter;
 }
 
-const std::string& chapter()
+const std::string& chapter(std::size_t characters)
 {
-    static const std::string text = makeChapter();
-    return text;
+    static std::map<std::size_t, std::string> texts;
+    auto it = texts.find(characters);
+    if (it == texts.end()) it = texts.emplace(characters, makeChapter(characters)).first;
+    return it->second;
 }
 
-void BM_PaginateChapter(benchmark::State& state)
+void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
 {
     auto chapterRecord = std::make_shared<QMEveryChapter>();
-    chapterRecord->chapter_content = chapter();
+    chapterRecord->chapter_content = chapter(characters);
     TJPaginateManager paginator;
     paginator.contentFont = kFontSize;
     paginator.rowHeight = kRowHeight;
@@ -90,10 +94,9 @@ void BM_PaginateChapter(benchmark::State& state)
     }
     state.counters["pages"] = static_cast<double>(paginator.pageCount());
 }
-BENCHMARK(BM_PaginateChapter)->Unit(benchmark::kMillisecond);
-
-void BM_PlainPangoLayout(benchmark::State& state)
+void BM_PlainPangoLayout(benchmark::State& state, std::size_t characters)
 {
+    const std::string& text = chapter(characters);
     auto font = text::FontResolver::descriptionForFont(kFont);
     int lines = 0;
     for (auto _ : state) {
@@ -103,7 +106,7 @@ void BM_PlainPangoLayout(benchmark::State& state)
         pango_layout_set_font_description(layout, font.get());
         pango_layout_set_width(layout, static_cast<int>(kPageWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_text(layout, chapter().data(), static_cast<int>(chapter().size()));
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         lines = pango_layout_get_line_count(layout);
         benchmark::DoNotOptimize(lines);
         g_object_unref(layout);
@@ -111,7 +114,11 @@ void BM_PlainPangoLayout(benchmark::State& state)
     }
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_PlainPangoLayout)->Unit(benchmark::kMillisecond);
+
+std::string name(const char* what, std::size_t characters)
+{
+    return std::string(what) + "_" + std::to_string(characters);
+}
 
 
 } // namespace
@@ -119,11 +126,19 @@ BENCHMARK(BM_PlainPangoLayout)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Side by side for each size, so that both see the machine in the same state.
+    for (std::size_t characters : kChapterSizes) {
+        benchmark::RegisterBenchmark(name("BM_PaginateChapter", characters).c_str(), BM_PaginateChapter, characters)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name("BM_PlainPangoLayout", characters).c_str(), BM_PlainPangoLayout, characters)
+            ->Unit(benchmark::kMillisecond);
+    }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (auto ratio = reporter.ratio("BM_PaginateChapter", "BM_PlainPangoLayout"))
-        std::printf("chapter of %zu characters: paginator / plain layout = %.2fx (target <= 1.5x)\n",
-                    kChapterCharacters, *ratio);
+    for (std::size_t characters : kChapterSizes)
+        if (auto ratio = reporter.ratio(name("BM_PaginateChapter", characters), name("BM_PlainPangoLayout", characters)))
+            std::printf("chapter of %zu characters: paginator / plain layout = %.2fx (target <= 1.2x)\n", characters,
+                        *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,12 +22,19 @@ std::shared_ptr<const TextLayout> Framesetter::layoutForWidth(double width) cons
 Frame Framesetter::frameForRange(std::size_t startIndex, const ui::Rect& rect) const
 {
     const std::string& s = m_text.string();
-    std::size_t start = startIndex >= length() ? length() : utf16IndexForUtf8Offset(s, utf8OffsetForUtf16Index(s, startIndex));
+    double width = rect.width(), height = rect.height();
+    const bool usable = std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+    // A start where a line of the width's layout begins is a character boundary as it
+    // stands: frames cut one after another (pages) never walk the text from its start.
+    std::size_t start = length();
+    if (startIndex < length()) {
+        const bool lineStart = usable && layoutForWidth(width)->lineStartingAt(startIndex) >= 0;
+        start = lineStart ? startIndex : utf16IndexForUtf8Offset(s, utf8OffsetForUtf16Index(s, startIndex));
+    }
     Frame frame;
     frame.m_rect = rect;
     frame.m_visible = {start, 0};
-    double width = rect.width(), height = rect.height();
-    if (start >= length() || !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return frame;
+    if (start >= length() || !usable) return frame;
 
     // Stacks whole lines down from the top while their bottoms stay inside.
     constexpr double kTolerance = 1e-6;

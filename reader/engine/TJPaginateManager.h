@@ -14,7 +14,9 @@
 // a message. When a box is too small to take a single line, pagination ends and the
 // rest of the text is the last page rather than asking the same frame again.
 //
-// Plain object; the inputs are set before paginateChapter. Main thread only.
+// Plain object; the inputs are set before paginateChapter. Main thread only, except
+// `paginate`, which works on plain values and may run on any thread (it makes its own
+// layout objects and keeps none).
 #include "core/model/QMEveryChapter.h"
 #include "platform/foundation/Range.h"
 #include "platform/text/AttributedString.h"
@@ -49,12 +51,49 @@ public:
     // No chapter: no pages.
     void paginateChapter(std::shared_ptr<QMEveryChapter> chapter);
 
+    // What pagination needs, copied from the paginator's inputs.
+    struct Settings {
+        std::uint64_t contentFont = 0;
+        std::uint64_t fontType = 0;
+        bool isFanTi = false;
+        std::int64_t rowHeight = 0;
+        ui::Size textReaderSize;
+        friend bool operator==(const Settings&, const Settings&) = default;
+    };
+    Settings settings() const { return {contentFont, fontType, isFanTi, rowHeight, textReaderSize}; }
+
+    // The pages of a text, as plain values: per page its UTF-16 range, the byte offset
+    // where it starts and the paragraph it starts in.
+    struct Pages {
+        std::string text;
+        std::size_t length = 0; // UTF-16 units of the text
+        std::vector<ns::Range> ranges;
+        std::vector<std::size_t> byteStarts;
+        std::vector<std::int64_t> firstParagraphs;
+    };
+    // Cuts the text into pages: laid out once, each frame starting where the previous
+    // one ended, the offsets walked forward once. Safe on any thread.
+    static Pages paginate(const Settings& settings, std::string text);
+    // Stores the chapter with pages made by `paginate` from its text.
+    void setPages(std::shared_ptr<QMEveryChapter> chapter, Pages pages);
+
+    // The pages in view while the whole chapter is paginated elsewhere: up to `count`
+    // pages from the character at `anchor` (the chapter's start when the anchor lies
+    // outside the text), laid out from a stretch of text after it only. The text before
+    // the anchor has no pages until the whole pagination replaces these.
+    void paginateFrom(std::shared_ptr<QMEveryChapter> chapter, std::size_t anchor, std::size_t count);
+    // The chapter's first page (it starts the text) and last page (it ends it); with
+    // only some pages known, the first and last known need not be either.
+    bool isFirstPage(std::size_t page) const;
+    bool isLastPage(std::size_t page) const;
+
     // The reader's text attributes over the whole text: the reader font of
     // contentFont / fontType / isFanTi, kern 1, justified, line spacing rowHeight,
     // paragraph spacing 5.
     void setAttributesWithMutableAttributeString(text::AttributedString& string) const;
+    static void setAttributes(const Settings& settings, text::AttributedString& string);
 
-    std::size_t pageCount() const { return m_ranges.size(); }
+    std::size_t pageCount() const { return m_pages.ranges.size(); }
     // {0, 0} for a page that does not exist.
     ns::Range rangOfPage(std::size_t page) const;
     // The empty text for a page that does not exist.
@@ -76,7 +115,9 @@ public:
     std::vector<std::string> rangeArr() const;
 
 private:
+    // Bytes of the text within a UTF-16 range, found from the nearest page start.
+    std::string_view bytesOfRange(ns::Range range) const;
+
     std::shared_ptr<QMEveryChapter> m_chapter;
-    std::string m_text;               // the text the pages were cut from
-    std::vector<ns::Range> m_ranges;  // one per page
+    Pages m_pages; // the text the pages were cut from, and the pages
 };

@@ -329,3 +329,75 @@ TEST_F(TJPaginateManagerTest, AttributesFollowTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+// Pages laid out from an anchor, as the engine shows them before the whole chapter is
+// paginated: from a page start they are the whole pagination's pages, with the same
+// texts, paragraph indexes and first/last flags.
+TEST_F(TJPaginateManagerTest, PagesFromAPageStartAreThoseOfTheWholePagination)
+{
+    // Mixed paragraphs, "\r\n" and a blank line, a character outside the BMP.
+    const std::string text = pagetest::chapterText(60) + "\r\n\r\n\xF0\x9F\x98\x80" + pagetest::chapterText(20, "\r\n");
+    TJPaginateManager whole = phonePaginator();
+    whole.paginateChapter(chapter(text));
+    ASSERT_GE(whole.pageCount(), 8u);
+    const std::size_t last = whole.pageCount() - 1;
+    for (std::size_t first : {std::size_t(0), std::size_t(1), std::size_t(5), last - 1, last}) {
+        TJPaginateManager shown = phonePaginator();
+        shown.paginateFrom(chapter(text), whole.rangOfPage(first).location, 2);
+        const std::size_t expected = std::min<std::size_t>(2, whole.pageCount() - first);
+        ASSERT_EQ(shown.pageCount(), expected) << "from page " << first;
+        for (std::size_t i = 0; i < expected; ++i) {
+            SCOPED_TRACE("page " + std::to_string(first + i));
+            EXPECT_EQ(shown.rangOfPage(i), whole.rangOfPage(first + i));
+            EXPECT_EQ(shown.stringOfPage(i), whole.stringOfPage(first + i));
+            EXPECT_EQ(shown.firstParagraphIndex(i), whole.firstParagraphIndex(first + i));
+            EXPECT_EQ(shown.isFirstPage(i), first + i == 0);
+            EXPECT_EQ(shown.isLastPage(i), first + i == last);
+        }
+        // Ranges before the first page shown still read the chapter's text.
+        EXPECT_EQ(shown.subStringWithRange({0, 10}), whole.subStringWithRange({0, 10}));
+        EXPECT_EQ(shown.pageOfRange(whole.rangOfPage(first)), 0u);
+    }
+}
+
+TEST_F(TJPaginateManagerTest, PagesFromAnAnchorInsideAPageOrOutsideTheText)
+{
+    const std::string text = pagetest::chapterText(40);
+    TJPaginateManager whole = phonePaginator();
+    whole.paginateChapter(chapter(text));
+    ASSERT_GE(whole.pageCount(), 4u);
+    struct Case {
+        const char* name;
+        std::size_t anchor;
+        std::size_t firstLocation;
+    };
+    const std::size_t inside = whole.rangOfPage(2).location + 7;
+    const Case cases[] = {
+        {"inside a page: the page starts at the anchor", inside, inside},
+        {"past the text: the chapter's start", 1'000'000, 0},
+        {"at the very end: the chapter's start", text::utf16Length(text), 0},
+    };
+    for (const auto& c : cases) {
+        TJPaginateManager shown = phonePaginator();
+        shown.paginateFrom(chapter(text), c.anchor, 2);
+        ASSERT_EQ(shown.pageCount(), 2u) << c.name;
+        EXPECT_EQ(shown.rangOfPage(0).location, c.firstLocation) << c.name;
+        EXPECT_EQ(shown.rangOfPage(1).location, shown.rangOfPage(0).max()) << c.name;
+        EXPECT_EQ(shown.stringOfPage(0), shown.subStringWithRange(shown.rangOfPage(0))) << c.name;
+        EXPECT_EQ(shown.isFirstPage(0), c.firstLocation == 0) << c.name;
+    }
+    // A page shown from inside a page holds no more text than a full box takes.
+    TJPaginateManager shown = phonePaginator();
+    shown.paginateFrom(chapter(text), inside, 1);
+    EXPECT_LE(shown.rangOfPage(0).length, whole.rangOfPage(2).length + whole.rangOfPage(3).length);
+    // No text, no chapter.
+    shown.paginateFrom(chapter(""), 5, 2);
+    EXPECT_EQ(shown.pageCount(), 1u);
+    EXPECT_EQ(shown.rangOfPage(0), (ns::Range{0, 0}));
+    shown.paginateFrom(nullptr, 5, 2);
+    EXPECT_EQ(shown.pageCount(), 0u);
+}
+
+} // namespace
