@@ -43,6 +43,14 @@ std::unique_ptr<SQLite::Database> openAt(const std::filesystem::path& path, Prob
         const int rc = database->tryExec("SELECT count(*) FROM sqlite_master");
         if (rc == SQLITE_OK) {
             probe = Probe::Readable;
+            // A write-ahead log with syncs at checkpoints only: a commit appends to the
+            // log instead of syncing the journal and the file each time, so a catalogue
+            // merged one volume per transaction costs about what one transaction does.
+            // A crash or power cut never leaves a torn database; at worst the last
+            // commits before a power cut are lost (the catalogue is fetched again).
+            if (database->tryExec("PRAGMA journal_mode = WAL") != SQLITE_OK
+                || database->tryExec("PRAGMA synchronous = NORMAL") != SQLITE_OK)
+                std::fprintf(stderr, "QMDatabaseQueue: %s: keeping the rollback journal\n", database->getErrorMsg());
             return database;
         }
         const int primary = rc & 0xff;
