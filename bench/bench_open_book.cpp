@@ -4,6 +4,12 @@
 // at its stored place without the catalogue refresh, so no request is made: the
 // chapter and its two neighbours come from their enciphered files. The database and
 // the files live in a temporary data root removed afterwards.
+//
+// Chapters of 4,000 and of 100,000 characters side by side: a long chapter shows the
+// page at the stored place first and is paginated whole off the main thread, so the
+// ratio should stay within 1.5. A font change on the 100,000-character chapter reports
+// the longest single task the main loop ran from the change until every page of the
+// chapter and its neighbours had arrived (one frame is 16 ms).
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/TJUserDefaults.h"
@@ -23,8 +29,15 @@
 #include "reader/engine/TJPageController.h"
 #include "reader/screen/TJReaderController.h"
 
+#include "bench/RatioReporter.h"
+#include "reader/engine/TJPaginateManager.h"
+#include "reader/engine/TJReaderSetter.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -43,17 +56,22 @@ std::string chapterId(int index)
     return std::to_string(91010000 + index);
 }
 
-std::string chapterText(int index)
+// Paragraphs of about 45 characters, as many as make `characters`.
+std::string chapterText(int index, std::size_t characters)
 {
     std::string text;
-    for (int p = 0; p < 30; ++p)
-        text += "　　第" + std::to_string(index) + "章第" + std::to_string(p + 1)
-                + "段：春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明。\n";
+    std::size_t count = 0;
+    for (int p = 0; count < characters; ++p) {
+        const std::string paragraph = "　　第" + std::to_string(index) + "章第" + std::to_string(p + 1)
+                                      + "段：春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明。\n";
+        for (char c : paragraph) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        text += paragraph;
+    }
     return text;
 }
 
 struct Bench {
-    Bench()
+    explicit Bench(std::size_t characters)
     {
         char pattern[] = "/tmp/folvane-bench-open-XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -91,7 +109,7 @@ struct Bench {
                 chapter->isCached = cached ? "1" : "0";
                 if (cached
                     && !TJReadTextManager::saveDataToDocument(kBook, chapterId(index),
-                                                              QMEncipherText(chapterText(index), kAESPassPhrase())))
+                                                              QMEncipherText(chapterText(index, characters), kAESPassPhrase())))
                     std::abort();
                 chapters.push_back(chapter);
             }
@@ -122,39 +140,127 @@ struct Bench {
     std::shared_ptr<ui::NavigationController> navigation;
 };
 
-void BM_OpenCachedChapter(benchmark::State& state)
+std::shared_ptr<QMBook> benchBook()
 {
-    Bench bench;
     auto book = std::make_shared<QMBook>();
     book->book_id = kBook;
     book->book_name = "基准之书";
     book->is_inshelf = "1";
     book->total_word_count = std::to_string(900 * kVolumes * kPerVolume);
+    return book;
+}
+
+bool firstPageShown(const std::shared_ptr<TJReaderController>& reader)
+{
+    auto engine = reader->pageController();
+    return engine && engine->tableView()->superview() && !engine->tableView()->visibleCells().empty();
+}
+
+// Every chapter around the stored place has all its pages.
+bool allPaginated(const std::shared_ptr<TJReaderController>& reader)
+{
+    auto engine = reader->pageController();
+    if (!engine) return false;
+    for (int index = kReadIndex - 1; index <= kReadIndex + 1; ++index) {
+        auto it = engine->paginateDict().find(std::to_string(index));
+        if (it == engine->paginateDict().end()) return false;
+        const auto& pages = *it->second;
+        if (pages.pageCount() == 0 || !pages.isFirstPage(0) || !pages.isLastPage(pages.pageCount() - 1)) return false;
+    }
+    return true;
+}
+
+void BM_OpenCachedChapter(benchmark::State& state, std::size_t characters)
+{
+    Bench bench(characters);
+    auto book = benchBook();
+    auto loop = ns::RunLoop::main();
     for (auto _ : state) {
         auto reader = std::make_shared<TJReaderController>();
         reader->setBook(book);
         reader->setIsFromCatalogue(true);
         bench.navigation->pushViewController(reader, ui::Animated::No);
-        auto loop = ns::RunLoop::main();
-        loop->runUntil(
-            [&] {
-                auto engine = reader->pageController();
-                return engine && engine->tableView()->superview() && !engine->tableView()->visibleCells().empty();
-            },
-            10);
+        loop->runUntil([&] { return firstPageShown(reader); }, 10);
         auto image = render::Renderer::captureWindow(*bench.window);
         if (!image) state.SkipWithError("the first page was not drawn");
         benchmark::DoNotOptimize(image);
 
         state.PauseTiming();
+        // The rest of the pagination ends before the next opening.
+        if (!loop->runUntil([&] { return allPaginated(reader); }, 60)) state.SkipWithError("pages never arrived");
         bench.navigation->popViewController(ui::Animated::No);
         reader.reset();
         loop->runUntilIdle();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenCachedChapter)->Unit(benchmark::kMillisecond);
+
+// A font change on the open book, as the font panel makes it: the settings holder
+// takes the size and the engine reopens the book keeping the place. Each iteration is
+// one change until every page has arrived; the counter is the longest main-loop task.
+void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
+{
+    using Clock = std::chrono::steady_clock;
+    Bench bench(characters);
+    auto book = benchBook();
+    auto loop = ns::RunLoop::main();
+    auto reader = std::make_shared<TJReaderController>();
+    reader->setBook(book);
+    reader->setIsFromCatalogue(true);
+    bench.navigation->pushViewController(reader, ui::Animated::No);
+    if (!loop->runUntil([&] { return allPaginated(reader); }, 60)) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    double longest = 0;
+    std::uint64_t size = 16;
+    for (auto _ : state) {
+        auto engine = reader->pageController();
+        size = size == 16 ? 20 : 16;
+        // The change itself and drawing the page it shows: what the tap runs.
+        Clock::time_point start = Clock::now();
+        engine->readerSetter()->font = size;
+        engine->reloadDataWithCleanOldData(true, false);
+        benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        // Then every task the loop runs until the pages have arrived: the condition is
+        // looked at between any two tasks, so each gap is one task (or a short idle wait).
+        start = Clock::now();
+        const bool done = loop->runUntil(
+            [&] {
+                const Clock::time_point now = Clock::now();
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - start).count());
+                start = now;
+                return allPaginated(reader);
+            },
+            60);
+        if (!done) state.SkipWithError("pages never arrived");
+    }
+    state.counters["longest_task_ms"] = longest;
+    bench.navigation->popViewController(ui::Animated::No);
+    reader.reset();
+    loop->runUntilIdle();
+    std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms)\n",
+                characters, longest);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RegisterBenchmark("BM_OpenCachedChapter_4000", BM_OpenCachedChapter, std::size_t(4000))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OpenCachedChapter_100000", BM_OpenCachedChapter, std::size_t(100000))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FontChangeLongestTask_100000", BM_FontChangeLongestTask, std::size_t(100000))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (auto ratio = reporter.ratio("BM_OpenCachedChapter_100000", "BM_OpenCachedChapter_4000"))
+        std::printf("opening on chapters of 100000 / of 4000 characters: %.2fx (target <= 1.5x)\n", *ratio);
+    return 0;
+}

@@ -80,6 +80,28 @@ private:
 
 } // namespace
 
+namespace {
+
+std::shared_ptr<ns::DispatchQueue>& paginationQueueOverride()
+{
+    static std::shared_ptr<ns::DispatchQueue> queue;
+    return queue;
+}
+
+} // namespace
+
+void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
+{
+    paginationQueueOverride() = std::move(queue);
+}
+
+std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue()
+{
+    if (const auto& queue = paginationQueueOverride()) return queue;
+    static const std::shared_ptr<ns::DispatchQueue> shared = ns::DispatchQueue::serial("reader.pagination");
+    return shared;
+}
+
 TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewController>& viewController,
                                    std::string bookId)
     : m_viewController(viewController)
@@ -239,7 +261,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
         if (hasText(*chapter)) {
             const std::size_t count = manager->pageCount();
             cell->refreshCellWithContentText(manager->stringOfPage(page), QMSafeString(chapter->chapter_title),
-                                             page == 0, count > 0 && page == count - 1);
+                                             manager->isFirstPage(page), count > 0 && manager->isLastPage(page));
         } else {
             cell->showErrorMessage(kEmptyChapterMessage);
         }
@@ -378,6 +400,8 @@ void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t directi
     m_danmuDict.clear();
     m_refetched.clear();
     m_loading.clear();
+    m_paginating.clear();
+    ++m_paginationGeneration;
     m_waitingForChapter = false;
     m_refreshedForMissing = false;
     setDirection(direction);
@@ -707,13 +731,15 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
 
 void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
 {
-    if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1))
+    if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1)
+        && !m_paginating.count(readIndex + 1))
         paginateChapterBeforeReadWithIndex(readIndex + 1);
 }
 
 void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readIndex)
 {
-    if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1))
+    if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1)
+        && !m_paginating.count(readIndex - 1))
         paginateChapterBeforeReadWithIndex(readIndex - 1);
 }
 
@@ -734,15 +760,89 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
             });
         }
     }
-    auto manager = paginateManagerWithIndex(chapter->read_index);
+    const std::int64_t index = chapter->read_index;
+    auto manager = paginateManagerWithIndex(index);
     if (!manager->chapter()) {
-        manager->paginateChapter(chapter);
-        m_paginateDict[key(chapter->read_index)] = manager;
+        const bool locked = intValue(chapter->auth_access) == 0;
+        if (locked || QMSafeString(chapter->chapter_content).size() <= kInlinePaginationBytes) {
+            manager->paginateChapter(chapter);
+        } else {
+            if (!m_paginating.count(index)) paginateElsewhere(chapter, manager->settings());
+            // A neighbour gains its rows when its pages arrive.
+            if (!refreshAll) return;
+            // The stored chapter shows the pages from the stored place at once.
+            const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+            manager->paginateFrom(chapter, stored ? ns::rangeFromString(*stored).location : 0, kPagesShownFirst);
+        }
+        m_paginateDict[key(index)] = manager;
     }
     // The page in view is recorded before the sections before it gain rows.
     if (!refreshAll) saveReadProgress();
     tableView()->reloadData();
     scrollToRecordLocation();
+}
+
+void TJPageController::paginateElsewhere(const std::shared_ptr<QMEveryChapter>& chapter,
+                                         const TJPaginateManager::Settings& settings)
+{
+    const std::int64_t index = chapter->read_index;
+    m_paginating[index] = chapter;
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    const std::uint64_t generation = m_paginationGeneration;
+    // Only plain values cross to the worker and back; its layout objects stay on it.
+    paginationQueue()->async(
+        [weak, generation, index, settings, text = QMSafeString(chapter->chapter_content)]() mutable {
+            auto pages = std::make_shared<TJPaginateManager::Pages>(TJPaginateManager::paginate(settings, std::move(text)));
+            ns::dispatchAsyncMain([weak, generation, index, settings, pages] {
+                auto self = weak.lock();
+                if (!self || generation != self->m_paginationGeneration) return;
+                self->paginationArrived(index, settings, std::move(*pages));
+            });
+        });
+}
+
+void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginateManager::Settings& settings,
+                                         TJPaginateManager::Pages pages)
+{
+    auto pending = m_paginating.find(readIndex);
+    if (pending == m_paginating.end()) return;
+    const std::shared_ptr<QMEveryChapter> chapter = pending->second;
+    m_paginating.erase(pending);
+    auto manager = paginateManagerWithIndex(readIndex);
+    if (manager->settings() != settings) {
+        // The text box changed meanwhile without a reopening: paginate it again.
+        paginateElsewhere(chapter, manager->settings());
+        return;
+    }
+    // The page in view is noted before the table gains the rows and found again after,
+    // so the text in view stays. It is kept in memory only: arriving pages are no
+    // reason to write the stored place (that happens as the reader turns or leaves).
+    const auto path = visiablePath();
+    std::optional<std::pair<std::int64_t, ns::Range>> inView;
+    if (path) {
+        if (m_direction == kDirectionVertical) {
+            const ui::Rect rect = m_tableView->rectForRowAtIndexPath(*path);
+            m_readCellOffset = rect.origin.y - m_tableView->contentOffset().y;
+        }
+        const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
+        inView = {chapterIndex, paginateManagerWithIndex(chapterIndex)->rangOfPage(std::size_t(path->row))};
+    }
+    manager->setPages(chapter, std::move(pages));
+    m_paginateDict[key(readIndex)] = manager;
+    const auto& table = tableView();
+    table->reloadData();
+    if (!inView) {
+        scrollToRecordLocation();
+        return;
+    }
+    const std::int64_t section = inView->first - 1;
+    const auto row = std::int64_t(paginateManagerWithIndex(inView->first)->pageOfRange(inView->second));
+    if (section >= table->numberOfSections() || row >= table->numberOfRowsInSection(int(section))) return;
+    table->scrollToRowAtIndexPath(ui::IndexPath{int(section), int(row)}, ui::TableViewScrollPosition::None, false);
+    if (m_direction == kDirectionVertical) {
+        const ui::Point offset = table->contentOffset();
+        table->setContentOffset(ui::Point{offset.x, offset.y - m_readCellOffset}, false);
+    }
 }
 
 void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)

@@ -14,15 +14,19 @@
 //
 // Owns its table, the chapter-text reader and one paginator per paginated chapter;
 // holds the screen and the delegate weakly and shares the settings holder with the
-// screen. Made with initWithViewController (make_shared inside). Main queue only.
+// screen. Made with initWithViewController (make_shared inside). Main queue only:
+// long chapters are paginated on a worker queue, which receives and returns plain
+// values only, and their pages are put into the table on the main queue.
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "reader/engine/TJPageControllerDelegate.h"
 #include "reader/engine/TJPageGeometry.h"
+#include "reader/engine/TJPaginateManager.h"
 
 #include <cstdint>
 #include <map>
@@ -32,7 +36,6 @@
 #include <string>
 
 class SubBaseViewController;
-class TJPaginateManager;
 class TJReadTextManager;
 class TJReaderSetter;
 class TJReaderCellDelegate;
@@ -72,6 +75,18 @@ public:
     static constexpr const char* kSyncCancelTitle = "取消";
     static constexpr const char* kSyncConfirmTitle = "跳转到云端进度";
     static constexpr const char* kDiscussOpenEvent = "page_discuss_open";
+
+    // Chapters whose text has at most this many bytes are paginated at once, on the main
+    // queue (a few milliseconds); longer ones show the page at the stored place first
+    // and are paginated whole on the pagination queue.
+    static constexpr std::size_t kInlinePaginationBytes = 16 * 1024;
+    // Pages laid out at once from the stored place while a long chapter is paginated.
+    static constexpr std::size_t kPagesShownFirst = 2;
+    // The queue long chapters are paginated on: by default one serial queue with a
+    // thread of its own for the whole app (its Pango font map and contexts are that
+    // thread's own). Tests hand in a queue they hold; none restores the default.
+    static void setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue);
+    static std::shared_ptr<ns::DispatchQueue> paginationQueue();
 
     // initWithViewController:bookId: applies mode 0 (which makes the table), with
     // empty dictionaries and totalCount 0. The owner then sets the delegate and the
@@ -212,6 +227,11 @@ private:
     // page that showed while they moved.
     void announceLockedPageAtRest();
     ui::View* hostView() const;
+    // Hands a long chapter to the pagination queue; its pages reach the table through
+    // paginationArrived on the main queue, unless the book was opened anew meanwhile.
+    void paginateElsewhere(const std::shared_ptr<QMEveryChapter>& chapter, const TJPaginateManager::Settings& settings);
+    void paginationArrived(std::int64_t readIndex, const TJPaginateManager::Settings& settings,
+                           TJPaginateManager::Pages pages);
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::uint64_t m_direction = kDirectionHorizontal;
@@ -234,6 +254,10 @@ private:
     // read_indexes with a fetch or a purchase check under way, so a neighbour is not
     // asked for twice.
     std::set<std::int64_t> m_loading;
+    // Long chapters on the pagination queue, by read_index; and the count of openings,
+    // so that pages made for an earlier opening (other settings) are dropped.
+    std::map<std::int64_t, std::shared_ptr<QMEveryChapter>> m_paginating;
+    std::uint64_t m_paginationGeneration = 0;
     // A catalogue walk is under way (volume list asked for, or volumes still to merge).
     bool m_walkActive = false;
     // Counts started walks, so the answers of a walk that a newer one replaced are dropped.
