@@ -254,15 +254,17 @@ std::optional<std::string> QMDecipherText(std::string_view cipherText, std::stri
     Key key = keyFor(passPhrase);
     const unsigned char iv[16] = {};
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    std::vector<unsigned char> out(in.size() + 16);
     int len1 = 0, len2 = 0;
+    // Deciphered in place: a second buffer of the body's size per call costs more in
+    // fresh pages than the cipher itself.
+    unsigned char* bytes = in.data();
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1
-        || EVP_DecryptUpdate(ctx.get(), out.data(), &len1, in.data(), int(in.size())) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), out.data() + len1, &len2) != 1)
+        || EVP_DecryptUpdate(ctx.get(), bytes, &len1, bytes, int(in.size())) != 1
+        || EVP_DecryptFinal_ex(ctx.get(), bytes + len1, &len2) != 1)
         return std::nullopt;
     const auto size = std::size_t(len1 + len2);
-    if (!isUtf8(out.data(), size)) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(out.data()), size);
+    if (!isUtf8(bytes, size)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 std::string QMBase64Encode(std::string_view bytes)
