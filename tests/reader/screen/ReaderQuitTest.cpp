@@ -33,6 +33,12 @@ protected:
     {
         reader = push(shelfBook());
         ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts());
+        // The next chapter is fetched ahead and stores the page in view as it arrives:
+        // it arrives before any page is turned, so that only the turns are measured.
+        ASSERT_TRUE(passTimeUntil([&] {
+            const auto& table = reader->pageController()->tableView();
+            return table->numberOfSections() > 1 && table->numberOfRowsInSection(1) > 0;
+        }));
         driver->wait(1);
         for (int i = 0; i < swipes; ++i) {
             ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left));
