@@ -771,8 +771,7 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
             // A neighbour gains its rows when its pages arrive.
             if (!refreshAll) return;
             // The stored chapter shows the pages from the stored place at once.
-            const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
-            manager->paginateFrom(chapter, stored ? ns::rangeFromString(*stored).location : 0, kPagesShownFirst);
+            manager->paginateFrom(chapter, readLocation(), kPagesShownFirst);
         }
         m_paginateDict[key(index)] = manager;
     }
@@ -877,8 +876,26 @@ std::int64_t TJPageController::readIndex() const
 std::int64_t TJPageController::readPage()
 {
     const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
-    const ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
+    ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
+    // The page that holds the first character the reader saw, while the stored place
+    // is still the one saved with it.
+    if (const auto anchor = readAnchor(); anchor && *anchor != range.location) range = {*anchor, 0};
     return static_cast<std::int64_t>(paginateManagerWithIndex(readIndex())->pageOfRange(range));
+}
+
+std::optional<std::size_t> TJPageController::readAnchor() const
+{
+    if (!m_anchor || m_anchor->chapter != readIndex()) return std::nullopt;
+    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+    if (!stored || *stored != m_anchor->stored) return std::nullopt;
+    return m_anchor->location;
+}
+
+std::size_t TJPageController::readLocation() const
+{
+    if (const auto anchor = readAnchor()) return *anchor;
+    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
+    return stored ? ns::rangeFromString(*stored).location : 0;
 }
 
 void TJPageController::saveReadProgress()
@@ -893,14 +910,17 @@ void TJPageController::saveReadProgress()
     const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
     const auto manager = paginateManagerWithIndex(chapterIndex);
     const ns::Range pageRange = manager->rangOfPage(std::size_t(path->row));
-    // NOTE: a stored place that still lies on the page in view is kept as it is: after
-    // a change of font, spacing or mode the page that holds it starts earlier, and
-    // storing that page's start at every change would walk the reader back a page each
-    // time. The place is the first character he saw, not the page around it.
-    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
-    const bool keep = stored && readIndex() == chapterIndex && pageRange.contains(ns::rangeFromString(*stored).location);
+    // NOTE: what is stored is the range of the page in view. After a change of font,
+    // spacing or mode the page that holds the reader's place starts earlier, and going
+    // back to that page's start at every change would walk him back a page each time:
+    // so the first character he saw is kept in memory beside the stored place, as long
+    // as it lies on the page in view, and the next layout shows the page that holds it.
+    const std::size_t held = readLocation();
+    const std::size_t anchor = readIndex() == chapterIndex && pageRange.contains(held) ? held : pageRange.location;
+    const std::string stored = ns::stringFromRange(pageRange);
     QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
-    if (!keep) QMCommonManager::saveCurrentPage(ns::stringFromRange(pageRange), m_bookId);
+    QMCommonManager::saveCurrentPage(stored, m_bookId);
+    m_anchor = Anchor{chapterIndex, anchor, stored};
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;

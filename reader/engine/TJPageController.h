@@ -158,9 +158,12 @@ public:
     std::int64_t readIndex() const;
     // The page of the stored range in chapter readIndex ({0, 0} when none).
     std::int64_t readPage();
-    // Stores the page in view as the reading place (nothing when no row is visible); a
-    // stored place that lies on that page already is kept (its first character is where
-    // the reader is, also after the page was laid out anew).
+    // Stores the page in view as the reading place: its chapter and its range (nothing
+    // when no row is visible). While the book is open the engine also keeps, in memory,
+    // the first character the reader saw: the stored place's own when it lies on the
+    // page in view (the page was only laid out anew), else the page's start. As long as
+    // the stored place is the one saved with it, the book reopens at the page that holds
+    // that character, so changes of font, spacing or mode never walk the reader back.
     void saveReadProgress();
     // Brings the table to the stored place when that row exists.
     void scrollToRecordLocation();
@@ -226,6 +229,11 @@ private:
     // Asks the owner for the purchase sheet when the pages came to rest on a locked
     // page that showed while they moved.
     void announceLockedPageAtRest();
+    // The first character the reader saw, while the stored place is the one saved with
+    // it; and the character to open chapter readIndex at (that one, else the stored
+    // range's start, else 0).
+    std::optional<std::size_t> readAnchor() const;
+    std::size_t readLocation() const;
     ui::View* hostView() const;
     // Hands a long chapter to the pagination queue; its pages reach the table through
     // paginationArrived on the main queue, unless the book was opened anew meanwhile.
@@ -258,6 +266,14 @@ private:
     // so that pages made for an earlier opening (other settings) are dropped.
     std::map<std::int64_t, std::shared_ptr<QMEveryChapter>> m_paginating;
     std::uint64_t m_paginationGeneration = 0;
+    // The first character the reader saw (see saveReadProgress), with the chapter and
+    // the stored page text it was saved with; in memory only.
+    struct Anchor {
+        std::int64_t chapter = 0;
+        std::size_t location = 0;
+        std::string stored;
+    };
+    std::optional<Anchor> m_anchor;
     // A catalogue walk is under way (volume list asked for, or volumes still to merge).
     bool m_walkActive = false;
     // Counts started walks, so the answers of a walk that a newer one replaced are dropped.

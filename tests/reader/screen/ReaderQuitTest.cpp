@@ -1,6 +1,7 @@
 // Quitting the app while reading keeps the place: the reading screen stores the page
 // in view on the app-exit notification, as leaving stores it, and the next start
-// opens that page.
+// opens that page. What is stored is always the range of the page shown, also after
+// the pages were laid out anew.
 #include "core/store/QMCommonManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
@@ -73,6 +74,35 @@ TEST_F(ReaderQuitTest, TheAppEndingWhileReadingStoresThePageAndTheNextStartOpens
     ASSERT_TRUE(driver->waitUntil([&] { return shown().page == before.page; }, 10));
     EXPECT_EQ(shown().chapter, 1);
     EXPECT_EQ(shown().range, before.range);
+}
+
+TEST_F(ReaderQuitTest, TheStoredRangeIsThePageShownAfterLayoutChangesThatKeepThePlace)
+{
+    open(3);
+    const std::size_t anchor = shown().range.location;
+    ASSERT_GT(anchor, 0u);
+    // Font sizes whose pages start before the place the reader was at: the page shown
+    // holds that place change after change, and the place stored on ending is the
+    // range of the page shown, never a range of an earlier layout.
+    for (const std::int64_t size : {21, 23, 19}) {
+        SCOPED_TRACE(size);
+        QMCommonManager::saveFontSize(size);
+        reader->setterManagerSetReadViewFontSize(*reader->setterManager(), size);
+        driver->wait(1);
+        const Place now = shown();
+        ASSERT_EQ(now.chapter, 1);
+        EXPECT_TRUE(now.range.contains(anchor)) << anchor << " not on " << ns::stringFromRange(now.range);
+        ns::NotificationCenter::defaultCenter().post("app_will_exit");
+        EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(now.range));
+    }
+
+    // A place written from elsewhere that lies inside the page shown but is no page of
+    // this layout: saving stores the page shown.
+    const Place before = shown();
+    const ns::Range older{before.range.location + 5, before.range.length / 2};
+    QMCommonManager::saveCurrentPage(ns::stringFromRange(older), kBookId);
+    reader->pageController()->saveReadProgress();
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""), ns::stringFromRange(before.range));
 }
 
 } // namespace
