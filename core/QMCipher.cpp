@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <vector>
@@ -199,7 +202,7 @@ std::uint64_t utf8Run(const unsigned char* s, std::size_t n, std::uint64_t state
 
 // One pass over the text, cut into four stretches at character starts and walked side
 // by side so the four automata overlap in the processor.
-bool isUtf8(const unsigned char* s, std::size_t n)
+bool isUtf8Scalar(const unsigned char* s, std::size_t n)
 {
     constexpr int kWays = 4;
     std::size_t cut[kWays + 1];
@@ -225,6 +228,94 @@ bool isUtf8(const unsigned char* s, std::size_t n)
     for (int k = 0; k < kWays; ++k)
         ok &= utf8Run(s + cut[k] + common, cut[k + 1] - cut[k] - common, states[k]) == kAccept;
     return ok;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen bytes at a time: every pair of neighbouring bytes is classed by three table
+// lookups (the first byte's high and low nibble, the second byte's high nibble), whose
+// AND is non-zero exactly where the pair is malformed (too short, too long, overlong,
+// surrogate, past U+10FFFF) or is two continuation bytes; two continuation bytes are
+// right only as the third or fourth byte of a character, which the bytes two and three
+// back tell. The text's end is read as zeros after it, so a character cut there fails.
+namespace ssse3 {
+
+constexpr std::uint8_t kTooShort = 1 << 0;     // a lead byte not followed by a continuation
+constexpr std::uint8_t kTooLong = 1 << 1;      // a continuation after an ASCII byte
+constexpr std::uint8_t kOverlong3 = 1 << 2;    // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;     // F4 90..BF, F5..FF
+constexpr std::uint8_t kSurrogate = 1 << 4;    // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;    // C0, C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6; // F5..FF 80..8F
+constexpr std::uint8_t kOverlong4 = 1 << 6;    // F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;     // two continuation bytes
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("ssse3"))) inline __m128i lookup(__m128i table, __m128i nibbles)
+{
+    return _mm_shuffle_epi8(table, nibbles);
+}
+
+__attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m128i previous)
+{
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+    const __m128i byte1High = lookup(
+        _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, char(kTwoConts),
+                      char(kTwoConts), char(kTwoConts), char(kTwoConts), kTooShort | kOverlong2, kTooShort,
+                      kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+        _mm_and_si128(_mm_srli_epi16(prev1, 4), low4));
+    constexpr char kLarge = char(kCarry | kTooLarge | kTooLarge1000);
+    const __m128i byte1Low = lookup(
+        _mm_setr_epi8(char(kCarry | kOverlong3 | kOverlong2 | kOverlong4), char(kCarry | kOverlong2), char(kCarry),
+                      char(kCarry), char(kCarry | kTooLarge), kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                      kLarge, char(kCarry | kTooLarge | kTooLarge1000 | kSurrogate), kLarge, kLarge),
+        _mm_and_si128(prev1, low4));
+    constexpr char kCont8 = char(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4);
+    constexpr char kCont9 = char(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge);
+    constexpr char kContAB = char(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge);
+    const __m128i byte2High =
+        lookup(_mm_setr_epi8(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                             kCont8, kCont9, kContAB, kContAB, kTooShort, kTooShort, kTooShort, kTooShort),
+               _mm_and_si128(_mm_srli_epi16(input, 4), low4));
+    const __m128i special = _mm_and_si128(_mm_and_si128(byte1High, byte1Low), byte2High);
+    // The high bit is set where the byte two back is E0..FF or the byte three back F0..FF.
+    const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+    const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+    const __m128i mustBeContinuation = _mm_and_si128(
+        _mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80))),
+                     _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80)))),
+        _mm_set1_epi8(char(0x80)));
+    return _mm_xor_si128(mustBeContinuation, special);
+}
+
+__attribute__((target("ssse3"))) bool isUtf8(const unsigned char* s, std::size_t n)
+{
+    __m128i previous = _mm_setzero_si128();
+    __m128i errors = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        errors = _mm_or_si128(errors, blockErrors(input, previous));
+        previous = input;
+    }
+    // The rest, followed by zeros: a character cut by the end meets an ASCII byte.
+    alignas(16) unsigned char tail[16] = {};
+    std::memcpy(tail, s + i, n - i);
+    const __m128i input = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    errors = _mm_or_si128(errors, blockErrors(input, previous));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+}
+
+} // namespace ssse3
+#endif
+
+bool isUtf8(const unsigned char* s, std::size_t n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vector = __builtin_cpu_supports("ssse3");
+    if (vector) return ssse3::isUtf8(s, n);
+#endif
+    return isUtf8Scalar(s, n);
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;

@@ -191,6 +191,32 @@ TEST(QMCipherTest, Utf8CheckAgreesWithAPlainReadingAnywhereInALongText)
     }
 }
 
+TEST(QMCipherTest, Utf8CheckAgreesWithAPlainReadingForEveryLeadAndSecondByte)
+{
+    // Every lead byte with every second byte, then the continuation bytes the lead asks
+    // for beyond the second, or one fewer; placed so that the bytes fall on either side
+    // of a 16-byte boundary or at the text's very end.
+    int checked = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        const std::size_t rest = lead >= 0xF0 ? 2 : lead >= 0xE0 ? 1 : 0;
+        for (int second = 0; second <= 0xFF; ++second) {
+            for (const std::size_t continuations : {rest, rest > 0 ? rest - 1 : rest}) {
+                const std::size_t before = 11 + std::size_t(second + lead) % 6;
+                const std::string text =
+                    std::string(before, 'a') + char(lead) + char(second) + std::string(continuations, '\x80');
+                const auto result = QMDecipherText(QMEncipherText(text, kPass), kPass);
+                if (plainIsUtf8(text)) {
+                    EXPECT_EQ(result, text) << lead << " " << second << " " << continuations;
+                } else {
+                    EXPECT_EQ(result, std::nullopt) << lead << " " << second << " " << continuations;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * 128 * 256);
+}
+
 TEST(QMCipherTest, RandomNoiseOutsideTheAlphabetNeverChangesTheText)
 {
     std::mt19937 random(20160503);
