@@ -93,7 +93,7 @@ ui::Image::Ptr Renderer::capture(ui::View& view, double scale)
     ui::ImageRenderer renderer(bounds.size, scale);
     renderer.context().translateBy(-bounds.origin.x, -bounds.origin.y);
     drawContents(view, renderer.context());
-    return renderer.image();
+    return renderer.finishImage();
 }
 
 ui::Image::Ptr Renderer::captureWindow(ui::Window& window, double scale)
@@ -105,7 +105,7 @@ ui::Image::Ptr Renderer::captureWindow(ui::Window& window, double scale)
     // What no view covers shows as the screen's black.
     renderer.context().fillRect({0, 0, screen.width, screen.height}, ui::Color::black());
     drawView(window, renderer.context());
-    return renderer.image();
+    return renderer.finishImage();
 }
 
 bool Renderer::saveWindowPNG(ui::Window& window, const std::filesystem::path& path)

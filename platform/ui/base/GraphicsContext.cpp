@@ -394,11 +394,26 @@ Image::Ptr ImageRenderer::image()
     return image;
 }
 
+Image::Ptr ImageRenderer::finishImage()
+{
+    if (m_empty || cairo_surface_status(m_state->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(m_state->surface);
+    auto image = Image::fromSurface(m_state->surface, m_scale);
+    // A window-sized copy costs a fresh buffer and a pass over every pixel per frame.
+    auto done = std::make_unique<State>();
+    done->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    done->cr = cairo_create(done->surface);
+    m_context = std::make_unique<GraphicsContext>(done->cr, m_scale);
+    m_state = std::move(done);
+    m_empty = true;
+    return image;
+}
+
 Image::Ptr ImageRenderer::render(Size size, double scale, const std::function<void(GraphicsContext&)>& draw)
 {
     ImageRenderer renderer(size, scale);
     if (draw) draw(renderer.context());
-    return renderer.image();
+    return renderer.finishImage();
 }
 
 } // namespace ui

@@ -116,6 +116,9 @@ public:
     // The picture drawn so far (a snapshot; drawing may go on); nothing when the size
     // has no pixels or is absurd (see Image::kMaxSide).
     Image::Ptr image();
+    // The picture, handed over without a copy: the canvas is done, and drawing after
+    // this goes to a one-pixel canvas that gives no picture.
+    Image::Ptr finishImage();
 
     // Shorthand: a canvas, `draw` into it, the picture.
     static Image::Ptr render(Size size, double scale, const std::function<void(GraphicsContext&)>& draw);

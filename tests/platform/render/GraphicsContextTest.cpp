@@ -132,6 +132,21 @@ TEST_F(GraphicsContextTest, RendererSnapshotsAreIndependentOfLaterDrawing)
     EXPECT_EQ(second->pixelAt(1, 1).blue, 1);
 }
 
+TEST_F(GraphicsContextTest, AFinishedCanvasHandsOverItsPictureAndTakesNoMoreDrawing)
+{
+    ImageRenderer renderer({4, 4}, 2);
+    renderer.context().fillRect({0, 0, 4, 4}, Color::rgba(1, 0, 0));
+    auto picture = renderer.finishImage();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 8);
+    // Drawing after the hand-over never reaches the picture, and gives none of its own.
+    renderer.context().fillRect({0, 0, 4, 4}, Color::rgba(0, 0, 1));
+    EXPECT_EQ(picture->pixelAt(3, 3).red, 1);
+    EXPECT_EQ(picture->pixelAt(3, 3).blue, 0);
+    EXPECT_FALSE(renderer.finishImage());
+    EXPECT_FALSE(renderer.image());
+}
+
 TEST_F(GraphicsContextTest, EllipseAndImageWithAlpha)
 {
     auto dot = ui::Image::solidColor(Color::rgba(0, 0, 0), {2, 2});
