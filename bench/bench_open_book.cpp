@@ -212,17 +212,22 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
         state.SkipWithError("the book did not open");
         return;
     }
-    double longest = 0;
+    double longest = 0, change = 0, draw = 0;
     std::uint64_t size = 16;
     for (auto _ : state) {
         auto engine = reader->pageController();
         size = size == 16 ? 20 : 16;
-        // The change itself and drawing the page it shows: what the tap runs.
+        // The change itself, what the tap runs; then drawing the frame that shows it, as
+        // the window's host does next (a task of its own).
         Clock::time_point start = Clock::now();
         engine->readerSetter()->font = size;
         engine->reloadDataWithCleanOldData(true, false);
+        const Clock::time_point changed = Clock::now();
         benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const Clock::time_point drawn = Clock::now();
+        change = std::max(change, std::chrono::duration<double, std::milli>(changed - start).count());
+        draw = std::max(draw, std::chrono::duration<double, std::milli>(drawn - changed).count());
+        longest = std::max({longest, change, draw});
         // Then every task the loop runs until the pages have arrived: the condition is
         // looked at between any two tasks, so each gap is one task (or a short idle wait).
         start = Clock::now();
@@ -237,11 +242,14 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
         if (!done) state.SkipWithError("pages never arrived");
     }
     state.counters["longest_task_ms"] = longest;
+    state.counters["change_ms"] = change;
+    state.counters["draw_ms"] = draw;
     bench.navigation->popViewController(ui::Animated::No);
     reader.reset();
     loop->runUntilIdle();
-    std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms)\n",
-                characters, longest);
+    std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms); "
+                "the change %.1f ms, drawing its frame %.1f ms\n",
+                characters, longest, change, draw);
 }
 
 } // namespace

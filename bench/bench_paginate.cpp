@@ -133,6 +133,17 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name("BM_PlainPangoLayout", characters).c_str(), BM_PlainPangoLayout, characters)
             ->Unit(benchmark::kMillisecond);
     }
+    // Fonts are found and loaded once per process: done before any timing, so that the
+    // first benchmark does not pay for it alone.
+    {
+        auto chapterRecord = std::make_shared<QMEveryChapter>();
+        chapterRecord->chapter_content = chapter(kChapterSizes[0]);
+        TJPaginateManager paginator;
+        paginator.contentFont = kFontSize;
+        paginator.rowHeight = kRowHeight;
+        paginator.textReaderSize = {kPageWidth, kPageHeight};
+        paginator.paginateChapter(chapterRecord);
+    }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (std::size_t characters : kChapterSizes)
