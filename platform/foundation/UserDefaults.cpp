@@ -112,6 +112,11 @@ void UserDefaults::store(std::string_view key, json value)
     if (key.find('\0') != std::string_view::npos || !isPropertyList(value))
         return;
     std::lock_guard lock(m_mutex);
+    // The same value again changes nothing, and asks for no save: the reader stores his
+    // chapter at every setting change, and each save is a synced write.
+    if (const auto found = m_values.find(std::string(key));
+        found != m_values.end() && found->type() == value.type() && *found == value)
+        return;
     m_values[std::string(key)] = std::move(value);
     changed();
 }

@@ -84,6 +84,31 @@ TEST_F(UserDefaultsSaveTest, ASynchronizeBeforeTheSaveLeavesItNothingToWrite)
     ns::setAtomicWriteHook(nullptr);
 }
 
+TEST_F(UserDefaultsSaveTest, TheSameValueAgainWritesNothingAndAnotherKindOfValueIsAChange)
+{
+    size_t writes = 0;
+    ns::setAtomicWriteHook([&](ns::AtomicWriteStep step, const fs::path&) {
+        if (step == ns::AtomicWriteStep::Renamed) ++writes;
+    });
+    defaults.setInteger(1500, "9101_open");
+    defaults.setString("{0, 0}", "9101_save_page");
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_EQ(writes, 1u);
+
+    defaults.setInteger(1500, "9101_open");
+    defaults.setString("{0, 0}", "9101_save_page");
+    EXPECT_FALSE(defaults.hasPendingSave());
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(writes, 1u);
+
+    // 1500 as a real number is another value in the file.
+    defaults.setDouble(1500, "9101_open");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(writes, 2u);
+    EXPECT_TRUE(onDisk()["9101_open"].is_number_float());
+    ns::setAtomicWriteHook(nullptr);
+}
+
 TEST_F(UserDefaultsSaveTest, AFailedSaveIsTriedAgainByTheNextChange)
 {
     fs::create_directories(defaults.filePath() / "blocker");
