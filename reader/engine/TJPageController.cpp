@@ -277,7 +277,13 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
 void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&,
                                        const ui::IndexPath& indexPath)
 {
-    const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
+    if (m_restoringPlace) return;
+    announcePageOfSection(indexPath.section);
+}
+
+void TJPageController::announcePageOfSection(int section)
+{
+    const auto manager = paginateManagerWithIndex(std::int64_t(section) + 1);
     const auto& chapter = manager->chapter();
     if (!chapter) return;
     auto owner = delegate();
@@ -777,8 +783,16 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     }
     // The page in view is recorded before the sections before it gain rows.
     if (!refreshAll) saveReadProgress();
+    // NOTE: the reload first shows the rows at the old offset, where the rows gained
+    // before the chapter read push another chapter's page into view for a moment. That
+    // page is never reached: announced, a locked one would be bought as the chapter
+    // read, then the one before it, and so on. Only the pages in view once the place
+    // is restored are announced.
+    m_restoringPlace = true;
     tableView()->reloadData();
     scrollToRecordLocation();
+    m_restoringPlace = false;
+    for (const auto& path : tableView()->indexPathsForVisibleRows()) announcePageOfSection(path.section);
 }
 
 void TJPageController::paginateElsewhere(const std::shared_ptr<QMEveryChapter>& chapter,

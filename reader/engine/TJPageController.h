@@ -234,6 +234,10 @@ private:
     // range's start, else 0).
     std::optional<std::size_t> readAnchor() const;
     std::size_t readLocation() const;
+    // Tells the owner of the page of `section` coming into view: a readable chapter
+    // hides the purchase sheet, a locked one asks for it (later, at rest, while the
+    // reader moves the pages); the bullet comments follow the chapter.
+    void announcePageOfSection(int section);
     ui::View* hostView() const;
     // Hands a long chapter to the pagination queue; its pages reach the table through
     // paginationArrived on the main queue, unless the book was opened anew meanwhile.
@@ -285,4 +289,7 @@ private:
     std::weak_ptr<ui::View> m_guideView;
     // A locked page came into view while the pages moved.
     bool m_lockedPageComing = false;
+    // The table is reloaded and put back at the stored place: the pages it shows
+    // meanwhile are not reached.
+    bool m_restoringPlace = false;
 };

@@ -222,6 +222,47 @@ TEST_F(ReaderPurchaseTest, TurningOntoALockedChapterWithAutomaticPurchaseBuysItO
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
 }
 
+TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLockedOnesBeforeIt)
+{
+    // Every chapter is paid; the reader stands on the last one. Once it is bought, the
+    // locked chapter before it is prepared and placed before it in the table: that
+    // page is never reached, so it is never bought (nor the one before it).
+    auto list = nlohmann::json::array();
+    for (int i = 1; i <= 3; ++i) {
+        auto chapter = chapterJSON(i);
+        chapter["is_paid"] = "1";
+        chapter["auth_access"] = "0";
+        chapter["unit_qmb"] = "5";
+        list.push_back(chapter);
+    }
+    server.route("chapter/get_updated_chapter_by_division_id",
+                 test::FakeAnswer::success(
+                     {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
+    server.route("chapter/buy", [](const test::FakeRequest& request) {
+        for (int i = 1; i <= 3; ++i) {
+            if (request.field("chapter_id") != chapterId(i)) continue;
+            auto info = chapterJSON(i);
+            info["auth_access"] = "1";
+            return test::FakeAnswer::success({{"chapter_info", info}, {"prop_info", {{"rest_qmb", "15"}}}});
+        }
+        return test::FakeAnswer::failure("300003", "章节不存在");
+    });
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    QMUserBase::shareInstance()->rest_qmb = "20";
+    QMCommonManager::saveCurrentChapter(3, kBookId);
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    driver->wait(3);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(server.lastRequestTo("chapter/buy")->field("chapter_id"), chapterId(3));
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 3u);
+    EXPECT_EQ(reader->pageController()->visiablePath()->section, 2);
+    EXPECT_TRUE(reader->chapterContentIsDisplay());
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "0");
+}
+
 TEST_F(ReaderPurchaseTest, AReachedChapterShortOfBalanceIsTriedOnceAndStaysLocked)
 {
     lockChapterTwo();
