@@ -41,9 +41,26 @@ std::optional<SwipeDirection> direction(std::string_view word)
     return std::nullopt;
 }
 
+// The numbers of a step's argument, separated by white space; nothing unless there are
+// exactly `count` of them.
+std::optional<std::vector<double>> numbers(std::string_view text, size_t count)
+{
+    std::vector<double> values;
+    text = trim(text);
+    while (!text.empty()) {
+        auto space = text.find_first_of(" \t");
+        auto value = number(text.substr(0, space));
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        text = space == std::string_view::npos ? std::string_view() : trim(text.substr(space + 1));
+    }
+    if (values.size() != count) return std::nullopt;
+    return values;
+}
+
 bool needsArgument(const std::string& command)
 {
-    return command == "tap" || command == "tap-name" || command == "tap-at" || command == "type" ||
+    return command == "tap" || command == "tap-name" || command == "tap-at" || command == "drag" || command == "type" ||
            command == "swipe" || command == "wait" || command == "expect" || command == "expect-not" ||
            command == "shot";
 }
@@ -83,6 +100,8 @@ std::optional<std::string> ScriptRunner::check(const Step& step) const
         auto x = number(std::string_view(step.argument).substr(0, space));
         auto y = number(std::string_view(step.argument).substr(space + 1));
         if (!x || !y) return std::string("tap-at needs X and Y in points");
+    } else if (cmd == "drag") {
+        if (!numbers(step.argument, 4)) return std::string("drag needs X1 Y1 X2 Y2 in points");
     } else if (cmd == "swipe") {
         if (!direction(step.argument)) return std::string("swipe goes left, right, up or down");
     } else if (cmd == "wait") {
@@ -106,6 +125,10 @@ DriverResult ScriptRunner::perform(const Step& step, Result& result)
         auto x = number(std::string_view(arg).substr(0, space));
         auto y = number(std::string_view(arg).substr(space + 1));
         return m_driver.tapAt({*x, *y});
+    }
+    if (cmd == "drag") {
+        auto p = *numbers(arg, 4);
+        return m_driver.drag({p[0], p[1]}, {p[2], p[3]});
     }
     if (cmd == "type") return m_driver.type(arg);
     if (cmd == "return") return m_driver.pressReturn();

@@ -2,7 +2,10 @@
 // Runs a script of UI steps through a UIDriver: one step a line, blank lines and lines
 // starting with "#" skipped:
 //   tap TEXT | tap-name NAME | tap-at X Y | type TEXT | return
-//   swipe left|right|up|down | wait SECONDS | expect TEXT | expect-not TEXT | shot FILE
+//   swipe left|right|up|down | drag X1 Y1 X2 Y2 | wait SECONDS | expect TEXT
+//   expect-not TEXT | shot FILE
+// `drag` moves a finger from one point (in points) to another, as over a list that a
+// swipe across the middle of the screen would miss.
 // The whole script is read first, so a malformed line fails before any step runs. The
 // first failing step stops the run; the result names its line number and text. `shot`
 // writes a PNG into the shots folder; FILE is a plain name (".png" added when missing),

@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,11 +191,30 @@ ui::View::Ptr UIDriver::pickTarget(const std::vector<ui::View::Ptr>& candidates)
     return candidates.back();
 }
 
+bool UIDriver::isCarriedByMovingScroll(const ui::View::Ptr& view)
+{
+    for (auto v = view; v; v = v->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v); scroll && scroll->isMovingByItself()) return true;
+    return false;
+}
+
+bool UIDriver::settleScrolling(const ui::View::Ptr& view)
+{
+    if (!view || !isCarriedByMovingScroll(view)) return false;
+    // NOTE: a finger on a list that still runs after a flick only stops it (it selects
+    // nothing), and what it would hit moves meanwhile: a tap waits, as a reader does,
+    // until the list has come to rest.
+    waitUntil([&] { return !isCarriedByMovingScroll(view); }, ui::ScrollView::kLongestDeceleration + 0.5);
+    return true;
+}
+
 DriverResult UIDriver::tap(const std::string& text)
 {
     if (!m_window) return DriverResult::failure("no window to tap in");
     waitUntil([&] { return !findAllByText(text).empty(); }, m_findTimeout);
     auto target = pickTarget(findAllByText(text));
+    // Once the list has come to rest the text may show in another (reused) row.
+    if (settleScrolling(target)) target = pickTarget(findAllByText(text));
     if (!target) return DriverResult::failure("no visible view shows " + inQuotes(text) + " (" + describeVisibleTexts() + ")");
     return tapView(target);
 }
@@ -204,6 +224,7 @@ DriverResult UIDriver::tapName(const std::string& name)
     if (!m_window) return DriverResult::failure("no window to tap in");
     waitUntil([&] { return !findAllByName(name).empty(); }, m_findTimeout);
     auto target = pickTarget(findAllByName(name));
+    if (settleScrolling(target)) target = pickTarget(findAllByName(name));
     if (!target) return DriverResult::failure("no visible view is named " + inQuotes(name));
     return tapView(target);
 }
@@ -221,6 +242,7 @@ DriverResult UIDriver::tapView(const ui::View::Ptr& view)
             return true;
         },
         m_findTimeout);
+    settleScrolling(view);
     ui::Rect rect = visibleRect(view);
     if (rect.isEmpty()) return DriverResult::failure("the " + view->className() + " to tap is not on screen");
     return tapAt(middle(rect));

@@ -65,7 +65,9 @@ public:
     // Where `view` shows on screen, in window coordinates (empty when it does not).
     ui::Rect visibleRect(const ui::View::Ptr& view) const;
 
-    // ---- touches.
+    // ---- touches. A tap on a view carried by a list that still moves by itself (after a
+    // flick, or scrolling animated) waits until the list has come to rest, as a finger
+    // would; `tap` and `tapName` then look for their view again.
     DriverResult tap(const std::string& text);
     DriverResult tapName(const std::string& name);
     DriverResult tapView(const ui::View::Ptr& view);
@@ -121,6 +123,10 @@ private:
     ui::View::Ptr pickTarget(const std::vector<ui::View::Ptr>& candidates) const;
     std::string describeVisibleTexts() const;
     void pass(double seconds);
+    // Whether a scroll view around `view` (or `view` itself) moves by itself.
+    static bool isCarriedByMovingScroll(const ui::View::Ptr& view);
+    // Waits until no scroll view around `view` moves by itself; false when none did.
+    bool settleScrolling(const ui::View::Ptr& view);
 
     std::shared_ptr<ui::Window> m_window;
     double m_findTimeout = 0;

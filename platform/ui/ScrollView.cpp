@@ -283,7 +283,7 @@ void ScrollView::panEnded(PanGestureRecognizer& pan, bool cancelled)
         startMotion(Motion::Decelerating, target, kScrollAnimationDuration, false);
         return;
     }
-    startMotion(Motion::Decelerating, target, std::min(duration, 3.0), true);
+    startMotion(Motion::Decelerating, target, std::min(duration, kLongestDeceleration), true);
 }
 
 void ScrollView::startMotion(Motion motion, Point target, double duration, bool exponential)

@@ -46,6 +46,8 @@ public:
     static constexpr double kDecelerationRateFast = 0.99;
     // How long an animated offset change and a page snap take.
     static constexpr double kScrollAnimationDuration = 0.3;
+    // The longest a released content runs on by itself.
+    static constexpr double kLongestDeceleration = 3.0;
 
     explicit ScrollView(Rect frame = {});
     ~ScrollView() override;
@@ -103,6 +105,8 @@ public:
     bool isDragging() const { return m_dragging; }
     // The content runs on after a release (deceleration or page snap).
     bool isDecelerating() const { return m_motion == Motion::Decelerating; }
+    // The content moves by itself: it decelerates, snaps to a page or scrolls animated.
+    bool isMovingByItself() const { return m_motion != Motion::None; }
     // The pan that moves the content (made when the view first gets a superview).
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return m_pan; }
 

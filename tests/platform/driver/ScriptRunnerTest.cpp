@@ -81,6 +81,10 @@ expect 你好
 tap-at 330 630
 swipe left
 expect 向左
+drag 200 500 200 300
+expect 向上
+swipe left
+expect 向左
 swipe up
 expect 向上
 wait 1
@@ -142,6 +146,9 @@ TEST_F(ScriptRunnerTest, MalformedLinesFailBeforeAnyStepRuns)
         {"swipe sideways", "left, right, up or down"},
         {"tap-at 10", "X and Y"},
         {"tap-at 10 ten", "X and Y"},
+        {"drag 10 20 30", "X1 Y1 X2 Y2"},
+        {"drag 10 20 30 forty", "X1 Y1 X2 Y2"},
+        {"drag 10 20 30 40 50", "X1 Y1 X2 Y2"},
         {"return now", "nothing after it"},
     };
     for (const auto& c : cases) {

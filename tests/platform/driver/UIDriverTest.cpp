@@ -6,6 +6,8 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/base/Image.h"
 #include "tests/platform/driver/DriverTest.h"
@@ -168,6 +170,43 @@ TEST_F(UIDriverTest, TapWaitsForASlidingButtonToComeToRest)
     ASSERT_TRUE(driver.tap("进入"));
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(button->hasAnimations());
+}
+
+// Thirty rows "第1行" .. "第30行"; the rows chosen are kept.
+struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+    int numberOfRowsInSection(ui::TableView&, int) override { return 30; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override
+    {
+        auto cell = table.dequeueReusableCell("row");
+        if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "row");
+        cell->textLabel()->setText("第" + std::to_string(path.row + 1) + "行");
+        return cell;
+    }
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override { chosen.push_back(path.row); }
+    std::vector<int> chosen;
+};
+
+TEST_F(UIDriverTest, TapOnAFlickedListWaitsUntilTheListHasComeToRest)
+{
+    // A finger on a list still running after a flick only stops it; a tap by text
+    // waits, as a reader does, and then finds the row where the list came to rest.
+    auto rows = std::make_shared<Rows>();
+    auto table = ui::TableView::create({0, 0, 375, 600});
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    root->addSubview(table);
+    table->reloadData();
+    driver.setFindTimeout(1);
+    for (const char* text : {"第25行", "第3行"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(driver.swipe(text == std::string("第25行") ? SwipeDirection::Up : SwipeDirection::Down, table));
+        ASSERT_TRUE(table->isDecelerating());
+        ASSERT_TRUE(driver.tap(text));
+        EXPECT_FALSE(table->isDecelerating());
+        ASSERT_FALSE(rows->chosen.empty());
+        EXPECT_EQ("第" + std::to_string(rows->chosen.back() + 1) + "行", text);
+    }
+    EXPECT_EQ(rows->chosen.size(), 2u);
 }
 
 TEST_F(UIDriverTest, SwipesAndDragsAreRecognisedWithSensibleVelocities)
