@@ -1,4 +1,6 @@
-// The reader's calls of the demo server: the purchase of a paid chapter. Each reader
+// The reader's calls of the demo server: the purchase of a paid chapter, and the
+// readers' reports ("setting/app_feedback"), kept in "feedback.log" under the server's
+// data folder, one JSON line each (reader, type, text, time). Each reader
 // has a wallet: a balance of the currency, recommendation and monthly tickets (a few of
 // each at first) and the chapters it bought, kept in "purchases.json" under the
 // server's data folder with the store transactions credited by recharges, rewritten
@@ -25,6 +27,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kPurchasesFile = "purchases.json";
+constexpr const char* kFeedbackFile = "feedback.log";
+constexpr std::string_view kCodeBadFeedback = "300008";
 
 constexpr std::string_view kCodeBalanceTooLow = "300005";
 constexpr std::string_view kTipBalanceTooLow = "余额不足";
@@ -326,9 +330,54 @@ std::vector<CreditedRecharge> readerRecharges(const DemoService& service, const 
     return mutableService.areaState<ReaderPurchases>().recharges(readerId);
 }
 
+namespace {
+
+// The readers' reports, oldest first, rewritten atomically (owner-only) after each.
+// Locks itself.
+class FeedbackLog {
+public:
+    explicit FeedbackLog(DemoService& service)
+        : path_(service.dataDirectory() / kFeedbackFile)
+    {
+        if (const auto text = ns::readFile(path_)) text_ = *text;
+    }
+
+    bool append(const json& entry)
+    {
+        std::lock_guard lock(mutex_);
+        std::string text = text_ + entry.dump() + "\n";
+        if (!ns::writeFileAtomically(path_, text)) return false;
+        text_ = std::move(text);
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+// "setting/app_feedback": a report of a known type (a number) with its text.
+Envelope appFeedback(DemoService& service, const DemoService::Call& call)
+{
+    const std::string type = call.field("feedback_type");
+    const std::string content = call.field("feedback_content");
+    if (type.empty() || type.find_first_not_of("0123456789") != std::string::npos || content.empty())
+        return Envelope::failure(kCodeBadFeedback, "反馈内容不完整");
+    const json entry = {{"reader_id", call.reader->readerId},
+                        {"feedback_type", type},
+                        {"feedback_content", content},
+                        {"time", service.now()}};
+    if (!service.areaState<FeedbackLog>().append(entry)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+    return Envelope::success(json::object());
+}
+
+} // namespace
+
 std::vector<DemoService::Route> readerRoutes()
 {
     return {
+        {"setting/app_feedback", DemoService::Login::Required, appFeedback},
         {"chapter/buy", DemoService::Login::Required, buyChapter},
         {"bookshelf/favor", DemoService::Login::Required, favorBook},
     };

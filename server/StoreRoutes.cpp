@@ -1,10 +1,12 @@
 // The book store calls of the demo server: a book's details (with whether the calling
-// reader has it on a shelf, its uploader and the other books of its category), a book's
-// fans page by page, and the server's book lists, page by page. The demo has one book
-// list, the whole library in its own order, whatever list id is asked for. A book's fans
-// are made up from its id, so the same book always has the same fans: some books have
-// many, some a few, some none.
+// reader has it on a shelf, its uploader and the other books of its category), what a
+// share of it shows, a book's fans page by page, and the server's book lists, page by
+// page. The demo has one book list, the whole library in its own order, whatever list id
+// is asked for. A book's fans are made up from its id, so the same book always has the
+// same fans: some books have many, some a few, some none.
 #include "server/DemoRoutes.h"
+
+#include "server/BookPictures.h"
 
 #include <algorithm>
 #include <charconv>
@@ -114,6 +116,19 @@ Envelope getInfoById(DemoService& service, const DemoService::Call& call)
                               {"up_reader_info", uploaderOf(*book)}});
 }
 
+// "book/get_share_info": what a share of the book shows, and the link it shares.
+Envelope getShareInfo(DemoService& service, const DemoService::Call& call)
+{
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    return Envelope::success({{"book_id", book->bookId},
+                              {"book_name", book->bookName},
+                              {"author_name", book->authorName},
+                              {"description", book->description},
+                              {"cover", BookPictures::coverURL(service.baseURL(), *book)},
+                              {"share_url", service.baseURL() + "/share?book_id=" + book->bookId}});
+}
+
 // Page 0 is the first; a page past the end is empty.
 Envelope getBookList(DemoService& service, const DemoService::Call& call)
 {
@@ -140,6 +155,7 @@ std::vector<DemoService::Route> storeRoutes()
         {"book/get_info_by_id", DemoService::Login::Required, getInfoById},
         {"book/get_book_fans_list", DemoService::Login::NotNeeded, getBookFansList},
         {"book/get_book_list", DemoService::Login::NotNeeded, getBookList},
+        {"book/get_share_info", DemoService::Login::NotNeeded, getShareInfo},
     };
 }
 

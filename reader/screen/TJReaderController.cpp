@@ -33,7 +33,15 @@
 #include "purchase/spend/QMYPViewController.h"
 #include "purchase/spend/TJConsumeManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
+#include "account/TJShareCover.h"
+#include "account/TJShareInfo.h"
+#include "account/TJShareManager.h"
+#include "account/TJShareView.h"
+#include "core/net/TJRequestManager.h"
+#include "library/catalogue/TJLibraryImages.h"
+#include "platform/ui/ImageLoader.h"
 #include "reader/comments/DanmuManager.h"
+#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/DanmuView.h"
 #include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
@@ -755,30 +763,116 @@ void TJReaderController::makeReaderMenu()
                 self->updateShowReadController();
             return;
         }
-        const std::int64_t action = value - 101;
-        switch (action) {
-        case 0:
-            if (auto navigation = self->navigationController()) {
-                auto detail = std::make_shared<QMBookDetailViewController>();
-                detail->setBookID(self->bookId());
-                navigation->pushViewController(detail, ui::Animated::Yes);
-            }
-            break;
-        case 2:
-            if (integerValue(self->m_book->is_inshelf) != 0) {
-                TJDownloadManager::shareInstance()->addBookToDownloadQueue(self->bookId());
-                QMHandle::showAlertViewWith("正在缓存书籍");
-            }
-            break;
-        case 3:
-        case 4:
-        case 5:
-        case 6: self->showOperationViewWithType(static_cast<std::uint64_t>(action)); break;
-        default: break;
-        }
+        self->didSelectIndexType(value - 101);
         const std::size_t row = static_cast<std::size_t>(value - 100);
         if (row < rows->size())
             TJEventAnalytics::tj_event(TJEventAnalytics::kPageDropdown, {{"function", (*rows)[row].title}});
+    });
+}
+
+void TJReaderController::didSelectIndexType(std::int64_t action)
+{
+    switch (action) {
+    case 0:
+        if (auto navigation = navigationController()) {
+            auto detail = std::make_shared<QMBookDetailViewController>();
+            detail->setBookID(bookId());
+            navigation->pushViewController(detail, ui::Animated::Yes);
+        }
+        break;
+    case 1: shareBook(); break;
+    case 2: downloadBookOnbackground(); break;
+    case 3:
+    case 4:
+    case 5:
+    case 6: showOperationViewWithType(static_cast<std::uint64_t>(action)); break;
+    case 7:
+        if (auto navigation = navigationController()) {
+            auto report = QMCorrectViewController::create();
+            auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
+            const std::string title = paginator && paginator->chapter() ? QMSafeString(paginator->chapter()->chapter_title)
+                                                                        : std::string();
+            report->setChapterInfo(QMSafeString(m_book->book_name) + " " + title);
+            navigation->pushViewController(report, ui::Animated::Yes);
+        }
+        break;
+    default: break;
+    }
+}
+
+void TJReaderController::shareBook()
+{
+    if (m_shareInfo) return showSharePanel();
+    loadingView()->startAnimating();
+    // NOTE: however the request ends (an error, no value, an answer that is no book's
+    // share dictionary) the loading view stops and no record is kept, so the next share
+    // asks again.
+    auto finished = std::make_shared<bool>(false);
+    auto stop = [weak = weakSelf(), finished] {
+        if (*finished) return;
+        *finished = true;
+        if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+    };
+    m_shareRequest = TJRequestManager::manager()
+                         ->signalPOSTWithMatchString(kShareInfoPath, {{"book_id", bookId()}})
+                         .subscribeNext(
+                             [weak = weakSelf(), stop](const nlohmann::json& data) {
+                                 stop();
+                                 auto self = weak.lock();
+                                 if (!self) return;
+                                 const bool isBook = data.is_object()
+                                                     && (!QMSafeString(data, "share_url").empty()
+                                                         || !QMSafeString(data, "book_name").empty());
+                                 if (!isBook) return;
+                                 auto info = TJShareInfo::info(data);
+                                 ui::Image::Ptr cover;
+                                 if (!info->imageURL.empty())
+                                     cover = ui::ImageLoader::shared()->imageFromDiskCache(info->imageURL);
+                                 if (!cover) cover = TJLibraryImages::imageNamed(kShareCoverImageName);
+                                 info->imageData = TJShareCover::jpegData(cover);
+                                 self->m_shareInfo = info;
+                                 self->showSharePanel();
+                             },
+                             [stop](const sig::Error&) { stop(); }, [stop] { stop(); });
+}
+
+void TJReaderController::showSharePanel()
+{
+    TJShareView::shareInstance()->showClickedShareType([weak = weakSelf()](std::int64_t type) {
+        auto self = weak.lock();
+        if (!self || !self->m_shareInfo) return;
+        TJEventAnalytics::tj_event(TJEventAnalytics::kPageDropdownShare, {{"index", std::to_string(type)}});
+        self->m_shareInfo->shareType = type;
+        TJShareManager::tj_shareInfo(self->m_shareInfo);
+    });
+}
+
+void TJReaderController::downloadBookOnbackground()
+{
+    if (integerValue(m_book->is_inshelf) != 0) {
+        TJDownloadManager::shareInstance()->addBookToDownloadQueue(bookId());
+        QMHandle::showAlertViewWith(kCachingToast);
+        return;
+    }
+    TJCustomAlertView::showMessage(kDownloadShelfMessage, kNoticeTitle, [weak = weakSelf()] {
+        auto self = weak.lock();
+        if (!self) return;
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            self->bookId(),
+            [weak](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (book) {
+                    // The cloud record the reader came with stays with the book.
+                    book->last_read_chapter_id = self->m_book->last_read_chapter_id;
+                    book->last_read_chapter_update_time = self->m_book->last_read_chapter_update_time;
+                    self->m_book = book;
+                }
+                self->m_book->is_inshelf = "1";
+                TJDownloadManager::shareInstance()->addBookToDownloadQueue(self->bookId());
+                QMHandle::showAlertViewWith(kCachingToast);
+            },
+            [] { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
     });
 }
 

@@ -48,6 +48,7 @@ class TJDanmuData;
 class TJPageController;
 class TJReaderMenuView;
 class TJReaderSetter;
+class TJShareInfo;
 class TJReaderTopBar;
 
 class TJReaderController : public SubBaseViewController,
@@ -88,6 +89,12 @@ public:
     static constexpr const char* kPostSuccessToast = "发送成功";
     static constexpr const char* kNoChapterMessage = "暂时未获取到相关章节具体内容，不能进行此操作";
     static constexpr const char* kFirstPageRange = "{0, 0}";
+    // The more menu's actions.
+    static constexpr const char* kShareInfoPath = "book/get_share_info";
+    static constexpr const char* kShareCoverImageName = "General_BookCover_S";
+    static constexpr const char* kCachingToast = "正在缓存书籍";
+    static constexpr const char* kDownloadShelfMessage = "后台缓存需要将书籍加入书架";
+    static constexpr const char* kShelfAddFailedToast = "加入书架出错";
     // The night theme dims the screen to this share of the day brightness.
     static constexpr double kNightBrightness = 0.4;
     static constexpr std::int64_t kNightTheme = 2;
@@ -128,6 +135,16 @@ public:
     void updateUserbaseWithDict(const nlohmann::json& dict);
     // After a chapter purchase: the book from the answer's shelf item, on that shelf.
     void updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId);
+
+    // --- the more menu's actions ----------------------------------------------------
+    // Action 0 book details, 1 share, 2 whole-book download, 3 to 6 the recommendation,
+    // monthly ticket, subscribe and reward sheets, 7 the chapter error report.
+    void didSelectIndexType(std::int64_t action);
+    // Queues the whole book for download; a book not on the shelf is first added to it
+    // once the reader agrees.
+    void downloadBookOnbackground();
+    // The book's share record, fetched on the first share and kept.
+    const std::shared_ptr<TJShareInfo>& shareInfo() const { return m_shareInfo; }
 
     // --- TJReaderBottomBarDelegate ----------------------------------------------------
     // Bullet comments on: the overlay takes the bottom strip's place (the engine is made
@@ -251,6 +268,9 @@ private:
     std::string bookId() const;
     // The menu rows and the value callback of the more menu.
     void makeReaderMenu();
+    // Share: the share record (fetched once), then the share panel.
+    void shareBook();
+    void showSharePanel();
     // The bullet-comment frame: the overlay's height above the screen's bottom edge.
     static ui::Rect danmuFrame(const ui::Rect& bounds);
     // Feeds the engine the held counts of a chapter after they changed here.
@@ -290,6 +310,8 @@ private:
     // forgotten.
     std::map<std::uint64_t, sig::Disposable> m_bookRequests;
     std::uint64_t m_requestCounter = 0;
+    std::shared_ptr<TJShareInfo> m_shareInfo;
+    sig::Disposable m_shareRequest;
     // Locked chapters already shown again for automatic purchase once they were reached.
     std::set<std::string> m_autoBuyReshown;
 };

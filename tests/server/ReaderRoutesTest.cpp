@@ -248,3 +248,48 @@ TEST_F(ReaderRoutesTest, FavorPutsTheBookOnTheFirstShelfOnceAndAnswersIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReaderRoutesTest, ChapterReportsAreKeptInTheFeedbackLogAcrossRestarts)
+{
+    const auto account = login("dev-report");
+    const Envelope sent =
+        service->handle("setting/app_feedback", with(account, {{"feedback_type", "2"}, {"feedback_content", "书一 第一章\n错字"}}));
+    ASSERT_EQ(sent.code, kResultCodeSuccess);
+    // Refused: no login, no type or one that is no number, no text; none is logged.
+    EXPECT_EQ(service->handle("setting/app_feedback", {{"feedback_type", "1"}, {"feedback_content", "x"}}).code, "200100");
+    for (const auto& [type, content] : std::vector<std::pair<std::string, std::string>>{
+             {"", "x"}, {"二", "x"}, {"-1", "x"}, {"1", ""}})
+        EXPECT_NE(service->handle("setting/app_feedback", with(account, {{"feedback_type", type}, {"feedback_content", content}}))
+                      .code,
+                  kResultCodeSuccess)
+            << type << "/" << content;
+    open();
+    ASSERT_EQ(service->handle("setting/app_feedback", with(login("dev-report"), {{"feedback_type", "1"}, {"feedback_content", "再报"}}))
+                  .code,
+              kResultCodeSuccess);
+    std::ifstream log(sandbox.root() / "server" / "feedback.log");
+    std::vector<json> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].value("feedback_type", ""), "2");
+    EXPECT_EQ(lines[0].value("feedback_content", ""), "书一 第一章\n错字");
+    EXPECT_FALSE(lines[0].value("reader_id", "").empty());
+    EXPECT_EQ(lines[1].value("feedback_content", ""), "再报");
+}
+
+TEST_F(ReaderRoutesTest, ShareInfoIsTheBooksShareDictionary)
+{
+    const auto& book = library->books().front();
+    const Envelope reply = service->handle("book/get_share_info", {{"book_id", book.bookId}});
+    ASSERT_EQ(reply.code, kResultCodeSuccess);
+    EXPECT_EQ(reply.data.value("book_name", ""), book.bookName);
+    EXPECT_EQ(reply.data.value("author_name", ""), book.authorName);
+    EXPECT_EQ(reply.data.value("description", ""), book.description);
+    EXPECT_FALSE(reply.data.value("cover", "").empty());
+    EXPECT_NE(reply.data.value("share_url", "").find(book.bookId), std::string::npos);
+    EXPECT_EQ(service->handle("book/get_share_info", {{"book_id", "nope"}}).code, server::kCodeNotFound);
+}
+
+} // namespace

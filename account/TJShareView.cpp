@@ -1,0 +1,123 @@
+#include "account/TJShareView.h"
+
+#include "account/TJShareInfo.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Window.h"
+
+#include <utility>
+
+namespace {
+
+struct Target {
+    std::int64_t type;
+    const char* title;
+};
+
+constexpr Target kTargets[] = {
+    {TJShareInfo::kQQFriend, "QQ好友"}, {TJShareInfo::kWeChatFriend, "微信好友"},
+    {TJShareInfo::kWeChatTimeline, "朋友圈"}, {TJShareInfo::kQZone, "QQ空间"},
+    {TJShareInfo::kWeibo, "新浪微博"}, {TJShareInfo::kCopyLink, "复制链接"},
+};
+
+double screenWidth() { return ns::Device::current().screenWidth(); }
+double screenHeight() { return ns::Device::current().screenHeight(); }
+
+} // namespace
+
+TJShareView::TJShareView(ui::Rect frame)
+    : ui::View(frame)
+{
+}
+
+const std::shared_ptr<TJShareView>& TJShareView::shareInstance()
+{
+    static const auto panel = std::make_shared<TJShareView>(ui::Rect{0, screenHeight(), screenWidth(), kHeight});
+    return panel;
+}
+
+void TJShareView::build()
+{
+    if (m_built) return;
+    m_built = true;
+    setBackgroundColor(ui::Color::white());
+    const double width = bounds().size.width;
+    const double cell = width / 3;
+    for (std::size_t i = 0; i < std::size(kTargets); ++i) {
+        const double x = cell * static_cast<double>(i % 3);
+        const double y = 20 + 90 * static_cast<double>(i / 3);
+        auto button = ui::Button::create({x, y, cell, 80});
+        button->setTitle(std::string(kTargets[i].title));
+        button->setTitleColor(DefaultColor::defaultTextColor());
+        button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(14));
+        button->setTag(static_cast<int>(kTargets[i].type));
+        const std::int64_t type = kTargets[i].type;
+        button->addTarget(weak_from_this(), ui::ControlEventTouchUpInside,
+                          [this, type](ui::Control&) { shareBtnClicked(type); });
+        addSubview(button);
+    }
+    auto cancel = ui::Button::create({0, kHeight - 50, width, 50});
+    cancel->setTitle(std::string(kCancelTitle));
+    cancel->setTitleColor(DefaultColor::defaultTextColor());
+    cancel->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(16));
+    cancel->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    cancel->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [this](ui::Control&) { removeShareView(); });
+    addSubview(cancel);
+}
+
+bool TJShareView::isShown() const { return m_backView && m_backView->superview(); }
+
+void TJShareView::showClickedShareType(ClickShareType block)
+{
+    m_clickShareType = std::move(block);
+    auto window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    build();
+    if (!m_backView) {
+        m_backView = ui::View::create(window->bounds());
+        m_backView->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.5));
+        std::weak_ptr<TJShareView> weak = std::static_pointer_cast<TJShareView>(shared_from_this());
+        m_backView->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& tap) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A tap on the panel itself is the panel's.
+            if (self->frame().contains(tap.locationInView(self->m_backView))) return;
+            self->removeShareView();
+        }));
+    }
+    const double height = window->bounds().size.height;
+    m_backView->setFrame(window->bounds());
+    m_backView->addSubview(shared_from_this());
+    window->addSubview(m_backView);
+    ui::View::performWithoutAnimation([&] { setFrame({0, height, window->bounds().size.width, kHeight}); });
+    ui::View::animate(kDuration, [&] { setFrame({0, height - kHeight, window->bounds().size.width, kHeight}); });
+}
+
+void TJShareView::shareBtnClicked(std::int64_t type)
+{
+    auto keep = shared_from_this();
+    if (m_clickShareType) m_clickShareType(type);
+    if (m_backView) m_backView->removeFromSuperview();
+    removeFromSuperview();
+    setFrame({0, screenHeight(), bounds().size.width, kHeight});
+}
+
+void TJShareView::removeShareView()
+{
+    if (!isShown()) return;
+    auto keep = shared_from_this();
+    const double height = m_backView->bounds().size.height;
+    std::weak_ptr<TJShareView> weak = std::static_pointer_cast<TJShareView>(keep);
+    ui::View::animate(
+        kDuration, [&] { setFrame({0, height, bounds().size.width, kHeight}); },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self || !self->m_backView) return;
+            // Shown again meanwhile: the new showing keeps it.
+            if (self->frame().origin.y < self->m_backView->bounds().size.height) return;
+            self->m_backView->removeFromSuperview();
+        });
+}
