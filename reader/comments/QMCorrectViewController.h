@@ -29,7 +29,7 @@ public:
     static constexpr const char* kFailureToast = "提交失败";
     static constexpr const char* kHeading = "欢迎拍砖";
     static constexpr const char* kWelcomeText = "可爱的青芒书舍们，看到错误的地方，尽情的挑毛病吧，我们肯定会做的更好。";
-    static constexpr const char* kGroupText = "欢迎加入青芒书舍读者交流群：123456789，与编辑和书友一起聊书。";
+    static constexpr const char* kGroupText = "欢迎加入读者群：123456789";
     static constexpr const char* kPlaceholder = "请描述具体错误，您留下的每个字都将用来改善我们的软件，谢谢!";
     // The three type buttons: their tags, and the type each sends (tag minus 99).
     static constexpr int kFirstTag = 100;

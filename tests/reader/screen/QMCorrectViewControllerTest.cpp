@@ -84,6 +84,11 @@ TEST_F(QMCorrectViewControllerTest, TheFormShowsItsPartsWhereTheyBelong)
     const auto probe = test::PixelProbe::ofWindow(*window);
     EXPECT_TRUE(probe.boxOf(DefaultColor::defaultGreenColor(), box, 0.15)) << "the heading's colour";
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({box.maxX() - 5, box.origin.y + 2}), ui::Color::white()));
+    // The welcome text and the user-group line below it do not overlap.
+    const auto welcome = driver->findByText(QMCorrectViewController::kWelcomeText);
+    const auto group = driver->findByText(QMCorrectViewController::kGroupText);
+    ASSERT_TRUE(welcome && group);
+    EXPECT_LE(driver->visibleRect(welcome).maxY(), driver->visibleRect(group).minY());
 }
 
 TEST_F(QMCorrectViewControllerTest, NothingIsSentWithoutAType)
