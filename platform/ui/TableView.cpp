@@ -63,6 +63,12 @@ void TableView::setSeparatorInsetLeft(double inset)
     for (auto& [path, cell] : m_visible) configureCell(cell);
 }
 
+void TableView::setSeparatorInsetRight(double inset)
+{
+    m_separatorInsetRight = inset;
+    for (auto& [path, cell] : m_visible) configureCell(cell);
+}
+
 void TableView::setTableHeaderView(std::shared_ptr<View> view)
 {
     if (m_tableHeaderView) m_tableHeaderView->removeFromSuperview();
@@ -322,7 +328,8 @@ std::shared_ptr<View> TableView::headerViewForSection(int section)
 
 void TableView::configureCell(const std::shared_ptr<TableViewCell>& cell)
 {
-    cell->setSeparator(m_separatorStyle != TableViewSeparatorStyle::None, m_separatorColor, m_separatorInsetLeft);
+    cell->setSeparator(m_separatorStyle != TableViewSeparatorStyle::None, m_separatorColor, m_separatorInsetLeft,
+                        m_separatorInsetRight);
 }
 
 void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, Rect rect)

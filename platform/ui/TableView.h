@@ -100,6 +100,9 @@ public:
     Color separatorColor() const { return m_separatorColor; }
     void setSeparatorColor(Color color);
     double separatorInsetLeft() const { return m_separatorInsetLeft; }
+    // How far the separators stop short of the rows' right edge (0 by default).
+    void setSeparatorInsetRight(double inset);
+    double separatorInsetRight() const { return m_separatorInsetRight; }
     void setSeparatorInsetLeft(double inset);
 
     // Views above the first section and below the last; their frame height is kept.
@@ -235,6 +238,7 @@ private:
     TableViewSeparatorStyle m_separatorStyle = TableViewSeparatorStyle::SingleLine;
     Color m_separatorColor = Color::hex(0xC8C7CC);
     double m_separatorInsetLeft = 15;
+    double m_separatorInsetRight = 0;
     std::shared_ptr<View> m_tableHeaderView;
     std::shared_ptr<View> m_tableFooterView;
 

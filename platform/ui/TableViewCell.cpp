@@ -105,11 +105,12 @@ void TableViewCell::prepareForReuse()
     setHidden(false);
 }
 
-void TableViewCell::setSeparator(bool visible, Color color, double leftInset)
+void TableViewCell::setSeparator(bool visible, Color color, double leftInset, double rightInset)
 {
     m_separatorVisible = visible;
     m_separatorColor = color;
     m_separatorInset = leftInset;
+    m_separatorInsetRight = rightInset;
     setNeedsDisplay();
 }
 
@@ -175,7 +176,7 @@ void TableViewCell::draw(GraphicsContext& context, Rect /*rect*/)
     }
     if (m_separatorVisible) {
         double y = b.maxY() - context.hairlineWidth() / 2;
-        context.strokeHairline({b.minX() + m_separatorInset, y}, {b.maxX(), y}, m_separatorColor);
+        context.strokeHairline({b.minX() + m_separatorInset, y}, {b.maxX() - m_separatorInsetRight, y}, m_separatorColor);
     }
 }
 

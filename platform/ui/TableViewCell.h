@@ -57,7 +57,7 @@ public:
     virtual void prepareForReuse();
 
     // Set by the table: the bottom hairline and its left inset.
-    void setSeparator(bool visible, Color color, double leftInset);
+    void setSeparator(bool visible, Color color, double leftInset, double rightInset = 0);
     bool showsSeparator() const { return m_separatorVisible; }
 
     // Set by the table while the row is swiped: how far the content is moved left.
@@ -88,6 +88,7 @@ private:
     bool m_separatorVisible = false;
     Color m_separatorColor = Color::hex(0xC8C7CC);
     double m_separatorInset = 15;
+    double m_separatorInsetRight = 0;
     double m_swipeOffset = 0;
 };
 

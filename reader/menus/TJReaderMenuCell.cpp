@@ -17,8 +17,9 @@ double sideMargin()
 TJReaderMenuCell::TJReaderMenuCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier))
 {
+    // NOTE: the row's colour is the cell's own; a coloured content view would cover
+    // the separator the cell draws along its bottom.
     setBackgroundColor(DefaultColor::defaultNavigationBarColor());
-    contentView()->setBackgroundColor(DefaultColor::defaultNavigationBarColor());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     iconView = std::make_shared<ui::ImageView>();
     titileLabel = std::make_shared<ui::Label>();

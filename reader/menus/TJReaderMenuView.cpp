@@ -27,6 +27,7 @@ void TJReaderMenuView::build()
     tableView->setBackgroundColor(DefaultColor::defaultNavigationBarColor());
     tableView->setSeparatorColor(DefaultColor::rgb255(47, 52, 59));
     tableView->setSeparatorInsetLeft(inset);
+    tableView->setSeparatorInsetRight(inset);
     tableView->setShowsHorizontalScrollIndicator(false);
     auto self = std::static_pointer_cast<TJReaderMenuView>(shared_from_this());
     tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));

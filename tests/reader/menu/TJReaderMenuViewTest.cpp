@@ -3,7 +3,9 @@
 
 #include "reader/menus/TJReaderMenuCell.h"
 #include "reader/menus/TJReaderMenuView.h"
+#include "frame/kit/DefaultColor.h"
 #include "platform/ui/Switch.h"
+#include "tests/support/PixelProbe.h"
 
 namespace menutest {
 namespace {
@@ -62,6 +64,20 @@ TEST_F(MoreMenuTest, ShowsSlidingUpOverTheWindowBottomAndHidesAtOnce)
     EXPECT_FALSE(sheet->superview());
     sheet->hideAnimation();
     EXPECT_TRUE(sheet->isHide);
+}
+
+TEST_F(MoreMenuTest, SeparatorsStopFifteenPointsShortOfBothEdges)
+{
+    show(false);
+    const auto probe = test::PixelProbe::ofWindow(*window);
+    const ui::Color separator = DefaultColor::rgb255(47, 52, 59);
+    const ui::Color sheetColour = DefaultColor::defaultNavigationBarColor();
+    // The line under each row shown, 15 points in from either side (the sheet's top is
+    // 200 points above the window's bottom).
+    for (double y : {467 + 44 - 0.1, 467 + 88 - 0.1}) {
+        EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({187, y}), separator)) << y;
+        for (double x : {5.0, 370.0}) EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({x, y}), sheetColour)) << x;
+    }
 }
 
 TEST_F(MoreMenuTest, ActionRowsReportTheirRowPlusHundredAndCloseTheSheet)
