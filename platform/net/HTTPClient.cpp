@@ -2,6 +2,10 @@
 
 #include "platform/net/HTTPClientCore.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <optional>
+
 namespace net {
 
 std::shared_ptr<HTTPClient> HTTPClient::shared()
@@ -82,6 +86,51 @@ std::shared_ptr<HTTPTask> HTTPClient::get(std::string url, FormFields query, Com
     request.url = std::move(url);
     request.fields = std::move(query);
     return start(std::move(request), std::move(completion), std::move(progress));
+}
+
+HTTPResult HTTPClient::getSynchronously(HTTPRequest request, std::function<bool()> cancelled)
+{
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<HTTPResult> result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!request.timeoutInterval) request.timeoutInterval = m_timeoutInterval;
+        if (!request.acceptableContentTypes) request.acceptableContentTypes = m_acceptableContentTypes;
+    }
+    request.method = HTTPMethod::Get;
+    request.file.reset();
+    auto task = m_core->submit(
+        std::move(request),
+        [outcome](HTTPResult result) {
+            {
+                std::lock_guard lock(outcome->mutex);
+                outcome->result = std::move(result);
+            }
+            outcome->ready.notify_all();
+        },
+        {}, HTTPTask::DeliveryMode::InPlace);
+
+    // How often a running transfer asks whether its caller gave up.
+    constexpr auto kCancelCheckInterval = std::chrono::milliseconds(50);
+    std::unique_lock lock(outcome->mutex);
+    while (!outcome->result) {
+        if (cancelled) {
+            outcome->ready.wait_for(lock, kCancelCheckInterval, [&] { return outcome->result.has_value(); });
+            if (outcome->result) break;
+            lock.unlock();
+            // The completion runs on this thread when cancel decides the outcome, so the
+            // lock must not be held here.
+            if (cancelled()) task->cancel();
+            lock.lock();
+        } else {
+            outcome->ready.wait(lock, [&] { return outcome->result.has_value(); });
+        }
+    }
+    return std::move(*outcome->result);
 }
 
 } // namespace net

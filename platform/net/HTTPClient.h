@@ -17,6 +17,7 @@
 #include "platform/net/HTTPRequest.h"
 #include "platform/net/HTTPTask.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,13 @@ public:
     std::shared_ptr<HTTPTask> postMultipart(std::string url, FormFields fields, FilePart file, Completion completion);
     // GET of `url` with `query` added to its query.
     std::shared_ptr<HTTPTask> get(std::string url, FormFields query, Completion completion, Progress progress = {});
+
+    // A GET of `request` (its method is taken as GET) that blocks the calling thread until
+    // the outcome is known and returns it. For worker threads only: it needs no run loop,
+    // and on the main thread it would freeze the interface for the whole transfer.
+    // `cancelled`, when given, is asked while the transfer runs; once it says yes the
+    // transfer stops and the result is a Cancelled error.
+    HTTPResult getSynchronously(HTTPRequest request, std::function<bool()> cancelled = {});
 
 private:
     mutable std::mutex m_mutex;

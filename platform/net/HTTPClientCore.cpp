@@ -196,10 +196,10 @@ void HTTPClientCore::wake()
 }
 
 std::shared_ptr<HTTPTask> HTTPClientCore::submit(HTTPRequest request, HTTPTask::Completion completion,
-                                                 HTTPTask::Progress progress)
+                                                 HTTPTask::Progress progress, HTTPTask::DeliveryMode delivery)
 {
     auto task = std::make_shared<HTTPTask>(HTTPTask::Key(), m_nextIdentifier++, std::move(completion),
-                                           std::move(progress), weak_from_this());
+                                           std::move(progress), weak_from_this(), delivery);
     bool accepted = false;
     {
         std::lock_guard lock(m_mutex);

@@ -30,7 +30,8 @@ public:
 
     // `request` has its time-out and content types resolved by the client.
     std::shared_ptr<HTTPTask> submit(HTTPRequest request, HTTPTask::Completion completion,
-                                     HTTPTask::Progress progress);
+                                     HTTPTask::Progress progress,
+                                     HTTPTask::DeliveryMode delivery = HTTPTask::DeliveryMode::MainLoop);
     void wake();
     void shutdown();
 

@@ -17,9 +17,10 @@ std::size_t HTTPTask::openCount()
 }
 
 HTTPTask::HTTPTask(Key, std::uint64_t identifier, Completion completion, Progress progress,
-                   std::weak_ptr<detail::HTTPClientCore> core)
+                   std::weak_ptr<detail::HTTPClientCore> core, DeliveryMode delivery)
     : m_identifier(identifier)
     , m_wantsProgress(static_cast<bool>(progress))
+    , m_delivery(delivery)
     , m_core(std::move(core))
     , m_completion(std::move(completion))
     , m_progress(std::move(progress))
@@ -67,6 +68,17 @@ struct Delivery {
 
 void HTTPTask::deliver(HTTPResult result)
 {
+    if (m_delivery == DeliveryMode::InPlace) {
+        // Reached once only (finish and cancel decide the outcome once); the caller
+        // blocks on this completion, so it must not wait for the main loop.
+        m_delivered = true;
+        --g_openTasks;
+        m_progress = nullptr;
+        auto completion = std::move(m_completion);
+        m_completion = nullptr;
+        if (completion) completion(std::move(result));
+        return;
+    }
     auto delivery = std::make_shared<Delivery>();
     delivery->task = shared_from_this();
     delivery->release = [weak = weak_from_this()] {
@@ -90,6 +102,7 @@ void HTTPTask::deliver(HTTPResult result)
 
 void HTTPTask::postProgress(long long received, long long expected)
 {
+    if (m_delivery == DeliveryMode::InPlace) return; // no progress for a blocking request
     ns::RunLoop::main()->post([self = shared_from_this(), received, expected] {
         if (self->m_delivered || self->m_cancelled.load() || !self->m_progress) return;
         self->m_progress(received, expected);

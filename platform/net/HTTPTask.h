@@ -1,6 +1,7 @@
 #pragma once
 // One request started by an HTTPClient: the handle its caller keeps to cancel it. The
-// completion runs exactly once, on the main run loop: with the answer, with a
+// completion runs exactly once, on the main run loop (or, for a blocking request, on
+// the thread that decides the outcome): with the answer, with a
 // transport error, or with a Cancelled error after cancel() (never a success then).
 // Progress, when asked for, also runs on the main run loop, always before the
 // completion and never after a cancel. cancel() and the queries are safe from any
@@ -32,8 +33,11 @@ public:
         friend class detail::HTTPClientCore;
         Key() = default;
     };
+    // How the completion reaches its caller: posted to the main run loop, or called at
+    // once on the thread that decides the outcome (for a caller that blocks on it).
+    enum class DeliveryMode { MainLoop, InPlace };
     HTTPTask(Key, std::uint64_t identifier, Completion completion, Progress progress,
-             std::weak_ptr<detail::HTTPClientCore> core);
+             std::weak_ptr<detail::HTTPClientCore> core, DeliveryMode delivery = DeliveryMode::MainLoop);
     ~HTTPTask();
 
     // Tasks of the process whose completion has not run yet: a test waits for none to be
@@ -61,6 +65,7 @@ private:
 
     const std::uint64_t m_identifier;
     const bool m_wantsProgress;
+    const DeliveryMode m_delivery;
     std::weak_ptr<detail::HTTPClientCore> m_core;
     std::atomic<bool> m_finished { false };
     std::atomic<bool> m_cancelled { false };
