@@ -59,6 +59,11 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
                 response.status = 404;
             return;
         }
+        // A chapter's plain text, at the address its chapter items give as "txt_url".
+        if (auto text = service_.chapterText(request.path)) {
+            response.set_content(std::move(*text), "text/plain; charset=utf-8");
+            return;
+        }
         const auto page = service_.page(request.path);
         if (!page) {
             response.status = 404;

@@ -110,6 +110,21 @@ std::optional<DemoService::PageAnswer> DemoService::page(std::string_view path) 
     return std::nullopt;
 }
 
+std::string DemoService::chapterTextURL(const DemoChapter& chapter) const
+{
+    return baseURL_ + "/" + std::string(kChapterTextPrefix) + chapter.chapterId;
+}
+
+std::optional<std::string> DemoService::chapterText(std::string_view path) const
+{
+    if (path.starts_with('/')) path.remove_prefix(1);
+    if (!path.starts_with(kChapterTextPrefix)) return std::nullopt;
+    path.remove_prefix(kChapterTextPrefix.size());
+    const DemoChapter* chapter = library_->chapter(std::string(path));
+    if (!chapter || chapter->paid) return std::nullopt;
+    return chapter->text;
+}
+
 std::vector<std::string> DemoService::pagePaths()
 {
     std::vector<std::string> out;
@@ -551,6 +566,7 @@ Envelope DemoService::getUpdatedChapterByDivisionId(const Call& call)
         if (!changed) continue;
         json item = chapterInfo(chapter);
         item["auth_access"] = readerMayReadChapter(*this, call, chapter) ? "1" : "0";
+        item["txt_url"] = chapterTextURL(chapter);
         list.push_back(std::move(item));
     }
     return Envelope::success({{"max_update_time", division->maxUpdateTime},
@@ -566,6 +582,7 @@ Envelope DemoService::getChapterInfo(const Call& call)
     // A paid chapter the caller has not bought comes without its text.
     const bool readable = readerMayReadChapter(*this, call, *chapter);
     info["auth_access"] = readable ? "1" : "0";
+    info["txt_url"] = chapterTextURL(*chapter);
     // The two readers of the app take the text under different names.
     info["txt_content"] = readable ? chapter->text : std::string();
     info["chapter_content"] = readable ? chapter->text : std::string();

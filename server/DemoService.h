@@ -83,6 +83,14 @@ public:
     // Every page path, in table order.
     static std::vector<std::string> pagePaths();
 
+    // Where a GET fetches a chapter's plain text: kChapterTextPrefix + chapter id.
+    static constexpr std::string_view kChapterTextPrefix = "chapter_txt/";
+    // The chapter's address of its plain text ("txt_url").
+    std::string chapterTextURL(const DemoChapter& chapter) const;
+    // The plain UTF-8 text at `path` (leading "/" optional): a free chapter's text; nothing
+    // for another path, an unknown chapter or a paid one (the address carries no login).
+    std::optional<std::string> chapterText(std::string_view path) const;
+
     // Runs `change` on the calling reader's stored state; its answer is kept (and the
     // state saved) only when it is a success.
     Envelope changeReader(const Call& call, const std::function<Envelope(DemoReader&)>& change);

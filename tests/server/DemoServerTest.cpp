@@ -222,6 +222,29 @@ TEST_F(DemoServerTest, ANewReaderStartsWithOneShelfOfDemoBooks)
     EXPECT_EQ(post("bookshelf/get_shelf_book_list", with(account(login), {{"shelf_id", "9"}})).code(), server::kCodeNotFound);
 }
 
+TEST_F(DemoServerTest, ServesAFreeChaptersPlainTextAtItsTextAddress)
+{
+    const auto& chapter = library->books()[0].divisions[0].chapters[0];
+    ASSERT_FALSE(chapter.paid);
+    const Reply info = post("chapter/get_chapter_info", {{"chapter_id", chapter.chapterId}});
+    ASSERT_EQ(info.code(), kResultCodeSuccess);
+    const std::string url = info.data().at("chapter_info").value("txt_url", "");
+    ASSERT_TRUE(url.starts_with(demo->baseURL() + "/")) << url;
+
+    httplib::Client client(demo->baseURL());
+    const auto text = client.Get(url.substr(demo->baseURL().size()));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->status, 200);
+    EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(text->body, chapter.text);
+
+    for (const std::string path : {"/chapter_txt/none", "/chapter_txt/", "/chapter_txt/../setting/view_yp"}) {
+        const auto missing = client.Get(path);
+        ASSERT_TRUE(missing) << path;
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
 TEST_F(DemoServerTest, AnswersTheCatalogueAndTheChapterText)
 {
     const auto& book = library->books()[0];
