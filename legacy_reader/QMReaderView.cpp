@@ -55,10 +55,16 @@ std::int64_t countOf(const QMReaderView::TsukkomiDict& dict, std::int64_t paragr
 QMReaderView::QMReaderView(ui::Rect frame) : ui::View(frame)
 {
     setUserInteractionEnabled(true);
-    m_tapGR = ui::TapGestureRecognizer::create([this](ui::GestureRecognizer& recognizer) {
-        didTap(recognizer.locationInView(shared_from_this()));
+}
+
+QMReaderView::Ptr QMReaderView::create(ui::Rect frame)
+{
+    auto view = std::make_shared<QMReaderView>(frame);
+    view->m_tapGR = ui::TapGestureRecognizer::create([weak = std::weak_ptr<QMReaderView>(view)](ui::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) self->didTap(recognizer.locationInView(self));
     });
-    addGestureRecognizer(m_tapGR);
+    view->addGestureRecognizer(view->m_tapGR);
+    return view;
 }
 
 void QMReaderView::markForDrawing()

@@ -49,7 +49,8 @@ public:
     static constexpr const char* kOpenBarrageTitle = "开启弹幕";
     static constexpr const char* kManyComments = "99+";
 
-    static Ptr create(ui::Rect frame = {}) { return std::make_shared<QMReaderView>(frame); }
+    // Make page views with create(): it adds the tap recogniser, which needs the view owned.
+    static Ptr create(ui::Rect frame = {});
     explicit QMReaderView(ui::Rect frame = {});
 
     std::weak_ptr<ReaderViewDelegate> delegate;
