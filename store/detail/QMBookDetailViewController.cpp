@@ -5,6 +5,10 @@
 #include "core/TJCacheFlag.h"
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/QMUserBase.h"
+#include "frame/kit/QMHandle.h"
+#include "purchase/spend/TJConsumeManager.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
@@ -443,6 +447,173 @@ bool QMBookDetailViewController::isAllowedPerformNexOperations()
 bool QMBookDetailViewController::subscribeStateIsOpen()
 {
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookID);
+}
+
+// --- actions ------------------------------------------------------------------------------
+
+std::int64_t QMBookDetailViewController::localShelfBookCount() const
+{
+    std::int64_t total = 0;
+    for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)))
+        total += static_cast<std::int64_t>(QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id)).size());
+    return total;
+}
+
+void QMBookDetailViewController::keepShelvedBook(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter)
+{
+    if (book) m_book = std::move(book);
+    if (chapter) m_chapter = std::move(chapter);
+    if (m_bookDetailView) m_bookDetailView->setStoreBtnDisabled();
+}
+
+void QMBookDetailViewController::storeBookIntoBookShelf()
+{
+    if (!m_book) return;
+    TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
+    if (integerOf(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
+        QMHandle::showAlertViewWith(kShelfFullToast);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    TJBookDetailManager::putBookIntoTheBookShelf(
+        m_bookID,
+        [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->keepShelvedBook(std::move(book), std::move(chapter));
+            QMHandle::showAlertViewWith(kShelvedToast);
+        },
+        {});
+}
+
+template <class Request, class Toast>
+void QMBookDetailViewController::spendOnBook(const char* function, Request request, Toast toast)
+{
+    TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", function}});
+    loadingView()->startAnimating();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto stop = [weakSelf] {
+        auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+        if (self) self->loadingView()->stopAnimating();
+        return self;
+    };
+    request(
+        m_book,
+        [stop, toast](auto... tickets) {
+            auto self = stop();
+            if (!self) return;
+            QMHandle::showAlertViewWith(toast(tickets...));
+            self->startLoading();
+        },
+        [stop] { (void)stop(); });
+}
+
+void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int64_t count)
+{
+    if (!m_book) return;
+    spendOnBook(
+        "投推荐票",
+        [count](const auto& book, auto success, auto failure) {
+            TJConsumeManager::tjConsumeRecommendBook(book, count, success, failure);
+        },
+        [] { return std::string("投推荐票成功"); });
+}
+
+void QMBookDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t count)
+{
+    if (!m_book) return;
+    spendOnBook(
+        "投月票",
+        [count](const auto& book, auto success, auto failure) {
+            TJConsumeManager::tjConsumeTicketBook(book, count, success, failure);
+        },
+        [] { return std::string("投月票成功"); });
+}
+
+void QMBookDetailViewController::exceptionalForBookWithNumber(std::int64_t amount)
+{
+    if (!m_book) return;
+    spendOnBook(
+        "打赏",
+        [amount](const auto& book, auto success, auto failure) {
+            TJConsumeManager::tjConsumeAwardBook(book, amount, success, failure);
+        },
+        [](std::int64_t tickets) {
+            return tickets < 1 ? std::string("打赏成功") : filled("打赏成功，获得%@张月票", std::to_string(tickets));
+        });
+}
+
+void QMBookDetailViewController::subscribeForBook(bool wholeBook)
+{
+    if (!m_book) return;
+    TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", "订阅"}});
+    if (integerOf(m_book->is_paid) == 0) {
+        QMHandle::showAlertViewWith(kFreeBookToast);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    if (!wholeBook) {
+        // Automatic subscription shelves the book whatever the shelf holds.
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            m_bookID,
+            [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
+                auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+                if (!self) return;
+                const std::string bookId = book ? QMSafeString(book->book_id) : self->m_bookID;
+                self->keepShelvedBook(std::move(book), std::move(chapter));
+                TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
+                QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
+            },
+            {});
+        return;
+    }
+    loadingView()->startAnimating();
+    TJConsumeManager::tjConsumeSubscribeAllOfBook(
+        m_book,
+        [weakSelf](std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last, std::int64_t count,
+                   std::int64_t price) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            if (count == 0) {
+                QMHandle::showAlertViewWith(kNothingToSubscribeToast);
+                return;
+            }
+            if (self->m_detailBottomView)
+                self->m_detailBottomView->displaySubscribeAllViewWithFirstChapter(first, last, count, price);
+        },
+        [weakSelf] {
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
+                self->loadingView()->stopAnimating();
+        });
+}
+
+void QMBookDetailViewController::closeAutoSubscribeChapter()
+{
+    TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, m_bookID);
+}
+
+void QMBookDetailViewController::confirmSubscribeAllOfBook()
+{
+    if (!m_book) return;
+    loadingView()->startAnimating();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
+        m_book,
+        [weakSelf](std::shared_ptr<QMBook> book, std::int64_t tickets) {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            self->keepShelvedBook(std::move(book), nullptr);
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string("全本订阅成功")
+                                                    : filled("全本订阅成功，获得%@张月票", std::to_string(tickets)));
+        },
+        [weakSelf] {
+            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(kSubscribeFailedToast);
+        });
 }
 
 // --- leaving --------------------------------------------------------------------------------

@@ -97,6 +97,27 @@ public:
     bool isAllowedPerformNexOperations() override;
     bool subscribeStateIsOpen() override;
 
+    // The reader's actions. Until the book's information has arrived they do nothing:
+    // there is no book to send.
+    static constexpr std::int64_t kShelfLimit = 50;
+    static constexpr const char* kShelfFullToast = "您的书架里面的书籍以及超过50本，想要收藏更多书籍，请开通VIP";
+    static constexpr const char* kShelvedToast = "已放入书架";
+    static constexpr const char* kFreeBookToast = "此书是免费书籍";
+    static constexpr const char* kNothingToSubscribeToast = "没有可订阅的章节";
+    static constexpr const char* kSubscribeFailedToast = "订阅失败";
+    static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";
+    static constexpr const char* kAutoSubscribeMessage = "价格:每1000字/3青芒币  本条信息不重复提醒";
+    // BookDetailViewDelegate: "放入书架". Readers below VIP grade 2 keep at most 50 books
+    // on their local shelves.
+    void storeBookIntoBookShelf() override;
+    // TJBookDetailBottomViewDelegate.
+    void postRecommendedVotesForBookWithNumber(std::int64_t count) override;
+    void postMonthlyTicketForBookWithNumber(std::int64_t count) override;
+    void exceptionalForBookWithNumber(std::int64_t amount) override;
+    void subscribeForBook(bool wholeBook) override;
+    void closeAutoSubscribeChapter() override;
+    void confirmSubscribeAllOfBook() override;
+
     std::string className() const override { return "QMBookDetailViewController"; }
 
 private:
@@ -108,6 +129,13 @@ private:
     std::vector<std::string> tags() const;
     bool showsFans() const;
     void pushReader(bool fromCatalogue);
+    // Keeps a book the shelf request or the purchase returned and shows it as shelved.
+    void keepShelvedBook(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter);
+    std::int64_t localShelfBookCount() const;
+    // One spend on the book: the event, the indicator while it runs, then the toast and
+    // a fresh load of the page on success (the request layer reports a failure).
+    template <class Request, class Toast>
+    void spendOnBook(const char* function, Request request, Toast toast);
 
     std::string m_bookID;
     std::shared_ptr<QMBook> m_book;
