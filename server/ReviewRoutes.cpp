@@ -1,4 +1,5 @@
-// The review and post detail calls of the demo server: a review's or a post's comments
+// The review and post calls of the demo server: a book's reviews page by page, new
+// reviews and posts, a review's or a post's comments
 // page by page with their first replies, praise and step-on, comments and replies, and
 // every reply of one comment. The server is the authority on the posting gate: a
 // reader without a bound phone or e-mail (every device reader of the demo) is refused
@@ -182,6 +183,83 @@ Envelope addReply(DemoService& service, const DemoService::Call& call, bool isPo
     return Envelope::success({{"reply_info", replyInfo(service, *reply, call.reader->readerId)}});
 }
 
+constexpr std::string_view kCodeNoBook = "320001";
+constexpr size_t kMinPieceUnits = 4;
+constexpr size_t kMaxPieceUnits = 1000;
+constexpr size_t kMaxTitleUnits = 30;
+
+// A text's length as the writers count it (UTF-16 units), or nothing for bytes that
+// are no UTF-8.
+std::optional<size_t> utf16Units(const std::string& text)
+{
+    if (!CommentStore::characterCount(text)) return std::nullopt;
+    size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::optional<Envelope> badLength(const std::string& text, size_t most, const std::string& tip)
+{
+    const auto units = utf16Units(text);
+    if (!units) return Envelope::failure(kCodeBadContent, "内容含有无法识别的字符");
+    if (*units < kMinPieceUnits || *units > most) return Envelope::failure(kCodeBadContent, tip);
+    return std::nullopt;
+}
+
+// A book's reviews, ten a page, newest first; page 0 also the book, whether it is on
+// the reader's shelves and its uploader.
+Envelope reviewList(DemoService& service, const DemoService::Call& call)
+{
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNoBook, "书籍不存在");
+    const std::string& me = call.reader->readerId;
+    const auto reviews = store(service).pieces(false, book->bookId);
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(reviews.size()) && i < (page + 1) * count; ++i)
+        list.push_back(pieceInfo(service, reviews[size_t(i)], me));
+    json answer = {{"review_list", list}};
+    if (page == 0) {
+        json info = service.bookInfo(*book);
+        info["review_amount"] = std::to_string(reviews.size());
+        bool onShelf = false;
+        for (const auto& shelf : call.reader->shelves)
+            for (const auto& entry : shelf.books) onShelf = onShelf || entry.bookId == book->bookId;
+        answer["book_info"] = info;
+        answer["is_inshelf"] = onShelf ? "1" : "0";
+        if (!reviews.empty()) answer["up_reader_info"] = readerInfo(service, reviews.back().authorId, me);
+    }
+    return Envelope::success(answer);
+}
+
+Envelope addReview(DemoService& service, const DemoService::Call& call)
+{
+    if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNoBook, "书籍不存在");
+    const std::string content = call.field("review_content");
+    if (auto refused = badLength(content, kMaxPieceUnits, "发表的书评应该在4-1000字之间")) return *refused;
+    const auto review = store(service).addPiece(false, book->bookId, {}, call.reader->readerId, content, service.now());
+    return Envelope::success({{"review_info", pieceInfo(service, review, call.reader->readerId)}});
+}
+
+Envelope addPost(DemoService& service, const DemoService::Call& call)
+{
+    if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
+    const std::string type = call.field("bbs_type");
+    if (type != "1" && type != "2") return Envelope::failure(kCodeBadContent, "讨论区不存在");
+    const std::string title = call.field("bbs_title");
+    const std::string content = call.field("bbs_content");
+    if (auto refused = badLength(title, kMaxTitleUnits, "标题应该在4-30字之间")) return *refused;
+    if (auto refused = badLength(content, kMaxPieceUnits, "内容应该在4-1000字之间")) return *refused;
+    const auto post = store(service).addPiece(true, {}, title, call.reader->readerId, content, service.now());
+    return Envelope::success({{"bbs_info", pieceInfo(service, post, call.reader->readerId)}});
+}
+
 template <Envelope (*F)(DemoService&, const DemoService::Call&, bool), bool IsPost>
 Envelope mode(DemoService& service, const DemoService::Call& call)
 {
@@ -200,6 +278,9 @@ std::vector<DemoService::Route> reviewRoutes()
 {
     using L = DemoService::Login;
     return {
+        {"book/get_review_list", L::Required, &reviewList},
+        {"book/add_review", L::Required, &addReview},
+        {"bbs/add_bbs", L::Required, &addPost},
         {"book/get_review_comment_list", L::Required, &mode<commentList, false>},
         {"bbs/get_bbs_comment_list", L::Required, &mode<commentList, true>},
         {"book/like_review", L::Required, &reaction<false, true>},

@@ -151,6 +151,22 @@ std::optional<DemoPieceComment> ReviewStore::addComment(const std::string& piece
     return comment;
 }
 
+DemoPiece ReviewStore::addPiece(bool isPost, const std::string& bookId, const std::string& title,
+                                const std::string& authorId, const std::string& content, int64_t now)
+{
+    std::lock_guard lock(mutex_);
+    DemoPiece piece;
+    piece.pieceId = (isPost ? "b" : "r") + std::to_string(nextId_++);
+    piece.isPost = isPost;
+    piece.bookId = isPost ? std::string() : bookId;
+    piece.title = isPost ? title : std::string();
+    piece.content = content;
+    piece.authorId = authorId;
+    piece.ctime = DemoLibrary::timeText(now);
+    pieces_.insert(pieces_.begin(), piece);
+    return piece;
+}
+
 std::optional<DemoReply> ReviewStore::addReply(const std::string& commentId, bool isPost, const std::string& authorId,
                                                const std::string& oldAuthorId, const std::string& content, int64_t now)
 {

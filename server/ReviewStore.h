@@ -70,6 +70,9 @@ public:
     // unknown piece.
     std::optional<DemoPieceComment> addComment(const std::string& pieceId, bool isPost, const std::string& authorId,
                                                const std::string& content, int64_t now);
+    // Adds a review of `bookId` (or a post, with its title) at the top; the stored piece.
+    DemoPiece addPiece(bool isPost, const std::string& bookId, const std::string& title, const std::string& authorId,
+                       const std::string& content, int64_t now);
     std::optional<DemoReply> addReply(const std::string& commentId, bool isPost, const std::string& authorId,
                                       const std::string& oldAuthorId, const std::string& content, int64_t now);
 

@@ -111,3 +111,56 @@ TEST_F(ReviewRoutesTest, TheStoreAddsCommentsAtTheTopAndRepliesAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+class ReviewListRoutesTest : public ReviewRoutesTest {
+protected:
+    std::string firstBookId() const { return service->library().books().front().bookId; }
+};
+
+TEST_F(ReviewListRoutesTest, ABooksReviewsComeWithTheBookOnPageZeroOnly)
+{
+    const auto me = login("device-1");
+    auto& reviews = service->areaState<ReviewStore>();
+    for (int i = 0; i < 11; ++i)
+        reviews.addPiece(false, firstBookId(), {}, "w" + std::to_string(i), "第" + std::to_string(i) + "篇书评", now);
+    const Envelope page0 = call("book/get_review_list", me, {{"book_id", firstBookId()}, {"page", "0"}, {"count", "10"}});
+    ASSERT_EQ(page0.code, kResultCodeSuccess) << page0.tip;
+    ASSERT_EQ(page0.data["review_list"].size(), 10u);
+    EXPECT_EQ(page0.data["review_list"][0].value("review_content", ""), "第10篇书评") << "newest first";
+    EXPECT_EQ(page0.data["book_info"].value("book_id", ""), firstBookId());
+    EXPECT_EQ(page0.data["book_info"].value("review_amount", ""), "13") << "two seeded and eleven written";
+    EXPECT_TRUE(page0.data["book_info"].contains("last_chapter_info"));
+    EXPECT_EQ(page0.data.value("is_inshelf", ""), "1") << "a new reader's shelf starts with the library's first books";
+    EXPECT_TRUE(page0.data.contains("up_reader_info"));
+
+    const Envelope page1 = call("book/get_review_list", me, {{"book_id", firstBookId()}, {"page", "1"}, {"count", "10"}});
+    EXPECT_EQ(page1.data["review_list"].size(), 3u);
+    EXPECT_FALSE(page1.data.contains("book_info"));
+    const Envelope past = call("book/get_review_list", me, {{"book_id", firstBookId()}, {"page", "5"}});
+    EXPECT_TRUE(past.data["review_list"].empty());
+
+    EXPECT_EQ(call("book/get_review_list", me, {{"book_id", "no-such-book"}, {"page", "0"}}).code, "320001");
+    const std::string last = service->library().books().back().bookId;
+    EXPECT_EQ(call("book/get_review_list", me, {{"book_id", last}, {"page", "0"}}).data.value("is_inshelf", ""), "0");
+}
+
+TEST_F(ReviewListRoutesTest, NewReviewsAndPostsMeetTheGateTheServerKeeps)
+{
+    const auto me = login("device-1");
+    const Envelope review =
+        call("book/add_review", me, {{"book_id", firstBookId()}, {"review_content", "四个字的书评"}});
+    EXPECT_EQ(review.code, "300033");
+    EXPECT_EQ(review.tip, "为了保证您的账号安全，发帖前需要绑定安全手机");
+    const Envelope post =
+        call("bbs/add_bbs", me, {{"bbs_type", "1"}, {"bbs_title", "标题四字"}, {"bbs_content", "正文四字"}});
+    EXPECT_EQ(post.code, "300033");
+    const Envelope list = call("book/get_review_list", me, {{"book_id", firstBookId()}, {"page", "0"}});
+    EXPECT_EQ(list.data["book_info"].value("review_amount", ""), "2") << "nothing was added";
+    EXPECT_NE(service->handle("book/add_review", {{"book_id", firstBookId()}, {"review_content", "四个字的"}}).code,
+              kResultCodeSuccess)
+        << "a login is needed";
+}
+
+} // namespace
