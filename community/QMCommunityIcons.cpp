@@ -157,6 +157,13 @@ const std::vector<Icon>& icons()
              g.fillPolygon({{14.5, 7.5}, {19, 2.2}, {23.5, 7.5}}, fill);
              g.fillRoundedRect(ui::Rect{1, 7.5, s.width - 2, s.height - 8.5}, 2.5, fill);
          }},
+        {"nav_write", {20, 20},
+         [](ui::GraphicsContext& g, ui::Size) {
+             // A pen over a line, white on the navigation bar.
+             g.strokePolyline({{4, 14}, {13, 5}, {15, 7}, {6, 16}, {3.5, 16.5}, {4, 14}}, pen(ui::Color::white(), 1.4),
+                              true);
+             g.strokeLine({3, 18.5}, {17, 18.5}, pen(ui::Color::white(), 1.2));
+         }},
         {"General_Open", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, true); }},
         {"General_PutAway", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, false); }},
     };

@@ -1,0 +1,737 @@
+#include "community/QMCommentDetailViewController.h"
+
+#include "community/CommentDetailTableViewCell.h"
+#include "community/QMBookCommentDetailViewController.h"
+#include "community/QMCommentView.h"
+#include "community/QMCommunityIcons.h"
+#include "community/QMCommunityRecord.h"
+#include "community/QMFollowRule.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "community/QMPostCommentViewController.h"
+#include "community/QMPostingGate.h"
+#include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMRequestFailure.h"
+#include "core/net/QMWebInstance.h"
+#include "core/store/ArchiveManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJBaseView.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMDateManager.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "purchase/spend/TJConsumeManager.h"
+#include "reader/screen/TJReaderController.h"
+#include "store/detail/TJBookDetailManager.h"
+#include "store/detail/TJConsumeCell.h"
+#include "store/detail/TJConsumeViewController.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kHeaderCell = "QMCommentDetailHeaderCell";
+constexpr double kNavigationHeight = 64;
+
+double screenWidth() { return ns::Device::current().screenWidth(); }
+
+std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
+
+std::string fillFormat(std::string format, const std::string& value)
+{
+    const auto at = format.find("%@");
+    if (at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+bool flagValue(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return ns::integerValue(value) != 0;
+    if (value.is_string()) return ns::integerValueOfText(value.get<std::string>()) != 0;
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<QMCommentDetailViewController> QMCommentDetailViewController::create()
+{
+    return std::make_shared<QMCommentDetailViewController>();
+}
+
+QMCommentDetailViewController::QMCommentDetailViewController() = default;
+
+QMCommentDetailViewController::~QMCommentDetailViewController() = default;
+
+std::weak_ptr<QMCommentDetailViewController> QMCommentDetailViewController::weakSelf()
+{
+    return std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this());
+}
+
+double QMCommentDetailViewController::headerRowHeight(const std::optional<std::string>& description, bool isClosed)
+{
+    return BookDetailView::heightForDescription(description, isClosed) + kAmountHeight;
+}
+
+double QMCommentDetailViewController::reviewRowHeight(const QMReView& review)
+{
+    const double text =
+        CommentDetailTableViewCell::textHeight(QMSafeString(review.review_content), CommentDetailTableViewCell::kAreaReview, true);
+    return std::min(text, CommentDetailTableViewCell::kAreaTextCap) + 65 + 36 + 33;
+}
+
+void QMCommentDetailViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    m_isClosed = true;
+    setNavigationBarTitle(kTitle);
+    setRightBtnImage(QMCommunityIcons::imageNamed(kWriteImageName));
+
+    const double w = screenWidth();
+    const double h = view()->bounds().size.height;
+    auto self = std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this());
+    auto weak = weakSelf();
+
+    m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - TJBookDetailBottomView::kHeight}, ui::TableViewStyle::Plain);
+    m_tableView->setAccessibilityIdentifier(kTableName);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->registerClass(kHeaderCell, [] {
+        auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kHeaderCell);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setClipsToBounds(true);
+        return cell;
+    });
+    m_tableView->registerClass(TJConsumeCell::kReuseIdentifier, [] { return std::make_shared<TJConsumeCell>(); });
+    m_tableView->registerClass(CommentDetailTableViewCell::kReuseIdentifier,
+                               [] { return CommentDetailTableViewCell::create(); });
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    view()->addSubview(m_tableView);
+    m_header = ui::RefreshHeader::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->headerRefresh();
+    });
+    m_footer = ui::RefreshFooter::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->footerRefresh();
+    });
+
+    m_detailBottomView = TJBookDetailBottomView::loadFromResource();
+    m_detailBottomView->setFrame(ui::Rect{0, h - TJBookDetailBottomView::kHeight, w, TJBookDetailBottomView::kHeight});
+    m_detailBottomView->delegate =
+        std::shared_ptr<TJBookDetailBottomViewDelegate>(self, static_cast<TJBookDetailBottomViewDelegate*>(this));
+    m_detailBottomView->dataSource =
+        std::shared_ptr<TJBookDetailBottomViewDataSource>(self, static_cast<TJBookDetailBottomViewDataSource*>(this));
+    m_detailBottomView->viewController = std::static_pointer_cast<ui::ViewController>(self);
+    view()->addSubview(m_detailBottomView);
+
+    requestReviewPage(0);
+    m_currentPage = 1;
+    requestConsumeRecords();
+
+    auto& center = ns::NotificationCenter::defaultCenter();
+    m_writtenObserver = center.addObserver(kUpdatePostCommentNotification, [weak](const ns::Notification& n) {
+        if (auto screen = weak.lock()) screen->reviewWritten(n);
+    });
+    m_changedObserver = center.addObserver(kReviewDidChangedNotification, [weak](const ns::Notification& n) {
+        if (auto screen = weak.lock()) screen->reviewChanged(n);
+    });
+    m_attentionObserver =
+        center.addObserver(QMFollowRule::kAttentionFlagChangedNotification, [weak](const ns::Notification& n) {
+            if (auto screen = weak.lock()) screen->attentionFlagChanged(n);
+        });
+}
+
+void QMCommentDetailViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    reloadHeaderRow();
+}
+
+void QMCommentDetailViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (m_detailBottomView) m_detailBottomView->closedOperationView();
+}
+
+void QMCommentDetailViewController::rightBtnClicked()
+{
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto writer = QMPostCommentViewController::create();
+    writer->setBook_id(m_bookId);
+    navigation->pushViewController(writer, ui::Animated::Yes);
+}
+
+// --- loading ----------------------------------------------------------------------------
+
+void QMCommentDetailViewController::headerRefresh()
+{
+    m_currentPage = 1;
+    requestReviewPage(0);
+}
+
+void QMCommentDetailViewController::footerRefresh()
+{
+    requestReviewPage(m_currentPage);
+    ++m_currentPage;
+}
+
+void QMCommentDetailViewController::endRefreshing()
+{
+    if (m_header && m_header->isRefreshing())
+        m_header->endRefreshing();
+    else if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
+}
+
+void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
+{
+    auto weak = weakSelf();
+    TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+        m_bookId, page,
+        [weak, page](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest,
+                     std::shared_ptr<QMBaseModel> uploader, std::vector<std::shared_ptr<QMReView>> reviews) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->endRefreshing();
+            if (page == 0) {
+                screen->m_dataArray.clear();
+                screen->m_book = std::move(book);
+                screen->m_lastestChapter = std::move(newest);
+                screen->m_upReader = std::move(uploader);
+            }
+            for (auto& review : reviews)
+                if (review) screen->m_dataArray.push_back(std::move(review));
+            if (screen->m_tableView) screen->m_tableView->reloadData();
+        },
+        [weak](const QMRequestFailure& failure) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->endRefreshing();
+            if (QMSafeString(failure.code()) != kClosedCode) return;
+            if (auto navigation = screen->navigationController();
+                navigation && navigation->topViewController() == screen)
+                navigation->popViewController(ui::Animated::Yes);
+        });
+}
+
+void QMCommentDetailViewController::requestConsumeRecords()
+{
+    auto weak = weakSelf();
+    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(
+        m_bookId, 0, kConsumeCount,
+        [weak](std::vector<std::shared_ptr<TJRichReader>> records) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->m_consumeArray.clear();
+            for (auto& record : records)
+                if (record) screen->m_consumeArray.push_back(std::move(record));
+            if (screen->m_tableView) screen->m_tableView->reloadData();
+        },
+        {});
+}
+
+// --- table ------------------------------------------------------------------------------
+
+int QMCommentDetailViewController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return m_consumeArray.empty() ? 2 : 3;
+}
+
+int QMCommentDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section == 0) return 1;
+    if (section == reviewSection()) return static_cast<int>(m_dataArray.size());
+    return std::min(static_cast<int>(m_consumeArray.size()), kConsumeRows);
+}
+
+void QMCommentDetailViewController::fillHeader()
+{
+    const double w = screenWidth();
+    if (!m_bookDetailView) {
+        m_bookDetailView = BookDetailView::create(ui::Rect{0, 0, w, 320});
+        m_bookDetailView->setBackgroundColor(ui::Color::white());
+        m_bookDetailView->delegate = std::shared_ptr<BookDetailViewDelegate>(
+            std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this()),
+            static_cast<BookDetailViewDelegate*>(this));
+    }
+    m_bookDetailView->refreshDetailViewWithBook(m_book, m_lastestChapter, m_upReader);
+    const double headerHeight = m_bookDetailView->frame().size.height;
+    if (!m_amountLabel) {
+        m_amountLabel = ui::Label::create(ui::Rect{0, headerHeight, w, kAmountHeight});
+        m_amountLabel->setTextAlignment(text::TextAlignment::Center);
+        m_amountLabel->setTextColor(DefaultColor::defaultGreenColor());
+        m_amountLabel->setFont(UIFontCategory::defaultFontWithSize(11));
+        m_amountLabel->setBackgroundColor(ui::Color::white());
+        auto line = ui::View::create(ui::Rect{0, kAmountHeight - 0.5, w, 0.5});
+        line->setBackgroundColor(DefaultColor::defaultLineColor());
+        m_amountLabel->addSubview(line);
+    }
+    m_amountLabel->setFrame(ui::Rect{0, headerHeight, w, kAmountHeight});
+    m_amountLabel->setText(fillFormat(kAmountFormat, m_book ? QMSafeString(m_book->review_amount) : std::string()));
+}
+
+std::shared_ptr<ui::TableViewCell> QMCommentDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                       const ui::IndexPath& indexPath)
+{
+    if (indexPath.section == 0) {
+        auto cell = tableView.dequeueReusableCell(kHeaderCell, indexPath);
+        fillHeader();
+        cell->contentView()->addSubview(m_bookDetailView);
+        cell->contentView()->addSubview(m_amountLabel);
+        return cell;
+    }
+    if (indexPath.section == reviewSection()) {
+        auto cell = std::static_pointer_cast<CommentDetailTableViewCell>(
+            tableView.dequeueReusableCell(CommentDetailTableViewCell::kReuseIdentifier, indexPath));
+        cell->setCellType(CommentDetailTableViewCell::kAreaReview);
+        cell->setIsExist(true);
+        cell->setDelegate(std::shared_ptr<QMPostCommentDelegate>(
+            std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this()),
+            static_cast<QMPostCommentDelegate*>(this)));
+        if (auto review = reviewAt(indexPath)) cell->refreshCellWithModel(*review, indexPath);
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<TJConsumeCell>(tableView.dequeueReusableCell(TJConsumeCell::kReuseIdentifier, indexPath));
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row >= kConsumeRows - 1) {
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
+        cell->refreshCellWithModel(nullptr, true, false);
+    } else {
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        const bool lastRecord = row + 1 == m_consumeArray.size();
+        cell->refreshCellWithModel(row < m_consumeArray.size() ? m_consumeArray[row] : nullptr, false, !lastRecord);
+    }
+    return cell;
+}
+
+double QMCommentDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    if (indexPath.section == 0) {
+        const std::optional<std::string> description = m_book ? m_book->book_description : std::nullopt;
+        return headerRowHeight(description, m_isClosed);
+    }
+    if (indexPath.section == reviewSection()) {
+        auto review = reviewAt(indexPath);
+        return review ? reviewRowHeight(*review) : 0;
+    }
+    return TJConsumeCell::kHeight;
+}
+
+double QMCommentDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    return !m_consumeArray.empty() && section == 1 ? kSeparatorHeight : 0;
+}
+
+std::shared_ptr<ui::View> QMCommentDetailViewController::viewForHeaderInSection(ui::TableView&, int section)
+{
+    if (!m_consumeArray.empty() && section == 1) return TJBaseView::defaultSeparatedView();
+    return nullptr;
+}
+
+void QMCommentDetailViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
+{
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    auto navigation = navigationController();
+    if (!navigation || indexPath.section == 0) return;
+    if (indexPath.section == reviewSection()) {
+        auto review = reviewAt(indexPath);
+        if (!review) return;
+        auto detail = QMBookCommentDetailViewController::create();
+        detail->setReview_id(QMSafeString(review->review_id));
+        detail->setIsBBS(false);
+        navigation->pushViewController(detail, ui::Animated::Yes);
+        return;
+    }
+    if (indexPath.row == kConsumeRows - 1) {
+        auto list = std::make_shared<TJConsumeViewController>();
+        list->setBook_id(m_bookId);
+        navigation->pushViewController(list, ui::Animated::Yes);
+    }
+}
+
+void QMCommentDetailViewController::reloadHeaderRow()
+{
+    if (m_tableView && m_tableView->numberOfSections() > 0)
+        m_tableView->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::None);
+}
+
+void QMCommentDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
+{
+    m_isClosed = isClosed;
+    reloadHeaderRow();
+}
+
+// --- reviews ----------------------------------------------------------------------------
+
+std::shared_ptr<QMReView> QMCommentDetailViewController::reviewAt(const ui::IndexPath& indexPath) const
+{
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return nullptr;
+    return m_dataArray[static_cast<size_t>(indexPath.row)];
+}
+
+void QMCommentDetailViewController::replaceReview(const std::shared_ptr<QMReView>& old, const nlohmann::json& data)
+{
+    // The review may have moved since the request left (a new page 0): find it again.
+    const auto it = std::find(m_dataArray.begin(), m_dataArray.end(), old);
+    if (it == m_dataArray.end()) return;
+    *it = QMReView::initWithDict(community::member(data, "review_info"));
+    if (m_tableView)
+        m_tableView->reloadRows({ui::IndexPath{reviewSection(), static_cast<int>(it - m_dataArray.begin())}},
+                                ui::TableViewRowAnimation::None);
+}
+
+void QMCommentDetailViewController::rateReview(const ui::IndexPath& indexPath, const char* path)
+{
+    auto review = reviewAt(indexPath);
+    if (!review) return;
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
+                                   {"login_token", QMSafeString(reader->login_token)},
+                                   {"review_id", QMSafeString(review->review_id)}};
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, path,
+        [weak, review](const nlohmann::json& data) {
+            if (auto screen = weak.lock()) screen->replaceReview(review, data);
+        },
+        [weak, review](const QMRequestFailure&) {
+            // The row's bar marked the tap already: show the review as it stands.
+            auto screen = weak.lock();
+            if (!screen || !screen->m_tableView) return;
+            const auto it = std::find(screen->m_dataArray.begin(), screen->m_dataArray.end(), review);
+            if (it != screen->m_dataArray.end())
+                screen->m_tableView->reloadRows(
+                    {ui::IndexPath{screen->reviewSection(), static_cast<int>(it - screen->m_dataArray.begin())}},
+                    ui::TableViewRowAnimation::None);
+        });
+}
+
+void QMCommentDetailViewController::praiseTheCommentAtindexPath(const ui::IndexPath& indexPath)
+{
+    rateReview(indexPath, "book/like_review");
+}
+
+void QMCommentDetailViewController::stepOnCommentAtindexPath(const ui::IndexPath& indexPath)
+{
+    rateReview(indexPath, "book/unlike_review");
+}
+
+void QMCommentDetailViewController::answerUpStairsAtIndexPath(const ui::IndexPath& indexPath)
+{
+    auto review = reviewAt(indexPath);
+    if (!review) return;
+    if (!m_commentView) {
+        m_commentView = QMCommentView::create();
+        m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(
+            std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this()),
+            static_cast<QMCommentDelegate*>(this)));
+        m_commentView->setAnswerComment(true);
+    }
+    m_replyTarget = review;
+    m_commentView->setReader_name(review->reader ? QMSafeString(review->reader->reader_name) : std::string());
+    m_commentView->setIndexPath(indexPath);
+    m_commentView->setType(0);
+    m_commentView->show();
+}
+
+void QMCommentDetailViewController::postCommentContentWith(const std::string& text, const ui::IndexPath&, unsigned long)
+{
+    if (!checkAccountBoundBeforePosting(shared_from_this())) return;
+    // The review chosen when the composer opened, wherever it stands now.
+    const auto review = m_replyTarget;
+    if (!review) return;
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
+                                   {"login_token", QMSafeString(reader->login_token)},
+                                   {"review_id", QMSafeString(review->review_id)},
+                                   {"comment_content", text}};
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, "book/add_review_comment",
+        [weak, review](const nlohmann::json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->replaceReview(review, data);
+            QMHandle::showAlertViewWith(kRepliedToast);
+        },
+        {});
+}
+
+void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath, bool follow)
+{
+    auto review = reviewAt(indexPath);
+    if (!review || !review->reader) return;
+    const bool shownAsFollowed = integerOf(review->reader->is_following) != 0;
+    auto weak = weakSelf();
+    followOrUnfollowReader(QMSafeString(review->reader->reader_id), follow, shownAsFollowed, [weak](bool ok) {
+        // A refused request puts the row's button (flipped at the tap) back.
+        if (auto screen = weak.lock(); screen && !ok && screen->m_tableView) screen->m_tableView->reloadData();
+    });
+}
+
+void QMCommentDetailViewController::attentionReaderAtIndexPath(const ui::IndexPath& indexPath)
+{
+    followAuthor(indexPath, true);
+}
+
+void QMCommentDetailViewController::cancelAttentionReaderAtIndexPath(const ui::IndexPath& indexPath)
+{
+    followAuthor(indexPath, false);
+}
+
+void QMCommentDetailViewController::gotoPersonalIndexPageAtIndexPath(const ui::IndexPath& indexPath)
+{
+    auto review = reviewAt(indexPath);
+    auto navigation = navigationController();
+    if (!review || !navigation) return;
+    const QMBaseModel author = review->reader ? *review->reader : QMBaseModel();
+    auto homepage = QMPersonalIndexViewController::create();
+    homepage->setReader_id(QMSafeString(author.reader_id));
+    homepage->setPersonalType(personalTypeForReader(author));
+    navigation->pushViewController(homepage, ui::Animated::Yes);
+}
+
+void QMCommentDetailViewController::reviewWritten(const ns::Notification& notification)
+{
+    auto review = std::static_pointer_cast<const QMReView>(notification.object);
+    if (!review || QMSafeString(review->review_id).empty()) {
+        // A success whose answer held no review: show what the server has instead of an
+        // empty row, and store no count that may be wrong.
+        m_currentPage = 1;
+        requestReviewPage(0);
+        return;
+    }
+    m_dataArray.insert(m_dataArray.begin(), std::make_shared<QMReView>(*review));
+    if (m_book) {
+        m_book->review_amount = std::to_string(integerOf(m_book->review_amount) + 1);
+        QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
+    }
+    if (m_tableView) m_tableView->reloadData();
+    if (m_amountLabel)
+        m_amountLabel->setText(fillFormat(kAmountFormat, m_book ? QMSafeString(m_book->review_amount) : std::string()));
+}
+
+void QMCommentDetailViewController::reviewChanged(const ns::Notification& notification)
+{
+    auto review = std::static_pointer_cast<const QMReView>(notification.object);
+    if (!review) return;
+    const std::string id = QMSafeString(review->review_id);
+    for (size_t i = 0; i < m_dataArray.size(); ++i) {
+        if (!m_dataArray[i] || QMSafeString(m_dataArray[i]->review_id) != id) continue;
+        m_dataArray[i] = std::make_shared<QMReView>(*review);
+        if (m_tableView)
+            m_tableView->reloadRows({ui::IndexPath{reviewSection(), static_cast<int>(i)}}, ui::TableViewRowAnimation::None);
+        return;
+    }
+}
+
+void QMCommentDetailViewController::attentionFlagChanged(const ns::Notification& notification)
+{
+    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
+                          flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+    for (auto& review : m_dataArray)
+        if (review && review->reader && QMSafeString(review->reader->reader_id) == readerId)
+            review->reader->is_following = followed ? "1" : "0";
+    if (m_tableView) m_tableView->reloadData();
+}
+
+// --- book actions -----------------------------------------------------------------------
+
+void QMCommentDetailViewController::startReadBook()
+{
+    auto navigation = navigationController();
+    if (!m_book || !navigation) return;
+    if (integerOf(m_book->is_inshelf) != 0) {
+        m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
+        QMBookDAL::updateReadTime(m_bookId, QMSafeString(m_book->read_time));
+    }
+    (void)ArchiveManager::archiveSaveLastestReadBook(m_book);
+    auto reader = std::make_shared<TJReaderController>();
+    reader->setBook(m_book);
+    reader->setIsFromCatalogue(false);
+    navigation->pushViewController(reader, ui::Animated::Yes);
+}
+
+void QMCommentDetailViewController::storeBookIntoBookShelf()
+{
+    const auto reader = QMUserBase::shareInstance();
+    if (integerOf(reader->vip_lv) <= 1) {
+        std::int64_t count = 0;
+        for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(reader->reader_id)))
+            if (shelf) count += static_cast<std::int64_t>(QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id)).size());
+        if (count >= kShelfLimit) {
+            QMHandle::showAlertViewWith(kShelfFullToast);
+            return;
+        }
+    }
+    auto weak = weakSelf();
+    putOnShelf([weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        QMHandle::showAlertViewWith(kStoredToast);
+        screen->reloadHeaderRow();
+    });
+}
+
+void QMCommentDetailViewController::putOnShelf(std::function<void()> then)
+{
+    auto weak = weakSelf();
+    TJBookDetailManager::putBookIntoTheBookShelf(
+        m_bookId,
+        [weak, then = std::move(then)](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (book) screen->m_book = std::move(book);
+            if (newest) screen->m_lastestChapter = std::move(newest);
+            if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            then();
+        },
+        {});
+}
+
+bool QMCommentDetailViewController::isAllowedPerformNexOperations()
+{
+    return m_book && integerOf(m_book->originate) == 1;
+}
+
+bool QMCommentDetailViewController::subscribeStateIsOpen()
+{
+    return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookId);
+}
+
+void QMCommentDetailViewController::postRecommendedVotesForBookWithNumber(std::int64_t count)
+{
+    if (!m_book) return;
+    loadingView()->startAnimating();
+    auto weak = weakSelf();
+    TJConsumeManager::tjConsumeRecommendBook(
+        m_book, count,
+        [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(kRecommendedToast);
+            screen->requestReviewPage(0);
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
+        });
+}
+
+void QMCommentDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t count)
+{
+    if (!m_book) return;
+    loadingView()->startAnimating();
+    auto weak = weakSelf();
+    TJConsumeManager::tjConsumeTicketBook(
+        m_book, count,
+        [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(kTicketToast);
+            screen->requestReviewPage(0);
+            screen->requestConsumeRecords();
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
+        });
+}
+
+void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t amount)
+{
+    if (!m_book) return;
+    loadingView()->startAnimating();
+    auto weak = weakSelf();
+    TJConsumeManager::tjConsumeAwardBook(
+        m_book, amount,
+        [weak](std::int64_t tickets) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast)
+                                                    : fillFormat(kAwardTicketsFormat, std::to_string(tickets)));
+            screen->requestReviewPage(0);
+            screen->requestConsumeRecords();
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
+        });
+}
+
+void QMCommentDetailViewController::subscribeForBook(bool wholeBook)
+{
+    if (!m_book) return;
+    if (integerOf(m_book->is_paid) == 0) {
+        QMHandle::showAlertViewWith(kFreeBookToast);
+        return;
+    }
+    auto weak = weakSelf();
+    if (!wholeBook) {
+        // Automatic subscription shelves the book whatever the shelf holds.
+        putOnShelf([weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, screen->m_bookId);
+            QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
+        });
+        return;
+    }
+    loadingView()->startAnimating();
+    TJConsumeManager::tjConsumeSubscribeAllOfBook(
+        m_book,
+        [weak](std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last, std::int64_t chapterCount,
+               std::int64_t price) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            if (chapterCount == 0) {
+                QMHandle::showAlertViewWith(kNothingToBuyToast);
+                return;
+            }
+            if (screen->m_detailBottomView)
+                screen->m_detailBottomView->displaySubscribeAllViewWithFirstChapter(first, last, chapterCount, price);
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
+        });
+}
+
+void QMCommentDetailViewController::closeAutoSubscribeChapter()
+{
+    TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, m_bookId);
+}
+
+void QMCommentDetailViewController::confirmSubscribeAllOfBook()
+{
+    if (!m_book) return;
+    loadingView()->startAnimating();
+    auto weak = weakSelf();
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
+        m_book,
+        [weak](std::shared_ptr<QMBook> book, std::int64_t tickets) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            if (book) screen->m_book = std::move(book);
+            if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
+                                                    : fillFormat(kBoughtTicketsFormat, std::to_string(tickets)));
+        },
+        [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(kBuyFailedToast);
+        });
+}
