@@ -1,0 +1,451 @@
+// The review area of a book against the fake book server: the fan-support section with
+// 0, 3 and 4 records; the header row's height and its count line; paging and 320001;
+// praise and a comment replacing the row; a written review on top with its stored
+// count; the follow state across rows; and the book actions: the shelf cap, automatic
+// subscription, a free book, nothing to buy, the reward texts and the whole-book
+// purchase.
+#include "community/CommentDetailTableViewCell.h"
+#include "community/QMBookCommentDetailViewController.h"
+#include "community/QMCommentDetailViewController.h"
+#include "community/QMCommentView.h"
+#include "community/QMFollowRule.h"
+#include "community/QMPostCommentViewController.h"
+#include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "frame/kit/QMAlertView.h"
+#include "reader/screen/TJReaderController.h"
+#include "store/detail/TJConsumeCell.h"
+#include "store/detail/TJConsumeViewController.h"
+#include "tests/community/CommunityServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using nlohmann::json;
+using Area = QMCommentDetailViewController;
+
+json author(const std::string& id, const std::string& following = "0")
+{
+    return {{"reader_id", id}, {"reader_name", "读者" + id}, {"gender", "1"}, {"is_following", following}};
+}
+
+json review(const std::string& id, const std::string& authorId = "", const std::string& likes = "0")
+{
+    return {{"review_id", id},     {"review_content", "书评" + id}, {"like_amount", likes}, {"unlike_amount", "0"},
+            {"comment_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"}, {"ctime", "2026-01-01 10:00:00"},
+            {"reader_info", author(authorId.empty() ? "a" + id : authorId)}};
+}
+
+json record(int i)
+{
+    return {{"operate_type", i % 2 ? "2" : "1"}, {"num", std::to_string(i + 1)}, {"operate_time", "2026-01-01 10:00:00"},
+            {"reader_info", author("f" + std::to_string(i))}};
+}
+
+class QMCommentDetailViewControllerTest : public test::CommunityServerFixture {
+protected:
+    QMCommentDetailViewControllerTest()
+    {
+        book = {{"book_id", "b1"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
+                {"originate", "1"},  {"is_paid", "1"},     {"book_description", ""}};
+        setReviews(2);
+        setRecords(0);
+    }
+    ~QMCommentDetailViewControllerTest() override { TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "b1"); }
+
+    // The review list answers pages of ten of `count` reviews.
+    void setReviews(int count, std::string authorOfAll = "")
+    {
+        server.route(Area::kReviewPathForTests, [=, this](const test::FakeRequest& r) {
+            const int page = std::atoi(r.field("page").c_str());
+            json list = json::array();
+            for (int i = page * 10; i < count && i < (page + 1) * 10; ++i)
+                list.push_back(review("v" + std::to_string(i), authorOfAll));
+            json data = {{"review_list", list}};
+            if (page == 0) {
+                data["book_info"] = book;
+                data["is_inshelf"] = "0";
+                data["up_reader_info"] = author("up");
+            }
+            return test::FakeAnswer::success(data);
+        });
+    }
+    void setRecords(int count)
+    {
+        json list = json::array();
+        for (int i = 0; i < count; ++i) list.push_back(record(i));
+        server.route("book/get_book_operate_list", test::FakeAnswer::success({{"consume_list", list}}));
+    }
+
+    void open()
+    {
+        screen = Area::create();
+        screen->setBook_id("b1");
+        navigation->pushViewController(screen, ui::Animated::No);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(runUntil([&] {
+            return server.requestCount(Area::kReviewPathForTests) >= 1 &&
+                   server.requestCount("book/get_book_operate_list") >= 1 && screen->book();
+        }));
+        settleRequests();
+        advance(0.5);
+    }
+
+    int rows(int section) { return screen->tableView()->numberOfRowsInSection(section); }
+    std::shared_ptr<CommentDetailTableViewCell> reviewRow(int row)
+    {
+        return std::dynamic_pointer_cast<CommentDetailTableViewCell>(
+            screen->tableView()->cellForRowAtIndexPath(ui::IndexPath{screen->reviewSection(), row}));
+    }
+    bool toastShown(const std::string& message) { return runUntil([&] { return driver->findByText(message) != nullptr; }); }
+    void clearToast() { advance(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5); }
+
+    json book;
+    std::shared_ptr<Area> screen;
+};
+
+TEST_F(QMCommentDetailViewControllerTest, FanSupportShowsUpToThreeRecordsAndTellsOfMore)
+{
+    struct Case {
+        int records;
+        int sections;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, {}},
+        {3, 3, {"【读者f0】", "【读者f1】", "【读者f2】"}},
+        {4, 3, {"【读者f0】", "【读者f1】", "【读者f2】", TJConsumeCell::kMoreText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        setRecords(c.records);
+        open();
+        EXPECT_EQ(screen->tableView()->numberOfSections(), c.sections);
+        EXPECT_EQ(rows(screen->reviewSection()), 2);
+        if (c.sections == 3) {
+            ASSERT_EQ(rows(1), static_cast<int>(c.lines.size()));
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                auto line = std::dynamic_pointer_cast<TJConsumeCell>(
+                    screen->tableView()->cellForRowAtIndexPath(ui::IndexPath{1, static_cast<int>(i)}));
+                ASSERT_TRUE(line);
+                EXPECT_EQ(line->label()->text().rfind(c.lines[i], 0), 0u) << line->label()->text();
+                // A dotted rule but under the last record received and the "更多..." line.
+                EXPECT_EQ(line->isDottedLine(), i < 3 && i + 1 != static_cast<size_t>(c.records)) << i;
+            }
+        }
+        if (c.records == 4) {
+            screen->didSelectRowAtIndexPath(*screen->tableView(), ui::IndexPath{1, 3});
+            advance(0.5);
+            auto list = std::dynamic_pointer_cast<TJConsumeViewController>(navigation->topViewController());
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->book_id(), "b1");
+            navigation->popViewController(ui::Animated::No);
+        }
+        navigation->popViewController(ui::Animated::No);
+        advance(0.5);
+    }
+}
+
+TEST_F(QMCommentDetailViewControllerTest, TheHeaderRowHoldsTheBookViewAndTheCountLine)
+{
+    const std::string ninetyPoints = [] {
+        // Grow an introduction until it measures just over 90 pt folded.
+        std::string text;
+        while (BookDetailView::heightForDescription(text + "字", true) == BookDetailView::heightForDescription(text + "字", false))
+            text += "字字字字字字字字字字";
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        std::string description;
+        bool isClosed;
+    };
+    const std::vector<Case> cases = {
+        {"no introduction", "", true},
+        {"blanks and tabs", " \t ", false},
+        {"short", "一段简介", true},
+        {"long, folded", ninetyPoints, true},
+        {"long, open", ninetyPoints, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(Area::headerRowHeight(c.description, c.isClosed),
+                         BookDetailView::heightForDescription(c.description, c.isClosed) + 33);
+    }
+    EXPECT_DOUBLE_EQ(Area::headerRowHeight("", true), BookDetailView::kNoIntroductionHeight + 33);
+
+    open();
+    const ui::Rect row = screen->tableView()->rectForRowAtIndexPath(ui::IndexPath{0, 0});
+    EXPECT_DOUBLE_EQ(row.size.height, Area::headerRowHeight("", true));
+    ASSERT_TRUE(screen->amountLabel());
+    EXPECT_EQ(screen->amountLabel()->text(), "共2条书评");
+    // The count line shows whole inside its row.
+    const ui::Rect shown = driver->visibleRect(screen->amountLabel());
+    EXPECT_DOUBLE_EQ(shown.size.height, 33);
+    EXPECT_DOUBLE_EQ(screen->amountLabel()->frame().maxY(), row.size.height);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, ReviewsComePageByPageAnd320001ClosesTheArea)
+{
+    setReviews(15);
+    open();
+    EXPECT_EQ(rows(1), 10);
+    const auto first = server.lastRequestTo(Area::kReviewPathForTests);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->field("page"), "0");
+    EXPECT_EQ(first->field("count"), "10");
+    EXPECT_EQ(first->field("book_id"), "b1");
+    EXPECT_EQ(server.lastRequestTo("book/get_book_operate_list")->field("count"), "4");
+
+    screen->footer()->beginRefreshing();
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), "1");
+    EXPECT_EQ(rows(1), 15);
+    EXPECT_EQ(screen->currentPage(), 2);
+    // A pull-down starts again from page 0.
+    screen->header()->beginRefreshing();
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(rows(1), 10);
+    EXPECT_EQ(screen->currentPage(), 1);
+
+    // Load-more answered 320001 closes the area.
+    server.route(Area::kReviewPathForTests, test::FakeAnswer::failure("320001", "书籍已下架"));
+    screen->footer()->beginRefreshing();
+    settleRequests();
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), owner);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheServersRecord)
+{
+    open();
+    server.route("book/like_review", test::FakeAnswer::success({{"review_info", review("v1", "", "9")}}));
+    screen->praiseTheCommentAtindexPath(ui::IndexPath{1, 1});
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(server.lastRequestTo("book/like_review")->field("review_id"), "v1");
+    EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "9");
+
+    // Replying to a second review shows its author in the composer.
+    screen->answerUpStairsAtIndexPath(ui::IndexPath{1, 0});
+    advance(0.5);
+    screen->commentView()->dismiss();
+    screen->answerUpStairsAtIndexPath(ui::IndexPath{1, 1});
+    advance(0.5);
+    EXPECT_EQ(screen->commentView()->reader_name(), "读者av1");
+    json commented = review("v1");
+    commented["comment_amount"] = "4";
+    server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", commented}}));
+    writeInComposer("写得好");
+    settleRequests();
+    EXPECT_TRUE(toastShown(Area::kRepliedToast));
+    const auto request = server.lastRequestTo("book/add_review_comment");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("comment_content"), "写得好");
+    EXPECT_EQ(request->field("review_id"), "v1");
+    EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4");
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsStored)
+{
+    QMBook stored(book);
+    QMBookDAL::updateCoreModel(stored);
+    open();
+    auto written = std::make_shared<QMReView>(review("new"));
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, written);
+    EXPECT_EQ(rows(1), 3);
+    EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
+    EXPECT_EQ(screen->amountLabel()->text(), "共3条书评");
+    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+
+    // An answer without its review: page 0 again, no empty row, no count stored.
+    server.clearRequests();
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                 std::make_shared<QMReView>());
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), "0");
+    EXPECT_EQ(rows(1), 2);
+    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+
+    // The detail's record replaces its review; one without a review changes nothing.
+    ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification,
+                                                 std::make_shared<QMReView>(review("v0", "", "5")));
+    EXPECT_EQ(screen->dataArray()[0]->like_amount.value_or(""), "5");
+    ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification);
+    EXPECT_EQ(rows(1), 2);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, FollowingAnAuthorMarksEveryReviewOfTheirs)
+{
+    setReviews(3, "same");
+    open();
+    server.route("reader/follow", test::FakeAnswer::failure("200001", "关注不了"));
+    screen->attentionReaderAtIndexPath(ui::IndexPath{1, 0});
+    ASSERT_TRUE(clientToast("关注不了"));
+    advance(0.5);
+    for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "0");
+
+    server.route("reader/follow", test::FakeAnswer::success());
+    screen->attentionReaderAtIndexPath(ui::IndexPath{1, 2});
+    settleRequests();
+    EXPECT_TRUE(toastShown(QMFollowRule::kFollowedToast));
+    for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "1");
+    EXPECT_EQ(server.lastRequestTo("reader/follow")->field("reader_id"), "same");
+}
+
+class QMCommentDetailActionsTest : public QMCommentDetailViewControllerTest {
+protected:
+    // `count` books on the reader's first shelf.
+    void shelve(int count)
+    {
+        BookShelf shelf("我的书架", "s1");
+        shelf.reader_id = "me";
+        QMBookShelfDAL::updateTableWith(shelf);
+        QMBookDAL::ModelList books;
+        for (int i = 0; i < count; ++i) {
+            auto b = std::make_shared<QMBook>(json{{"book_id", "k" + std::to_string(i)}});
+            b->is_inshelf_id = "s1";
+            books.push_back(b);
+        }
+        QMBookDAL::rewriteBooksInShelf("s1", books, true);
+    }
+    void setVip(const char* level)
+    {
+        QMUserBase reader = *QMUserBase::shareInstance();
+        reader.vip_lv = level;
+        QMUserBase::shareInstance()->setuserBaseWith(reader);
+    }
+};
+
+TEST_F(QMCommentDetailActionsTest, TheShelfButtonKeepsTheCapOfFiftyBooksButAutomaticSubscriptionPassesIt)
+{
+    server.route("bookshelf/favor", test::FakeAnswer::success({{"reader_book_info", {{"book_info", book}}}}));
+    struct Case {
+        int books;
+        const char* vip;
+        bool added;
+    };
+    for (const Case& c : {Case{49, "0", true}, Case{50, "1", false}, Case{50, "2", true}}) {
+        SCOPED_TRACE(std::to_string(c.books) + " books, VIP " + c.vip);
+        shelve(c.books);
+        setVip(c.vip);
+        open();
+        server.clearRequests();
+        clearToast();
+        screen->storeBookIntoBookShelf();
+        settleRequests();
+        EXPECT_EQ(server.requestCount("bookshelf/favor"), c.added ? 1u : 0u);
+        EXPECT_TRUE(toastShown(c.added ? Area::kStoredToast : Area::kShelfFullToast));
+        if (c.added) {
+            EXPECT_EQ(screen->bookDetailView()->storeButton->currentTitle(), BookDetailView::kStoredTitle);
+        }
+        navigation->popViewController(ui::Animated::No);
+        advance(0.5);
+    }
+
+    // Automatic subscription at 50 books: shelved, flagged, told.
+    shelve(50);
+    setVip("0");
+    open();
+    server.clearRequests();
+    screen->subscribeForBook(false);
+    settleRequests();
+    EXPECT_EQ(server.requestCount("bookshelf/favor"), 1u);
+    EXPECT_TRUE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+    EXPECT_TRUE(screen->subscribeStateIsOpen());
+    EXPECT_TRUE(toastShown(Area::kAutoSubscribeTitle));
+    screen->closeAutoSubscribeChapter();
+    EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+}
+
+TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
+{
+    book["is_paid"] = "0";
+    open();
+    // A free book refuses both kinds of subscription before any request.
+    server.clearRequests();
+    for (bool whole : {false, true}) {
+        clearToast();
+        screen->subscribeForBook(whole);
+        EXPECT_TRUE(toastShown(Area::kFreeBookToast));
+    }
+    settleRequests();
+    EXPECT_EQ(server.requestCount(), 0u);
+    navigation->popViewController(ui::Animated::No);
+    advance(0.5);
+
+    book["is_paid"] = "1";
+    open();
+    server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "0"}}}}));
+    screen->subscribeForBook(true);
+    settleRequests();
+    EXPECT_TRUE(toastShown(Area::kNothingToBuyToast));
+    advance(0.5);
+    EXPECT_EQ(screen->loadingView()->superview(), nullptr) << "the loading view goes";
+
+    struct Reward {
+        int ticketsAfter;
+        std::string toast;
+    };
+    for (const Reward& r : {Reward{0, Area::kAwardToast}, Reward{2, "打赏成功，获得2张月票"}}) {
+        clearToast();
+        QMUserBase reader = *QMUserBase::shareInstance();
+        reader.rest_yp = "0";
+        QMUserBase::shareInstance()->setuserBaseWith(reader);
+        server.route("book/reward", test::FakeAnswer::success({{"prop_info", {{"rest_yp", std::to_string(r.ticketsAfter)}}}}));
+        server.clearRequests();
+        screen->exceptionalForBookWithNumber(100);
+        settleRequests();
+        EXPECT_TRUE(toastShown(r.toast));
+        // Page 0 and the fan support are asked again.
+        EXPECT_TRUE(runUntil([&] {
+            return server.requestCount(Area::kReviewPathForTests) == 1 && server.requestCount("book/get_book_operate_list") == 1;
+        }));
+    }
+
+    clearToast();
+    server.route("book/give_recommend", test::FakeAnswer::success());
+    screen->postRecommendedVotesForBookWithNumber(1);
+    settleRequests();
+    EXPECT_TRUE(toastShown(Area::kRecommendedToast));
+
+    // The whole book: bought, or failed with its own toast.
+    clearToast();
+    server.route("book/buy", test::FakeAnswer::success({{"book_info", {{"book_info", book}}}}));
+    screen->confirmSubscribeAllOfBook();
+    settleRequests();
+    EXPECT_TRUE(toastShown(Area::kBoughtToast));
+    EXPECT_EQ(screen->bookDetailView()->storeButton->currentTitle(), BookDetailView::kStoredTitle);
+    clearToast();
+    server.route("book/buy", test::FakeAnswer::failure("200001", "余额不足"));
+    screen->confirmSubscribeAllOfBook();
+    settleRequests();
+    EXPECT_TRUE(toastShown(Area::kBuyFailedToast));
+    advance(0.5);
+    EXPECT_EQ(screen->loadingView()->superview(), nullptr) << "the loading view goes";
+}
+
+TEST_F(QMCommentDetailActionsTest, ReadingOpensTheReaderAndThePenOpensTheWriter)
+{
+    open();
+    screen->startReadBook();
+    advance(0.5);
+    auto reader = std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController());
+    ASSERT_TRUE(reader);
+    navigation->popViewController(ui::Animated::No);
+    advance(0.5);
+    ASSERT_TRUE(driver->tapName(Area::kWriteImageName));
+    advance(0.5);
+    auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->book_id(), "b1");
+}
+
+} // namespace
