@@ -236,6 +236,14 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
     return Envelope::success(answer);
 }
 
+// A book's latest fan support: the demo keeps no record of tickets cast or rewards
+// given, so a known book has none to list.
+Envelope operateList(DemoService& service, const DemoService::Call& call)
+{
+    if (!service.library().book(call.field("book_id"))) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    return Envelope::success({{"consume_list", json::array()}});
+}
+
 Envelope addReview(DemoService& service, const DemoService::Call& call)
 {
     if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
@@ -280,6 +288,7 @@ std::vector<DemoService::Route> reviewRoutes()
     return {
         {"book/get_review_list", L::Required, &reviewList},
         {"book/add_review", L::Required, &addReview},
+        {"book/get_book_operate_list", L::Required, &operateList},
         {"bbs/add_bbs", L::Required, &addPost},
         {"book/get_review_comment_list", L::Required, &mode<commentList, false>},
         {"bbs/get_bbs_comment_list", L::Required, &mode<commentList, true>},

@@ -142,6 +142,10 @@ TEST_F(ReviewListRoutesTest, ABooksReviewsComeWithTheBookOnPageZeroOnly)
     EXPECT_TRUE(past.data["review_list"].empty());
 
     EXPECT_EQ(call("book/get_review_list", me, {{"book_id", "no-such-book"}, {"page", "0"}}).code, "320001");
+    const Envelope support = call("book/get_book_operate_list", me, {{"book_id", firstBookId()}, {"page", "0"}, {"count", "4"}});
+    ASSERT_EQ(support.code, kResultCodeSuccess);
+    EXPECT_TRUE(support.data["consume_list"].is_array());
+    EXPECT_NE(call("book/get_book_operate_list", me, {{"book_id", "no-such-book"}}).code, kResultCodeSuccess);
     const std::string last = service->library().books().back().bookId;
     EXPECT_EQ(call("book/get_review_list", me, {{"book_id", last}, {"page", "0"}}).data.value("is_inshelf", ""), "0");
 }
