@@ -11,10 +11,7 @@
 
 namespace {
 
-struct Picture {
-    ui::Size size;
-    std::function<void(ui::GraphicsContext&)> paint;
-};
+using Picture = ui::DrawnPictures::Picture;
 
 const std::map<std::string, Picture, std::less<>>& pictures()
 {
@@ -52,14 +49,8 @@ const std::map<std::string, Picture, std::less<>>& pictures()
 
 ui::Image::Ptr TJStoreImages::drawnImage(std::string_view name)
 {
-    static std::map<std::string, ui::Image::Ptr, std::less<>> cache;
-    if (auto found = cache.find(name); found != cache.end()) return found->second;
-    const auto& table = pictures();
-    const auto picture = table.find(name);
-    if (picture == table.end()) return nullptr;
-    auto image = ui::ImageRenderer::render(picture->second.size, 2, picture->second.paint);
-    cache.emplace(std::string(name), image);
-    return image;
+    static ui::DrawnPictures drawn(pictures());
+    return drawn.image(name);
 }
 
 ui::Image::Ptr TJStoreImages::imageNamed(std::string_view name)

@@ -10,10 +10,7 @@
 
 namespace {
 
-struct Picture {
-    ui::Size size;
-    std::function<void(ui::GraphicsContext&)> paint;
-};
+using Picture = ui::DrawnPictures::Picture;
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.8)
 {
@@ -61,13 +58,7 @@ const std::map<std::string, Picture, std::less<>>& pictures()
 ui::Image::Ptr TJLibraryImages::imageNamed(std::string_view name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
-    static std::map<std::string, ui::Image::Ptr, std::less<>> cache;
-    if (auto found = cache.find(name); found != cache.end()) return found->second;
-    const auto& table = pictures();
-    if (const auto picture = table.find(name); picture != table.end()) {
-        auto image = ui::ImageRenderer::render(picture->second.size, 2, picture->second.paint);
-        cache.emplace(std::string(name), image);
-        return image;
-    }
+    static ui::DrawnPictures drawn(pictures());
+    if (auto image = drawn.image(name)) return image;
     return TJShelfImages::imageNamed(name);
 }

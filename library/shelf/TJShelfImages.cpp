@@ -11,10 +11,7 @@ namespace {
 
 using Painter = std::function<void(ui::GraphicsContext&)>;
 
-struct Picture {
-    ui::Size size;
-    Painter paint;
-};
+using Picture = ui::DrawnPictures::Picture;
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.6)
 {
@@ -141,14 +138,8 @@ const std::map<std::string, Picture, std::less<>>& pictures()
 
 ui::Image::Ptr TJShelfImages::drawnImage(std::string_view name)
 {
-    static std::map<std::string, ui::Image::Ptr, std::less<>> cache;
-    if (auto found = cache.find(name); found != cache.end()) return found->second;
-    const auto& table = pictures();
-    const auto picture = table.find(name);
-    if (picture == table.end()) return nullptr;
-    auto image = ui::ImageRenderer::render(picture->second.size, 2, picture->second.paint);
-    cache.emplace(std::string(name), image);
-    return image;
+    static ui::DrawnPictures drawn(pictures());
+    return drawn.image(name);
 }
 
 ui::Image::Ptr TJShelfImages::imageNamed(std::string_view name)

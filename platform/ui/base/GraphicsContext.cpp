@@ -416,4 +416,14 @@ Image::Ptr ImageRenderer::render(Size size, double scale, const std::function<vo
     return renderer.finishImage();
 }
 
+Image::Ptr DrawnPictures::image(std::string_view name)
+{
+    if (auto found = m_drawn.find(name); found != m_drawn.end()) return found->second;
+    const auto picture = m_table.find(name);
+    if (picture == m_table.end()) return nullptr;
+    auto image = ImageRenderer::render(picture->second.size, 2, picture->second.paint);
+    m_drawn.emplace(std::string(name), image);
+    return image;
+}
+
 } // namespace ui

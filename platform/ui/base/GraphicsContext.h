@@ -10,7 +10,10 @@
 #include "platform/ui/base/Image.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -129,6 +132,25 @@ private:
     std::unique_ptr<GraphicsContext> m_context;
     double m_scale;
     bool m_empty = false;
+};
+
+// Pictures drawn in code, found by name: each is rendered once, at 2x, when first asked
+// for, and kept. Main queue only.
+class DrawnPictures {
+public:
+    struct Picture {
+        Size size;
+        std::function<void(GraphicsContext&)> paint;
+    };
+    using Table = std::map<std::string, Picture, std::less<>>;
+
+    explicit DrawnPictures(Table table) : m_table(std::move(table)) {}
+    // Nothing when the table has no picture of that name.
+    Image::Ptr image(std::string_view name);
+
+private:
+    Table m_table;
+    std::map<std::string, Image::Ptr, std::less<>> m_drawn;
 };
 
 } // namespace ui
