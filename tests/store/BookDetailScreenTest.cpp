@@ -255,6 +255,8 @@ TEST_F(BookDetailScreenTest, TheFansStripShowsOnlyForOneFanOrMoreWheneverItsAnsw
         serveBook(bookInfo("b1", "测试之书", "6"));
         server.route("book/get_book_fans_list", FakeAnswer::success(c.answer));
         auto detail = openLoaded("b1");
+        // The fans answer comes on its own, maybe after the book's.
+        driver->waitUntil([&] { return detail->tableView()->numberOfRowsInSection(0) == c.rows; }, 3);
         EXPECT_EQ(detail->tableView()->numberOfRowsInSection(0), c.rows) << c.answer.dump();
         navigation->popViewController(ui::Animated::No);
     }

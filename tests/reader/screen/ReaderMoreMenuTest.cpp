@@ -356,6 +356,8 @@ TEST_F(ReaderMoreMenuTest, AShareRequestThatBringsNoRecordStopsTheLoadingViewAnd
         EXPECT_TRUE(loadingShown());
         ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_share_info") == asked + 1; }, 5));
         ++asked;
+        // The answer has reached the app, not only the server the request.
+        ASSERT_TRUE(settleRequests());
         driver->wait(1);
         EXPECT_FALSE(loadingShown());
         EXPECT_FALSE(reader->shareInfo());
