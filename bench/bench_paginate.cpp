@@ -6,18 +6,14 @@
 // with the text as the plain layout's does: each ratio should stay within 1.2.
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/text/FontResolver.h"
 #include "reader/engine/TJPaginateManager.h"
 
+#include "bench/ChapterText.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -32,53 +28,7 @@ constexpr double kPageWidth = 325, kPageHeight = 587;
 constexpr std::size_t kChapterSizes[] = {4000, 100000, 400000};
 const ui::Font kFont = UIFontCategory::readerTextFontSize(kFontSize, 0, false);
 
-// Verses from the Tang poems of fortunes-zh (colour codes and separators dropped, the
-// poems repeated as often as needed), else generated ideographs; cut at `characters`.
-std::string makeChapter(std::size_t characters)
-{
-    std::string source;
-    std::ifstream in("/usr/share/games/fortunes/tang300.u8");
-    for (std::string line; std::getline(in, line);) {
-        if (line == "%") continue;
-        std::string clean;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\x1b') { // ESC [ ... m
-                while (i < line.size() && line[i] != 'm') ++i;
-                continue;
-            }
-            clean += line[i];
-        }
-        if (!clean.empty()) source += "\xE3\x80\x80\xE3\x80\x80" + clean + "\n";
-    }
-    if (source.empty()) {
-        for (int i = 0; i < 5000; ++i) {
-            char32_t c = U'\u4E00' + static_cast<char32_t>((i * 7919) % 20000);
-            source += static_cast<char>(0xE0 | (c >> 12));
-            source += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            source += static_cast<char>(0x80 | (c & 0x3F));
-            if (i % 97 == 96) source += "\n";
-        }
-    }
-    std::string chapter;
-    std::size_t count = 0;
-    for (std::size_t i = 0; count < characters; ++count) {
-        if (i >= source.size()) i = 0;
-        std::size_t n = (static_cast<unsigned char>(source[i]) & 0x80) == 0 ? 1
-                        : (static_cast<unsigned char>(source[i]) & 0xE0) == 0xC0 ? 2
-                        : (static_cast<unsigned char>(source[i]) & 0xF0) == 0xE0 ? 3 : 4;
-        chapter += source.substr(i, n);
-        i += n;
-    }
-    return chapter;
-}
-
-const std::string& chapter(std::size_t characters)
-{
-    static std::map<std::size_t, std::string> texts;
-    auto it = texts.find(characters);
-    if (it == texts.end()) it = texts.emplace(characters, makeChapter(characters)).first;
-    return it->second;
-}
+const std::string& chapter(std::size_t characters) { return bench::chapterText(characters); }
 
 void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
 {
@@ -96,23 +46,7 @@ void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
 }
 void BM_PlainPangoLayout(benchmark::State& state, std::size_t characters)
 {
-    const std::string& text = chapter(characters);
-    auto font = text::FontResolver::descriptionForFont(kFont);
-    int lines = 0;
-    for (auto _ : state) {
-        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        pango_cairo_context_set_resolution(context, 72);
-        PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_font_description(layout, font.get());
-        pango_layout_set_width(layout, static_cast<int>(kPageWidth * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        lines = pango_layout_get_line_count(layout);
-        benchmark::DoNotOptimize(lines);
-        g_object_unref(layout);
-        g_object_unref(context);
-    }
-    state.counters["lines"] = lines;
+    bench::plainPangoLayout(state, chapter(characters), kFont, kPageWidth);
 }
 
 std::string name(const char* what, std::size_t characters)
