@@ -109,7 +109,12 @@ TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewContr
 {
 }
 
-TJPageController::~TJPageController() = default;
+TJPageController::~TJPageController()
+{
+    // The guide lies on the window, above every screen: a reader closed before it was
+    // tapped away (by a route that pops it) must not leave it covering the app.
+    if (auto guide = m_guideView.lock()) guide->removeFromSuperview();
+}
 
 TJPageController::Ptr TJPageController::initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
                                                                std::string bookId)

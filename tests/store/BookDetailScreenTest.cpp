@@ -409,9 +409,9 @@ TEST_F(BookDetailScreenTest, ReadingNowStoresTheReadTimeOnlyForAShelfBookAndArch
         serveBook(bookInfo("b1", "测试之书", "3"), {{"is_inshelf", inShelf}});
         auto detail = openLoaded("b1");
         ASSERT_TRUE(driver->tap("立即阅读"));
-        driver->wait(1);
+        // The reader is pushed once the archive has been read on its queue: wait for it, not a fixed time.
+        ASSERT_TRUE(driver->waitUntil([&] { return std::dynamic_pointer_cast<TJReaderController>(top()) != nullptr; }, 10));
         auto reader = std::dynamic_pointer_cast<TJReaderController>(top());
-        ASSERT_TRUE(reader);
         EXPECT_FALSE(reader->isFromCatalogue());
         EXPECT_EQ(reader->book(), detail->book()) << "the same record";
         EXPECT_TRUE(hasEvent("detail_read"));

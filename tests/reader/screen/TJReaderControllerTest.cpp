@@ -206,6 +206,22 @@ TEST_F(ReaderScreenTest, TopStripShowsZeroPercentForABookWithoutWordCount)
     }
 }
 
+TEST_F(ReaderScreenTest, AReaderClosedUnderItsGuideTakesTheGuideAlong)
+{
+    TJUserDefaults::shareInstance().tj_setBool(false, TJUserDefaults::kReadGiudeCompleted);
+    std::weak_ptr<ui::View> guide;
+    {
+        auto reader = push(shelfBook());
+        ASSERT_TRUE(driver->waitUntil([&] { return reader->pageController()->guideViewForTesting() != nullptr; }, 5));
+        guide = reader->pageController()->guideViewForTesting();
+        navigation->popViewController(ui::Animated::No);
+    }
+    ASSERT_TRUE(driver->waitUntil([&] { return !guide.lock() || !guide.lock()->superview(); }, 5))
+        << "the dark guide would cover every screen";
+    EXPECT_FALSE(TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted))
+        << "not seen to the end: it shows again next time";
+}
+
 TEST_F(ReaderScreenTest, AStoredChapterMissingFromTheCatalogueAlertsUnderTheNoticeTitleAndLeaves)
 {
     // The stored position names a chapter the book does not have (any more).
