@@ -25,7 +25,10 @@ if(FOLVANE_LLD)
 endif()
 if(FOLVANE_SANITIZE)
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(folvane_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizers' checks carry static records full of pointers: as position-independent
+  # executables every test binary held about 140 MB of relocations. Fixed addresses drop
+  # them, a third of each binary, and link faster.
+  target_link_options(folvane_options INTERFACE -fsanitize=address,undefined -no-pie)
 endif()
 # The fuzz build instruments every source for libFuzzer's coverage; only the fuzz
 # programs link libFuzzer itself (fuzz/CMakeLists.txt).

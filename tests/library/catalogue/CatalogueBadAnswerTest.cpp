@@ -2,9 +2,11 @@
 // list and to a volume's chapter list while the catalogue screen refreshes a stored
 // catalogue. The stored catalogue stays in view without a failed panel, and nothing
 // stored changes (but what the sound answers before the bad one bring).
+#include "core/QMConfig.h"
 #include "library/TJCatalogueManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "frame/kit/NaviState.h"
+#include "platform/foundation/Sandbox.h"
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
@@ -23,6 +25,10 @@ class CatalogueBadAnswerTest : public librarytest::LibraryScreenFixture {
 protected:
     CatalogueBadAnswerTest()
     {
+        // A small answer limit, so that the huge body need not be megabytes.
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            "max_answer_bytes = 65536\n"));
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         catalogue.install(server);
         bool done = false;
         auto subscription = TJCatalogueManager::refreshCatalogueWithBookId("b1").subscribeNext(
