@@ -420,19 +420,59 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
         [failuer](const QMRequestFailure&) { call(failuer); });
 }
 
+namespace {
+
+TJShelfModelManager::WipeHook& wipeHook()
+{
+    static TJShelfModelManager::WipeHook hook;
+    return hook;
+}
+
+} // namespace
+
+void TJShelfModelManager::setWipeHook(WipeHook hook)
+{
+    wipeHook() = std::move(hook);
+}
+
 void TJShelfModelManager::wipeBookLocally(const std::string& bookId)
 {
-    QMBookDAL::deleteBookWith(bookId);
-    QMChapterDAL::deleteAllChapterWith(bookId);
-    QMBookMarkDAL::deleteAllMark(bookId);
-    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
+    // A download still running would write the book's rows and files again.
+    TJDownloadManager::shareInstance()->removeDownloadBook(bookId);
+
+    // The book's rows go together: a process killed midway leaves them all or none,
+    // never a catalogue without its book or marks of a book no longer stored.
+    const auto& hook = wipeHook();
+    const auto at = [&](WipePoint point) {
+        if (hook) hook(point);
+    };
+    const std::pair<QMSQLStatement, WipePoint> deletions[] = {
+        {{"delete from " + QMBookDAL::table() + " where book_id = ?", {bookId}}, WipePoint::BookDeleted},
+        {{"delete from " + QMChapterDAL::table() + " where book_id = ?", {bookId}}, WipePoint::ChaptersDeleted},
+        {{"delete from " + QMQuoteIdentifier(QMBookMarkDAL::kTableName) + " where book_id = ?", {bookId}}, WipePoint::MarksDeleted},
+        {{"delete from " + QMDivisionDAL::table() + " where book_id = ?", {bookId}}, WipePoint::DivisionsDeleted},
+    };
+    const bool committed = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        at(WipePoint::Began);
+        for (const auto& [statement, point] : deletions) {
+            if (!conn.executeUpdate(statement)) return;
+            at(point);
+        }
+        rollback = false;
+    });
+    // The files go only once the rows are gone: a wipe that did not commit leaves the
+    // book whole and readable, and a kill after the commit leaves at most files that
+    // no row points to, which the next wipe of the same book removes.
+    if (!committed) return;
+    at(WipePoint::Committed);
     QMCommonManager::deleteReadInfoWith(bookId);
     FileManager::deleteBookWithName(bookId);
     ArchiveManager::deleteReadChapter(bookId);
     ArchiveManager::deleteLastestChapter(bookId);
-    TJDownloadManager::shareInstance()->removeDownloadBook(bookId);
     TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBookReadLastTimeAppend, bookId);
     TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, bookId);
+    at(WipePoint::FilesRemoved);
 }
 
 void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetView, Block success, Block failuer)

@@ -55,6 +55,14 @@ public:
 
     static std::shared_ptr<TJShelfModelManager> create();
 
+    // The points a book's local wipe passes: its four row deletions run inside one
+    // transaction (Began to DivisionsDeleted), then the commit, then the files and
+    // flags outside the database are removed. A hook sees each point (the kill tests
+    // stop the process there); empty by default.
+    enum class WipePoint { Began, BookDeleted, ChaptersDeleted, MarksDeleted, DivisionsDeleted, Committed, FilesRemoved };
+    using WipeHook = std::function<void(WipePoint point)>;
+    static void setWipeHook(WipeHook hook);
+
     // Queries: answers from memory, no side effects.
     std::vector<ShelfPtr> managerShelfArray() const { return shelfArray; }
     std::vector<QMCarousel> managerCarouselArray() const { return carouselArray; }
