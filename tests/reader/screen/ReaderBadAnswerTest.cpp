@@ -1,0 +1,272 @@
+// The reader's rows of the bad-answer table: each kind of bad answer to the catalogue
+// refresh a reopened book makes (its volume list and a volume's chapter list) and to
+// the chapter fetch of a book whose catalogue is stored without texts. A bad refresh
+// leaves the stored chapter on the pages; a bad chapter fetch shows the failed panel,
+// whose retry then loads the chapter. Nothing stored changes but what opening a book
+// itself writes.
+#include "tests/reader/screen/ReaderScreenFixture.h"
+
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJChapterFile.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/TJDanmuData.h"
+#include "frame/kit/LoadingFailedView.h"
+#include "library/TJCatalogueManager.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/BadAnswers.h"
+
+#include <gtest/gtest.h>
+
+namespace readertest {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kVolumeListPath = "book/get_division_list";
+constexpr const char* kChapterListPath = "chapter/get_updated_chapter_by_division_id";
+constexpr const char* kChapterTextPath = "chapter/get_chapter_info";
+constexpr std::string_view kCountsPath = TJDanmuData::kTsukkomiNumPath;
+constexpr std::string_view kShortListPath = TJDanmuData::kShortTsukkomiListPath;
+
+struct ReaderRow {
+    const char* path;
+    test::BadAnswer kind;
+};
+
+class ReaderBadAnswerTest : public ReaderScreenTest {
+protected:
+    ReaderBadAnswerTest()
+    {
+        // A small answer limit, so that the huge body need not be megabytes.
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            "max_answer_bytes = 65536\n"));
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    }
+
+    // The catalogue the server gives now: the stored three chapters and a fourth one,
+    // newer, so that any part of an answer taken shows.
+    static json soundData(const std::string& path, const test::FakeRequest& request)
+    {
+        if (path == kVolumeListPath)
+            return {{"division_list",
+                     {{{"division_id", kDivisionId},
+                       {"book_id", kBookId},
+                       {"division_index", 1},
+                       {"division_name", "第1卷"},
+                       {"max_update_time", "2024-02-01 10:00:00"},
+                       {"max_chapter_index", 4}}}}};
+        if (path == kChapterListPath) {
+            json fourth = chapterJSON(4);
+            fourth["uptime"] = "2024-02-01 10:00:00";
+            return {{"max_update_time", "2024-02-01 10:00:00"},
+                    {"max_chapter_index", 4},
+                    {"chapter_list", {chapterJSON(1), chapterJSON(2), chapterJSON(3), fourth}}};
+        }
+        if (path == kCountsPath)
+            return {{"tsukkomi_num_info",
+                     {{{"paragraph_index", "1"}, {"tsukkomi_num", "2"}}, {{"paragraph_index", "3"}, {"tsukkomi_num", "1"}}}}};
+        if (path == kShortListPath) {
+            json list = json::array();
+            for (int i = 1; i <= 3; ++i)
+                list.push_back({{"A", ""}, {"I", std::to_string(i)}, {"C", "第" + std::to_string(i) + "条弹幕"}, {"G", 1}});
+            return {{"total_num", 3}, {"tsukkomi_list", list}};
+        }
+        const int index = request.field("chapter_id").empty() ? 0 : request.field("chapter_id").back() - '0';
+        json info = chapterJSON(index);
+        info["txt_content"] = chapterText(index);
+        info["chapter_content"] = chapterText(index);
+        info["author_say"] = "";
+        return {{"chapter_info", info}};
+    }
+
+    // Every request of `path` answered `kind` of its sound answer.
+    void spoil(const std::string& path, const test::BadAnswer& kind)
+    {
+        server.route(path, [path, kind](const test::FakeRequest& request) {
+            return kind.make(soundData(path, request));
+        });
+    }
+
+    // Opens the book from the shelf, reads until its pages show and leaves: the
+    // catalogue and the first chapters are stored.
+    void readOnce()
+    {
+        auto reader = push(shelfBook());
+        ASSERT_TRUE(waitForPages(reader));
+        passTime(1.5);
+        navigation->popViewController(ui::Animated::No);
+        passTime(1.5);
+        server.clearRequests();
+    }
+
+    // Only the catalogue is stored, no chapter text.
+    void storeCatalogueOnly()
+    {
+        bool done = false;
+        auto subscription = TJCatalogueManager::refreshCatalogueWithBookId(kBookId).subscribeNext(
+            [](const TJCatalogueManager::RefreshEvent&) {}, [&](const sig::Error&) { done = true; }, [&] { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        server.clearRequests();
+    }
+
+    // Opens the book from the shelf and waits until it asked `path` and the answers are
+    // in; the stored state from before.
+    test::StoredState openAsking(const std::string& path)
+    {
+        const test::StoredState before = test::storedState();
+        opened = push(shelfBook());
+        EXPECT_TRUE(passTimeUntil([&] { return server.requestCount(path) > 0; }));
+        passTime(1.5);
+        return before;
+    }
+
+    bool failedPanelShown() const { return opened->failedView()->superview() != nullptr; }
+
+    // What opening a book writes whatever the answers (its position, its reading time
+    // and record) is no part of the comparison: the catalogue rows and the chapter
+    // files are. A sound volume list before a bad answer writes the volume rows again
+    // as they were, under new row numbers.
+    static test::StoredState comparable(test::StoredState state)
+    {
+        test::StoredState kept;
+        kept.tables["book_chapter"] = state.tables["book_chapter"];
+        for (const auto& row : state.tables["division_table"]) {
+            json volume = json::parse(row);
+            volume.erase("id");
+            volume.erase("modelId");
+            kept.tables["division_table"].push_back(volume.dump());
+        }
+        for (auto& [name, bytes] : state.files)
+            if (name.find("bookCache") != std::string::npos) kept.files[name] = bytes;
+        return kept;
+    }
+    static void expectUnchanged(const test::StoredState& before)
+    {
+        const test::StoredState was = comparable(before), is = comparable(test::storedState());
+        EXPECT_TRUE(was == is) << "changed: " << test::describeDifference(was, is);
+    }
+
+    std::shared_ptr<TJReaderController> opened;
+};
+
+// The control rows: sound answers are taken, so the rows below show what a bad one
+// leaves undone.
+TEST_F(ReaderBadAnswerTest, ASoundRefreshOnReopeningStoresTheNewChapter)
+{
+    readOnce();
+    for (const char* path : {kVolumeListPath, kChapterListPath})
+        server.route(path, [path](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(soundData(path, request));
+        });
+    const test::StoredState before = openAsking(kChapterListPath);
+    ASSERT_TRUE(waitForPages(opened));
+    EXPECT_FALSE(comparable(before) == comparable(test::storedState()));
+}
+
+TEST_F(ReaderBadAnswerTest, ASoundChapterFetchStoresTheChapter)
+{
+    storeCatalogueOnly();
+    const test::StoredState before = openAsking(kChapterTextPath);
+    ASSERT_TRUE(waitForPages(opened));
+    EXPECT_TRUE(TJChapterFile::exists(kBookId, chapterId(1)));
+    EXPECT_FALSE(comparable(before) == comparable(test::storedState()));
+}
+
+TEST_F(ReaderBadAnswerTest, SoundBulletCommentAnswersFlyAndAreCounted)
+{
+    readOnce();
+    QMCommonManager::saveBarrageFlag(true);
+    for (const std::string& path : {std::string(kCountsPath), std::string(kShortListPath)})
+        server.route(path, [path](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(soundData(path, request));
+        });
+    const test::StoredState before = openAsking(std::string(kShortListPath));
+    ASSERT_TRUE(waitForPages(opened));
+    ASSERT_TRUE(opened->danmuManager());
+    EXPECT_EQ(opened->danmuManager()->dataArray().size(), 3u);
+    EXPECT_EQ(opened->pageController()->danmuDict().count(chapterId(1)), 1u);
+    EXPECT_FALSE(comparable(before) == comparable(test::storedState())) << "the chapter's comment total is stored";
+}
+
+class ReaderCatalogueBadAnswerTest : public ReaderBadAnswerTest, public ::testing::WithParamInterface<ReaderRow> {};
+
+TEST_P(ReaderCatalogueBadAnswerTest, AReopenedBookShowsItsStoredChapter)
+{
+    readOnce();
+    spoil(GetParam().path, GetParam().kind);
+    const test::StoredState before = openAsking(GetParam().path);
+    ASSERT_TRUE(waitForPages(opened));
+    EXPECT_FALSE(failedPanelShown());
+    EXPECT_TRUE(driver->findByText("第1章开篇之句。") || driver->findByText(chapterTitle(1)))
+        << ::testing::PrintToString(driver->visibleTexts());
+    expectUnchanged(before);
+}
+
+class ReaderChapterBadAnswerTest : public ReaderBadAnswerTest, public ::testing::WithParamInterface<test::BadAnswer> {};
+
+TEST_P(ReaderChapterBadAnswerTest, AChapterFetchShowsTheFailedPanelAndItsRetryLoadsTheChapter)
+{
+    storeCatalogueOnly();
+    spoil(kChapterTextPath, GetParam());
+    const test::StoredState before = openAsking(kChapterTextPath);
+    ASSERT_TRUE(passTimeUntil([&] { return failedPanelShown(); }));
+    EXPECT_TRUE(driver->findByText(LoadingFailedView::kRetryText));
+    expectUnchanged(before);
+
+    routeBook();
+    ASSERT_TRUE(driver->tap(LoadingFailedView::kRetryText));
+    ASSERT_TRUE(waitForPages(opened));
+}
+
+class ReaderBulletCommentBadAnswerTest : public ReaderBadAnswerTest,
+                                         public ::testing::WithParamInterface<ReaderRow> {};
+
+// The other request of the two fails plainly, so that only the bad answer could
+// have changed what is stored.
+TEST_P(ReaderBulletCommentBadAnswerTest, ThePagesShowWithoutCountsOrFlyingComments)
+{
+    readOnce();
+    QMCommonManager::saveBarrageFlag(true);
+    spoil(GetParam().path, GetParam().kind);
+    const test::StoredState before = openAsking(GetParam().path);
+    ASSERT_TRUE(waitForPages(opened));
+    EXPECT_FALSE(failedPanelShown());
+    ASSERT_TRUE(opened->danmuManager()) << "the bullet comments' overlay is there";
+    EXPECT_TRUE(opened->danmuManager()->dataArray().empty());
+    const auto counts = opened->pageController()->danmuDict().find(chapterId(1));
+    EXPECT_TRUE(counts == opened->pageController()->danmuDict().end() || counts->second.empty());
+    expectUnchanged(before);
+}
+
+std::vector<ReaderRow> catalogueRows()
+{
+    std::vector<ReaderRow> all;
+    for (const char* path : {kVolumeListPath, kChapterListPath})
+        for (const auto& kind : test::badAnswers()) all.push_back({path, kind});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderCatalogueBadAnswerTest, ::testing::ValuesIn(catalogueRows()),
+                         [](const auto& info) {
+                             return std::string(info.param.path == std::string(kVolumeListPath) ? "volumeList_"
+                                                                                                : "chapterList_")
+                                    + info.param.kind.name;
+                         });
+std::vector<ReaderRow> bulletCommentRows()
+{
+    std::vector<ReaderRow> all;
+    for (const std::string_view path : {kCountsPath, kShortListPath})
+        for (const auto& kind : test::badAnswers()) all.push_back({path.data(), kind});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderBulletCommentBadAnswerTest, ::testing::ValuesIn(bulletCommentRows()),
+                         [](const auto& info) {
+                             return std::string(info.param.path == kCountsPath ? "counts_" : "shortList_")
+                                    + info.param.kind.name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderChapterBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace readertest
