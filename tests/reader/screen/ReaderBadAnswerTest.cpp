@@ -109,12 +109,12 @@ protected:
         server.clearRequests();
     }
 
-    // Opens the book from the shelf and waits until it asked `path` and the answers are
-    // in; the stored state from before.
-    test::StoredState openAsking(const std::string& path)
+    // Opens the book from the shelf (or from its catalogue, which refreshes nothing) and
+    // waits until it asked `path` and the answers are in; the stored state from before.
+    test::StoredState openAsking(const std::string& path, bool fromCatalogue = false)
     {
         const test::StoredState before = test::storedState();
-        opened = push(shelfBook());
+        opened = push(shelfBook(), fromCatalogue);
         EXPECT_TRUE(passTimeUntil([&] { return server.requestCount(path) > 0; }));
         passTime(1.5);
         return before;
@@ -172,6 +172,7 @@ TEST_F(ReaderBadAnswerTest, ASoundChapterFetchStoresTheChapter)
     EXPECT_FALSE(comparable(before) == comparable(test::storedState()));
 }
 
+// Opened from the catalogue, as the rows below are.
 TEST_F(ReaderBadAnswerTest, SoundBulletCommentAnswersFlyAndAreCounted)
 {
     readOnce();
@@ -180,7 +181,7 @@ TEST_F(ReaderBadAnswerTest, SoundBulletCommentAnswersFlyAndAreCounted)
         server.route(path, [path](const test::FakeRequest& request) {
             return test::FakeAnswer::success(soundData(path, request));
         });
-    const test::StoredState before = openAsking(std::string(kShortListPath));
+    const test::StoredState before = openAsking(std::string(kShortListPath), true);
     ASSERT_TRUE(waitForPages(opened));
     ASSERT_TRUE(opened->danmuManager());
     EXPECT_EQ(opened->danmuManager()->dataArray().size(), 3u);
@@ -222,13 +223,14 @@ class ReaderBulletCommentBadAnswerTest : public ReaderBadAnswerTest,
                                          public ::testing::WithParamInterface<ReaderRow> {};
 
 // The other request of the two fails plainly, so that only the bad answer could
-// have changed what is stored.
+// have changed what is stored. The book opens from its catalogue: a catalogue refresh
+// would write the chapters' comment totals too, at a time of its own.
 TEST_P(ReaderBulletCommentBadAnswerTest, ThePagesShowWithoutCountsOrFlyingComments)
 {
     readOnce();
     QMCommonManager::saveBarrageFlag(true);
     spoil(GetParam().path, GetParam().kind);
-    const test::StoredState before = openAsking(GetParam().path);
+    const test::StoredState before = openAsking(GetParam().path, true);
     ASSERT_TRUE(waitForPages(opened));
     EXPECT_FALSE(failedPanelShown());
     ASSERT_TRUE(opened->danmuManager()) << "the bullet comments' overlay is there";
