@@ -64,7 +64,13 @@ bool KeyedArchive::archiveRootObject(const json& root, const std::filesystem::pa
 {
     if (root.is_discarded())
         return false;
-    return writeFileAtomically(path, archivedData(root));
+    const std::string bytes = archivedData(root);
+    // An archive that already holds these bytes is left as it is: a synchronised write
+    // costs milliseconds on the main loop, a small read far less.
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == bytes.size() && !error)
+        if (const auto held = readFile(path); held && *held == bytes) return true;
+    return writeFileAtomically(path, bytes);
 }
 
 std::optional<json> KeyedArchive::unarchiveObjectWithFile(const std::filesystem::path& path)

@@ -593,10 +593,7 @@ void TJPageController::startRead()
 
 void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex)
 {
-    std::shared_ptr<QMEveryChapter> chapter;
-    readTextManager()->readTextWithIndex(readIndex, [&chapter](std::shared_ptr<QMEveryChapter> found) {
-        chapter = std::move(found);
-    });
+    std::shared_ptr<QMEveryChapter> chapter = chapterWithText(readIndex);
     const bool current = isStoredCurrentChapter(readIndex);
     if (!chapter) {
         if (!current) return;
@@ -659,6 +656,27 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
         default: break;
         }
     });
+}
+
+// The chapter's row with its text: the text shown before a setting change while the
+// row still says it is the same readable, stored chapter, else its file deciphered.
+std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t readIndex)
+{
+    if (!m_shownTexts.empty()) {
+        auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
+        if (!row) return row;
+        const auto shown = m_shownTexts.find(QMSafeString(row->chapter_id));
+        if (shown != m_shownTexts.end() && intValue(row->auth_access) == 1 && intValue(row->isCached) == 1 &&
+            intValue(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
+            row->chapter_content = shown->second->chapter_content;
+            return row;
+        }
+    }
+    std::shared_ptr<QMEveryChapter> chapter;
+    readTextManager()->readTextWithIndex(readIndex, [&chapter](std::shared_ptr<QMEveryChapter> found) {
+        chapter = std::move(found);
+    });
+    return chapter;
 }
 
 void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter)
@@ -867,7 +885,13 @@ void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 {
     if (clean) {
         saveReadProgress();
+        // The texts do not change with the layout: the chapters shown are cut again from
+        // the texts in memory (a long chapter's file is read and deciphered in tens of ms).
+        for (const auto& [index, manager] : m_paginateDict)
+            if (const auto& chapter = manager->chapter(); chapter && hasText(*chapter))
+                m_shownTexts[QMSafeString(chapter->chapter_id)] = chapter;
         showReaderViewWithTurnPageDitection(m_direction, update);
+        m_shownTexts.clear();
         return;
     }
     if (!m_tableView) return;

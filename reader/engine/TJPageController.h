@@ -136,6 +136,7 @@ public:
     // Puts the table on the screen and loads the stored current chapter.
     void startRead();
     void paginateChapterBeforeReadWithIndex(std::int64_t readIndex);
+    std::shared_ptr<QMEveryChapter> chapterWithText(std::int64_t readIndex);
     void cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter);
     // The four outcomes of the owner's purchase check.
     void haveNoMoreMoney();
@@ -278,6 +279,9 @@ private:
         std::string stored;
     };
     std::optional<Anchor> m_anchor;
+    // While a setting change lays the open chapters out again: their texts as they were
+    // shown, by chapter_id, so they are not read from their files and deciphered again.
+    std::map<std::string, std::shared_ptr<const QMEveryChapter>> m_shownTexts;
     // A catalogue walk is under way (volume list asked for, or volumes still to merge).
     bool m_walkActive = false;
     // Counts started walks, so the answers of a walk that a newer one replaced are dropped.

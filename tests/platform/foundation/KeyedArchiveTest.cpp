@@ -4,6 +4,7 @@
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -45,6 +46,24 @@ TEST_F(KeyedArchiveTest, SavingAgainReplacesTheArchive)
     ASSERT_TRUE(ns::KeyedArchive::archiveRootObject(sampleRecord(), path));
     ASSERT_TRUE(ns::KeyedArchive::archiveRootObject(json {{"second", 2}}, path));
     EXPECT_EQ(ns::KeyedArchive::unarchiveObjectWithFile(path), (json {{"second", 2}}));
+}
+
+TEST_F(KeyedArchiveTest, SavingTheSameRecordAgainLeavesTheFileAsItIs)
+{
+    // The atomic write replaces the file (a new inode); the same bytes need no write.
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(ns::KeyedArchive::archiveRootObject(sampleRecord(), path));
+    const ino_t first = inode();
+    ASSERT_TRUE(ns::KeyedArchive::archiveRootObject(sampleRecord(), path));
+    EXPECT_EQ(inode(), first);
+    // Bytes of the same length but another content are written.
+    json changed = sampleRecord();
+    changed["lastest_100"]["book_id"] = "101";
+    ASSERT_TRUE(ns::KeyedArchive::archiveRootObject(changed, path));
+    EXPECT_EQ(ns::KeyedArchive::unarchiveObjectWithFile(path), changed);
 }
 
 TEST_F(KeyedArchiveTest, AMissingFileReadsAsNothing)

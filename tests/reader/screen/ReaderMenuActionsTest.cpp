@@ -7,6 +7,7 @@
 
 #include "core/dal/QMBookMarkDAL.h"
 #include "core/store/QMCommonManager.h"
+#include "core/store/TJChapterFile.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/util/QMSafeString.h"
@@ -20,6 +21,8 @@
 #include "reader/menus/QMTopView.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace readertest {
 namespace {
@@ -259,6 +262,36 @@ TEST_F(ReaderMenuActionsTest, TheBrightnessSliderMovesTheScreenAndAThemeSetsItBa
     // A theme chosen afterwards asks for the brightness the screen found.
     tapName("护眼");
     EXPECT_DOUBLE_EQ(ui::Application::shared().screenBrightness(), 0.6);
+}
+
+TEST_F(ReaderMenuActionsTest, AFontChangeCutsTheShownTextsAgainWithoutReadingTheirFiles)
+{
+    open(0);
+    // The neighbour's text has arrived too.
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/get_chapter_info") >= 2; }, 5));
+    ASSERT_TRUE(settleRequests());
+    driver->wait(1);
+    const std::size_t fetches = server.requestCount("chapter/get_chapter_info");
+    // The stored file no longer deciphers: read again, it would be fetched anew.
+    const auto file = TJChapterFile::chapterPath(kBookId, chapterId(1));
+    ASSERT_TRUE(file);
+    {
+        std::ofstream(*file, std::ios::binary | std::ios::trunc) << "not a chapter";
+    }
+    reader->setterManagerSetReadViewFontSize(*reader->setterManager(), 20);
+    driver->wait(1);
+    EXPECT_EQ(reader->readerSetter()->font, 20u);
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), fetches);
+    EXPECT_EQ(shown().chapter, 1);
+    const auto chapter = reader->pageController()->paginageManager()->chapter();
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->chapter_content.value_or("").rfind("第1章开篇之句", 0), 0u);
+
+    // Reopened, the book reads its files again and fetches the one that does not decipher.
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(1);
+    open(0);
+    EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/get_chapter_info") > fetches; }, 5));
 }
 
 TEST_F(ReaderMenuActionsTest, DisplayChangesWaitWhileNoReadableChapterIsShown)
