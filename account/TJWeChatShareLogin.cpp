@@ -1,12 +1,38 @@
 #include "account/TJWeChatShareLogin.h"
 
+#include "account/TJShareCover.h"
+#include "account/TJShareImages.h"
+#include "account/TJShareInfo.h"
 #include "core/TJUserDefaults.h"
+#include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatShareKit.h"
 
-bool TJWeChatShareLogin::tj_WeChatAppIsInstalled() { return kits::WeChatShareKit::isWXAppInstalled(); }
+namespace {
 
-bool TJWeChatShareLogin::tj_WeChatAppIsSupportAPI() { return kits::WeChatShareKit::isWXAppSupportApi(); }
+using Kit = kits::WeChatShareKit;
+
+// NOTE: the flag says an app-link share is under way. Every other share clears it when
+// it is sent, and the first share response clears it too, so that only the app-link
+// share's own success completes the timeline task.
+void setAppLinkShareUnderWay(bool underWay)
+{
+    TJUserDefaults::shareInstance().tj_setBool(underWay, TJUserDefaults::kShareUrlToWXSceneTimeline);
+}
+
+} // namespace
+
+TJWeChatShareLogin& TJWeChatShareLogin::shareInstance()
+{
+    // Never destroyed: responses may arrive until the process ends.
+    static TJWeChatShareLogin* instance = new TJWeChatShareLogin();
+    return *instance;
+}
+
+bool TJWeChatShareLogin::tj_WeChatAppIsInstalled() { return Kit::isWXAppInstalled(); }
+
+bool TJWeChatShareLogin::tj_WeChatAppIsSupportAPI() { return Kit::isWXAppSupportApi(); }
 
 bool TJWeChatShareLogin::tj_WeChatCheckAuth()
 {
@@ -20,17 +46,61 @@ bool TJWeChatShareLogin::tj_WeChatCheckAuth()
     return false;
 }
 
+void TJWeChatShareLogin::tj_WeChatShareInfo(const std::shared_ptr<TJShareInfo>& info, bool timeline)
+{
+    if (!info || !tj_WeChatCheckAuth()) return;
+    setAppLinkShareUnderWay(false);
+    Kit::SendMessageRequest request;
+    request.kind = Kit::MessageKind::WebPage;
+    request.webpageURL = info->shareURL;
+    request.thumbData = info->imageData;
+    if (timeline) {
+        // The timeline shows no description: both go into the title.
+        request.title = info->title + "\n" + info->content;
+    } else {
+        request.title = info->title;
+        request.description = info->content;
+    }
+    request.scene = timeline ? Kit::Scene::Timeline : Kit::Scene::Session;
+    (void)Kit::sendReq(request);
+}
+
+void TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline()
+{
+    if (!tj_WeChatCheckAuth()) return;
+    setAppLinkShareUnderWay(true);
+    const auto link = TJUserDefaults::shareInstance().tj_valueForKey(TJUserDefaults::kShareUrl);
+    Kit::SendMessageRequest request;
+    request.kind = Kit::MessageKind::WebPage;
+    request.webpageURL = link && link->is_string() ? link->get<std::string>() : std::string();
+    request.title = kAppLinkTitle;
+    request.thumbData = TJShareCover::jpegData(TJShareImages::imageNamed(TJShareImages::kAppIconName));
+    request.scene = Kit::Scene::Timeline;
+    (void)Kit::sendReq(request);
+}
+
 void TJWeChatShareLogin::tj_WeChatShareImage(const ui::Image::Ptr& image)
 {
     if (!tj_WeChatCheckAuth()) return;
-    TJUserDefaults::shareInstance().tj_setBool(false, TJUserDefaults::kShareUrlToWXSceneTimeline);
+    setAppLinkShareUnderWay(false);
     const auto png = image ? image->pngData() : std::nullopt;
     if (!png) return;
-    kits::WeChatShareKit::SendMessageRequest request;
+    Kit::SendMessageRequest request;
+    request.kind = Kit::MessageKind::Image;
     request.text = kShareTitle;
     request.title = kShareTitle;
     request.description = kShareTitle;
     request.imagePNG = *png;
-    request.scene = kits::WeChatShareKit::Scene::Timeline;
-    (void)kits::WeChatShareKit::sendReq(request);
+    request.scene = Kit::Scene::Timeline;
+    (void)Kit::sendReq(request);
+}
+
+void TJWeChatShareLogin::tj_WeChatHandleOnResp(const kits::WeChatKit::Response& response)
+{
+    if (response.kind != kits::WeChatKit::Response::Kind::Share) return;
+    const bool appLinkShare = TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kShareUrlToWXSceneTimeline);
+    if (appLinkShare) setAppLinkShareUnderWay(false);
+    if (response.errCode != 0) return;
+    QMHandle::showAlertViewWith(kShareSucceededToast);
+    if (appLinkShare) ns::NotificationCenter::defaultCenter().post(std::string(kShareTimelineNotification));
 }

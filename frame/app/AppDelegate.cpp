@@ -1,5 +1,6 @@
 #include "frame/app/AppDelegate.h"
 
+#include "account/TJWeChatShareLogin.h"
 #include "core/QMConfig.h"
 #include "core/QMCipher.h"
 #include "core/QMKitKeys.h"
@@ -33,6 +34,7 @@
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
 #include "platform/kits/QQKit.h"
+#include "platform/kits/ReturnLink.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -122,6 +124,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
 
     kits::WeChatKit::registerApp(kWeChatAppID());
     kits::WeiboKit::registerApp(kWeiboAppKey());
+    // The kits' answers come back as links the other apps open this app with.
+    kits::ReturnLink::setOpener([weak = weak_from_this()](const std::string& url) {
+        if (auto self = weak.lock()) self->handleOpenURL(url);
+    });
     registerNotificationServerWithLaunchOptions(launchOptions);
     addNSNotification();
     ui::Application::shared().setApplicationIconBadgeNumber(0);
@@ -415,7 +421,10 @@ bool AppDelegate::handleOPenAPPURL(std::string_view url)
 
 void AppDelegate::onResp(const kits::WeChatKit::Response& response)
 {
-    if (weChatResponseHandler) weChatResponseHandler(response);
+    if (weChatResponseHandler)
+        weChatResponseHandler(response);
+    else
+        TJWeChatShareLogin::shareInstance().tj_WeChatHandleOnResp(response);
 }
 
 void AppDelegate::didReceiveWeiboRequest(const kits::WeiboKit::Request& request)

@@ -105,8 +105,9 @@ public:
     // Offers to read a shelf book that has a new chapter; a book not stored is ignored.
     void bookHaveNewChapter(std::string_view bookId);
 
-    // Receivers of the login and share kits' answers, filled by the account screens;
-    // until then an answer goes nowhere. The QQ receiver answers whether it handled the
+    // Receivers of the login and share kits' answers in place of the account's classes
+    // (tests put recorders here); a WeChat response goes to TJWeChatShareLogin when
+    // none is set, a Weibo answer goes nowhere. The QQ receiver answers whether it handled the
     // link; by default the QQ kit handles it for kQQAppID.
     std::function<void(const kits::WeChatKit::Response&)> weChatResponseHandler;
     std::function<void(const kits::WeiboKit::Request&)> weiboRequestHandler;

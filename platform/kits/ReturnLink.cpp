@@ -1,5 +1,7 @@
 #include "platform/kits/ReturnLink.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <charconv>
 
 namespace kits {
@@ -33,7 +35,41 @@ std::string percentDecoded(std::string_view text)
     return out;
 }
 
+ReturnLink::Opener& installedOpener()
+{
+    static ReturnLink::Opener opener;
+    return opener;
+}
+
 } // namespace
+
+std::string ReturnLink::percentEncoded(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                           || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+void ReturnLink::setOpener(Opener opener) { installedOpener() = std::move(opener); }
+
+void ReturnLink::openLater(std::string url)
+{
+    ns::DispatchQueue::main()->async([url = std::move(url)] {
+        // The opener of the moment the link arrives, as with a real return.
+        if (const auto& opener = installedOpener()) opener(url);
+    });
+}
 
 std::optional<ReturnLink> ReturnLink::parse(std::string_view url)
 {

@@ -1,5 +1,8 @@
 #include "platform/kits/WeChatShareKit.h"
 
+#include "platform/kits/ReturnLink.h"
+#include "platform/kits/WeChatKit.h"
+
 namespace kits {
 
 namespace {
@@ -7,13 +10,23 @@ namespace {
 struct ShareState {
     bool installed = true;
     bool supportsApi = true;
+    WeChatShareKit::AuthAnswer authAnswer;
+    int messageAnswer = 0;
     std::vector<WeChatShareKit::SendMessageRequest> sent;
+    std::vector<WeChatShareKit::AuthRequest> auths;
 };
 
 ShareState& state()
 {
     static ShareState shared;
     return shared;
+}
+
+// The WeChat app returns to the app it was opened from: without a registered app
+// there is nowhere to return to.
+void answer(const std::string& rest)
+{
+    if (auto appId = WeChatKit::registeredAppId()) ReturnLink::openLater(*appId + "://" + rest);
 }
 
 } // namespace
@@ -25,15 +38,35 @@ bool WeChatShareKit::isWXAppSupportApi() { return state().installed && state().s
 bool WeChatShareKit::sendReq(const SendMessageRequest& request)
 {
     if (!isWXAppSupportApi()) return false;
+    if (request.thumbData.size() > kMaxThumbBytes) return false;
     state().sent.push_back(request);
+    answer("platformId=wechat?ret=" + std::to_string(state().messageAnswer));
     return true;
 }
 
 std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() { return state().sent; }
 
+bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
+{
+    if (!isWXAppSupportApi()) return false;
+    state().auths.push_back(request);
+    const AuthAnswer& reply = state().authAnswer;
+    std::string link = "oauth?errCode=" + std::to_string(reply.errCode);
+    if (reply.errCode == 0) link += "&code=" + ReturnLink::percentEncoded(reply.code);
+    link += "&state=" + ReturnLink::percentEncoded(reply.state.value_or(request.state));
+    answer(link);
+    return true;
+}
+
+std::vector<WeChatShareKit::AuthRequest> WeChatShareKit::sentAuthRequests() { return state().auths; }
+
 void WeChatShareKit::setAppInstalled(bool installed) { state().installed = installed; }
 
 void WeChatShareKit::setAppSupportsApi(bool supports) { state().supportsApi = supports; }
+
+void WeChatShareKit::setAuthAnswer(AuthAnswer answer) { state().authAnswer = std::move(answer); }
+
+void WeChatShareKit::setMessageAnswer(int errCode) { state().messageAnswer = errCode; }
 
 void WeChatShareKit::reset() { state() = ShareState(); }
 
