@@ -11,6 +11,7 @@
 #include "core/store/TJCachePath.h"
 #include "core/store/TJChapterFile.h"
 #include "core/store/TJReadTextManager.h"
+#include "frame/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/text/Utf16.h"
@@ -49,7 +50,8 @@ void paginate(const std::shared_ptr<QMEveryChapter>& chapter)
     pages.rowHeight = 10;
     pages.textReaderSize = {325, 587};
     pages.paginateChapter(chapter);
-    const std::string text = chapter->chapter_content.value_or("");
+    // The text as the pages take it: the null-safe text ("null" stands for none).
+    const std::string text = QMSafeString(chapter->chapter_content);
     if (pages.pageCount() == 0) fuzz::fail("a chapter has no page");
     std::size_t next = 0;
     for (std::size_t i = 0; i < pages.pageCount(); ++i) {

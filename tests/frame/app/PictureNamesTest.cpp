@@ -2,6 +2,7 @@
 // from the sources (image-name constants and names passed straight to a lookup) and the
 // tab table, and each must give a picture with something drawn in it. A new name without
 // a picture fails here instead of showing as an empty button.
+#include "account/TJShareImages.h"
 #include "community/QMCommunityIcons.h"
 #include "frame/app/QMTabBarController.h"
 #include "frame/app/TJTabBarIcons.h"
@@ -75,6 +76,7 @@ ui::Image::Ptr pictureFor(const std::string& name)
                       &TJStoreImages::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
+    if (auto share = TJShareImages::imageNamed(name)) return share;
     if (name == QMShowWriteView::kIconName) return QMShowWriteView::writeIcon();
     return nullptr;
 }
