@@ -166,6 +166,18 @@ const std::vector<Icon>& icons()
          }},
         {"General_Open", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, true); }},
         {"General_PutAway", {15, 15}, [](ui::GraphicsContext& g, ui::Size s) { chevron(g, s, false); }},
+        // The service's own avatar on system messages: a green disc with a white leaf.
+        {"General_Folivor", {35, 35},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillEllipse(ui::Rect{0, 0, s.width, s.height}, kGreen);
+             g.fillPolygon({{s.width * 0.28, s.height * 0.72}, {s.width * 0.3, s.height * 0.4}, {s.width * 0.5, s.height * 0.25},
+                            {s.width * 0.74, s.height * 0.24}, {s.width * 0.7, s.height * 0.5}, {s.width * 0.5, s.height * 0.68}},
+                           ui::Color::white());
+             g.strokeLine({s.width * 0.26, s.height * 0.78}, {s.width * 0.62, s.height * 0.38}, pen(kGreen, 1.2));
+         }},
+        // The chosen row's mark: a green tick.
+        {"Read_Select_P", {20, 20},
+         [](ui::GraphicsContext& g, ui::Size) { g.strokePolyline({{3, 10.5}, {8, 15.5}, {17.5, 5}}, pen(kGreen, 2)); }},
     };
     return list;
 }

@@ -21,6 +21,7 @@ std::vector<DemoService::Route> commentRoutes();     // paragraph comments (Comm
 std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole books (SpendRoutes.cpp)
 std::vector<DemoService::Route> followRoutes();      // the follow lists (FollowRoutes.cpp)
 std::vector<DemoService::Route> reviewRoutes();      // review and post details, comments, replies (ReviewRoutes.cpp)
+std::vector<DemoService::Route> messageRoutes();     // messages, letters, a reader's works, reports (MessageRoutes.cpp)
 
 // The "reader_info" of a community reader (a demo community reader or a registered
 // one) as `viewerId` sees it; nothing for a reader the server does not know

@@ -1,0 +1,64 @@
+#include "community/QMMessageDetailViewController.h"
+
+#include "community/QMMessageDetailViewCell.h"
+#include "community/QMSendPrivateViewController.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/NavigationController.h"
+
+bool QMMessageDetailViewController::isLetter() const
+{
+    return m_messageModel && QMSafeString(m_messageModel->message_type) == "2";
+}
+
+void QMMessageDetailViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    if (isLetter()) setRightBtnWith(kReplyTitle);
+
+    const auto& device = ns::Device::current();
+    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_kxtableView->setShowsVerticalScrollIndicator(false);
+    m_kxtableView->setShowsHorizontalScrollIndicator(false);
+    m_kxtableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_kxtableView->setAccessibilityIdentifier("message_detail");
+    m_kxtableView->registerClass<QMMessageDetailViewCell>(QMMessageDetailViewCell::kReuseIdentifier);
+    auto self = std::static_pointer_cast<QMMessageDetailViewController>(shared_from_this());
+    m_kxtableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    m_kxtableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    view()->addSubview(m_kxtableView);
+}
+
+void QMMessageDetailViewController::rightBtnClicked()
+{
+    if (!isLetter()) return;
+    const auto& sender = m_messageModel->readerModel;
+    auto composer = std::make_shared<QMSendPrivateViewController>();
+    composer->setReaderID(sender ? QMSafeString(sender->reader_id) : std::string());
+    composer->setReaderName(sender ? QMSafeString(sender->reader_name) : std::string());
+    if (auto navigation = navigationController()) navigation->pushViewController(composer, ui::Animated::Yes);
+}
+
+int QMMessageDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return m_messageModel ? 1 : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> QMMessageDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                        const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<QMMessageDetailViewCell>(
+        table.dequeueReusableCell(QMMessageDetailViewCell::kReuseIdentifier, indexPath));
+    if (!cell || !m_messageModel) return cell;
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->getMessageFromServer(*m_messageModel, indexPath);
+    return cell;
+}
+
+double QMMessageDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return m_messageModel ? QMMessageDetailViewCell::heightForMessage(*m_messageModel) : 0;
+}

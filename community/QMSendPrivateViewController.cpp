@@ -1,0 +1,133 @@
+#include "community/QMSendPrivateViewController.h"
+
+#include "community/QMCommentView.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMRequestFailure.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+
+using nlohmann::json;
+
+QMSendPrivateViewController::~QMSendPrivateViewController()
+{
+    auto& center = ns::NotificationCenter::defaultCenter();
+    if (m_textObserver) center.removeObserver(m_textObserver);
+    if (m_keyboardObserver) center.removeObserver(m_keyboardObserver);
+}
+
+std::string QMSendPrivateViewController::prompt() const
+{
+    return "@" + m_readerName + "(1000字以内)";
+}
+
+void QMSendPrivateViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::white());
+    setNavigationBarTitle(kTitle);
+    setRightBtnWith(kSendTitle);
+
+    const auto& device = ns::Device::current();
+    m_textView = ui::TextView::create({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    m_textView->textContainerInset = ui::EdgeInsets{15, 10, 0, 15};
+    m_textView->font = UIFontCategory::defaultFontWithSize(15);
+    m_textView->textColor = DefaultColor::defaultTextColor();
+    m_textView->setText(prompt());
+    m_textView->setAccessibilityIdentifier("private_letter");
+    std::weak_ptr<QMSendPrivateViewController> weak =
+        std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());
+    m_textView->shouldChangeText = [weak](ui::TextView& textView, ns::Range range, const std::string& replacement) {
+        auto screen = weak.lock();
+        return screen ? screen->textViewShouldChangeTextInRange(textView, range, replacement) : true;
+    };
+    view()->addSubview(m_textView);
+
+    auto& center = ns::NotificationCenter::defaultCenter();
+    m_textObserver = center.addObserver(ui::kTextViewTextDidChangeNotification, m_textView,
+                                        [weak](const ns::Notification& notification) {
+                                            if (auto screen = weak.lock()) screen->textViewChange(notification);
+                                        });
+    m_keyboardObserver = center.addObserver(ui::kKeyboardDidChangeFrameNotification,
+                                            [weak](const ns::Notification& notification) {
+                                                if (auto screen = weak.lock()) screen->keyboardWasChange(notification);
+                                            });
+}
+
+void QMSendPrivateViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    if (m_textView) m_textView->becomeFirstResponder();
+}
+
+void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& notification)
+{
+    if (!m_textView) return;
+    ui::Rect end;
+    if (notification.userInfo.is_object())
+        if (auto it = notification.userInfo.find(ui::kKeyboardFrameEndUserInfoKey); it != notification.userInfo.end())
+            end = ui::Keyboard::rectFromJson(*it);
+    const ui::Rect frame = m_textView->frame();
+    const double height = ns::Device::current().screenHeight() - end.size.height - 64;
+    m_textView->setFrame(ui::Rect{frame.origin.x, frame.origin.y, frame.size.width, std::max(0.0, height)});
+}
+
+bool QMSendPrivateViewController::textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range,
+                                                                  const std::string&)
+{
+    if (promptShowing()) textView.setText({});
+    return true;
+}
+
+void QMSendPrivateViewController::textViewChange(const ns::Notification&)
+{
+    if (!m_textView) return;
+    m_text = m_textView->text();
+    if (m_text->empty()) {
+        m_textView->setText(prompt());
+        m_textView->textColor = DefaultColor::defaultTextColor();
+    } else {
+        m_textView->textColor = ui::Color::black();
+    }
+    m_textView->setNeedsDisplay();
+}
+
+void QMSendPrivateViewController::rightBtnClicked()
+{
+    // One tap, one letter: a second tap while the first is under way sends nothing.
+    if (m_sending) return;
+    const std::string letter = promptShowing() ? std::string() : *m_text;
+    const long length = QMCommentView::textLength(letter);
+    if (length < 1 || length > kMaxLength) {
+        QMHandle::showAlertViewWith(kRefusedToast);
+        return;
+    }
+    m_sending = true;
+    const auto reader = QMUserBase::shareInstance();
+    const json params = {{"account", QMSafeString(reader->account)},
+                         {"login_token", QMSafeString(reader->login_token)},
+                         {"reader_id", m_readerID},
+                         {"message_content", letter}};
+    std::weak_ptr<QMSendPrivateViewController> weak =
+        std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kSendPath,
+        [weak](const json&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->m_sending = false;
+            QMHandle::showAlertViewWith(kSentToast);
+            if (screen->m_textView) screen->m_textView->resignFirstResponder();
+            if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
+        },
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_sending = false;
+        });
+}

@@ -1,0 +1,98 @@
+#include "community/QMUploadViewController.h"
+
+#include "core/model/QMUserBase.h"
+#include "core/net/QMRequestFailure.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "store/detail/QMBookDetailViewController.h"
+#include "store/lists/QMOneBookTableViewCell.h"
+
+using nlohmann::json;
+
+void QMUploadViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(m_isUploader ? kUploaderTitle : kAuthorTitle);
+
+    const auto& device = ns::Device::current();
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setShowsHorizontalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setAccessibilityIdentifier("works_list");
+    m_tableView->registerClass<QMOneBookTableViewCell>(QMOneBookTableViewCell::kReuseIdentifier);
+    auto self = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
+    m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    view()->addSubview(m_tableView);
+
+    getAllBookFromServer();
+}
+
+void QMUploadViewController::getAllBookFromServer()
+{
+    const auto reader = QMUserBase::shareInstance();
+    const json params = {{"account", QMSafeString(reader->account)},
+                         {"login_token", QMSafeString(reader->login_token)},
+                         {"reader_id", m_reader_id}};
+    std::weak_ptr<QMUploadViewController> weak = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
+    QMWebInstance::shareInstance()->asynGetWithDict(
+        params, kBookListPath,
+        [weak](const json& data) {
+            if (auto screen = weak.lock()) screen->takeBooks(data);
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void QMUploadViewController::takeBooks(const json& data)
+{
+    static const json kNoChapter = json::object();
+    if (data.is_object())
+        if (auto list = data.find("book_list"); list != data.end() && list->is_array())
+            for (const auto& entry : *list) {
+                if (!entry.is_object()) continue;
+                auto book = std::make_shared<QMBook>(entry);
+                const auto last = entry.find("last_chapter_info");
+                const json& chapterInfo = last != entry.end() && last->is_object() ? *last : kNoChapter;
+                // A later entry of the same book replaces the chapter an earlier one left.
+                m_chapterDict[QMSafeString(book->book_id)] = std::make_shared<QMEveryChapter>(chapterInfo);
+                m_dataArray.push_back(std::move(book));
+            }
+    m_tableView->reloadData();
+}
+
+int QMUploadViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_dataArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> QMUploadViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                  const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(
+        table.dequeueReusableCell(QMOneBookTableViewCell::kReuseIdentifier, indexPath));
+    if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataArray.size())) return cell;
+    const auto& book = m_dataArray[static_cast<size_t>(indexPath.row)];
+    std::shared_ptr<QMEveryChapter> chapter;
+    if (auto found = m_chapterDict.find(QMSafeString(book->book_id)); found != m_chapterDict.end()) chapter = found->second;
+    cell->refreshOneBookCellWithModel(*book, chapter, QMOneBookTableViewCell::kTotalClick, indexPath);
+    return cell;
+}
+
+double QMUploadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return QMOneBookTableViewCell::rowHeight();
+}
+
+void QMUploadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataArray.size())) return;
+    auto detail = std::make_shared<QMBookDetailViewController>();
+    detail->setBookID(QMSafeString(m_dataArray[static_cast<size_t>(indexPath.row)]->book_id));
+    if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
+}
