@@ -65,7 +65,10 @@ void RefreshHeader::endRefreshing()
     EdgeInsets inset = scrollView->contentInset();
     inset.top -= kHeight;
     scrollView->setContentInset(inset);
-    if (!scrollView->isDragging() && scrollView->contentOffset().y < -inset.top) {
+    // An end that comes while the reveal still runs (a quick answer) must stop it there,
+    // or the list would come to rest with the space it gave back still shown.
+    const double y = scrollView->contentOffset().y;
+    if (!scrollView->isDragging() && (y < -inset.top || (scrollView->isMovingByItself() && y <= -inset.top))) {
         scrollView->setContentOffset({scrollView->contentOffset().x, -inset.top}, true);
     }
 }

@@ -43,6 +43,17 @@ TEST_F(Refreshing, HeaderFromCodeRunsTheActionAndHoldsItselfInView)
     EXPECT_EQ(scroll->contentInset().top, 0) << "ending twice gives nothing back twice";
 }
 
+TEST_F(Refreshing, AnEndBeforeTheRevealFinishesPutsTheListBack)
+{
+    auto header = RefreshHeader::attach(scroll, [this] { ++refreshes; });
+    header->beginRefreshing();
+    // An answer in the same turn of the loop: the reveal has not moved the list yet.
+    header->endRefreshing();
+    advance(1);
+    EXPECT_EQ(scroll->contentInset().top, 0);
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "the list does not rest with the header showing";
+}
+
 TEST_F(Refreshing, PullingPastTheHeaderAndLettingGoRefreshes)
 {
     auto header = RefreshHeader::attach(scroll, [this] { ++refreshes; });
