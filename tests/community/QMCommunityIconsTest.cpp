@@ -21,6 +21,7 @@ TEST_F(QMCommunityIconsTest, EveryPictureTheRowsAndTheComposerNameIsDrawnAtItsSi
         {"gender_girl_30", {30, 30}},    {"Found_Praise_N", {16, 16}},    {"Found_Praise_P", {16, 16}},
         {"Found_Criticism_N", {16, 16}}, {"Found_Criticism_P", {16, 16}}, {"Found_Forward", {16, 16}},
         {"found_commend", {16, 16}},     {"General_Open", {15, 15}},      {"General_PutAway", {15, 15}},
+        {"General_Folivor", {35, 35}},   {"Read_Select_P", {20, 20}},
     };
     for (const Case& c : cases) {
         auto image = QMCommunityIcons::imageNamed(c.name);
