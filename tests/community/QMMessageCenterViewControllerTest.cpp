@@ -267,6 +267,24 @@ TEST_F(QMMessageCenterViewControllerTest, ADeleteAndAClearWithoutTheNetworkNever
     EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{4}));
 }
 
+// The swipe's one button: no title, the bin on red, 68 points wide on phones, 95 on tablets.
+TEST_F(QMMessageCenterViewControllerTest, TheDeleteButtonIsWiderOnTablets)
+{
+    storeMessages(1);
+    server.route(kPath, test::FakeAnswer::success(answer({})));
+    open();
+    for (const auto& [idiom, width] : {std::pair{ns::UserInterfaceIdiom::Phone, 68.0}, {ns::UserInterfaceIdiom::Pad, 95.0}}) {
+        ns::Device::current().setIdiom(idiom);
+        const auto actions = screen->editActionsForRowAtIndexPath(*screen->kxtableView(), {0, 0});
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_DOUBLE_EQ(actions[0].width, width);
+        EXPECT_TRUE(actions[0].title.empty());
+        ASSERT_TRUE(actions[0].image);
+        EXPECT_EQ(actions[0].resolvedBackgroundColor(), DefaultColor::defaultRedColor());
+    }
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+}
+
 TEST_F(QMMessageCenterViewControllerTest, AFailedFetchKeepsTheRowsAndEndsTheSpinner)
 {
     storeMessages(2);
