@@ -18,6 +18,7 @@ struct Settings {
     std::string serverURL;
     std::string passPhrase;
     std::size_t maxAnswerBytes = QMConfig::kDefaultMaxAnswerBytes;
+    std::string appStoreItemID = std::string(QMConfig::kDefaultAppStoreItemID);
 };
 
 // One candidate value and where it came from, for messages.
@@ -56,6 +57,7 @@ struct FileSettings {
     std::optional<Candidate> serverURL;
     std::optional<Candidate> passPhrase;
     std::optional<Candidate> maxAnswerBytes;
+    std::optional<Candidate> appStoreItemID;
     std::string error;
 };
 
@@ -84,10 +86,11 @@ FileSettings readConfigFile()
         std::optional<Candidate>* slot = key == "server_url"         ? &result.serverURL
                                          : key == "pass_phrase"      ? &result.passPhrase
                                          : key == "max_answer_bytes" ? &result.maxAnswerBytes
+                                         : key == "app_store_item_id" ? &result.appStoreItemID
                                                                      : nullptr;
         if (!slot) {
             result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
-                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes)";
+                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, app_store_item_id)";
             return result;
         }
         if (value.empty())
@@ -131,13 +134,21 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
         maxAnswerBytes = parsed;
     }
 
+    Candidate item{std::string(QMConfig::kDefaultAppStoreItemID), "the built-in default"};
+    if (auto env = fromEnvironment("FOLVANE_APP_STORE_ITEM_ID"))
+        item = *env;
+    else if (file.appStoreItemID)
+        item = *file.appStoreItemID;
+    if (item.value.find_first_not_of("0123456789") != std::string::npos)
+        return {false, "QMConfig: the store item number from " + item.source + " must be digits: \"" + item.value + "\""};
+
     auto url = QMConfig::normalizedServerURL(server.value);
     if (!url)
         return {false, "QMConfig: the server address from " + server.source + " must be an http:// or https:// "
                            "address with a host and no query or fragment: \"" + server.value + "\""};
     if (pass.value.empty()) return {false, "QMConfig: the pass phrase from " + pass.source + " is empty"};
 
-    out = {std::move(*url), std::move(pass.value), maxAnswerBytes};
+    out = {std::move(*url), std::move(pass.value), maxAnswerBytes, std::move(item.value)};
     return {};
 }
 
@@ -170,6 +181,11 @@ const std::string& kAESPassPhrase()
 std::size_t kMaxAnswerBytes()
 {
     return current().maxAnswerBytes;
+}
+
+const std::string& kAppStoreItemID()
+{
+    return current().appStoreItemID;
 }
 
 QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineServerURL)

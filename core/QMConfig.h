@@ -1,5 +1,6 @@
 #pragma once
-// The app's settings: the book server's base address, the pass phrase shared with it
+// The app's settings: the book server's base address, the pass phrase shared with it,
+// the store item number of the app's listing
 // and the most bytes one answer of it may have. Each is a build-time default that a
 // setting replaces; the first that is set wins: the command line (--server URL; the
 // pass phrase is never taken from a command line, where other users could read it),
@@ -26,11 +27,15 @@ const std::string& kAESPassPhrase();
 // as a transport failure, so that a damaged or hostile answer can neither fill the
 // memory nor reach the stores. Well above the largest real answer.
 std::size_t kMaxAnswerBytes();
+// The store's item number of this app's own listing (digits), which the rating page
+// opens: FOLVANE_APP_STORE_ITEM_ID, or "app_store_item_id" in the settings file.
+const std::string& kAppStoreItemID();
 
 class QMConfig {
 public:
     static constexpr std::string_view kConfigFileName = "folvane.conf";
     static constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t(16) << 20;
+    static constexpr std::string_view kDefaultAppStoreItemID = "1032589126";
 
     struct [[nodiscard]] LoadResult {
         bool ok = true;

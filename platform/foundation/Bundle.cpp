@@ -23,6 +23,14 @@ Bundle::Bundle()
         m_resourcesPath = resources;
 }
 
+std::optional<std::string> Bundle::objectForInfoDictionaryKey(std::string_view key) const
+{
+    if (key == "CFBundleVersion") return m_version;
+    if (key == "CFBundleIdentifier") return m_identifier;
+    if (key == kPlatformVersionKey) return m_platformVersion;
+    return std::nullopt;
+}
+
 std::optional<nlohmann::json> Bundle::plistResource(std::string_view name) const
 {
     return readPropertyList(m_resourcesPath / "plist" / (std::string(name) + ".plist"));

@@ -19,6 +19,14 @@ public:
     void setResourcesPath(std::filesystem::path path) { m_resourcesPath = std::move(path); }
     void setVersion(std::string version) { m_version = std::move(version); } // tests of the migration
 
+    // The information dictionary's entries: "CFBundleVersion" (the version),
+    // "CFBundleIdentifier" and "DTPlatformVersion" (the platform version the app was
+    // built for); nothing for any other key.
+    static constexpr const char* kPlatformVersionKey = "DTPlatformVersion";
+    static constexpr const char* kDefaultPlatformVersion = "9.3";
+    std::optional<std::string> objectForInfoDictionaryKey(std::string_view key) const;
+    void setPlatformVersion(std::string version) { m_platformVersion = std::move(version); } // tests
+
     // resources/plist/<name>.plist read as JSON (dictionaries, arrays, texts, numbers,
     // booleans, data as binary); nothing when it is missing or unreadable.
     std::optional<nlohmann::json> plistResource(std::string_view name) const;
@@ -27,6 +35,7 @@ private:
     Bundle();
     std::string m_version;
     std::string m_identifier;
+    std::string m_platformVersion = kDefaultPlatformVersion;
     std::filesystem::path m_resourcesPath;
 };
 

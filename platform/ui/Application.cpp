@@ -88,6 +88,7 @@ void Application::setApplicationIconBadgeNumber(long number)
 
 bool Application::canOpenURL(const std::string& url) const
 {
+    if (url == kOpenSettingsURLString) return true;
     auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
@@ -114,6 +115,7 @@ void Application::reset()
     m_badgeNumber = 0;
     m_idleTimerDisabled = false;
     m_openedURLs.clear();
+    m_notificationTypes = 0;
 }
 
 } // namespace ui

@@ -47,11 +47,19 @@ public:
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
 
-    // Hands a link to the system: only http and https links are taken (recorded in
-    // openedURLs); anything else is refused with false.
+    // The link to this app's own page of the system settings.
+    static constexpr const char* kOpenSettingsURLString = "app-settings:";
+    // Hands a link to the system: http and https links and this app's settings link are
+    // taken (recorded in openedURLs); anything else is refused with false.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+
+    // The notification types the reader allows this app (an OR of the push service's
+    // type bits; 0: none). The platform counts as version 8 or later, where these are
+    // the user's notification settings. Set by a test or the demo; none at a fresh start.
+    unsigned currentUserNotificationTypes() const { return m_notificationTypes; }
+    void setUserNotificationTypes(unsigned types) { m_notificationTypes = types; }
 
     // Tests: back to the state of a fresh start.
     void reset();
@@ -68,6 +76,7 @@ private:
     long m_badgeNumber = 0;
     bool m_idleTimerDisabled = false;
     std::vector<std::string> m_openedURLs;
+    unsigned m_notificationTypes = 0;
 };
 
 } // namespace ui
