@@ -29,6 +29,12 @@ std::vector<DemoService::Route> messageRoutes();     // messages, letters, a rea
 std::optional<nlohmann::json> communityReaderInfo(DemoService& service, const std::string& readerId,
                                                   const std::string& viewerId);
 std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
+std::vector<DemoService::Route> accountRoutes();     // the version offered, gift codes (AccountRoutes.cpp)
+std::vector<DemoService::Page> accountPages();       // the about page and the user notice (AccountRoutes.cpp)
+// The version the demo server offers as "ios_version" (the app's own), and a demo gift
+// code worth 100 of the currency and 2 recommendation tickets, once per reader.
+inline constexpr std::string_view kDemoIosVersion = "1.3.0";
+inline constexpr std::string_view kDemoGiftCode = "QINGMANG100";
 std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
 
 // Paid chapters (ReaderRoutes.cpp), for the core answers: whether the reader the call

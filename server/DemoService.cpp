@@ -79,7 +79,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
     static const std::vector<Route> all = [] {
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
-                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes}) {
+                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
@@ -93,7 +93,7 @@ const std::vector<DemoService::Page>& DemoService::pages()
     // Each area of the app adds its pages from a file of its own.
     static const std::vector<Page> all = [] {
         std::vector<Page> out;
-        for (auto area : {spendPages}) {
+        for (auto area : {spendPages, accountPages}) {
             auto pages = area();
             out.insert(out.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
         }

@@ -357,15 +357,17 @@ private:
     std::string text_;
 };
 
-// "setting/app_feedback": a report of a known type (a number) with its text.
+// "setting/app_feedback": a text, with a type (a number) for the kinds that send one;
+// general feedback on the app sends none.
 Envelope appFeedback(DemoService& service, const DemoService::Call& call)
 {
     const std::string type = call.field("feedback_type");
     const std::string content = call.field("feedback_content");
-    if (type.empty() || type.find_first_not_of("0123456789") != std::string::npos || content.empty())
+    const bool typeSent = call.fields.count("feedback_type") != 0;
+    if ((typeSent && (type.empty() || type.find_first_not_of("0123456789") != std::string::npos)) || content.empty())
         return Envelope::failure(kCodeBadFeedback, "反馈内容不完整");
     const json entry = {{"reader_id", call.reader->readerId},
-                        {"feedback_type", type},
+                        {"feedback_type", typeSent ? type : "0"},
                         {"feedback_content", content},
                         {"time", service.now()}};
     if (!service.areaState<FeedbackLog>().append(entry)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");

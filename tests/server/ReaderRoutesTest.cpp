@@ -257,7 +257,7 @@ TEST_F(ReaderRoutesTest, ChapterReportsAreKeptInTheFeedbackLogAcrossRestarts)
     const Envelope sent =
         service->handle("setting/app_feedback", with(account, {{"feedback_type", "2"}, {"feedback_content", "书一 第一章\n错字"}}));
     ASSERT_EQ(sent.code, kResultCodeSuccess);
-    // Refused: no login, no type or one that is no number, no text; none is logged.
+    // Refused: no login, a type sent empty or that is no number, no text; none is logged.
     EXPECT_EQ(service->handle("setting/app_feedback", {{"feedback_type", "1"}, {"feedback_content", "x"}}).code, "200100");
     for (const auto& [type, content] : std::vector<std::pair<std::string, std::string>>{
              {"", "x"}, {"二", "x"}, {"-1", "x"}, {"1", ""}})
@@ -269,10 +269,14 @@ TEST_F(ReaderRoutesTest, ChapterReportsAreKeptInTheFeedbackLogAcrossRestarts)
     ASSERT_EQ(service->handle("setting/app_feedback", with(login("dev-report"), {{"feedback_type", "1"}, {"feedback_content", "再报"}}))
                   .code,
               kResultCodeSuccess);
+    // General feedback on the app sends no type at all: logged as type 0.
+    ASSERT_EQ(service->handle("setting/app_feedback", with(login("dev-report"), {{"feedback_content", "很好用"}})).code,
+              kResultCodeSuccess);
     std::ifstream log(sandbox.root() / "server" / "feedback.log");
     std::vector<json> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(json::parse(line));
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].value("feedback_type", ""), "0");
     EXPECT_EQ(lines[0].value("feedback_type", ""), "2");
     EXPECT_EQ(lines[0].value("feedback_content", ""), "书一 第一章\n错字");
     EXPECT_FALSE(lines[0].value("reader_id", "").empty());
