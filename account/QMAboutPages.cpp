@@ -1,0 +1,66 @@
+// The two web pages of the settings screen: each a plain web view under the bar,
+// full width, requested once with a GET of its address.
+#include "account/QMAboutFolivorViewController.h"
+#include "account/QMUserNeedUnderstandViewController.h"
+
+#include "core/QMConfig.h"
+#include "frame/kit/DefaultColor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+
+#include <vector>
+
+namespace {
+
+constexpr double kBarHeight = 64;
+
+std::string fill(std::string format, const std::vector<std::string>& values)
+{
+    size_t from = 0;
+    for (const auto& value : values) {
+        const size_t at = format.find("%@", from);
+        if (at == std::string::npos) break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+std::shared_ptr<ui::WebView> pageView(ui::Color background)
+{
+    const auto& device = ns::Device::current();
+    auto web = ui::WebView::create(ui::Rect{0, 0, device.screenWidth(), device.screenHeight() - kBarHeight});
+    web->setBackgroundColor(background);
+    return web;
+}
+
+} // namespace
+
+std::string QMAboutFolivorViewController::pageURL()
+{
+    const std::string version = ns::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion").value_or("");
+    return fill(kPathFormat, {kServerBaseURL(), version});
+}
+
+void QMAboutFolivorViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    m_webView = pageView(DefaultColor::defaultBackgroundColor());
+    view()->addSubview(m_webView);
+    m_webView->loadRequest(pageURL());
+}
+
+std::string QMUserNeedUnderstandViewController::pageURL()
+{
+    return fill(kPathFormat, {kServerBaseURL()});
+}
+
+void QMUserNeedUnderstandViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    m_webView = pageView(DefaultColor::rgb255(245, 245, 245));
+    view()->addSubview(m_webView);
+    m_webView->loadRequest(pageURL());
+}

@@ -1,0 +1,169 @@
+#include "account/TJAccountImages.h"
+
+#include "community/QMCommunityIcons.h"
+#include "frame/kit/DefaultColor.h"
+#include "platform/ui/base/GraphicsContext.h"
+#include "purchase/recharge/TJPurchaseImages.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using Picture = ui::DrawnPictures::Picture;
+using G = ui::GraphicsContext;
+
+constexpr ui::Color kGreen = DefaultColor::rgb255(58, 187, 130);
+constexpr ui::Color kIconGrey = DefaultColor::rgb255(120, 120, 120);
+
+// A flag on a pole: the task icon, in `colour`.
+void taskIcon(G& g, ui::Color colour)
+{
+    const auto pen = ui::StrokeStyle::rounded(colour, 1.6);
+    g.strokeRoundedRect({3, 2, 15, 17}, 2, pen);
+    g.strokePolyline({{6.5, 9}, {9, 11.5}, {14, 6.5}}, pen);
+    g.strokeLine({7, 15}, {14, 15}, pen);
+}
+
+// A round avatar placeholder: a tinted disc with a head and shoulders.
+Picture genderPlaceholder(double side, ui::Color tint)
+{
+    return {{side, side}, [side, tint](G& g) {
+                g.fillEllipse({0, 0, side, side}, tint);
+                const double u = side / 70;
+                g.fillEllipse({25 * u, 14 * u, 20 * u, 22 * u}, ui::Color::white());
+                g.fillEllipse({13 * u, 40 * u, 44 * u, 40 * u}, ui::Color::white());
+            }};
+}
+
+// The header's backdrop: the green of the bar fading to a lighter green.
+Picture background(double width, double height)
+{
+    return {{width, height}, [width, height](G& g) {
+                const int bands = 24;
+                for (int i = 0; i < bands; ++i) {
+                    const double t = double(i) / bands;
+                    const ui::Color c = ui::Color::rgba(0.16 + 0.18 * t, 0.62 + 0.12 * t, 0.45 + 0.12 * t);
+                    g.fillRect({0, height * i / bands, width, height / bands + 1}, c);
+                }
+                g.fillEllipse({width * 0.7, -height * 0.3, width * 0.5, height * 0.9}, ui::Color::white(1, 0.06));
+                g.fillEllipse({-width * 0.2, height * 0.5, width * 0.5, height * 0.8}, ui::Color::white(1, 0.05));
+            }};
+}
+
+// The follow button: a ring with a plus (or a tick once following).
+Picture followButton(bool following, bool pressed)
+{
+    return {{33, 33}, [following, pressed](G& g) {
+                const ui::Color c = ui::Color::white(1, pressed ? 0.6 : 1);
+                const auto pen = ui::StrokeStyle::rounded(c, 1.6);
+                g.strokeEllipse({1.5, 1.5, 30, 30}, pen);
+                if (following) {
+                    g.strokePolyline({{10, 17}, {15, 22}, {23, 12}}, pen);
+                } else {
+                    g.strokeLine({16.5, 10}, {16.5, 23}, pen);
+                    g.strokeLine({10, 16.5}, {23, 16.5}, pen);
+                }
+            }};
+}
+
+// The letter button: a ring around an envelope.
+Picture letterButton(bool pressed)
+{
+    return {{33, 33}, [pressed](G& g) {
+                const ui::Color c = ui::Color::white(1, pressed ? 0.6 : 1);
+                const auto pen = ui::StrokeStyle::rounded(c, 1.6);
+                g.strokeEllipse({1.5, 1.5, 30, 30}, pen);
+                g.strokeRect({9, 11, 15, 11}, pen);
+                g.strokePolyline({{9, 11}, {16.5, 17}, {24, 11}}, pen);
+            }};
+}
+
+const std::map<std::string, Picture, std::less<>>& pictures()
+{
+    static const std::map<std::string, Picture, std::less<>> table = {
+        {"My_Task", {{21, 21}, [](G& g) { taskIcon(g, DefaultColor::rgb255(255, 160, 0)); }}},
+        // The guide's white copy of the task icon, over the dimmed screen.
+        {"My_Task_W", {{21, 21}, [](G& g) { taskIcon(g, ui::Color::white()); }}},
+        // Messages: a speech bubble.
+        {"My_News",
+         {{21, 21},
+          [](G& g) {
+              const auto pen = ui::StrokeStyle::rounded(DefaultColor::rgb255(30, 160, 240), 1.6);
+              g.strokeRoundedRect({2, 3, 17, 12}, 3, pen);
+              g.strokePolyline({{6, 15}, {6, 19}, {10, 15}}, pen);
+          }}},
+        // Recharge: a coin with a yuan sign.
+        {"My_Recharge",
+         {{21, 21},
+          [](G& g) {
+              const auto pen = ui::StrokeStyle::rounded(DefaultColor::rgb255(240, 80, 60), 1.6);
+              g.strokeEllipse({2, 2, 17, 17}, pen);
+              g.strokePolyline({{7, 6}, {10.5, 10}, {14, 6}}, pen);
+              g.strokeLine({10.5, 10}, {10.5, 16}, pen);
+              g.strokeLine({7.5, 12}, {13.5, 12}, pen);
+          }}},
+        // Recharge records: a sheet with lines.
+        {"My_Record",
+         {{21, 21},
+          [](G& g) {
+              const auto pen = ui::StrokeStyle::rounded(kGreen, 1.6);
+              g.strokeRoundedRect({4, 2, 13, 17}, 2, pen);
+              g.strokeLine({7, 7}, {14, 7}, pen);
+              g.strokeLine({7, 11}, {14, 11}, pen);
+              g.strokeLine({7, 15}, {11, 15}, pen);
+          }}},
+        // Settings: a cog.
+        {"My_SetUp",
+         {{21, 21},
+          [](G& g) {
+              const auto pen = ui::StrokeStyle::rounded(kIconGrey, 1.6);
+              g.strokeEllipse({7, 7, 7, 7}, pen);
+              for (int i = 0; i < 8; ++i) {
+                  const double a = i * 3.14159265 / 4;
+                  g.strokeLine({10.5 + 5.5 * std::cos(a), 10.5 + 5.5 * std::sin(a)},
+                               {10.5 + 8.5 * std::cos(a), 10.5 + 8.5 * std::sin(a)}, pen);
+              }
+          }}},
+        // The task guide's pointer: a white rounded card with an arrow towards the task row.
+        {"Guide_Task",
+         {{230, 45},
+          [](G& g) {
+              const auto pen = ui::StrokeStyle::rounded(ui::Color::white(), 2);
+              g.strokeRoundedRect({14, 2, 214, 41}, 8, pen);
+              g.strokePolyline({{14, 30}, {2, 40}, {18, 36}}, pen);
+              for (int i = 0; i < 3; ++i) g.fillRoundedRect({30, 12.0 + 8 * i, i == 2 ? 110.0 : 180.0, 3}, 1.5, ui::Color::white());
+          }}},
+        {"General_Background.jpg", background(375, 185)},
+        {"General_Background_iPad.jpg", background(768, 250)},
+        {"gender_boy_70", genderPlaceholder(70, DefaultColor::rgb255(120, 180, 235))},
+        {"gender_girl_70", genderPlaceholder(70, DefaultColor::rgb255(240, 150, 180))},
+        {"gender_boy_110", genderPlaceholder(110, DefaultColor::rgb255(120, 180, 235))},
+        {"gender_girl_110", genderPlaceholder(110, DefaultColor::rgb255(240, 150, 180))},
+        {"Found_AddAttention_N", followButton(false, false)},
+        {"Found_AddAttention_P", followButton(false, true)},
+        {"Found_AttentionOK_N", followButton(true, false)},
+        {"Found_AttentionOK_P", followButton(true, true)},
+        {"Found_Letter_N", letterButton(false)},
+        {"Found_Letter_P", letterButton(true)},
+    };
+    return table;
+}
+
+} // namespace
+
+ui::Image::Ptr TJAccountImages::drawnImage(std::string_view name)
+{
+    static ui::DrawnPictures drawn(pictures());
+    return drawn.image(name);
+}
+
+ui::Image::Ptr TJAccountImages::imageNamed(std::string_view name)
+{
+    if (auto bundled = ui::Image::imageNamed(name)) return bundled;
+    if (auto drawn = drawnImage(name)) return drawn;
+    if (auto badge = QMCommunityIcons::imageNamed(name)) return badge;
+    return TJPurchaseImages::imageNamed(name);
+}
