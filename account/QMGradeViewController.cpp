@@ -28,10 +28,11 @@ void QMGradeViewController::viewDidLoad()
         });
 }
 
-void QMGradeViewController::productViewControllerDidFinish(kits::StoreProductViewController&)
+void QMGradeViewController::productViewControllerDidFinish(kits::StoreProductViewController& controller)
 {
     std::weak_ptr<QMGradeViewController> weak = std::static_pointer_cast<QMGradeViewController>(shared_from_this());
-    dismissViewController(ui::Animated::Yes, [weak] {
+    // The sheet leaves whichever screen hosts its presentation (the navigation stack's).
+    controller.dismissViewController(ui::Animated::Yes, [weak] {
         auto screen = weak.lock();
         if (!screen) return;
         if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::No);

@@ -15,6 +15,8 @@ public:
 
     void viewDidLoad() override;
     void productViewControllerDidFinish(kits::StoreProductViewController& controller) override;
+    // Whether the sheet shows now.
+    bool isShowingSheet() const { return m_sheet && m_sheet->presentingViewController() != nullptr; }
 
     const std::shared_ptr<kits::StoreProductViewController>& productViewController() const { return m_sheet; }
     std::string className() const override { return "QMGradeViewController"; }

@@ -157,7 +157,8 @@ const std::map<std::string, Picture, std::less<>>& pictures()
 ui::Image::Ptr TJAccountImages::drawnImage(std::string_view name)
 {
     static ui::DrawnPictures drawn(pictures());
-    return drawn.image(name);
+    auto image = drawn.image(name);
+    return image ? image->withName(std::string(name)) : nullptr;
 }
 
 ui::Image::Ptr TJAccountImages::imageNamed(std::string_view name)
