@@ -65,6 +65,7 @@ std::shared_ptr<ui::TableViewCell> QMSetViewController::cellForRowAtIndexPath(ui
         auto cell = std::dynamic_pointer_cast<TJSetCell>(table.dequeueReusableCell(kSetCellIdentifier, indexPath));
         if (!cell) cell = std::make_shared<TJSetCell>(ui::TableViewCellStyle::Value1, kSetCellIdentifier);
         const int row = indexPath.row;
+        cell->switchView->setAccessibilityIdentifier(row == 0 ? "save_network_switch" : "update_notice_switch");
         std::weak_ptr<QMSetViewController> weak = std::static_pointer_cast<QMSetViewController>(shared_from_this());
         cell->refreshCellWithTitle(title, m_stateArray[static_cast<size_t>(row)], [weak, row](bool on) {
             if (auto self = weak.lock()) self->switchChanged(row, on);

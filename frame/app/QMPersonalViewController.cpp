@@ -39,7 +39,6 @@
 namespace {
 
 constexpr double kTopInset = 64;
-constexpr double kBottomInset = 48;
 constexpr const char* kSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 constexpr const char* kHeaderCellIdentifier = "personal_header";
 constexpr const char* kStripCellIdentifier = "personal_strip";
@@ -83,8 +82,10 @@ void QMPersonalViewController::viewDidLoad()
 {
     TJTableviewController::viewDidLoad();
     const auto& table = tableView();
+    // Under the tab frame's drawn header bar; the tab frame's container already ends at
+    // the tab bar, so the table reaches the view's bottom.
     const ui::Rect bounds = view()->bounds();
-    table->setFrame({0, kTopInset, bounds.size.width, std::max(0.0, bounds.size.height - kTopInset - kBottomInset)});
+    table->setFrame({0, kTopInset, bounds.size.width, std::max(0.0, bounds.size.height - kTopInset)});
     table->registerClass(kCellIdentifier,
                          [] { return std::make_shared<TJPersonalTableViewCell>(ui::TableViewCellStyle::Value1, kCellIdentifier); });
 

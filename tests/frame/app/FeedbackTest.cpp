@@ -3,7 +3,6 @@
 // 1000-character cut at a character's boundary, Return never typing a line break, and
 // a failure keeping the text.
 #include "frame/app/QMFeedbackViewController.h"
-#include "frame/kit/QMAlertView.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/text/Utf16.h"
@@ -96,8 +95,8 @@ TEST_F(FeedbackTest, FeedbackCarriesTheVersionLineAndEndsWithAToast)
 
 TEST_F(FeedbackTest, AWishAndAReportCarryTypeFourAndOnlyAReportEndsWithTheAlert)
 {
-    for (long type : {1L, 2L}) {
-        ASSERT_TRUE(driver->waitUntil([] { return !QMAlertView::shareInstance()->isAppear(); }, 10));
+    // The report first: its alert's title must be the only "提交成功" on the screen.
+    for (long type : {2L, 1L}) {
         auto form = open(type);
         ASSERT_TRUE(driver->type("三体全集"));
         submit();
@@ -116,7 +115,7 @@ TEST_F(FeedbackTest, AWishAndAReportCarryTypeFourAndOnlyAReportEndsWithTheAlert)
             EXPECT_EQ(alert->message().value_or(""), "您所举报的内容已经提交成功，我们会尽快处理");
             ASSERT_EQ(alert->actions().size(), 1u);
             EXPECT_EQ(alert->actions()[0].title, "好");
-            EXPECT_FALSE(QMAlertView::shareInstance()->isAppear());
+            EXPECT_EQ(driver->findAllByText("提交成功").size(), 1u);
             EXPECT_TRUE(alert->tapButtonWithTitle("好"));
         }
     }
