@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kServerVariable = "FOLVANE_SERVER_URL";
 constexpr const char* kPassVariable = "FOLVANE_PASS_PHRASE";
 constexpr const char* kLimitVariable = "FOLVANE_MAX_ANSWER_BYTES";
+constexpr const char* kItemVariable = "FOLVANE_APP_STORE_ITEM_ID";
 constexpr const char* kSecret = "S3cretPassPhraseThatMustNotLeak0";
 
 // A fresh data root and no setting in the environment; the environment and the
@@ -21,7 +22,7 @@ class QMConfigTest : public ::testing::Test {
 protected:
     QMConfigTest()
     {
-        for (const char* name : {kServerVariable, kPassVariable, kLimitVariable}) {
+        for (const char* name : {kServerVariable, kPassVariable, kLimitVariable, kItemVariable}) {
             const char* value = std::getenv(name);
             m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
             unsetenv(name);
@@ -144,6 +145,23 @@ TEST_F(QMConfigTest, AnswerLimitFromTheEnvironmentOrTheFile)
     std::filesystem::remove(configPath());
     ASSERT_TRUE(QMConfig::load());
     EXPECT_EQ(kMaxAnswerBytes(), QMConfig::kDefaultMaxAnswerBytes);
+}
+
+TEST_F(QMConfigTest, StoreItemNumberFromTheEnvironmentOrTheFileDigitsOnly)
+{
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kAppStoreItemID(), QMConfig::kDefaultAppStoreItemID);
+    writeConfig("app_store_item_id = 123456\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kAppStoreItemID(), "123456");
+    setenv(kItemVariable, "654321", 1);
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kAppStoreItemID(), "654321") << "the environment comes before the file";
+    for (const char* bad : {"12a", "-1", "id=1"}) {
+        setenv(kItemVariable, bad, 1);
+        EXPECT_FALSE(QMConfig::load()) << bad;
+        EXPECT_EQ(kAppStoreItemID(), "654321") << "a refused setting changes nothing";
+    }
 }
 
 TEST_F(QMConfigTest, MessagesNeverHoldThePassPhrase)
