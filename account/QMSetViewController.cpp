@@ -3,6 +3,7 @@
 #include "account/QMAboutFolivorViewController.h"
 #include "account/QMGradeViewController.h"
 #include "account/QMUserNeedUnderstandViewController.h"
+#include "account/TJWeChatShareLogin.h"
 #include "core/TJUserDefaults.h"
 #include "core/app/TJEventAnalytics.h"
 #include "frame/kit/QMHandle.h"
@@ -149,7 +150,7 @@ void QMSetViewController::recommendToFriends()
                                        {std::string(kConfirmTitle)});
     alert->setClicked([](ui::AlertView& shown, size_t index) {
         if (shown.cancelButtonIndex() && index == *shown.cancelButtonIndex()) return;
-        // The app link to the WeChat timeline: added once the WeChat share lands.
+        TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline();
     });
     alert->show();
 }

@@ -16,6 +16,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/kits/PushService.h"
 #include "platform/kits/StoreProductViewController.h"
+#include "platform/kits/WeChatKit.h"
+#include "platform/kits/WeChatShareKit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -175,8 +177,11 @@ TEST_F(SettingsTest, TheRowsOpenTheirScreens)
     EXPECT_EQ(feedbackType, 0);
 }
 
-TEST_F(SettingsTest, TheShareAlertCancelledSharesNothing)
+TEST_F(SettingsTest, TheShareAlertCancelledSharesNothingAndConfirmedSharesTheAppLink)
 {
+    kits::WeChatShareKit::reset();
+    kits::WeChatKit::registerApp("wx0123456789abcdef");
+    TJUserDefaults::shareInstance().tj_setValue(nlohmann::json("https://share.example/app"), TJUserDefaults::kShareUrl);
     open();
     tapRow("推荐给好友");
     auto alert = ui::AlertController::topAlert();
@@ -189,7 +194,19 @@ TEST_F(SettingsTest, TheShareAlertCancelledSharesNothing)
     EXPECT_TRUE(alert->tapButtonWithTitle("取消"));
     driver->wait(0.5);
     EXPECT_TRUE(ui::AlertController::visibleAlerts().empty());
-    EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+    EXPECT_TRUE(kits::WeChatShareKit::sentRequests().empty());
+
+    tapRow("推荐给好友");
+    alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->tapButtonWithTitle("确定"));
+    driver->wait(0.5);
+    ASSERT_EQ(kits::WeChatShareKit::sentRequests().size(), 1u);
+    const auto sent = kits::WeChatShareKit::sentRequests()[0];
+    EXPECT_EQ(sent.scene, kits::WeChatShareKit::Scene::Timeline);
+    EXPECT_EQ(sent.webpageURL, "https://share.example/app");
+    kits::WeChatShareKit::reset();
+    kits::WeChatKit::reset();
 }
 
 TEST_F(SettingsTest, TheAboutPageCarriesTheVersionAndTheNoticeNoParameter)
