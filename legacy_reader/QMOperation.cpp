@@ -47,6 +47,16 @@ QMOperation::QMOperation(Block completeBlock, Block failedBlock)
 {
 }
 
+bool QMOperation::isTextAddress(std::string_view url)
+{
+    return isWebAddress(url);
+}
+
+bool QMOperation::isAcceptableText(std::string_view body)
+{
+    return !body.empty() && TJCachePath::isValidUTF8(body);
+}
+
 std::optional<std::string> QMOperation::fetchText(const std::string& url, std::function<bool()> cancelled)
 {
     if (!isWebAddress(url)) return std::nullopt;
@@ -57,7 +67,7 @@ std::optional<std::string> QMOperation::fetchText(const std::string& url, std::f
     net::HTTPResult result = net::HTTPClient::shared()->getSynchronously(std::move(request), std::move(cancelled));
     if (!result.succeeded()) return std::nullopt;
     std::string& body = result.response.body;
-    if (body.empty() || !TJCachePath::isValidUTF8(body)) return std::nullopt;
+    if (!isAcceptableText(body)) return std::nullopt;
     return std::move(body);
 }
 

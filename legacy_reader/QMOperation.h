@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QMOperation : public ns::Operation {
 public:
@@ -38,6 +39,10 @@ public:
     // The text at `url` when it is an http or https address answering with non-empty
     // UTF-8 of at most kMaxTextBytes; nothing otherwise. Blocks the calling thread.
     static std::optional<std::string> fetchText(const std::string& url, std::function<bool()> cancelled = {});
+    // The two checks every chapter-text download passes (the reading screen's too): an
+    // http or https address, and a body of non-empty UTF-8.
+    static bool isTextAddress(std::string_view url);
+    static bool isAcceptableText(std::string_view body);
 
 private:
     void runOnMain(const Block& block);

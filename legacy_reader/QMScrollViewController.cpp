@@ -1,0 +1,947 @@
+#include "legacy_reader/QMScrollViewController.h"
+
+#include "core/TJCacheFlag.h"
+#include "core/TJUserDefaults.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/FileManager.h"
+#include "core/store/QMCommonManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/TJCustomAlertView.h"
+#include "frame/util/QMSafeString.h"
+#include "legacy_reader/QMBookSource.h"
+#include "legacy_reader/QMOperation.h"
+#include "legacy_reader/QMReaderViewController.h"
+#include "library/CatalogueDataManager.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/signal/NotificationSignal.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Window.h"
+#include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/TJConsumeManager.h"
+#include "reader/engine/TJReaderPictures.h"
+#include "reader/menus/QMSetterManager.h"
+#include "store/detail/TJBookDetailManager.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+using nlohmann::json;
+
+std::int64_t integerValue(const std::optional<std::string>& text)
+{
+    return text ? ns::integerValueOfText(*text) : 0;
+}
+
+bool hasAccess(const QMEveryChapter& chapter)
+{
+    return integerValue(chapter.auth_access) != 0;
+}
+
+// A text read as a flag, as the platform reads one: "YES"/"true" or a leading non-zero number.
+bool boolValue(const std::optional<std::string>& text)
+{
+    if (!text || text->empty()) return false;
+    const char first = text->front();
+    if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
+    return ns::integerValueOfText(*text) != 0;
+}
+
+const json& member(const json& object, const char* key)
+{
+    static const json none;
+    if (!object.is_object()) return none;
+    const auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+json readerParameters()
+{
+    const auto reader = QMUserBase::shareInstance();
+    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
+}
+
+void onNewSerialQueue(const char* label, std::function<void()> task)
+{
+    CatalogueDataManager::runOnSerialQueueMadeForTheCall(label, std::move(task));
+}
+
+ui::Size screenSize()
+{
+    const auto& device = ns::Device::current();
+    return {device.screenWidth(), device.screenHeight()};
+}
+
+std::shared_ptr<QMReaderViewController> asPage(const ui::ViewController::Ptr& controller)
+{
+    return std::dynamic_pointer_cast<QMReaderViewController>(controller);
+}
+
+} // namespace
+
+// --- set-up ------------------------------------------------------------------------------
+
+QMScrollViewController::~QMScrollViewController()
+{
+    // The guide lies on the window above every screen: a screen that goes while it shows
+    // takes it along.
+    if (auto guide = m_guideView.lock()) guide->removeFromSuperview();
+    if (m_cachingCancelled) *m_cachingCancelled = true;
+    if (m_operationQueue) m_operationQueue->cancelAllOperations();
+}
+
+std::weak_ptr<QMScrollViewController> QMScrollViewController::weakSelf()
+{
+    return std::static_pointer_cast<QMScrollViewController>(shared_from_this());
+}
+
+std::string QMScrollViewController::bookId() const
+{
+    return m_book ? QMSafeString(m_book->book_id) : std::string();
+}
+
+void QMScrollViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    if (!m_book) m_book = std::make_shared<QMBook>();
+    view()->setBackgroundColor(ui::Color::white());
+    initReaderSetters();
+    checkCatalogueAndContent();
+
+    // Notifications arrive on the posting thread; the screen answers on the main queue.
+    auto onMain = [weak = weakSelf()](std::function<void(QMScrollViewController&)> work) {
+        auto run = [weak, work] {
+            if (auto self = weak.lock()) work(*self);
+        };
+        if (ns::RunLoop::isMainThread())
+            run();
+        else
+            ns::dispatchAsyncMain(run);
+    };
+    m_bookUpdateObservation = sig::notificationSignal(kBookHaveUpdateNotification)
+                                  .subscribeNext([onMain](const ns::Notification& notification) {
+                                      // A notification that names no book (the push handling's) changes nothing.
+                                      const std::string named = QMSafeString(notification.userInfo, "book_id");
+                                      if (named.empty()) return;
+                                      onMain([named](QMScrollViewController& self) {
+                                          if (named != self.bookId() || self.m_catalogueArray.empty()) return;
+                                          self.downloadCatalogueWithChapterIndex(self.m_catalogueArray.back(), false);
+                                      });
+                                  });
+    m_wakeUpObservation = sig::notificationSignal(kWakeUpNotification).subscribeNext([onMain](const ns::Notification&) {
+        onMain([](QMScrollViewController& self) { self.setBookSource(); });
+    });
+    // FIXME: the bullet comments that a posted paragraph comment refreshes are not
+    // offered yet; the observation is kept so that they only need their handler.
+    m_postTsukkomiObservation = sig::notificationSignal(kPostTsukkomiNotification).subscribeNext([](const ns::Notification&) {});
+}
+
+void QMScrollViewController::initReaderSetters()
+{
+    m_readerSetter = QMReaderSetter::create();
+    m_readerSetter->rowHeight = QMCommonManager::readRowHeight();
+    m_readerSetter->font = QMCommonManager::fontSize();
+    m_readerSetter->isDanmuAtLeft = QMCommonManager::barrageDirection();
+    m_readerSetter->novelName = m_book ? QMSafeString(m_book->book_name) : std::string();
+    m_readerSetter->isBarrageOpen = QMCommonManager::isBarrageOpen();
+    const ui::Size screen = screenSize();
+    m_readerSetter->textReadSize = {
+        screen.width - kTextInsetWidth,
+        screen.height - (m_readerSetter->isBarrageOpen ? kTextInsetHeightBarrage : kTextInsetHeight)};
+    // Only the white theme is offered until the reader's own settings are.
+    setWordColorAndThemeColor(0);
+
+    m_setterManager = QMSetterManager::create();
+    m_setterManager->delegate = std::static_pointer_cast<QMSetterManagerDelegate>(weakSelf().lock());
+}
+
+void QMScrollViewController::setWordColorAndThemeColor(std::int64_t theme)
+{
+    if (!m_readerSetter || theme != 0) return;
+    m_readerSetter->themeColor = ui::Color::white();
+    m_readerSetter->wordColor = ui::Color::black();
+    m_readerSetter->titleColor = DefaultColor::defaultTextColor();
+    m_readerSetter->buttonColor = DefaultColor::rgb255(215, 215, 215);
+    m_readerSetter->lineColor = DefaultColor::defaultLineColor();
+}
+
+// --- coming and going ----------------------------------------------------------------------
+
+void QMScrollViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
+    setStatusBarHidden(true);
+}
+
+void QMScrollViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, ui::Animated::No);
+    setStatusBarHidden(false);
+    if (m_setterManager) m_setterManager->hideAllManagerViews();
+    QMOperateView::shareInstance()->hide();
+    if (auto page = currentReaderController(); page && integerValue(m_book->is_inshelf) != 0)
+        saveReadingPosition(page, true);
+    setFailedViewHidden(true);
+}
+
+void QMScrollViewController::popScreen()
+{
+    if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
+}
+
+void QMScrollViewController::leftBtnClicked()
+{
+    if (m_leaving) return;
+    if (m_operationQueue) m_operationQueue->cancelAllOperations();
+    if (boolValue(m_book->is_inshelf)) {
+        QMOperateView::shareInstance()->hide();
+        popScreen();
+        return;
+    }
+    auto weak = weakSelf();
+    TJCustomAlertView::showMessage(
+        kShelfPromptMessage, kShelfPromptTitle,
+        [weak] {
+            if (auto self = weak.lock()) self->forgetBookAndLeave();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->addBookToShelfWithBack(true);
+        });
+}
+
+void QMScrollViewController::forgetBookAndLeave()
+{
+    m_leaving = true;
+    // A caching run would write chapter files and rows back after they are deleted: it
+    // is stopped, and the clean-up waits for it to end.
+    if (m_cachingCancelled) *m_cachingCancelled = true;
+    if (m_operationQueue) m_operationQueue->cancelAllOperations();
+    afterCaching([weak = weakSelf(), id = bookId()] {
+        onNewSerialQueue(kDataQueue, [weak, id] {
+            QMCommonManager::saveCurrentChapter(1, id);
+            QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), id);
+            // The book may be on a shelf by another way (another screen, a shelf sync):
+            // its rows and files stay then.
+            const auto stored = QMBookDAL::getBookInfo(id);
+            if (!stored || integerValue(stored->is_inshelf) == 0) {
+                QMChapterDAL::deleteAllChapterWith(id);
+                FileManager::deleteBookWithName(id);
+            }
+            ns::dispatchSyncMain([weak] {
+                if (auto self = weak.lock()) self->popScreen();
+            });
+        });
+    });
+}
+
+// --- first load and the chapter list --------------------------------------------------------
+
+std::shared_ptr<QMEveryChapter> QMScrollViewController::chapterAtIndex(std::int64_t position) const
+{
+    if (position < 0 || position >= static_cast<std::int64_t>(m_catalogueArray.size())) return nullptr;
+    return m_catalogueArray[static_cast<std::size_t>(position)];
+}
+
+void QMScrollViewController::checkCatalogueAndContent()
+{
+    onNewSerialQueue(kDataQueue, [weak = weakSelf(), id = bookId()] {
+        auto stored = QMChapterDAL::getAllChatperWith(id, true);
+        ns::dispatchAsyncMain([weak, stored = std::move(stored)]() mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_catalogueArray = std::move(stored);
+            const std::uint64_t saved = QMBookSource::getCurrentChapterIndexWithBookID(self->bookId());
+            const std::uint64_t held = self->m_catalogueArray.size();
+            const std::int64_t amount = integerValue(self->m_book->chapter_amount);
+            if (held == 0) {
+                self->downloadCatalogueWithChapterIndex(nullptr, true);
+            } else if (held < saved && amount < static_cast<std::int64_t>(saved)) {
+                self->showFailedView({});
+            } else if (held < saved) {
+                self->downloadCatalogueWithChapterIndex(self->m_catalogueArray.back(), false);
+            } else {
+                self->setBookSource();
+                self->downloadCatalogueWithChapterIndex(self->m_catalogueArray.back(), false);
+            }
+        });
+    });
+}
+
+void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared_ptr<QMEveryChapter>& chapter, bool quick)
+{
+    if (quick) loadingView()->startAnimating();
+    setFailedViewHidden(true);
+    detachFailedGR();
+
+    json params = readerParameters();
+    params["book_id"] = bookId();
+    params["chapter_index"] = chapter ? QMIntegerString(chapter->chapter_index) : std::string("0");
+    if (chapter) params["chapter_id"] = QMSafeString(chapter->chapter_id);
+    if (quick) params["count"] = kQuickCount;
+
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynGetWithDict(
+        params, kChapterListPath,
+        [weak, quick, id = bookId()](const json& data) {
+            if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+            const bool needRestore = ns::boolValue(member(data, "need_restore"));
+            const json list = member(data, "chapter_list");
+            // Read and stored on a queue of its own; the catalogue itself changes on the
+            // main queue only, so it is never read while it changes.
+            onNewSerialQueue(kDataQueue, [weak, quick, id, needRestore, list] {
+                QMEveryChapter::List batch;
+                if (list.is_array()) {
+                    for (const auto& entry : list) {
+                        if (!entry.is_object() || QMSafeString(entry, "chapter_id").empty()) continue;
+                        auto chapter = std::make_shared<QMEveryChapter>(entry);
+                        // A listed chapter is one to read: stored as valid, or the next
+                        // load of the stored catalogue would not find it.
+                        chapter->is_valid = true;
+                        if (QMSafeString(chapter->book_id).empty()) chapter->book_id = id;
+                        batch.push_back(std::move(chapter));
+                    }
+                }
+                if (needRestore) QMChapterDAL::deleteAllChapterWith(id);
+                if (!batch.empty()) {
+                    ArchiveManager::archiveSaveLastestChapterWith(batch.back(), QMSafeString(batch.back()->book_id));
+                    QMChapterDAL::updateCoreModelArray(batch);
+                }
+                ns::dispatchAsyncMain([weak, batch = std::move(batch), needRestore, quick]() mutable {
+                    if (auto self = weak.lock()) self->applyChapterList(std::move(batch), needRestore, quick);
+                });
+            });
+        },
+        [weak, chapter, quick](const QMRequestFailure&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            if (!quick) return;
+            std::weak_ptr<QMScrollViewController> again = weak;
+            self->showFailedView([again, chapter, quick] {
+                if (auto retry = again.lock()) retry->downloadCatalogueWithChapterIndex(chapter, quick);
+            });
+        });
+}
+
+void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, bool needRestore, bool quick)
+{
+    if (needRestore) m_catalogueArray.clear();
+    for (auto& chapter : chapters) {
+        const std::string id = QMSafeString(chapter->chapter_id);
+        auto same = std::find_if(m_catalogueArray.begin(), m_catalogueArray.end(),
+                                 [&](const auto& held) { return QMSafeString(held->chapter_id) == id; });
+        if (same != m_catalogueArray.end())
+            *same = std::move(chapter);
+        else
+            m_catalogueArray.push_back(std::move(chapter));
+    }
+    // Chapter n sits at position n - 1 only while the list is in chapter order.
+    std::stable_sort(m_catalogueArray.begin(), m_catalogueArray.end(),
+                     [](const auto& a, const auto& b) { return a->chapter_index < b->chapter_index; });
+
+    const std::string id = bookId();
+    if (needRestore) {
+        QMHandle::showAlertViewWith(kRestoreToast);
+        QMCommonManager::saveCurrentChapter(1, id);
+        QMCommonManager::saveCurrentPage(std::nullopt, id);
+        setBookSource();
+        return;
+    }
+    if (quick) {
+        if (m_catalogueArray.empty()) {
+            // A book the server lists no chapter of: nothing to read, and a way to try again.
+            showFailedView([weak = weakSelf()] {
+                if (auto self = weak.lock()) self->downloadCatalogueWithChapterIndex(nullptr, true);
+            });
+            return;
+        }
+        setBookSource();
+        downloadCatalogueWithChapterIndex(m_catalogueArray.back(), false);
+        return;
+    }
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
+    QMBookSource::shareInstance().totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
+    // A saved chapter that only the rest of the list brought: the book opens there now.
+    if (!m_pageViewController && QMBookSource::getCurrentChapterIndexWithBookID(id) <= m_catalogueArray.size())
+        setBookSource();
+}
+
+void QMScrollViewController::setBookSource()
+{
+    QMBookSource& source = QMBookSource::shareInstance();
+    const std::string id = bookId();
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
+    source.bookID = id;
+    source.totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
+    source.catalogueArray = m_catalogueArray;
+
+    const std::uint64_t n = QMBookSource::getCurrentChapterIndexWithBookID(id);
+    if (m_catalogueArray.size() < n) return;
+    const auto chapter = chapterAtIndex(static_cast<std::int64_t>(n) - 1);
+    if (!chapter) return;
+    if (FileManager::checkChapterContentExist(*chapter))
+        startRead();
+    else
+        checkAuthAcess(chapter, true);
+    cacheNextChapter(static_cast<std::int64_t>(n));
+    if (n > 1) cacheNextChapter(static_cast<std::int64_t>(n) - 2);
+}
+
+void QMScrollViewController::startRead()
+{
+    QMBookSource& source = QMBookSource::shareInstance();
+    source.catalogueArray = m_catalogueArray;
+    const auto chapter = source.openChapter();
+    if (!chapter) return;
+    paginaterChapter(chapter);
+    initPageViewControler();
+}
+
+void QMScrollViewController::cacheNextChapter(std::int64_t position)
+{
+    const auto chapter = chapterAtIndex(position);
+    if (!chapter) return;
+    if (!FileManager::checkChapterContentExist(*chapter)) checkAuthAcess(chapter, false);
+}
+
+// --- access, purchase and text -----------------------------------------------------------------
+
+void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter>& chapter, bool read)
+{
+    if (!chapter) return;
+    const bool buy = TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, bookId());
+    if (hasAccess(*chapter)) {
+        downloadChapterContent(chapter, read);
+        return;
+    }
+    if (!buy) {
+        if (read) startRead();
+        return;
+    }
+    json params = readerParameters();
+    const std::string askedId = QMSafeString(chapter->chapter_id);
+    params["chapter_id"] = askedId;
+    auto weak = weakSelf();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kBuyChapterPath,
+        [weak, read, askedId](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto bought = std::make_shared<QMEveryChapter>(member(data, "chapter_info"));
+            // An answer about another chapter (or none) buys nothing the screen knows.
+            if (QMSafeString(bought->chapter_id) != askedId) {
+                if (read) self->attachFailedGR();
+                return;
+            }
+            bought->is_valid = true;
+            const std::string id = self->bookId();
+            if (QMSafeString(bought->book_id).empty()) bought->book_id = id;
+            self->replaceCatalogueEntry(bought);
+            // The stored row too: opened again later, the chapter is one the reader owns.
+            QMChapterDAL::setChapterPaidWith(id, askedId);
+            if (read) {
+                QMCommonManager::saveCurrentChapter(bought->chapter_index, id);
+                QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), id);
+            }
+            self->updateUserbaseWithDict(data);
+            self->downloadChapterContent(bought, read);
+            const json& shelfItem = member(data, "book_info");
+            if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
+                QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
+                TJConsumeManager::storeBoughtBook(*book, shelfItem);
+                self->m_book = book;
+            }
+        },
+        [weak, read](const QMRequestFailure&) {
+            auto self = weak.lock();
+            if (self && read) self->attachFailedGR();
+        });
+}
+
+void QMScrollViewController::replaceCatalogueEntry(const std::shared_ptr<QMEveryChapter>& chapter)
+{
+    const std::string id = QMSafeString(chapter->chapter_id);
+    for (auto& held : m_catalogueArray) {
+        if (QMSafeString(held->chapter_id) != id) continue;
+        held = chapter;
+        break;
+    }
+    QMBookSource::shareInstance().catalogueArray = m_catalogueArray;
+}
+
+void QMScrollViewController::downloadChapterContent(const std::shared_ptr<QMEveryChapter>& chapter, bool read)
+{
+    if (!chapter) return;
+    auto weak = weakSelf();
+    if (read) {
+        loadingView()->startAnimating();
+        setFailedViewHidden(true);
+        failedView()->clickedRefreshAgain([weak, chapter] {
+            if (auto self = weak.lock()) self->downloadChapterContent(chapter, true);
+        });
+    }
+    auto failed = [weak, read] {
+        auto self = weak.lock();
+        if (!self || !read) return;
+        self->loadingView()->stopAnimating();
+        self->setFailedViewHidden(false);
+        self->attachFailedGR();
+    };
+    const std::string url = QMSafeString(chapter->txt_url);
+    if (!QMOperation::isTextAddress(url)) {
+        ns::dispatchAsyncMain(failed);
+        return;
+    }
+    const std::string bookId = QMSafeString(chapter->book_id);
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    QMWebInstance::shareInstance()->downloadFileWithDict(
+        json::object(), url,
+        [weak, read, failed, bookId, chapterId](const std::string& body) {
+            if (!QMOperation::isAcceptableText(body)) {
+                failed();
+                return;
+            }
+            onNewSerialQueue(kDownloadQueue, [weak, read, failed, bookId, chapterId, body] {
+                // Cached only once the file really holds the text.
+                const bool saved = FileManager::saveDataToDocument(bookId, chapterId, body);
+                if (saved) QMChapterDAL::setChapterCachedWith(bookId, chapterId);
+                ns::dispatchAsyncMain([weak, read, failed, saved, chapterId] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (!saved) {
+                        failed();
+                        return;
+                    }
+                    for (auto& held : self->m_catalogueArray)
+                        if (QMSafeString(held->chapter_id) == chapterId) held->isCached = "1";
+                    if (!read) return;
+                    self->startRead();
+                    self->loadingView()->stopAnimating();
+                    self->detachFailedGR();
+                });
+            });
+        },
+        [failed](const QMRequestFailure&) { failed(); }, {}, QMOperation::kMaxTextBytes);
+}
+
+void QMScrollViewController::updateUserbaseWithDict(const json& dict)
+{
+    if (!dict.is_object()) return;
+    auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict(dict);
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+}
+
+// --- whole-book caching and the shelf ---------------------------------------------------------
+
+void QMScrollViewController::updateBook()
+{
+    if (integerValue(m_book->is_inshelf) == 0) {
+        auto weak = weakSelf();
+        TJCustomAlertView::showTitle(kNoticeTitle, kCacheNeedsShelfMessage, {kCancelTitle, kAddToShelfTitle},
+                                     [weak](size_t index) {
+                                         auto self = weak.lock();
+                                         if (self && index == 1) self->addBookToShelfWithBack(false);
+                                     });
+        return;
+    }
+    QMHandle::showAlertViewWith(kCachingToast);
+    if (!m_operationQueue) m_operationQueue = std::make_shared<ns::OperationQueue>("legacy.reader.caching");
+    if (!m_cachingCancelled || *m_cachingCancelled) m_cachingCancelled = std::make_shared<std::atomic<bool>>(false);
+    ++m_cachingRuns;
+    // The run holds the queue and the flag, never the screen: a screen that goes while
+    // it runs is not ended on this thread.
+    onNewSerialQueue(kCatalogueQueue, [weak = weakSelf(), id = bookId(), queue = m_operationQueue,
+                                       cancelled = m_cachingCancelled] {
+        for (const auto& chapter : QMChapterDAL::getNotCachedChapterWith(id)) {
+            if (*cancelled) break;
+            auto operation = std::make_shared<QMOperation>([] {}, [] {});
+            operation->setChapter(chapter);
+            queue->addOperation(operation);
+            queue->waitUntilAllOperationsAreFinished();
+        }
+        // Whole-book cached only when every chapter the reader may read is stored.
+        if (!*cancelled) {
+            bool complete = true;
+            for (const auto& chapter : QMChapterDAL::getAllChatperWith(id, true))
+                if (hasAccess(*chapter) && !FileManager::checkChapterContentExist(*chapter)) complete = false;
+            if (complete) QMCommonManager::setBookCached(id);
+        }
+        ns::dispatchAsyncMain([weak] {
+            if (auto self = weak.lock()) self->cachingFinished();
+        });
+    });
+}
+
+void QMScrollViewController::cachingFinished()
+{
+    if (m_cachingRuns > 0) --m_cachingRuns;
+    if (m_cachingRuns > 0) return;
+    auto waiting = std::move(m_afterCaching);
+    m_afterCaching.clear();
+    for (auto& then : waiting) then();
+}
+
+void QMScrollViewController::afterCaching(std::function<void()> then)
+{
+    if (m_cachingRuns == 0)
+        then();
+    else
+        m_afterCaching.push_back(std::move(then));
+}
+
+void QMScrollViewController::addBookToShelfWithBack(bool back)
+{
+    auto weak = weakSelf();
+    // The detail page's request and storing: with no local shelf the book is stored
+    // with an empty shelf id, for the next shelf sync to file.
+    TJBookDetailManager::putBookIntoTheBookShelf(
+        bookId(),
+        [weak, back](std::shared_ptr<QMBook> stored, std::shared_ptr<QMEveryChapter>) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_book->is_inshelf = "1";
+            if (stored) self->m_book->is_inshelf_id = stored->is_inshelf_id;
+            if (back) {
+                QMHandle::showAlertViewWith(kAddedToShelfToast);
+                self->popScreen();
+            } else {
+                self->updateBook();
+            }
+        },
+        {});
+}
+
+// --- pages ---------------------------------------------------------------------------------------
+
+void QMScrollViewController::paginaterChapter(const std::shared_ptr<QMEveryChapter>& chapter)
+{
+    if (!m_paginaterManager) m_paginaterManager = std::make_shared<QMPaginateManager>();
+    m_paginaterManager->contentFont = m_readerSetter->font;
+    m_paginaterManager->textReaderSize = m_readerSetter->textReadSize;
+    m_paginaterManager->rowHeight = m_readerSetter->rowHeight;
+    m_paginaterManager->chapter = chapter;
+    m_paginaterManager->paginateChapter();
+}
+
+bool QMScrollViewController::paginatorHolds(std::uint64_t chapterIndex)
+{
+    if (m_paginaterManager && m_paginaterManager->chapter &&
+        static_cast<std::uint64_t>(m_paginaterManager->chapter->chapter_index) == chapterIndex) {
+        QMBookSource::shareInstance().currentChapterIndex = chapterIndex;
+        return true;
+    }
+    const auto chapter = QMBookSource::shareInstance().openChapter(chapterIndex);
+    if (!chapter) return false;
+    paginaterChapter(chapter);
+    return true;
+}
+
+void QMScrollViewController::initPageViewControler()
+{
+    if (!m_pageViewController)
+        m_pageViewController = ui::PageViewController::create(ui::PageViewControllerTransitionStyle::Scroll,
+                                                               ui::PageViewControllerNavigationOrientation::Horizontal, 1);
+    auto self = std::static_pointer_cast<QMScrollViewController>(shared_from_this());
+    m_pageViewController->setDelegate(std::static_pointer_cast<ui::PageViewControllerDelegate>(self));
+    m_pageViewController->setDataSource(std::static_pointer_cast<ui::PageViewControllerDataSource>(self));
+    if (m_pageViewController->parentViewController().get() != this) addChildViewController(m_pageViewController);
+    const auto& pageView = m_pageViewController->view();
+    pageView->setFrame(view()->bounds());
+    pageView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    if (pageView->superview() != view()) view()->addSubview(pageView);
+    showPage(m_paginaterManager->pageOfRange(QMBookSource::shareInstance().openRange()));
+}
+
+void QMScrollViewController::showSubscribeSheet()
+{
+    auto sheet = QMOperateView::shareInstance();
+    sheet->setSubscribeState(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, bookId()));
+    sheet->setType(QMOperateView::kTypeSubscribe);
+    sheet->delegate = std::static_pointer_cast<OperateDelegate>(weakSelf().lock());
+    sheet->show();
+    QMHandle::showAlertViewWith(kVipChapterToast);
+}
+
+void QMScrollViewController::showPage(std::size_t page)
+{
+    if (!m_pageViewController || !m_paginaterManager) return;
+    const auto saved = chapterAtIndex(
+        static_cast<std::int64_t>(QMBookSource::getCurrentChapterIndexWithBookID(bookId())) - 1);
+    if (saved && !hasAccess(*saved)) showSubscribeSheet();
+    auto shown = readerVCWithPage(page);
+    m_pageViewController->view()->setBackgroundColor(m_readerSetter->themeColor);
+    m_pageViewController->setViewControllers({shown}, ui::PageViewControllerNavigationDirection::Forward, ui::Animated::No);
+    willTransitionToViewControllers(*m_pageViewController, {shown});
+    auto& defaults = TJUserDefaults::shareInstance();
+    if (!defaults.tj_boolForKey(TJUserDefaults::kReadGiudeCompleted)) {
+        defaults.tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
+        createGuidePageView();
+    }
+}
+
+double QMScrollViewController::percentageOf(std::int64_t chapterIndex, ns::Range range, std::size_t chapterEnd) const
+{
+    // A book without a word count shows 0 % rather than a division by zero.
+    const double total = static_cast<double>(integerValue(m_book->total_word_count));
+    if (total <= 0) return 0;
+    double before = 0;
+    for (const auto& chapter : m_catalogueArray)
+        if (chapter->chapter_index < chapterIndex) before += static_cast<double>(std::max<std::int64_t>(0, integerValue(chapter->word_count)));
+    const double end = static_cast<double>(range.location + range.length);
+    double share;
+    if (chapterIndex == integerValue(m_book->chapter_amount)) {
+        const double done = std::min(1.0, before / total);
+        share = done + (1 - done) * (chapterEnd > 0 ? end / static_cast<double>(chapterEnd) : 1.0);
+    } else {
+        share = (before + end) / total;
+    }
+    return std::clamp(share, 0.0, 1.0);
+}
+
+std::shared_ptr<QMReaderViewController> QMScrollViewController::readerVCWithPage(std::size_t page)
+{
+    auto controller = QMReaderViewController::create();
+    const auto& chapter = m_paginaterManager->chapter;
+    const std::size_t count = m_paginaterManager->pageCount();
+    controller->current_index = chapter ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, chapter->chapter_index)) : 0;
+    controller->setChapterTitle(chapter ? QMSafeString(chapter->chapter_title) : std::string());
+    controller->currentPage = page;
+    controller->totlePage = count;
+    controller->setText(m_paginaterManager->stringOfPage(page));
+    controller->textRange = m_paginaterManager->rangOfPage(page);
+    controller->delegate = std::static_pointer_cast<ReadViewControllerDelegate>(weakSelf().lock());
+    controller->setParagraphIndex(m_paginaterManager->firstParagraphIndex(page));
+    const auto cached = m_tsukkomiDict.find(std::to_string(controller->current_index));
+    controller->setTsukkomiDict(cached != m_tsukkomiDict.end() ? cached->second : QMReaderView::TsukkomiDict());
+    controller->setReaderSetter(m_readerSetter);
+    const ns::Range last = count > 0 ? m_paginaterManager->rangOfPage(count - 1) : ns::Range{};
+    controller->setPercentage(percentageOf(static_cast<std::int64_t>(controller->current_index), controller->textRange,
+                                           last.location + last.length));
+    controller->render();
+    return controller;
+}
+
+std::shared_ptr<QMReaderViewController> QMScrollViewController::currentReaderController() const
+{
+    if (!m_pageViewController || m_pageViewController->viewControllers().empty()) return nullptr;
+    return asPage(m_pageViewController->viewControllers().front());
+}
+
+ui::ViewController::Ptr QMScrollViewController::viewControllerBeforeViewController(ui::PageViewController&,
+                                                                                  const ui::ViewController::Ptr& controller)
+{
+    const auto page = asPage(controller);
+    if (!page || !paginatorHolds(page->current_index)) return nullptr;
+    if (page->currentPage > 0) return readerVCWithPage(page->currentPage - 1);
+    const auto previous = QMBookSource::shareInstance().preChapter();
+    if (!previous) return nullptr;
+    paginaterChapter(previous);
+    const std::size_t count = m_paginaterManager->pageCount();
+    return readerVCWithPage(count > 0 ? count - 1 : 0);
+}
+
+ui::ViewController::Ptr QMScrollViewController::viewControllerAfterViewController(ui::PageViewController&,
+                                                                                 const ui::ViewController::Ptr& controller)
+{
+    const auto page = asPage(controller);
+    if (!page || !paginatorHolds(page->current_index)) return nullptr;
+    // A chapter without text yet shows one empty page.
+    const std::size_t count = std::max<std::size_t>(m_paginaterManager->pageCount(), 1);
+    if (page->currentPage + 1 < count) return readerVCWithPage(page->currentPage + 1);
+    const auto next = QMBookSource::shareInstance().nextChapter();
+    if (!next) {
+        // The text source stays on the page's own chapter.
+        QMBookSource::shareInstance().currentChapterIndex = page->current_index;
+        return nullptr;
+    }
+    paginaterChapter(next);
+    return readerVCWithPage(0);
+}
+
+void QMScrollViewController::willTransitionToViewControllers(ui::PageViewController&,
+                                                             const std::vector<ui::ViewController::Ptr>& pending)
+{
+    const auto next = pending.empty() ? nullptr : asPage(pending.front());
+    if (!next) return;
+    auto current = currentReaderController();
+    if (!current) current = next;
+    if (!m_paginaterManager || !m_paginaterManager->chapter ||
+        static_cast<std::uint64_t>(m_paginaterManager->chapter->chapter_index) != next->current_index)
+        paginatorHolds(next->current_index);
+    if (next->currentPage == 0 || current->currentPage + 1 == current->totlePage) {
+        const std::string keep = std::to_string(current->current_index);
+        std::erase_if(m_tsukkomiDict, [&](const auto& entry) { return entry.first != keep; });
+    }
+    const auto chapter = static_cast<std::int64_t>(current->current_index);
+    cacheNextChapter(chapter);
+    if (chapter >= 2) cacheNextChapter(chapter - 2);
+}
+
+void QMScrollViewController::didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewController::Ptr>&,
+                                                bool completed)
+{
+    if (!completed) return;
+    if (auto page = currentReaderController()) didFinishedTurnOver(page);
+}
+
+void QMScrollViewController::saveReadingPosition(const std::shared_ptr<QMReaderViewController>& page, bool boundary)
+{
+    const std::string id = bookId();
+    QMCommonManager::saveCurrentPage(ns::stringFromRange(page->textRange), id);
+    const bool edge = page->currentPage == 0 || page->currentPage + 1 >= page->totlePage;
+    if (!boundary && !edge) return;
+    const auto chapter = chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1);
+    if (!chapter) return;
+    QMCommonManager::saveCurrentChapter(static_cast<std::int64_t>(page->current_index), id);
+    ArchiveManager::archiveSaveReadChapterWith(chapter, QMSafeString(chapter->book_id));
+}
+
+void QMScrollViewController::didFinishedTurnOver(const std::shared_ptr<QMReaderViewController>& page)
+{
+    if (!page) return;
+    const auto chapter = chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1);
+    if (!chapter) return;
+    if (hasAccess(*chapter)) {
+        saveReadingPosition(page, false);
+        auto sheet = QMOperateView::shareInstance();
+        if (!sheet->isHide()) sheet->hide();
+        if (page->text().empty()) {
+            downloadChapterContent(chapter, true);
+        } else {
+            setFailedViewHidden(true);
+            detachFailedGR();
+        }
+    } else {
+        showSubscribeSheet();
+    }
+    if (m_setterManager) m_setterManager->hideAllManagerViews();
+    setStatusBarHidden(true);
+}
+
+void QMScrollViewController::turnToPreviousReaderViewController(const std::shared_ptr<QMReaderViewController>& page)
+{
+    if (!m_pageViewController) return;
+    auto previous = viewControllerBeforeViewController(*m_pageViewController, page);
+    if (!previous) return;
+    m_pageViewController->view()->setUserInteractionEnabled(false);
+    m_pageViewController->setViewControllers(
+        {previous}, ui::PageViewControllerNavigationDirection::Reverse, ui::Animated::Yes,
+        [weak = weakSelf(), previous](bool) {
+            auto self = weak.lock();
+            if (!self || !self->m_pageViewController) return;
+            self->m_pageViewController->view()->setUserInteractionEnabled(true);
+            self->willTransitionToViewControllers(*self->m_pageViewController, {previous});
+            self->didFinishAnimating(*self->m_pageViewController, true, {previous}, true);
+        });
+}
+
+void QMScrollViewController::turnToNextReaderViewController(const std::shared_ptr<QMReaderViewController>& page)
+{
+    if (!m_pageViewController) return;
+    auto next = viewControllerAfterViewController(*m_pageViewController, page);
+    if (!next) return;
+    m_pageViewController->view()->setUserInteractionEnabled(false);
+    m_pageViewController->setViewControllers(
+        {next}, ui::PageViewControllerNavigationDirection::Forward, ui::Animated::Yes,
+        [weak = weakSelf(), next](bool) {
+            auto self = weak.lock();
+            if (!self || !self->m_pageViewController) return;
+            self->m_pageViewController->view()->setUserInteractionEnabled(true);
+            self->willTransitionToViewControllers(*self->m_pageViewController, {next});
+            self->didFinishAnimating(*self->m_pageViewController, true, {next}, true);
+        });
+}
+
+// --- menus, failure and the guide -------------------------------------------------------------
+
+void QMScrollViewController::showTopAndBottomView()
+{
+    auto sheet = QMOperateView::shareInstance();
+    if (!sheet->isHide()) {
+        sheet->hide();
+        return;
+    }
+    if (!m_setterManager) return;
+    if (m_setterManager->topIsHide()) {
+        bool marked = false;
+        if (const auto page = currentReaderController()) {
+            const std::string barrage = m_readerSetter->isBarrageOpen ? "1" : "0";
+            const ns::Range shown = page->textRange;
+            for (const auto& mark : QMBookMarkDAL::getMarkWith(bookId(), std::to_string(page->current_index), barrage)) {
+                const std::size_t at = ns::rangeFromString(QMSafeString(mark->offset_range)).location;
+                if (at >= shown.location && at < shown.location + shown.length) marked = true;
+            }
+        }
+        m_setterManager->setbookMarkBtnSelect(marked);
+    }
+    m_setterManager->showOrHideManagerViewsOnView(view());
+    setStatusBarHidden(m_setterManager->topIsHide());
+}
+
+bool QMScrollViewController::failedGRAttached() const
+{
+    if (!m_failedGR || !isViewLoaded()) return false;
+    const auto& recognizers = const_cast<QMScrollViewController*>(this)->view()->gestureRecognizers();
+    return std::find(recognizers.begin(), recognizers.end(), m_failedGR) != recognizers.end();
+}
+
+void QMScrollViewController::attachFailedGR()
+{
+    if (!m_failedGR) {
+        m_failedGR = ui::TapGestureRecognizer::create([weak = weakSelf()](ui::GestureRecognizer&) {
+            if (auto self = weak.lock()) self->showTopAndBottomView();
+        });
+    }
+    if (!failedGRAttached()) view()->addGestureRecognizer(m_failedGR);
+}
+
+void QMScrollViewController::detachFailedGR()
+{
+    if (m_failedGR && isViewLoaded()) view()->removeGestureRecognizer(m_failedGR);
+}
+
+void QMScrollViewController::showFailedView(std::function<void()> retry)
+{
+    if (retry) failedView()->clickedRefreshAgain(std::move(retry));
+    setFailedViewHidden(false);
+    attachFailedGR();
+}
+
+void QMScrollViewController::createGuidePageView()
+{
+    if (m_guideView.lock()) return;
+    auto window = ui::Window::keyWindow();
+    if (!window) return;
+    const ui::Rect bounds(ui::Point{}, view()->bounds().size);
+    auto guide = ui::View::create(bounds);
+    guide->setBackgroundColor(ui::Color::black());
+    guide->setAlpha(kGuideAlpha);
+    auto button = ui::Button::create(bounds);
+    if (auto image = TJReaderPictures::imageNamed(kGuideImageName))
+        button->setBackgroundImage(image->resizableWithCapInsets(ui::EdgeInsets{}));
+    button->setAccessibilityIdentifier(kGuideImageName);
+    std::weak_ptr<ui::View> weakGuide = guide;
+    button->addAction(ui::ControlEventTouchUpInside, [weakGuide](ui::Control&) {
+        if (auto shown = weakGuide.lock()) shown->removeFromSuperview();
+    });
+    guide->addSubview(button);
+    window->addSubview(guide);
+    m_guideView = guide;
+}

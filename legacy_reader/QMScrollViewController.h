@@ -1,0 +1,225 @@
+#pragma once
+// The reading screen of the earlier page-view design: one book, read page by page in
+// a page-view controller whose pages are QMReaderViewController objects. It gets the
+// book's catalogue from the chapter table and from the server's chapter list, each
+// chapter's text from its own text address (buying a paid chapter first while the
+// book's automatic subscription is on), caches the neighbouring chapters and, on
+// request, the whole book; it supplies the pages across chapter boundaries, turns
+// them when a page asks, keeps the reading position, shows the one-time reading
+// guide and the menus, and offers the shelf when the reader leaves a book not on it.
+//
+// Nothing in the app opens it: an opener makes it, sets the book and pushes it.
+// Owns the settings holder, the menu manager, the page-view controller, the paginator,
+// the catalogue, the caching queue and its notification subscriptions; the pages, the
+// menus and the sheets hold it weakly. The catalogue is read and written on the main
+// queue only: the chapter table is read and written on serial queues made per call,
+// whose results come back to the main queue. Made with make_shared. Main queue only.
+#include "core/model/QMBook.h"
+#include "core/model/QMEveryChapter.h"
+#include "frame/kit/SubBaseViewController.h"
+#include "legacy_reader/QMPaginateManager.h"
+#include "legacy_reader/QMReaderSetter.h"
+#include "legacy_reader/QMReaderView.h"
+#include "legacy_reader/ReadViewControllerDelegate.h"
+#include "platform/signal/ScopedDisposable.h"
+#include "platform/ui/PageViewController.h"
+#include "purchase/spend/OperateDelegate.h"
+#include "purchase/spend/QMMiddleViewDelegate.h"
+#include "reader/menus/QMSetterManagerDelegate.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ns { class OperationQueue; }
+namespace ui { class TapGestureRecognizer; }
+class QMReaderViewController;
+class QMSetterManager;
+
+class QMScrollViewController : public SubBaseViewController,
+                               public ui::PageViewControllerDataSource,
+                               public ui::PageViewControllerDelegate,
+                               public ReadViewControllerDelegate,
+                               public OperateDelegate,
+                               public QMMiddleViewDelegate,
+                               public QMSetterManagerDelegate {
+public:
+    // Server calls.
+    static constexpr const char* kChapterListPath = "chapter/get_chapter_list";
+    static constexpr const char* kBuyChapterPath = "chapter/buy";
+    static constexpr const char* kQuickCount = "10";
+    // Serial queues, one made for each call.
+    static constexpr const char* kDataQueue = "com.data.queue";
+    static constexpr const char* kDownloadQueue = "com.download.queue";
+    static constexpr const char* kCatalogueQueue = "com.catalogue.queue";
+    // Notifications observed. A poster of "book_have_update" names the book by
+    // "book_id" in the user info.
+    static constexpr const char* kBookHaveUpdateNotification = "book_have_update";
+    static constexpr const char* kWakeUpNotification = "app_wake_up_from_background";
+    static constexpr const char* kPostTsukkomiNotification = "post_tsukkomi";
+    // Texts of the screen.
+    static constexpr const char* kRestoreToast = "作者已调整目录和章节内容,请手动选择需要跳转的章节";
+    static constexpr const char* kVipChapterToast = "此章节是VIP章节,请订阅后再阅读";
+    static constexpr const char* kCachingToast = "后台正在缓存";
+    static constexpr const char* kNoticeTitle = "温馨提示";
+    static constexpr const char* kCacheNeedsShelfMessage = "书籍加入书架之后才能缓存哦~";
+    static constexpr const char* kCancelTitle = "取消";
+    static constexpr const char* kAddToShelfTitle = "加入书架";
+    static constexpr const char* kAddedToShelfToast = "已加入书架";
+    static constexpr const char* kShelfPromptMessage = "这本书还没有加入书架，现在加入书架吗?";
+    static constexpr const char* kShelfPromptTitle = "收藏书籍";
+    static constexpr const char* kFirstPageRange = "{0, 0}";
+    static constexpr const char* kGuideImageName = "Guide_Read";
+    static constexpr double kGuideAlpha = 0.8;
+    // The text box: the screen less 50 across, less 165 (bullet comments on) or 80 down.
+    static constexpr double kTextInsetWidth = 50;
+    static constexpr double kTextInsetHeightBarrage = 165;
+    static constexpr double kTextInsetHeight = 80;
+
+    // --- what the opener sets before the push ----------------------------------------
+    void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
+    const std::shared_ptr<QMBook>& book() const { return m_book; }
+
+    ~QMScrollViewController() override;
+
+    // --- life cycle ----------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // --- set-up and chapter loading --------------------------------------------------
+    // The settings holder from the stored text size, row height and bullet-comment
+    // flags, in theme 0; the menu manager with this screen as its delegate.
+    void initReaderSetters();
+    // The colours of theme 0 (the only theme offered so far; others change nothing).
+    void setWordColorAndThemeColor(std::int64_t theme);
+    // First load: the stored catalogue, then the saved chapter or the server's list.
+    void checkCatalogueAndContent();
+    // The server's chapter list after `chapter` (from the start without one); `quick`:
+    // the first ten chapters of a book with none stored, then the rest.
+    void downloadCatalogueWithChapterIndex(const std::shared_ptr<QMEveryChapter>& chapter, bool quick);
+    // (Re)opens the book at the saved chapter.
+    void setBookSource();
+    // Paginates the saved chapter and shows the saved page.
+    void startRead();
+    // Makes the chapter at catalogue position `position` readable ahead of time.
+    void cacheNextChapter(std::int64_t position);
+    // Access check and automatic purchase of one chapter, then its text; `read`: the
+    // chapter is the one being opened.
+    void checkAuthAcess(const std::shared_ptr<QMEveryChapter>& chapter, bool read);
+    // The chapter's text from its text address into its chapter file.
+    void downloadChapterContent(const std::shared_ptr<QMEveryChapter>& chapter, bool read);
+    // Whole-book caching in the background, one chapter at a time (a book not on the
+    // shelf is offered the shelf first).
+    void updateBook();
+    // Adds the book to the reader's shelf; `back`: leave the screen afterwards, else
+    // start the whole-book caching.
+    void addBookToShelfWithBack(bool back);
+    // Leaving: at once for a shelf book, else after the shelf prompt.
+    void leftBtnClicked() override;
+    void updateUserbaseWithDict(const nlohmann::json& dict);
+    // The catalogue entry at a 0-based position; none outside the catalogue.
+    std::shared_ptr<QMEveryChapter> chapterAtIndex(std::int64_t position) const;
+
+    // --- page supply, turning and position ----------------------------------------------
+    void paginaterChapter(const std::shared_ptr<QMEveryChapter>& chapter);
+    void initPageViewControler();
+    void showPage(std::size_t page);
+    std::shared_ptr<QMReaderViewController> readerVCWithPage(std::size_t page);
+    std::shared_ptr<QMReaderViewController> currentReaderController() const;
+    // Access check, position saving and text recovery after a turn to `page`.
+    void didFinishedTurnOver(const std::shared_ptr<QMReaderViewController>& page);
+    void createGuidePageView();
+    // The reading progress through the book at the end of `range` of chapter `chapterIndex`
+    // whose last page ends at `chapterEnd`: 0 to 1, and 0 without a word count.
+    double percentageOf(std::int64_t chapterIndex, ns::Range range, std::size_t chapterEnd) const;
+
+    // --- ui::PageViewControllerDataSource / Delegate ------------------------------------
+    ui::ViewController::Ptr viewControllerBeforeViewController(ui::PageViewController&,
+                                                               const ui::ViewController::Ptr& page) override;
+    ui::ViewController::Ptr viewControllerAfterViewController(ui::PageViewController&,
+                                                              const ui::ViewController::Ptr& page) override;
+    void willTransitionToViewControllers(ui::PageViewController&,
+                                         const std::vector<ui::ViewController::Ptr>& pending) override;
+    void didFinishAnimating(ui::PageViewController&, bool finished, const std::vector<ui::ViewController::Ptr>& previous,
+                            bool completed) override;
+
+    // --- ReadViewControllerDelegate (the pages) --------------------------------------------
+    void showTopAndBottomView() override;
+    // Bullet and paragraph comments are not offered yet: these do nothing.
+    void openBarrageView() override {}
+    void presentViewController(const std::string&, std::int64_t) override {}
+    void turnToPreviousReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
+    void turnToNextReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
+
+    // --- QMSetterManagerDelegate: the menu's back button; the other choices do nothing yet.
+    void setterManagerReaderViewDismiss(QMSetterManager&) override { leftBtnClicked(); }
+
+    // --- state, read by tests ---------------------------------------------------------------
+    const QMReaderSetter::Ptr& readerSetter() const { return m_readerSetter; }
+    const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
+    const ui::PageViewController::Ptr& pageViewController() const { return m_pageViewController; }
+    const QMEveryChapter::List& catalogueArray() const { return m_catalogueArray; }
+    const QMPaginateManager::Ptr& paginaterManager() const { return m_paginaterManager; }
+    const std::shared_ptr<ui::TapGestureRecognizer>& failedGR() const { return m_failedGR; }
+    bool failedGRAttached() const;
+    const std::shared_ptr<ui::View> guideView() const { return m_guideView.lock(); }
+    // A whole-book caching run is under way.
+    bool isCaching() const { return m_cachingRuns > 0; }
+
+    std::string className() const override { return "QMScrollViewController"; }
+
+private:
+    std::weak_ptr<QMScrollViewController> weakSelf();
+    std::string bookId() const;
+    void attachFailedGR();
+    void detachFailedGR();
+    // The load-failed panel with `retry` and the tap to the menus.
+    void showFailedView(std::function<void()> retry);
+    void showSubscribeSheet();
+    // The answer of a chapter list: stored already; merged into the catalogue here.
+    void applyChapterList(QMEveryChapter::List chapters, bool needRestore, bool quick);
+    // After a purchase answer: the entry with the bought chapter's id is replaced.
+    void replaceCatalogueEntry(const std::shared_ptr<QMEveryChapter>& chapter);
+    // Saves the shown page's range and, at a chapter's first or last page (or always,
+    // with `boundary`), its chapter and the archived chapter being read.
+    void saveReadingPosition(const std::shared_ptr<QMReaderViewController>& page, bool boundary);
+    // Brings the paginator to chapter `chapterIndex` (opened in the text source).
+    bool paginatorHolds(std::uint64_t chapterIndex);
+    // Runs `then` once no whole-book caching runs (at once when none does).
+    void afterCaching(std::function<void()> then);
+    void cachingFinished();
+    // The shelf prompt's "取消": the position goes back to the start and, for a book
+    // on no shelf, its chapter rows and files go; then the screen is popped.
+    void forgetBookAndLeave();
+    void popScreen();
+
+    std::shared_ptr<QMBook> m_book;
+    QMReaderSetter::Ptr m_readerSetter;
+    std::shared_ptr<QMSetterManager> m_setterManager;
+    ui::PageViewController::Ptr m_pageViewController;
+    QMEveryChapter::List m_catalogueArray;
+    std::shared_ptr<ui::TapGestureRecognizer> m_failedGR;
+    // Paragraph-comment cache: chapter number -> paragraph -> comments.
+    std::map<std::string, QMReaderView::TsukkomiDict> m_tsukkomiDict;
+    QMPaginateManager::Ptr m_paginaterManager;
+    std::shared_ptr<ns::OperationQueue> m_operationQueue;
+    std::weak_ptr<ui::View> m_guideView;
+
+    // Whole-book caching: runs under way, the flag that stops them, and what waits for
+    // them to end.
+    int m_cachingRuns = 0;
+    std::shared_ptr<std::atomic<bool>> m_cachingCancelled;
+    std::vector<std::function<void()>> m_afterCaching;
+    bool m_leaving = false;
+
+    sig::ScopedDisposable m_bookUpdateObservation;
+    sig::ScopedDisposable m_wakeUpObservation;
+    sig::ScopedDisposable m_postTsukkomiObservation;
+};
