@@ -226,6 +226,69 @@ json boughtBookShelfItem(DemoService& service, const DemoReader& reader, const D
 
 namespace {
 
+// The readers already told that the adjusted demo book's catalogue must be rebuilt.
+// Kept for the server's run only. Locks itself.
+class CatalogueRestores {
+public:
+    explicit CatalogueRestores(DemoService&) {}
+    // True the first time a reader asks for the book's list from a stored chapter.
+    bool firstAsk(const std::string& readerId, const std::string& bookId)
+    {
+        std::lock_guard lock(mutex_);
+        return told_.insert(readerId + "/" + bookId).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> told_;
+};
+
+// "chapter/get_chapter_list": the book's chapters after "chapter_index" ("0": from the
+// first), all of them or the first "count". The list is whole again ("need_restore")
+// when the "chapter_id" sent is not the book's chapter at that index, and once for each
+// reader of the library's last book, whose catalogue the demo takes as adjusted by its
+// author since the reader stored it.
+Envelope getChapterList(DemoService& service, const DemoService::Call& call)
+{
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    int64_t after = 0;
+    int64_t count = 0;
+    try {
+        after = std::stoll(call.field("chapter_index"));
+        if (!call.field("count").empty()) count = std::stoll(call.field("count"));
+    } catch (const std::exception&) {
+        return Envelope::failure(kCodeNotFound, "章节不存在");
+    }
+    bool restore = false;
+    if (after > 0) {
+        const DemoChapter* known = nullptr;
+        for (const auto& division : book->divisions)
+            for (const auto& chapter : division.chapters)
+                if (chapter.chapterIndex == after) known = &chapter;
+        const std::string sentId = call.field("chapter_id");
+        restore = !known || (!sentId.empty() && sentId != known->chapterId);
+        if (!restore && book->bookId == service.library().books().back().bookId) {
+            const auto reader = callingReader(service, call);
+            restore = service.areaState<CatalogueRestores>().firstAsk(reader ? reader->readerId : "", book->bookId);
+        }
+    }
+    if (restore) after = 0;
+    json list = json::array();
+    for (const auto& division : book->divisions) {
+        for (const auto& chapter : division.chapters) {
+            if (chapter.chapterIndex <= after) continue;
+            if (count > 0 && static_cast<int64_t>(list.size()) >= count) break;
+            json item = DemoService::chapterInfo(chapter);
+            item["auth_access"] = readerMayReadChapter(service, call, chapter) ? "1" : "0";
+            item["txt_url"] = service.chapterTextURL(chapter);
+            item["author_say"] = "";
+            list.push_back(std::move(item));
+        }
+    }
+    return Envelope::success({{"need_restore", restore}, {"chapter_list", list}});
+}
+
 // "chapter/buy": one paid chapter for the logged-in reader.
 Envelope buyChapter(DemoService& service, const DemoService::Call& call)
 {
@@ -381,6 +444,7 @@ std::vector<DemoService::Route> readerRoutes()
     return {
         {"setting/app_feedback", DemoService::Login::Required, appFeedback},
         {"chapter/buy", DemoService::Login::Required, buyChapter},
+        {"chapter/get_chapter_list", DemoService::Login::NotNeeded, getChapterList},
         {"bookshelf/favor", DemoService::Login::Required, favorBook},
     };
 }
