@@ -129,7 +129,7 @@ TEST_F(ScrollViewReadingTest, TouchesAreBlockedWhileATurnRuns)
     EXPECT_FALSE(pvc->view()->isUserInteractionEnabled());
     EXPECT_TRUE(pvc->isTransitioning());
     // A tap in the middle of the page during the turn opens no menu.
-    ASSERT_TRUE(driver->tapAt({187, 330}).ok || true);
+    (void)driver->tapAt({187, 330});
     EXPECT_TRUE(screen->setterManager()->topIsHide());
     pass(1);
     EXPECT_TRUE(pvc->view()->isUserInteractionEnabled());
