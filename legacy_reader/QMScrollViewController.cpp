@@ -317,13 +317,18 @@ void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared
                         batch.push_back(std::move(chapter));
                     }
                 }
-                if (needRestore) QMChapterDAL::deleteAllChapterWith(id);
+                // A rebuild without a single chapter to rebuild with would only lose the
+                // stored catalogue: such an answer changes nothing.
+                const bool restore = needRestore && !batch.empty();
                 if (!batch.empty()) {
                     ArchiveManager::archiveSaveLastestChapterWith(batch.back(), QMSafeString(batch.back()->book_id));
-                    QMChapterDAL::updateCoreModelArray(batch);
+                    if (restore)
+                        QMChapterDAL::replaceAllChapterWith(id, batch);
+                    else
+                        QMChapterDAL::updateCoreModelArray(batch);
                 }
-                ns::dispatchAsyncMain([weak, batch = std::move(batch), needRestore, quick]() mutable {
-                    if (auto self = weak.lock()) self->applyChapterList(std::move(batch), needRestore, quick);
+                ns::dispatchAsyncMain([weak, batch = std::move(batch), restore, quick]() mutable {
+                    if (auto self = weak.lock()) self->applyChapterList(std::move(batch), restore, quick);
                 });
             });
         },

@@ -344,6 +344,33 @@ void QMChapterDAL::updateCoreModelArray(const ModelList& chapters)
     });
 }
 
+void QMChapterDAL::replaceAllChapterWith(std::string_view bookId, const ModelList& chapters)
+{
+    check();
+    const auto name = tableName();
+    if (!name) return;
+    const QMEveryChapter* first = nullptr;
+    for (const auto& chapter : chapters)
+        if (chapter && !first) first = chapter.get();
+    const std::string deleteSQL = "delete from " + table() + " where book_id = ?";
+    const std::string replaceSQL = first ? QMDataBase::replaceStatement(*first, *name)->sql : std::string();
+    QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        try {
+            Prepared removeBook(conn.database(), deleteSQL);
+            if (!removeBook.run({bookId})) return;
+            if (first) {
+                Prepared replace(conn.database(), replaceSQL);
+                for (const auto& chapter : chapters)
+                    if (chapter && !replace.runRecord(*chapter, rowFields())) return;
+            }
+            rollback = false;
+        } catch (const std::exception& error) {
+            report(replaceSQL, error.what());
+        }
+    });
+}
+
 void QMChapterDAL::updateCoreModel(QMEveryChapter& chapter)
 {
     check();
