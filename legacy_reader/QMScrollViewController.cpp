@@ -208,6 +208,8 @@ void QMScrollViewController::popScreen()
 void QMScrollViewController::leftBtnClicked()
 {
     if (m_leaving) return;
+    // Leaving stops the whole-book caching: the chapter under way and the rest.
+    if (m_cachingCancelled) *m_cachingCancelled = true;
     if (m_operationQueue) m_operationQueue->cancelAllOperations();
     if (boolValue(m_book->is_inshelf)) {
         QMOperateView::shareInstance()->hide();
