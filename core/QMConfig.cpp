@@ -1,9 +1,12 @@
 #include "core/QMConfig.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/kits/KitSettings.h"
 
 #include <charconv>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #ifndef FOLVANE_DEFAULT_SERVER_URL
 #error "FOLVANE_DEFAULT_SERVER_URL must be defined by the build"
@@ -19,6 +22,7 @@ struct Settings {
     std::string passPhrase;
     std::size_t maxAnswerBytes = QMConfig::kDefaultMaxAnswerBytes;
     std::string appStoreItemID = std::string(QMConfig::kDefaultAppStoreItemID);
+    std::string weChatTokenURL = std::string(QMConfig::kDefaultWeChatTokenURL);
 };
 
 // One candidate value and where it came from, for messages.
@@ -58,6 +62,9 @@ struct FileSettings {
     std::optional<Candidate> passPhrase;
     std::optional<Candidate> maxAnswerBytes;
     std::optional<Candidate> appStoreItemID;
+    std::optional<Candidate> weChatTokenURL;
+    // What the file says of the QQ, WeChat and Weibo stand-ins, in its order.
+    std::vector<std::pair<std::string, std::string>> kits;
     std::string error;
 };
 
@@ -83,14 +90,25 @@ FileSettings readConfigFile()
         }
         const std::string_view key = trimBlanks(line.substr(0, equals));
         const std::string value(trimBlanks(line.substr(equals + 1)));
+        if (kits::KitSettings::isKitKey(key)) {
+            if (value.empty()) continue;
+            if (auto refused = kits::KitSettings::check(key, value)) {
+                result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber) + ": " + *refused;
+                return result;
+            }
+            result.kits.emplace_back(std::string(key), value);
+            continue;
+        }
         std::optional<Candidate>* slot = key == "server_url"         ? &result.serverURL
                                          : key == "pass_phrase"      ? &result.passPhrase
                                          : key == "max_answer_bytes" ? &result.maxAnswerBytes
                                          : key == "app_store_item_id" ? &result.appStoreItemID
+                                         : key == "wechat_token_url" ? &result.weChatTokenURL
                                                                      : nullptr;
         if (!slot) {
             result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
-                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, app_store_item_id)";
+                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, app_store_item_id,"
+                             " wechat_token_url and the kits' settings)";
             return result;
         }
         if (value.empty())
@@ -101,8 +119,10 @@ FileSettings readConfigFile()
     return result;
 }
 
-// Every source, in the order of precedence.
-QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerURL, Settings& out)
+// Every source, in the order of precedence. The kits' settings of the file go to
+// `kitSettings`, to be applied once the whole file was accepted.
+QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerURL, Settings& out,
+                             std::vector<std::pair<std::string, std::string>>* kitSettings = nullptr)
 {
     FileSettings file = readConfigFile();
     if (!file.error.empty()) return {false, file.error};
@@ -148,7 +168,18 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
                            "address with a host and no query or fragment: \"" + server.value + "\""};
     if (pass.value.empty()) return {false, "QMConfig: the pass phrase from " + pass.source + " is empty"};
 
-    out = {std::move(*url), std::move(pass.value), maxAnswerBytes, std::move(item.value)};
+    Candidate token{std::string(QMConfig::kDefaultWeChatTokenURL), "the built-in default"};
+    if (auto env = fromEnvironment("FOLVANE_WECHAT_TOKEN_URL"))
+        token = *env;
+    else if (file.weChatTokenURL)
+        token = *file.weChatTokenURL;
+    auto tokenURL = QMConfig::normalizedServerURL(token.value);
+    if (!tokenURL)
+        return {false, "QMConfig: the WeChat token address from " + token.source + " must be an http:// or https:// "
+                           "address with a host and no query or fragment: \"" + token.value + "\""};
+
+    out = {std::move(*url), std::move(pass.value), maxAnswerBytes, std::move(item.value), std::move(*tokenURL)};
+    if (kitSettings) *kitSettings = std::move(file.kits);
     return {};
 }
 
@@ -188,11 +219,19 @@ const std::string& kAppStoreItemID()
     return current().appStoreItemID;
 }
 
+const std::string& kWeChatTokenURL()
+{
+    return current().weChatTokenURL;
+}
+
 QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineServerURL)
 {
     Settings resolved;
-    LoadResult result = resolve(commandLineServerURL, resolved);
-    if (result) current() = std::move(resolved);
+    std::vector<std::pair<std::string, std::string>> kitSettings;
+    LoadResult result = resolve(commandLineServerURL, resolved, &kitSettings);
+    if (!result) return result;
+    current() = std::move(resolved);
+    for (const auto& [key, value] : kitSettings) (void)kits::KitSettings::apply(key, value);
     return result;
 }
 

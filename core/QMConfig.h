@@ -30,12 +30,17 @@ std::size_t kMaxAnswerBytes();
 // The store's item number of this app's own listing (digits), which the rating page
 // opens: FOLVANE_APP_STORE_ITEM_ID, or "app_store_item_id" in the settings file.
 const std::string& kAppStoreItemID();
+// Where a WeChat login's code is exchanged for the reader's open id: http or https,
+// no trailing "/". The demo points it at its own server.
+const std::string& kWeChatTokenURL();
 
 class QMConfig {
 public:
     static constexpr std::string_view kConfigFileName = "folvane.conf";
     static constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t(16) << 20;
     static constexpr std::string_view kDefaultAppStoreItemID = "1032589126";
+    // WeChat's published token endpoint.
+    static constexpr std::string_view kDefaultWeChatTokenURL = "https://api.weixin.qq.com/sns/oauth2/access_token";
 
     struct [[nodiscard]] LoadResult {
         bool ok = true;

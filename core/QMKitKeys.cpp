@@ -28,6 +28,7 @@ std::string resolve(const char* variable, const char* kind, const char* fallback
 bool QMKitKeys::hasKeyForm(const std::string& kind, const std::string& value)
 {
     if (kind == "wechat") return value.starts_with("wx") && allOf(std::string_view(value).substr(2), 16, isLowerHex);
+    if (kind == "wechat_secret") return allOf(value, 32, isLowerHex);
     if (kind == "weibo" || kind == "qq") return allOf(value, 10, isDigit);
     if (kind == "push" || kind == "analytics") return allOf(value, 24, isLowerHex);
     return false;
@@ -36,6 +37,12 @@ bool QMKitKeys::hasKeyForm(const std::string& kind, const std::string& value)
 const std::string& kWeChatAppID()
 {
     static const std::string key = resolve("FOLVANE_WECHAT_APP_ID", "wechat", "wx5c1f9a03d27be468");
+    return key;
+}
+
+const std::string& kWeChatAppSecret()
+{
+    static const std::string key = resolve("FOLVANE_WECHAT_APP_SECRET", "wechat_secret", "3b9e07c1d54a86f2e0b7c3194da6582f");
     return key;
 }
 

@@ -13,6 +13,9 @@ const std::string& kWeChatAppID();
 const std::string& kWeiboAppKey();
 // 10 digits (FOLVANE_QQ_APP_ID).
 const std::string& kQQAppID();
+// The secret WeChat shares with the app for the login's code exchange: 32 lower-case
+// hexadecimal digits (FOLVANE_WECHAT_APP_SECRET).
+const std::string& kWeChatAppSecret();
 // 24 lower-case hexadecimal digits (FOLVANE_PUSH_APP_KEY).
 const std::string& kPushAppKey();
 // 24 lower-case hexadecimal digits (FOLVANE_ANALYTICS_APP_KEY).
@@ -20,7 +23,7 @@ const std::string& kAnalyticsAppKey();
 
 class QMKitKeys {
 public:
-    // YES when `value` has the form of the key `kind` ("wechat", "weibo", "qq", "push",
-    // "analytics"); NO for an unknown kind.
+    // YES when `value` has the form of the key `kind` ("wechat", "wechat_secret",
+    // "weibo", "qq", "push", "analytics"); NO for an unknown kind.
     static bool hasKeyForm(const std::string& kind, const std::string& value);
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,11 @@ std::vector<DemoService::Page> accountPages();       // the about page and the u
 inline constexpr std::string_view kDemoIosVersion = "1.3.0";
 inline constexpr std::string_view kDemoGiftCode = "QINGMANG100";
 std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
+
+// The WeChat token exchange (GET kWeChatTokenPath with the login's query): WeChat's own
+// plain JSON answer (OAuthRoutes.cpp).
+inline constexpr std::string_view kWeChatTokenPath = "/sns/oauth2/access_token";
+std::string weChatTokenAnswer(const std::map<std::string, std::string>& query);
 
 // Paid chapters (ReaderRoutes.cpp), for the core answers: whether the reader the call
 // names (by "account" and "login_token", logged in or not) may read `chapter` (a free

@@ -34,6 +34,11 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         else
             response.status = 404;
     });
+    http_->Get(std::string(kWeChatTokenPath), [](const httplib::Request& request, httplib::Response& response) {
+        std::map<std::string, std::string> query;
+        for (const auto& [name, value] : request.params) query[name] = value;
+        response.set_content(weChatTokenAnswer(query), "application/json");
+    });
     http_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
                              const httplib::ContentReader& reader) {
         const RequestForm form = RequestForm::read(request, reader);

@@ -6,25 +6,125 @@ namespace kits {
 
 namespace {
 
-std::vector<std::string>& handled()
+struct QQState {
+    bool qqInstalled = true;
+    bool qqSSO = true;
+    bool qzoneInstalled = true;
+    bool qzoneSSO = true;
+    QQKit::LoginAnswer loginAnswer = QQKit::LoginAnswer::Granted;
+    std::string openId = "qq-demo-openid";
+    std::vector<std::string> handled;
+    std::vector<QQKit::NewsMessage> sent;
+    // The login object that asked last, and the app id of the last one made.
+    std::weak_ptr<QQKit::OAuth> waiting;
+    std::string appId;
+};
+
+QQState& state()
 {
-    static std::vector<std::string> urls;
-    return urls;
+    static QQState shared;
+    return shared;
+}
+
+const char* resultText(QQKit::LoginAnswer answer)
+{
+    switch (answer) {
+    case QQKit::LoginAnswer::Granted: return "login";
+    case QQKit::LoginAnswer::NoToken: return "notoken";
+    case QQKit::LoginAnswer::Cancelled: return "cancel";
+    case QQKit::LoginAnswer::Failed: return "fail";
+    case QQKit::LoginAnswer::NoNetwork: return "nonetwork";
+    }
+    return "fail";
 }
 
 } // namespace
+
+QQKit::OAuth::OAuth(std::string appId, std::weak_ptr<OAuthDelegate> delegate)
+    : m_appId(std::move(appId))
+    , m_delegate(std::move(delegate))
+{
+}
+
+std::shared_ptr<QQKit::OAuth> QQKit::OAuth::create(std::string appId, std::weak_ptr<OAuthDelegate> delegate)
+{
+    auto oauth = std::make_shared<OAuth>(std::move(appId), std::move(delegate));
+    state().appId = oauth->m_appId;
+    return oauth;
+}
+
+bool QQKit::OAuth::authorize(const std::vector<std::string>& permissions, bool)
+{
+    if (m_appId.empty() || !isQQInstalled()) return false;
+    m_permissions = permissions;
+    state().waiting = weak_from_this();
+    std::string link = "tencent" + m_appId + "://qzapp/mqzone/0?result=" + resultText(state().loginAnswer);
+    if (state().loginAnswer == LoginAnswer::Granted || state().loginAnswer == LoginAnswer::NoToken)
+        link += "&openid=" + ReturnLink::percentEncoded(state().openId);
+    if (state().loginAnswer == LoginAnswer::Granted) link += "&access_token=qq-demo-token";
+    ReturnLink::openLater(std::move(link));
+    return true;
+}
+
+void QQKit::OAuth::answer(std::string_view result, std::string openId, std::string accessToken)
+{
+    auto delegate = m_delegate.lock();
+    if (result == "login" || result == "notoken") {
+        m_openId = std::move(openId);
+        m_accessToken = std::move(accessToken);
+        if (delegate) delegate->tencentDidLogin();
+    } else if (result == "nonetwork") {
+        if (delegate) delegate->tencentDidNotNetWork();
+    } else if (delegate) {
+        delegate->tencentDidNotLogin(result == "cancel");
+    }
+}
+
+bool QQKit::isQQInstalled() { return state().qqInstalled; }
+bool QQKit::isQQSupportSSOLogin() { return state().qqInstalled && state().qqSSO; }
+bool QQKit::isQZoneInstalled() { return state().qzoneInstalled; }
+bool QQKit::isQZoneSupportSSOLogin() { return state().qzoneInstalled && state().qzoneSSO; }
+
+bool QQKit::sendNews(const NewsMessage& message)
+{
+    const bool reachable = message.toQZone ? isQQInstalled() || isQZoneInstalled() : isQQInstalled();
+    if (!reachable || state().appId.empty()) return false;
+    state().sent.push_back(message);
+    ReturnLink::openLater("tencent" + state().appId + "://response_from_qq?source=qq&error=0");
+    return true;
+}
+
+std::vector<QQKit::NewsMessage> QQKit::sentMessages() { return state().sent; }
 
 bool QQKit::handleOpenURL(std::string_view url, std::string_view appId)
 {
     if (appId.empty()) return false;
     auto link = ReturnLink::parse(url);
     if (!link || link->scheme != "tencent" + std::string(appId)) return false;
-    handled().emplace_back(url);
+    state().handled.emplace_back(url);
+    if (auto result = link->value("result")) {
+        auto waiting = state().waiting.lock();
+        if (waiting && waiting->appId() == appId) {
+            state().waiting.reset();
+            waiting->answer(*result, link->value("openid").value_or(""), link->value("access_token").value_or(""));
+        }
+    }
     return true;
 }
 
-std::vector<std::string> QQKit::handledURLs() { return handled(); }
+std::vector<std::string> QQKit::handledURLs() { return state().handled; }
 
-void QQKit::reset() { handled().clear(); }
+void QQKit::setQQInstalled(bool installed) { state().qqInstalled = installed; }
+void QQKit::setQQSupportsSSO(bool supports) { state().qqSSO = supports; }
+void QQKit::setQZoneInstalled(bool installed) { state().qzoneInstalled = installed; }
+void QQKit::setQZoneSupportsSSO(bool supports) { state().qzoneSSO = supports; }
+
+void QQKit::setLoginAnswer(LoginAnswer answer, std::string openId)
+{
+    state().loginAnswer = answer;
+    state().openId = std::move(openId);
+}
+
+void QQKit::reset() { state() = QQState(); }
 
 } // namespace kits

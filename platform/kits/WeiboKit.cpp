@@ -8,11 +8,22 @@ namespace kits {
 
 namespace {
 
-std::optional<std::string>& registered()
+struct WeiboState {
+    std::optional<std::string> appKey;
+    bool installed = true;
+    bool canSSO = true;
+    bool canShare = true;
+    int status = 0;
+    std::vector<WeiboKit::Message> sent;
+};
+
+WeiboState& state()
 {
-    static std::optional<std::string> appKey;
-    return appKey;
+    static WeiboState shared;
+    return shared;
 }
+
+std::optional<std::string>& registered() { return state().appKey; }
 
 } // namespace
 
@@ -40,6 +51,25 @@ bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onReque
     return true;
 }
 
-void WeiboKit::reset() { registered().reset(); }
+bool WeiboKit::isWeiboAppInstalled() { return state().installed; }
+bool WeiboKit::isCanSSOInWeiboApp() { return state().installed && state().canSSO; }
+bool WeiboKit::isCanShareInWeiboApp() { return state().installed && state().canShare; }
+
+bool WeiboKit::sendRequest(const Message& message)
+{
+    if (!isCanShareInWeiboApp() || !registered()) return false;
+    state().sent.push_back(message);
+    ReturnLink::openLater("wb" + *registered() + "://response?statusCode=" + std::to_string(state().status));
+    return true;
+}
+
+std::vector<WeiboKit::Message> WeiboKit::sentMessages() { return state().sent; }
+
+void WeiboKit::setAppInstalled(bool installed) { state().installed = installed; }
+void WeiboKit::setCanSSO(bool can) { state().canSSO = can; }
+void WeiboKit::setCanShare(bool can) { state().canShare = can; }
+void WeiboKit::setResponseStatus(int statusCode) { state().status = statusCode; }
+
+void WeiboKit::reset() { state() = WeiboState(); }
 
 } // namespace kits

@@ -1,6 +1,9 @@
 #include "core/QMConfig.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/kits/QQKit.h"
+#include "platform/kits/WeChatShareKit.h"
+#include "platform/kits/WeiboKit.h"
 #include "tests/support/TempSandbox.h"
 
 #include <cstdlib>
@@ -14,6 +17,7 @@ constexpr const char* kServerVariable = "FOLVANE_SERVER_URL";
 constexpr const char* kPassVariable = "FOLVANE_PASS_PHRASE";
 constexpr const char* kLimitVariable = "FOLVANE_MAX_ANSWER_BYTES";
 constexpr const char* kItemVariable = "FOLVANE_APP_STORE_ITEM_ID";
+constexpr const char* kTokenVariable = "FOLVANE_WECHAT_TOKEN_URL";
 constexpr const char* kSecret = "S3cretPassPhraseThatMustNotLeak0";
 
 // A fresh data root and no setting in the environment; the environment and the
@@ -22,7 +26,7 @@ class QMConfigTest : public ::testing::Test {
 protected:
     QMConfigTest()
     {
-        for (const char* name : {kServerVariable, kPassVariable, kLimitVariable, kItemVariable}) {
+        for (const char* name : {kServerVariable, kPassVariable, kLimitVariable, kItemVariable, kTokenVariable}) {
             const char* value = std::getenv(name);
             m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
             unsetenv(name);
@@ -162,6 +166,44 @@ TEST_F(QMConfigTest, StoreItemNumberFromTheEnvironmentOrTheFileDigitsOnly)
         EXPECT_FALSE(QMConfig::load()) << bad;
         EXPECT_EQ(kAppStoreItemID(), "654321") << "a refused setting changes nothing";
     }
+
+TEST_F(QMConfigTest, TheWeChatTokenAddressAndTheKitsComeFromTheSettings)
+{
+    kits::QQKit::reset();
+    kits::WeChatShareKit::reset();
+    kits::WeiboKit::reset();
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kWeChatTokenURL(), QMConfig::kDefaultWeChatTokenURL);
+    writeConfig("wechat_token_url = http://127.0.0.1:9/sns/oauth2/access_token/\n"
+                "wechat_app = old\nqq_app = no_sso\nqzone_app = missing\nweibo_app = no_share\n"
+                "wechat_share = cancelled\nweibo_share = failed\nqq_login = no_network\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kWeChatTokenURL(), "http://127.0.0.1:9/sns/oauth2/access_token");
+    EXPECT_TRUE(kits::WeChatShareKit::isWXAppInstalled());
+    EXPECT_FALSE(kits::WeChatShareKit::isWXAppSupportApi());
+    EXPECT_TRUE(kits::QQKit::isQQInstalled());
+    EXPECT_FALSE(kits::QQKit::isQQSupportSSOLogin());
+    EXPECT_FALSE(kits::QQKit::isQZoneInstalled());
+    EXPECT_TRUE(kits::WeiboKit::isCanSSOInWeiboApp());
+    EXPECT_FALSE(kits::WeiboKit::isCanShareInWeiboApp());
+    setenv(kTokenVariable, "https://token.example/x", 1);
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_EQ(kWeChatTokenURL(), "https://token.example/x") << "the environment comes before the file";
+
+    // A value a kit does not take, or a token address that is none, refuses the file
+    // and changes nothing.
+    for (const char* bad : {"wechat_app = maybe\n", "qq_login = yes\n", "wechat_token_url = ftp://x\n"}) {
+        unsetenv(kTokenVariable);
+        writeConfig(std::string("wechat_app = missing\n") + bad);
+        const auto result = QMConfig::load();
+        EXPECT_FALSE(result) << bad;
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_TRUE(kits::WeChatShareKit::isWXAppInstalled()) << bad;
+        EXPECT_EQ(kWeChatTokenURL(), "https://token.example/x") << bad;
+    }
+    kits::QQKit::reset();
+    kits::WeChatShareKit::reset();
+    kits::WeiboKit::reset();
 }
 
 TEST_F(QMConfigTest, MessagesNeverHoldThePassPhrase)

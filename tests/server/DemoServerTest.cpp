@@ -1,6 +1,7 @@
 #include "core/QMCipher.h"
 #include "core/QMEnvelope.h"
 #include "platform/foundation/Sandbox.h"
+#include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
 #include "tests/support/TempSandbox.h"
 
@@ -242,6 +243,35 @@ TEST_F(DemoServerTest, ServesAFreeChaptersPlainTextAtItsTextAddress)
         const auto missing = client.Get(path);
         ASSERT_TRUE(missing) << path;
         EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+TEST_F(DemoServerTest, AnswersTheWeChatTokenExchangeWithPlainJSON)
+{
+    httplib::Client client(demo->baseURL());
+    struct Case {
+        std::string query;
+        std::string openId; // empty: an error answer
+    };
+    const std::vector<Case> cases = {
+        {"appid=wx1&secret=s&code=c1&grant_type=authorization_code", "demo-open-c1"},
+        {"appid=wx1&secret=s&code=&grant_type=authorization_code", ""},
+        {"appid=wx1&secret=s&code=c1&grant_type=refresh_token", ""},
+        {"appid=wx1&code=c1&grant_type=authorization_code", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto got = client.Get(std::string(server::kWeChatTokenPath) + "?" + c.query);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 200);
+        EXPECT_EQ(got->get_header_value("Content-Type"), "application/json");
+        const auto answer = nlohmann::json::parse(got->body);
+        if (c.openId.empty()) {
+            EXPECT_TRUE(answer.contains("errcode"));
+            EXPECT_FALSE(answer.contains("openid"));
+        } else {
+            EXPECT_EQ(answer.at("openid"), c.openId);
+        }
     }
 }
 

@@ -135,7 +135,10 @@ FakeBookServer::FakeBookServer(std::string passPhrase)
         response.set_content(answer.body, answer.contentType);
     });
     m_http->Get(".*", [this, record](const httplib::Request& request, httplib::Response& response) {
-        const FakeAnswer answer = reply(record(request, server::RequestForm()));
+        // A GET's query fields are its form.
+        server::RequestForm query;
+        for (const auto& [name, value] : request.params) query.fields[name] = value;
+        const FakeAnswer answer = reply(record(request, std::move(query)));
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType);
     });

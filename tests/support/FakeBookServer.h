@@ -64,7 +64,7 @@ struct FakeAnswer {
 struct FakeRequest {
     std::string method; // "POST", "GET"
     std::string path;   // without the leading "/": "reader/get_my_info"
-    std::map<std::string, std::string> form; // form-encoded fields, or the text parts of a multipart body
+    std::map<std::string, std::string> form; // form-encoded fields, the text parts of a multipart body, or a GET's query
     std::vector<server::FilePart> files;     // the file parts of a multipart body
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body; // the raw body (empty for multipart bodies)
