@@ -1,28 +1,20 @@
 #include "account/TJShareManager.h"
 
+#include "account/TJQQShareLogin.h"
+#include "account/TJWeChatShareLogin.h"
+#include "account/TJWeiboShareLogin.h"
 #include "platform/foundation/Pasteboard.h"
-
-namespace {
-
-std::vector<TJShareInfo>& records()
-{
-    static std::vector<TJShareInfo> shared;
-    return shared;
-}
-
-} // namespace
 
 void TJShareManager::tj_shareInfo(const std::shared_ptr<TJShareInfo>& info)
 {
     if (!info) return;
-    if (info->shareType == TJShareInfo::kCopyLink) {
-        ns::Pasteboard::general().setString(info->shareURL);
-        return;
+    switch (info->shareType) {
+    case TJShareInfo::kQQFriend: TJQQShareLogin::create()->tj_QQShareInfo(info, false); break;
+    case TJShareInfo::kWeChatFriend: TJWeChatShareLogin::tj_WeChatShareInfo(info, false); break;
+    case TJShareInfo::kWeChatTimeline: TJWeChatShareLogin::tj_WeChatShareInfo(info, true); break;
+    case TJShareInfo::kQZone: TJQQShareLogin::create()->tj_QQShareInfo(info, true); break;
+    case TJShareInfo::kWeibo: TJWeiboShareLogin::tj_WeiboShareInfo(info); break;
+    case TJShareInfo::kCopyLink: ns::Pasteboard::general().setString(info->shareURL); break;
+    default: break;
     }
-    if (info->shareType < TJShareInfo::kQQFriend || info->shareType > TJShareInfo::kWeibo) return;
-    records().push_back(*info);
 }
-
-std::vector<TJShareInfo> TJShareManager::sharedRecords() { return records(); }
-
-void TJShareManager::reset() { records().clear(); }

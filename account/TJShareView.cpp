@@ -1,5 +1,6 @@
 #include "account/TJShareView.h"
 
+#include "account/TJShareImages.h"
 #include "account/TJShareInfo.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
@@ -15,12 +16,17 @@ namespace {
 struct Target {
     std::int64_t type;
     const char* title;
+    const char* name;
+    const char* icon;
 };
 
 constexpr Target kTargets[] = {
-    {TJShareInfo::kQQFriend, "QQ好友"}, {TJShareInfo::kWeChatFriend, "微信好友"},
-    {TJShareInfo::kWeChatTimeline, "朋友圈"}, {TJShareInfo::kQZone, "QQ空间"},
-    {TJShareInfo::kWeibo, "新浪微博"}, {TJShareInfo::kCopyLink, "复制链接"},
+    {TJShareInfo::kQQFriend, "QQ好友", "share_qq", TJShareImages::kQQIconName},
+    {TJShareInfo::kWeChatFriend, "微信好友", "share_wechat", TJShareImages::kWeChatIconName},
+    {TJShareInfo::kWeChatTimeline, "朋友圈", "share_timeline", TJShareImages::kTimelineIconName},
+    {TJShareInfo::kQZone, "QQ空间", "share_qzone", TJShareImages::kQZoneIconName},
+    {TJShareInfo::kWeibo, "新浪微博", "share_weibo", TJShareImages::kWeiboIconName},
+    {TJShareInfo::kCopyLink, "复制链接", "share_copy_link", TJShareImages::kLinkIconName},
 };
 
 double screenWidth() { return ns::Device::current().screenWidth(); }
@@ -31,6 +37,13 @@ double screenHeight() { return ns::Device::current().screenHeight(); }
 TJShareView::TJShareView(ui::Rect frame)
     : ui::View(frame)
 {
+}
+
+const char* TJShareView::targetName(std::int64_t shareType)
+{
+    for (const auto& target : kTargets)
+        if (target.type == shareType) return target.name;
+    return "";
 }
 
 const std::shared_ptr<TJShareView>& TJShareView::shareInstance()
@@ -53,6 +66,9 @@ void TJShareView::build()
         button->setTitle(std::string(kTargets[i].title));
         button->setTitleColor(DefaultColor::defaultTextColor());
         button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(14));
+        button->setImage(TJShareImages::imageNamed(kTargets[i].icon));
+        button->imageAboveTitleSpacing = 8;
+        button->setAccessibilityIdentifier(kTargets[i].name);
         button->setTag(static_cast<int>(kTargets[i].type));
         const std::int64_t type = kTargets[i].type;
         button->addTarget(weak_from_this(), ui::ControlEventTouchUpInside,
@@ -64,6 +80,7 @@ void TJShareView::build()
     cancel->setTitleColor(DefaultColor::defaultTextColor());
     cancel->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(16));
     cancel->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    cancel->setAccessibilityIdentifier(kCancelName);
     cancel->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [this](ui::Control&) { removeShareView(); });
     addSubview(cancel);
 }

@@ -3,8 +3,8 @@
 // window over a half-dark backdrop, with six share targets (their tags the share types
 // 100 to 105) and a cancel button. A target calls the block of the latest showing with
 // its tag and closes the panel at once; cancel or a tap on the backdrop closes it
-// without a call. For now the least the reader needs until the sharing screens land:
-// the targets are text buttons. One panel serves the process. Main queue only.
+// without a call, sliding the panel down first. Each target is an icon above its name,
+// with an accessibility name of its own. One panel serves the process. Main queue only.
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -18,6 +18,9 @@ public:
     static constexpr double kHeight = 295;
     static constexpr double kDuration = 0.25;
     static constexpr const char* kCancelTitle = "取消";
+    static constexpr const char* kCancelName = "share_cancel";
+    // The accessibility name of the target of `shareType`; empty for no target.
+    static const char* targetName(std::int64_t shareType);
 
     static const std::shared_ptr<TJShareView>& shareInstance();
 

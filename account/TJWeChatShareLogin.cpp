@@ -3,10 +3,14 @@
 #include "account/TJShareCover.h"
 #include "account/TJShareImages.h"
 #include "account/TJShareInfo.h"
+#include "core/QMConfig.h"
+#include "core/QMKitKeys.h"
 #include "core/TJUserDefaults.h"
+#include "core/net/TJRequestManager.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UUID.h"
 #include "platform/kits/WeChatShareKit.h"
 
 namespace {
@@ -95,9 +99,67 @@ void TJWeChatShareLogin::tj_WeChatShareImage(const ui::Image::Ptr& image)
     (void)Kit::sendReq(request);
 }
 
+void TJWeChatShareLogin::tj_WeChatLogin(std::function<void(const std::string&)> onLogin, std::function<void()> onError)
+{
+    if (!tj_WeChatCheckAuth()) return;
+    login = std::move(onLogin);
+    loginError = std::move(onError);
+    // A fresh random state per request: a return that does not carry it was not
+    // started here (or belongs to an earlier request) and must not log anyone in.
+    std::string state;
+    for (char c : ns::UUID::make())
+        if (c != '-') state.push_back(c);
+    m_pendingState = state;
+    if (!Kit::sendAuthReq({kAuthScope, state})) failLogin();
+}
+
+void TJWeChatShareLogin::failLogin() const
+{
+    if (loginError) loginError();
+}
+
+void TJWeChatShareLogin::tj_WeChatGetUsersInfoWithCode(const std::optional<std::string>& code)
+{
+    const nlohmann::json parameters = {{"appid", kWeChatAppID()},
+                                       {"secret", kWeChatAppSecret()},
+                                       {"code", code.value_or("")},
+                                       {"grant_type", "authorization_code"}};
+    // The instance lives for the process; the request needs no hold on it. Exactly one
+    // callback runs, however the request ends.
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [answered](std::optional<std::string> openId) {
+        if (*answered) return;
+        *answered = true;
+        auto& self = shareInstance();
+        if (!openId) return self.failLogin();
+        if (self.login) self.login(*openId);
+    };
+    (void)TJRequestManager::manager()
+        ->signalGETURL(kWeChatTokenURL(), parameters)
+        .subscribeNext(
+            [finish](const TJURLResult& result) {
+                // WeChat's refusals are JSON without "openid": no reader to log in.
+                const auto answer = nlohmann::json::parse(result.first, nullptr, false);
+                std::optional<std::string> openId;
+                if (answer.is_object()) {
+                    const auto found = answer.find("openid");
+                    if (found != answer.end() && found->is_string() && !found->get<std::string>().empty())
+                        openId = found->get<std::string>();
+                }
+                finish(std::move(openId));
+            },
+            [finish](const sig::Error&) { finish(std::nullopt); }, [finish] { finish(std::nullopt); });
+}
+
 void TJWeChatShareLogin::tj_WeChatHandleOnResp(const kits::WeChatKit::Response& response)
 {
-    if (response.kind != kits::WeChatKit::Response::Kind::Share) return;
+    if (response.kind == kits::WeChatKit::Response::Kind::Auth) {
+        if (!m_pendingState || response.state != *m_pendingState) return;
+        m_pendingState.reset();
+        if (response.errCode != 0) return failLogin();
+        tj_WeChatGetUsersInfoWithCode(response.code);
+        return;
+    }
     const bool appLinkShare = TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kShareUrlToWXSceneTimeline);
     if (appLinkShare) setAppLinkShareUnderWay(false);
     if (response.errCode != 0) return;

@@ -1,15 +1,21 @@
 #pragma once
-// Sharing to WeChat: a book's web page to a friend chat or the timeline, the app's own
-// link to the timeline and a picture to the timeline. Each share is handed to the
-// WeChat app; its outcome comes back later through the app's WeChat return link, as a
-// response the application delegate hands to tj_WeChatHandleOnResp: a success shows a
+// WeChat login and sharing. A login asks the WeChat app to authorise the reader; its
+// answer (a code) comes back through the app's WeChat return link and is exchanged, by
+// a plain GET to the token address of the settings, for the reader's open id, which
+// goes to the callbacks of the latest login request. Shares (a book's web page to a
+// friend chat or the timeline, the app's own link or a picture to the timeline) are
+// handed to the WeChat app; their outcome comes back the same way: a success shows a
 // toast, and the success of an app-link share posts "share_url_to_WXSceneTimeline"
-// (the task list completes its timeline task). One instance serves the process.
-// Main thread.
+// (the task list completes its timeline task). Every response reaches
+// tj_WeChatHandleOnResp through the application delegate. One instance serves the
+// process. Main thread.
 #include "platform/kits/WeChatKit.h"
 #include "platform/ui/base/Image.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class TJShareInfo;
@@ -28,7 +34,14 @@ public:
     // Posted, without object, when an app-link share to the timeline succeeded.
     static constexpr std::string_view kShareTimelineNotification = "share_url_to_WXSceneTimeline";
 
+    static constexpr const char* kAuthScope = "snsapi_userinfo";
+
     static TJWeChatShareLogin& shareInstance();
+
+    // The latest login request's callbacks: the open id after the code exchange, or the
+    // failure (refused, cancelled, the exchange failed or named no reader).
+    std::function<void(const std::string& openId)> login;
+    std::function<void()> loginError;
 
     static bool tj_WeChatAppIsInstalled();
     static bool tj_WeChatAppIsSupportAPI();
@@ -45,9 +58,20 @@ public:
     // picture that cannot be encoded.
     static void tj_WeChatShareImage(const ui::Image::Ptr& image);
 
-    // A response of the WeChat app (delivered through its return link).
+    // A response of the WeChat app (delivered through its return link). A login
+    // response that does not carry the state of the latest request is dropped.
     void tj_WeChatHandleOnResp(const kits::WeChatKit::Response& response);
+    // Exchanges a login code for the reader's open id.
+    void tj_WeChatGetUsersInfoWithCode(const std::optional<std::string>& code);
+    // Asks the WeChat app to authorise the reader; `login` and `loginError` replace the
+    // callbacks of any earlier request. Nothing (no callback kept) when the app is
+    // missing or too old: the alert says so.
+    void tj_WeChatLogin(std::function<void(const std::string& openId)> login, std::function<void()> loginError);
 
 private:
     TJWeChatShareLogin() = default;
+    void failLogin() const;
+
+    // The state sent with the latest login request, until its response came.
+    std::optional<std::string> m_pendingState;
 };

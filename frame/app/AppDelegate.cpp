@@ -1,6 +1,8 @@
 #include "frame/app/AppDelegate.h"
 
+#include "account/TJQQShareLogin.h"
 #include "account/TJWeChatShareLogin.h"
+#include "account/TJWeiboShareLogin.h"
 #include "core/QMConfig.h"
 #include "core/QMCipher.h"
 #include "core/QMKitKeys.h"
@@ -33,7 +35,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
-#include "platform/kits/QQKit.h"
 #include "platform/kits/ReturnLink.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -375,7 +376,7 @@ bool AppDelegate::handleOpenURL(std::string_view url)
     }
     if (url.find(kQQAppID()) != std::string_view::npos) {
         if (qqLinkHandler) return qqLinkHandler(url);
-        return kits::QQKit::handleOpenURL(url, kQQAppID());
+        return TJQQShareLogin::handleOpenURL(url);
     }
     if (url.find(kWeiboAppKey()) != std::string_view::npos) {
         return kits::WeiboKit::handleOpenURL(
@@ -429,12 +430,18 @@ void AppDelegate::onResp(const kits::WeChatKit::Response& response)
 
 void AppDelegate::didReceiveWeiboRequest(const kits::WeiboKit::Request& request)
 {
-    if (weiboRequestHandler) weiboRequestHandler(request);
+    if (weiboRequestHandler)
+        weiboRequestHandler(request);
+    else
+        TJWeiboShareLogin::tj_WeiboRequest(request);
 }
 
 void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& response)
 {
-    if (weiboResponseHandler) weiboResponseHandler(response);
+    if (weiboResponseHandler)
+        weiboResponseHandler(response);
+    else
+        TJWeiboShareLogin::tj_WeiboResponse(response);
 }
 
 // --- push notifications ----------------------------------------------------------------

@@ -106,9 +106,9 @@ public:
     void bookHaveNewChapter(std::string_view bookId);
 
     // Receivers of the login and share kits' answers in place of the account's classes
-    // (tests put recorders here); a WeChat response goes to TJWeChatShareLogin when
-    // none is set, a Weibo answer goes nowhere. The QQ receiver answers whether it handled the
-    // link; by default the QQ kit handles it for kQQAppID.
+    // (tests put recorders here); when none is set a WeChat response goes to
+    // TJWeChatShareLogin, a QQ link to TJQQShareLogin and a Weibo answer to
+    // TJWeiboShareLogin. The QQ receiver answers whether it handled the link.
     std::function<void(const kits::WeChatKit::Response&)> weChatResponseHandler;
     std::function<void(const kits::WeiboKit::Request&)> weiboRequestHandler;
     std::function<void(const kits::WeiboKit::Response&)> weiboResponseHandler;

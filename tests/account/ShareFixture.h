@@ -1,13 +1,18 @@
 #pragma once
 // Sharing and the platform logins against the kits' stand-ins: a phone window with a UI
 // driver, the kits back to an installed, agreeing state, and their return links routed
-// as the application delegate routes them (WeChat responses to TJWeChatShareLogin).
-// A test reads what each kit was handed and what the screen showed.
+// as the application delegate routes them (to TJWeChatShareLogin, TJQQShareLogin and
+// TJWeiboShareLogin). A test reads what each kit was handed and what the screen showed.
+#include "account/TJQQShareLogin.h"
 #include "account/TJWeChatShareLogin.h"
+#include "account/TJWeiboShareLogin.h"
+#include "core/QMKitKeys.h"
 #include "frame/kit/QMAlertView.h"
+#include "platform/kits/QQKit.h"
 #include "platform/kits/ReturnLink.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/WeChatShareKit.h"
+#include "platform/kits/WeiboKit.h"
 #include "platform/ui/Label.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 
@@ -16,19 +21,24 @@
 
 namespace sharetest {
 
-inline constexpr const char* kWeChatId = "wx0123456789abcdef";
-
 class ShareFixture : public test::KitScreenFixture {
 protected:
     ShareFixture()
     {
         resetKits();
-        kits::WeChatKit::registerApp(kWeChatId);
+        kits::WeChatKit::registerApp(kWeChatAppID());
+        kits::WeiboKit::registerApp(kWeiboAppKey());
         kits::ReturnLink::setOpener([this](const std::string& url) {
             openedLinks.push_back(url);
-            kits::WeChatKit::handleOpenURL(url, [](const kits::WeChatKit::Response& response) {
-                TJWeChatShareLogin::shareInstance().tj_WeChatHandleOnResp(response);
-            });
+            if (url.starts_with(kWeChatAppID())) {
+                kits::WeChatKit::handleOpenURL(url, [](const kits::WeChatKit::Response& response) {
+                    TJWeChatShareLogin::shareInstance().tj_WeChatHandleOnResp(response);
+                });
+            } else if (url.starts_with("tencent")) {
+                TJQQShareLogin::handleOpenURL(url);
+            } else if (url.starts_with("wb")) {
+                kits::WeiboKit::handleOpenURL(url, TJWeiboShareLogin::tj_WeiboRequest, TJWeiboShareLogin::tj_WeiboResponse);
+            }
         });
     }
     ~ShareFixture() override
@@ -42,6 +52,8 @@ protected:
         kits::ReturnLink::setOpener({});
         kits::WeChatShareKit::reset();
         kits::WeChatKit::reset();
+        kits::QQKit::reset();
+        kits::WeiboKit::reset();
     }
 
     // The texts of the toast on screen; none when no toast shows.

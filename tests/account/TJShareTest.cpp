@@ -1,15 +1,14 @@
 // Sharing a book: the share record built from the server's dictionary, the cover
-// thumbnail kept within 32 KB, the share panel's targets, and where a record goes.
+// thumbnail kept within 32 KB and the share panel's targets.
 #include "account/TJShareCover.h"
 #include "account/TJShareInfo.h"
-#include "account/TJShareManager.h"
 #include "account/TJShareView.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Pasteboard.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,6 @@ protected:
     ~TJShareTest() override
     {
         TJShareCover::setEncoder({});
-        TJShareManager::reset();
     }
 
     // An encoder that records the qualities asked for and answers `sizes` in turn
@@ -111,24 +109,6 @@ TEST_F(TJShareTest, TheCoverFitsThe32KilobyteLimit)
     EXPECT_TRUE(ui::Image::fromData(small));
 }
 
-TEST_F(TJShareTest, ARecordGoesToItsTargetAndTheLinkTargetCopiesTheLink)
-{
-    auto info = TJShareInfo::info({{"book_name", "唐诗"}, {"share_url", "https://example.org/s"}});
-    for (std::int64_t type : {TJShareInfo::kQQFriend, TJShareInfo::kWeibo, std::int64_t{99}, std::int64_t{106}}) {
-        info->shareType = type;
-        TJShareManager::tj_shareInfo(info);
-    }
-    const auto shared = TJShareManager::sharedRecords();
-    ASSERT_EQ(shared.size(), 2u);
-    EXPECT_EQ(shared[0].shareType, TJShareInfo::kQQFriend);
-    EXPECT_EQ(shared[1].shareType, TJShareInfo::kWeibo);
-    info->shareType = TJShareInfo::kCopyLink;
-    TJShareManager::tj_shareInfo(info);
-    EXPECT_EQ(ns::Pasteboard::general().string().value_or(""), "https://example.org/s");
-    EXPECT_EQ(TJShareManager::sharedRecords().size(), 2u);
-    TJShareManager::tj_shareInfo(nullptr);
-}
-
 TEST_F(TJShareTest, ThePanelHandsOverTheTargetTappedAndCancelHandsOverNothing)
 {
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
@@ -164,6 +144,61 @@ TEST_F(TJShareTest, ThePanelHandsOverTheTargetTappedAndCancelHandsOverNothing)
     ASSERT_TRUE(driver.tap("QQ好友").ok);
     EXPECT_EQ(later, (std::vector<std::int64_t>{TJShareInfo::kQQFriend}));
     EXPECT_EQ(picked.size(), 1u);
+}
+
+TEST_F(TJShareTest, CancelAndTheBackdropSlideThePanelDownWhileATargetClosesItAtOnce)
+{
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+    ns::Device::current().setScreen(375, 667, 2);
+    auto window = ui::Window::create();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    render::UIDriver driver(window);
+    const auto& panel = TJShareView::shareInstance();
+    const double shownY = 667 - TJShareView::kHeight;
+    panel->showClickedShareType([](std::int64_t) {});
+    driver.wait(0.5);
+
+    // What shows: the white panel at the foot, a half-dark backdrop above it, the
+    // targets as round icons with their names.
+    auto probe = test::PixelProbe::ofWindow(*window);
+    EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({187, 100}), ui::Color::rgba(0.5, 0.5, 0.5, 1)))
+        << test::PixelProbe::describe(probe.colorAt({187, 100}));
+    EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({187, shownY + 5}), ui::Color::white()));
+    for (std::int64_t type = TJShareInfo::kQQFriend; type <= TJShareInfo::kCopyLink; ++type) {
+        auto target = driver.findByName(TJShareView::targetName(type));
+        ASSERT_TRUE(target) << type;
+        EXPECT_EQ(target->tag(), type);
+        const auto box = target->convertRectToView(target->bounds(), nullptr);
+        const auto ink = probe.boxNotOf(ui::Color::white(), box);
+        ASSERT_TRUE(ink) << type;
+        EXPECT_GE(ink->size.height, 50) << type; // icon and name
+    }
+
+    // Cancel and the backdrop: still on screen a tenth of a second later, gone after the
+    // quarter second.
+    for (const auto& close : std::vector<std::function<void()>>{
+             [&] { ASSERT_TRUE(driver.tapName(TJShareView::kCancelName).ok); },
+             [&] { ASSERT_TRUE(driver.tapAt({187, 100}).ok); }}) {
+        if (!panel->isShown()) {
+            panel->showClickedShareType([](std::int64_t) {});
+            driver.wait(0.5);
+        }
+        close();
+        driver.wait(0.1);
+        EXPECT_TRUE(panel->isShown());
+        EXPECT_GT(panel->presentationFrame().origin.y, shownY);
+        EXPECT_LT(panel->presentationFrame().origin.y, 667);
+        driver.wait(0.2);
+        EXPECT_FALSE(panel->isShown());
+    }
+
+    // A target: gone at once, parked below the screen.
+    panel->showClickedShareType([](std::int64_t) {});
+    driver.wait(0.5);
+    ASSERT_TRUE(driver.tapName(TJShareView::targetName(TJShareInfo::kWeChatFriend)).ok);
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(panel->frame().origin.y, 667);
 }
 
 } // namespace

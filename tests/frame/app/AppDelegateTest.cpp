@@ -17,6 +17,9 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
+#include "account/TJQQShareLogin.h"
+#include "account/TJWeChatShareLogin.h"
+#include "account/TJWeiboShareLogin.h"
 #include "frame/app/AppDelegate.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "frame/app/QMFeedbackViewController.h"
@@ -31,6 +34,8 @@
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
 #include "platform/kits/QQKit.h"
+#include "platform/kits/ReturnLink.h"
+#include "platform/kits/WeChatShareKit.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/WeiboKit.h"
 #include "platform/render/UIDriver.h"
@@ -485,6 +490,31 @@ TEST_F(AppDelegateTest, CustomMessageClearsBadgeAndReachesTheKit)
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
     ASSERT_EQ(kits::PushService::handledPayloads().size(), 1u);
     EXPECT_EQ(kits::PushService::handledPayloads()[0]["content"], "hi");
+}
+
+TEST_F(AppDelegateTest, TheKitsAnswersReachTheAccountsShareAndLoginClasses)
+{
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+    kits::WeChatShareKit::reset();
+    int taskNotifications = 0;
+    auto token = ns::NotificationCenter::defaultCenter().addObserver(
+        std::string(TJWeChatShareLogin::kShareTimelineNotification), [&](const ns::Notification&) { ++taskNotifications; });
+    // The WeChat app's answer comes back as a link the delegate routes to the share class.
+    TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline();
+    loop->runUntilIdle();
+    EXPECT_EQ(taskNotifications, 1);
+    // QQ's login answer reaches the login object that asked.
+    auto qq = TJQQShareLogin::create();
+    std::string openId;
+    qq->tj_QQGetPermissionDidLogin([&](const std::string& id) { openId = id; }, {}, {});
+    loop->runUntilIdle();
+    EXPECT_EQ(openId, "qq-demo-openid");
+    // Weibo's answer shows the share's toast.
+    kits::WeiboKit::sendRequest({"text", ""});
+    loop->runUntilIdle();
+    EXPECT_TRUE(driver->expectText(TJWeiboShareLogin::kShareSucceededToast).ok);
+    kits::WeChatShareKit::reset();
+    kits::ReturnLink::setOpener({});
 }
 
 TEST_F(AppDelegateTest, AppKeysNeverAppearInOutput)

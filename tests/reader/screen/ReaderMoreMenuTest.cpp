@@ -22,6 +22,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Switch.h"
 #include "reader/comments/QMCorrectViewController.h"
+#include "platform/kits/WeChatShareKit.h"
 #include "reader/menus/TJReaderMenuCell.h"
 #include "reader/menus/TJReaderMenuView.h"
 #include "store/detail/QMBookDetailViewController.h"
@@ -37,7 +38,7 @@ protected:
     {
         TJShareView::shareInstance()->removeShareView();
         TJShareCover::setEncoder({});
-        TJShareManager::reset();
+        kits::WeChatShareKit::reset();
         TJDownloadManager::resetShareInstance();
     }
 
@@ -307,9 +308,9 @@ TEST_F(ReaderMoreMenuTest, SharingFetchesTheRecordOnceWithItsCoverAndHandsItToTh
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), (ui::Size{40, 60}));
     ASSERT_TRUE(driver->tap("朋友圈").ok);
-    ASSERT_EQ(TJShareManager::sharedRecords().size(), 1u);
-    EXPECT_EQ(TJShareManager::sharedRecords()[0].shareType, TJShareInfo::kWeChatTimeline);
-    EXPECT_EQ(TJShareManager::sharedRecords()[0].shareURL, "https://example.org/share/77");
+    ASSERT_EQ(kits::WeChatShareKit::sentRequests().size(), 1u);
+    EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].scene, kits::WeChatShareKit::Scene::Timeline);
+    EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].webpageURL, "https://example.org/share/77");
     EXPECT_TRUE(sent("page_dropdown_share", {{"index", "102"}}));
     EXPECT_FALSE(TJShareView::shareInstance()->isShown());
 

@@ -1,0 +1,71 @@
+#include "account/TJQQShareLogin.h"
+
+#include "account/TJShareInfo.h"
+#include "core/QMKitKeys.h"
+#include "frame/kit/TJCustomAlertView.h"
+
+namespace {
+
+using Kit = kits::QQKit;
+
+void alert(const char* message)
+{
+    TJCustomAlertView::showTitle(TJQQShareLogin::kAlertTitle, message, {TJQQShareLogin::kAlertButton}, {});
+}
+
+} // namespace
+
+std::shared_ptr<TJQQShareLogin> TJQQShareLogin::create() { return std::make_shared<TJQQShareLogin>(); }
+
+bool TJQQShareLogin::handleOpenURL(std::string_view url) { return Kit::handleOpenURL(url, kQQAppID()); }
+
+void TJQQShareLogin::makeOAuth()
+{
+    if (!tencentOAuth)
+        tencentOAuth = Kit::OAuth::create(kQQAppID(), std::static_pointer_cast<Kit::OAuthDelegate>(shared_from_this()));
+}
+
+void TJQQShareLogin::tj_QQGetPermissionDidLogin(std::function<void(const std::string&)> onLogin,
+                                                std::function<void(bool)> onError, std::function<void()> onNoNetwork)
+{
+    login = std::move(onLogin);
+    loginError = std::move(onError);
+    netWorkError = std::move(onNoNetwork);
+    makeOAuth();
+    if (!tencentOAuth->authorize({"get_user_info", "get_simple_userinfo", "add_share"}, false)) tencentDidNotLogin(false);
+}
+
+void TJQQShareLogin::tencentDidLogin()
+{
+    // Without a token the login did not happen; without an open id there is no reader
+    // to send on.
+    if (!tencentOAuth || tencentOAuth->accessToken().empty() || tencentOAuth->openId().empty()) {
+        if (loginError) loginError(false);
+        return;
+    }
+    if (login) login(tencentOAuth->openId());
+}
+
+void TJQQShareLogin::tencentDidNotLogin(bool cancelled)
+{
+    if (loginError) loginError(cancelled);
+}
+
+void TJQQShareLogin::tencentDidNotNetWork()
+{
+    if (netWorkError) netWorkError();
+}
+
+void TJQQShareLogin::tj_QQShareInfo(const std::shared_ptr<TJShareInfo>& info, bool qzone)
+{
+    if (!info) return;
+    if (qzone) {
+        if (!Kit::isQQSupportSSOLogin() && !Kit::isQZoneSupportSSOLogin())
+            return alert(Kit::isQZoneInstalled() ? kQZoneNoSSOMessage : kQZoneMissingMessage);
+    } else if (!Kit::isQQSupportSSOLogin()) {
+        return alert(Kit::isQQInstalled() ? kQQNoSSOMessage : kQQMissingMessage);
+    }
+    makeOAuth();
+    // The QQ app answers, but nothing of the answer is used.
+    (void)Kit::sendNews({info->shareURL, info->title, info->content, info->imageURL, qzone});
+}
