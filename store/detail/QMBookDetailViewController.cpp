@@ -1,4 +1,10 @@
 #include "store/detail/QMBookDetailViewController.h"
+#include "account/TJShareCover.h"
+#include "account/TJShareInfo.h"
+#include "account/TJShareManager.h"
+#include "account/TJShareView.h"
+#include "core/net/TJRequestManager.h"
+#include "platform/ui/ImageLoader.h"
 
 #include "community/QMCommentDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
@@ -77,6 +83,7 @@ void QMBookDetailViewController::viewDidLoad()
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnImage(TJStoreImages::imageNamed(kShareImageName));
+    if (auto share = navigationItem()->rightBarButtonItem()) share->view()->setAccessibilityIdentifier(kShareButtonName);
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_isClosed = true;
 
@@ -614,6 +621,60 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
             self->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kSubscribeFailedToast);
         });
+}
+
+// --- sharing --------------------------------------------------------------------------------
+
+void QMBookDetailViewController::rightBtnClicked()
+{
+    if (!m_book) return;
+    TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShare);
+    if (m_shareInfo) return showSharePanel();
+    if (m_shareRequestUnderWay) return;
+    m_shareRequestUnderWay = true;
+    loadingView()->startAnimating();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // NOTE: however the request ends (an error, no value, an answer that is no book's
+    // share dictionary) the loading view stops; without a record the next tap asks again.
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [weakSelf, finished]() -> std::shared_ptr<QMBookDetailViewController> {
+        if (*finished) return nullptr;
+        *finished = true;
+        auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+        if (!self) return nullptr;
+        self->m_shareRequestUnderWay = false;
+        self->loadingView()->stopAnimating();
+        return self;
+    };
+    (void)TJRequestManager::manager()
+        ->signalPOSTWithMatchString(kShareInfoPath, {{"book_id", m_bookID}})
+        .subscribeNext(
+            [finish](const nlohmann::json& data) {
+                auto self = finish();
+                if (!self) return;
+                const bool isBook = data.is_object()
+                                    && (!QMSafeString(data, "share_url").empty() || !QMSafeString(data, "book_name").empty());
+                if (!isBook) return;
+                auto info = TJShareInfo::info(data);
+                ui::Image::Ptr cover;
+                if (!info->imageURL.empty()) cover = ui::ImageLoader::shared()->imageFromDiskCache(info->imageURL);
+                if (!cover) cover = TJStoreImages::imageNamed(kShareCoverImageName);
+                info->imageData = TJShareCover::jpegData(cover);
+                self->m_shareInfo = std::move(info);
+                self->showSharePanel();
+            },
+            [finish](const sig::Error&) { (void)finish(); }, [finish] { (void)finish(); });
+}
+
+void QMBookDetailViewController::showSharePanel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    TJShareView::shareInstance()->showClickedShareType([weakSelf](std::int64_t type) {
+        auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
+        if (!self || !self->m_shareInfo) return;
+        self->m_shareInfo->shareType = type;
+        TJShareManager::tj_shareInfo(self->m_shareInfo);
+    });
 }
 
 // --- leaving --------------------------------------------------------------------------------

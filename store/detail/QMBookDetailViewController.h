@@ -12,6 +12,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/signal/Disposable.h"
 #include "library/catalogue/CatalogueDelegate.h"
 #include "platform/ui/TableView.h"
 #include "store/detail/BookDetailView.h"
@@ -26,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class TJShareInfo;
 
 class QMBookDetailViewController : public SubBaseViewController,
                                    public ui::TableViewDataSource,
@@ -51,6 +54,7 @@ public:
     static constexpr const char* kAuthorRowName = "book_detail_author";
     static constexpr const char* kFansRowName = "book_detail_fans";
     static constexpr const char* kTableName = "book_detail";
+    static constexpr const char* kShareButtonName = "book_detail_share";
 
     void setBookID(const std::string& bookID) { m_bookID = bookID; }
     const std::string& bookID() const { return m_bookID; }
@@ -117,6 +121,13 @@ public:
     void subscribeForBook(bool wholeBook) override;
     void closeAutoSubscribeChapter() override;
     void confirmSubscribeAllOfBook() override;
+    // The navigation bar's share button: the share record is asked for once per page
+    // (one request at a time, the loading view while it runs), given the cover as its
+    // thumbnail, then the share panel hands it to the target picked.
+    static constexpr const char* kShareInfoPath = "book/get_share_info";
+    static constexpr const char* kShareCoverImageName = "General_BookCover_S";
+    void rightBtnClicked() override;
+    const std::shared_ptr<TJShareInfo>& shareInfo() const { return m_shareInfo; }
 
     std::string className() const override { return "QMBookDetailViewController"; }
 
@@ -136,6 +147,7 @@ private:
     // a fresh load of the page on success (the request layer reports a failure).
     template <class Request, class Toast>
     void spendOnBook(const char* function, Request request, Toast toast);
+    void showSharePanel();
 
     std::string m_bookID;
     std::shared_ptr<QMBook> m_book;
@@ -145,6 +157,8 @@ private:
     std::vector<std::shared_ptr<TJRichReader>> m_fansArray;
     std::string m_totalFansCount;
     bool m_isClosed = true;
+    std::shared_ptr<TJShareInfo> m_shareInfo;
+    bool m_shareRequestUnderWay = false;
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<BookDetailView> m_bookDetailView;

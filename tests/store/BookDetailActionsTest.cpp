@@ -1,5 +1,7 @@
 // What a reader does on a book's page: shelving under the shelf limit, tickets and
 // rewards, automatic and whole-book subscription, against the fake book server.
+#include "account/TJShareInfo.h"
+#include "account/TJShareView.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
@@ -8,6 +10,8 @@
 #include "platform/ui/Label.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/kits/Analytics.h"
+#include "platform/kits/WeChatShareKit.h"
+#include "platform/ui/ImageLoader.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
 #include "store/detail/QMBookDetailViewController.h"
@@ -53,6 +57,8 @@ protected:
         QMOperateView::shareInstance()->delegate.reset();
         QMMiddleView::shareInstance()->delegate.reset();
         if (auto back = QMMiddleView::shareInstance()->backView()) back->removeFromSuperview();
+        TJShareView::shareInstance()->removeShareView();
+        kits::WeChatShareKit::reset();
         passTime(1);
     }
 
@@ -298,9 +304,69 @@ TEST_F(BookDetailActionsTest, BeforeTheBookArrivesTheActionsSendNothing)
     detail->subscribeForBook(false);
     detail->subscribeForBook(true);
     detail->confirmSubscribeAllOfBook();
+    detail->rightBtnClicked();
     passTime(2);
-    for (const char* path : {"bookshelf/favor", "book/give_recommend", "book/reward", "book/get_price", "book/buy"})
+    for (const char* path : {"bookshelf/favor", "book/give_recommend", "book/reward", "book/get_price", "book/buy",
+                             QMBookDetailViewController::kShareInfoPath})
         EXPECT_EQ(server.requestCount(path), 0u) << path;
+}
+
+TEST_F(BookDetailActionsTest, OneShareRequestPerPageWhoseSpinnerStopsHoweverItEnds)
+{
+    auto detail = open();
+    const char* path = QMBookDetailViewController::kShareInfoPath;
+    const auto panelShown = [] { return TJShareView::shareInstance()->isShown(); };
+
+    // A transport failure, a refused code, an answer that is no share record: the spinner
+    // stops, no panel shows, and the next tap asks again.
+    const std::vector<std::pair<const char*, FakeAnswer>> failures = {
+        {"server error", FakeAnswer::raw("busy").withStatus(500)},
+        {"refused", FakeAnswer::failure("300001", "稍后再试")},
+        {"no record", FakeAnswer::success(json::array())},
+    };
+    std::size_t asked = 0;
+    for (const auto& [name, answer] : failures) {
+        SCOPED_TRACE(name);
+        server.route(path, answer);
+        ASSERT_TRUE(driver->tapName(QMBookDetailViewController::kShareButtonName).ok);
+        passTime(1);
+        EXPECT_EQ(server.requestCount(path), ++asked);
+        EXPECT_FALSE(loadingShown());
+        EXPECT_FALSE(panelShown());
+        EXPECT_FALSE(detail->shareInfo());
+    }
+    EXPECT_TRUE(hasEvent("detail_share"));
+
+    // The record, held back a while: taps meanwhile send no second request. The cover in
+    // the image cache becomes the thumbnail.
+    const std::string cover = server.baseURL() + "/cover/b1.png";
+    ui::ImageLoader::shared()->storeImage(ui::Image::solidColor(ui::Color::rgba(0.2, 0.6, 0.3, 1), {30, 40}), cover, true);
+    ui::ImageLoader::shared()->clearMemory();
+    server.clearRequests();
+    server.route(path, FakeAnswer::success({{"book_name", "书b1"}, {"author_name", "佚名"}, {"description", "简介"},
+                                            {"cover", cover}, {"share_url", "https://share.example/b1"}})
+                           .withDelay(std::chrono::milliseconds(1500)));
+    ASSERT_TRUE(driver->tapName(QMBookDetailViewController::kShareButtonName).ok);
+    ASSERT_TRUE(driver->tapName(QMBookDetailViewController::kShareButtonName).ok);
+    EXPECT_TRUE(loadingShown());
+    ASSERT_TRUE(passTimeUntil(panelShown, 5));
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(server.requestCount(path), 1u);
+    EXPECT_EQ(server.lastRequestTo(path)->field("book_id"), kBook);
+    ASSERT_TRUE(detail->shareInfo());
+    const auto thumbnail = ui::Image::fromData(detail->shareInfo()->imageData);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), (ui::Size{30, 40}));
+
+    // A WeChat friend gets the book's page; a later share asks nothing and uses the same record.
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tapName(TJShareView::targetName(TJShareInfo::kWeChatFriend)).ok);
+    ASSERT_EQ(kits::WeChatShareKit::sentRequests().size(), 1u);
+    EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].webpageURL, "https://share.example/b1");
+    EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].thumbData, detail->shareInfo()->imageData);
+    ASSERT_TRUE(driver->tapName(QMBookDetailViewController::kShareButtonName).ok);
+    ASSERT_TRUE(driver->waitUntil(panelShown, 2));
+    EXPECT_EQ(server.requestCount(path), 1u);
 }
 
 } // namespace
