@@ -24,6 +24,7 @@ constexpr ui::Color kRed = DefaultColor::defaultRedColor();
 constexpr ui::Color kOrange = DefaultColor::rgb255(255, 150, 0);
 constexpr ui::Color kBlue = DefaultColor::rgb255(80, 150, 230);
 constexpr ui::Color kPink = DefaultColor::rgb255(245, 110, 160);
+constexpr ui::Color kGold = DefaultColor::rgb255(214, 170, 60);
 
 std::vector<ui::Point> heart(ui::Size s)
 {
@@ -58,6 +59,12 @@ void badge(ui::GraphicsContext& g, ui::Size s, ui::Color color)
     g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 2.5, color);
     g.strokePolyline({{s.width * 0.34, s.height * 0.25}, {s.width * 0.5, s.height * 0.75}, {s.width * 0.66, s.height * 0.25}},
                      pen(ui::Color::white(), 1.2));
+}
+
+void coin(ui::GraphicsContext& g, ui::Size s, ui::Color color)
+{
+    g.fillEllipse(ui::Rect{0.5, 0.5, s.width - 1, s.height - 1}, color);
+    g.strokeEllipse(ui::Rect{3, 3, s.width - 6, s.height - 6}, pen(ui::Color::white(), 1));
 }
 
 struct Icon {
@@ -144,6 +151,11 @@ const std::vector<Icon>& icons()
              g.fillEllipse(ui::Rect{0, 0, s.width, s.height}, kOrange);
              g.strokePolyline({{4.8, 4.2}, {4.8, 9}, {7.5, 11}, {10.2, 9}, {10.2, 4.2}}, pen(ui::Color::white(), 1.4));
          }},
+        {"gender_boy_25", {25, 25}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kBlue); }},
+        {"gender_girl_25", {25, 25}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kPink); }},
+        // The coin after a spender's amount: gold on the plain rows, red on the leading ones.
+        {"Found_Gold", {12, 12}, [](ui::GraphicsContext& g, ui::Size s) { coin(g, s, kGold); }},
+        {"Found_Gold_Red", {12, 12}, [](ui::GraphicsContext& g, ui::Size s) { coin(g, s, kRed); }},
         {"gender_boy_45", {45, 45}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kBlue); }},
         {"gender_girl_45", {45, 45}, [](ui::GraphicsContext& g, ui::Size s) { avatar(g, s, kPink); }},
         // The reply box's frame: a pale green panel with a grey edge and a notch at the

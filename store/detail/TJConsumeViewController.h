@@ -1,25 +1,25 @@
 #pragma once
-// The fan-support list "粉丝支持" of one book, for now only its entry: opened for a book
-// id, it shows its title and the book; the list itself comes with the rest of the
-// store's fans screens. Main thread.
-#include "frame/kit/TJPlaceholderViewController.h"
+// The fan support "粉丝支持" of one book, opened from the "更多..." line of its review
+// area: every monthly-ticket vote and reward given to the book, in the server's order.
+// Main queue only.
+#include "store/detail/TJBookSpendListViewController.h"
 
-#include <string>
-
-class TJConsumeViewController : public TJPlaceholderViewController {
+class TJConsumeViewController : public TJBookSpendListViewController {
 public:
     static constexpr const char* kTitle = "粉丝支持";
+    static constexpr std::int64_t kPageCount = 15;
 
-    TJConsumeViewController() : TJPlaceholderViewController(kTitle) {}
-    void setBook_id(std::string bookId)
-    {
-        m_bookId = std::move(bookId);
-        setDetailText("书籍 " + m_bookId);
-    }
-    const std::string& book_id() const { return m_bookId; }
+    void headerRefresh() { headerRefreshing(); }
+    void footerRefresh() { footerRefreshing(); }
+
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
     std::string className() const override { return "TJConsumeViewController"; }
 
-private:
-    std::string m_bookId;
+protected:
+    std::string screenTitle() const override { return kTitle; }
+    std::string rowIdentifier() const override;
+    double rowHeight() const override;
+    void registerRow(ui::TableView& table) override;
+    void requestPage(std::int64_t page, std::function<void(Records)> success, std::function<void()> failure) override;
 };

@@ -1,25 +1,27 @@
 #pragma once
-// The fans ranking of one book, for now only its entry: opened for a book id, it shows
-// its title and the book it was opened for; the ranking itself comes with the rest of the
-// store's fans screens. Main thread.
-#include "frame/kit/TJPlaceholderViewController.h"
+// The fans ranking "铁杆粉丝榜" of one book, opened from the fans strip of its detail
+// page: the readers who subscribed to the book or rewarded it, in the server's order,
+// each with its place and its total spent on the book, the first five in red. Main
+// queue only.
+#include "store/detail/TJBookSpendListViewController.h"
 
-#include <string>
-
-class TJFansRankViewController : public TJPlaceholderViewController {
+class TJFansRankViewController : public TJBookSpendListViewController {
 public:
     static constexpr const char* kTitle = "铁杆粉丝榜";
+    // The rows whose place and amount are red.
+    static constexpr size_t kRedRows = 5;
 
-    TJFansRankViewController() : TJPlaceholderViewController(kTitle) {}
-    void setBook_id(std::string bookId)
-    {
-        m_bookId = std::move(bookId);
-        setDetailText("书籍 " + m_bookId);
-    }
-    const std::string& book_id() const { return m_bookId; }
+    // "第%ld名：%@" with the place (from 1) and the amount.
+    static std::string placeText(size_t row, const std::string& amount);
+
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
     std::string className() const override { return "TJFansRankViewController"; }
 
-private:
-    std::string m_bookId;
+protected:
+    std::string screenTitle() const override { return kTitle; }
+    std::string rowIdentifier() const override;
+    double rowHeight() const override;
+    void registerRow(ui::TableView& table) override;
+    void requestPage(std::int64_t page, std::function<void(Records)> success, std::function<void()> failure) override;
 };

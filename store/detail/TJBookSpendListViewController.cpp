@@ -1,0 +1,115 @@
+#include "store/detail/TJBookSpendListViewController.h"
+
+#include "community/QMPersonalIndexViewController.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/NavigationController.h"
+
+void TJBookSpendListViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(screenTitle());
+    const auto& device = ns::Device::current();
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    auto self = shared_from_this();
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    m_tableView->setAccessibilityIdentifier(rowIdentifier() + "_list");
+    registerRow(*m_tableView);
+
+    std::weak_ptr<ui::ViewController> weakSelf = self;
+    auto screen = [weakSelf] { return std::dynamic_pointer_cast<TJBookSpendListViewController>(weakSelf.lock()); };
+    m_header = ui::RefreshHeader::attach(m_tableView, [screen] {
+        if (auto list = screen()) list->headerRefreshing();
+    });
+    m_footer = ui::RefreshFooter::attach(m_tableView, [screen] {
+        if (auto list = screen()) list->footerRefreshing();
+    });
+    view()->addSubview(m_tableView);
+    m_header->beginRefreshing();
+}
+
+void TJBookSpendListViewController::headerRefreshing()
+{
+    // A pull-up under way is overtaken: its answer is dropped.
+    if (m_footer && m_footer->isRefreshing()) m_footer->endRefreshing();
+    requestDataFromServerWithPage(0);
+}
+
+void TJBookSpendListViewController::footerRefreshing()
+{
+    // While a page is on its way the pull-up waits for it rather than asking twice.
+    if (m_loading) {
+        if (m_footer) m_footer->endRefreshing();
+        return;
+    }
+    requestDataFromServerWithPage(m_page);
+}
+
+void TJBookSpendListViewController::endRefreshing()
+{
+    if (m_header && m_header->isRefreshing())
+        m_header->endRefreshing();
+    else if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
+}
+
+void TJBookSpendListViewController::requestDataFromServerWithPage(std::int64_t page)
+{
+    const unsigned generation = ++m_generation;
+    m_loading = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto current = [weakSelf, generation]() -> std::shared_ptr<TJBookSpendListViewController> {
+        auto self = std::dynamic_pointer_cast<TJBookSpendListViewController>(weakSelf.lock());
+        return self && self->m_generation == generation ? self : nullptr;
+    };
+    requestPage(
+        page,
+        [current, page](Records records) {
+            auto self = current();
+            if (!self) return;
+            self->m_loading = false;
+            self->endRefreshing();
+            if (page == 0) {
+                self->m_dataArray.clear();
+                self->m_page = 0;
+            }
+            if (records.empty()) {
+                QMHandle::showAlertViewWith(kNoMoreToast);
+            } else {
+                self->m_dataArray.insert(self->m_dataArray.end(), records.begin(), records.end());
+                self->m_page = page + 1;
+            }
+            self->m_tableView->reloadData();
+        },
+        [current] {
+            auto self = current();
+            if (!self) return;
+            self->m_loading = false;
+            self->endRefreshing();
+        });
+}
+
+int TJBookSpendListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_dataArray.size());
+}
+
+double TJBookSpendListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return rowHeight(); }
+
+void TJBookSpendListViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    table.deselectRowAtIndexPath(path, true);
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return;
+    const auto& record = m_dataArray[static_cast<size_t>(path.row)];
+    if (!record->readerModel) return;
+    auto homepage = QMPersonalIndexViewController::create();
+    homepage->setReader_id(QMSafeString(record->readerModel->reader_id));
+    homepage->setPersonalType(personalTypeForReader(*record->readerModel));
+    if (auto navigation = navigationController()) navigation->pushViewController(homepage, ui::Animated::Yes);
+}
