@@ -23,6 +23,12 @@ std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole 
 std::vector<DemoService::Route> followRoutes();      // the follow lists (FollowRoutes.cpp)
 std::vector<DemoService::Route> reviewRoutes();      // review and post details, comments, replies (ReviewRoutes.cpp)
 std::vector<DemoService::Route> messageRoutes();     // messages, letters, a reader's works, reports (MessageRoutes.cpp)
+std::vector<DemoService::Route> rankRoutes();        // the rankings, previews and pages by span (RankRoutes.cpp)
+
+// A book's fans (StoreRoutes.cpp): how many it has, and the "reader_info" of fan n
+// (from 0, the biggest spender first). Its fan support is cast by the same readers.
+int64_t bookFanCount(const DemoBook& book);
+nlohmann::json bookFanReader(const DemoBook& book, int64_t n);
 
 // The "reader_info" of a community reader (a demo community reader or a registered
 // one) as `viewerId` sees it; nothing for a reader the server does not know

@@ -79,7 +79,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
     static const std::vector<Route> all = [] {
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
-                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes}) {
+                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }

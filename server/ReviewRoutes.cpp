@@ -236,12 +236,28 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
     return Envelope::success(answer);
 }
 
-// A book's latest fan support: the demo keeps no record of tickets cast or rewards
-// given, so a known book has none to list.
+// A book's fan support, newest first, page by page: its fans took turns casting monthly
+// tickets and giving rewards, an hour apart, so a book without fans has none. The
+// records are made up from the book, so the same book always has the same ones.
+constexpr int64_t kMaxSupportRecords = 40;
+
 Envelope operateList(DemoService& service, const DemoService::Call& call)
 {
-    if (!service.library().book(call.field("book_id"))) return Envelope::failure(kCodeNotFound, "书籍不存在");
-    return Envelope::success({{"consume_list", json::array()}});
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    const int64_t fans = bookFanCount(*book);
+    const int64_t total = std::min(fans, kMaxSupportRecords);
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t n = page * count; n < total && n < page * count + count; ++n) {
+        const bool tickets = n % 2 == 0;
+        list.push_back({{"reader_info", bookFanReader(*book, n % fans)},
+                        {"operate_type", tickets ? "1" : "2"},
+                        {"num", std::to_string(tickets ? n % 3 + 1 : (n % 5 + 1) * 100)},
+                        {"operate_time", DemoLibrary::timeText(service.now() - 3600 * (n + 1))}});
+    }
+    return Envelope::success({{"consume_list", list}});
 }
 
 Envelope addReview(DemoService& service, const DemoService::Call& call)

@@ -149,6 +149,13 @@ Envelope getBookList(DemoService& service, const DemoService::Call& call)
 
 } // namespace
 
+int64_t bookFanCount(const DemoBook& book) { return fanCountOf(book); }
+
+nlohmann::json bookFanReader(const DemoBook& book, int64_t n)
+{
+    return fanOf(book, n, fanCountOf(book))["reader_info"];
+}
+
 std::vector<DemoService::Route> storeRoutes()
 {
     return {
