@@ -49,8 +49,11 @@ void QMChartsViewController::viewDidLoad()
     m_dataDict.clear();
     const auto& table = tableView();
     table->registerClass<QMScrollTableViewCell>(kScrollCellIdentifier);
-    const ui::Rect bounds = view()->bounds();
-    table->setFrame({0, kTableTop, bounds.size.width, std::max(0.0, bounds.size.height - kTableTop - kTableBottom)});
+    // Placed on the screen, as the tab frame's bars are, and kept there: the view of a
+    // tab is resized to stop short of the tab bar after it loads.
+    const auto& device = ns::Device::current();
+    table->setAutoresizingMask(ui::AutoresizingNone);
+    table->setFrame({0, kTableTop, device.screenWidth(), std::max(0.0, device.screenHeight() - kTableTop - kTableBottom)});
     table->setAccessibilityIdentifier("charts_table");
     getMessageFromServer();
 }

@@ -235,7 +235,7 @@ TEST_F(ChartsScreenTest, TheTableSitsBetweenTheBarsAndBandsSeparateTheRankings)
     const auto& table = tab->tableView();
     const ui::Rect frame = table->frame();
     EXPECT_DOUBLE_EQ(frame.origin.y, Charts::kTableTop);
-    EXPECT_DOUBLE_EQ(frame.maxY(), tab->view()->bounds().size.height - Charts::kTableBottom);
+    EXPECT_DOUBLE_EQ(frame.maxY(), 667 - Charts::kTableBottom);
     EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(0).size.height, 48);
     EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(1).size.height, 58);
     EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, 150);
