@@ -89,7 +89,10 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
             .subscribeNext(
                 [self, answered, cacheKey, title](const json& data) {
                     auto tab = self();
+                    // A "book_list" that is there but no list is a damaged answer: it
+                    // neither replaces the ranking nor its cache.
                     if (!tab || !data.is_object() || *answered) return;
+                    if (const auto list = data.find("book_list"); list != data.end() && !list->is_array()) return;
                     *answered = true;
                     (void)TJCache::tj_cacheJSONString(data.dump(), cacheKey);
                     tab->handleReceiveData(data, title);

@@ -61,6 +61,8 @@ void TJSubMoreChartVIewController::getDataFromServerWithPage(int page)
             if (!self) return;
             self->m_loading = false;
             self->tableViewEndRefreshing();
+            // A "book_list" that is there but no list is a damaged answer: a failed one.
+            if (data.is_object() && data.contains("book_list") && !data["book_list"].is_array()) return;
             if (page == 0) {
                 self->m_books.clear();
                 self->m_chapterArray.clear();
