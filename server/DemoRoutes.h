@@ -24,6 +24,7 @@ std::vector<DemoService::Route> followRoutes();      // the follow lists (Follow
 std::vector<DemoService::Route> reviewRoutes();      // review and post details, comments, replies (ReviewRoutes.cpp)
 std::vector<DemoService::Route> messageRoutes();     // messages, letters, a reader's works, reports (MessageRoutes.cpp)
 std::vector<DemoService::Route> rankRoutes();        // the rankings, previews and pages by span (RankRoutes.cpp)
+std::vector<DemoService::Route> searchRoutes();      // search results, module and filtered book lists, preferences (SearchRoutes.cpp)
 
 // A book's fans (StoreRoutes.cpp): how many it has, and the "reader_info" of fan n
 // (from 0, the biggest spender first). Its fan support is cast by the same readers.

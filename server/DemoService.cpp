@@ -79,7 +79,8 @@ const std::vector<DemoService::Route>& DemoService::routes()
     static const std::vector<Route> all = [] {
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
-                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes}) {
+                          rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes,
+                          searchRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
@@ -207,7 +208,7 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"is_bind", "0"},
                              {"is_bind_qq", "0"},
                              {"is_bind_weixin", "0"},
-                             {"category_prefer", json::array()}};
+                             {"category_prefer", reader.categoryPrefer}};
     return {{"reader_info", readerInfo},
             {"prop_info", [&] {
                  const DemoWallet wallet = readerWallet(*this, reader.readerId);
@@ -226,7 +227,7 @@ json DemoService::readerData(const DemoReader& reader) const
 Envelope DemoService::getMyInfo(const Call& call)
 {
     json data = readerData(*call.reader);
-    data["category_prefer"] = json::array();
+    data["category_prefer"] = call.reader->categoryPrefer;
     return Envelope::success(std::move(data));
 }
 

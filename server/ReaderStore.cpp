@@ -47,7 +47,7 @@ json toJSON(const DemoReader& reader)
     }
     return {{"reader_id", reader.readerId}, {"uuid", reader.uuid},           {"account", reader.account},
             {"login_token", reader.loginToken}, {"user_code", reader.userCode}, {"gender", reader.gender},
-            {"reader_name", reader.readerName}, {"shelves", shelves}};
+            {"reader_name", reader.readerName}, {"category_prefer", reader.categoryPrefer}, {"shelves", shelves}};
 }
 
 // Throws json exceptions on any member of the wrong kind; the caller reports them.
@@ -61,6 +61,9 @@ DemoReader readerFromJSON(const json& object)
     reader.userCode = object.at("user_code").get<std::string>();
     reader.gender = object.at("gender").get<std::string>();
     reader.readerName = object.at("reader_name").get<std::string>();
+    // State saved before preferences were kept has none.
+    if (object.contains("category_prefer"))
+        reader.categoryPrefer = object.at("category_prefer").get<std::vector<std::string>>();
     for (const auto& shelfObject : object.at("shelves")) {
         DemoShelf shelf;
         shelf.shelfId = shelfObject.at("shelf_id").get<std::string>();

@@ -37,6 +37,7 @@ struct DemoReader {
     std::string userCode;
     std::string gender; // "1" boy, "2" girl, "0" not given
     std::string readerName;
+    std::vector<std::string> categoryPrefer; // preferred category_index values, in the reader's order
     std::vector<DemoShelf> shelves;
 };
 

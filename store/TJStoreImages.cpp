@@ -41,6 +41,12 @@ const std::map<std::string, Picture, std::less<>>& pictures()
               g.fillEllipse({13, 2, 6, 6}, ui::Color::white());
               g.fillEllipse({13, 14, 6, 6}, ui::Color::white());
           }}},
+        // Filter: a white funnel for the navigation bar.
+        {"Nav_Screening",
+         {{22, 22},
+          [](ui::GraphicsContext& g) {
+              g.fillPolygon({{2, 4}, {20, 4}, {13, 12}, {13, 19}, {9, 17}, {9, 12}}, ui::Color::white());
+          }}},
     };
     return table;
 }

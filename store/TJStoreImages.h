@@ -1,6 +1,6 @@
 #pragma once
 // The pictures of the book store's detail page (the large cover placeholder, the large
-// original-work badge, the share button), drawn in code for a bundle that lacks them;
+// original-work badge, the share button) and the book lists' filter button, drawn in code for a bundle that lacks them;
 // other names come from the library's and the community's drawn pictures. A bundle image
 // of the same name wins. Stateless; main thread.
 #include "platform/ui/base/Image.h"

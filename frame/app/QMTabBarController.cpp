@@ -188,10 +188,10 @@ void QMTabBarController::rightBtnClicked()
     m_searchController->showTempSearchController();
 }
 
-void QMTabBarController::searchControllerSearchKeyword(TJSearchController& controller, const std::string& keyword)
+void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, const std::string& keyword)
 {
     if (keyword.empty()) {
-        controller.reloadTableViewWithResultArray(std::nullopt);
+        if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
         return;
     }
     TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, {{"search", keyword}});
@@ -216,7 +216,7 @@ void QMTabBarController::searchControllerSearchKeyword(TJSearchController& contr
         [](const QMRequestFailure&) {});
 }
 
-void QMTabBarController::searchControllerConfirmSearchKey(TJSearchController& controller, const std::string& key)
+void QMTabBarController::searchControllerConfirmSearchKey(CustomSearchController& controller, const std::string& key)
 {
     controller.removeSearchController();
     auto result = std::make_shared<TJSearchResultViewController>();

@@ -8,7 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HTTPClient.h"
 
-class QMTabBarController : public TJTabBarController, public TJSearchControllerDelegate {
+class QMTabBarController : public TJTabBarController, public CustomSearchControllerDelegate {
 public:
     static constexpr size_t kShelfTabIndex = 2;
     static constexpr size_t kPersonalTabIndex = 4;
@@ -35,8 +35,8 @@ public:
     // Hides the dot and remembers that the fifth tab was opened.
     void hideRedView();
     void rightBtnClicked() override;
-    void searchControllerSearchKeyword(TJSearchController& controller, const std::string& keyword) override;
-    void searchControllerConfirmSearchKey(TJSearchController& controller, const std::string& key) override;
+    void searchControllerSearchKeyword(CustomSearchController& controller, const std::string& keyword) override;
+    void searchControllerConfirmSearchKey(CustomSearchController& controller, const std::string& key) override;
 
     const ui::View::Ptr& messageRedView() const { return m_messageRedView; }
     const std::shared_ptr<TJSearchController>& searchController() const { return m_searchController; }

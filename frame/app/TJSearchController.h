@@ -1,58 +1,71 @@
 #pragma once
-// The search overlay of the tab frame, in its least form: a dimmed background over the
-// tab bar controller's view, a search strip with a text field that covers the drawn
-// bar, and a list of suggestion rows. Reports each change of the typed key (trimmed)
-// and each confirmed key to its delegate. Holds the bar and the delegate weakly, owns
-// its views; main thread.
-#include "frame/kit/CustomNavigationBarView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TextField.h"
+// The search overlay of the tab frame: before anything is typed its table shows the hot
+// search keys as a key cloud and the reader's search history (newest first) with
+// "清空搜索历史"; while text is typed it shows the opener's keyword suggestions. A tapped
+// history key or suggestion is searched and stored as history; a hot key is searched
+// only. The book-wish strip at the bottom opens the feedback screen. The table is reloaded
+// whenever it changes between its two modes, so a row always comes from the list the
+// table shows. Hot keys are read once per overlay, the history on every opening. Main
+// queue only.
+#include "store/search/CustomSearchController.h"
+#include "store/search/TJFeedBackView.h"
+#include "store/search/TJHotKeyView.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class TJSearchController;
-
-class TJSearchControllerDelegate {
+class TJSearchController : public CustomSearchController {
 public:
-    virtual ~TJSearchControllerDelegate() = default;
-    virtual void searchControllerSearchKeyword(TJSearchController& controller, const std::string& keyword) = 0;
-    virtual void searchControllerConfirmSearchKey(TJSearchController& controller, const std::string& key) = 0;
-};
-
-class TJSearchController : public std::enable_shared_from_this<TJSearchController> {
-public:
-    static constexpr const char* kCancelTitle = "取消";
-    static constexpr const char* kPlaceholder = "搜索书名或作者";
-    static constexpr double kRowHeight = 44;
+    static constexpr const char* kHotKeyTitle = "搜索热词";
+    static constexpr const char* kHistoryTitle = "搜索历史";
+    static constexpr const char* kCleanHistoryTitle = "清空搜索历史";
+    static constexpr std::int64_t kHotKeyType = 1;
+    static constexpr std::int64_t kHistoryType = 2;
 
     static std::shared_ptr<TJSearchController> initWithParentViewController(
-        const std::shared_ptr<CustomNavigationBarView>& bar);
-    explicit TJSearchController(std::weak_ptr<CustomNavigationBarView> bar) : m_bar(std::move(bar)) {}
+        const std::shared_ptr<CustomNavigationBarView>& bar)
+    {
+        return CustomSearchController::create<TJSearchController>(bar);
+    }
 
-    void setDelegate(std::weak_ptr<TJSearchControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-
-    void showTempSearchController();
-    // The suggestion rows; nothing empties them.
+    void showTempSearchController() override;
+    // The suggestions for the text now typed (nothing: none).
     void reloadTableViewWithResultArray(const std::optional<std::vector<std::string>>& results);
-    void removeSearchController();
+    void gotoSearchDetailVCWithKey(const std::string& key);
+    void saveHistorySring(const std::string& key);
+    void cleanSearchHistory();
 
-    bool isShowing() const { return m_showing; }
-    const std::vector<std::string>& results() const { return m_results; }
-    const std::shared_ptr<ui::TextField>& searchField() const { return m_field; }
+    // The search bar's trimmed text is not empty: the table is (or is about to be) in
+    // suggestion mode.
+    bool didBeginSearch() const { return !trimmedText().empty(); }
+    // The mode the table shows now.
+    bool tableShowsSuggestions() const { return m_tableSuggestionMode; }
+    const std::optional<std::vector<std::string>>& hotKeyArray() const { return m_hotKeyArray; }
+    const std::optional<std::vector<std::string>>& resultArray() const { return m_resultArray; }
+    const std::shared_ptr<TJHotKeyView>& hotKeyView() const { return m_hotKeyView; }
+    const std::shared_ptr<TJFeedBackView>& feedbackView() const { return m_feedbackView; }
+
+    void searchBarTextDidChange(const std::string& searchText) override;
+
+    int numberOfSectionsInTableView(ui::TableView& table) override;
+    int numberOfRowsInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    double heightForHeaderInSection(ui::TableView& table, int section) override;
+    double heightForFooterInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, int section) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
 private:
-    void build();
-    void keywordChanged();
-    void confirm(const std::string& key);
+    // Reloads the table in the mode of the text now typed.
+    void reloadTable();
+    std::shared_ptr<ui::View> sectionTitleView(const std::string& title, bool withGap);
 
-    std::weak_ptr<CustomNavigationBarView> m_bar;
-    std::weak_ptr<TJSearchControllerDelegate> m_delegate;
-    ui::View::Ptr m_background;
-    ui::View::Ptr m_cover;
-    ui::View::Ptr m_list;
-    std::shared_ptr<ui::TextField> m_field;
-    std::vector<std::string> m_results;
-    bool m_showing = false;
+    std::optional<std::vector<std::string>> m_hotKeyArray;
+    std::optional<std::vector<std::string>> m_resultArray;
+    std::shared_ptr<TJHotKeyView> m_hotKeyView;
+    std::shared_ptr<TJFeedBackView> m_feedbackView;
+    bool m_tableSuggestionMode = false;
 };

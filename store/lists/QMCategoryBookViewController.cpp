@@ -1,59 +1,124 @@
 #include "store/lists/QMCategoryBookViewController.h"
 
-#include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "store/StoreParameters.h"
+#include "store/TJStoreImages.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
+
+std::string QMCategoryBookViewController::pathForKind(int vcType)
+{
+    switch (vcType) {
+    case 0:
+        return kBookListPath;
+    case 1:
+        return kModuleMoreListPath;
+    case 2:
+    case 3:
+        return kFilterBookListPath;
+    default:
+        return {};
+    }
+}
 
 void QMCategoryBookViewController::viewDidLoad()
 {
     TJSubMoreViewController::viewDidLoad();
     setNavigationBarTitle(m_navTitle);
+    if (hasFilter()) setRightBtnWithWithImage();
     const auto& device = ns::Device::current();
     const auto& table = tableView();
     table->setFrame({0, 0, device.screenWidth(), device.screenHeight() - 64});
     table->setAccessibilityIdentifier("category_books");
     table->registerClass<QMOneBookTableViewCell>(kCellIdentifier);
-    // Only the server book lists (kind 0) are loaded so far.
-    if (m_vcType != 0) {
-        if (header()) header()->setHidden(true);
-        if (footer()) footer()->setHidden(true);
+    if (m_vcType == 1) {
+        // A module's whole list comes in one answer: no refresh controls.
+        if (header()) header()->remove();
+        if (footer()) footer()->remove();
+        getMessageFromServerWithPage(0);
         return;
     }
     if (header()) header()->beginRefreshing();
 }
 
+void QMCategoryBookViewController::setRightBtnWithWithImage()
+{
+    m_filterButton = ui::Button::create({0, 0, 44, 44});
+    m_filterButton->setImage(TJStoreImages::imageNamed(kFilterImageName));
+    m_filterButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    m_filterButton->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
+    m_filterButton->setAccessibilityIdentifier("list_filter");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    m_filterButton->addAction(ui::ControlEventTouchUpInside, [weakSelf](ui::Control&) {
+        if (auto self = std::dynamic_pointer_cast<QMCategoryBookViewController>(weakSelf.lock())) self->rightBtnClicked();
+    });
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(m_filterButton));
+}
+
+void QMCategoryBookViewController::rightBtnClicked()
+{
+    auto picker = std::make_shared<SelectReaderLovedViewController>();
+    picker->setIsFavour(false);
+    picker->setDelegate(std::dynamic_pointer_cast<QMCategoryBookViewController>(shared_from_this()));
+    if (auto navigation = navigationController()) navigation->pushViewController(picker, ui::Animated::Yes);
+}
+
+void QMCategoryBookViewController::sortWithOrderDict(const std::map<std::string, std::string>& orderDict)
+{
+    m_selectDic = orderDict;
+    if (!header()) return;
+    // A pull-down already under way asks again, now with the filter.
+    if (header()->isRefreshing())
+        headerRefreshing();
+    else
+        header()->beginRefreshing();
+}
+
 void QMCategoryBookViewController::headerRefreshing()
 {
     TJSubMoreViewController::headerRefreshing();
-    if (m_vcType != 0) {
-        tableViewEndRefreshing();
-        return;
-    }
-    loadPage(0);
+    getMessageFromServerWithPage(0);
 }
 
 void QMCategoryBookViewController::footerRefreshing()
 {
     // Before the first page arrived there is nothing to continue.
-    if (m_vcType != 0 || (m_page == 0 && m_books.empty())) {
+    if (m_vcType == 1 || !m_pageArrived) {
         tableViewEndRefreshing();
         return;
     }
-    loadPage(m_page);
+    getMessageFromServerWithPage(m_page);
 }
 
-void QMCategoryBookViewController::loadPage(int page)
+void QMCategoryBookViewController::getMessageFromServerWithPage(int page)
 {
-    nlohmann::json params = {{"list_id", m_list_id}, {"page", std::to_string(page)}, {"count", std::to_string(kPageCount)}};
+    const std::string path = pathForKind(m_vcType);
+    if (path.empty()) {
+        tableViewEndRefreshing();
+        return;
+    }
+    nlohmann::json params = nlohmann::json::object();
     addReaderParameters(params);
+    params["count"] = std::to_string(kPageCount);
+    params["page"] = std::to_string(page);
+    if (m_vcType == 0) params["list_id"] = m_list_id;
+    if (m_vcType == 1) params["module_id"] = m_module_id;
+    if (hasFilter()) {
+        params["tab_type"] = m_isFromMaleVC ? "1" : "2";
+        params["order"] = m_vcType == 2 ? "uptime" : "newtime";
+        // Sent as the picker gave them, empty values included.
+        if (m_selectDic)
+            for (const auto& [key, value] : *m_selectDic) params[key] = value;
+    }
+
     const unsigned generation = ++m_generation;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto current = [weakSelf, generation]() -> std::shared_ptr<QMCategoryBookViewController> {
@@ -61,7 +126,7 @@ void QMCategoryBookViewController::loadPage(int page)
         return self && self->m_generation == generation ? self : nullptr;
     };
     QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kBookListPath,
+        params, path,
         [current, page](const nlohmann::json& data) {
             auto self = current();
             if (!self) return;
@@ -82,13 +147,12 @@ void QMCategoryBookViewController::loadPage(int page)
                 self->m_chapters.clear();
                 self->showEmptyLabel(books.empty());
             }
+            // Every empty page says so; the footer stays ready, so a pull-up asks again.
             if (books.empty()) QMHandle::showAlertViewWith(kNoMoreToast);
-            const size_t received = books.size();
             self->m_books.insert(self->m_books.end(), books.begin(), books.end());
             self->m_chapters.insert(self->m_chapters.end(), chapters.begin(), chapters.end());
             self->m_page = page + 1;
-            // A short page is the list's last one: stop asking for more.
-            if (received < static_cast<size_t>(kPageCount)) self->tableViewEndRefreshingWithNoMoreData();
+            self->m_pageArrived = true;
             self->tableView()->reloadData();
         },
         [current](const QMRequestFailure&) {

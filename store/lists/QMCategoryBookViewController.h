@@ -1,25 +1,37 @@
 #pragma once
-// A paged list of books from the server. Kind 0 is a server book list named by a list
-// id ("book/get_book_list" with "list_id", "page" (0 first) and "count" 10), loaded a
-// page at a time with pull-to-refresh and load-more. The page counter moves on only
-// when a page arrives, and an empty or short page ends the paging, so a failed pull-up
-// asks for the same page again. A row opens the book's detail page. Main queue only.
+// A server book list shown page by page, of one of four kinds chosen by vcType before
+// the view loads: 0 a list the editors made ("book/get_book_list" by list id), 1 the
+// whole list of one recommendation module ("bookcity/get_module_more_list" by module id:
+// one request of page 0, no refresh controls), 2 and 3 the store's recently updated and
+// recently added books ("bookcity/get_filter_book_list", ordered by "uptime" or
+// "newtime", from the male channel or not) with a filter button that opens the picker;
+// a filter chosen there stays in force for every later request. Pages hold 10 books,
+// page 0 first; a pull-down restarts at page 0, a pull-up asks for the next page. The
+// page counter moves on only when a page's answer arrives, so a failed pull-up asks for
+// the same page again; an empty page shows the toast and leaves the footer ready. A
+// row opens the book's detail page. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/TJSubMoreViewController.h"
 #include "platform/ui/Label.h"
+#include "store/search/SelectReaderLovedViewController.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class QMCategoryBookViewController : public TJSubMoreViewController {
+class QMCategoryBookViewController : public TJSubMoreViewController, public SelectReaderLovedViewControllerDelegate {
 public:
     static constexpr const char* kBookListPath = "book/get_book_list";
+    static constexpr const char* kModuleMoreListPath = "bookcity/get_module_more_list";
+    static constexpr const char* kFilterBookListPath = "bookcity/get_filter_book_list";
     static constexpr int kPageCount = 10;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "很抱歉，没有搜索到您需要的小说";
     static constexpr const char* kNoMoreToast = "没有更多数据";
+    static constexpr const char* kFilterImageName = "Nav_Screening";
 
     void setNavTitle(const std::string& navTitle) { m_navTitle = navTitle; }
     const std::string& navTitle() const { return m_navTitle; }
@@ -27,22 +39,32 @@ public:
     int vcType() const { return m_vcType; }
     void setList_id(const std::string& listId) { m_list_id = listId; }
     const std::string& list_id() const { return m_list_id; }
-    // The other kinds (1 a module's whole list by module id, 2 and 3 the recently
-    // updated and added books, from the male channel or not) show their title only.
     void setModule_id(const std::string& moduleId) { m_module_id = moduleId; }
     const std::string& module_id() const { return m_module_id; }
     void setIsFromMaleVC(bool fromMale) { m_isFromMaleVC = fromMale; }
     bool isFromMaleVC() const { return m_isFromMaleVC; }
 
+    // The request path of a kind ("" for an unknown kind).
+    static std::string pathForKind(int vcType);
+    // Kinds 2 and 3 can be filtered.
+    bool hasFilter() const { return m_vcType == 2 || m_vcType == 3; }
+
     void viewDidLoad() override;
     void headerRefreshing() override;
     void footerRefreshing() override;
+    // Opens the picker in its filter mode.
+    void rightBtnClicked() override;
+    // The picker's choice: kept, and the list restarts at page 0 with it.
+    void sortWithOrderDict(const std::map<std::string, std::string>& orderDict) override;
 
     // The books shown, in the server's order, and each one's newest chapter.
     const std::vector<std::shared_ptr<QMBook>>& books() const { return m_books; }
     const std::vector<std::shared_ptr<QMEveryChapter>>& chapters() const { return m_chapters; }
     // The page the next pull-up asks for.
     int page() const { return m_page; }
+    const std::optional<std::map<std::string, std::string>>& selectDic() const { return m_selectDic; }
+    // The filter button (kinds 2 and 3 only).
+    const std::shared_ptr<ui::Button>& filterButton() const { return m_filterButton; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
@@ -52,7 +74,8 @@ public:
     std::string className() const override { return "QMCategoryBookViewController"; }
 
 private:
-    void loadPage(int page);
+    void setRightBtnWithWithImage();
+    void getMessageFromServerWithPage(int page);
     void showEmptyLabel(bool shown);
 
     std::string m_navTitle;
@@ -62,8 +85,11 @@ private:
     bool m_isFromMaleVC = false;
     std::vector<std::shared_ptr<QMBook>> m_books;
     std::vector<std::shared_ptr<QMEveryChapter>> m_chapters;
+    std::optional<std::map<std::string, std::string>> m_selectDic;
     std::shared_ptr<ui::Label> m_noNovelLabel;
+    std::shared_ptr<ui::Button> m_filterButton;
     int m_page = 0;
+    bool m_pageArrived = false;
     // Answers of an older request (a pull-down during a pull-up) are dropped.
     unsigned m_generation = 0;
 };

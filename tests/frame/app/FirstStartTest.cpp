@@ -309,7 +309,7 @@ TEST_F(TabFrameTest, SearchAsksForSuggestionsPerNonEmptyKeyAndOpensTheResult)
     ASSERT_TRUE(search && search->isShowing());
 
     ASSERT_TRUE(driver->type("春"));
-    ASSERT_TRUE(runUntil([&] { return search->results().size() == 2; }, 10));
+    ASSERT_TRUE(runUntil([&] { return search->resultArray() && search->resultArray()->size() == 2; }, 10));
     const auto request = *server.lastRequestTo("bookcity/get_search_keys");
     EXPECT_EQ(request.field("key"), "春");
     EXPECT_EQ(request.field("account"), "dev_9");
@@ -317,7 +317,7 @@ TEST_F(TabFrameTest, SearchAsksForSuggestionsPerNonEmptyKeyAndOpensTheResult)
 
     ASSERT_TRUE(driver->deleteBackward());
     driver->runUntilIdle();
-    EXPECT_TRUE(search->results().empty()) << "a cleared key empties the list";
+    EXPECT_FALSE(search->resultArray()) << "a cleared key empties the list";
     EXPECT_EQ(server.requestCount("bookcity/get_search_keys"), 1u) << "no request for the empty key";
 
     frame->searchControllerConfirmSearchKey(*search, "春晓");
