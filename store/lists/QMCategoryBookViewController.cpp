@@ -90,9 +90,10 @@ void QMCategoryBookViewController::headerRefreshing()
 
 void QMCategoryBookViewController::footerRefreshing()
 {
-    // Before the first page arrived there is nothing to continue.
-    if (m_vcType == 1 || !m_pageArrived) {
-        tableViewEndRefreshing();
+    // Before the first page arrived there is nothing to continue, and while a pull-down
+    // runs its answer decides where the list goes on.
+    if (m_vcType == 1 || !m_pageArrived || (header() && header()->isRefreshing())) {
+        if (footer()) footer()->endRefreshing();
         return;
     }
     getMessageFromServerWithPage(m_page);

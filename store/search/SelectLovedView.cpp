@@ -34,7 +34,16 @@ double SelectLovedView::heightForCount(size_t count)
     return kButtonHeight * rows + rowGap() * std::max(0.0, rows - 1) + 78;
 }
 
-SelectLovedView::SelectLovedView(ui::Rect frame) : ui::View(frame)
+SelectLovedView::SelectLovedView(ui::Rect frame) : ui::View(frame) {}
+
+std::shared_ptr<SelectLovedView> SelectLovedView::create(ui::Rect frame)
+{
+    auto view = std::make_shared<SelectLovedView>(frame);
+    view->makeParts();
+    return view;
+}
+
+void SelectLovedView::makeParts()
 {
     const double margin = sideMargin();
     m_titleLabel = ui::Label::create({margin, 10, screenWidth() - 2 * margin, 13});

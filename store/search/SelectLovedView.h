@@ -44,6 +44,7 @@ public:
     static constexpr int kButtonTagBase = 1000;
 
     explicit SelectLovedView(ui::Rect frame = {});
+    static std::shared_ptr<SelectLovedView> create(ui::Rect frame);
 
     // Columns (3, 4 on a tablet), button width, side margin and row gap of the grid.
     static int columns();
@@ -71,6 +72,7 @@ public:
     std::string className() const override { return "SelectLovedView"; }
 
 private:
+    void makeParts();
     void selectTitle(const std::shared_ptr<ui::Button>& button);
     static void setChosenLook(ui::Button& button, bool chosen);
 

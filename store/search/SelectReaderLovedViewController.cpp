@@ -185,7 +185,7 @@ std::shared_ptr<SelectLovedView> SelectReaderLovedViewController::sectionViewAtR
     if (!kept) {
         const std::string& title = titles[static_cast<size_t>(row)];
         const size_t count = m_dateDic.count(title) ? m_dateDic[title].size() : 0;
-        kept = std::make_shared<SelectLovedView>(
+        kept = SelectLovedView::create(
             ui::Rect{0, 0, ns::Device::current().screenWidth(), SelectLovedView::heightForCount(count)});
         kept->titleDelegate =
             std::shared_ptr<selectTitleDelegate>(shared_from_this(), static_cast<selectTitleDelegate*>(this));

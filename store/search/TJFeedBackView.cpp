@@ -22,20 +22,20 @@ TJFeedBackView::TJFeedBackView(ui::Rect frame, std::function<void()> tapBlock)
     m_button->setBorderWidth(0.5);
     m_button->setBorderColor(DefaultColor::defaultBoarderColor());
     m_button->setAccessibilityIdentifier("search_feedback");
-    addSubview(m_button);
     m_label = ui::Label::create();
     m_label->setText(kTitle);
     m_label->setFont(UIFontCategory::defaultFontWithSize(15));
     m_label->setTextColor(DefaultColor::defaultTextColor());
     // Over the pill, letting its taps through.
     m_label->setUserInteractionEnabled(false);
-    addSubview(m_label);
-    layoutSubviews();
 }
 
 std::shared_ptr<TJFeedBackView> TJFeedBackView::create(ui::Rect frame, std::function<void()> tapBlock)
 {
     auto strip = std::make_shared<TJFeedBackView>(frame, std::move(tapBlock));
+    strip->addSubview(strip->m_button);
+    strip->addSubview(strip->m_label);
+    strip->layoutSubviews();
     std::weak_ptr<ui::View> weak = strip;
     strip->m_button->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
         auto self = std::static_pointer_cast<TJFeedBackView>(weak.lock());

@@ -38,9 +38,10 @@ void TJMoreResultViewController::headerRefreshing()
 void TJMoreResultViewController::footerRefreshing()
 {
     TJSubMoreViewController::footerRefreshing();
-    // Before the first page arrived there is nothing to continue.
-    if (!m_answered) {
-        tableViewEndRefreshing();
+    // Before the first page arrived there is nothing to continue, and while a pull-down
+    // runs its answer decides where the list goes on.
+    if (!m_answered || (header() && header()->isRefreshing())) {
+        if (footer()) footer()->endRefreshing();
         return;
     }
     getDataFromServerWithPage(m_page);
