@@ -155,7 +155,7 @@ void SelectReaderLovedViewController::rightBtnClicked()
     nlohmann::json params = {{"category_prefer", sent}};
     addReaderParameters(params);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    m_saveTask = QMWebInstance::shareInstance()->asynPostWithDict(
+    QMWebInstance::shareInstance()->asynPostWithDict(
         params, kModMyInfoPath,
         [weakSelf, sent](const nlohmann::json& data) {
             // The server's list is what it stored; an answer without one keeps what was sent.

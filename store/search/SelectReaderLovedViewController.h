@@ -7,7 +7,6 @@
 // reader's stored preferences; "确定" saves them on the server and closes once the
 // server answers. Every opening starts afresh. Owns its section views; main queue only.
 #include "frame/kit/SubBaseViewController.h"
-#include "platform/net/HTTPClient.h"
 #include "platform/ui/TableView.h"
 #include "store/search/SelectLovedView.h"
 
@@ -76,5 +75,4 @@ private:
     std::string m_filter_sort, m_filter_word, m_filter_uptime, m_filter_other;
     std::shared_ptr<ui::TableView> m_tableView;
     std::map<int, std::shared_ptr<SelectLovedView>> m_sectionViews;
-    std::shared_ptr<net::HTTPTask> m_saveTask;
 };
