@@ -25,6 +25,8 @@ void TJSearchController::showTempSearchController()
     searchBar()->setText("");
     searchBar()->becomeFirstResponder();
     CustomSearchController::showTempSearchController();
+    // Asked again now that the bar is on screen: the overlay opens with the keyboard up.
+    if (!searchBar()->isFirstResponder()) searchBar()->becomeFirstResponder();
     auto bar = customBar();
     auto owner = bar ? bar->viewController() : nullptr;
     if (!m_feedbackView && owner) {

@@ -50,7 +50,7 @@ public:
     static std::shared_ptr<Controller> create(const std::shared_ptr<CustomNavigationBarView>& bar)
     {
         auto controller = std::make_shared<Controller>();
-        controller->initWithParentViewController(bar);
+        controller->CustomSearchController::initWithParentViewController(bar);
         return controller;
     }
     // Keeps the bar weakly, builds the views (the backing view goes into the controller's
