@@ -118,7 +118,11 @@ std::shared_ptr<ui::TableViewCell> TJSearchController::cellForRowAtIndexPath(ui:
             if (auto self = std::static_pointer_cast<TJSearchController>(weak.lock())) self->gotoSearchDetailVCWithKey(key);
         });
         m_hotKeyView->removeFromSuperview();
-        m_hotKeyView->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+        // As wide as the table, so its right edge is the row's.
+        auto frame = m_hotKeyView->frame();
+        frame.origin = {0, 0};
+        frame.size.width = table.frame().size.width;
+        m_hotKeyView->setFrame(frame);
         cell->contentView()->addSubview(m_hotKeyView);
         return cell;
     }

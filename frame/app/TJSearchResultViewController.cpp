@@ -36,7 +36,10 @@ void TJSearchResultViewController::viewDidLoad()
 
 void TJSearchResultViewController::setNavigationBarTitle(const std::string& title)
 {
-    m_searchBar = TJSearchBar::create({58, 7, view()->frame().size.width - 73, 30});
+    // 7 points into the bar's 44-point row, under the status band the bar may include.
+    auto navigation = navigationController();
+    const double rowTop = navigation ? navigation->navigationBar()->frame().size.height - 44 : 20;
+    m_searchBar = TJSearchBar::create({58, rowTop + 7, view()->frame().size.width - 73, 30});
     m_searchBar->setBackgroundColor(DefaultColor::defaultNavigationBarDarkColor());
     m_searchBar->setPlaceholder(kPlaceholder);
     m_searchBar->setText(title);
@@ -55,7 +58,7 @@ void TJSearchResultViewController::setNavigationBarTitle(const std::string& titl
     m_searchBar->textDidChange = [self](ui::SearchBar&, const std::string& text) {
         if (auto page = self()) page->searchResultHandle(text, false);
     };
-    if (auto navigation = navigationController()) navigation->navigationBar()->addSubview(m_searchBar);
+    if (navigation) navigation->navigationBar()->addSubview(m_searchBar);
 }
 
 void TJSearchResultViewController::viewWillAppear(bool animated)

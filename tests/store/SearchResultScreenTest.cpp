@@ -70,7 +70,7 @@ TEST_F(SearchResultScreenTest, FourTabsPagesAndGuesses)
     EXPECT_EQ(hot->footer()->state(), ui::RefreshState::Idle) << "10 books allow a further page";
     EXPECT_EQ(results->searchBar()->text(), "诗");
     EXPECT_TRUE(results->searchBar()->superview()) << "the bar sits in the navigation bar";
-    EXPECT_EQ(results->searchBar()->frame(), (ui::Rect{58, 7, 375 - 73, 30}));
+    EXPECT_EQ(driver->visibleRect(results->searchBar()), (ui::Rect{58, 27, 375 - 73, 30}));
     for (const char* title : {"好评", "最新", "完本", "免费"}) EXPECT_TRUE(driver->expectText(title)) << title;
     expectScreenshot("search-results");
 
