@@ -132,10 +132,12 @@ void QMCategoryBookViewController::getMessageFromServerWithPage(int page)
             auto self = current();
             if (!self) return;
             self->tableViewEndRefreshing();
-            const auto list = data.is_object() ? data.value("book_list", nlohmann::json::array()) : nlohmann::json::array();
+            // An answer without its book list is a failed one: the rows stay.
+            if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) return;
+            const auto& list = data["book_list"];
             std::vector<std::shared_ptr<QMBook>> books;
             std::vector<std::shared_ptr<QMEveryChapter>> chapters;
-            if (list.is_array()) {
+            {
                 for (const auto& item : list) {
                     if (!item.is_object()) continue;
                     books.push_back(std::make_shared<QMBook>(item));

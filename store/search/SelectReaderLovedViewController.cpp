@@ -157,18 +157,17 @@ void SelectReaderLovedViewController::rightBtnClicked()
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kModMyInfoPath,
-        [weakSelf, sent](const nlohmann::json& data) {
-            // The server's list is what it stored; an answer without one keeps what was sent.
-            std::string stored = sent;
+        [weakSelf](const nlohmann::json& data) {
+            // Only the server's own list is stored: an answer without it changes nothing
+            // and leaves the screen open, as a failed save does.
             const auto* readerInfo = data.is_object() && data.contains("reader_info") ? &data["reader_info"] : nullptr;
-            if (readerInfo && readerInfo->is_object() && readerInfo->contains("category_prefer") &&
-                (*readerInfo)["category_prefer"].is_array()) {
-                std::vector<std::string> values;
-                for (const auto& value : (*readerInfo)["category_prefer"]) values.push_back(QMSafeString(value));
-                stored = joinWithComma(values);
-            }
+            if (!readerInfo || !readerInfo->is_object() || !readerInfo->contains("category_prefer") ||
+                !(*readerInfo)["category_prefer"].is_array())
+                return;
+            std::vector<std::string> values;
+            for (const auto& value : (*readerInfo)["category_prefer"]) values.push_back(QMSafeString(value));
             auto reader = QMUserBase::shareInstance();
-            reader->category_prefer = stored;
+            reader->category_prefer = joinWithComma(values);
             QMUserBaseDAL::updateUserBaseWithModel(*reader);
             auto self = weakSelf.lock();
             if (!self) return;

@@ -87,6 +87,8 @@ void TJMoreResultViewController::getDataFromServerWithPage(long page)
 void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& data)
 {
     tableViewEndRefreshing();
+    // An answer without its list of books found is a failed one: the rows stay.
+    if (!data.is_object() || !data.contains("search_book_list") || !data["search_book_list"].is_array()) return;
     m_answered = true;
     if (page == 0) cleanData();
     noneRecordLabel()->setHidden(false);
