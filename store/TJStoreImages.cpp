@@ -3,6 +3,7 @@
 #include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "library/catalogue/TJLibraryImages.h"
+#include "reader/menus/QMMenuIcons.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <functional>
@@ -12,6 +13,17 @@
 namespace {
 
 using Picture = ui::DrawnPictures::Picture;
+
+// An open book on a round badge of `color`.
+std::function<void(ui::GraphicsContext&)> openBook(ui::Color color)
+{
+    return [color](ui::GraphicsContext& g) {
+        g.fillEllipse({0, 0, 26, 26}, color);
+        const auto pen = ui::StrokeStyle::rounded(ui::Color::white(), 1.4);
+        g.strokePolyline({{6, 9}, {13, 10.5}, {20, 9}, {20, 18}, {13, 19.5}, {6, 18}}, pen, true);
+        g.strokeLine({13, 10.5}, {13, 19.5}, pen);
+    };
+}
 
 const std::map<std::string, Picture, std::less<>>& pictures()
 {
@@ -47,6 +59,26 @@ const std::map<std::string, Picture, std::less<>>& pictures()
           [](ui::GraphicsContext& g) {
               g.fillPolygon({{2, 4}, {20, 4}, {13, 12}, {13, 19}, {9, 17}, {9, 12}}, ui::Color::white());
           }}},
+        // The filter menu's open bar button: a green chevron pointing up.
+        {"General_PutAway_Green",
+         {{17, 17},
+          [](ui::GraphicsContext& g) {
+              g.strokePolyline({{4.25, 10.5}, {8.5, 6.5}, {12.75, 10.5}},
+                               ui::StrokeStyle::rounded(DefaultColor::defaultGreenColor(), 1.8));
+          }}},
+        // A category card's icon before its own arrives: a grey stack of books.
+        {"Found_Classification_Default",
+         {{40, 40},
+          [](ui::GraphicsContext& g) {
+              g.fillRoundedRect({0, 0, 40, 40}, 8, DefaultColor::rgb255(232, 232, 232));
+              g.fillRect({9, 10, 7, 21}, DefaultColor::rgb255(190, 190, 190));
+              g.fillRect({17, 13, 6, 18}, DefaultColor::rgb255(170, 170, 170));
+              g.fillPolygon({{25, 14}, {30, 12.5}, {34, 29.5}, {29, 31}}, DefaultColor::rgb255(190, 190, 190));
+          }}},
+        // The classify screen's block icons: an open book in blue, pink and brown.
+        {"Bookstore_BoyBook", {{26, 26}, openBook(DefaultColor::rgb255(74, 144, 226))}},
+        {"Bookstore_GirlBook", {{26, 26}, openBook(DefaultColor::rgb255(240, 110, 150))}},
+        {"Bookstore_ClassicBook", {{26, 26}, openBook(DefaultColor::rgb255(176, 128, 72))}},
     };
     return table;
 }
@@ -64,5 +96,6 @@ ui::Image::Ptr TJStoreImages::imageNamed(std::string_view name)
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     if (auto drawn = drawnImage(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
+    if (auto menu = QMMenuIcons::imageNamed(name)) return menu;
     return QMCommunityIcons::imageNamed(name);
 }

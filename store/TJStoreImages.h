@@ -1,8 +1,10 @@
 #pragma once
-// The pictures of the book store's detail page (the large cover placeholder, the large
-// original-work badge, the share button) and the book lists' filter button, drawn in code for a bundle that lacks them;
-// other names come from the library's and the community's drawn pictures. A bundle image
-// of the same name wins. Stateless; main thread.
+// The pictures of the book store (the detail page's large cover placeholder, large
+// original-work badge and share button; the book lists' filter button; the filter menu's
+// open chevron, the category card's placeholder and the classify blocks' icons), drawn
+// in code for a bundle that lacks them; other names come from the library's, the reader
+// menus' and the community's drawn pictures. A bundle image of the same name wins.
+// Stateless; main thread.
 #include "platform/ui/base/Image.h"
 
 #include <string_view>

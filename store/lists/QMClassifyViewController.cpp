@@ -1,0 +1,73 @@
+#include "store/lists/QMClassifyViewController.h"
+
+#include "core/dal/QMCategoryDAL.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/NavigationController.h"
+#include "store/lists/TJMoreCategoryViewController.h"
+
+void QMClassifyViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    getMessageFromServer();
+    createTableView();
+}
+
+void QMClassifyViewController::getMessageFromServer()
+{
+    m_manDateArray = QMCategoryDAL::queryAllWithCategoryType("1");
+    m_ladyDateArray = QMCategoryDAL::queryAllWithCategoryType("2");
+    m_classicalArray = QMCategoryDAL::queryAllWithCategoryType("3");
+}
+
+void QMClassifyViewController::createTableView()
+{
+    m_tableView = ui::TableView::create(view()->bounds(), ui::TableViewStyle::Plain);
+    m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setAccessibilityIdentifier("classify_blocks");
+    auto self = std::static_pointer_cast<QMClassifyViewController>(shared_from_this());
+    m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    m_tableView->registerClass<QMClassifyTableViewCell>(QMClassifyTableViewCell::kReuseIdentifier);
+    view()->addSubview(m_tableView);
+}
+
+const std::vector<std::shared_ptr<QMCategory>>& QMClassifyViewController::block(int section) const
+{
+    if (section == 0) return m_manDateArray;
+    if (section == 1) return m_ladyDateArray;
+    return m_classicalArray;
+}
+
+std::shared_ptr<ui::TableViewCell> QMClassifyViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                  const ui::IndexPath& path)
+{
+    auto cell = std::dynamic_pointer_cast<QMClassifyTableViewCell>(
+        table.dequeueReusableCell(QMClassifyTableViewCell::kReuseIdentifier, path));
+    if (!cell) return table.dequeueReusableCell(QMClassifyTableViewCell::kReuseIdentifier, path);
+    auto self = std::static_pointer_cast<QMClassifyViewController>(shared_from_this());
+    cell->classifyDelegate = std::shared_ptr<ClassifyDelegate>(self, static_cast<ClassifyDelegate*>(this));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    for (const auto& view : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) view->removeFromSuperview();
+    cell->transferArray(block(path.section), path, m_headerTitleArray);
+    return cell;
+}
+
+double QMClassifyViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
+{
+    return QMClassifyTableViewCell::heightForBlock(path.section, block(path.section).size());
+}
+
+void QMClassifyViewController::transferCategory(const std::shared_ptr<QMCategory>& category)
+{
+    if (!category) return;
+    auto list = std::make_shared<TJMoreCategoryViewController>();
+    list->setCategoryType(TJMoreCategoryViewController::kClassifyType);
+    list->setCategory_key(QMSafeString(category->category_index));
+    list->setNavigationTitle(QMSafeString(category->category_name));
+    if (auto navigation = navigationController()) navigation->pushViewController(list, ui::Animated::Yes);
+}

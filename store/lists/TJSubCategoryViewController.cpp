@@ -1,0 +1,111 @@
+#include "store/lists/TJSubCategoryViewController.h"
+
+#include "core/model/QMBook.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/NavigationController.h"
+#include "store/StoreParameters.h"
+#include "store/detail/QMBookDetailViewController.h"
+#include "store/lists/QMOneBookTableViewCell.h"
+
+using nlohmann::json;
+
+void TJSubCategoryViewController::viewDidLoad()
+{
+    TJSubMoreViewController::viewDidLoad();
+    m_chapterArray.clear();
+    tableView()->setAccessibilityIdentifier("sub_category_" + std::to_string(m_subCategoryType));
+    tableView()->registerClass<QMOneBookTableViewCell>(kCellIdentifier);
+}
+
+void TJSubCategoryViewController::headerRefreshing()
+{
+    TJSubMoreViewController::headerRefreshing();
+    getDataFromServerWithPage(0);
+}
+
+void TJSubCategoryViewController::footerRefreshing()
+{
+    TJSubMoreViewController::footerRefreshing();
+    getDataFromServerWithPage(m_page);
+}
+
+void TJSubCategoryViewController::getDataFromServerWithPage(std::int64_t page)
+{
+    json params = {{"type", std::to_string(m_subCategoryType)},
+                   {"page", std::to_string(page)},
+                   {"count", std::to_string(kPageCount)}};
+    params[m_categoryType == 0 ? "tag" : "category_index"] = m_categoryKey;
+    addReaderParameters(params);
+    const unsigned generation = ++m_generation;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto current = [weakSelf, generation]() -> std::shared_ptr<TJSubCategoryViewController> {
+        auto self = std::static_pointer_cast<TJSubCategoryViewController>(weakSelf.lock());
+        return self && self->m_generation == generation ? self : nullptr;
+    };
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, m_categoryType == 0 ? kTagBookListPath : kCategoryBookListPath,
+        [current, page](const json& data) {
+            if (auto self = current()) self->handleAnswer(data, page);
+        },
+        [current](const QMRequestFailure&) {
+            if (auto self = current()) self->tableViewEndRefreshing();
+        });
+}
+
+void TJSubCategoryViewController::handleAnswer(const json& data, std::int64_t page)
+{
+    tableViewEndRefreshing();
+    auto& rows = dataArray();
+    if (page == 0) {
+        rows.clear();
+        m_chapterArray.clear();
+    }
+    size_t received = 0;
+    const auto list = data.is_object() ? data.value("book_list", json::array()) : json::array();
+    if (list.is_array()) {
+        for (const auto& item : list) {
+            if (!item.is_object()) continue;
+            rows.push_back(item);
+            const auto last = item.value("last_chapter_info", json());
+            m_chapterArray.push_back(last.is_object() ? std::make_shared<QMEveryChapter>(last) : nullptr);
+            ++received;
+        }
+    }
+    m_page = page + 1;
+    if (!rows.empty()) {
+        if (const auto& label = noneRecordLabel()) label->removeFromSuperview();
+        if (received < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
+        tableView()->reloadData();
+    } else {
+        tableView()->reloadData();
+        showMessageTip(kEmptyText);
+    }
+}
+
+std::shared_ptr<ui::TableViewCell> TJSubCategoryViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                     const ui::IndexPath& path)
+{
+    auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
+    const auto& rows = dataArray();
+    if (cell && path.row >= 0 && static_cast<size_t>(path.row) < rows.size())
+        cell->refreshOneBookCellWithModel(QMBook(rows[static_cast<size_t>(path.row)]),
+                                          m_chapterArray[static_cast<size_t>(path.row)], QMOneBookTableViewCell::kTotalClick,
+                                          path);
+    return cell;
+}
+
+double TJSubCategoryViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return QMOneBookTableViewCell::rowHeight();
+}
+
+void TJSubCategoryViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    table.deselectRowAtIndexPath(path, false);
+    const auto& rows = dataArray();
+    if (path.row < 0 || static_cast<size_t>(path.row) >= rows.size()) return;
+    auto detail = std::make_shared<QMBookDetailViewController>();
+    detail->setBookID(QMSafeString(rows[static_cast<size_t>(path.row)], "book_id"));
+    if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One tab of the tabbed tag or category list: the books of the tag ("bookcity/
+// get_tag_book_list" with `tag`) or of the category ("bookcity/get_category_book_list"
+// with `category_index`), of one kind (`type` 1 "好评", 2 "最新", 3 "完本", 4 "免费"), ten a
+// page from page 0. The page counter moves on only when a page arrives, so a failed
+// pull-up asks for the same page again; a page of fewer than ten ends the paging until
+// the next pull-down. An empty list shows "暂无数据". The rows (the books' dictionaries)
+// are the inherited dataArray. A row opens the book's detail page. Main queue only.
+#include "core/model/QMEveryChapter.h"
+#include "frame/kit/TJSubMoreViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TJSubCategoryViewController : public TJSubMoreViewController {
+public:
+    static constexpr const char* kTagBookListPath = "bookcity/get_tag_book_list";
+    static constexpr const char* kCategoryBookListPath = "bookcity/get_category_book_list";
+    static constexpr int kPageCount = 10;
+    static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
+    static constexpr const char* kEmptyText = "暂无数据";
+
+    void setCategoryType(std::uint64_t type) { m_categoryType = type; }
+    std::uint64_t categoryType() const { return m_categoryType; }
+    void setCategory_key(std::string key) { m_categoryKey = std::move(key); }
+    const std::string& category_key() const { return m_categoryKey; }
+    void setSubCategoryType(std::uint64_t type) { m_subCategoryType = type; }
+    std::uint64_t subCategoryType() const { return m_subCategoryType; }
+    std::int64_t page() const { return m_page; }
+    const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { return m_chapterArray; }
+
+    void viewDidLoad() override;
+    void headerRefreshing() override;
+    void footerRefreshing() override;
+    void getDataFromServerWithPage(std::int64_t page);
+
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+    std::string className() const override { return "TJSubCategoryViewController"; }
+
+private:
+    void handleAnswer(const nlohmann::json& data, std::int64_t page);
+
+    std::uint64_t m_categoryType = 0;
+    std::string m_categoryKey;
+    std::uint64_t m_subCategoryType = 1;
+    std::int64_t m_page = 0;
+    std::vector<std::shared_ptr<QMEveryChapter>> m_chapterArray;
+    // Answers of an older request (a pull-down during a pull-up) are dropped.
+    unsigned m_generation = 0;
+};
