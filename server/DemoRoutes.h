@@ -31,6 +31,11 @@ std::vector<DemoService::Route> searchRoutes();      // search results, module a
 int64_t bookFanCount(const DemoBook& book);
 nlohmann::json bookFanReader(const DemoBook& book, int64_t n);
 
+std::vector<DemoService::Route> categoryRoutes();    // a category's or a tag's books, filtered (CategoryRoutes.cpp)
+// A category's icon: its address, and the PNG of a GET path (nothing for another path).
+std::string categoryIconURL(std::string_view baseURL, std::string_view categoryIndex);
+std::optional<std::string> categoryIconPNG(std::string_view path);
+
 // The "reader_info" of a community reader (a demo community reader or a registered
 // one) as `viewerId` sees it; nothing for a reader the server does not know
 // (FollowRoutes.cpp).

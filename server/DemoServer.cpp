@@ -31,6 +31,8 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
     http_->Get(R"(/picture/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         if (auto picture = BookPictures::pngForPath(service_.library(), request.path))
             response.set_content(std::move(*picture), "image/png");
+        else if (auto icon = categoryIconPNG(request.path))
+            response.set_content(std::move(*icon), "image/png");
         else
             response.status = 404;
     });

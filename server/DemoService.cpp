@@ -80,7 +80,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
                           rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes,
-                          searchRoutes}) {
+                          searchRoutes, categoryRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
@@ -254,7 +254,7 @@ Envelope DemoService::getMetaData(const Call&)
                               {"category_index", category.id},
                               {"category_name", category.name},
                               {"category_type", category.type},
-                              {"category_icon", ""},
+                              {"category_icon", categoryIconURL(baseURL_, category.id)},
                               {"category_num", std::to_string(books)}});
         }
         groups.push_back({{"category_type_name", groupNames[type - 1]}, {"category_detail", detail}});
