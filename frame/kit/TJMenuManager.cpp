@@ -23,7 +23,9 @@ std::shared_ptr<TJMenuManager> TJMenuManager::initWithSuperview(const ui::View::
     manager->m_menuView->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     superview->addSubview(manager->m_menuView);
 
-    const double pageHeight = s.height - kMenuHeight - kBarHeight;
+    // The pages fill the superview below the title bar; the superview (a screen's view)
+    // already sits below the navigation bar.
+    const double pageHeight = s.height - kMenuHeight;
     manager->m_menuScrollView = ui::ScrollView::create({{0, kMenuHeight}, {s.width, pageHeight}});
     manager->m_menuScrollView->setBounces(false);
     manager->m_menuScrollView->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(manager));
