@@ -50,6 +50,8 @@ public:
     const std::vector<std::string>& tagsArray() const { return m_tagsArray; }
     const nlohmann::json& conditionDict() const { return m_conditionDict; }
     std::int64_t page() const { return m_page; }
+    // Whether a request of the list is under way.
+    bool isLoading() const { return m_loadingPage.has_value(); }
     const ui::RefreshHeader::Ptr& header() const { return m_header; }
     const ui::RefreshFooter::Ptr& footer() const { return m_footer; }
 

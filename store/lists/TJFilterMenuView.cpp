@@ -371,7 +371,7 @@ void TJFilterMenuView::optionChipTapped(const std::shared_ptr<TJTagModel>& chip)
         unselect(chip);
         m_filterDict.erase(chip->titleTag);
     }
-    m_tableView->reloadRows({{static_cast<int>(group), 0}}, ui::TableViewRowAnimation::None);
+    m_tableView->reloadRows({{0, static_cast<int>(group)}}, ui::TableViewRowAnimation::None);
 }
 
 void TJFilterMenuView::confirmTapped()

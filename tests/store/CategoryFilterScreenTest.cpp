@@ -72,7 +72,8 @@ protected:
     // Waits for the request number `count` to the list and gives it.
     test::FakeRequest request(size_t count)
     {
-        EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) >= count; }, 5)) << count;
+        EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) >= count && !screen->isLoading(); }, 5))
+            << count;
         driver->wait(0.5);
         const auto all = server.requestsTo(kPath);
         return all.size() >= count ? all[count - 1] : test::FakeRequest();
