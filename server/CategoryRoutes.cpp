@@ -190,9 +190,11 @@ std::optional<std::string> categoryIconPNG(std::string_view path)
 {
     if (!path.starts_with(kIconPrefix) || !path.ends_with(".png")) return std::nullopt;
     const std::string_view index = path.substr(kIconPrefix.size(), path.size() - kIconPrefix.size() - 4);
+    // Plain indexes only.
+    if (index.empty() || index.size() > 3 || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     int number = 0;
-    const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), number);
-    if (index.empty() || index.size() > 3 || error != std::errc() || end != index.data() + index.size()) return std::nullopt;
+    std::from_chars(index.data(), index.data() + index.size(), number);
     // A hue of the category's own on a rounded square, under a white stack of books.
     const double hue = std::fmod(number * 67.0, 360.0) / 360.0;
     const ui::Color color = ui::Color::rgba(0.45 + 0.35 * std::sin(hue * 6.283), 0.55 + 0.3 * std::sin(hue * 6.283 + 2.1),
