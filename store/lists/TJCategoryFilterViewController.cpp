@@ -81,7 +81,8 @@ void TJCategoryFilterViewController::requestFilterDataWithFilterConditions(const
                             *answered = true;
                             auto screen = self();
                             if (!screen) return;
-                            if (!data.is_object()) {
+                            // An answer without a list is a failed one, not an empty page.
+                            if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) {
                                 failed();
                                 return;
                             }
@@ -104,19 +105,19 @@ void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t
         m_chapterArray.clear();
     }
     size_t received = 0;
-    const auto list = data.value("book_list", json::array());
-    if (list.is_array()) {
-        for (const auto& item : list) {
-            if (!item.is_object()) continue;
-            m_bookArray.push_back(std::make_shared<QMBook>(item));
-            const auto last = item.value("last_chapter_info", json());
-            m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
-            ++received;
-        }
+    for (const auto& item : data["book_list"]) {
+        if (!item.is_object()) continue;
+        m_bookArray.push_back(std::make_shared<QMBook>(item));
+        const auto last = item.value("last_chapter_info", json());
+        m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
+        ++received;
     }
     // Only a page that brought books moves the counter on: past the end, a pull-up asks
     // for the same page again.
-    if (page == 0 || received > 0) m_page = received > 0 ? page + 1 : page;
+    if (received > 0)
+        m_page = page + 1;
+    else if (page == 0)
+        m_page = 0;
     if (m_tagsArray.empty()) {
         const auto tags = data.value("tag_list", json::array());
         if (tags.is_array())

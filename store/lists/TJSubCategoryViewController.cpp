@@ -56,21 +56,21 @@ void TJSubCategoryViewController::getDataFromServerWithPage(std::int64_t page)
 void TJSubCategoryViewController::handleAnswer(const json& data, std::int64_t page)
 {
     tableViewEndRefreshing();
+    // An answer without a list is a failed one, not an empty page: the page is asked
+    // for again and the paging goes on.
+    if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) return;
     auto& rows = dataArray();
     if (page == 0) {
         rows.clear();
         m_chapterArray.clear();
     }
     size_t received = 0;
-    const auto list = data.is_object() ? data.value("book_list", json::array()) : json::array();
-    if (list.is_array()) {
-        for (const auto& item : list) {
-            if (!item.is_object()) continue;
-            rows.push_back(item);
-            const auto last = item.value("last_chapter_info", json());
-            m_chapterArray.push_back(last.is_object() ? std::make_shared<QMEveryChapter>(last) : nullptr);
-            ++received;
-        }
+    for (const auto& item : data["book_list"]) {
+        if (!item.is_object()) continue;
+        rows.push_back(item);
+        const auto last = item.value("last_chapter_info", json());
+        m_chapterArray.push_back(last.is_object() ? std::make_shared<QMEveryChapter>(last) : nullptr);
+        ++received;
     }
     m_page = page + 1;
     if (!rows.empty()) {
