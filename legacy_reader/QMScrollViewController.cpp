@@ -11,14 +11,19 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
+#include "community/QMCommentDetailViewController.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
+#include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
 #include "legacy_reader/QMBookSource.h"
 #include "legacy_reader/QMOperation.h"
 #include "legacy_reader/QMReaderViewController.h"
 #include "library/CatalogueDataManager.h"
+#include "library/catalogue/QMCatalogueViewController.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
@@ -31,12 +36,14 @@
 #include "platform/ui/Window.h"
 #include "purchase/spend/QMOperateView.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "reader/comments/QMCorrectViewController.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMSetterManager.h"
 #include "store/detail/TJBookDetailManager.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -162,8 +169,7 @@ void QMScrollViewController::initReaderSetters()
     m_readerSetter->textReadSize = {
         screen.width - kTextInsetWidth,
         screen.height - (m_readerSetter->isBarrageOpen ? kTextInsetHeightBarrage : kTextInsetHeight)};
-    // Only the white theme is offered until the reader's own settings are.
-    setWordColorAndThemeColor(0);
+    setWordColorAndThemeColor(QMCommonManager::getReadBackgroundTheme());
 
     m_setterManager = QMSetterManager::create();
     m_setterManager->delegate = std::static_pointer_cast<QMSetterManagerDelegate>(weakSelf().lock());
@@ -171,12 +177,49 @@ void QMScrollViewController::initReaderSetters()
 
 void QMScrollViewController::setWordColorAndThemeColor(std::int64_t theme)
 {
-    if (!m_readerSetter || theme != 0) return;
-    m_readerSetter->themeColor = ui::Color::white();
-    m_readerSetter->wordColor = ui::Color::black();
-    m_readerSetter->titleColor = DefaultColor::defaultTextColor();
-    m_readerSetter->buttonColor = DefaultColor::rgb255(215, 215, 215);
-    m_readerSetter->lineColor = DefaultColor::defaultLineColor();
+    if (!m_readerSetter) return;
+    auto rgb = [](int red, int green, int blue) { return DefaultColor::rgb255(red, green, blue); };
+    auto& setter = *m_readerSetter;
+    switch (theme) {
+    case 0:
+        setter.themeColor = ui::Color::white();
+        setter.wordColor = ui::Color::black();
+        setter.titleColor = DefaultColor::defaultTextColor();
+        setter.buttonColor = rgb(215, 215, 215);
+        setter.lineColor = DefaultColor::defaultLineColor();
+        break;
+    case 1:
+        setter.themeColor = rgb(251, 240, 217);
+        setter.wordColor = rgb(95, 75, 50);
+        setter.titleColor = rgb(189, 174, 150);
+        setter.buttonColor = rgb(215, 202, 178);
+        setter.lineColor = rgb(231, 219, 195);
+        break;
+    case 2:
+        setter.themeColor = rgb(44, 44, 44);
+        setter.wordColor = rgb(148, 148, 148);
+        setter.titleColor = rgb(100, 100, 100);
+        setter.buttonColor = rgb(80, 80, 80);
+        setter.lineColor = rgb(65, 65, 65);
+        break;
+    case 3:
+        setter.themeColor = rgb(211, 228, 211);
+        setter.wordColor = rgb(69, 81, 70);
+        setter.titleColor = rgb(145, 159, 145);
+        setter.buttonColor = rgb(178, 193, 178);
+        setter.lineColor = rgb(192, 208, 192);
+        break;
+    case 4:
+        setter.themeColor = rgb(253, 223, 231);
+        setter.wordColor = rgb(93, 26, 46);
+        setter.titleColor = rgb(173, 124, 138);
+        setter.buttonColor = rgb(232, 197, 206);
+        setter.lineColor = rgb(237, 203, 212);
+        break;
+    default:
+        // Any other number leaves the colours as they are.
+        break;
+    }
 }
 
 // --- coming and going ----------------------------------------------------------------------
@@ -951,4 +994,165 @@ void QMScrollViewController::createGuidePageView()
     guide->addSubview(button);
     window->addSubview(guide);
     m_guideView = guide;
+}
+
+// --- the menus' choices ------------------------------------------------------------------------
+
+void QMScrollViewController::setterManagerSaveBookmark(QMSetterManager&, bool save)
+{
+    const auto page = currentReaderController();
+    if (!page) return;
+    QMBookMark mark;
+    mark.book_id = bookId();
+    mark.chapter_index = std::to_string(page->current_index);
+    mark.offset_range = ns::stringFromRange(page->textRange);
+    if (!save) {
+        QMBookMarkDAL::deleteMark(mark);
+        return;
+    }
+    mark.chapter_title = page->chapterTitle();
+    const std::string& text = page->text();
+    mark.mark_content = text.substr(0, text.find('\n'));
+    const double now = QMDateManager::convertDateToTimeInterval(ns::now(), true);
+    mark.mark_time = std::to_string(static_cast<long long>(std::llround(now)));
+    mark.barrage_open = m_readerSetter->isBarrageOpen ? "1" : "0";
+    QMBookMarkDAL::updateTableWith(mark);
+}
+
+void QMScrollViewController::setterManagerShowCatalogueWith(QMSetterManager&,
+                                                            const std::shared_ptr<QMCatalogueViewController>& catalogue)
+{
+    if (!catalogue) return;
+    catalogue->setBook(m_book);
+    catalogue->setIsInReader(false);
+    if (auto navigation = navigationController()) qmPushViewController(*navigation, catalogue);
+}
+
+void QMScrollViewController::setterManagerClickCatalogue(QMSetterManager&, std::int64_t chapter)
+{
+    jumpToChapter(chapter, kFirstPageRange);
+}
+
+void QMScrollViewController::setterManagerClickBookmark(QMSetterManager&, std::int64_t chapter, const std::string& range)
+{
+    jumpToChapter(chapter, range);
+}
+
+void QMScrollViewController::jumpToChapter(std::int64_t chapter, const std::string& range)
+{
+    const std::string id = bookId();
+    QMCommonManager::saveCurrentChapter(chapter, id);
+    QMCommonManager::saveCurrentPage(range, id);
+    onNewSerialQueue(kDataQueue, [weak = weakSelf(), id] {
+        auto stored = QMChapterDAL::getAllChatperWith(id, true);
+        ns::dispatchAsyncMain([weak, stored = std::move(stored)]() mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_catalogueArray = std::move(stored);
+            self->setBookSource();
+        });
+    });
+}
+
+void QMScrollViewController::repaginateKeepingText()
+{
+    const auto page = currentReaderController();
+    if (!page || !paginatorHolds(page->current_index)) return;
+    m_paginaterManager->contentFont = m_readerSetter->font;
+    m_paginaterManager->rowHeight = m_readerSetter->rowHeight;
+    m_paginaterManager->paginateChapter();
+    showPage(m_paginaterManager->pageOfStirng(page->text()));
+}
+
+void QMScrollViewController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
+{
+    // A size below nothing would wrap to an enormous one; it reads 0.
+    m_readerSetter->font = static_cast<std::uint64_t>(std::max<std::int64_t>(0, fontSize));
+    repaginateKeepingText();
+}
+
+void QMScrollViewController::setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight)
+{
+    m_readerSetter->rowHeight = rowHeight;
+    repaginateKeepingText();
+}
+
+void QMScrollViewController::setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme)
+{
+    setWordColorAndThemeColor(theme);
+    const auto page = currentReaderController();
+    if (!page || !paginatorHolds(page->current_index)) return;
+    showPage(page->currentPage);
+}
+
+void QMScrollViewController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left)
+{
+    m_readerSetter->isDanmuAtLeft = left;
+    const auto page = currentReaderController();
+    if (!page) return;
+    const auto cached = m_tsukkomiDict.find(std::to_string(page->current_index));
+    page->setTsukkomiDict(cached != m_tsukkomiDict.end() ? cached->second : QMReaderView::TsukkomiDict());
+    page->drawReaderViewAgain();
+}
+
+// --- the more menu ---------------------------------------------------------------------------------
+
+std::vector<std::string> QMScrollViewController::moreMenuTitles(bool full)
+{
+    if (full) return {"后台下载或更新", "投推荐票", "投月票", "订阅", "打赏", "章节报错", "进入书评区"};
+    return {"后台下载或更新", "投推荐票", "章节报错", "进入书评区"};
+}
+
+void QMScrollViewController::setterManagerClickedBtnShowMore(QMSetterManager&)
+{
+    if (!m_moreView) {
+        const auto titles = moreMenuTitles(QMSafeString(m_book->originate) == kOriginateFull);
+        const double width = screenSize().width;
+        m_moreView = RQTitleView::create(ui::Rect(width - kMoreMenuRightInset, kMoreMenuTop, kMoreMenuWidth,
+                                                  kMoreMenuRowHeight * static_cast<double>(titles.size()) + kMoreMenuPadding));
+        m_moreView->setBackgroundColor(ui::Color::rgba(1, 0, 0, 1));
+        m_moreView->isTitleView = false;
+        m_moreView->moreDelegate = std::static_pointer_cast<MoreDelegate>(weakSelf().lock());
+        m_moreView->setDataSource(titles);
+    }
+    if (m_moreView->isAppear())
+        m_moreView->dismiss();
+    else
+        m_moreView->show();
+}
+
+void QMScrollViewController::showOperateSheet(std::uint64_t type)
+{
+    auto sheet = QMOperateView::shareInstance();
+    sheet->setType(type);
+    sheet->delegate = std::static_pointer_cast<OperateDelegate>(weakSelf().lock());
+    sheet->show();
+}
+
+void QMScrollViewController::jumpToRecommendArea()
+{
+    auto area = QMCommentDetailViewController::create();
+    area->setBook_id(bookId());
+    if (auto navigation = navigationController()) navigation->pushViewController(area, ui::Animated::Yes);
+}
+
+void QMScrollViewController::didSelectIndexType(unsigned type)
+{
+    if (m_moreView) m_moreView->dismiss();
+    switch (type) {
+    case 0: jumpToRecommendArea(); break;
+    case 2: updateBook(); break;
+    case 3: showOperateSheet(QMOperateView::kTypeRecommend); break;
+    case 4: showOperateSheet(QMOperateView::kTypeMonthVote); break;
+    case 5: showOperateSheet(QMOperateView::kTypeSubscribe); break;
+    case 6: showOperateSheet(QMOperateView::kTypeAward); break;
+    case 7: {
+        auto report = QMCorrectViewController::create();
+        const auto page = currentReaderController();
+        report->setChapterInfo(QMSafeString(m_book->book_name) + " " + (page ? page->chapterTitle() : std::string()));
+        if (auto navigation = navigationController()) navigation->pushViewController(report, ui::Animated::Yes);
+        break;
+    }
+    default: break;
+    }
 }

@@ -16,6 +16,7 @@
 // whose results come back to the main queue. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "frame/kit/RQTitleView.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "legacy_reader/QMPaginateManager.h"
 #include "legacy_reader/QMReaderSetter.h"
@@ -48,7 +49,8 @@ class QMScrollViewController : public SubBaseViewController,
                                public ReadViewControllerDelegate,
                                public OperateDelegate,
                                public QMMiddleViewDelegate,
-                               public QMSetterManagerDelegate {
+                               public QMSetterManagerDelegate,
+                               public MoreDelegate {
 public:
     // Server calls.
     static constexpr const char* kChapterListPath = "chapter/get_chapter_list";
@@ -81,6 +83,14 @@ public:
     static constexpr double kTextInsetWidth = 50;
     static constexpr double kTextInsetHeightBarrage = 165;
     static constexpr double kTextInsetHeight = 80;
+    // The more menu: its items by the book's origin, and its place below the top bar.
+    static constexpr const char* kOriginateFull = "1";
+    static constexpr double kMoreMenuRightInset = 140;
+    static constexpr double kMoreMenuTop = 67;
+    static constexpr double kMoreMenuWidth = 130;
+    static constexpr double kMoreMenuRowHeight = 40;
+    static constexpr double kMoreMenuPadding = 10;
+    static std::vector<std::string> moreMenuTitles(bool full);
 
     // --- what the opener sets before the push ----------------------------------------
     void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
@@ -94,11 +104,14 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // --- set-up and chapter loading --------------------------------------------------
-    // The settings holder from the stored text size, row height and bullet-comment
-    // flags, in theme 0; the menu manager with this screen as its delegate.
+    // The settings holder from the stored text size, row height, bullet-comment flags
+    // and theme; the menu manager with this screen as its delegate.
     void initReaderSetters();
-    // The colours of theme 0 (the only theme offered so far; others change nothing).
+    // The colours of theme 0 to 4 (white, sepia, dark, green, pink); any other number
+    // changes nothing.
     void setWordColorAndThemeColor(std::int64_t theme);
+    // The review area of the book.
+    void jumpToRecommendArea();
     // First load: the stored catalogue, then the saved chapter or the server's list.
     void checkCatalogueAndContent();
     // The server's chapter list after `chapter` (from the start without one); `quick`:
@@ -158,12 +171,27 @@ public:
     void turnToPreviousReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
     void turnToNextReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
 
-    // --- QMSetterManagerDelegate: the menu's back button; the other choices do nothing yet.
+    // --- QMSetterManagerDelegate --------------------------------------------------------------
+    // Bullet-comment speed and band colour wait for the bullet comments; the typeface
+    // and page-turn buttons do nothing on this screen.
     void setterManagerReaderViewDismiss(QMSetterManager&) override { leftBtnClicked(); }
+    void setterManagerClickedBtnShowMore(QMSetterManager&) override;
+    void setterManagerSaveBookmark(QMSetterManager&, bool save) override;
+    void setterManagerShowCatalogueWith(QMSetterManager&, const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    void setterManagerClickCatalogue(QMSetterManager&, std::int64_t chapter) override;
+    void setterManagerClickBookmark(QMSetterManager&, std::int64_t chapter, const std::string& range) override;
+    void setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize) override;
+    void setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight) override;
+    void setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme) override;
+    void setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left) override;
+
+    // --- MoreDelegate (the more menu) ---------------------------------------------------------
+    void didSelectIndexType(unsigned type) override;
 
     // --- state, read by tests ---------------------------------------------------------------
     const QMReaderSetter::Ptr& readerSetter() const { return m_readerSetter; }
     const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
+    const std::shared_ptr<RQTitleView>& moreView() const { return m_moreView; }
     const ui::PageViewController::Ptr& pageViewController() const { return m_pageViewController; }
     const QMEveryChapter::List& catalogueArray() const { return m_catalogueArray; }
     const QMPaginateManager::Ptr& paginaterManager() const { return m_paginaterManager; }
@@ -198,11 +226,19 @@ private:
     // The shelf prompt's "取消": the position goes back to the start and, for a book
     // on no shelf, its chapter rows and files go; then the screen is popped.
     void forgetBookAndLeave();
+    // Saves chapter `chapter` and page `range` as the position, reloads the catalogue
+    // from the chapter table and opens the book there.
+    void jumpToChapter(std::int64_t chapter, const std::string& range);
+    // Re-paginates the shown page's chapter after a layout change and shows the page
+    // that now holds the shown text.
+    void repaginateKeepingText();
+    void showOperateSheet(std::uint64_t type);
     void popScreen();
 
     std::shared_ptr<QMBook> m_book;
     QMReaderSetter::Ptr m_readerSetter;
     std::shared_ptr<QMSetterManager> m_setterManager;
+    std::shared_ptr<RQTitleView> m_moreView;
     ui::PageViewController::Ptr m_pageViewController;
     QMEveryChapter::List m_catalogueArray;
     std::shared_ptr<ui::TapGestureRecognizer> m_failedGR;
