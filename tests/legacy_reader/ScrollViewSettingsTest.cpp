@@ -180,6 +180,17 @@ TEST_F(ScrollViewSettingsTest, TheMoreMenuHasFourOrSevenItemsAndASecondTapCloses
 TEST_F(ScrollViewSettingsTest, EachMoreMenuActionOpensItsSheetOrScreen)
 {
     openAt(1, "1");
+    // A tap on a shown item: the menu closes and the recommendation-ticket sheet opens.
+    screen->setterManagerClickedBtnShowMore(manager());
+    advance(1);
+    ASSERT_TRUE(driver->tap("投推荐票").ok) << ::testing::PrintToString(driver->visibleTexts());
+    advance(1);
+    EXPECT_FALSE(screen->moreView()->isAppear());
+    EXPECT_FALSE(QMOperateView::shareInstance()->isHide());
+    EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeRecommend);
+    QMOperateView::shareInstance()->hide();
+    advance(1);
+
     const std::pair<unsigned, std::uint64_t> sheets[] = {
         {3, QMOperateView::kTypeRecommend}, {4, QMOperateView::kTypeMonthVote},
         {5, QMOperateView::kTypeSubscribe}, {6, QMOperateView::kTypeAward}};
@@ -211,6 +222,11 @@ TEST_F(ScrollViewSettingsTest, EachMoreMenuActionOpensItsSheetOrScreen)
     EXPECT_EQ(report->chapterInfo(), "旧书 " + chapterTitle(1));
     navigation->popViewController(ui::Animated::No);
     advance(1);
+
+    // Background caching of the whole book (on the shelf: at once).
+    screen->didSelectIndexType(2);
+    EXPECT_TRUE(screen->isCaching());
+    ASSERT_TRUE(waitFor([&] { return !screen->isCaching(); }, 30));
 
     // An unknown code does nothing.
     screen->didSelectIndexType(1);
