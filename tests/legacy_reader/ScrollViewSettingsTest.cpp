@@ -102,6 +102,21 @@ TEST_F(ScrollViewSettingsTest, AnotherFontSizeOrSpacingKeepsTheTextOfThePageShow
     EXPECT_TRUE(overlaps(page()->textRange, larger)) << ns::stringFromRange(page()->textRange);
 }
 
+TEST_F(ScrollViewSettingsTest, ALayoutChangeWhileThePaginatorHoldsTheNextChapterStaysInTheShownOne)
+{
+    openAt(1);
+    screen->showPage(screen->paginaterManager()->pageCount() - 1);
+    const std::string text = page()->text();
+    // The page after the last one is supplied from chapter 2.
+    ASSERT_TRUE(screen->viewControllerAfterViewController(*screen->pageViewController(), page()));
+    ASSERT_EQ(screen->paginaterManager()->chapter->chapter_index, 2);
+
+    screen->setterManagerSetReadViewFontSize(manager(), 20);
+    ASSERT_EQ(page()->current_index, 1u);
+    EXPECT_EQ(screen->paginaterManager()->chapter->chapter_index, 1);
+    EXPECT_NE(page()->text().find(text.substr(text.size() - 30)), std::string::npos) << page()->text();
+}
+
 TEST_F(ScrollViewSettingsTest, BookmarksAreAddedAndRemovedForThePageShown)
 {
     openAt(1);
