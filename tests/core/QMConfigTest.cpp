@@ -166,6 +166,7 @@ TEST_F(QMConfigTest, StoreItemNumberFromTheEnvironmentOrTheFileDigitsOnly)
         EXPECT_FALSE(QMConfig::load()) << bad;
         EXPECT_EQ(kAppStoreItemID(), "654321") << "a refused setting changes nothing";
     }
+}
 
 TEST_F(QMConfigTest, TheWeChatTokenAddressAndTheKitsComeFromTheSettings)
 {
