@@ -36,6 +36,11 @@ std::vector<DemoService::Route> categoryRoutes();    // a category's or a tag's 
 std::string categoryIconURL(std::string_view baseURL, std::string_view categoryIndex);
 std::optional<std::string> categoryIconPNG(std::string_view path);
 
+std::vector<DemoService::Route> signupRoutes();      // account login, codes, binding, password reset (SignupRoutes.cpp)
+// "signup/auto_reg" with "oauth_type" and the enciphered "oauth_open_id": the reader of
+// that QQ or WeChat open id, registered on first use (SignupRoutes.cpp).
+Envelope oauthLogin(DemoService& service, const DemoService::Call& call);
+
 // The "reader_info" of a community reader (a demo community reader or a registered
 // one) as `viewerId` sees it; nothing for a reader the server does not know
 // (FollowRoutes.cpp).

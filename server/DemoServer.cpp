@@ -18,6 +18,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
     , service_(std::move(library), std::move(readers))
     , passPhrase_(std::move(passPhrase))
 {
+    service_.setPassPhrase(passPhrase_);
     http_->set_payload_max_length(kMaxBodyBytes);
     // httplib's default also sets SO_REUSEPORT, which lets a second server take a port
     // already in use and share its requests; a busy port must fail instead.

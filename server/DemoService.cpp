@@ -80,7 +80,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
                           rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes,
-                          searchRoutes, categoryRoutes}) {
+                          searchRoutes, categoryRoutes, signupRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
@@ -162,6 +162,7 @@ Envelope DemoService::handle(std::string_view path, const Fields& fields)
 
 Envelope DemoService::autoReg(const Call& call)
 {
+    if (!call.field("oauth_type").empty()) return oauthLogin(*this, call);
     return loginDevice(call, call.field("gender"));
 }
 
@@ -192,22 +193,22 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"avatar_thumb_url", ""},
                              {"avatar_url", ""},
                              {"base_status", "1"},
-                             {"email", ""},
+                             {"email", reader.email},
                              {"exp_lv", "1"},
                              {"exp_value", "0"},
                              {"gender", reader.gender},
                              {"is_author", "0"},
                              {"is_uploader", "0"},
-                             {"phone_num", ""},
+                             {"phone_num", reader.phone},
                              {"reader_id", reader.readerId},
                              {"reader_name", reader.readerName},
                              // The top VIP grade, so that a demo reader can add shelves.
                              {"vip_lv", "3"},
                              {"vip_value", "0"},
                              {"book_age", "0"},
-                             {"is_bind", "0"},
-                             {"is_bind_qq", "0"},
-                             {"is_bind_weixin", "0"},
+                             {"is_bind", reader.phone.empty() && reader.email.empty() ? "0" : "1"},
+                             {"is_bind_qq", reader.oauthType == "qq" ? "1" : "0"},
+                             {"is_bind_weixin", reader.oauthType == "weixin" ? "1" : "0"},
                              {"category_prefer", reader.categoryPrefer}};
     return {{"reader_info", readerInfo},
             {"prop_info", [&] {

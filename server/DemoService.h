@@ -31,6 +31,10 @@ public:
 
     // The server's own address, for the links it hands out; set before requests arrive.
     void setBaseURL(std::string baseURL) { baseURL_ = std::move(baseURL); }
+    // The pass phrase of the app's cipher, for what the app enciphers inside a call (a
+    // QQ or WeChat open id); set before requests arrive.
+    void setPassPhrase(std::string passPhrase) { passPhrase_ = std::move(passPhrase); }
+    const std::string& passPhrase() const { return passPhrase_; }
 
     // The answer to one call. An unknown path gets kCodeUnknownCall; a call that needs a
     // login and whose "account" and "login_token" do not match gets "200100".
@@ -41,6 +45,7 @@ public:
 
     const DemoLibrary& library() const { return *library_; }
     const ReaderStore& readers() const { return *readers_; }
+    ReaderStore& readerStore() { return *readers_; }
 
     // A new reader's first shelf holds this many demo books (the library's first ones).
     static constexpr size_t kNewShelfBookCount = 2;
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<ReaderStore> readers_;
     Clock clock_;
     std::string baseURL_;
+    std::string passPhrase_;
     std::mutex areaMutex_;
     std::map<std::type_index, std::shared_ptr<void>> areas_;
 };

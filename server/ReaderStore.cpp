@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,10 @@ json toJSON(const DemoReader& reader)
     }
     return {{"reader_id", reader.readerId}, {"uuid", reader.uuid},           {"account", reader.account},
             {"login_token", reader.loginToken}, {"user_code", reader.userCode}, {"gender", reader.gender},
-            {"reader_name", reader.readerName}, {"category_prefer", reader.categoryPrefer}, {"shelves", shelves}};
+            {"reader_name", reader.readerName}, {"category_prefer", reader.categoryPrefer}, {"shelves", shelves},
+            {"phone", reader.phone}, {"email", reader.email},
+            {"password_salt", reader.passwordSalt}, {"password_digest", reader.passwordDigest},
+            {"oauth_type", reader.oauthType}, {"oauth_open_id", reader.oauthOpenId}};
 }
 
 // Throws json exceptions on any member of the wrong kind; the caller reports them.
@@ -64,6 +68,13 @@ DemoReader readerFromJSON(const json& object)
     // State saved before preferences were kept has none.
     if (object.contains("category_prefer"))
         reader.categoryPrefer = object.at("category_prefer").get<std::vector<std::string>>();
+    // Absent in the state of servers from before accounts: a device reader.
+    reader.phone = object.value("phone", "");
+    reader.email = object.value("email", "");
+    reader.passwordSalt = object.value("password_salt", "");
+    reader.passwordDigest = object.value("password_digest", "");
+    reader.oauthType = object.value("oauth_type", "");
+    reader.oauthOpenId = object.value("oauth_open_id", "");
     for (const auto& shelfObject : object.at("shelves")) {
         DemoShelf shelf;
         shelf.shelfId = shelfObject.at("shelf_id").get<std::string>();
@@ -160,6 +171,95 @@ std::optional<DemoReader> ReaderStore::loginDevice(const std::string& uuid, cons
     }
     readers_ = std::move(readers);
     return result;
+}
+
+std::optional<DemoReader> ReaderStore::registerReader(const std::function<void(DemoReader&)>& fill,
+                                                      const std::vector<std::string>& shelfBooks, int64_t now)
+{
+    const std::string token = randomHex(16);
+    if (token.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    std::vector<DemoReader> readers = readers_;
+    DemoReader reader;
+    reader.readerId = std::to_string(nextReaderId(readers));
+    reader.account = "fv" + reader.readerId;
+    reader.userCode = randomHex(8);
+    reader.gender = "0";
+    reader.readerName = "书友" + reader.readerId;
+    reader.loginToken = token;
+    DemoShelf shelf{reader.readerId + "1", kDefaultShelfName, "1", kShelfBookLimit, {}};
+    for (const auto& bookId : shelfBooks) shelf.books.push_back({bookId, now, "", 0});
+    reader.shelves.push_back(std::move(shelf));
+    fill(reader);
+    readers.push_back(reader);
+    if (!save(readers)) {
+        std::fprintf(stderr, "folvane-server: cannot save %s\n", path_.string().c_str());
+        return std::nullopt;
+    }
+    readers_ = std::move(readers);
+    return reader;
+}
+
+std::optional<DemoReader> ReaderStore::loginReader(const std::function<bool(const DemoReader&)>& match)
+{
+    const std::string token = randomHex(16);
+    if (token.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    std::vector<DemoReader> readers = readers_;
+    const auto found = std::find_if(readers.begin(), readers.end(), match);
+    if (found == readers.end()) return std::nullopt;
+    found->loginToken = token;
+    DemoReader result = *found;
+    if (!save(readers)) {
+        std::fprintf(stderr, "folvane-server: cannot save %s\n", path_.string().c_str());
+        return std::nullopt;
+    }
+    readers_ = std::move(readers);
+    return result;
+}
+
+std::optional<DemoReader> ReaderStore::findReader(const std::function<bool(const DemoReader&)>& match) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(readers_.begin(), readers_.end(), match);
+    if (found == readers_.end()) return std::nullopt;
+    return *found;
+}
+
+std::string ReaderStore::newSalt()
+{
+    return randomHex(16);
+}
+
+std::string ReaderStore::newToken()
+{
+    return randomHex(16);
+}
+
+std::string ReaderStore::passwordDigest(const std::string& salt, const std::string& password)
+{
+    const std::string input = salt + ":" + password;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : digest) {
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+bool ReaderStore::passwordMatches(const DemoReader& reader, const std::string& password)
+{
+    if (reader.passwordDigest.empty() || reader.passwordSalt.empty()) return false;
+    return passwordDigest(reader.passwordSalt, password) == reader.passwordDigest;
+}
+
+void ReaderStore::setPassword(DemoReader& reader, const std::string& password)
+{
+    reader.passwordSalt = newSalt();
+    reader.passwordDigest = passwordDigest(reader.passwordSalt, password);
 }
 
 std::optional<DemoReader> ReaderStore::authenticate(const std::string& account, const std::string& loginToken) const

@@ -39,6 +39,15 @@ struct DemoReader {
     std::string readerName;
     std::vector<std::string> categoryPrefer; // preferred category_index values, in the reader's order
     std::vector<DemoShelf> shelves;
+    // An account a reader can log into: a phone number or an e-mail address, with a
+    // password kept only as a salted digest (empty for a device reader without one).
+    std::string phone;
+    std::string email;
+    std::string passwordSalt;
+    std::string passwordDigest;
+    // The QQ or WeChat open id the reader registered with (empty when none).
+    std::string oauthType;
+    std::string oauthOpenId;
 };
 
 class ReaderStore {
@@ -64,6 +73,28 @@ public:
     // when the state could not be saved (the stored state and the memory stay as before).
     std::optional<DemoReader> loginDevice(const std::string& uuid, const std::string& gender,
                                           const std::vector<std::string>& shelfBooks, int64_t now);
+
+    // Registers a new reader, filled by `fill` (its id, account, user code, token, name
+    // and one shelf of `shelfBooks` are given first), and logs it in. Nothing when the
+    // state could not be saved.
+    std::optional<DemoReader> registerReader(const std::function<void(DemoReader&)>& fill,
+                                             const std::vector<std::string>& shelfBooks, int64_t now);
+    // The first reader that `match` accepts, logged in with a fresh login token (every
+    // earlier token of it goes stale); nothing when none matches or the state could not
+    // be saved.
+    std::optional<DemoReader> loginReader(const std::function<bool(const DemoReader&)>& match);
+    // The first reader that `match` accepts, or nothing.
+    std::optional<DemoReader> findReader(const std::function<bool(const DemoReader&)>& match) const;
+
+    // A fresh random salt, and the hex SHA-256 digest of salt and password.
+    static std::string newSalt();
+    static std::string passwordDigest(const std::string& salt, const std::string& password);
+    // True when `password` is the reader's (a reader without a password has none).
+    static bool passwordMatches(const DemoReader& reader, const std::string& password);
+    // Keeps `password` as a new salted digest.
+    static void setPassword(DemoReader& reader, const std::string& password);
+    // A fresh login token.
+    static std::string newToken();
 
     // The reader whose account and token these are; nothing for an empty or stale token.
     std::optional<DemoReader> authenticate(const std::string& account, const std::string& loginToken) const;

@@ -120,10 +120,11 @@ std::optional<Envelope> badContent(const std::string& content)
     return std::nullopt;
 }
 
-// Demo device readers have neither a phone nor an e-mail: the server refuses their posts.
-bool isBound(const DemoReader&)
+// Device readers have neither a phone nor an e-mail until they bind one: the server
+// refuses their posts.
+bool isBound(const DemoReader& reader)
 {
-    return false;
+    return !reader.phone.empty() || !reader.email.empty();
 }
 
 Envelope commentList(DemoService& service, const DemoService::Call& call, bool isPost)
