@@ -1,12 +1,56 @@
 #include "account/QMBindViewController.h"
 
+#include "account/QMAccountChange.h"
+#include "account/QMAccountImages.h"
+#include "core/app/QMNotificationNames.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr double kBarsHeight = 64;
+constexpr double kCodeButtonWidth = 90;
+constexpr double kSubmitGap = 30;
+
+double screenWidth() { return ns::Device::current().screenWidth(); }
+double screenHeight() { return ns::Device::current().screenHeight(); }
+bool isPad() { return ns::Device::current().isPad(); }
+
+std::string safe(const std::optional<std::string>& text) { return text.value_or(""); }
+
+bool readerHasAddress()
+{
+    const auto reader = QMUserBase::shareInstance();
+    return !safe(reader->phone_num).empty() || !safe(reader->email).empty();
+}
+
+// The field's text once `replacement` has taken `range` (UTF-16 units).
+std::string textAfterChange(const std::string& text, ns::Range range, const std::string& replacement)
+{
+    const size_t from = text::utf8OffsetForUtf16Index(text, range.location);
+    const size_t to = text::utf8OffsetForUtf16Index(text, range.max());
+    return text.substr(0, std::min(from, text.size())) + replacement + text.substr(std::min(to, text.size()));
+}
+
+} // namespace
 
 std::shared_ptr<QMBindViewController> QMBindViewController::create()
 {
     return std::make_shared<QMBindViewController>();
+}
+
+QMBindViewController::~QMBindViewController()
+{
+    if (m_keyboardObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_keyboardObserver);
+    if (m_timer) m_timer->invalidate();
 }
 
 std::string QMBindViewController::titleForType(std::uint64_t vcType)
@@ -29,28 +73,392 @@ std::string QMBindViewController::accountHintForType(std::uint64_t vcType)
     }
 }
 
+std::string QMBindViewController::submitTitleForType(std::uint64_t vcType)
+{
+    switch (vcType) {
+    case kForgetPassword: return "提交并登录";
+    case kChangePhone: return "确认更换";
+    default: return "确认绑定";
+    }
+}
+
+std::string QMBindViewController::accountIconForType(std::uint64_t vcType)
+{
+    switch (vcType) {
+    case kBindPhone: return QMAccountImages::kPhoneIconName;
+    case kBindEmail: return QMAccountImages::kMailboxIconName;
+    default: return QMAccountImages::kAccountIconName;
+    }
+}
+
+std::string QMBindViewController::verifyTypeForType(std::uint64_t vcType)
+{
+    switch (vcType) {
+    case kForgetPassword: return "2";
+    case kChangePhone: return "3";
+    default: return "1";
+    }
+}
+
+std::string QMBindViewController::submitPathForType(std::uint64_t vcType)
+{
+    switch (vcType) {
+    case kForgetPassword: return "signup/modify_passwd";
+    case kChangePhone: return "signup/change_bind_phone_num";
+    default: return "signup/check_bind";
+    }
+}
+
+std::optional<std::string> QMBindViewController::accountRefusal(std::uint64_t vcType, const std::string& account)
+{
+    if (account.empty()) return "输入账户不能为空";
+    const bool mobile = QMHandle::isValidateMobile(account);
+    const bool email = QMHandle::isValidateEmail(account);
+    switch (vcType) {
+    case kForgetPassword:
+        if (!mobile && !email) return "手机号或邮箱格式不正确";
+        break;
+    case kBindEmail:
+        if (!email) return "邮箱格式不正确";
+        break;
+    default:
+        if (!mobile) return "手机号格式不正确";
+        break;
+    }
+    return std::nullopt;
+}
+
+bool QMBindViewController::needsPassword() const
+{
+    if (m_vcType == kBindPhone || m_vcType == kBindEmail) return !readerHasAddress();
+    return true;
+}
+
+std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std::string& iconName, const std::string& hint,
+                                                            const char* name, double fieldRightInset)
+{
+    const double w = screenWidth();
+    const double iconX = isPad() ? 25 : 15;
+    const double fieldX = isPad() ? 62 : 52;
+    auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
+    row->setBackgroundColor(ui::Color::white());
+    auto icon = ui::ImageView::create(QMAccountImages::imageNamed(iconName));
+    icon->setFrame(ui::Rect{iconX, (kRowHeight - 20) / 2, 20, 20});
+    row->addSubview(icon);
+    auto field = ui::TextField::create(ui::Rect{fieldX, 0, w - fieldX - fieldRightInset, kRowHeight - 0.5});
+    field->font = UIFontCategory::defaultFontWithSize(15);
+    field->setAccessibilityIdentifier(name);
+    // The hint is a label as large as the field, shown while the field is empty.
+    auto label = ui::Label::create(ui::Rect{0, 0, field->bounds().size.width, field->bounds().size.height});
+    label->setText(hint);
+    label->setFont(UIFontCategory::defaultFontWithSize(15));
+    label->setTextColor(DefaultColor::defaultTextColor());
+    label->setUserInteractionEnabled(false);
+    field->addSubview(label);
+    std::weak_ptr<ui::Label> weakLabel = label;
+    field->shouldChangeCharacters = [weakLabel](ui::TextField& sender, ns::Range range, const std::string& replacement) {
+        if (auto hintLabel = weakLabel.lock())
+            hintLabel->setHidden(!textAfterChange(sender.text(), range, replacement).empty());
+        return true;
+    };
+    row->addSubview(field);
+    auto line = ui::View::create(ui::Rect{0, kRowHeight - 0.5, w, 0.5});
+    line->setBackgroundColor(DefaultColor::defaultLineColor());
+    row->addSubview(line);
+    m_bottomScrollView->addSubview(row);
+    if (iconName == accountIconForType(m_vcType) && !m_accountImageView) m_accountImageView = icon;
+    return field;
+}
+
 void QMBindViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
     const std::string title = titleForType(m_vcType);
     setTitle(title);
     setNavigationBarTitle(title);
+    setLeftBtnWith(kBackImageName);
+    view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
 
-    const double width = ns::Device::current().screenWidth();
-    auto row = [&](double y, const std::string& hint) {
-        auto container = ui::View::create(ui::Rect{0, y, width, 50});
-        container->setBackgroundColor(ui::Color::white());
-        auto field = ui::TextField::create(ui::Rect{15, 0, width - 30, 49.5});
-        field->font = UIFontCategory::defaultFontWithSize(15);
-        field->setPlaceholder(hint);
-        container->addSubview(field);
-        auto line = ui::View::create(ui::Rect{0, 49.5, width, 0.5});
-        line->setBackgroundColor(DefaultColor::defaultLineColor());
-        container->addSubview(line);
-        view()->addSubview(container);
-        return field;
+    const double w = screenWidth();
+    m_bottomScrollView = ui::ScrollView::create(ui::Rect{0, 0, w, screenHeight() - kBarsHeight});
+    view()->addSubview(m_bottomScrollView);
+
+    const double right = isPad() ? 25 : 15;
+    m_accountTextFiled = addRow(10, accountIconForType(m_vcType), accountHintForType(m_vcType), "bind_account",
+                                kCodeButtonWidth + right + 5);
+    m_codeBtn = ui::Button::create(ui::Rect{w - right - kCodeButtonWidth, 10 + (kRowHeight - 25) / 2, kCodeButtonWidth, 25});
+    m_codeBtn->setTitle(std::string(kCodeButtonTitle));
+    m_codeBtn->setTitleColor(ui::Color::white());
+    m_codeBtn->setBackgroundColor(DefaultColor::defaultGreenColor());
+    m_codeBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(13));
+    m_codeBtn->setCornerRadius(12.5);
+    m_codeBtn->setClipsToBounds(true);
+    m_codeBtn->setAccessibilityIdentifier("bind_code_button");
+    m_bottomScrollView->addSubview(m_codeBtn);
+
+    m_codeTextField = addRow(10 + kRowHeight, QMAccountImages::kCodeIconName, kCodeHint, "bind_code", 15);
+    m_passwdTextField = addRow(10 + 2 * kRowHeight, QMAccountImages::kCipherIconName,
+                               m_vcType == kChangePhone ? "请输入登陆密码" : "请输入密码(6-15位，仅限数字字母)",
+                               "bind_password", 15);
+    m_passwdTextField->secureTextEntry = true;
+    m_passwdOKTextField = addRow(10 + 3 * kRowHeight, QMAccountImages::kCipherIconName, "确认密码", "bind_password_ok", 15);
+    m_passwdOKTextField->secureTextEntry = true;
+
+    m_confirmBtn = ui::Button::create(ui::Rect{15, 10 + 4 * kRowHeight + kSubmitGap, w - 30, 44});
+    m_confirmBtn->setTitle(submitTitleForType(m_vcType));
+    m_confirmBtn->setTitleColor(ui::Color::white());
+    m_confirmBtn->setBackgroundColor(DefaultColor::defaultGreenColor());
+    m_confirmBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(17));
+    m_confirmBtn->setCornerRadius(5);
+    m_confirmBtn->setClipsToBounds(true);
+    m_confirmBtn->setAccessibilityIdentifier("bind_confirm");
+    m_bottomScrollView->addSubview(m_confirmBtn);
+
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto call = [weak](void (QMBindViewController::*method)()) {
+        return [weak, method](ui::Control&) {
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) ((*self).*method)();
+        };
     };
-    const double top = 0;
-    m_accountTextFiled = row(top + 10, accountHintForType(m_vcType));
-    m_codeTextField = row(top + 60, kCodeHint);
+    m_codeBtn->addAction(ui::ControlEventTouchUpInside, call(&QMBindViewController::codeBtnClicked));
+    m_confirmBtn->addAction(ui::ControlEventTouchUpInside, call(&QMBindViewController::confirmBtnClicked));
+
+    setOtherViews();
+    m_keyboardObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        ui::kKeyboardWillChangeFrameNotification, [weak](const ns::Notification& notification) {
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->keyboardFrameChange(notification);
+        });
+}
+
+void QMBindViewController::setOtherViews()
+{
+    const double w = screenWidth();
+    double moveUp = 0;
+    if (m_vcType == kChangePhone) {
+        rowOf(m_passwdOKTextField)->setHidden(true);
+        moveUp = kRowHeight;
+    } else if (!needsPassword()) {
+        rowOf(m_passwdTextField)->setHidden(true);
+        rowOf(m_passwdOKTextField)->setHidden(true);
+        moveUp = 2 * kRowHeight;
+    }
+    ui::Rect frame = m_confirmBtn->frame();
+    frame.origin.y -= moveUp;
+    m_confirmBtn->setFrame(frame);
+    m_bottomScrollView->setContentSize({w, screenHeight() - kBarsHeight});
+}
+
+std::shared_ptr<ui::View> QMBindViewController::rowOf(const std::shared_ptr<ui::TextField>& field) const
+{
+    return field ? field->superview() : nullptr;
+}
+
+std::shared_ptr<ui::Label> QMBindViewController::hintOf(const std::shared_ptr<ui::TextField>& field) const
+{
+    if (!field) return nullptr;
+    for (const auto& sub : field->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) return label;
+    return nullptr;
+}
+
+void QMBindViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    // The login screen of the first-run road hides the bar as it goes (for the gender
+    // choice under it); this screen needs its title and back button.
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, ui::Animated::No);
+    if (m_accountTextFiled) m_accountTextFiled->becomeFirstResponder();
+}
+
+void QMBindViewController::viewWillDisappear(bool animated)
+{
+    SubBaseViewController::viewWillDisappear(animated);
+    for (const auto& field : {m_accountTextFiled, m_codeTextField, m_passwdTextField, m_passwdOKTextField})
+        if (field) field->resignFirstResponder();
+}
+
+void QMBindViewController::keyboardFrameChange(const ns::Notification& notification)
+{
+    if (!m_bottomScrollView) return;
+    const auto& info = notification.userInfo;
+    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
+                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
+                             : ui::Rect{};
+    const double w = screenWidth(), h = screenHeight();
+    double height = h - kBarsHeight;
+    if (!end.isEmpty() && end.origin.y < h) height -= end.size.height;
+    ui::Rect frame = m_bottomScrollView->frame();
+    frame.size.height = std::max(0.0, height);
+    auto scroll = m_bottomScrollView;
+    ui::View::animate(ui::Keyboard::kAnimationDuration, [scroll, frame] { scroll->setFrame(frame); });
+    m_bottomScrollView->setContentSize({w, h - kBarsHeight});
+}
+
+nlohmann::json QMBindViewController::addressParameters(const std::string& account) const
+{
+    nlohmann::json params = nlohmann::json::object();
+    params[QMHandle::isValidateMobile(account) ? "phone_num" : "email"] = account;
+    return params;
+}
+
+void QMBindViewController::codeBtnClicked()
+{
+    m_codeBtn->setUserInteractionEnabled(false);
+    m_accountTextFiled->resignFirstResponder();
+    const std::string account = m_accountTextFiled->text();
+    if (auto refusal = accountRefusal(m_vcType, account)) {
+        QMHandle::showAlertViewWith(*refusal, 0);
+        m_codeBtn->setUserInteractionEnabled(true);
+        return;
+    }
+    nlohmann::json params = addressParameters(account);
+    const auto reader = QMUserBase::shareInstance();
+    if (!safe(reader->account).empty()) params["account"] = *reader->account;
+    params["verify_type"] = verifyTypeForType(m_vcType);
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kSendCodePath,
+        [weak](const nlohmann::json&) {
+            auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
+            if (!self) return;
+            self->m_codeBtn->setTitle(std::string("60s"));
+            self->m_currentTime = 59;
+            if (!self->m_timer) {
+                self->m_timer = ns::Timer::scheduledTimer(1, ns::Repeats::Yes, [weak](ns::Timer&) {
+                    if (auto screen = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) screen->updateCodeBtn();
+                });
+            }
+        },
+        [weak](const QMRequestFailure&) {
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock()))
+                self->m_codeBtn->setUserInteractionEnabled(true);
+        });
+}
+
+void QMBindViewController::updateCodeBtn()
+{
+    if (m_currentTime > 0) {
+        m_codeBtn->setTitle(std::to_string(m_currentTime) + "s");
+        --m_currentTime;
+        m_codeBtn->setUserInteractionEnabled(false);
+        return;
+    }
+    m_codeBtn->setTitle(std::string(kResendTitle));
+    m_codeBtn->setUserInteractionEnabled(true);
+    if (m_timer) m_timer->invalidate();
+    m_timer.reset();
+}
+
+void QMBindViewController::confirmBtnClicked()
+{
+    // Nothing is trimmed.
+    const std::string account = m_accountTextFiled->text();
+    if (auto refusal = accountRefusal(m_vcType, account)) {
+        QMHandle::showAlertViewWith(*refusal, 0);
+        return;
+    }
+    const std::string code = m_codeTextField->text();
+    if (code.empty()) {
+        QMHandle::showAlertViewWith("请输入验证码", 0);
+        return;
+    }
+    const bool withPassword = needsPassword();
+    const std::string password = m_passwdTextField->text();
+    if (withPassword) {
+        if (password.empty()) {
+            QMHandle::showAlertViewWith("请输入密码", 0);
+            return;
+        }
+        if (m_vcType != kChangePhone) {
+            const std::string confirmation = m_passwdOKTextField->text();
+            if (confirmation.empty()) {
+                QMHandle::showAlertViewWith("请确认密码", 0);
+                return;
+            }
+            if (confirmation != password) {
+                QMHandle::showAlertViewWith("两次输入的密码不一致", 0);
+                return;
+            }
+        }
+    }
+    nlohmann::json params = addressParameters(account);
+    const auto reader = QMUserBase::shareInstance();
+    if (!safe(reader->account).empty()) params["account"] = *reader->account;
+    if (!safe(reader->login_token).empty()) params["login_token"] = *reader->login_token;
+    params["ver_code"] = code;
+    if (withPassword) params["passwd"] = password;
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, submitPathForType(m_vcType),
+        [weak](const nlohmann::json& data) {
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->submitSucceeded(data);
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void QMBindViewController::submitSucceeded(const nlohmann::json& data)
+{
+    auto nav = navigationController();
+    auto reader = QMUserBase::shareInstance();
+    switch (m_vcType) {
+    case kForgetPassword:
+        passwordWasReset(data);
+        return;
+    case kChangePhone: {
+        const std::string success = data.is_object() && data.contains("is_success")
+                                        ? (data["is_success"].is_string() ? data["is_success"].get<std::string>()
+                                                                          : data["is_success"].dump())
+                                        : std::string();
+        if (success != "1") {
+            QMHandle::showAlertViewWith("更换失败");
+            return;
+        }
+        QMHandle::showAlertViewWith("更换成功");
+        reader->phone_num = m_accountTextFiled->text();
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        if (nav) nav->popViewController(ui::Animated::Yes);
+        return;
+    }
+    default:
+        // An answer that does not name the reader would blank the stored record.
+        if (!QMUserBase::profileNamesReader(data)) {
+            QMHandle::showAlertViewWith("绑定失败，请重试", 0);
+            return;
+        }
+        QMHandle::showAlertViewWith("绑定成功", 0);
+        reader->setModelValueWithDict(data);
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
+        if (nav) nav->popViewController(ui::Animated::Yes);
+        return;
+    }
+}
+
+void QMBindViewController::passwordWasReset(const nlohmann::json& data)
+{
+    // The reset logs into the reset account: a change of account. An answer without a
+    // reader record wipes nothing.
+    if (!QMAccountChange::changeAccountWithData(data)) {
+        QMHandle::showAlertViewWith("登陆失败，请重试");
+        return;
+    }
+    QMHandle::showAlertViewWith("修改成功", 0);
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.post(std::string(kAccountHaveChangedNotification));
+    center.post(std::string(kUserCodeNotification));
+    center.post(std::string(kUsersDidLoginedNotification));
+    center.post(std::string(kRefreshBookshelfNotification));
+
+    auto nav = navigationController();
+    if (!nav) return;
+    const auto& stack = nav->viewControllers();
+    // The screen that opened the login screen: two places below this one.
+    auto target = stack.size() >= 3 ? stack[stack.size() - 3] : stack.front();
+    const bool presentRoot = m_presentsRootAfterReset;
+    nav->popToViewController(target, ui::Animated::Yes, [target, presentRoot] {
+        // On the first-run road the reader is now logged in: the five-tab frame opens,
+        // as after a first-run login, instead of leaving the gender choice to register
+        // another account over this one.
+        if (presentRoot) QMAccountChange::presentRootControllerOver(target);
+    });
 }

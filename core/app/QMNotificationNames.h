@@ -6,6 +6,12 @@
 // A new reader record is stored (silent re-login, registration, login, binding, change
 // of account); the application delegate sets the push tags and alias again.
 inline constexpr std::string_view kUserCodeNotification = "user_code";
-// After a change of account, a password reset or a claimed task bonus: the reader
-// record is to be fetched again.
+// A reader logged in on the first-run road, or reset the password; the application
+// delegate fetches the public metadata again.
+inline constexpr std::string_view kUsersDidLoginedNotification = "kUsersDidLogined";
+// The reader record is to be fetched again (a change of account, a password reset, a
+// claimed task bonus): the personal
+// centre reads it again.
 inline constexpr std::string_view kAccountHaveChangedNotification = "account_have_changed";
+// The shelf drops all its data and loads it again (after a change of account).
+inline constexpr std::string_view kRefreshBookshelfNotification = "refresh_bookshelf";

@@ -6,6 +6,7 @@
 // icon badge at zero and tells the screens about foreground and exit. Links and push
 // payloads arrive here too. Owns the app's window and its observations, which last as
 // long as the delegate (the process). Main queue only.
+#include "core/app/QMNotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/WeiboKit.h"
@@ -27,8 +28,6 @@ class Window;
 inline constexpr std::string_view kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
 // Posted when the app is about to end (no object).
 inline constexpr std::string_view kAppWillExitNotification = "app_will_exit";
-// Posted by binding and the change of account; the metadata is fetched again.
-inline constexpr std::string_view kUsersDidLoginedNotification = "kUsersDidLogined";
 // Posted by a push of a new message (no object); the tab bar shows its red dot.
 inline constexpr std::string_view kHaveNewMessageNotification = "have_new_message";
 // Posted by a push of a new chapter of a shelf book (no object); the shelf refetches.

@@ -1,7 +1,57 @@
 #include "frame/app/QMChangeAccountViewController.h"
 
+#include "account/QMAccountChange.h"
+#include "account/QMBindViewController.h"
+#include "account/TJQQShareLogin.h"
+#include "account/TJWeChatShareLogin.h"
+#include "core/QMCipher.h"
+#include "core/QMConfig.h"
+#include "core/app/QMNotificationNames.h"
+#include "core/app/QMUUIDCenter.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/LoadingView.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/Device.h"
+#include "platform/kits/QQKit.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr double kBarsHeight = 64;
+constexpr double kRowHeight = 50;
+
+double screenWidth() { return ns::Device::current().screenWidth(); }
+double screenHeight() { return ns::Device::current().screenHeight(); }
+
+std::shared_ptr<ui::TextField> formRow(ui::ScrollView& form, double y, const char* hint, const char* name)
+{
+    const double w = screenWidth();
+    auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
+    row->setBackgroundColor(ui::Color::white());
+    auto field = ui::TextField::create(ui::Rect{15, 0, w - 30, kRowHeight - 0.5});
+    field->font = UIFontCategory::defaultFontWithSize(15);
+    field->setPlaceholder(hint);
+    field->placeholderColor = DefaultColor::defaultTextColor();
+    field->setAccessibilityIdentifier(name);
+    row->addSubview(field);
+    auto line = ui::View::create(ui::Rect{0, kRowHeight - 0.5, w, 0.5});
+    line->setBackgroundColor(DefaultColor::defaultLineColor());
+    row->addSubview(line);
+    form.addSubview(row);
+    return field;
+}
+
+} // namespace
+
+QMChangeAccountViewController::~QMChangeAccountViewController()
+{
+    if (m_keyboardObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_keyboardObserver);
+}
 
 void QMChangeAccountViewController::viewDidLoad()
 {
@@ -15,16 +65,80 @@ void QMChangeAccountViewController::viewDidLoad()
     setLeftBtnWith(kBackImageName);
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
 
-    const double w = view()->bounds().size.width;
-    m_accountTextFiled = ui::TextField::create(ui::Rect{15, 30, w - 30, 44});
-    m_accountTextFiled->setPlaceholder("请输入手机号或邮箱");
-    m_passwdTextFiled = ui::TextField::create(ui::Rect{15, 84, w - 30, 44});
-    m_passwdTextFiled->setPlaceholder("请输入密码");
+    const double w = screenWidth(), h = screenHeight();
+    m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, w, h - kBarsHeight});
+    m_scrollView->setContentSize({w, h - kBarsHeight});
+    view()->addSubview(m_scrollView);
+
+    m_accountTextFiled = formRow(*m_scrollView, 20, kAccountHint, "login_account");
+    m_passwdTextFiled = formRow(*m_scrollView, 20 + kRowHeight, kPasswordHint, "login_password");
     m_passwdTextFiled->secureTextEntry = true;
-    for (const auto& field : {m_accountTextFiled, m_passwdTextFiled}) {
-        field->setBackgroundColor(ui::Color::white());
-        view()->addSubview(field);
+
+    m_loginBtn = ui::Button::create(ui::Rect{15, 140, w - 30, 44});
+    m_loginBtn->setTitle(std::string(kLoginButtonTitle));
+    m_loginBtn->setTitleColor(ui::Color::white());
+    m_loginBtn->setBackgroundColor(DefaultColor::defaultGreenColor());
+    m_loginBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(17));
+    m_loginBtn->setCornerRadius(5);
+    m_loginBtn->setClipsToBounds(true);
+    m_loginBtn->setAccessibilityIdentifier("login_button");
+    m_scrollView->addSubview(m_loginBtn);
+
+    m_forgetBtn = ui::Button::create(ui::Rect{w - 115, 190, 100, 30});
+    m_forgetBtn->setTitle(std::string(kForgetTitle));
+    m_forgetBtn->setTitleColor(DefaultColor::defaultTextColor());
+    m_forgetBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(14));
+    m_scrollView->addSubview(m_forgetBtn);
+
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto call = [weak](void (QMChangeAccountViewController::*method)()) {
+        return [weak, method](ui::Control&) {
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock())) ((*self).*method)();
+        };
+    };
+    m_loginBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::loginBtnClicked));
+    m_forgetBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::forgetPasswd));
+
+    setUpPlatformButtons();
+    m_qqLoginBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::tencentQQClicked));
+    m_weChatLoginBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::weChatClicked));
+
+    m_keyboardObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        ui::kKeyboardWillChangeFrameNotification, [weak](const ns::Notification& notification) {
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
+                self->keyboardFrameChange(notification);
+        });
+}
+
+void QMChangeAccountViewController::setUpPlatformButtons()
+{
+    const double w = screenWidth();
+    auto platformButton = [&](const char* title, double centreX, const char* name) {
+        auto button = ui::Button::create(ui::Rect{centreX - 50, kPlatformAreaY + 40, 100, 40});
+        button->setTitle(std::string(title));
+        button->setTitleColor(DefaultColor::defaultGreenColor());
+        button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(15));
+        button->setAccessibilityIdentifier(name);
+        m_scrollView->addSubview(button);
+        return button;
+    };
+    m_qqLoginBtn = platformButton(kQQTitle, w * 0.25, "login_qq");
+    m_weChatLoginBtn = platformButton(kWeChatTitle, w * 0.75, "login_wechat");
+
+    const bool qq = kits::QQKit::isQQInstalled() && kits::QQKit::isQQSupportSSOLogin();
+    const bool weChat = TJWeChatShareLogin::tj_WeChatAppIsInstalled() && TJWeChatShareLogin::tj_WeChatAppIsSupportAPI();
+    if (qq && weChat) return;
+    if (qq || weChat) {
+        auto usable = qq ? m_qqLoginBtn : m_weChatLoginBtn;
+        (qq ? m_weChatLoginBtn : m_qqLoginBtn)->setHidden(true);
+        usable->setCenter({w * 0.5, usable->center().y});
+        return;
     }
+    m_qqLoginBtn->setHidden(true);
+    m_weChatLoginBtn->setHidden(true);
+    m_platformCover = ui::View::create(ui::Rect{0, kPlatformAreaY, w, 200});
+    m_platformCover->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_scrollView->addSubview(m_platformCover);
 }
 
 void QMChangeAccountViewController::viewWillDisappear(bool animated)
@@ -35,4 +149,160 @@ void QMChangeAccountViewController::viewWillDisappear(bool animated)
     }
     if (m_accountTextFiled) m_accountTextFiled->resignFirstResponder();
     if (m_passwdTextFiled) m_passwdTextFiled->resignFirstResponder();
+}
+
+void QMChangeAccountViewController::keyboardFrameChange(const ns::Notification& notification)
+{
+    if (!m_scrollView) return;
+    const auto& info = notification.userInfo;
+    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
+                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
+                             : ui::Rect{};
+    const double w = screenWidth(), h = screenHeight();
+    double height = h - kBarsHeight;
+    // A keyboard whose end frame does not start at the bottom of the screen covers the form.
+    if (!end.isEmpty() && end.origin.y < h) height -= end.size.height;
+    ui::Rect frame = m_scrollView->frame();
+    frame.size.height = std::max(0.0, height);
+    auto scroll = m_scrollView;
+    ui::View::animate(ui::Keyboard::kAnimationDuration, [scroll, frame] { scroll->setFrame(frame); });
+    m_scrollView->setContentSize({w, h - kBarsHeight});
+}
+
+void QMChangeAccountViewController::loginBtnClicked()
+{
+    // Neither text is trimmed: a password of spaces counts as entered.
+    const std::string account = m_accountTextFiled->text();
+    const std::string password = m_passwdTextFiled->text();
+    if (account.empty()) {
+        QMHandle::showAlertViewWith("手机号或邮箱不能为空", 0);
+        return;
+    }
+    if (!QMHandle::isValidateMobile(account) && !QMHandle::isValidateEmail(account)) {
+        QMHandle::showAlertViewWith("手机号或邮箱格式不正确", 0);
+        return;
+    }
+    if (password.empty()) {
+        QMHandle::showAlertViewWith("密码不能为空", 0);
+        return;
+    }
+    TJEventAnalytics::tj_event("login_login");
+    // The form stays usable while the request runs: the loading view is the only sign.
+    loadingView()->startAnimating();
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        {{"login_name", account}, {"passwd", password}}, kLoginPath,
+        [weak](const nlohmann::json& data) {
+            auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            self->accountHadChangedWithData(data);
+        },
+        [weak](const QMRequestFailure&) {
+            // The client has shown the server's tip or the network text.
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
+                self->loadingView()->stopAnimating();
+        });
+}
+
+void QMChangeAccountViewController::tencentQQClicked()
+{
+    TJEventAnalytics::tj_event("login_qq");
+    if (!m_qqLogin) m_qqLogin = TJQQShareLogin::create();
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    m_qqLogin->tj_QQGetPermissionDidLogin(
+        [weak](const std::string& openId) {
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
+                self->tencentOAuthPermissionsLogin(false, openId);
+        },
+        [](bool cancelled) { QMHandle::showAlertViewWith(cancelled ? "用户取消" : "QQ授权登陆失败"); },
+        [] { QMHandle::showAlertViewWith("网络连接错误"); });
+}
+
+void QMChangeAccountViewController::weChatClicked()
+{
+    TJEventAnalytics::tj_event("login_wechat");
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    TJWeChatShareLogin::shareInstance().tj_WeChatLogin(
+        [weak](const std::string& openId) {
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
+                self->tencentOAuthPermissionsLogin(true, openId);
+        },
+        [] { QMHandle::showAlertViewWith("微信授权登陆失败"); });
+}
+
+void QMChangeAccountViewController::tencentOAuthPermissionsLogin(bool weChat, const std::string& openId)
+{
+    // Without an open id there is no one to log in: the platform's failure, nothing sent.
+    if (openId.empty()) {
+        QMHandle::showAlertViewWith(weChat ? "微信授权登陆失败" : "QQ授权登陆失败");
+        return;
+    }
+    loadingView()->startAnimating();
+    view()->setUserInteractionEnabled(false);
+    const nlohmann::json params = {{"oauth_type", weChat ? "weixin" : "qq"},
+                                   {"oauth_open_id", QMEncipherText(openId, kAESPassPhrase())},
+                                   {"channel", std::string(kAppChannel)},
+                                   {"uuid", QMUUIDCenter::uuid()}};
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    auto answered = std::make_shared<bool>(false);
+    m_platformRequest = TJRequestManager::manager()->signalPOSTWithMatchString(kOAuthPath, params).subscribeNext(
+        [weak, answered](const nlohmann::json& data) {
+            *answered = true;
+            auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
+            if (!self) return;
+            self->platformRequestEnded();
+            self->accountHadChangedWithData(data);
+        },
+        [weak](const sig::Error&) {
+            auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
+            if (!self) return;
+            self->platformRequestEnded();
+            QMHandle::showAlertViewWith(kLoginFailedToast);
+        },
+        [weak, answered] {
+            // A refused login ends without a value (the client showed its tip): the
+            // form comes back.
+            if (*answered) return;
+            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
+                self->platformRequestEnded();
+        });
+}
+
+void QMChangeAccountViewController::platformRequestEnded()
+{
+    loadingView()->stopAnimating();
+    view()->setUserInteractionEnabled(true);
+}
+
+void QMChangeAccountViewController::accountHadChangedWithData(const nlohmann::json& data)
+{
+    // An answer without a reader record (a failure code passed on as data) wipes nothing.
+    if (!QMAccountChange::changeAccountWithData(data)) {
+        QMHandle::showAlertViewWith(kLoginFailedToast);
+        return;
+    }
+    auto& center = ns::NotificationCenter::defaultCenter();
+    if (m_isLogin) {
+        center.post(std::string(kUserCodeNotification));
+        center.post(std::string(kUsersDidLoginedNotification));
+        QMAccountChange::presentRootControllerOver(shared_from_this());
+        return;
+    }
+    center.post(std::string(kAccountHaveChangedNotification));
+    center.post(std::string(kUserCodeNotification));
+    center.post(std::string(kRefreshBookshelfNotification));
+    if (auto nav = navigationController()) nav->popViewController(ui::Animated::Yes);
+}
+
+void QMChangeAccountViewController::forgetPasswd()
+{
+    TJEventAnalytics::tj_event("login_forget");
+    auto nav = navigationController();
+    if (!nav) return;
+    auto bind = QMBindViewController::create();
+    bind->setVcType(QMBindViewController::kForgetPassword);
+    // A reset on the first-run road ends with the five-tab frame, as a login there does.
+    bind->setPresentsRootAfterReset(m_isLogin);
+    nav->pushViewController(bind, ui::Animated::Yes);
 }

@@ -82,8 +82,8 @@ TEST_F(QMPostingGateTest, AnUnboundReaderIsOfferedTheBindScreen)
     ASSERT_TRUE(bind);
     EXPECT_EQ(bind->vcType(), QMBindViewController::kBindPhone);
     EXPECT_TRUE(driver->expectText("绑定手机号"));
-    EXPECT_EQ(bind->accountTextFiled()->placeholder(), "请输入手机号");
-    EXPECT_EQ(bind->codeTextField()->placeholder(), "请输入验证码");
+    EXPECT_EQ(bind->hintOf(bind->accountTextFiled())->text(), "请输入手机号");
+    EXPECT_EQ(bind->hintOf(bind->codeTextField())->text(), "请输入验证码");
     expectScreenshot("bind-phone");
 }
 

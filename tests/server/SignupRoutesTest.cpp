@@ -12,7 +12,7 @@ namespace {
 using server::Envelope;
 
 constexpr const char* kPhone = "13800138000";
-constexpr const char* kEmail = "reader@folvane.example";
+constexpr const char* kEmail = "reader@example.com";
 constexpr const char* kPassword = "reader123";
 constexpr const char* kCode = "123456";
 constexpr const char* kPassPhrase = "0123456789abcdef0123456789abcdef";
@@ -110,7 +110,7 @@ TEST_F(SignupRoutesTest, ThePhoneChangesOnlyWithTheLoginPassword)
 
 TEST_F(SignupRoutesTest, APasswordResetLogsIntoTheAccountWithTheNewPassword)
 {
-    EXPECT_EQ(call("signup/send_verify_code", {{"email", "nobody@folvane.example"}, {"verify_type", "2"}}).tip, "该账号不存在");
+    EXPECT_EQ(call("signup/send_verify_code", {{"email", "nobody@example.com"}, {"verify_type", "2"}}).tip, "该账号不存在");
     sendCode({{"email", kEmail}, {"verify_type", "2"}});
     const Envelope reset = call("signup/modify_passwd", {{"email", kEmail}, {"ver_code", kCode}, {"passwd", "newpass9"}});
     ASSERT_EQ(reset.code, kResultCodeSuccess) << reset.tip;

@@ -1,0 +1,69 @@
+#include "account/QMAccountChange.h"
+
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/dal/QMMessageDAL.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/FileManager.h"
+#include "library/TJDownloadManager.h"
+#include "library/TJDownloadOperation.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/signal/Scheduler.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+
+void QMAccountChange::wipeLocalData()
+{
+    // Downloads first: cancelled, not only suspended, and the chapter stores and
+    // catalogue merges already running are let finish, so none of them writes the old
+    // reader's rows or files after the wipe.
+    TJDownloadManager::shareInstance()->removeAllData();
+    TJDownloadOperation::waitForStoresUnderWay();
+    sig::Scheduler::drainBackground();
+
+    QMUserBaseDAL::deleteTable();
+    QMBookShelfDAL::deleteTable();
+    QMBookDAL::deleteTable();
+    QMDivisionDAL::deleteTable();
+    QMChapterDAL::deleteTable();
+    QMBookMarkDAL::deleteTable();
+    QMMessageDAL::deleteTable();
+
+    FileManager::deleteAllBook();
+    (void)ArchiveManager::deleteAllCache();
+
+    auto& defaults = ns::UserDefaults::standard();
+    const auto all = defaults.dictionaryRepresentation();
+    if (all.is_object()) {
+        for (const auto& [key, value] : all.items()) {
+            defaults.removeObjectForKey(key);
+            (void)defaults.synchronize();
+        }
+    }
+}
+
+bool QMAccountChange::changeAccountWithData(const nlohmann::json& data)
+{
+    auto record = QMUserBase::loginRecordWithJSON(data);
+    if (!record) return false;
+    wipeLocalData();
+    auto reader = QMUserBase::shareInstance();
+    reader->setuserBaseWith(*record);
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+    return true;
+}
+
+void QMAccountChange::presentRootControllerOver(const std::shared_ptr<ui::ViewController>& controller)
+{
+    if (!controller) return;
+    auto board = ui::Storyboard::named("Main");
+    auto root = board ? board->instantiateViewControllerWithIdentifier("TJRootController") : nullptr;
+    if (!root) return;
+    root->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    controller->presentViewController(root, ui::Animated::Yes, {});
+}

@@ -1,0 +1,278 @@
+// The bind screen's four kinds against the fake book server: each kind's texts, rows and
+// account checks, the code request with its countdown on the manual clock, binding,
+// and the phone change answered with is_success 1 and 0.
+#include "account/QMBindViewController.h"
+#include "core/QMConfig.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "frame/kit/QMAlertView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/FakeBookServer.h"
+#include "tests/support/RecordingAppServices.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+class QMBindViewControllerTest : public test::KitScreenFixture {
+protected:
+    QMBindViewControllerTest()
+    {
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+        QMDataBase::resetShareInstance();
+        QMDataBase::shareInstance()->creatTable();
+        setReader("", "");
+        driver->setRequestWait(0.05);
+        userCodeObserver = ns::NotificationCenter::defaultCenter().addObserver("user_code", [this](const ns::Notification&) { ++userCodes; });
+    }
+    ~QMBindViewControllerTest() override
+    {
+        settleRequests();
+        ns::NotificationCenter::defaultCenter().removeObserver(userCodeObserver);
+        passTime(3);
+        QMAlertView::shareInstance()->removeFromSuperview();
+        window->setRootViewController(nullptr);
+        QMDataBase::resetShareInstance();
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        (void)QMConfig::load();
+    }
+
+    static void setReader(const std::string& phone, const std::string& email)
+    {
+        QMUserBase reader;
+        reader.account = "reader-1";
+        reader.login_token = "token-1";
+        reader.phone_num = phone;
+        reader.email = email;
+        QMUserBase::shareInstance()->setuserBaseWith(reader);
+        QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
+    }
+
+    std::shared_ptr<QMBindViewController> open(std::uint64_t vcType)
+    {
+        show(std::make_shared<ui::ViewController>());
+        auto bind = QMBindViewController::create();
+        bind->setVcType(vcType);
+        navigation->pushViewController(bind, ui::Animated::No);
+        runUntilIdle();
+        return bind;
+    }
+    void typeInto(const char* name, const std::string& text)
+    {
+        ASSERT_TRUE(driver->tapName(name));
+        ASSERT_TRUE(driver->type(text));
+    }
+    static bool rowShows(const std::shared_ptr<QMBindViewController>& bind, const std::shared_ptr<ui::TextField>& field)
+    {
+        return !bind->rowOf(field)->isHidden();
+    }
+
+    // A toast of the screen (on the window) or of the request client (recorded).
+    bool sawToast(const std::string& text, double seconds = 3)
+    {
+        return passTimeUntil(
+            [&] {
+                const auto recorded = app->toastMessages();
+                return std::find(recorded.begin(), recorded.end(), text) != recorded.end()
+                       || driver->expectText(text).ok;
+            },
+            seconds);
+    }
+
+    test::RecordingAppServicesScope app;
+    test::FakeBookServer server;
+    ns::ObserverToken userCodeObserver;
+    int userCodes = 0;
+};
+
+TEST_F(QMBindViewControllerTest, EachKindShowsItsTextsAndRows)
+{
+    struct Case {
+        std::uint64_t vcType;
+        std::string phone;
+        const char* title;
+        const char* hint;
+        const char* submit;
+        bool password, confirmation;
+        const char* passwordHint;
+    };
+    const std::vector<Case> cases = {
+        {0, "", "忘记密码", "请输入手机号或邮箱", "提交并登录", true, true, "请输入密码(6-15位，仅限数字字母)"},
+        {1, "", "绑定手机号", "请输入手机号", "确认绑定", true, true, "请输入密码(6-15位，仅限数字字母)"},
+        {1, "13800138000", "绑定手机号", "请输入手机号", "确认绑定", false, false, nullptr},
+        {2, "", "绑定邮箱", "请输入邮箱", "确认绑定", true, true, "请输入密码(6-15位，仅限数字字母)"},
+        {3, "13800138000", "更换手机号", "请输入新手机号", "确认更换", true, false, "请输入登陆密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.phone);
+        setReader(c.phone, "");
+        auto bind = open(c.vcType);
+        for (const char* text : {c.title, c.hint, c.submit, "请输入验证码"}) EXPECT_TRUE(driver->expectText(text)) << text;
+        EXPECT_EQ(rowShows(bind, bind->passwdTextField()), c.password);
+        EXPECT_EQ(rowShows(bind, bind->passwdOKTextField()), c.confirmation);
+        if (c.passwordHint) {
+            EXPECT_TRUE(driver->expectText(c.passwordHint));
+        }
+        EXPECT_TRUE(bind->passwdTextField()->secureTextEntry);
+        EXPECT_TRUE(bind->passwdOKTextField()->secureTextEntry);
+        // The submit row moves up by the rows hidden above it.
+        const int hidden = !c.password + !c.confirmation;
+        EXPECT_DOUBLE_EQ(bind->confirmBtn()->frame().origin.y, 10 + 4 * 48 + 30 - hidden * 48.0);
+        EXPECT_TRUE(bind->accountImageView() && bind->accountImageView()->image());
+    }
+}
+
+TEST_F(QMBindViewControllerTest, TheAccountIsCheckedForItsKindBeforeACodeIsAskedFor)
+{
+    struct Case {
+        std::uint64_t vcType;
+        std::string account, toast;
+    };
+    const std::vector<Case> cases = {
+        {0, "", "输入账户不能为空"},
+        {0, "12345", "手机号或邮箱格式不正确"},
+        {1, "reader@example.com", "手机号格式不正确"},
+        {3, "1380013800", "手机号格式不正确"},
+        {2, "13800138000", "邮箱格式不正确"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast + " " + c.account);
+        auto bind = open(c.vcType);
+        if (!c.account.empty()) typeInto("bind_account", c.account);
+        ASSERT_TRUE(driver->tapName("bind_code_button"));
+        EXPECT_TRUE(driver->expectText(c.toast));
+        EXPECT_TRUE(bind->codeBtn()->isUserInteractionEnabled()) << "the button takes touches again";
+        passTime(3);
+    }
+    EXPECT_EQ(server.requestCount("signup/send_verify_code"), 0u);
+}
+
+TEST_F(QMBindViewControllerTest, TheCodeButtonCountsDownBySecondsThenOffersToResend)
+{
+    server.route("signup/send_verify_code", FakeAnswer::success());
+    auto bind = open(1);
+    typeInto("bind_account", "13911112222");
+    ASSERT_TRUE(driver->tapName("bind_code_button"));
+    ASSERT_TRUE(passTimeUntil([&] { return bind->countdownRuns(); }, 2));
+    const auto request = server.lastRequestTo("signup/send_verify_code");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("phone_num"), "13911112222");
+    EXPECT_EQ(request->field("account"), "reader-1");
+    EXPECT_EQ(request->field("verify_type"), "1");
+    EXPECT_FALSE(request->hasField("login_token"));
+
+    EXPECT_EQ(bind->codeBtn()->currentTitle(), "60s");
+    EXPECT_FALSE(bind->codeBtn()->isUserInteractionEnabled());
+    std::vector<std::string> titles;
+    for (int second = 1; second <= 60; ++second) {
+        advance(1);
+        titles.push_back(bind->codeBtn()->currentTitle());
+    }
+    EXPECT_EQ(titles.front(), "59s");
+    EXPECT_EQ(titles[58], "1s");
+    EXPECT_EQ(titles.back(), "重发");
+    EXPECT_TRUE(bind->codeBtn()->isUserInteractionEnabled());
+    EXPECT_FALSE(bind->countdownRuns());
+    EXPECT_EQ(server.requestCount("signup/send_verify_code"), 1u);
+
+    // A failed request gives the button back at once.
+    server.route("signup/send_verify_code", FakeAnswer::failure("300010", "该手机号已被绑定"));
+    ASSERT_TRUE(driver->tapName("bind_code_button"));
+    EXPECT_TRUE(sawToast("该手机号已被绑定"));
+    EXPECT_TRUE(bind->codeBtn()->isUserInteractionEnabled());
+    EXPECT_EQ(bind->codeBtn()->currentTitle(), "重发");
+}
+
+TEST_F(QMBindViewControllerTest, SubmitChecksEachFieldInTurn)
+{
+    struct Case {
+        std::uint64_t vcType;
+        std::string code, password, confirmation, toast;
+    };
+    const std::vector<Case> cases = {
+        {1, "", "abc123", "abc123", "请输入验证码"},
+        {1, "123456", "", "", "请输入密码"},
+        {1, "123456", "abc123", "", "请确认密码"},
+        {1, "123456", "abc123", "abc124", "两次输入的密码不一致"},
+    };
+    server.route("signup/check_bind", FakeAnswer::success());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast);
+        open(c.vcType);
+        typeInto("bind_account", "13911112222");
+        if (!c.code.empty()) typeInto("bind_code", c.code);
+        if (!c.password.empty()) typeInto("bind_password", c.password);
+        if (!c.confirmation.empty()) typeInto("bind_password_ok", c.confirmation);
+        ASSERT_TRUE(driver->tapName("bind_confirm"));
+        EXPECT_TRUE(driver->expectText(c.toast));
+        passTime(3);
+    }
+    EXPECT_EQ(server.requestCount("signup/check_bind"), 0u);
+}
+
+TEST_F(QMBindViewControllerTest, BindingStoresTheAnswerAndPops)
+{
+    // A reader who has an e-mail address binds a phone without a password.
+    setReader("", "reader@example.com");
+    server.route("signup/check_bind",
+                 FakeAnswer::success({{"reader_info", {{"account", "reader-1"}, {"phone_num", "13911112222"}, {"email", "reader@example.com"}}}}));
+    auto bind = open(1);
+    typeInto("bind_account", "13911112222");
+    typeInto("bind_code", "123456");
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(driver->expectText("绑定成功", 3));
+    ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() != bind; }));
+    const auto request = server.lastRequestTo("signup/check_bind");
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(request->hasField("passwd"));
+    EXPECT_EQ(request->field("login_token"), "token-1");
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13911112222");
+    EXPECT_EQ(QMUserBase::shareInstance()->account, "reader-1");
+    EXPECT_EQ(userCodes, 1);
+}
+
+TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSaysSo)
+{
+    setReader("13800138000", "");
+    struct Case {
+        json isSuccess;
+        const char* toast;
+        bool changed;
+    };
+    for (const auto& c : {Case{"0", "更换失败", false}, Case{1, "更换成功", true}}) {
+        SCOPED_TRACE(c.toast);
+        server.route("signup/change_bind_phone_num", FakeAnswer::success({{"is_success", c.isSuccess}}));
+        auto bind = open(3);
+        typeInto("bind_account", "13977778888");
+        typeInto("bind_code", "123456");
+        typeInto("bind_password", "reader123"); // no confirmation needed
+        ASSERT_TRUE(driver->tapName("bind_confirm"));
+        EXPECT_TRUE(driver->expectText(c.toast, 3));
+        passTime(1);
+        EXPECT_EQ(navigation->topViewController() == bind, !c.changed);
+        EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, c.changed ? "13977778888" : "13800138000");
+        EXPECT_EQ(server.lastRequestTo("signup/change_bind_phone_num")->field("passwd"), "reader123");
+        passTime(3);
+    }
+}
+
+TEST_F(QMBindViewControllerTest, AFieldsHintShowsExactlyWhileItIsEmpty)
+{
+    auto bind = open(0);
+    const auto hint = bind->hintOf(bind->codeTextField());
+    ASSERT_TRUE(hint);
+    EXPECT_FALSE(hint->isHidden());
+    typeInto("bind_code", "12");
+    EXPECT_TRUE(hint->isHidden());
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_TRUE(hint->isHidden());
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_FALSE(hint->isHidden()) << "deleting the last character shows the hint again";
+}
+
+} // namespace
