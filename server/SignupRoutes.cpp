@@ -36,7 +36,7 @@ struct DemoAccount {
 
 // Password "reader123".
 constexpr DemoAccount kDemoAccounts[] = {
-    {"13800138000", "reader@folvane.example", "青芒书友", "2", "f7a1c2e9b4d83a6c",
+    {"13800138000", "reader@example.com", "青芒书友", "2", "f7a1c2e9b4d83a6c",
      "4b0b6efa30c78d2ab293fd8e604e88a92bcfde3b58f04bc8df97470a54abcbb5"},
 };
 
