@@ -10,8 +10,7 @@ inline constexpr std::string_view kUserCodeNotification = "user_code";
 // delegate fetches the public metadata again.
 inline constexpr std::string_view kUsersDidLoginedNotification = "kUsersDidLogined";
 // The reader record is to be fetched again (a change of account, a password reset, a
-// claimed task bonus): the personal
-// centre reads it again.
+// claimed task bonus): the personal centre reads it again.
 inline constexpr std::string_view kAccountHaveChangedNotification = "account_have_changed";
 // The shelf drops all its data and loads it again (after a change of account).
 inline constexpr std::string_view kRefreshBookshelfNotification = "refresh_bookshelf";
