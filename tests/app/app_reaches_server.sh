@@ -36,8 +36,10 @@ for shot in $(awk '$1 == "shot" { print $2 }' "$tour"); do
   grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
 done
 # PNG signature and the phone's 750 x 1334 pixels in the header.
-[ "$(head -c 8 "$work/shots/04-shelf-tab.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "04-shelf-tab.png is no PNG"; exit 1; }
-[ "$(od -An -tu1 -j16 -N8 "$work/shots/04-shelf-tab.png" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "04-shelf-tab.png is not 750 x 1334"; exit 1; }
+# The shelf tab's shot, whatever its number in the tour.
+shelf=$(ls "$work"/shots/*-shelf-tab.png | head -n 1)
+[ "$(head -c 8 "$shelf" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "the shelf tab shot is no PNG"; exit 1; }
+[ "$(od -An -tu1 -j16 -N8 "$shelf" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "the shelf tab shot is not 750 x 1334"; exit 1; }
 
 # The launch never waits for the server. A listener that accepts and never answers:
 # a launch without a stored reader sends nothing at all; with the tour's reader the
