@@ -7,6 +7,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/KeyboardFit.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
@@ -279,19 +280,7 @@ void QMBindViewController::viewWillDisappear(bool animated)
 
 void QMBindViewController::keyboardFrameChange(const ns::Notification& notification)
 {
-    if (!m_bottomScrollView) return;
-    const auto& info = notification.userInfo;
-    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
-                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
-                             : ui::Rect{};
-    const double w = screenWidth(), h = screenHeight();
-    double height = h - kBarsHeight;
-    if (!end.isEmpty() && end.origin.y < h) height -= end.size.height;
-    ui::Rect frame = m_bottomScrollView->frame();
-    frame.size.height = std::max(0.0, height);
-    auto scroll = m_bottomScrollView;
-    ui::View::animate(ui::Keyboard::kAnimationDuration, [scroll, frame] { scroll->setFrame(frame); });
-    m_bottomScrollView->setContentSize({w, h - kBarsHeight});
+    fitScrollViewAboveKeyboard(notification, m_bottomScrollView, kBarsHeight);
 }
 
 nlohmann::json QMBindViewController::addressParameters(const std::string& account) const

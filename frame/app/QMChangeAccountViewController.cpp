@@ -12,6 +12,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/KeyboardFit.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
@@ -153,20 +154,7 @@ void QMChangeAccountViewController::viewWillDisappear(bool animated)
 
 void QMChangeAccountViewController::keyboardFrameChange(const ns::Notification& notification)
 {
-    if (!m_scrollView) return;
-    const auto& info = notification.userInfo;
-    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
-                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
-                             : ui::Rect{};
-    const double w = screenWidth(), h = screenHeight();
-    double height = h - kBarsHeight;
-    // A keyboard whose end frame does not start at the bottom of the screen covers the form.
-    if (!end.isEmpty() && end.origin.y < h) height -= end.size.height;
-    ui::Rect frame = m_scrollView->frame();
-    frame.size.height = std::max(0.0, height);
-    auto scroll = m_scrollView;
-    ui::View::animate(ui::Keyboard::kAnimationDuration, [scroll, frame] { scroll->setFrame(frame); });
-    m_scrollView->setContentSize({w, h - kBarsHeight});
+    fitScrollViewAboveKeyboard(notification, m_scrollView, kBarsHeight);
 }
 
 void QMChangeAccountViewController::loginBtnClicked()
