@@ -345,18 +345,20 @@ TEST_F(ReaderBulletCommentsTest, AListForAnotherChapterIsIgnoredAndTheNextChapte
     EXPECT_EQ(engine->dataArray().size(), kListSize);
 
     // The same chapter again changes nothing; the next chapter stops the engine and
-    // plays that chapter's list (held already, and empty: nothing flies).
+    // plays that chapter's list (empty: nothing flies). The reader really moves there:
+    // announced while chapter 1 is still shown, the next redraw of its page would
+    // rightly announce chapter 1 again.
     auto first = QMChapterDAL::getChapterWithBookId(kBookId, chapterId(1));
-    auto second = QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2));
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first);
     driver->wait(0.5);
     ASSERT_TRUE(tick());
     ASSERT_EQ(engine->state(), DanmuManager::Running);
     reader->didMoveToReadChapter(first);
     EXPECT_EQ(engine->state(), DanmuManager::Running);
-    reader->didMoveToReadChapter(second);
-    EXPECT_EQ(engine->currentChapterId, chapterId(2));
-    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().empty(); }, 10));
+    reader->setterManagerClickCatalogue(*reader->setterManager(), 2);
+    ASSERT_TRUE(driver->waitUntil(
+        [&] { return engine->currentChapterId == chapterId(2) && engine->dataArray().empty(); }, 10))
+        << engine->currentChapterId << " " << engine->dataArray().size();
     EXPECT_NE(engine->state(), DanmuManager::Running);
 }
 
