@@ -9,6 +9,7 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using test::FakeAnswer;
@@ -136,7 +137,10 @@ TEST_F(SearchResultScreenTest, ANewKeywordEmptiesEveryTabAndOlderAnswersAreDropp
     // The late answer for "诗春" arrives and is dropped: the list matches the bar.
     driver->wait(4);
     EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, "诗春江0");
-    EXPECT_EQ(asked("key"), (std::vector<std::string>{"诗", "诗", "诗春", "诗春江"}));
+    // Sent one after the other, the last two may reach the server in either order.
+    auto keys = asked("key");
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"诗", "诗", "诗春", "诗春江"}));
     EXPECT_TRUE(QMSearchDAL::getAllKeyWithType(2).empty()) << "typing stores nothing";
 
     // Spaces only change nothing; the search key stores the keyword and hides the keyboard.

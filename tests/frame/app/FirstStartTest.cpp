@@ -155,15 +155,18 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
 TEST_F(FirstStartTest, AKnownDeviceLogsInSilentlyAndARefusalLeavesTheGuide)
 {
     const std::string uuid = QMUUIDCenter::getUUID();
-    server.routeSequence("signup/auto_login", {FakeAnswer::failure("100500", "服务器忙"),
-                                               FakeAnswer::success(readerAnswer("dev_2", "tok_2"))});
+    // The refusal is held until the clock moves on, so the login is still running when
+    // the touches are looked at.
+    server.routeSequence("signup/auto_login",
+                         {FakeAnswer::failure("100500", "服务器忙").withDelay(std::chrono::seconds(5)),
+                          FakeAnswer::success(readerAnswer("dev_2", "tok_2"))});
     auto guide = showGuide(false);
     bool profileAsked = false;
     guide->personalInfoFetcher = [&] { profileAsked = true; };
 
     swipeToPage(*guide, 3);
     EXPECT_FALSE(guide->view()->isUserInteractionEnabled()) << "touches are off while the login runs";
-    ASSERT_TRUE(runUntil([&] { return guide->view()->isUserInteractionEnabled(); }, 10));
+    ASSERT_TRUE(passTimeUntil([&] { return guide->view()->isUserInteractionEnabled(); }, 10));
     EXPECT_EQ(window->rootViewController(), guide) << "a failed login leaves the guide on its last picture";
 
     // Swiping again on the last picture runs the login again.
