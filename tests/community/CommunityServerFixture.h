@@ -59,8 +59,10 @@ protected:
     // Types `text` into the shown composer and sends it.
     void writeInComposer(const std::string& text)
     {
+        SCOPED_TRACE(text);
         advance(0.5);
-        ASSERT_TRUE(driver->type(text));
+        const auto typed = driver->type(text);
+        ASSERT_TRUE(typed) << typed.message;
         ASSERT_TRUE(driver->tapName("General_OK"));
         advance(0.5);
     }

@@ -274,11 +274,14 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     advance(3);
 
     // The comment's own reply button answers the comment's author; "查看更多回复" opens
-    // the reply list with the very comment.
+    // the reply list with the very comment. Answers still on their way would reload the
+    // rows under the finger.
+    ASSERT_TRUE(settleRequests());
     screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, 2}, ui::TableViewScrollPosition::Top, false);
     window->layoutIfNeeded();
     ASSERT_TRUE(commentRow(2));
-    ASSERT_TRUE(driver->tapView(commentRow(2)->personalView()->replyBtn()));
+    const auto tapped = driver->tapView(commentRow(2)->personalView()->replyBtn());
+    ASSERT_TRUE(tapped) << tapped.message;
     writeInComposer("回复评论");
     ASSERT_TRUE(runUntil([&] { return screen->comments()[2]->replyArray.size() == 3; }));
     EXPECT_EQ(server.lastRequestTo(paths().reply)->field("old_reader_id"), "cm1");
