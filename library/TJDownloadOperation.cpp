@@ -113,8 +113,12 @@ void TJDownloadOperation::store(const json& data)
 {
     // NOTE: cancelling never waits for this: a store that has begun writes its file
     // and its row (each whole on its own), and only its report is dropped.
-    if (isDownloadCancelled()) return;
+    // Counted before the cancel is looked at: a waitForStoresUnderWay() after a cancel
+    // either sees this store and waits for it, or this store sees the cancel. The other
+    // order let a store pass the check, stay uncounted for a moment and write its file
+    // after a change of account had wiped the chapter files.
     StoreScope scope;
+    if (isDownloadCancelled()) return;
     const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
     // NOTE: an answer without the chapter would otherwise write an empty row.
     if (!info || !info->is_object()) {

@@ -1,7 +1,8 @@
 // The change of account's wipe: what goes (the previous reader's tables, chapter files,
 // archives and user defaults) and what stays (the plist store, the JSON caches, the
-// search keys, the device identifier), a failing step not stopping the rest, and an
-// answer without a reader record changing nothing.
+// search keys, the device identifier), a failing step not stopping the rest, an answer
+// without a reader record changing nothing, and a whole-book download running at the
+// change writing nothing of the previous reader afterwards.
 #include "account/QMAccountChange.h"
 #include "core/TJUserDefaults.h"
 #include "core/app/QMUUIDCenter.h"
@@ -14,11 +15,17 @@
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
+#include "core/store/QMCommonManager.h"
 #include "core/store/TJCache.h"
+#include "core/store/TJChapterFile.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/library/data/LibraryDataTest.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 using nlohmann::json;
 
@@ -120,6 +127,88 @@ TEST_F(QMAccountChangeTest, AnAnswerWithoutAReaderRecordChangesNothing)
         EXPECT_TRUE(ns::UserDefaults::standard().stringForKey("font_size"));
         EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, "old");
     }
+}
+
+// A whole-book download of the previous reader, against a fake server.
+class QMAccountChangeDownloadTest : public librarytest::LibraryDataTest {
+protected:
+    QMAccountChangeDownloadTest() { book.install(server); }
+    ~QMAccountChangeDownloadTest() override
+    {
+        TJDownloadOperation::waitForStoresUnderWay();
+        TJDownloadOperation::setStoreHook({});
+    }
+
+    // Nothing of the book is stored: no catalogue rows, no chapter file, no mark.
+    void expectNothingOfTheBook()
+    {
+        EXPECT_TRUE(chapterRows("202").empty());
+        EXPECT_TRUE(divisionRows("202").empty());
+        for (const auto& volume : book.volumes())
+            for (const auto& chapter : volume.chapters) EXPECT_FALSE(TJChapterFile::exists("202", chapter.id)) << chapter.id;
+        EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+        const auto stored = QMUserBaseDAL::queryAllCoreModels();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0]->account, "new");
+    }
+
+    librarytest::FakeCatalogue book{"202", 2, 3};
+};
+
+TEST_F(QMAccountChangeDownloadTest, ARequestUnderWayAtTheChangeStoresNothingWhenItsAnswerComes)
+{
+    // The download stands at each of its requests in turn: the catalogue's volumes, a
+    // volume's chapters, a chapter's text.
+    for (const char* path : {"book/get_division_list", "chapter/get_updated_chapter_by_division_id",
+                             "chapter/get_chapter_info"}) {
+        SCOPED_TRACE(path);
+        server.route(path, [this, path](const test::FakeRequest& request) {
+            return book.answer(path, request).withDelay(std::chrono::milliseconds(1000));
+        });
+        TJDownloadManager::shareInstance()->addBookToDownloadQueue("202");
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(path) > 0; }));
+        const size_t asked = server.requestCount();
+
+        ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("new")));
+        EXPECT_TRUE(TJDownloadManager::shareInstance()->loadingDict().empty());
+        // The held answer comes; nothing is stored of it and nothing more is asked.
+        passTime(2);
+        expectNothingOfTheBook();
+        EXPECT_EQ(server.requestCount(), asked);
+
+        book.install(server);
+        server.clearRequests();
+    }
+}
+
+TEST_F(QMAccountChangeDownloadTest, AChapterWriteUnderWayFinishesBeforeTheWipe)
+{
+    // The first chapter's store stops after its file until the change of account begins.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false, released = false;
+    TJDownloadOperation::setStoreHook([&](const QMEveryChapter&, bool rowWritten) {
+        if (rowWritten) return;
+        std::unique_lock lock(mutex);
+        if (stopped) return;
+        stopped = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    TJDownloadManager::shareInstance()->addBookToDownloadQueue("202");
+    ASSERT_TRUE(runUntil([&] {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }));
+    ASSERT_TRUE(TJChapterFile::exists("202", "202c1"));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("new")));
+    passTime(1);
+    expectNothingOfTheBook();
 }
 
 } // namespace
