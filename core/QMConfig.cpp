@@ -21,6 +21,8 @@ struct Settings {
     std::string serverURL;
     std::string passPhrase;
     std::size_t maxAnswerBytes = QMConfig::kDefaultMaxAnswerBytes;
+    double requestTimeoutSeconds = QMConfig::kDefaultRequestTimeoutSeconds;
+    double signalRequestTimeoutSeconds = QMConfig::kDefaultSignalRequestTimeoutSeconds;
     std::string appStoreItemID = std::string(QMConfig::kDefaultAppStoreItemID);
     std::string weChatTokenURL = std::string(QMConfig::kDefaultWeChatTokenURL);
 };
@@ -61,6 +63,8 @@ struct FileSettings {
     std::optional<Candidate> serverURL;
     std::optional<Candidate> passPhrase;
     std::optional<Candidate> maxAnswerBytes;
+    std::optional<Candidate> requestTimeoutSeconds;
+    std::optional<Candidate> signalRequestTimeoutSeconds;
     std::optional<Candidate> appStoreItemID;
     std::optional<Candidate> weChatTokenURL;
     // What the file says of the QQ, WeChat and Weibo stand-ins, in its order.
@@ -102,13 +106,15 @@ FileSettings readConfigFile()
         std::optional<Candidate>* slot = key == "server_url"         ? &result.serverURL
                                          : key == "pass_phrase"      ? &result.passPhrase
                                          : key == "max_answer_bytes" ? &result.maxAnswerBytes
+                                         : key == "request_timeout_seconds" ? &result.requestTimeoutSeconds
+                                         : key == "signal_request_timeout_seconds" ? &result.signalRequestTimeoutSeconds
                                          : key == "app_store_item_id" ? &result.appStoreItemID
                                          : key == "wechat_token_url" ? &result.weChatTokenURL
                                                                      : nullptr;
         if (!slot) {
             result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
-                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, app_store_item_id,"
-                             " wechat_token_url and the kits' settings)";
+                           + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, request_timeout_seconds,"
+                             " signal_request_timeout_seconds, app_store_item_id, wechat_token_url and the kits' settings)";
             return result;
         }
         if (value.empty())
@@ -117,6 +123,23 @@ FileSettings readConfigFile()
             *slot = Candidate{value, source};
     }
     return result;
+}
+
+// A time-out in seconds from the environment variable `variable`, else from the file:
+// a positive number (fractions allowed), at most a day.
+std::optional<std::string> readTimeout(const char* variable, const std::optional<Candidate>& fromFile, double& seconds)
+{
+    std::optional<Candidate> setting = fromEnvironment(variable);
+    if (!setting) setting = fromFile;
+    if (!setting) return std::nullopt;
+    const std::string& text = setting->value;
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !(parsed > 0) || parsed > 86400)
+        return "QMConfig: the time-out from " + setting->source + " must be a positive number of seconds up to a day: \""
+               + text + "\"";
+    seconds = parsed;
+    return std::nullopt;
 }
 
 // Every source, in the order of precedence. The kits' settings of the file go to
@@ -154,6 +177,14 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
         maxAnswerBytes = parsed;
     }
 
+    double requestTimeout = QMConfig::kDefaultRequestTimeoutSeconds;
+    if (auto refused = readTimeout("FOLVANE_REQUEST_TIMEOUT_SECONDS", file.requestTimeoutSeconds, requestTimeout))
+        return {false, *refused};
+    double signalRequestTimeout = QMConfig::kDefaultSignalRequestTimeoutSeconds;
+    if (auto refused =
+            readTimeout("FOLVANE_SIGNAL_REQUEST_TIMEOUT_SECONDS", file.signalRequestTimeoutSeconds, signalRequestTimeout))
+        return {false, *refused};
+
     Candidate item{std::string(QMConfig::kDefaultAppStoreItemID), "the built-in default"};
     if (auto env = fromEnvironment("FOLVANE_APP_STORE_ITEM_ID"))
         item = *env;
@@ -178,7 +209,8 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
         return {false, "QMConfig: the WeChat token address from " + token.source + " must be an http:// or https:// "
                            "address with a host and no query or fragment: \"" + token.value + "\""};
 
-    out = {std::move(*url), std::move(pass.value), maxAnswerBytes, std::move(item.value), std::move(*tokenURL)};
+    out = {std::move(*url),        std::move(pass.value), maxAnswerBytes, requestTimeout, signalRequestTimeout,
+           std::move(item.value), std::move(*tokenURL)};
     if (kitSettings) *kitSettings = std::move(file.kits);
     return {};
 }
@@ -212,6 +244,16 @@ const std::string& kAESPassPhrase()
 std::size_t kMaxAnswerBytes()
 {
     return current().maxAnswerBytes;
+}
+
+double kRequestTimeoutSeconds()
+{
+    return current().requestTimeoutSeconds;
+}
+
+double kSignalRequestTimeoutSeconds()
+{
+    return current().signalRequestTimeoutSeconds;
 }
 
 const std::string& kAppStoreItemID()

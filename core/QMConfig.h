@@ -1,12 +1,14 @@
 #pragma once
 // The app's settings: the book server's base address, the pass phrase shared with it,
-// the store item number of the app's listing
-// and the most bytes one answer of it may have. Each is a build-time default that a
+// the store item number of the app's listing,
+// the most bytes one answer of it may have and how long a request of it may take. Each is a build-time default that a
 // setting replaces; the first that is set wins: the command line (--server URL; the
 // pass phrase is never taken from a command line, where other users could read it),
-// the environment (FOLVANE_SERVER_URL, FOLVANE_PASS_PHRASE, FOLVANE_MAX_ANSWER_BYTES),
-// the file "folvane.conf" in the data root ("key = value" lines with the keys
-// server_url, pass_phrase and max_answer_bytes; blank lines and lines starting with
+// the environment (FOLVANE_SERVER_URL, FOLVANE_PASS_PHRASE, FOLVANE_MAX_ANSWER_BYTES,
+// FOLVANE_REQUEST_TIMEOUT_SECONDS, FOLVANE_SIGNAL_REQUEST_TIMEOUT_SECONDS), the file
+// "folvane.conf" in the data root ("key = value" lines with the keys server_url,
+// pass_phrase, max_answer_bytes, request_timeout_seconds and
+// signal_request_timeout_seconds, among others; blank lines and lines starting with
 // "#" are skipped), then the built-in value. An empty value counts as not set.
 // The pass phrase is a secret: no message of this class ever holds it.
 // Load at start-up, before other threads run; afterwards the settings are only read
@@ -27,6 +29,12 @@ const std::string& kAESPassPhrase();
 // as a transport failure, so that a damaged or hostile answer can neither fill the
 // memory nor reach the stores. Well above the largest real answer.
 std::size_t kMaxAnswerBytes();
+// How long a request of the callback client (QMWebInstance) may take, in seconds, before
+// it ends as a transport failure ("request_timeout_seconds", 15 by default).
+double kRequestTimeoutSeconds();
+// The same for the signal client (TJRequestManager): the platform's default time-out
+// unless "signal_request_timeout_seconds" says otherwise.
+double kSignalRequestTimeoutSeconds();
 // The store's item number of this app's own listing (digits), which the rating page
 // opens: FOLVANE_APP_STORE_ITEM_ID, or "app_store_item_id" in the settings file.
 const std::string& kAppStoreItemID();
@@ -38,6 +46,8 @@ class QMConfig {
 public:
     static constexpr std::string_view kConfigFileName = "folvane.conf";
     static constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t(16) << 20;
+    static constexpr double kDefaultRequestTimeoutSeconds = 15;
+    static constexpr double kDefaultSignalRequestTimeoutSeconds = 60;
     static constexpr std::string_view kDefaultAppStoreItemID = "1032589126";
     // WeChat's published token endpoint.
     static constexpr std::string_view kDefaultWeChatTokenURL = "https://api.weixin.qq.com/sns/oauth2/access_token";

@@ -70,7 +70,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     request.url = QMRequestFormat::urlForPath(path);
     request.fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(dict));
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
-    request.timeoutInterval = kTimeoutInterval;
+    request.timeoutInterval = kRequestTimeoutSeconds();
     request.maxBodyBytes = kMaxAnswerBytes();
     const bool upload = fileBytes.has_value();
     // No login mends a login answered "expired": that answer starts no other.

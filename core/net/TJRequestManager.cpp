@@ -16,6 +16,9 @@
 
 using nlohmann::json;
 
+// Without the setting the signal client keeps the platform's default time-out.
+static_assert(QMConfig::kDefaultSignalRequestTimeoutSeconds == net::HTTPClient::kDefaultTimeoutInterval);
+
 namespace {
 
 // Runs `block` now on the main thread, else queues it there.
@@ -69,6 +72,7 @@ net::HTTPRequest TJRequestManager::postRequest(std::string_view path, const json
     request.fields = QMRequestFormat::formFields(QMRequestFormat::signalParameters(
         QMSafeString(reader->account), QMSafeString(reader->login_token), callerParameters));
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    request.timeoutInterval = kSignalRequestTimeoutSeconds();
     request.maxBodyBytes = kMaxAnswerBytes();
     return request;
 }
@@ -137,6 +141,7 @@ sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, co
     request.url = std::string(url);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
+    request.timeoutInterval = kSignalRequestTimeoutSeconds();
     request.maxBodyBytes = maxBodyBytes.value_or(kMaxAnswerBytes());
     return sig::Signal<TJURLResult>::create([client = m_sessionManager, request = std::move(request)](
                                                 const sig::Signal<TJURLResult>::SubscriberPtr& subscriber) {

@@ -18,6 +18,7 @@ constexpr const char* kPassVariable = "FOLVANE_PASS_PHRASE";
 constexpr const char* kLimitVariable = "FOLVANE_MAX_ANSWER_BYTES";
 constexpr const char* kItemVariable = "FOLVANE_APP_STORE_ITEM_ID";
 constexpr const char* kTokenVariable = "FOLVANE_WECHAT_TOKEN_URL";
+constexpr const char* kTimeoutVariables[] = {"FOLVANE_REQUEST_TIMEOUT_SECONDS", "FOLVANE_SIGNAL_REQUEST_TIMEOUT_SECONDS"};
 constexpr const char* kSecret = "S3cretPassPhraseThatMustNotLeak0";
 
 // A fresh data root and no setting in the environment; the environment and the
@@ -27,6 +28,11 @@ protected:
     QMConfigTest()
     {
         for (const char* name : {kServerVariable, kPassVariable, kLimitVariable, kItemVariable, kTokenVariable}) {
+            const char* value = std::getenv(name);
+            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            unsetenv(name);
+        }
+        for (const char* name : kTimeoutVariables) {
             const char* value = std::getenv(name);
             m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
             unsetenv(name);
@@ -149,6 +155,47 @@ TEST_F(QMConfigTest, AnswerLimitFromTheEnvironmentOrTheFile)
     std::filesystem::remove(configPath());
     ASSERT_TRUE(QMConfig::load());
     EXPECT_EQ(kMaxAnswerBytes(), QMConfig::kDefaultMaxAnswerBytes);
+}
+
+TEST_F(QMConfigTest, RequestTimeOutsFromTheEnvironmentOrTheFile)
+{
+    struct Setting {
+        const char* key;
+        const char* variable;
+        double (*value)();
+        double builtIn;
+    };
+    for (const Setting& setting :
+         {Setting{"request_timeout_seconds", "FOLVANE_REQUEST_TIMEOUT_SECONDS", &kRequestTimeoutSeconds, 15},
+          Setting{"signal_request_timeout_seconds", "FOLVANE_SIGNAL_REQUEST_TIMEOUT_SECONDS", &kSignalRequestTimeoutSeconds,
+                  60}}) {
+        SCOPED_TRACE(setting.key);
+        ASSERT_TRUE(QMConfig::load());
+        EXPECT_EQ(setting.value(), setting.builtIn);
+        writeConfig(std::string(setting.key) + " = 2.5\n");
+        ASSERT_TRUE(QMConfig::load());
+        EXPECT_EQ(setting.value(), 2.5);
+        setenv(setting.variable, "4", 1);
+        ASSERT_TRUE(QMConfig::load());
+        EXPECT_EQ(setting.value(), 4) << "the environment comes before the file";
+        for (const char* bad : {"0", "-1", "1s", "nan", "inf", "86401", ""}) {
+            setenv(setting.variable, bad, 1);
+            const auto result = QMConfig::load();
+            if (*bad == 0) {
+                // An empty value counts as not set: the file's.
+                EXPECT_TRUE(result);
+                EXPECT_EQ(setting.value(), 2.5);
+                continue;
+            }
+            EXPECT_FALSE(result) << bad;
+            EXPECT_NE(result.message.find(setting.variable), std::string::npos) << result.message;
+            EXPECT_EQ(setting.value(), 4) << "a refused setting changes nothing";
+        }
+        unsetenv(setting.variable);
+        std::filesystem::remove(configPath());
+        ASSERT_TRUE(QMConfig::load());
+        EXPECT_EQ(setting.value(), setting.builtIn);
+    }
 }
 
 TEST_F(QMConfigTest, StoreItemNumberFromTheEnvironmentOrTheFileDigitsOnly)

@@ -7,6 +7,8 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace test {
@@ -67,6 +69,23 @@ const std::vector<BadAnswer>& badAnswers()
          }},
         {"wrongContentType", [](const json& data) { return FakeAnswer::success(data).withContentType("image/png"); }},
     };
+    return kinds;
+}
+
+const BadAnswer& timeOutAnswer()
+{
+    static const BadAnswer kind = {"timeOut", [](const json& data) {
+                                       const double seconds = std::max(kRequestTimeoutSeconds(), kSignalRequestTimeoutSeconds());
+                                       return FakeAnswer::success(data).withSilence(
+                                           std::chrono::milliseconds(static_cast<long long>(seconds * 1000) + 1000));
+                                   }};
+    return kind;
+}
+
+std::vector<BadAnswer> badAnswersAndTimeOut()
+{
+    std::vector<BadAnswer> kinds = badAnswers();
+    kinds.push_back(timeOutAnswer());
     return kinds;
 }
 

@@ -21,9 +21,18 @@ struct BadAnswer {
 
 // Status 500, not enciphered, not JSON, a JSON array, no `code`, no `data`, wrong
 // types, a body over the answer limit (kMaxAnswerBytes() when the answer is made), a
-// truncated body, a content type the clients do not accept. (A time-out is not among
-// them: the clients' time-out runs on the real clock.)
+// truncated body, a content type the clients do not accept. (The time-out is apart:
+// the clients' time-out runs on the real clock, so each table has one row of it.)
 const std::vector<BadAnswer>& badAnswers();
+
+// No answer within the clients' time-out: the answer is held back on the real clock
+// until both clients' time-outs (when the answer is made) have passed. A table that
+// uses it sets the short time-outs below, so that its row takes about a second.
+const BadAnswer& timeOutAnswer();
+// The settings file's lines of those short time-outs.
+inline constexpr const char* kShortTimeOutSettings = "request_timeout_seconds = 1\nsignal_request_timeout_seconds = 1\n";
+// badAnswers() and the time-out.
+std::vector<BadAnswer> badAnswersAndTimeOut();
 // `kind` made from the data of a sound enciphered envelope answer (as a fake's own
 // responder gives it).
 FakeAnswer spoiled(const FakeAnswer& sound, const BadAnswer& kind);

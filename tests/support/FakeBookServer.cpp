@@ -79,6 +79,13 @@ FakeAnswer FakeAnswer::withDelay(std::chrono::milliseconds wait) const
     return copy;
 }
 
+FakeAnswer FakeAnswer::withSilence(std::chrono::milliseconds wait) const
+{
+    FakeAnswer copy = *this;
+    copy.silence = wait;
+    return copy;
+}
+
 FakeAnswer FakeAnswer::withContentType(std::string type) const
 {
     FakeAnswer copy = *this;
@@ -220,6 +227,10 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
         } else {
             m_changed.wait_for(lock, answer.delay, [this] { return m_stopping; });
         }
+    }
+    if (answer.silence.count() > 0) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, answer.silence, [this] { return m_stopping; });
     }
     if (answer.encipher) {
         answer.body = QMEncipherText(answer.body, m_passPhrase);

@@ -40,6 +40,11 @@ struct FakeAnswer {
     // the answer comes once the test has moved the clock that far on from the request's
     // arrival. Cut short when the server stops.
     std::chrono::milliseconds delay{0};
+    // Say nothing for this long on the real clock, then answer (cut short when the server
+    // stops): a client whose time-out is shorter gives up first, so the answer stands for
+    // one that never comes, while the fake's thread is held no longer than this. The
+    // clients' time-outs run on the real clock.
+    std::chrono::milliseconds silence{0};
 
     // The envelope {code, tip, data}, enciphered.
     static FakeAnswer envelope(std::string_view code, std::string_view tip,
@@ -57,6 +62,7 @@ struct FakeAnswer {
 
     FakeAnswer withStatus(int code) const;
     FakeAnswer withDelay(std::chrono::milliseconds wait) const;
+    FakeAnswer withSilence(std::chrono::milliseconds wait) const;
     FakeAnswer withContentType(std::string type) const;
 };
 

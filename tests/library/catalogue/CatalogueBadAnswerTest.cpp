@@ -1,7 +1,8 @@
 // The catalogue's rows of the bad-answer table: each kind of bad answer to the volume
 // list and to a volume's chapter list while the catalogue screen refreshes a stored
-// catalogue. The stored catalogue stays in view without a failed panel, and nothing
-// stored changes (but what the sound answers before the bad one bring).
+// catalogue, and no volume list within the time-out. The stored catalogue stays in
+// view without a failed panel, and nothing stored changes (but what the sound answers
+// before the bad one bring).
 #include "core/QMConfig.h"
 #include "library/TJCatalogueManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
@@ -25,9 +26,10 @@ class CatalogueBadAnswerTest : public librarytest::LibraryScreenFixture {
 protected:
     CatalogueBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         catalogue.install(server);
         bool done = false;
@@ -105,6 +107,7 @@ std::vector<CatalogueRow> rows()
     std::vector<CatalogueRow> all;
     for (const char* path : {"book/get_division_list", "chapter/get_updated_chapter_by_division_id"})
         for (const auto& kind : test::badAnswers()) all.push_back({path, kind});
+    all.push_back({"book/get_division_list", test::timeOutAnswer()});
     return all;
 }
 

@@ -1,6 +1,6 @@
 // The whole-book download's rows of the bad-answer table: each kind of bad answer to
-// the volume list, a volume's chapter list and the chapter texts, through the
-// download screen. The download ends stopped (its button there to start it again),
+// the volume list, a volume's chapter list and the chapter texts, and chapter texts
+// that do not come within the time-out, through the download screen. The download ends stopped (its button there to start it again),
 // the book is not counted downloaded, and nothing stored changes.
 #include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
@@ -32,9 +32,10 @@ class DownloadBadAnswerTest : public librarytest::LibraryScreenFixture {
 protected:
     DownloadBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         catalogue.install(server);
         BookShelf shelf("书架", "s1");
@@ -130,6 +131,7 @@ std::vector<DownloadRow> rows()
     for (const char* path :
          {"book/get_division_list", "chapter/get_updated_chapter_by_division_id", "chapter/get_chapter_info"})
         for (const auto& kind : test::badAnswers()) all.push_back({path, kind});
+    all.push_back({"chapter/get_chapter_info", test::timeOutAnswer()});
     return all;
 }
 
