@@ -1,6 +1,6 @@
 // The start-up's rows of the bad-answer table: each kind of bad answer to the two
 // requests every start makes for a logged-in reader, the profile and the public
-// metadata. The reader stays logged in as he was, and nothing stored changes.
+// metadata, and a profile that does not come within the time-out. The reader stays logged in as he was, and nothing stored changes.
 #include "tests/support/BadAnswers.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
@@ -41,9 +41,10 @@ class StartupBadAnswerTest : public test::FolvaneTest, public ::testing::WithPar
 protected:
     StartupBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::shareInstance()->creatTable();
         QMUserBase reader;
@@ -97,6 +98,7 @@ std::vector<StartupRow> rows()
     std::vector<StartupRow> all;
     for (const char* path : {"reader/get_my_info", "meta/get_meta_data"})
         for (const auto& kind : test::badAnswers()) all.push_back({path, kind});
+    all.push_back({"reader/get_my_info", test::timeOutAnswer()});
     return all;
 }
 

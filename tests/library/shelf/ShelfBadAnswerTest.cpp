@@ -1,5 +1,5 @@
 // The shelf's rows of the bad-answer table: each kind of bad answer to the shelf's
-// requests, through the real shelf tab. A bad first shelf list shows the failed panel
+// requests (the time-out among them), through the real shelf tab. A bad first shelf list shows the failed panel
 // and stores nothing; a bad book list on a pull-down refresh keeps the shelf as it
 // was. Nothing stored changes either way, and the app goes on.
 #include "core/QMConfig.h"
@@ -19,9 +19,10 @@ class ShelfBadAnswerTest : public ShelfScreenFixture, public ::testing::WithPara
 protected:
     ShelfBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
     }
 
@@ -92,7 +93,7 @@ TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,5 @@
 // The paragraph comment list's rows of the bad-answer table: each kind of bad answer
-// to the list request, on the first page (the screen tells the failure and closes,
+// to the list request (the time-out among them), on the first page (the screen tells the failure and closes,
 // or, for an answer the client takes as a success, shows the paragraph without
 // comments) and on a later page (the rows stay; the same page is asked again, or,
 // for an answer taken as a success, the list ends as at an empty page). The
@@ -25,9 +25,10 @@ class ShowPostBarBadAnswerTest : public PostBarFixture, public ::testing::WithPa
 protected:
     ShowPostBarBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
     }
 
@@ -119,7 +120,7 @@ TEST_P(ShowPostBarBadAnswerTest, ALaterPageKeepsTheRowsAndIsAskedAgain)
     EXPECT_EQ(server.requestsTo(ShowPostBarViewController::kListPath).back().field("page"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShowPostBarBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, ShowPostBarBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

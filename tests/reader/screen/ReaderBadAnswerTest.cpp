@@ -1,6 +1,7 @@
 // The reader's rows of the bad-answer table: each kind of bad answer to the catalogue
 // refresh a reopened book makes (its volume list and a volume's chapter list) and to
-// the chapter fetch of a book whose catalogue is stored without texts. A bad refresh
+// the chapter fetch of a book whose catalogue is stored without texts (no answer
+// within the time-out among them). A bad refresh
 // leaves the stored chapter on the pages; a bad chapter fetch shows the failed panel,
 // whose retry then loads the chapter. Nothing stored changes but what opening a book
 // itself writes.
@@ -37,9 +38,10 @@ class ReaderBadAnswerTest : public ReaderScreenTest {
 protected:
     ReaderBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
     }
 
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReaderBulletCommentBadAnswerTest, ::testing::Val
                              return std::string(info.param.path == kCountsPath ? "counts_" : "shortList_")
                                     + info.param.kind.name;
                          });
-INSTANTIATE_TEST_SUITE_P(Kinds, ReaderChapterBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderChapterBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
