@@ -30,9 +30,10 @@ class MessageCenterBadAnswerTest : public test::CommunityServerFixture,
 protected:
     MessageCenterBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         for (std::int64_t id = 1; id <= 3; ++id) {
             QMMessageListModel message(item(id));
@@ -88,7 +89,7 @@ TEST_P(MessageCenterBadAnswerTest, KeepsTheStoredMessagesInViewAndUnchanged)
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MessageCenterBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageCenterBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

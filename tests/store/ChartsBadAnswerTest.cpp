@@ -32,9 +32,10 @@ class ChartsBadAnswerTest : public librarytest::LibraryScreenFixture,
 protected:
     ChartsBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
     }
     // The ids in the strip of a section.
@@ -96,7 +97,7 @@ TEST_P(ChartsBadAnswerTest, AWholeRankingPageKeepsItsRows)
     EXPECT_FALSE(week->footer()->isRefreshing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ChartsBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, ChartsBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

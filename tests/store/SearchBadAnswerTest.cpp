@@ -32,9 +32,10 @@ class SearchBadAnswerTest : public librarytest::LibraryScreenFixture,
 protected:
     SearchBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                            "max_answer_bytes = 65536\n"));
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         showRoot();
     }
@@ -101,7 +102,7 @@ TEST_P(SearchBadAnswerTest, APreferenceSaveStoresNothing)
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SearchBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, SearchBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -21,8 +21,10 @@ class PersonalCentreBadAnswerTest : public centretest::PersonalCentreFixture,
 protected:
     PersonalCentreBadAnswerTest()
     {
-        // A small answer limit, so that the huge body need not be megabytes.
-        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, "max_answer_bytes = 65536\n"));
+        // A small answer limit, so that the huge body need not be megabytes, and short
+        // time-outs for the time-out row.
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            std::string("max_answer_bytes = 65536\n") + test::kShortTimeOutSettings));
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kFirstINTask);
     }
@@ -69,7 +71,7 @@ TEST_P(PersonalCentreBadAnswerTest, ChangesNothingStoredAndKeepsTheRecord)
     EXPECT_GE(screen->tableView()->numberOfRowsInSection(1), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PersonalCentreBadAnswerTest, ::testing::ValuesIn(test::badAnswers()),
+INSTANTIATE_TEST_SUITE_P(Kinds, PersonalCentreBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
