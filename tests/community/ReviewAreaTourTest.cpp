@@ -1,6 +1,6 @@
 // The review area against the demo server itself: the first book's header, count line
 // and seeded reviews, a review opening its detail and back, and the pen opening the
-// review writer, whose send meets the posting gate (demo readers bind nothing).
+// review writer, whose send meets the posting gate (a device reader has bound nothing).
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentDetailViewController.h"
 #include "community/QMPostCommentViewController.h"
