@@ -1,16 +1,27 @@
 #pragma once
-// A reader's homepage record, in its least form: the reader and the three counts the
-// profile header shows on a homepage (footmarks, following, followers, as texts). The
-// homepage fills it from its answer. A plain value.
+// A reader's homepage record as the server sends it ("reader/get_homepage_info"): the
+// reader (with whether the logged-in reader follows them) and four counts as texts
+// read null-safe (a missing count is the empty text). Held by the homepage only. A
+// plain value; one thread at a time.
 #include "core/model/QMBaseModel.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 struct QMPersonalIndex {
     std::shared_ptr<QMBaseModel> reader;
+    // Footmarks: paragraph comments, reviews and posts.
     std::optional<std::string> track_amount;
+    // Readers this reader follows.
     std::optional<std::string> following_amount;
+    // This reader's followers.
     std::optional<std::string> followed_amount;
+    // Works in the reader's works list.
+    std::optional<std::string> upload_amount;
+
+    // The record from the answer's data; anything but an object reads as an empty one,
+    // and the reader is always made (empty when "reader_info" is no object).
+    static QMPersonalIndex initWithDict(const nlohmann::json& dict);
 };

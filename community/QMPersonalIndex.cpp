@@ -1,0 +1,16 @@
+#include "community/QMPersonalIndex.h"
+
+#include "community/QMCommunityRecord.h"
+#include "frame/util/QMSafeString.h"
+
+QMPersonalIndex QMPersonalIndex::initWithDict(const nlohmann::json& dict)
+{
+    const auto& info = community::member(dict, "reader_info");
+    QMPersonalIndex index;
+    index.reader = std::make_shared<QMBaseModel>(info.is_object() ? info : nlohmann::json::object());
+    index.track_amount = QMSafeString(community::member(dict, "track_amount"));
+    index.following_amount = QMSafeString(community::member(dict, "following_amount"));
+    index.followed_amount = QMSafeString(community::member(dict, "followed_amount"));
+    index.upload_amount = QMSafeString(community::member(dict, "upload_amount"));
+    return index;
+}
