@@ -1,16 +1,16 @@
 #pragma once
-// The reader's own footmark lists, for now the least their opener needs: a screen
-// titled "我的足迹", made with plain initialisation and pushed. Main queue only.
-#include "frame/kit/SubBaseViewController.h"
+// The logged-in reader's footmarks ("我的足迹"): the tabs "间贴", "书评" and "帖子", one
+// TJSubFootMarkViewController each; the current tab loads its first page when it first
+// shows. Made plainly and pushed by the personal centre. Owns its pages; main queue only.
+#include "frame/kit/TJMoreViewController.h"
 
-class TJFootmarkViewController : public SubBaseViewController {
+class TJFootmarkViewController : public TJMoreViewController {
 public:
     static constexpr const char* kTitle = "我的足迹";
 
-    void viewDidLoad() override
-    {
-        SubBaseViewController::viewDidLoad();
-        setNavigationBarTitle(kTitle);
-    }
+    // The footmark type of a tab: 2 posts, 1 reviews, anything else paragraph comments.
+    static unsigned long convertRankingWithDiscussAndBookHlepType(long index);
+
+    void viewDidLoad() override;
     std::string className() const override { return "TJFootmarkViewController"; }
 };
