@@ -248,6 +248,17 @@ Envelope unfollowReader(DemoService& service, const DemoService::Call& call)
     return follow(service, call, false);
 }
 
+// "reader/get_reader_tsukkomi_list": the paragraph comments a reader wrote, newest first.
+Envelope getReaderTsukkomiList(DemoService& service, const DemoService::Call& call)
+{
+    const int64_t count = boundedNumber(call.field("count"), kParagraphListDefault, 1, kParagraphListMax);
+    const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
+    json list = json::array();
+    for (const auto& comment : page(store(service).commentsBy(call.field("reader_id")), pageIndex, count))
+        list.push_back(tsukkomiInfo(service, comment, call.reader->readerId));
+    return Envelope::success({{"tsukkomi_list", list}});
+}
+
 } // namespace
 
 std::vector<DemoService::Route> commentRoutes()
@@ -261,6 +272,7 @@ std::vector<DemoService::Route> commentRoutes()
         {"chapter/unlike_tsukkomi", DemoService::Login::Required, &unlikeTsukkomi},
         {"reader/follow", DemoService::Login::Required, &followReader},
         {"reader/unfollow", DemoService::Login::Required, &unfollowReader},
+        {"reader/get_reader_tsukkomi_list", DemoService::Login::Required, &getReaderTsukkomiList},
     };
 }
 

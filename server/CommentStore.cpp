@@ -252,6 +252,15 @@ std::vector<DemoComment> CommentStore::comments(const std::string& chapterId, st
     return found;
 }
 
+std::vector<DemoComment> CommentStore::commentsBy(const std::string& readerId) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<DemoComment> found;
+    for (auto it = state_.comments.rbegin(); it != state_.comments.rend(); ++it)
+        if (it->authorId == readerId) found.push_back(*it);
+    return found;
+}
+
 std::optional<DemoComment> CommentStore::comment(const std::string& tsukkomiId) const
 {
     std::lock_guard lock(mutex_);

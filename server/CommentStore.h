@@ -82,6 +82,8 @@ public:
     // everyone, are not in the store), by reader id.
     std::vector<std::string> following(const std::string& readerId) const;
     std::vector<std::string> followers(const std::string& readerId) const;
+    // Every comment the reader wrote, newest first.
+    std::vector<DemoComment> commentsBy(const std::string& readerId) const;
     // The newest comment the reader wrote, if any.
     std::optional<DemoComment> latestCommentBy(const std::string& readerId) const;
 

@@ -23,6 +23,8 @@ std::vector<DemoService::Route> spendRoutes();       // tickets, rewards, whole 
 std::vector<DemoService::Route> followRoutes();      // the follow lists (FollowRoutes.cpp)
 std::vector<DemoService::Route> reviewRoutes();      // review and post details, comments, replies (ReviewRoutes.cpp)
 std::vector<DemoService::Route> messageRoutes();     // messages, letters, a reader's works, reports (MessageRoutes.cpp)
+// A reader's works, in the library's order (MessageRoutes.cpp).
+std::vector<const DemoBook*> readerWorks(DemoService& service, const std::string& readerId);
 std::vector<DemoService::Route> rankRoutes();        // the rankings, previews and pages by span (RankRoutes.cpp)
 std::vector<DemoService::Route> searchRoutes();      // search results, module and filtered book lists, preferences (SearchRoutes.cpp)
 

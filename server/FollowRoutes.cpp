@@ -6,6 +6,7 @@
 #include "server/DemoRoutes.h"
 
 #include "server/CommentStore.h"
+#include "server/ReviewStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,6 +84,27 @@ Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
     return listPage(service, call, ids);
 }
 
+// "reader/get_homepage_info": a reader as the viewer sees them, with their footmarks
+// (paragraph comments, reviews and posts), follows, followers and works counted.
+Envelope getHomepageInfo(DemoService& service, const DemoService::Call& call)
+{
+    const std::string readerId = call.field("reader_id");
+    auto info = communityReaderInfo(service, readerId, call.reader->readerId);
+    if (!info) return Envelope::failure(kCodeNotFound, "读者不存在");
+    const auto& reviews = service.areaState<ReviewStore>();
+    const size_t tracks = store(service).commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
+                          reviews.piecesBy(readerId, true).size();
+    size_t followers = store(service).followers(readerId).size();
+    // The demo community follows everyone but itself.
+    for (const auto& demo : CommentStore::demoReaders())
+        if (readerId != demo.readerId && !store(service).isFollowing(demo.readerId, readerId)) ++followers;
+    return Envelope::success({{"reader_info", *info},
+                              {"track_amount", std::to_string(tracks)},
+                              {"following_amount", std::to_string(store(service).following(readerId).size())},
+                              {"followed_amount", std::to_string(followers)},
+                              {"upload_amount", std::to_string(readerWorks(service, readerId).size())}});
+}
+
 } // namespace
 
 std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
@@ -110,6 +132,7 @@ std::vector<DemoService::Route> followRoutes()
     return {
         {"reader/get_following_list", DemoService::Login::Required, &getFollowingList},
         {"reader/get_followed_list", DemoService::Login::Required, &getFollowedList},
+        {"reader/get_homepage_info", DemoService::Login::Required, &getHomepageInfo},
     };
 }
 

@@ -151,24 +151,11 @@ Envelope sendMessage(DemoService& service, const DemoService::Call& call)
     return Envelope::success(json::object());
 }
 
-// "reader/get_up_book_list": the uploader of a book's detail page ("9" + book id) has
-// that book; the demo community's authors and uploaders have the library's books in
-// turn; anyone else none.
+// "reader/get_up_book_list"
 Envelope getUpBookList(DemoService& service, const DemoService::Call& call)
 {
-    const std::string readerId = call.field("reader_id");
-    const auto& books = service.library().books();
-    std::vector<std::string> writers;
-    for (const auto& reader : CommentStore::demoReaders())
-        if (std::string_view(reader.isAuthor) == "1" || std::string_view(reader.isUploader) == "1")
-            writers.push_back(reader.readerId);
-    const auto writer = std::find(writers.begin(), writers.end(), readerId);
     json list = json::array();
-    for (size_t i = 0; i < books.size(); ++i) {
-        const bool uploaded = readerId == "9" + books[i].bookId;
-        const bool dealt = writer != writers.end() && i % writers.size() == size_t(writer - writers.begin());
-        if (uploaded || dealt) list.push_back(service.bookInfo(books[i]));
-    }
+    for (const DemoBook* book : readerWorks(service, call.field("reader_id"))) list.push_back(service.bookInfo(*book));
     return Envelope::success({{"book_list", list}});
 }
 
@@ -185,6 +172,25 @@ Envelope inform(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
+
+// The uploader of a book's detail page ("9" + book id) has that book; the demo
+// community's authors and uploaders have the library's books in turn; anyone else none.
+std::vector<const DemoBook*> readerWorks(DemoService& service, const std::string& readerId)
+{
+    const auto& books = service.library().books();
+    std::vector<std::string> writers;
+    for (const auto& reader : CommentStore::demoReaders())
+        if (std::string_view(reader.isAuthor) == "1" || std::string_view(reader.isUploader) == "1")
+            writers.push_back(reader.readerId);
+    const auto writer = std::find(writers.begin(), writers.end(), readerId);
+    std::vector<const DemoBook*> works;
+    for (size_t i = 0; i < books.size(); ++i) {
+        const bool uploaded = readerId == "9" + books[i].bookId;
+        const bool dealt = writer != writers.end() && i % writers.size() == size_t(writer - writers.begin());
+        if (uploaded || dealt) works.push_back(&books[i]);
+    }
+    return works;
+}
 
 std::vector<DemoService::Route> messageRoutes()
 {

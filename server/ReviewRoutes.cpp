@@ -285,6 +285,19 @@ Envelope addPost(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"bbs_info", pieceInfo(service, post, call.reader->readerId)}});
 }
 
+// "reader/get_reader_review_list" and "reader/get_reader_bbs_list": the reviews or posts
+// a reader wrote, newest first.
+Envelope readerPieces(DemoService& service, const DemoService::Call& call, bool isPost)
+{
+    const auto pieces = store(service).piecesBy(call.field("reader_id"), isPost);
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(pieces.size()) && i < (page + 1) * count; ++i)
+        list.push_back(pieceInfo(service, pieces[size_t(i)], call.reader->readerId));
+    return Envelope::success({{isPost ? "bbs_list" : "review_list", list}});
+}
+
 template <Envelope (*F)(DemoService&, const DemoService::Call&, bool), bool IsPost>
 Envelope mode(DemoService& service, const DemoService::Call& call)
 {
@@ -319,6 +332,8 @@ std::vector<DemoService::Route> reviewRoutes()
         {"bbs/get_bbs_comment_reply_list", L::Required, &mode<replyList, true>},
         {"book/add_review_comment_reply", L::Required, &mode<addReply, false>},
         {"bbs/add_bbs_comment_reply", L::Required, &mode<addReply, true>},
+        {"reader/get_reader_review_list", L::Required, &mode<readerPieces, false>},
+        {"reader/get_reader_bbs_list", L::Required, &mode<readerPieces, true>},
     };
 }
 

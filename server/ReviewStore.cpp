@@ -118,6 +118,16 @@ std::vector<DemoPiece> ReviewStore::pieces(bool isPost, const std::string& bookI
     return found;
 }
 
+std::vector<DemoPiece> ReviewStore::piecesBy(const std::string& authorId, bool isPost) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<DemoPiece> found;
+    for (const auto& piece : pieces_)
+        if (piece.isPost == isPost && piece.authorId == authorId) found.push_back(piece);
+    std::stable_sort(found.begin(), found.end(), [](const DemoPiece& a, const DemoPiece& b) { return a.ctime > b.ctime; });
+    return found;
+}
+
 std::optional<DemoPieceComment> ReviewStore::comment(const std::string& commentId, bool isPost) const
 {
     std::lock_guard lock(mutex_);

@@ -63,6 +63,8 @@ public:
     // Every review of a book (newest first), or every post.
     std::vector<DemoPiece> pieces(bool isPost, const std::string& bookId = {}) const;
     std::optional<DemoPieceComment> comment(const std::string& commentId, bool isPost) const;
+    // Every review (or post) the reader wrote, newest first.
+    std::vector<DemoPiece> piecesBy(const std::string& authorId, bool isPost) const;
 
     // Marks the piece praised (or stepped on) by the reader; repeating changes nothing.
     std::optional<DemoPiece> react(const std::string& pieceId, bool isPost, const std::string& readerId, bool like);

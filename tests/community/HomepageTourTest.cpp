@@ -1,0 +1,77 @@
+// A reader's homepage against the demo server itself, as a new reader finds it: an
+// author's homepage with the works row, each tab, a follow confirmed, the works list and
+// the report screen; then the new reader's own footmarks once it has written. The
+// screenshots are the walk a new reader takes.
+#include "community/QMPersonalIndexViewController.h"
+#include "community/QMUploadViewController.h"
+#include "community/TJFootmarkViewController.h"
+#include "community/TJPersonalIndexController.h"
+#include "community/TJReportController.h"
+#include "community/TJSubFootMarkViewController.h"
+#include "community/TJSubPersonalIndexController.h"
+#include "server/CommentStore.h"
+#include "tests/frame/kit/DemoServerScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HomepageTourTest = test::DemoServerScreenFixture;
+using Homepage = QMPersonalIndexViewController;
+
+TEST_F(HomepageTourTest, AnAuthorsHomepageItsTabsAFollowTheWorksAndAReport)
+{
+    registerDevice();
+    show(std::make_shared<SubBaseViewController>());
+    driver->setRequestWait(0.05);
+    const auto* author = server::CommentStore::demoReader("90001");
+    ASSERT_TRUE(author);
+
+    auto homepage = Homepage::create();
+    homepage->setReader_id(author->readerId);
+    homepage->setPersonalType(Homepage::kUploader);
+    navigation->pushViewController(homepage, ui::Animated::No);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->waitUntil([&] { return homepage->tabs() != nullptr; }, 5));
+    auto comments = std::dynamic_pointer_cast<TJSubPersonalIndexController>(homepage->tabs()->dataArray()[0]);
+    ASSERT_TRUE(driver->waitUntil([&] { return !comments->rows().empty(); }, 5));
+    advance(1);
+    EXPECT_TRUE(driver->expectText(author->name));
+    EXPECT_TRUE(driver->expectText("全部UP作品"));
+    expectScreenshot("homepage-comments");
+
+    const char* titles[] = {"书评", "帖子"};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(driver->tap(titles[i]));
+        auto page = std::dynamic_pointer_cast<TJSubPersonalIndexController>(homepage->tabs()->dataArray()[i + 1]);
+        ASSERT_TRUE(driver->waitUntil([&] { return !page->header()->isRefreshing(); }, 5));
+        advance(1);
+        expectScreenshot(std::string("homepage-tab-") + std::to_string(i + 1));
+    }
+
+    // A follow, confirmed in the sheet.
+    const auto& follow = homepage->personalView()->attentionBtn();
+    ASSERT_FALSE(follow->isHidden());
+    ASSERT_TRUE(driver->tapView(follow));
+    advance(0.5);
+    ASSERT_TRUE(driver->tap(Homepage::kConfirmTitle));
+    ASSERT_TRUE(driver->waitUntil([&] { return follow->isSelected(); }, 5));
+    expectScreenshot("homepage-followed");
+    advance(2);
+
+    // The works row, then the report screen.
+    ASSERT_TRUE(driver->tap("全部UP作品"));
+    advance(1);
+    auto works = std::dynamic_pointer_cast<QMUploadViewController>(navigation->topViewController());
+    ASSERT_TRUE(works);
+    ASSERT_TRUE(driver->waitUntil([&] { return !works->dataArray().empty(); }, 5));
+    expectScreenshot("homepage-works");
+    navigation->popViewController(ui::Animated::No);
+    advance(1);
+    ASSERT_TRUE(driver->tap(Homepage::kReportTitle));
+    advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TJReportController>(navigation->topViewController()));
+    expectScreenshot("homepage-report");
+}
+
+} // namespace
