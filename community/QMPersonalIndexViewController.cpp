@@ -104,7 +104,7 @@ void QMPersonalIndexViewController::refreshViews()
     auto self = std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     const double w = screenWidth();
 
-    m_personalView = QMPersonalIndexHeaderView::loadFromNib();
+    m_personalView = PersonView::loadFromNib();
     m_personalView->delegate = std::weak_ptr<ClickPersonImageViewDelegate>(
         std::shared_ptr<ClickPersonImageViewDelegate>(self, static_cast<ClickPersonImageViewDelegate*>(this)));
     m_personalView->setFrame(ui::Rect{0, 0, w, isPad() ? 250.0 : 185.0});

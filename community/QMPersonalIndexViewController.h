@@ -7,7 +7,7 @@
 // sets the reader and the kind before pushing it. Owns its scroll view, header, tabs and
 // the observation of its tab lists' scrolls; main thread.
 #include "community/QMPersonalIndex.h"
-#include "community/QMPersonalIndexHeaderView.h"
+#include "account/PersonView.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/kit/TJAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -70,7 +70,7 @@ public:
     // Nothing before the homepage answer.
     const std::optional<QMPersonalIndex>& personalIndex() const { return m_personalIndex; }
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return m_scrollView; }
-    const std::shared_ptr<QMPersonalIndexHeaderView>& personalView() const { return m_personalView; }
+    const std::shared_ptr<PersonView>& personalView() const { return m_personalView; }
     const std::shared_ptr<ui::View>& worksView() const { return m_worksView; }
     const std::shared_ptr<ui::Label>& worksLabel() const { return m_worksLabel; }
     const std::shared_ptr<ui::ImageView>& worksArrow() const { return m_worksArrow; }
@@ -90,7 +90,7 @@ private:
     std::uint64_t m_personalType = kPersonal;
     std::optional<QMPersonalIndex> m_personalIndex;
     std::shared_ptr<ui::ScrollView> m_scrollView;
-    std::shared_ptr<QMPersonalIndexHeaderView> m_personalView;
+    std::shared_ptr<PersonView> m_personalView;
     std::shared_ptr<ui::View> m_worksView;
     std::shared_ptr<ui::Label> m_worksLabel;
     std::shared_ptr<ui::ImageView> m_worksArrow;
