@@ -19,7 +19,7 @@ struct QMPersonalIndex {
     // This reader's followers.
     std::optional<std::string> followed_amount;
     // Works in the reader's works list.
-    std::optional<std::string> upload_amount;
+    std::optional<std::string> upload_amount = std::nullopt;
 
     // The record from the answer's data; anything but an object reads as an empty one,
     // and the reader is always made (empty when "reader_info" is no object).
