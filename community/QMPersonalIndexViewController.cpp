@@ -94,6 +94,8 @@ void QMPersonalIndexViewController::takeHomepage(const json& data)
 {
     // The page is built once; a second answer (none is asked for) changes nothing.
     if (m_personalIndex) return;
+    // An answer without the reader's record is a failed one: nothing is built.
+    if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
     m_personalIndex = QMPersonalIndex::initWithDict(data);
     refreshViews();
 }

@@ -124,23 +124,25 @@ void TJSubPersonalIndexController::showEmptyList()
 void TJSubPersonalIndexController::takePage(std::int64_t page, const json& data)
 {
     tableViewEndRefreshing();
+    const char* listKey = m_type == kReviewType ? "review_list" : m_type == kBBSType ? "bbs_list" : "tsukkomi_list";
+    const auto& list = community::member(data, listKey);
+    // An answer without its list is a failed page: the rows stay and the page is asked
+    // for again.
+    if (!list.is_array()) return;
     // The counter moves on only now: a failed page is asked for again.
     m_page = page + 1;
     if (page == 0) {
         m_rows.clear();
         dataArray().clear();
     }
-    const char* listKey = m_type == kReviewType ? "review_list" : m_type == kBBSType ? "bbs_list" : "tsukkomi_list";
-    const auto& list = community::member(data, listKey);
     size_t received = 0;
-    if (list.is_array())
-        for (const auto& item : list) {
-            Row row = makeRow(item);
-            if (!row.identity()) continue;
-            m_rows.push_back(std::move(row));
-            dataArray().push_back(item);
-            ++received;
-        }
+    for (const auto& item : list) {
+        Row row = makeRow(item);
+        if (!row.identity()) continue;
+        m_rows.push_back(std::move(row));
+        dataArray().push_back(item);
+        ++received;
+    }
     if (!m_rows.empty()) {
         noneRecordLabel()->removeFromSuperview();
         if (listEnded(received)) tableViewEndRefreshingWithNoMoreData();
