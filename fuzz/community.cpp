@@ -1,0 +1,103 @@
+// Server JSON into the readers of a reader's homepage: the homepage record and the
+// items of the lists of their paragraph comments, reviews and posts, read as the
+// homepage and the footmarks read them. The first byte chooses the reader; the rest
+// is the JSON text, read through the envelope as an answer's `data` is. The promise:
+// no crash, the homepage record always has its reader, and every text reads.
+#include "community/QMBBSModel.h"
+#include "community/QMCommunityRecord.h"
+#include "community/QMPersonalIndex.h"
+#include "community/QMReView.h"
+#include "frame/util/QMSafeString.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJSON.h"
+#include "reader/comments/QMTsukkomi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using json = nlohmann::json;
+
+std::size_t sink = 0;
+void read(const std::optional<std::string>& text) { sink += QMSafeString(text).size(); }
+void read(const std::shared_ptr<QMBaseModel>& reader)
+{
+    if (reader) read(reader->reader_name);
+}
+
+void homepage(const json& data)
+{
+    const QMPersonalIndex index = QMPersonalIndex::initWithDict(data);
+    if (!index.reader) fuzz::fail("a homepage record without its reader");
+    read(index.reader->reader_id);
+    read(index.track_amount);
+    read(index.following_amount);
+    read(index.followed_amount);
+    read(index.upload_amount);
+}
+
+// A page of the list under `key`, each item by the mapper and by the record's own
+// constructor (the footmarks build them both ways).
+template <class Each>
+void list(const json& data, const char* key, Each each)
+{
+    const auto& items = community::member(data, key);
+    if (!items.is_array()) return;
+    for (const auto& item : items) each(item);
+}
+
+void tsukkomis(const json& data)
+{
+    list(data, "tsukkomi_list", [](const json& item) {
+        for (const auto& record : {QMTsukkomi::modelWithJSON(item), QMTsukkomi::initWithDict(item)}) {
+            if (!record) continue;
+            read(record->tsukkomi_id);
+            read(record->tsukkomi_content);
+            read(record->book_name);
+            read(record->chapter_title);
+            read(record->reader);
+        }
+    });
+}
+
+void reviews(const json& data)
+{
+    list(data, "review_list", [](const json& item) {
+        for (const auto& record : {QMReView::modelWithJSON(item), QMReView::initWithDict(item)}) {
+            if (!record) continue;
+            read(record->review_id);
+            read(record->review_content);
+            read(record->like_amount);
+            read(record->reader);
+        }
+    });
+}
+
+void posts(const json& data)
+{
+    list(data, "bbs_list", [](const json& item) {
+        for (const auto& record : {QMBBSModel::modelWithJSON(item), QMBBSModel::initWithDic(item)}) {
+            if (!record) continue;
+            read(record->bbs_id);
+            read(record->bbs_title);
+            read(record->bbs_content);
+            read(record->reader);
+        }
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const auto answer = fuzz::answerData(rest);
+    if (!answer) return 0;
+    void (*const readers[])(const json&) = {homepage, tsukkomis, reviews, posts};
+    readers[data[0] % std::size(readers)](*answer);
+    return 0;
+}
