@@ -143,12 +143,13 @@ void TJSubPersonalIndexController::takePage(std::int64_t page, const json& data)
         dataArray().push_back(item);
         ++received;
     }
-    if (!m_rows.empty()) {
+    if (!m_rows.empty())
         noneRecordLabel()->removeFromSuperview();
-        if (listEnded(received)) tableViewEndRefreshingWithNoMoreData();
-    } else {
+    else
         showEmptyList();
-    }
+    // (No rows are a whole number of pages: the homepage keeps its footer then, the
+    // footmarks, having received a short page, end theirs.)
+    if (listEnded(received)) tableViewEndRefreshingWithNoMoreData();
     tableView()->reloadData();
 }
 

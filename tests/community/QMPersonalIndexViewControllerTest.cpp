@@ -170,6 +170,7 @@ TEST_F(QMPersonalIndexViewControllerTest, TheListEndsWhenItsRowsStopBeingWholePa
     auto posts = showTab(*homepage, 2, "帖子");
     EXPECT_TRUE(posts->rows().empty());
     EXPECT_TRUE(driver->expectText(Page::kEmptyText));
+    EXPECT_NE(posts->footer()->state(), ui::RefreshState::NoMoreData) << "no rows are a whole number of pages";
     server.route(Page::kReviewListPath, test::FakeAnswer::failure("300000", "服务器繁忙"));
     loadMore(reviews);
     EXPECT_EQ(reviews->page(), 2) << "the counter moves on only after a page has come";

@@ -108,6 +108,7 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     auto posts = showTab(*footmarks, 2);
     EXPECT_TRUE(posts->rows().empty());
     EXPECT_FALSE(driver->findByText("暂无数据"));
+    EXPECT_EQ(posts->footer()->state(), ui::RefreshState::NoMoreData) << "an empty page is a short one";
     expectScreenshot("footmarks-reviews");
 }
 
