@@ -76,6 +76,10 @@ constexpr const char* kSeedTexts[] = {
 };
 // Comments per paragraph of a seeded chapter: enough for all four lanes to fill.
 constexpr int kSeedPerParagraph[] = {6, 4, 3, 2};
+// Who writes the seeded comments, by index into the demo readers, in turn: over the
+// 15 comments of each of the two seeded chapters the first reader writes 6 and the
+// second 5, so that one homepage lists more than a page of ten and another exactly ten.
+constexpr size_t kSeedAuthors[] = {0, 1, 0, 1, 0, 2, 1, 0, 3, 1, 0, 4, 1, 0, 2};
 
 } // namespace
 
@@ -202,7 +206,7 @@ void CommentStore::seed(const DemoService& service)
         const size_t paragraphCount = paragraphs(chapter.text).size();
         for (size_t p = 0; p < std::size(kSeedPerParagraph) && p < paragraphCount; ++p) {
             for (int i = 0; i < kSeedPerParagraph[p]; ++i) {
-                const DemoCommunityReader& who = demoReaders()[author++ % demoReaders().size()];
+                const DemoCommunityReader& who = demoReaders()[kSeedAuthors[author++ % std::size(kSeedAuthors)] % demoReaders().size()];
                 DemoComment comment;
                 comment.tsukkomiId = std::to_string(state.nextId++);
                 comment.bookId = chapter.bookId;
