@@ -1,6 +1,6 @@
 // A reader's homepage against the demo server itself, as a new reader finds it: an
 // author's homepage with the works row, each tab, a follow confirmed, the works list and
-// the report screen; then the new reader's own footmarks once it has written. The
+// the report screen; and the new reader's own footmarks once it has written. The
 // screenshots are the walk a new reader takes.
 #include "community/QMPersonalIndexViewController.h"
 #include "community/QMUploadViewController.h"
@@ -9,6 +9,8 @@
 #include "community/TJReportController.h"
 #include "community/TJSubFootMarkViewController.h"
 #include "community/TJSubPersonalIndexController.h"
+#include "core/net/QMRequestFailure.h"
+#include "frame/util/QMSafeString.h"
 #include "server/CommentStore.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 
@@ -72,6 +74,50 @@ TEST_F(HomepageTourTest, AnAuthorsHomepageItsTabsAFollowTheWorksAndAReport)
     advance(1);
     ASSERT_TRUE(std::dynamic_pointer_cast<TJReportController>(navigation->topViewController()));
     expectScreenshot("homepage-report");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomepageTourTest, TheNewReadersFootmarksOnceItHasWritten)
+{
+    registerDevice();
+    show(std::make_shared<SubBaseViewController>());
+    driver->setRequestWait(0.05);
+    // A paragraph comment of the new reader, on the first paragraph of the first chapter.
+    const auto& chapter = library->books()[0].divisions[0].chapters[0];
+    bool posted = false;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        {{"account", QMSafeString(QMUserBase::shareInstance()->account)},
+         {"login_token", QMSafeString(QMUserBase::shareInstance()->login_token)},
+         {"book_id", chapter.bookId}, {"chapter_id", chapter.chapterId}, {"paragraph_index", 1},
+         {"tsukkomi_content", "新读者的第一条间贴"}},
+        "chapter/add_tsukkomi", [&](const nlohmann::json&) { posted = true; },
+        [&](const QMRequestFailure&) { ADD_FAILURE() << "the comment was not posted"; posted = true; });
+    ASSERT_TRUE(runUntil([&] { return posted; }));
+
+    auto footmarks = std::make_shared<TJFootmarkViewController>();
+    navigation->pushViewController(footmarks, ui::Animated::No);
+    window->layoutIfNeeded();
+    auto comments = std::dynamic_pointer_cast<TJSubFootMarkViewController>(footmarks->dataArray()[0]);
+    ASSERT_TRUE(comments);
+    ASSERT_TRUE(driver->waitUntil([&] { return !comments->rows().empty(); }, 5));
+    advance(1);
+    EXPECT_EQ(comments->rows().size(), 1u);
+    EXPECT_TRUE(driver->expectText("新读者的第一条间贴"));
+    EXPECT_EQ(comments->footer()->state(), ui::RefreshState::NoMoreData);
+    expectScreenshot("footmarks-new-reader");
+
+    // Nothing written there: the other tabs are empty, without a text.
+    const char* titles[] = {"书评", "帖子"};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(driver->tap(titles[i]));
+        auto page = std::dynamic_pointer_cast<TJSubFootMarkViewController>(footmarks->dataArray()[i + 1]);
+        ASSERT_TRUE(driver->waitUntil([&] { return !page->header()->isRefreshing(); }, 5));
+        advance(1);
+        EXPECT_TRUE(page->rows().empty());
+    }
 }
 
 } // namespace
