@@ -166,7 +166,12 @@ TEST_F(FansListsScreenTest, ARowOpensTheHomepageOfItsKind)
         EXPECT_EQ(homepage->reader_id(), id);
         EXPECT_EQ(homepage->personalType(), kind);
         EXPECT_TRUE(driver->expectText(title));
-        EXPECT_TRUE(driver->expectText(std::string("读者 ") + id));
+        // The homepage asks for the record of the reader of the row.
+        const std::string readerId = id;
+        ASSERT_TRUE(driver->waitUntil([&] {
+            const auto asked = server.lastRequestTo(QMPersonalIndexViewController::kHomepagePath);
+            return asked && asked->field("reader_id") == readerId;
+        }, 5));
         navigation->popViewController(ui::Animated::No);
         driver->wait(0.5);
     }
