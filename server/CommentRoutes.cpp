@@ -61,6 +61,8 @@ std::string trimmedContent(const std::string& text)
     return std::string(view);
 }
 
+} // namespace
+
 // One comment as the app reads it, seen by the reader `viewerId`.
 json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::string& viewerId)
 {
@@ -96,6 +98,8 @@ json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::s
             {"is_like", comment.likedBy.count(viewerId) ? 1 : 0},
             {"is_unlike", comment.unlikedBy.count(viewerId) ? 1 : 0}};
 }
+
+namespace {
 
 template <class T>
 std::vector<T> page(const std::vector<T>& items, int64_t pageIndex, int64_t count)

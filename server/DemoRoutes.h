@@ -14,6 +14,8 @@
 
 namespace server {
 
+struct DemoComment;
+
 std::vector<DemoService::Route> shelfScreenRoutes(); // shelf management (ShelfRoutes.cpp)
 std::vector<DemoService::Route> storeRoutes();       // book details and book lists (StoreRoutes.cpp)
 std::vector<DemoService::Route> recommendRoutes();   // the recommendation tab's channel pages (RecommendRoutes.cpp)
@@ -48,6 +50,9 @@ Envelope oauthLogin(DemoService& service, const DemoService::Call& call);
 // (FollowRoutes.cpp).
 std::optional<nlohmann::json> communityReaderInfo(DemoService& service, const std::string& readerId,
                                                   const std::string& viewerId);
+// One paragraph comment as the app reads it ("tsukkomi_info"), seen by the reader
+// `viewerId` (CommentRoutes.cpp).
+nlohmann::json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::string& viewerId);
 std::vector<DemoService::Page> spendPages();         // how monthly tickets are earned (SpendRoutes.cpp)
 std::vector<DemoService::Route> accountRoutes();     // the version offered, gift codes (AccountRoutes.cpp)
 std::vector<DemoService::Page> accountPages();       // the about page and the user notice (AccountRoutes.cpp)

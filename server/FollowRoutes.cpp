@@ -2,7 +2,7 @@
 // who follow it, ten a page. The demo community's readers follow every reader and
 // each has a latest action; another reader's latest action is its newest paragraph
 // comment. Follows themselves are made by the paragraph comment calls and kept in
-// CommentStore.
+// CommentStore. The big spenders of the week, the month and all time are fixed.
 #include "server/DemoRoutes.h"
 
 #include "server/CommentStore.h"
@@ -105,6 +105,52 @@ Envelope getHomepageInfo(DemoService& service, const DemoService::Call& call)
                               {"upload_amount", std::to_string(readerWorks(service, readerId).size())}});
 }
 
+// The big spenders: the demo community and three readers who only spend, each with its
+// spending of the week, the month and all time (in different orders), biggest first.
+struct Spender {
+    const char* readerId;
+    const char* name; // only for those outside the demo community
+    const char* gender;
+    const char* vipLv;
+    int64_t week;
+    int64_t month;
+    int64_t total;
+};
+constexpr Spender kSpenders[] = {
+    {"90001", "", "", "", 880, 2600, 12000},   {"90002", "", "", "", 120, 4100, 9800},
+    {"90003", "", "", "", 450, 900, 31000},    {"90004", "", "", "", 60, 1500, 5200},
+    {"90005", "", "", "", 990, 1990, 2300},    {"96001", "金色年华", "1", "3", 300, 5600, 46000},
+    {"96002", "一掷千金", "2", "2", 1500, 3300, 8800}, {"96003", "打赏达人", "1", "0", 20, 700, 15500},
+};
+
+// "reader/get_consume_most": "time_type" week, month or total (total when missing).
+Envelope getConsumeMost(DemoService& service, const DemoService::Call& call)
+{
+    const std::string span = call.field("time_type").empty() ? "total" : call.field("time_type");
+    if (span != "week" && span != "month" && span != "total") return Envelope::failure(kCodeNotFound, "榜单不存在");
+    auto amount = [&](const Spender& s) { return span == "week" ? s.week : span == "month" ? s.month : s.total; };
+    std::vector<const Spender*> order;
+    for (const auto& spender : kSpenders) order.push_back(&spender);
+    std::stable_sort(order.begin(), order.end(), [&](const Spender* a, const Spender* b) { return amount(*a) > amount(*b); });
+    json list = json::array();
+    for (const Spender* s : order) {
+        json info = communityReaderInfo(service, s->readerId, call.reader->readerId)
+                        .value_or(json{{"reader_id", s->readerId},
+                                       {"reader_name", s->name},
+                                       {"avatar_thumb_url", ""},
+                                       {"gender", s->gender},
+                                       {"vip_lv", s->vipLv},
+                                       {"is_author", "0"},
+                                       {"is_uploader", "0"},
+                                       {"is_following", "0"}});
+        list.push_back({{"reader_info", info},
+                        {"week_consume_qmb", std::to_string(s->week)},
+                        {"month_consume_qmb", std::to_string(s->month)},
+                        {"total_consume_qmb", std::to_string(s->total)}});
+    }
+    return Envelope::success({{"reader_list", list}});
+}
+
 } // namespace
 
 std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
@@ -133,6 +179,7 @@ std::vector<DemoService::Route> followRoutes()
         {"reader/get_following_list", DemoService::Login::Required, &getFollowingList},
         {"reader/get_followed_list", DemoService::Login::Required, &getFollowedList},
         {"reader/get_homepage_info", DemoService::Login::Required, &getHomepageInfo},
+        {"reader/get_consume_most", DemoService::Login::Required, &getConsumeMost},
     };
 }
 

@@ -1,7 +1,7 @@
 // The review and post calls of the demo server: a book's reviews page by page, new
 // reviews and posts, a review's or a post's comments
 // page by page with their first replies, praise and step-on, comments and replies, and
-// every reply of one comment. The server is the authority on the posting gate: a
+// every reply of one comment; the discussion areas' post lists and the activity feed. The server is the authority on the posting gate: a
 // reader without a bound phone or e-mail (every device reader of the demo) is refused
 // a comment or a reply. The state lives in ReviewStore.
 #include "server/DemoRoutes.h"
@@ -281,7 +281,7 @@ Envelope addPost(DemoService& service, const DemoService::Call& call)
     const std::string content = call.field("bbs_content");
     if (auto refused = badLength(title, kMaxTitleUnits, "标题应该在4-30字之间")) return *refused;
     if (auto refused = badLength(content, kMaxPieceUnits, "内容应该在4-1000字之间")) return *refused;
-    const auto post = store(service).addPiece(true, {}, title, call.reader->readerId, content, service.now());
+    const auto post = store(service).addPiece(true, {}, title, call.reader->readerId, content, service.now(), type);
     return Envelope::success({{"bbs_info", pieceInfo(service, post, call.reader->readerId)}});
 }
 
@@ -296,6 +296,75 @@ Envelope readerPieces(DemoService& service, const DemoService::Call& call, bool 
     for (int64_t i = page * count; i < int64_t(pieces.size()) && i < (page + 1) * count; ++i)
         list.push_back(pieceInfo(service, pieces[size_t(i)], call.reader->readerId));
     return Envelope::success({{isPost ? "bbs_list" : "review_list", list}});
+}
+
+// One area's posts ("bbs_type" 1 or 2), a page at a time, in one of three orders:
+// "1" newest reply first, "2" newest post first, "3" most comments first.
+Envelope postList(DemoService& service, const DemoService::Call& call)
+{
+    const std::string type = call.field("bbs_type");
+    if (type != "1" && type != "2") return Envelope::failure(kCodeBadContent, "讨论区不存在");
+    const std::string order = call.field("order");
+    std::vector<DemoPiece> posts;
+    for (auto& post : store(service).pieces(true))
+        if (post.bbsType == type) posts.push_back(std::move(post));
+    auto replied = [](const DemoPiece& p) { return p.comments.empty() ? p.ctime : p.comments.front().ctime; };
+    std::stable_sort(posts.begin(), posts.end(), [&](const DemoPiece& a, const DemoPiece& b) {
+        if (order == "3" && a.comments.size() != b.comments.size()) return a.comments.size() > b.comments.size();
+        if (order != "2" && order != "3" && replied(a) != replied(b)) return replied(a) > replied(b);
+        return a.ctime > b.ctime;
+    });
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(posts.size()) && i < (page + 1) * count; ++i)
+        list.push_back(pieceInfo(service, posts[size_t(i)], call.reader->readerId));
+    return Envelope::success({{"bbs_list", list}});
+}
+
+// The activity feed: the newest reviews, posts and paragraph comments of the
+// community, taken in turn from the three kinds (each newest first) so that every page
+// mixes them; a page at a time.
+Envelope dynamicList(DemoService& service, const DemoService::Call& call)
+{
+    const std::string& me = call.reader->readerId;
+    auto newestFirst = [](std::vector<json>& items) {
+        std::stable_sort(items.begin(), items.end(), [](const json& a, const json& b) {
+            return a.value("time", std::string()) > b.value("time", std::string());
+        });
+    };
+    std::vector<json> reviews;
+    for (const auto& book : service.library().books())
+        for (const auto& review : store(service).pieces(false, book.bookId))
+            reviews.push_back({{"time", review.ctime},
+                               {"item", {{"dynamic_type", "review"},
+                                         {"review_info", pieceInfo(service, review, me)},
+                                         {"book_info", service.bookInfo(book)}}}});
+    std::vector<json> posts;
+    for (const auto& post : store(service).pieces(true))
+        posts.push_back({{"time", post.ctime}, {"item", {{"dynamic_type", "bbs"}, {"bbs_info", pieceInfo(service, post, me)}}}});
+    std::vector<json> comments;
+    for (const auto& reader : CommentStore::demoReaders()) {
+        const auto comment = service.areaState<CommentStore>().latestCommentBy(reader.readerId);
+        const DemoBook* book = comment ? service.library().book(comment->bookId) : nullptr;
+        if (!book) continue;
+        comments.push_back({{"time", comment->ctime},
+                            {"item", {{"dynamic_type", "tsukkomi"},
+                                      {"tsukkomi_info", tsukkomiInfo(service, *comment, me)},
+                                      {"book_info", service.bookInfo(*book)}}}});
+    }
+    newestFirst(reviews);
+    newestFirst(posts);
+    newestFirst(comments);
+    std::vector<json> feed;
+    for (size_t i = 0; i < std::max({reviews.size(), posts.size(), comments.size()}); ++i)
+        for (auto* kind : {&reviews, &comments, &posts})
+            if (i < kind->size()) feed.push_back((*kind)[i]["item"]);
+    const int64_t page = pageOf(call);
+    const int64_t count = countOf(call);
+    json list = json::array();
+    for (int64_t i = page * count; i < int64_t(feed.size()) && i < (page + 1) * count; ++i) list.push_back(feed[size_t(i)]);
+    return Envelope::success({{"dynamic_list", list}});
 }
 
 template <Envelope (*F)(DemoService&, const DemoService::Call&, bool), bool IsPost>
@@ -320,6 +389,8 @@ std::vector<DemoService::Route> reviewRoutes()
         {"book/add_review", L::Required, &addReview},
         {"book/get_book_operate_list", L::Required, &operateList},
         {"bbs/add_bbs", L::Required, &addPost},
+        {"bbs/get_bbs_list", L::Required, &postList},
+        {"reader/get_dynamic_list", L::Required, &dynamicList},
         {"book/get_review_comment_list", L::Required, &mode<commentList, false>},
         {"bbs/get_bbs_comment_list", L::Required, &mode<commentList, true>},
         {"book/like_review", L::Required, &reaction<false, true>},

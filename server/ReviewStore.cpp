@@ -17,6 +17,8 @@ constexpr const char* kCommentTexts[] = {
     "说到心坎里了", "有不同意见，不过尊重", "这本书值得一读",
 };
 constexpr const char* kReplyTexts[] = {"对，就是这样", "哈哈有同感", "我再去读一遍", "说得好"};
+constexpr const char* kPostTitles[] = {"今天读到一段好文字", "推荐一本冷门好书", "聊聊最喜欢的配角", "有没有一起追更的"};
+constexpr const char* kHelpTitles[] = {"书荒求推荐", "求一本温暖的小说", "有类似的书吗", "求完结好书"};
 
 } // namespace
 
@@ -82,6 +84,21 @@ void ReviewStore::seed(const DemoService& service)
         post.authorId = who(k + 2);
         post.ctime = time(int64_t(3000 + k * 60));
         withComments(std::move(post), k == 0 ? 12 : 0);
+    }
+    // More than a page of posts in each area, posted an hour apart, with comment counts
+    // that put them in another order by replies than by time.
+    for (size_t k = 0; k < kSeededAreaPosts * 2; ++k) {
+        DemoPiece post;
+        const bool help = k % 2 == 1;
+        post.pieceId = std::to_string(9210 + k);
+        post.isPost = true;
+        post.bbsType = help ? "2" : "1";
+        post.title = std::string(help ? kHelpTitles[k / 2 % std::size(kHelpTitles)] : kPostTitles[k / 2 % std::size(kPostTitles)]) +
+                     "（" + std::to_string(k / 2 + 1) + "）";
+        post.content = help ? "求推荐几本好书，最好是已经完结的，谢谢大家！" : "随便聊聊最近读到的好句子，欢迎大家一起来分享。";
+        post.authorId = who(k);
+        post.ctime = time(int64_t(3200 + k * 60));
+        withComments(std::move(post), (k * 7) % 11);
     }
 }
 
@@ -162,10 +179,12 @@ std::optional<DemoPieceComment> ReviewStore::addComment(const std::string& piece
 }
 
 DemoPiece ReviewStore::addPiece(bool isPost, const std::string& bookId, const std::string& title,
-                                const std::string& authorId, const std::string& content, int64_t now)
+                                const std::string& authorId, const std::string& content, int64_t now,
+                                const std::string& bbsType)
 {
     std::lock_guard lock(mutex_);
     DemoPiece piece;
+    piece.bbsType = bbsType;
     piece.pieceId = (isPost ? "b" : "r") + std::to_string(nextId_++);
     piece.isPost = isPost;
     piece.bookId = isPost ? std::string() : bookId;

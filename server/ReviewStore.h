@@ -2,8 +2,9 @@
 // The demo server's book reviews and discussion posts with their comments and replies,
 // and who praised or stepped on each. Made at start from the demo library: the first
 // books get a review with comments over several pages (some with three replies, one
-// with more than ten) and one without comments, and the discussion area a post with
-// comments and one without. Kept in memory for the server's run. Locks itself; any
+// with more than ten) and one without comments, and each discussion area more than a
+// page of posts, with different numbers of comments (the first post of the general
+// area has comments, the second none). Kept in memory for the server's run. Locks itself; any
 // thread.
 #include "server/DemoService.h"
 
@@ -41,6 +42,7 @@ struct DemoPiece {
     bool isPost = false;
     std::string bookId; // reviews
     std::string title;  // posts
+    std::string bbsType = "1"; // posts: "1" the general discussion area, "2" the book-famine help area
     std::string content;
     std::string authorId;
     std::string ctime;
@@ -56,6 +58,8 @@ public:
     static constexpr size_t kSeededBooks = 2;
     static constexpr size_t kSeededComments = 25;
     static constexpr size_t kLongReplies = 12;
+    // Posts seeded in each discussion area besides the first two of the general area.
+    static constexpr size_t kSeededAreaPosts = 11;
 
     explicit ReviewStore(DemoService& service);
 
@@ -72,9 +76,10 @@ public:
     // unknown piece.
     std::optional<DemoPieceComment> addComment(const std::string& pieceId, bool isPost, const std::string& authorId,
                                                const std::string& content, int64_t now);
-    // Adds a review of `bookId` (or a post, with its title) at the top; the stored piece.
+    // Adds a review of `bookId` (or a post of area `bbsType`, with its title) at the
+    // top; the stored piece.
     DemoPiece addPiece(bool isPost, const std::string& bookId, const std::string& title, const std::string& authorId,
-                       const std::string& content, int64_t now);
+                       const std::string& content, int64_t now, const std::string& bbsType = "1");
     std::optional<DemoReply> addReply(const std::string& commentId, bool isPost, const std::string& authorId,
                                       const std::string& oldAuthorId, const std::string& content, int64_t now);
 
