@@ -187,6 +187,57 @@ const std::vector<Icon>& icons()
                            ui::Color::white());
              g.strokeLine({s.width * 0.26, s.height * 0.78}, {s.width * 0.62, s.height * 0.38}, pen(kGreen, 1.2));
          }},
+        // The discover tab's menu icons, each a coloured tile with a white sign.
+        {"Found_Classification", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kBlue);
+             for (int i = 0; i < 4; ++i)
+                 g.fillRoundedRect(ui::Rect{6.0 + (i % 2) * 8, 6.0 + (i / 2) * 8, 6, 6}, 1.5, ui::Color::white());
+         }},
+        {"Found_Comment", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kOrange);
+             g.strokePolyline({{6, 7}, {20, 7}, {20, 17}, {11, 17}, {7.5, 20.5}, {7.5, 17}, {6, 17}}, pen(ui::Color::white(), 1.5),
+                              true);
+         }},
+        {"Found_Discussion", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kGreen);
+             g.fillEllipse(ui::Rect{4, 6, 12, 10}, ui::Color::white());
+             g.strokeEllipse(ui::Rect{11, 10, 11, 9}, pen(ui::Color::white(), 1.5));
+         }},
+        {"Found_Help", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kPink);
+             g.strokeEllipse(ui::Rect{6, 6, 14, 14}, pen(ui::Color::white(), 2));
+             g.strokeEllipse(ui::Rect{10.5, 10.5, 5, 5}, pen(ui::Color::white(), 1.2));
+         }},
+        {"Found_Dynamic", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kRed);
+             g.strokePolyline({{4, 14}, {9, 14}, {11.5, 7}, {15, 19}, {17.5, 12}, {22, 12}}, pen(ui::Color::white(), 1.6));
+         }},
+        {"Found_Fans", {26, 26},
+         [](ui::GraphicsContext& g, ui::Size s) {
+             g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kGold);
+             g.fillPolygon({{5, 18}, {5, 8}, {9.5, 12}, {13, 6}, {16.5, 12}, {21, 8}, {21, 18}}, ui::Color::white());
+         }},
+        // The discover guide's callout beside the big-spender row: a white frame whose
+        // tail points left at the row's icon, with three lines of "text".
+        {"Guide_Fans", {230, 45},
+         [](ui::GraphicsContext& g, ui::Size) {
+             const auto white = pen(ui::Color::white(), 2);
+             g.strokeRoundedRect(ui::Rect{14, 2, 214, 41}, 8, white);
+             g.strokePolyline({{14, 30}, {2, 40}, {18, 36}}, white);
+             for (int i = 0; i < 3; ++i)
+                 g.fillRoundedRect(ui::Rect{30, 12.0 + 8 * i, i == 2 ? 110.0 : 180.0, 3}, 1.5, ui::Color::white());
+         }},
+        // The shelf review list's write button: a green pen over a line.
+        {"Found_WriteReview", {22, 22},
+         [](ui::GraphicsContext& g, ui::Size) {
+             g.strokePolyline({{5, 15}, {14, 6}, {16, 8}, {7, 17}, {4.5, 17.5}, {5, 15}}, pen(kGreen, 1.4), true);
+             g.strokeLine({4, 20}, {18, 20}, pen(kGreen, 1.2));
+         }},
         // The chosen row's mark: a green tick.
         {"Read_Select_P", {20, 20},
          [](ui::GraphicsContext& g, ui::Size) { g.strokePolyline({{3, 10.5}, {8, 15.5}, {17.5, 5}}, pen(kGreen, 2)); }},

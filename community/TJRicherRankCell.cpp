@@ -64,6 +64,11 @@ TJRicherRankCell::TJRicherRankCell(ui::TableViewCellStyle style, std::string reu
     content->addSubview(m_qmbLabel);
 }
 
+std::string TJRicherRankCell::placeText(size_t row, const std::string& amount)
+{
+    return "第" + std::to_string(row + 1) + "名：" + amount;
+}
+
 void TJRicherRankCell::refreshCellWithModel(const QMBaseModel& model, const std::string& consumeQmb, bool isRed)
 {
     TJImageCache::tj_setImageWithURL(m_photoView, model.avatar_thumb_url,

@@ -20,6 +20,11 @@ public:
     static constexpr const char* kGoldImageName = "Found_Gold";
     static constexpr const char* kRedGoldImageName = "Found_Gold_Red";
     static constexpr const char* kAuthorImageName = "Found_UP_S";
+    // The leading rows drawn in red.
+    static constexpr size_t kRedRows = 5;
+
+    // The row's text "第%d名：%@": the place (row + 1) and the amount as the server sends it.
+    static std::string placeText(size_t row, const std::string& amount);
 
     explicit TJRicherRankCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                               std::string reuseIdentifier = kReuseIdentifier);

@@ -5,7 +5,7 @@
 
 std::string TJFansRankViewController::placeText(size_t row, const std::string& amount)
 {
-    return "第" + std::to_string(row + 1) + "名：" + amount;
+    return TJRicherRankCell::placeText(row, amount);
 }
 
 std::string TJFansRankViewController::rowIdentifier() const { return TJRicherRankCell::kReuseIdentifier; }
@@ -34,7 +34,7 @@ std::shared_ptr<ui::TableViewCell> TJFansRankViewController::cellForRowAtIndexPa
         const auto row = static_cast<size_t>(path.row);
         const auto& fan = records[row];
         cell->refreshCellWithModel(fan->readerModel ? *fan->readerModel : QMBaseModel(), placeText(row, fan->book_total_qmb),
-                                   row < kRedRows);
+                                   row < TJRicherRankCell::kRedRows);
     }
     return cell;
 }

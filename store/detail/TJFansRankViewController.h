@@ -8,9 +8,6 @@
 class TJFansRankViewController : public TJBookSpendListViewController {
 public:
     static constexpr const char* kTitle = "铁杆粉丝榜";
-    // The rows whose place and amount are red.
-    static constexpr size_t kRedRows = 5;
-
     // "第%ld名：%@" with the place (from 1) and the amount.
     static std::string placeText(size_t row, const std::string& amount);
 

@@ -1,0 +1,120 @@
+#include "community/QMNovelCommentViewController.h"
+
+#include "community/CommentTableViewCell.h"
+#include "community/QMCommentDetailViewController.h"
+#include "community/QMPostCommentViewController.h"
+#include "core/app/TJEventAnalytics.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/BookShelf.h"
+#include "core/model/QMUserBase.h"
+#include "core/store/ArchiveManager.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/NavigationController.h"
+
+#include <climits>
+
+std::shared_ptr<QMNovelCommentViewController> QMNovelCommentViewController::create()
+{
+    return std::make_shared<QMNovelCommentViewController>();
+}
+
+QMNovelCommentViewController::~QMNovelCommentViewController()
+{
+    if (m_commentObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_commentObserver);
+}
+
+void QMNovelCommentViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    const auto& device = ns::Device::current();
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setAccessibilityIdentifier("novel_comment_list");
+    m_tableView->registerNib(CommentTableViewCell::kNibName, [] { return CommentTableViewCell::loadFromNib(); });
+    auto self = std::static_pointer_cast<QMNovelCommentViewController>(shared_from_this());
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    view()->addSubview(m_tableView);
+
+    std::weak_ptr<QMNovelCommentViewController> weak = self;
+    m_commentObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        QMPostCommentViewController::kHavePostCommentNotification, [weak](const ns::Notification& note) {
+            auto screen = weak.lock();
+            // The writer opened from this list posts the row's index path.
+            if (!screen || !note.object) return;
+            screen->havePostComment(*std::static_pointer_cast<const ui::IndexPath>(note.object));
+        });
+}
+
+void QMNovelCommentViewController::viewWillAppear(bool animated)
+{
+    SubBaseViewController::viewWillAppear(animated);
+    reloadBooks();
+}
+
+void QMNovelCommentViewController::reloadBooks()
+{
+    m_dataArray.clear();
+    for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id))) {
+        auto bookShelf = std::dynamic_pointer_cast<BookShelf>(shelf);
+        if (!bookShelf) continue;
+        for (const auto& model : QMBookDAL::getBookInShelf(QMSafeString(bookShelf->shelf_id)))
+            if (auto book = std::dynamic_pointer_cast<QMBook>(model)) m_dataArray.push_back(book);
+    }
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void QMNovelCommentViewController::havePostComment(const ui::IndexPath& indexPath)
+{
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
+    auto& book = *m_dataArray[static_cast<size_t>(indexPath.row)];
+    const long long count = ns::integerValueOfText(QMSafeString(book.review_amount));
+    book.review_amount = std::to_string(count < LLONG_MAX ? count + 1 : count);
+    if (m_tableView) m_tableView->reloadRows({ui::IndexPath{0, indexPath.row}}, ui::TableViewRowAnimation::None);
+    QMBookDAL::updateProperty("review_amount", *book.review_amount, QMSafeString(book.book_id));
+}
+
+std::shared_ptr<ui::TableViewCell> QMNovelCommentViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                      const ui::IndexPath& path)
+{
+    auto cell = std::dynamic_pointer_cast<CommentTableViewCell>(table.dequeueReusableCell(CommentTableViewCell::kNibName, path));
+    if (!cell) cell = CommentTableViewCell::loadFromNib();
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return cell;
+    const auto book = m_dataArray[static_cast<size_t>(path.row)];
+    cell->refreshCellWithBook(*book, ArchiveManager::archiveGetLastestChapterWithKey(QMSafeString(book->book_id)));
+    std::weak_ptr<QMNovelCommentViewController> weak = std::static_pointer_cast<QMNovelCommentViewController>(shared_from_this());
+    cell->block = [weak, book, path] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        TJEventAnalytics::tj_event("discover_comment", {{"write", QMSafeString(book->book_name)}});
+        auto writer = QMPostCommentViewController::create();
+        writer->setBook_id(QMSafeString(book->book_id));
+        writer->setIndexPath(path);
+        writer->setIsFromList(true);
+        if (auto navigation = screen->navigationController()) navigation->pushViewController(writer, ui::Animated::Yes);
+    };
+    return cell;
+}
+
+double QMNovelCommentViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return CommentTableViewCell::rowHeight();
+}
+
+void QMNovelCommentViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    table.deselectRowAtIndexPath(path, true);
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return;
+    const auto& book = *m_dataArray[static_cast<size_t>(path.row)];
+    TJEventAnalytics::tj_event("discover_comment", {{"book", QMSafeString(book.book_name)}});
+    auto area = QMCommentDetailViewController::create();
+    area->setBook_id(QMSafeString(book.book_id));
+    if (auto navigation = navigationController()) navigation->pushViewController(area, ui::Animated::Yes);
+}

@@ -1,0 +1,185 @@
+#include "community/QMTrendsViewController.h"
+
+#include "community/QMBookCommentDetailViewController.h"
+#include "community/QMCommunityRecord.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMRequestFailure.h"
+#include "core/net/QMWebInstance.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/NaviState.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+#include "reader/comments/ShowPostBarViewController.h"
+#include "store/detail/QMBookDetailViewController.h"
+
+std::shared_ptr<QMTrendsViewController> QMTrendsViewController::create()
+{
+    return std::make_shared<QMTrendsViewController>();
+}
+
+void QMTrendsViewController::viewDidLoad()
+{
+    SubBaseViewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    if (m_tableView) return;
+    const auto& device = ns::Device::current();
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView->setShowsVerticalScrollIndicator(false);
+    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+    m_tableView->setAccessibilityIdentifier("trends_list");
+    m_tableView->registerClass<TrendsTableViewCell>(TrendsTableViewCell::kReuseIdentifier);
+    auto self = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());
+    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
+    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    view()->addSubview(m_tableView);
+
+    std::weak_ptr<QMTrendsViewController> weak = self;
+    m_header = ui::RefreshHeader::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->headerRefresh();
+    });
+    m_footer = ui::RefreshFooter::attach(m_tableView, [weak] {
+        if (auto screen = weak.lock()) screen->footerRefresh();
+    });
+    m_header->beginRefreshing();
+}
+
+void QMTrendsViewController::headerRefresh()
+{
+    getMessageFromServerWithPage(0);
+}
+
+void QMTrendsViewController::footerRefresh()
+{
+    // Before the first page there is nothing to continue.
+    if (m_page == 0) {
+        endRefreshing();
+        return;
+    }
+    getMessageFromServerWithPage(m_page);
+}
+
+void QMTrendsViewController::getMessageFromServerWithPage(std::int64_t page)
+{
+    const auto reader = QMUserBase::shareInstance();
+    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
+                                   {"login_token", QMSafeString(reader->login_token)},
+                                   {"page", page},
+                                   {"count", kPageCount}};
+    const unsigned generation = ++m_generation;
+    std::weak_ptr<QMTrendsViewController> weak = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());
+    auto current = [weak, generation]() -> std::shared_ptr<QMTrendsViewController> {
+        auto self = weak.lock();
+        return self && self->m_generation == generation ? self : nullptr;
+    };
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kListPath,
+        [current, page](const nlohmann::json& data) {
+            if (auto self = current()) self->showPage(page, data);
+        },
+        [current](const QMRequestFailure&) {
+            // The client told the failure; the list and the page counter stay.
+            if (auto self = current()) self->endRefreshing();
+        });
+}
+
+void QMTrendsViewController::endRefreshing()
+{
+    if (m_header && m_header->isRefreshing())
+        m_header->endRefreshing();
+    else if (m_footer && m_footer->isRefreshing())
+        m_footer->endRefreshing();
+}
+
+void QMTrendsViewController::showPage(std::int64_t page, const nlohmann::json& data)
+{
+    endRefreshing();
+    const auto& list = community::member(data, "dynamic_list");
+    // A "dynamic_list" that is there but no list is a damaged answer: a failed page.
+    if (!list.is_null() && !list.is_array()) return;
+    m_page = page + 1;
+    if (page == 0) m_dataArray.clear();
+    std::vector<ui::IndexPath> added;
+    if (list.is_array())
+        for (const auto& entry : list) {
+            auto item = QMTrendModel::initWithDic(entry);
+            if (!item) continue;
+            m_dataArray.push_back(std::move(item));
+            added.push_back({0, static_cast<int>(m_dataArray.size()) - 1});
+        }
+    if (page == 0)
+        m_tableView->reloadData();
+    else if (!added.empty())
+        m_tableView->insertRows(added, ui::TableViewRowAnimation::Fade);
+    if (!list.is_array() || list.empty()) QMHandle::showAlertViewWith(kNoMoreToast);
+}
+
+std::shared_ptr<ui::TableViewCell> QMTrendsViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
+{
+    auto cell = std::dynamic_pointer_cast<TrendsTableViewCell>(table.dequeueReusableCell(TrendsTableViewCell::kReuseIdentifier, path));
+    if (!cell) cell = std::make_shared<TrendsTableViewCell>();
+    cell->clickControlDelegate = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());
+    if (auto item = itemAt(path)) cell->getTrendModel(*item, path);
+    return cell;
+}
+
+std::shared_ptr<QMTrendModel> QMTrendsViewController::itemAt(const ui::IndexPath& indexPath) const
+{
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return nullptr;
+    return m_dataArray[static_cast<size_t>(indexPath.row)];
+}
+
+void QMTrendsViewController::push(const std::shared_ptr<ui::ViewController>& screen)
+{
+    if (auto navigation = navigationController()) navigation->pushViewController(screen, ui::Animated::Yes);
+}
+
+void QMTrendsViewController::jumpToPersonalIndexPage(const ui::IndexPath& indexPath)
+{
+    auto item = itemAt(indexPath);
+    if (!item) return;
+    const QMBaseModel reader = item->reader();
+    auto homepage = QMPersonalIndexViewController::create();
+    homepage->setReader_id(QMSafeString(reader.reader_id));
+    homepage->setPersonalType(personalTypeForReader(reader));
+    push(homepage);
+}
+
+void QMTrendsViewController::clickTopCell(const ui::IndexPath& indexPath)
+{
+    auto item = itemAt(indexPath);
+    if (!item) return;
+    if (item->type == QMTrendModel::kTsukkomi) {
+        auto navigation = navigationController();
+        if (!navigation || !item->tsukkomi) return;
+        auto comments = ShowPostBarViewController::create();
+        comments->setParagraph_index(QMIntegerString(item->tsukkomi->paragraph_index));
+        comments->setChapter_id(QMSafeString(item->tsukkomi->chapter_id));
+        qmPushViewController(*navigation, comments);
+    } else if (item->type == QMTrendModel::kReview) {
+        auto detail = QMBookCommentDetailViewController::create();
+        detail->setIsBBS(false);
+        detail->setReview_id(item->review ? QMSafeString(item->review->review_id) : std::string());
+        push(detail);
+    } else if (item->type == QMTrendModel::kBBS) {
+        auto detail = QMBookCommentDetailViewController::create();
+        detail->setIsBBS(true);
+        detail->setBbs_id(item->bbs ? QMSafeString(item->bbs->bbs_id) : std::string());
+        push(detail);
+    }
+}
+
+void QMTrendsViewController::clickBottomCell(const ui::IndexPath& indexPath)
+{
+    auto item = itemAt(indexPath);
+    if (!item) return;
+    if (item->type == QMTrendModel::kBBS) {
+        clickTopCell(indexPath);
+        return;
+    }
+    auto detail = std::make_shared<QMBookDetailViewController>();
+    detail->setBookID(item->book ? QMSafeString(item->book->book_id) : std::string());
+    push(detail);
+}
