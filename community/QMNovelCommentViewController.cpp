@@ -86,6 +86,7 @@ std::shared_ptr<ui::TableViewCell> QMNovelCommentViewController::cellForRowAtInd
 {
     auto cell = std::dynamic_pointer_cast<CommentTableViewCell>(table.dequeueReusableCell(CommentTableViewCell::kNibName, path));
     if (!cell) cell = CommentTableViewCell::loadFromNib();
+    cell->setAccessibilityIdentifier("novel_comment_row");
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return cell;
     const auto book = m_dataArray[static_cast<size_t>(path.row)];
     cell->refreshCellWithBook(*book, ArchiveManager::archiveGetLastestChapterWithKey(QMSafeString(book->book_id)));

@@ -14,13 +14,19 @@ bool isPad() { return ns::Device::current().isPad(); }
 
 std::shared_ptr<TrendContentView> TrendContentView::create(ui::Rect frame)
 {
-    return std::make_shared<TrendContentView>(frame);
+    auto view = std::make_shared<TrendContentView>(frame);
+    view->setUp();
+    return view;
 }
 
 TrendContentView::TrendContentView(ui::Rect frame)
     : ui::View(frame)
 {
     setBackgroundColor(ui::Color::white());
+}
+
+void TrendContentView::setUp()
+{
     const double width = ns::Device::current().screenWidth();
     m_titleLabel = ui::Label::create();
     m_titleLabel->setFont(UIFontCategory::defaultFontWithSize(15));

@@ -21,6 +21,7 @@ public:
     static constexpr const char* kNoDescriptionText = "此书暂无简介";
 
     static std::shared_ptr<TrendContentView> create(ui::Rect frame);
+    // Use create(): the parts are added once the view is owned.
     explicit TrendContentView(ui::Rect frame);
 
     void getTrendModel(const QMTrendModel& model);
@@ -36,6 +37,9 @@ public:
     std::string className() const override { return "TrendContentView"; }
 
 private:
+    // The fixed parts, once the view is owned.
+    void setUp();
+
     std::shared_ptr<ui::Label> m_titleLabel;
     std::shared_ptr<ui::Label> m_contentLabel;
     std::shared_ptr<ui::View> m_bottomView;

@@ -31,7 +31,9 @@ std::shared_ptr<ui::Button> backButton(ui::View& half, std::function<void()> tap
 
 std::shared_ptr<TrendTypeView> TrendTypeView::create(ui::Rect frame)
 {
-    return std::make_shared<TrendTypeView>(frame);
+    auto view = std::make_shared<TrendTypeView>(frame);
+    view->setUp();
+    return view;
 }
 
 TrendTypeView::TrendTypeView(ui::Rect frame)

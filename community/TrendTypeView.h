@@ -23,6 +23,7 @@ public:
     static constexpr double kPhoneNameMaxWidth = 80;
 
     static std::shared_ptr<TrendTypeView> create(ui::Rect frame);
+    // Use create(): the parts are added once the view is owned.
     explicit TrendTypeView(ui::Rect frame);
 
     void getTrendModel(const QMTrendModel& model);
