@@ -97,8 +97,9 @@ void QMTrendsViewController::showPage(std::int64_t page, const nlohmann::json& d
 {
     endRefreshing();
     const auto& list = community::member(data, "dynamic_list");
-    // A "dynamic_list" that is there but no list is a damaged answer: a failed page.
-    if (!list.is_null() && !list.is_array()) return;
+    // An answer without a data object, or with a "dynamic_list" that is there but no list, is
+    // damaged: a failed page, which leaves the rows and the page counter as they are.
+    if (!data.is_object() || (!list.is_null() && !list.is_array())) return;
     m_page = page + 1;
     if (page == 0) m_dataArray.clear();
     std::vector<ui::IndexPath> added;

@@ -72,8 +72,9 @@ void TJSubDiscussAreaViewController::showPage(std::int64_t page, const nlohmann:
 {
     tableViewEndRefreshing();
     const auto& list = community::member(data, "bbs_list");
-    // A "bbs_list" that is there but no list is a damaged answer: a failed page.
-    if (!list.is_null() && !list.is_array()) return;
+    // An answer without a data object, or with a "bbs_list" that is there but no list, is
+    // damaged: a failed page, which leaves the rows and the page counter as they are.
+    if (!data.is_object() || (!list.is_null() && !list.is_array())) return;
     m_page = page + 1;
     if (page == 0) {
         m_posts.clear();

@@ -50,10 +50,15 @@ sig::Signal<nlohmann::json> TJSubRicherMoreController::packRequest() const
     if (m_type == 1) params["time_type"] = "month";
     if (m_type == 2) params["time_type"] = "total";
     return TJRequestManager::manager()->signalPOSTEnvelopeWithMatchString(kPath, params).map([](const nlohmann::json& envelope) {
-        // "330003" and "330008" pass the signal client but bring no ranking.
+        // "330003" and "330008" pass the signal client but bring no ranking; an answer
+        // without a data object, or with a "reader_list" that is no list, is damaged.
+        // Both leave the list as it is.
         if (QMSafeString(community::member(envelope, "code")) != "100000") return nlohmann::json();
-        const auto& list = community::member(community::member(envelope, "data"), "reader_list");
-        return list.is_array() ? list : nlohmann::json::array();
+        const auto& data = community::member(envelope, "data");
+        if (!data.is_object()) return nlohmann::json();
+        const auto& list = community::member(data, "reader_list");
+        if (list.is_null()) return nlohmann::json::array();
+        return list.is_array() ? list : nlohmann::json();
     });
 }
 

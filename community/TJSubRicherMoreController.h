@@ -28,7 +28,7 @@ public:
     // Runs the command; it replaces the base's refresh entirely.
     void headerRefreshing() override;
     // The request: "time_type" by period, mapped to the answer's "reader_list" (an empty
-    // list when it has none), or null for a code other than "100000".
+    // list when it has none), or null for a code other than "100000" or a damaged answer.
     sig::Signal<nlohmann::json> packRequest() const;
     void gotoPersonalViewController(const ui::IndexPath& indexPath);
 
