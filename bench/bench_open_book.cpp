@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -198,9 +199,20 @@ void BM_OpenCachedChapter(benchmark::State& state, std::size_t characters)
 // A font change on the open book, as the font panel makes it: the settings holder
 // takes the size and the engine reopens the book keeping the place. Each iteration is
 // one change until every page has arrived; the counter is the longest main-loop task.
+// The main thread's own CPU time: unlike the wall clock it does not grow while other
+// processes hold the cores, so it reads the same on a busy machine. Time the thread
+// spends blocked (a disk flush) shows on the wall clock only.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
 {
     using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     Bench bench(characters);
     auto book = benchBook();
     auto loop = ns::RunLoop::main();
@@ -212,7 +224,9 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
         state.SkipWithError("the book did not open");
         return;
     }
-    double longest = 0, change = 0, draw = 0;
+    // The window shows the book before the reader changes anything.
+    benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
+    double longest = 0, change = 0, draw = 0, longestCPU = 0;
     std::uint64_t size = 16;
     for (auto _ : state) {
         auto engine = reader->pageController();
@@ -220,36 +234,46 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
         // The change itself, what the tap runs; then drawing the frame that shows it, as
         // the window's host does next (a task of its own).
         Clock::time_point start = Clock::now();
+        double cpu = threadMilliseconds();
         engine->readerSetter()->font = size;
         engine->reloadDataWithCleanOldData(true, false);
         const Clock::time_point changed = Clock::now();
+        const double cpuChanged = threadMilliseconds();
         benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
         const Clock::time_point drawn = Clock::now();
-        change = std::max(change, std::chrono::duration<double, std::milli>(changed - start).count());
-        draw = std::max(draw, std::chrono::duration<double, std::milli>(drawn - changed).count());
+        const double cpuDrawn = threadMilliseconds();
+        change = std::max(change, ms(changed - start));
+        draw = std::max(draw, ms(drawn - changed));
         longest = std::max({longest, change, draw});
+        longestCPU = std::max({longestCPU, cpuChanged - cpu, cpuDrawn - cpuChanged});
         // Then every task the loop runs until the pages have arrived: the condition is
-        // looked at between any two tasks, so each gap is one task (or a short idle wait).
+        // looked at between any two tasks, so each gap is one task (or a short idle wait,
+        // which costs no CPU time).
         start = Clock::now();
+        cpu = threadMilliseconds();
         const bool done = loop->runUntil(
             [&] {
                 const Clock::time_point now = Clock::now();
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - start).count());
+                const double cpuNow = threadMilliseconds();
+                longest = std::max(longest, ms(now - start));
+                longestCPU = std::max(longestCPU, cpuNow - cpu);
                 start = now;
+                cpu = cpuNow;
                 return allPaginated(reader);
             },
             60);
         if (!done) state.SkipWithError("pages never arrived");
     }
     state.counters["longest_task_ms"] = longest;
+    state.counters["longest_task_cpu_ms"] = longestCPU;
     state.counters["change_ms"] = change;
     state.counters["draw_ms"] = draw;
     bench.navigation->popViewController(ui::Animated::No);
     reader.reset();
     loop->runUntilIdle();
-    std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms); "
-                "the change %.1f ms, drawing its frame %.1f ms\n",
-                characters, longest, change, draw);
+    std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms), "
+                "%.1f ms of the main thread's own CPU time; the change %.1f ms, drawing its frame %.1f ms\n",
+                characters, longest, longestCPU, change, draw);
 }
 
 } // namespace
