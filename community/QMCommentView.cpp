@@ -292,14 +292,9 @@ void QMCommentView::dismiss()
 
 void QMCommentView::keyboardFrameChange(const ns::Notification& notification)
 {
-    const nlohmann::json& info = notification.userInfo;
-    if (!info.is_object()) return;
-    const auto endIt = info.find(ui::kKeyboardFrameEndUserInfoKey);
-    const ui::Rect end = ui::Keyboard::rectFromJson(endIt == info.end() ? nlohmann::json() : *endIt);
+    const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     if (end.size.height <= 0) return;
-    double duration = ui::Keyboard::kAnimationDuration;
-    if (auto d = info.find(ui::kKeyboardAnimationDurationUserInfoKey); d != info.end() && d->is_number())
-        duration = d->get<double>();
+    const double duration = ui::Keyboard::animationDuration(notification.userInfo);
 
     std::weak_ptr<QMCommentView> weak = self();
     ui::View::animate(

@@ -70,10 +70,7 @@ void QMSendPrivateViewController::viewWillAppear(bool animated)
 void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& notification)
 {
     if (!m_textView) return;
-    ui::Rect end;
-    if (notification.userInfo.is_object())
-        if (auto it = notification.userInfo.find(ui::kKeyboardFrameEndUserInfoKey); it != notification.userInfo.end())
-            end = ui::Keyboard::rectFromJson(*it);
+    const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const ui::Rect frame = m_textView->frame();
     const double height = ns::Device::current().screenHeight() - end.size.height - 64;
     m_textView->setFrame(ui::Rect{frame.origin.x, frame.origin.y, frame.size.width, std::max(0.0, height)});

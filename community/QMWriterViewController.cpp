@@ -115,15 +115,8 @@ void QMWriterViewController::viewWillDisappear(bool animated)
 void QMWriterViewController::keyboardFrameWillChange(const ns::Notification& notification)
 {
     if (!m_backView) return;
-    const nlohmann::json& info = notification.userInfo;
-    ui::Rect end;
-    double duration = ui::Keyboard::kAnimationDuration;
-    if (info.is_object()) {
-        if (auto it = info.find(ui::kKeyboardFrameEndUserInfoKey); it != info.end())
-            end = ui::Keyboard::rectFromJson(*it);
-        if (auto d = info.find(ui::kKeyboardAnimationDurationUserInfoKey); d != info.end() && d->is_number())
-            duration = d->get<double>();
-    }
+    const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
+    const double duration = ui::Keyboard::animationDuration(notification.userInfo);
     const double screen = screenHeight();
     const bool shown = end.size.height > 0 && end.minY() != screen;
     m_ywzBtn->setSelected(!shown);

@@ -161,9 +161,7 @@ void QMFeedbackViewController::textViewDidChangeLength()
 void QMFeedbackViewController::keyboardWasChange(const nlohmann::json& userInfo)
 {
     if (!m_contentTextView) return;
-    ui::Rect keyboard;
-    if (userInfo.is_object() && userInfo.contains(ui::kKeyboardFrameEndUserInfoKey))
-        keyboard = ui::Keyboard::rectFromJson(userInfo[ui::kKeyboardFrameEndUserInfoKey]);
+    const ui::Rect keyboard = ui::Keyboard::endFrame(userInfo).value_or(ui::Rect{});
     ui::Rect frame = m_contentTextView->frame();
     frame.size.height = std::max(0.0, ns::Device::current().screenHeight() - kBarHeight - keyboard.size.height - 20);
     m_contentTextView->setFrame(frame);

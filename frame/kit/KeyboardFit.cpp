@@ -10,10 +10,7 @@ void fitScrollViewAboveKeyboard(const ns::Notification& notification, const std:
                                 double barsHeight)
 {
     if (!scroll) return;
-    const auto& info = notification.userInfo;
-    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
-                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
-                             : ui::Rect{};
+    const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const auto& device = ns::Device::current();
     const double w = device.screenWidth(), h = device.screenHeight();
     double height = h - barsHeight;

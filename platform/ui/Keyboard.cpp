@@ -76,6 +76,21 @@ Rect Keyboard::rectFromJson(const nlohmann::json& value)
     return {number("x"), number("y"), number("width"), number("height")};
 }
 
+std::optional<Rect> Keyboard::endFrame(const nlohmann::json& userInfo)
+{
+    if (!userInfo.is_object()) return std::nullopt;
+    auto it = userInfo.find(kKeyboardFrameEndUserInfoKey);
+    if (it == userInfo.end()) return std::nullopt;
+    return rectFromJson(*it);
+}
+
+double Keyboard::animationDuration(const nlohmann::json& userInfo)
+{
+    if (!userInfo.is_object()) return kAnimationDuration;
+    auto it = userInfo.find(kKeyboardAnimationDurationUserInfoKey);
+    return it != userInfo.end() && it->is_number() ? it->get<double>() : kAnimationDuration;
+}
+
 void Keyboard::reset()
 {
     m_visible = false;

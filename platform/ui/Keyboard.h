@@ -9,6 +9,7 @@
 #include "platform/ui/base/Geometry.h"
 
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 
 namespace ns {
@@ -45,6 +46,11 @@ public:
     // the empty rectangle).
     static nlohmann::json jsonFromRect(Rect rect);
     static Rect rectFromJson(const nlohmann::json& value);
+    // What a keyboard notification's user info tells: where the keyboard ends up
+    // (nothing when it does not say), and how long it takes to get there
+    // (kAnimationDuration when it does not say).
+    static std::optional<Rect> endFrame(const nlohmann::json& userInfo);
+    static double animationDuration(const nlohmann::json& userInfo);
 
     // Tests: down, with no pending did- notifications.
     void reset();

@@ -196,14 +196,8 @@ void QMCorrectViewController::keyboardFrameChanged(const ns::Notification& notif
 {
     auto scroll = scrollView.lock();
     if (!scroll) return;
-    const auto& info = notification.userInfo;
-    const ui::Rect end = info.is_object() && info.contains(ui::kKeyboardFrameEndUserInfoKey)
-                             ? ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey])
-                             : ui::Rect{};
-    double duration = ui::Keyboard::kAnimationDuration;
-    if (info.is_object() && info.contains(ui::kKeyboardAnimationDurationUserInfoKey)
-        && info[ui::kKeyboardAnimationDurationUserInfoKey].is_number())
-        duration = info[ui::kKeyboardAnimationDurationUserInfoKey].get<double>();
+    const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
+    const double duration = ui::Keyboard::animationDuration(notification.userInfo);
     const double h = screenHeight();
     // A keyboard that leaves ends below the screen: the page is whole again.
     const double height = end.isEmpty() || end.origin.y >= h ? h - kBarsHeight : end.origin.y - kBarsHeight;

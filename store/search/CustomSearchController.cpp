@@ -206,9 +206,9 @@ void CustomSearchController::scrollViewWillBeginDragging(ui::ScrollView&)
 void CustomSearchController::keyboardWillChangeFrame(const ns::Notification& notification)
 {
     if (!m_tableView) return;
-    const auto& info = notification.userInfo;
-    if (!info.is_object() || !info.contains(ui::kKeyboardFrameEndUserInfoKey)) return;
-    const ui::Rect end = ui::Keyboard::rectFromJson(info[ui::kKeyboardFrameEndUserInfoKey]);
+    const auto keyboard = ui::Keyboard::endFrame(notification.userInfo);
+    if (!keyboard) return;
+    const ui::Rect end = *keyboard;
     const double screenHeight = ns::Device::current().screenHeight();
     double height = end.origin.y - kHeaderHeight;
     if (end.origin.y >= screenHeight) height -= kBottomStripHeight;
