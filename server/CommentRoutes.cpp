@@ -152,6 +152,20 @@ Envelope getShortTsukkomiList(DemoService& service, const DemoService::Call& cal
     return Envelope::success({{"total_num", int64_t(all.size())}, {"tsukkomi_list", list}});
 }
 
+// "chapter/get_tsukkomi_list": a chapter's comments in full, newest first, in pages.
+Envelope getTsukkomiList(DemoService& service, const DemoService::Call& call)
+{
+    const DemoChapter* chapter = service.library().chapter(call.field("chapter_id"));
+    if (!chapter) return chapterNotFound();
+    const int64_t count = boundedNumber(call.field("count"), kShortListMax, 1, kShortListMax);
+    const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
+    const auto all = store(service).comments(chapter->chapterId, std::nullopt);
+    json list = json::array();
+    for (const auto& comment : page(all, pageIndex, count))
+        list.push_back(tsukkomiInfo(service, comment, call.reader->readerId));
+    return Envelope::success({{"total_num", int64_t(all.size())}, {"tsukkomi_list", list}});
+}
+
 // "chapter/get_paragraph_tsukkomi_list"
 Envelope getParagraphTsukkomiList(DemoService& service, const DemoService::Call& call)
 {
@@ -270,6 +284,7 @@ std::vector<DemoService::Route> commentRoutes()
     return {
         {"chapter/get_tsukkomi_num", DemoService::Login::Required, &getTsukkomiNum},
         {"chapter/get_short_tsukkomi_list", DemoService::Login::Required, &getShortTsukkomiList},
+        {"chapter/get_tsukkomi_list", DemoService::Login::Required, &getTsukkomiList},
         {"chapter/get_paragraph_tsukkomi_list", DemoService::Login::Required, &getParagraphTsukkomiList},
         {"chapter/add_tsukkomi", DemoService::Login::Required, &addTsukkomi},
         {"chapter/like_tsukkomi", DemoService::Login::Required, &likeTsukkomi},

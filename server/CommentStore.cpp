@@ -200,6 +200,28 @@ void CommentStore::seed(const DemoService& service)
     const int64_t now = service.now();
     size_t text = 0;
     size_t author = 0;
+    int64_t seeded = 0;
+    // The busy chapter: more comments than two pages of the full list hold, spread over
+    // its paragraphs, older than the few below.
+    if (!books.empty() && !books.front().divisions.empty() && books.front().divisions.front().chapters.size() > 1) {
+        const DemoChapter& chapter = books.front().divisions.front().chapters[1];
+        const auto paragraphCount = int64_t(paragraphs(chapter.text).size());
+        for (int64_t i = 0; paragraphCount > 0 && i < kBusyChapterComments; ++i) {
+            const DemoCommunityReader& who = demoReaders()[size_t(i) % demoReaders().size()];
+            DemoComment comment;
+            comment.tsukkomiId = std::to_string(state.nextId++);
+            comment.bookId = chapter.bookId;
+            comment.chapterId = chapter.chapterId;
+            comment.paragraphIndex = 1 + i % paragraphCount;
+            comment.content = kSeedTexts[size_t(i) % std::size(kSeedTexts)];
+            comment.authorId = who.readerId;
+            comment.authorName = who.name;
+            comment.authorGender = who.gender;
+            // A minute apart, ending well before the others' days.
+            comment.ctime = DemoLibrary::timeText(now - 3600 * 24 * 7 - 60 * (kBusyChapterComments - i));
+            state.comments.push_back(std::move(comment));
+        }
+    }
     for (size_t b = 0; b < books.size() && b < kSeededBooks; ++b) {
         if (books[b].divisions.empty() || books[b].divisions.front().chapters.empty()) continue;
         const DemoChapter& chapter = books[b].divisions.front().chapters.front();
@@ -217,7 +239,7 @@ void CommentStore::seed(const DemoService& service)
                 comment.authorName = who.name;
                 comment.authorGender = who.gender;
                 // Spread over the last days, oldest first.
-                comment.ctime = DemoLibrary::timeText(now - int64_t(3600 * (40 - state.comments.size())));
+                comment.ctime = DemoLibrary::timeText(now - 3600 * (40 - seeded++));
                 state.comments.push_back(std::move(comment));
             }
         }

@@ -4,7 +4,8 @@
 // Kept in "comments.json" under the server's data folder, rewritten atomically
 // (owner-only) after every change; a change that cannot be saved is not kept. On a
 // first start (no file) the first chapters of the first demo books get a few
-// paragraphs of comments, so bullet comments fly at once. Locks itself; any thread.
+// paragraphs of comments, so bullet comments fly at once, and the first book's second
+// chapter gets more than a thousand. Locks itself; any thread.
 #include "server/DemoService.h"
 
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
     static constexpr size_t kMaxContentCharacters = 50;
     // How many of the first demo books get comments at the first start.
     static constexpr size_t kSeededBooks = 2;
+    // How many comments the first book's second chapter gets at the first start.
+    static constexpr int64_t kBusyChapterComments = 1200;
 
     explicit CommentStore(DemoService& service);
 

@@ -130,17 +130,23 @@ Envelope buyBook(DemoService& service, const DemoService::Call& call)
 {
     const DemoBook* book = service.library().book(call.field("book_id"));
     if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    json bought = json::array();
     Envelope answer = changeWallet(service, call.reader->readerId, [&](DemoWallet& wallet) {
         const auto left = chaptersToBuy(*book, wallet);
         if (left.empty()) return Envelope::failure(kCodeNotFound, kTipNothingToBuy);
         const int64_t price = priceOf(left);
         if (wallet.balance < price) return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
         wallet.balance -= price;
-        for (const auto* chapter : left) wallet.chapters.insert(chapter->chapterId);
+        for (const auto* chapter : left) {
+            wallet.chapters.insert(chapter->chapterId);
+            bought.push_back(chapter->chapterId);
+        }
         return Envelope::success(json::object());
     });
     if (answer.code != kResultCodeSuccess) return answer;
     json data = service.readerData(*call.reader);
+    // The chapters this purchase opened, for a client that marks exactly those.
+    data["chapter_id_list"] = std::move(bought);
     std::string shelfId;
     data["book_info"] = boughtBookShelfItem(service, *call.reader, *book, shelfId);
     data["book_info"]["is_buy"] = "1";

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using nlohmann::json;
 using server::CommentStore;
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kNum = "chapter/get_tsukkomi_num";
 constexpr const char* kShort = "chapter/get_short_tsukkomi_list";
 constexpr const char* kList = "chapter/get_paragraph_tsukkomi_list";
+constexpr const char* kFull = "chapter/get_tsukkomi_list";
 constexpr const char* kAdd = "chapter/add_tsukkomi";
 constexpr const char* kLike = "chapter/like_tsukkomi";
 constexpr const char* kUnlike = "chapter/unlike_tsukkomi";
@@ -110,7 +112,13 @@ TEST_F(CommentRoutesTest, AFirstStartSeedsTheFirstChaptersOfTheFirstBooks)
         }
     }
     EXPECT_EQ(counts(account, chapter(2, 1).chapterId), json::object());
-    EXPECT_EQ(counts(account, chapter(0, 2).chapterId), json::object());
+    EXPECT_EQ(counts(account, chapter(1, 2).chapterId), json::object());
+    // The first book's second chapter is the busy one.
+    std::int64_t busy = 0;
+    const json busyCounts = counts(account, chapter(0, 2).chapterId);
+    for (const auto& [paragraph, count] : busyCounts.items())
+        busy += std::stoll(count.get<std::string>());
+    EXPECT_EQ(busy, CommentStore::kBusyChapterComments);
 
     // Kept in the server's folder, owner-only, and not seeded twice.
     const auto file = sandbox.root() / "server" / CommentStore::kFileName;
@@ -164,6 +172,35 @@ TEST_F(CommentRoutesTest, PostingAddsToCountsAndListsNewestFirst)
     EXPECT_TRUE(beyond.data["tsukkomi_list"].empty());
 }
 
+TEST_F(CommentRoutesTest, TheBusyChapterListsInFullInPagesOf500NewestFirst)
+{
+    const auto me = login("device-1");
+    ASSERT_EQ(post(me, "3", "最新的一条", 0, 2).code, kResultCodeSuccess);
+    const std::string busy = chapter(0, 2).chapterId;
+    std::vector<std::size_t> sizes;
+    std::set<std::string> ids;
+    for (const char* page : {"0", "1", "2", "3"}) {
+        const Envelope reply = service->handle(kFull, with(me, {{"chapter_id", busy}, {"count", "500"}, {"page", page}}));
+        ASSERT_EQ(reply.code, kResultCodeSuccess) << reply.tip;
+        EXPECT_EQ(reply.data.value("total_num", 0), CommentStore::kBusyChapterComments + 1);
+        sizes.push_back(reply.data["tsukkomi_list"].size());
+        for (const auto& item : reply.data["tsukkomi_list"]) {
+            // Full records, as a paragraph's list has them.
+            EXPECT_EQ(item.value("chapter_id", ""), busy);
+            EXPECT_TRUE(item["reader_info"].is_object());
+            ids.insert(item.value("tsukkomi_id", ""));
+        }
+        if (std::string(page) == "0") {
+            EXPECT_EQ(reply.data["tsukkomi_list"][0].value("tsukkomi_content", ""), "最新的一条");
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{500, 500, 201, 0}));
+    EXPECT_EQ(ids.size(), std::size_t(CommentStore::kBusyChapterComments + 1));
+    // A count beyond 500 is held to 500.
+    const Envelope big = service->handle(kFull, with(me, {{"chapter_id", busy}, {"count", "5000"}}));
+    EXPECT_EQ(big.data["tsukkomi_list"].size(), 500u);
+}
+
 TEST_F(CommentRoutesTest, PostingChecksItsText)
 {
     const auto me = login("device-1");
@@ -211,7 +248,7 @@ TEST_F(CommentRoutesTest, UnknownChaptersAndParagraphsAreRefused)
                   server::kCodeNotFound)
             << paragraph;
     }
-    for (const char* path : {kNum, kShort, kList, kAdd})
+    for (const char* path : {kNum, kShort, kList, kAdd, kFull})
         EXPECT_EQ(service->handle(path, with(me, {{"chapter_id", "nope"}, {"paragraph_index", "1"}, {"tsukkomi_content", "好"}})).code,
                   server::kCodeNotFound)
             << path;
@@ -220,7 +257,7 @@ TEST_F(CommentRoutesTest, UnknownChaptersAndParagraphsAreRefused)
 
 TEST_F(CommentRoutesTest, EveryCallNeedsALogin)
 {
-    for (const auto& path : {kNum, kShort, kList, kAdd, kLike, kUnlike, "reader/follow", "reader/unfollow"}) {
+    for (const auto& path : {kNum, kShort, kList, kAdd, kFull, kLike, kUnlike, "reader/follow", "reader/unfollow"}) {
         const Envelope reply = service->handle(path, {{"chapter_id", chapter(0, 1).chapterId}, {"account", "x"}, {"login_token", "y"}});
         EXPECT_EQ(reply.code, kResultCodeLoginTokenOutTime) << path;
     }

@@ -117,6 +117,10 @@ TEST_F(SpendRoutesTest, TheRestOfTheBookIsPricedAndBoughtWhole)
     EXPECT_TRUE(bought.data["book_info"]["book_info"].contains("last_chapter_info"));
     EXPECT_EQ(bought.data["book_info"].value("is_buy", ""), "1");
     EXPECT_FALSE(bought.data.value("shelf_id", "").empty());
+    // The chapters this purchase opened, chapter 3 (bought before) not among them.
+    EXPECT_EQ(bought.data["chapter_id_list"],
+              (json{book.divisions[1].chapters[1].chapterId, book.divisions[2].chapters[0].chapterId,
+                    book.divisions[2].chapters[1].chapterId}));
     // Every chapter now reads; nothing is left, so a second purchase is refused.
     const Envelope text = service->handle("chapter/get_chapter_info",
                                           with(account, {{"chapter_id", book.lastChapter().chapterId}}));
