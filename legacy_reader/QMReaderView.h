@@ -27,12 +27,13 @@
 #include <vector>
 
 namespace ui { class TapGestureRecognizer; }
+class QMTsukkomi;
 
 class QMReaderView : public ui::View {
 public:
     using Ptr = std::shared_ptr<QMReaderView>;
     // Paragraph number as decimal text -> that paragraph's comments.
-    using TsukkomiDict = std::map<std::string, std::vector<nlohmann::json>>;
+    using TsukkomiDict = std::map<std::string, std::vector<std::shared_ptr<const QMTsukkomi>>>;
 
     // One piece of the side line, in the view's coordinates.
     struct LineSegment {

@@ -12,6 +12,7 @@
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
 #include "community/QMCommentDetailViewController.h"
+#include "community/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
@@ -34,9 +35,17 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMYPViewController.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/DanmuView.h"
 #include "reader/comments/QMCorrectViewController.h"
+#include "reader/comments/QMTsukkomi.h"
+#include "reader/comments/ShowPostBarViewController.h"
+#include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMSetterManager.h"
 #include "store/detail/TJBookDetailManager.h"
@@ -152,9 +161,13 @@ void QMScrollViewController::viewDidLoad()
     m_wakeUpObservation = sig::notificationSignal(kWakeUpNotification).subscribeNext([onMain](const ns::Notification&) {
         onMain([](QMScrollViewController& self) { self.setBookSource(); });
     });
-    // FIXME: the bullet comments that a posted paragraph comment refreshes are not
-    // offered yet; the observation is kept so that they only need their handler.
-    m_postTsukkomiObservation = sig::notificationSignal(kPostTsukkomiNotification).subscribeNext([](const ns::Notification&) {});
+    // The paragraph comment screen posts the new QMTsukkomi as the object.
+    m_postTsukkomiObservation = sig::notificationSignal(kPostTsukkomiNotification)
+                                    .subscribeNext([onMain](const ns::Notification& notification) {
+                                        if (!notification.object) return;
+                                        auto tsukkomi = std::static_pointer_cast<const QMTsukkomi>(notification.object);
+                                        onMain([tsukkomi](QMScrollViewController& self) { self.refreshBarrage(tsukkomi); });
+                                    });
 }
 
 void QMScrollViewController::initReaderSetters()
@@ -229,6 +242,7 @@ void QMScrollViewController::viewWillAppear(bool animated)
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
     setStatusBarHidden(true);
+    if (m_readerSetter && m_readerSetter->isBarrageOpen) openDanmu(true);
 }
 
 void QMScrollViewController::viewWillDisappear(bool animated)
@@ -240,11 +254,14 @@ void QMScrollViewController::viewWillDisappear(bool animated)
     QMOperateView::shareInstance()->hide();
     if (auto page = currentReaderController(); page && integerValue(m_book->is_inshelf) != 0)
         saveReadingPosition(page, true);
+    if (m_readerSetter->isBarrageOpen && m_danmuManager && m_danmuManager->state() == DanmuManager::Running)
+        m_danmuManager->stopDanmu();
     setFailedViewHidden(true);
 }
 
 void QMScrollViewController::popScreen()
 {
+    if (m_danmuManager) m_danmuManager->showDanmuView(false);
     if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
 }
 
@@ -449,6 +466,7 @@ void QMScrollViewController::setBookSource()
         startRead();
     else
         checkAuthAcess(chapter, true);
+    loadTsukkomiIfMissing(static_cast<std::int64_t>(n));
     cacheNextChapter(static_cast<std::int64_t>(n));
     if (n > 1) cacheNextChapter(static_cast<std::int64_t>(n) - 2);
 }
@@ -461,6 +479,7 @@ void QMScrollViewController::startRead()
     if (!chapter) return;
     paginaterChapter(chapter);
     initPageViewControler();
+    if (m_readerSetter->isBarrageOpen && m_danmuManager) view()->bringSubviewToFront(m_danmuManager->danmuView());
 }
 
 void QMScrollViewController::cacheNextChapter(std::int64_t position)
@@ -468,6 +487,7 @@ void QMScrollViewController::cacheNextChapter(std::int64_t position)
     const auto chapter = chapterAtIndex(position);
     if (!chapter) return;
     if (!FileManager::checkChapterContentExist(*chapter)) checkAuthAcess(chapter, false);
+    loadTsukkomiIfMissing(position + 1);
 }
 
 // --- access, purchase and text -----------------------------------------------------------------
@@ -493,35 +513,51 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
         [weak, read, askedId](const json& data) {
             auto self = weak.lock();
             if (!self) return;
-            auto bought = std::make_shared<QMEveryChapter>(member(data, "chapter_info"));
-            // An answer about another chapter (or none) buys nothing the screen knows.
-            if (QMSafeString(bought->chapter_id) != askedId) {
+            const auto bought = self->applyChapterPurchase(data, askedId);
+            if (!bought) {
                 if (read) self->attachFailedGR();
                 return;
             }
-            bought->is_valid = true;
-            const std::string id = self->bookId();
-            if (QMSafeString(bought->book_id).empty()) bought->book_id = id;
-            self->replaceCatalogueEntry(bought);
-            // The stored row too: opened again later, the chapter is one the reader owns.
-            QMChapterDAL::setChapterPaidWith(id, askedId);
             if (read) {
+                const std::string id = self->bookId();
                 QMCommonManager::saveCurrentChapter(bought->chapter_index, id);
                 QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), id);
             }
-            self->updateUserbaseWithDict(data);
             self->downloadChapterContent(bought, read);
-            const json& shelfItem = member(data, "book_info");
-            if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
-                QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
-                TJConsumeManager::storeBoughtBook(*book, shelfItem);
-                self->m_book = book;
-            }
         },
         [weak, read](const QMRequestFailure&) {
             auto self = weak.lock();
             if (self && read) self->attachFailedGR();
         });
+}
+
+std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(const json& data, const std::string& askedId)
+{
+    auto bought = std::make_shared<QMEveryChapter>(member(data, "chapter_info"));
+    // An answer about another chapter (or none) buys nothing the screen knows.
+    if (askedId.empty() || QMSafeString(bought->chapter_id) != askedId) return nullptr;
+    bought->is_valid = true;
+    const std::string id = bookId();
+    if (QMSafeString(bought->book_id).empty()) bought->book_id = id;
+    replaceCatalogueEntry(bought);
+    // The stored row too: opened again later, the chapter is one the reader owns.
+    QMChapterDAL::setChapterPaidWith(id, askedId);
+    updateUserbaseWithDict(data);
+    const json& shelfItem = member(data, "book_info");
+    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
+        QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
+        TJConsumeManager::storeBoughtBook(*book, shelfItem);
+        takeBoughtBook(book);
+    }
+    return bought;
+}
+
+void QMScrollViewController::takeBoughtBook(const std::shared_ptr<QMBook>& stored)
+{
+    m_book->is_inshelf = "1";
+    if (!stored || stored == m_book) return;
+    m_book->is_inshelf_id = stored->is_inshelf_id;
+    m_book->read_time = stored->read_time;
 }
 
 void QMScrollViewController::replaceCatalogueEntry(const std::shared_ptr<QMEveryChapter>& chapter)
@@ -870,6 +906,9 @@ void QMScrollViewController::didFinishedTurnOver(const std::shared_ptr<QMReaderV
     if (!chapter) return;
     if (hasAccess(*chapter)) {
         saveReadingPosition(page, false);
+        // At a chapter's first or last page the bullet comments play that chapter.
+        const bool edge = page->currentPage == 0 || page->currentPage + 1 >= page->totlePage;
+        if (edge && m_readerSetter->isBarrageOpen) openDanmu(true);
         auto sheet = QMOperateView::shareInstance();
         if (!sheet->isHide()) sheet->hide();
         if (page->text().empty()) {
@@ -1054,14 +1093,15 @@ void QMScrollViewController::jumpToChapter(std::int64_t chapter, const std::stri
     });
 }
 
-void QMScrollViewController::repaginateKeepingText()
+void QMScrollViewController::repaginateKeepingText(bool byRange)
 {
     const auto page = currentReaderController();
     if (!page || !paginatorHolds(page->current_index)) return;
     m_paginaterManager->contentFont = m_readerSetter->font;
     m_paginaterManager->rowHeight = m_readerSetter->rowHeight;
+    m_paginaterManager->textReaderSize = m_readerSetter->textReadSize;
     m_paginaterManager->paginateChapter();
-    showPage(m_paginaterManager->pageOfStirng(page->text()));
+    showPage(byRange ? m_paginaterManager->pageOfRange(page->textRange) : m_paginaterManager->pageOfStirng(page->text()));
 }
 
 void QMScrollViewController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
@@ -1155,4 +1195,411 @@ void QMScrollViewController::didSelectIndexType(unsigned type)
     }
     default: break;
     }
+}
+
+void QMScrollViewController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int64_t speed)
+{
+    if (m_danmuManager) m_danmuManager->setDanmuRunSpeed(static_cast<double>(speed));
+}
+
+void QMScrollViewController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
+                                                                        std::int64_t)
+{
+    if (m_danmuManager) m_danmuManager->danmuView()->setBackgroundColor(color);
+}
+
+// --- paragraph and bullet comments ---------------------------------------------------------------
+
+const QMReaderView::TsukkomiDict* QMScrollViewController::tsukkomiOfChapter(std::uint64_t chapter) const
+{
+    const auto found = m_tsukkomiDict.find(std::to_string(chapter));
+    return found == m_tsukkomiDict.end() ? nullptr : &found->second;
+}
+
+void QMScrollViewController::loadTsukkomiIfMissing(std::int64_t chapter)
+{
+    if (chapter < 1 || m_tsukkomiDict.count(std::to_string(chapter))) return;
+    getTsukkomiFromServeWithPage(0, std::to_string(chapter));
+}
+
+void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapterText)
+{
+    // A chapter number outside the catalogue has no comments to load.
+    const std::int64_t number = ns::integerValueOfText(chapterText);
+    const auto chapter = chapterAtIndex(number - 1);
+    if (!chapter || page < 0) return;
+    const std::string key = std::to_string(number);
+    json params = readerParameters();
+    params["chapter_id"] = QMSafeString(chapter->chapter_id);
+    params["count"] = kTsukkomiPageSize;
+    params["page"] = page;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kTsukkomiListPath,
+        [weak = weakSelf(), page, key, number](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto& entry = self->m_tsukkomiDict[key];
+            if (page == 0) entry.clear();
+            const json& list = member(data, "tsukkomi_list");
+            std::size_t received = 0;
+            if (list.is_array()) {
+                for (const auto& item : list) {
+                    if (!item.is_object()) continue;
+                    ++received;
+                    auto tsukkomi = QMTsukkomi::initWithDict(item);
+                    // Each one first: a list holds the server's order reversed.
+                    auto& comments = entry[std::to_string(tsukkomi->paragraph_index)];
+                    comments.insert(comments.begin(), std::move(tsukkomi));
+                }
+            }
+            // NOTE: a page that brought nothing ends the paging, whatever total the
+            // answer claims: a wrong total never asks for pages without end.
+            const std::int64_t total = ns::integerValueOfText(QMSafeString(data, "total_num"));
+            if (received > 0 && (page + 1) * kTsukkomiPageSize < total)
+                self->getTsukkomiFromServeWithPage(page + 1, key);
+
+            const auto shown = self->currentReaderController();
+            if (!shown || static_cast<std::int64_t>(shown->current_index) != number) return;
+            for (const auto& [paragraph, comments] : entry)
+                shown->addTsukkmoiNumberAtParagraphIndex(ns::integerValueOfText(paragraph),
+                                                         static_cast<std::int64_t>(comments.size()), false);
+            if (self->m_readerSetter->isBarrageOpen) {
+                if (self->m_danmuManager) self->m_danmuManager->currentChapterIndex = -1;
+                self->openDanmu(true);
+            }
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)
+{
+    json params = readerParameters();
+    params["chapter_id"] = chapterId;
+    QMWebInstance::shareInstance()->asynPostWithDict(params, kTsukkomiNumPath, [](const json&) {},
+                                                     [](const QMRequestFailure&) {});
+}
+
+std::shared_ptr<DanmuDataSource> QMScrollViewController::danmuSourceOf(const QMTsukkomi& tsukkomi)
+{
+    const auto simple = TJSimplifyTsukkomi::tsukkomiWithLongModel(tsukkomi);
+    auto source = DanmuManager::converTsukkomiIntoDanmuSource(*simple);
+    source->gender = simple->gender == 1;
+    return source;
+}
+
+void QMScrollViewController::openDanmu(bool open)
+{
+    m_readerSetter->isBarrageOpen = open;
+    const ui::Size screen = screenSize();
+    if (!open) {
+        m_readerSetter->textReadSize = {screen.width - kTextInsetWidth, screen.height - kTextInsetHeight};
+        if (m_danmuManager) m_danmuManager->showDanmuView(false);
+        return;
+    }
+    m_readerSetter->textReadSize = {screen.width - kTextInsetWidth, screen.height - kTextInsetHeightBarrage};
+    if (!m_danmuManager) {
+        m_danmuManager = DanmuManager::create();
+        m_danmuManager->delegate = std::static_pointer_cast<DanmuManagerDelegate>(weakSelf().lock());
+        m_danmuManager->setDanmuFrame({0, screen.height - kBandHeight, screen.width, kBandHeight});
+    }
+    if (m_danmuManager->danmuView()->superview() != view()) view()->addSubview(m_danmuManager->danmuView());
+    view()->bringSubviewToFront(m_danmuManager->danmuView());
+
+    // The saved chapter's comments, paragraph by paragraph in number order.
+    const std::uint64_t chapter = QMBookSource::getCurrentChapterIndexWithBookID(bookId());
+    std::vector<std::shared_ptr<DanmuDataSource>> sources;
+    if (const auto* entry = tsukkomiOfChapter(chapter)) {
+        std::vector<std::pair<std::int64_t, const std::vector<std::shared_ptr<const QMTsukkomi>>*>> paragraphs;
+        for (const auto& [paragraph, comments] : *entry) paragraphs.emplace_back(ns::integerValueOfText(paragraph), &comments);
+        std::stable_sort(paragraphs.begin(), paragraphs.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [paragraph, comments] : paragraphs)
+            for (const auto& tsukkomi : *comments)
+                // A comment that shows nothing would fly invisibly and hold its lane.
+                if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")))
+                    sources.push_back(danmuSourceOf(*tsukkomi));
+    }
+    m_danmuManager->currentChapterIndex = static_cast<std::int64_t>(chapter);
+    m_danmuManager->changeDataArray(sources);
+    if (m_firstDanmuDataSource) {
+        m_danmuManager->insertNewDanmuSource(m_firstDanmuDataSource, true);
+        m_firstDanmuDataSource.reset();
+    }
+    switch (m_danmuManager->state()) {
+    case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
+    case DanmuManager::Paused: m_danmuManager->resumeDanmu(); break;
+    case DanmuManager::Empty: m_danmuManager->restartDanmu(); break;
+    default: break;
+    }
+}
+
+void QMScrollViewController::openBarrageView()
+{
+    QMCommonManager::saveBarrageFlag(true);
+    openDanmu(true);
+    repaginateKeepingText(true);
+}
+
+void QMScrollViewController::closeDanmu()
+{
+    QMCommonManager::saveBarrageFlag(false);
+    openDanmu(false);
+    repaginateKeepingText(false);
+}
+
+void QMScrollViewController::sendDanmu()
+{
+    if (!m_commentView) {
+        m_commentView = QMCommentView::create();
+        m_commentView->setDelegate(std::static_pointer_cast<QMCommentDelegate>(weakSelf().lock()));
+        m_commentView->setAnswerComment(false);
+    }
+    m_commentView->show();
+}
+
+std::string QMScrollViewController::addToCache(const std::string& chapter, const std::shared_ptr<const QMTsukkomi>& tsukkomi)
+{
+    const std::string paragraph = std::to_string(tsukkomi->paragraph_index);
+    auto& comments = m_tsukkomiDict[chapter][paragraph];
+    if (std::find(comments.begin(), comments.end(), tsukkomi) == comments.end()) comments.insert(comments.begin(), tsukkomi);
+    return paragraph;
+}
+
+void QMScrollViewController::postComment(const std::string& text)
+{
+    // The paragraph comments of this screen pass no posting gate.
+    const auto page = currentReaderController();
+    const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
+    if (!chapter) return;
+    const std::string chapterId = QMSafeString(chapter->chapter_id);
+    const std::string number = std::to_string(page->current_index);
+    json params = readerParameters();
+    params["book_id"] = QMSafeString(chapter->book_id).empty() ? bookId() : QMSafeString(chapter->book_id);
+    params["chapter_id"] = chapterId;
+    // NOTE: the comment belongs to the paragraph at the top of the page shown, in the
+    // numbering of the page's markers, rather than always to the first paragraph.
+    params["paragraph_index"] = page->renderView()->paragraphIndex() + 1;
+    params["tsukkomi_content"] = text;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kAddTsukkomiPath,
+        [weak = weakSelf(), chapterId, number](const json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            QMHandle::showAlertViewWith(kPostSuccessToast);
+            std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(member(data, "tsukkomi_info"));
+            // An answer about another chapter is added nowhere.
+            if (QMSafeString(tsukkomi->chapter_id) != chapterId) return;
+            self->addToCache(number, tsukkomi);
+            auto& engine = self->m_danmuManager;
+            if (self->m_readerSetter->isBarrageOpen && engine &&
+                DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
+                auto source = danmuSourceOf(*tsukkomi);
+                source->textColor = DefaultColor::defaultGreenColor();
+                engine->insertNewDanmuSource(source, false);
+                switch (engine->state()) {
+                case DanmuManager::Paused: engine->resumeDanmu(); break;
+                case DanmuManager::Stopped:
+                case DanmuManager::Empty: engine->restartDanmu(); break;
+                default: break;
+                }
+            }
+            const auto shown = self->currentReaderController();
+            if (shown && std::to_string(shown->current_index) == number)
+                shown->addTsukkmoiNumberAtParagraphIndex(tsukkomi->paragraph_index, 1, true);
+        },
+        [](const QMRequestFailure&) {});
+}
+
+void QMScrollViewController::refreshBarrage(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
+{
+    const auto page = currentReaderController();
+    const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
+    if (!tsukkomi || !chapter || QMSafeString(chapter->chapter_id) != QMSafeString(tsukkomi->chapter_id)) return;
+    addToCache(std::to_string(page->current_index), tsukkomi);
+    if (m_readerSetter->isBarrageOpen && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
+        m_firstDanmuDataSource = danmuSourceOf(*tsukkomi);
+        m_firstDanmuDataSource->textColor = DefaultColor::defaultGreenColor();
+    }
+    page->addTsukkmoiNumberAtParagraphIndex(tsukkomi->paragraph_index, 1, true);
+}
+
+void QMScrollViewController::presentViewController(const std::string&, std::int64_t paragraph)
+{
+    const auto page = currentReaderController();
+    const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
+    auto navigation = navigationController();
+    if (!chapter || !navigation) return;
+    auto comments = ShowPostBarViewController::create();
+    comments->setChapter_id(QMSafeString(chapter->chapter_id));
+    comments->setParagraph_index(std::to_string(paragraph));
+    qmPushViewController(*navigation, comments);
+}
+
+// --- tickets, reward and purchases -------------------------------------------------------------------
+
+void QMScrollViewController::jumpToStore()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+}
+
+void QMScrollViewController::showGetYP()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+}
+
+void QMScrollViewController::castRecommendVote(std::int64_t count)
+{
+    loadingView()->startAnimating();
+    auto stop = [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+    };
+    TJConsumeManager::tjConsumeRecommendBook(
+        m_book, count,
+        [stop] {
+            stop();
+            QMHandle::showAlertViewWith(kRecommendToast);
+        },
+        stop);
+}
+
+void QMScrollViewController::castMonthVote(std::int64_t count)
+{
+    loadingView()->startAnimating();
+    auto stop = [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+    };
+    TJConsumeManager::tjConsumeTicketBook(
+        m_book, count,
+        [stop] {
+            stop();
+            QMHandle::showAlertViewWith(kMonthVoteToast);
+        },
+        stop);
+}
+
+namespace {
+
+// `format` with its "%@" filled with `number`.
+std::string withTickets(std::string format, std::int64_t number)
+{
+    if (const auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, QMIntegerString(number));
+    return format;
+}
+
+} // namespace
+
+void QMScrollViewController::awardMoney(std::int64_t amount)
+{
+    loadingView()->startAnimating();
+    auto stop = [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+    };
+    TJConsumeManager::tjConsumeAwardBook(
+        m_book, amount,
+        [stop](std::int64_t tickets) {
+            stop();
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast) : withTickets(kAwardTicketsToast, tickets));
+        },
+        stop);
+}
+
+void QMScrollViewController::subscribe(bool wholeBook)
+{
+    if (integerValue(m_book->is_paid) == 0) {
+        QMHandle::showAlertViewWith(kFreeBookToast);
+        return;
+    }
+    auto weak = weakSelf();
+    auto stop = [weak] {
+        if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+    };
+    if (wholeBook) {
+        loadingView()->startAnimating();
+        TJConsumeManager::tjConsumeSubscribeAllOfBook(
+            m_book,
+            [weak, stop](std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last, std::int64_t count,
+                         std::int64_t price) {
+                stop();
+                auto self = weak.lock();
+                if (!self) return;
+                // A count below one has no first and last chapter to show.
+                if (count < 1) {
+                    QMHandle::showAlertViewWith(kNothingToSubscribeToast);
+                    return;
+                }
+                const auto& sheet = QMMiddleView::shareInstance();
+                sheet->setDelegate(std::static_pointer_cast<QMMiddleViewDelegate>(self));
+                sheet->setFirstChapter(std::move(first));
+                sheet->setLastChapter(std::move(last));
+                sheet->setTotleNumber(QMIntegerString(count));
+                sheet->setTotleQmb(QMIntegerString(price));
+                sheet->show();
+            },
+            stop);
+        return;
+    }
+    const auto page = currentReaderController();
+    const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
+    if (!chapter) return;
+    if (hasAccess(*chapter)) {
+        QMHandle::showAlertViewWith(integerValue(chapter->is_paid) != 0 ? kChapterPaidToast : kChapterFreeToast);
+        return;
+    }
+    if (integerValue(QMUserBase::shareInstance()->rest_qmb) < integerValue(chapter->unit_qmb)) {
+        QMHandle::showAlertViewWith(kLowBalanceToast);
+        return;
+    }
+    json params = readerParameters();
+    const std::string askedId = QMSafeString(chapter->chapter_id);
+    params["chapter_id"] = askedId;
+    loadingView()->startAnimating();
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        params, kBuyChapterPath,
+        [weak, stop, askedId](const json& data) {
+            stop();
+            auto self = weak.lock();
+            if (!self) return;
+            const std::string id = self->bookId();
+            const auto bought = self->applyChapterPurchase(data, askedId);
+            if (!bought) return;
+            // Buying one chapter turns the automatic purchase of the following ones on.
+            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, id);
+            QMCommonManager::saveCurrentChapter(bought->chapter_index, id);
+            QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), id);
+            self->setBookSource();
+            QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
+        },
+        [stop](const QMRequestFailure&) { stop(); });
+}
+
+void QMScrollViewController::confirmSubcrite()
+{
+    loadingView()->startAnimating();
+    auto weak = weakSelf();
+    TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
+        m_book,
+        [weak](std::shared_ptr<QMBook> book, std::int64_t tickets, std::vector<std::string> chapterIds) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            QMMiddleView::shareInstance()->hide();
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kWholeBookToast)
+                                                    : withTickets(kWholeBookTicketsToast, tickets));
+            // NOTE: only the chapters the purchase lists become readable; a chapter the
+            // answer leaves out keeps its state, here as in the chapter table.
+            for (auto& chapter : self->m_catalogueArray)
+                if (std::find(chapterIds.begin(), chapterIds.end(), QMSafeString(chapter->chapter_id)) != chapterIds.end())
+                    chapter->auth_access = "1";
+            self->takeBoughtBook(book);
+            self->setBookSource();
+        },
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->loadingView()->stopAnimating();
+            QMHandle::showAlertViewWith(kWholeBookFailedToast);
+            QMMiddleView::shareInstance()->hide();
+        });
 }

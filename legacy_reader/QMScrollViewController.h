@@ -7,13 +7,19 @@
 // request, the whole book; it supplies the pages across chapter boundaries, turns
 // them when a page asks, keeps the reading position, shows the one-time reading
 // guide and the menus, and offers the shelf when the reader leaves a book not on it.
+// It keeps the paragraph comments of the chapters around the reading position, shows
+// their counts on the pages, plays them as bullet comments over the page, posts the
+// reader's own from the band, and carries out the tickets, reward and purchases
+// chosen on the sheets.
 //
 // Nothing in the app opens it: an opener makes it, sets the book and pushes it.
 // Owns the settings holder, the menu manager, the page-view controller, the paginator,
-// the catalogue, the caching queue and its notification subscriptions; the pages, the
-// menus and the sheets hold it weakly. The catalogue is read and written on the main
+// the catalogue, the comment cache, the bullet-comment engine, the composer, the
+// caching queue and its notification subscriptions; the pages, the menus, the band
+// and the sheets hold it weakly. The catalogue is read and written on the main
 // queue only: the chapter table is read and written on serial queues made per call,
 // whose results come back to the main queue. Made with make_shared. Main queue only.
+#include "community/QMCommentDelegate.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/RQTitleView.h"
@@ -26,6 +32,7 @@
 #include "platform/ui/PageViewController.h"
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
+#include "reader/comments/DanmuManagerDelegate.h"
 #include "reader/menus/QMSetterManagerDelegate.h"
 
 #include <nlohmann/json.hpp>
@@ -34,14 +41,19 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ns { class OperationQueue; }
 namespace ui { class TapGestureRecognizer; }
+class DanmuDataSource;
+class DanmuManager;
+class QMCommentView;
 class QMReaderViewController;
 class QMSetterManager;
+class QMTsukkomi;
 
 class QMScrollViewController : public SubBaseViewController,
                                public ui::PageViewControllerDataSource,
@@ -50,12 +62,19 @@ class QMScrollViewController : public SubBaseViewController,
                                public OperateDelegate,
                                public QMMiddleViewDelegate,
                                public QMSetterManagerDelegate,
-                               public MoreDelegate {
+                               public MoreDelegate,
+                               public DanmuManagerDelegate,
+                               public QMCommentDelegate {
 public:
     // Server calls.
     static constexpr const char* kChapterListPath = "chapter/get_chapter_list";
     static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kQuickCount = "10";
+    static constexpr const char* kTsukkomiListPath = "chapter/get_tsukkomi_list";
+    static constexpr const char* kTsukkomiNumPath = "chapter/get_tsukkomi_num";
+    static constexpr const char* kAddTsukkomiPath = "chapter/add_tsukkomi";
+    // Comments asked for in one request of a chapter's list.
+    static constexpr std::int64_t kTsukkomiPageSize = 500;
     // Serial queues, one made for each call.
     static constexpr const char* kDataQueue = "com.data.queue";
     static constexpr const char* kDownloadQueue = "com.download.queue";
@@ -79,10 +98,28 @@ public:
     static constexpr const char* kFirstPageRange = "{0, 0}";
     static constexpr const char* kGuideImageName = "Guide_Read";
     static constexpr double kGuideAlpha = 0.8;
+    static constexpr const char* kPostSuccessToast = "发送成功";
+    // Texts of the tickets, the reward and the purchases.
+    static constexpr const char* kRecommendToast = "投推荐票成功";
+    static constexpr const char* kMonthVoteToast = "投月票成功";
+    static constexpr const char* kAwardToast = "打赏成功";
+    static constexpr const char* kAwardTicketsToast = "打赏成功，获得%@张月票";
+    static constexpr const char* kFreeBookToast = "此书是免费书籍";
+    static constexpr const char* kChapterPaidToast = "此章节已付费";
+    static constexpr const char* kChapterFreeToast = "此章节是免费章节";
+    static constexpr const char* kLowBalanceToast = "余额不足，请充值后再来购买";
+    static constexpr const char* kNothingToSubscribeToast = "没有可订阅的章节";
+    static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";
+    static constexpr const char* kAutoSubscribeMessage = "价格:每1000字/3青芒币  本条信息不重复提醒";
+    static constexpr const char* kWholeBookToast = "全本订阅成功";
+    static constexpr const char* kWholeBookTicketsToast = "全本订阅成功，获得%@张月票";
+    static constexpr const char* kWholeBookFailedToast = "订阅失败";
     // The text box: the screen less 50 across, less 165 (bullet comments on) or 80 down.
     static constexpr double kTextInsetWidth = 50;
     static constexpr double kTextInsetHeightBarrage = 165;
     static constexpr double kTextInsetHeight = 80;
+    // The bullet band along the bottom of the screen.
+    static constexpr double kBandHeight = 125;
     // The more menu: its items by the book's origin, and its place below the top bar.
     static constexpr const char* kOriginateFull = "1";
     static constexpr double kMoreMenuRightInset = 140;
@@ -165,15 +202,16 @@ public:
 
     // --- ReadViewControllerDelegate (the pages) --------------------------------------------
     void showTopAndBottomView() override;
-    // Bullet and paragraph comments are not offered yet: these do nothing.
-    void openBarrageView() override {}
-    void presentViewController(const std::string&, std::int64_t) override {}
+    // The page's "开启弹幕": bullet comments on (stored), the shown page's chapter cut
+    // for the smaller text area, the page holding the shown page's start shown.
+    void openBarrageView() override;
+    // A paragraph's comment marker: that paragraph's comment screen.
+    void presentViewController(const std::string& text, std::int64_t paragraph) override;
     void turnToPreviousReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
     void turnToNextReaderViewController(const std::shared_ptr<QMReaderViewController>& page) override;
 
     // --- QMSetterManagerDelegate --------------------------------------------------------------
-    // Bullet-comment speed and band colour wait for the bullet comments; the typeface
-    // and page-turn buttons do nothing on this screen.
+    // The typeface and page-turn buttons do nothing on this screen.
     void setterManagerReaderViewDismiss(QMSetterManager&) override { leftBtnClicked(); }
     void setterManagerClickedBtnShowMore(QMSetterManager&) override;
     void setterManagerSaveBookmark(QMSetterManager&, bool save) override;
@@ -184,6 +222,49 @@ public:
     void setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight) override;
     void setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme) override;
     void setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left) override;
+    // Every queued bullet comment's speed.
+    void setterManagerSetBarrageSpeed(QMSetterManager&, std::int64_t speed) override;
+    // The band's background, at once; the index is not used.
+    void setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
+                                                    std::int64_t index) override;
+
+    // --- paragraph and bullet comments -------------------------------------------------------
+    // One page of `count` comments of chapter number `chapter` (decimal text) into the
+    // comment cache (page 0 empties the chapter's entry first), the next page while the
+    // server holds more; the shown page's counts and the bullet comments follow.
+    void getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapter);
+    // Asks for a chapter's comment counts; the answer is not used.
+    void getTsukkomiNumberFromServer(const std::string& chapterId);
+    // Bullet comments on (the band made on first use and playing the saved chapter's
+    // comments, ordered by paragraph) or off; the text area follows.
+    void openDanmu(bool open);
+    // A comment posted elsewhere ("post_tsukkomi"): into the cache, the counts and,
+    // first at the next opening, the bullet comments, when it is of the shown chapter.
+    void refreshBarrage(const std::shared_ptr<const QMTsukkomi>& tsukkomi);
+
+    // --- DanmuManagerDelegate (the band's buttons) ---------------------------------------------
+    // Bullet comments off (stored); the shown chapter cut again for the larger area.
+    void closeDanmu() override;
+    // The composer, for a comment on the shown page. No posting gate on this screen.
+    void sendDanmu() override;
+
+    // --- QMCommentDelegate ------------------------------------------------------------------------
+    // The reader's comment on the paragraph at the top of the shown page.
+    void postComment(const std::string& text) override;
+
+    // --- OperateDelegate and QMMiddleViewDelegate (the sheets) -------------------------------------
+    void jumpToStore() override;
+    void castRecommendVote(std::int64_t count) override;
+    void castMonthVote(std::int64_t count) override;
+    void awardMoney(std::int64_t amount) override;
+    // false: buy the shown chapter (automatic subscription on); true: the whole book's
+    // price, then its sheet.
+    void subscribe(bool wholeBook) override;
+    void cancelSubscribeSingleChapter() override {}
+    void showGetYP() override;
+    // Buys the whole book: the chapters the answer lists become readable.
+    void confirmSubcrite() override;
+    void jumpToRechargeCenter() override { jumpToStore(); }
 
     // --- MoreDelegate (the more menu) ---------------------------------------------------------
     void didSelectIndexType(unsigned type) override;
@@ -198,6 +279,11 @@ public:
     const std::shared_ptr<ui::TapGestureRecognizer>& failedGR() const { return m_failedGR; }
     bool failedGRAttached() const;
     const std::shared_ptr<ui::View> guideView() const { return m_guideView.lock(); }
+    const std::shared_ptr<DanmuManager>& danmuManager() const { return m_danmuManager; }
+    const std::shared_ptr<QMCommentView>& commentView() const { return m_commentView; }
+    const std::shared_ptr<DanmuDataSource>& firstDanmuDataSource() const { return m_firstDanmuDataSource; }
+    // The comment cache entry of chapter number `chapter`; none when not loaded.
+    const QMReaderView::TsukkomiDict* tsukkomiOfChapter(std::uint64_t chapter) const;
     // A whole-book caching run is under way.
     bool isCaching() const { return m_cachingRuns > 0; }
 
@@ -231,7 +317,20 @@ private:
     void jumpToChapter(std::int64_t chapter, const std::string& range);
     // Re-paginates the shown page's chapter after a layout change and shows the page
     // that now holds the shown text.
-    void repaginateKeepingText();
+    void repaginateKeepingText(bool byRange = false);
+    // Loads a chapter's comments unless the cache holds them.
+    void loadTsukkomiIfMissing(std::int64_t chapter);
+    // Puts `tsukkomi` first in its paragraph's list of chapter `chapter`'s cache entry
+    // unless the list holds it; the paragraph's key.
+    std::string addToCache(const std::string& chapter, const std::shared_ptr<const QMTsukkomi>& tsukkomi);
+    // A bullet comment of `tsukkomi` at the stored speed.
+    static std::shared_ptr<DanmuDataSource> danmuSourceOf(const QMTsukkomi& tsukkomi);
+    // The chapter-purchase answer applied: the catalogue entry and table row of the
+    // chapter asked for, the reader and the book record; the bought chapter, or none
+    // when the answer is about another chapter.
+    std::shared_ptr<QMEveryChapter> applyChapterPurchase(const nlohmann::json& data, const std::string& askedId);
+    // The screen's book after a purchase stored `stored`.
+    void takeBoughtBook(const std::shared_ptr<QMBook>& stored);
     void showOperateSheet(std::uint64_t type);
     void popScreen();
 
@@ -247,6 +346,9 @@ private:
     QMPaginateManager::Ptr m_paginaterManager;
     std::shared_ptr<ns::OperationQueue> m_operationQueue;
     std::weak_ptr<ui::View> m_guideView;
+    std::shared_ptr<DanmuManager> m_danmuManager;
+    std::shared_ptr<DanmuDataSource> m_firstDanmuDataSource;
+    std::shared_ptr<QMCommentView> m_commentView;
 
     // Whole-book caching: runs under way, the flag that stops them, and what waits for
     // them to end.

@@ -131,24 +131,57 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
          failuer);
 }
 
-void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                          Failure failuer)
+namespace {
+
+// The whole-book purchase; `listedOnly`: only the chapters of "chapter_id_list" are
+// marked paid, else every chapter of the book.
+void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJConsumeManager::ListedBuySuccess success,
+                      TJConsumeManager::Failure failuer)
 {
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
-    post(baseForm(book), kBuyPath,
-         [success = std::move(success), book, bookId](const json& data) {
+    post(baseForm(book), TJConsumeManager::kBuyPath,
+         [success = std::move(success), book, bookId, listedOnly](const json& data) {
              const std::int64_t after = ticketsIn(data);
              const std::int64_t before = ticketsHeld();
              storeReader(data);
-             if (!bookId.empty()) QMChapterDAL::setAllChapterPaidWithBookId(bookId);
+             std::vector<std::string> listed;
+             const json& ids = member(data, "chapter_id_list");
+             if (ids.is_array())
+                 for (const auto& id : ids)
+                     if (auto text = QMSafeString(id); !text.empty()) listed.push_back(std::move(text));
+             if (!bookId.empty()) {
+                 if (!listedOnly)
+                     QMChapterDAL::setAllChapterPaidWithBookId(bookId);
+                 else
+                     for (const auto& id : listed) QMChapterDAL::setChapterPaidWith(bookId, id);
+             }
              const json& item = member(data, "book_info");
-             auto rebuilt = bookFromShelfItem(item, QMSafeString(data, "shelf_id"));
+             auto rebuilt = TJConsumeManager::bookFromShelfItem(item, QMSafeString(data, "shelf_id"));
              // NOTE: an item that names no book would store a row without an id over
              // nothing; the stored row stays and the caller keeps the book it had.
-             if (rebuilt) storeBoughtBook(*rebuilt, item);
-             if (success) success(rebuilt ? rebuilt : book, after - before);
+             if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
+             if (success) success(rebuilt ? rebuilt : book, after - before, std::move(listed));
          },
          std::move(failuer));
+}
+
+} // namespace
+
+void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
+                                                          Failure failuer)
+{
+    confirmWholeBook(
+        book, false,
+        [success = std::move(success)](std::shared_ptr<QMBook> bought, std::int64_t tickets, std::vector<std::string>) {
+            if (success) success(std::move(bought), tickets);
+        },
+        std::move(failuer));
+}
+
+void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
+                                                                     ListedBuySuccess success, Failure failuer)
+{
+    confirmWholeBook(book, true, std::move(success), std::move(failuer));
 }
 
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const std::string& shelfId)

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 class TJConsumeManager {
 public:
@@ -42,6 +44,12 @@ public:
                                             Failure failuer);
     static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
                                                    Failure failuer);
+    // The same purchase, with only the chapters the answer lists in "chapter_id_list"
+    // marked paid (the others keep their state); success also gets those ids.
+    using ListedBuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets,
+                                                std::vector<std::string> chapterIds)>;
+    static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
+                                                              ListedBuySuccess success, Failure failuer);
 
     // The book row a purchase answer's shelf item describes: the item's book with the
     // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item

@@ -1,5 +1,6 @@
 #include "legacy_reader/QMPaginateManager.h"
 #include "legacy_reader/QMReaderViewController.h"
+#include "reader/comments/QMTsukkomi.h"
 
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Device.h"
@@ -231,9 +232,9 @@ TEST_F(PageViewTest, BadgesShowCountsUpTo99AndAddOn)
 {
     const QMPaginateManager m = paginate("第一段\n第二段\n\n第三段\n第四段\n第五段");
     QMReaderView::TsukkomiDict dict;
-    dict["2"] = std::vector<nlohmann::json>(5, nlohmann::json::object());
-    dict["3"] = std::vector<nlohmann::json>(100, nlohmann::json::object());
-    dict["4"] = std::vector<nlohmann::json>(99, nlohmann::json::object());
+    dict["2"] = std::vector<std::shared_ptr<const QMTsukkomi>>(5, std::make_shared<QMTsukkomi>());
+    dict["3"] = std::vector<std::shared_ptr<const QMTsukkomi>>(100, std::make_shared<QMTsukkomi>());
+    dict["4"] = std::vector<std::shared_ptr<const QMTsukkomi>>(99, std::make_shared<QMTsukkomi>());
     auto page = show(m, 0, dict);
 
     struct Expect {
