@@ -1218,26 +1218,44 @@ const QMReaderView::TsukkomiDict* QMScrollViewController::tsukkomiOfChapter(std:
 
 void QMScrollViewController::loadTsukkomiIfMissing(std::int64_t chapter)
 {
-    if (chapter < 1 || m_tsukkomiDict.count(std::to_string(chapter))) return;
-    getTsukkomiFromServeWithPage(0, std::to_string(chapter));
+    const std::string key = std::to_string(chapter);
+    if (chapter < 1 || m_tsukkomiDict.count(key) || m_tsukkomiLoading.count(key)) return;
+    getTsukkomiFromServeWithPage(0, key);
 }
 
 void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapterText)
 {
     // A chapter number outside the catalogue has no comments to load.
     const std::int64_t number = ns::integerValueOfText(chapterText);
+    if (!chapterAtIndex(number - 1) || page < 0) return;
+    const std::string key = std::to_string(number);
+    if (page == 0 || !m_tsukkomiLoad.count(key)) {
+        m_tsukkomiLoad[key] = ++m_tsukkomiLoads;
+        m_tsukkomiLoading.insert(key);
+    }
+    requestTsukkomiPage(page, number, m_tsukkomiLoad[key]);
+}
+
+void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t number, std::uint64_t load)
+{
     const auto chapter = chapterAtIndex(number - 1);
-    if (!chapter || page < 0) return;
+    if (!chapter) return;
     const std::string key = std::to_string(number);
     json params = readerParameters();
     params["chapter_id"] = QMSafeString(chapter->chapter_id);
     params["count"] = kTsukkomiPageSize;
     params["page"] = page;
+    auto weak = weakSelf();
+    // The load is over: its chapter may be asked for again.
+    auto finished = [weak, key, load] {
+        auto self = weak.lock();
+        if (self && self->m_tsukkomiLoad[key] == load) self->m_tsukkomiLoading.erase(key);
+    };
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kTsukkomiListPath,
-        [weak = weakSelf(), page, key, number](const json& data) {
+        [weak, page, key, number, load, finished](const json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || self->m_tsukkomiLoad[key] != load) return;
             auto& entry = self->m_tsukkomiDict[key];
             if (page == 0) entry.clear();
             const json& list = member(data, "tsukkomi_list");
@@ -1246,7 +1264,7 @@ void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, con
                 for (const auto& item : list) {
                     if (!item.is_object()) continue;
                     ++received;
-                    auto tsukkomi = QMTsukkomi::initWithDict(item);
+                    std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(item);
                     // Each one first: a list holds the server's order reversed.
                     auto& comments = entry[std::to_string(tsukkomi->paragraph_index)];
                     comments.insert(comments.begin(), std::move(tsukkomi));
@@ -1256,7 +1274,9 @@ void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, con
             // answer claims: a wrong total never asks for pages without end.
             const std::int64_t total = ns::integerValueOfText(QMSafeString(data, "total_num"));
             if (received > 0 && (page + 1) * kTsukkomiPageSize < total)
-                self->getTsukkomiFromServeWithPage(page + 1, key);
+                self->requestTsukkomiPage(page + 1, number, load);
+            else
+                finished();
 
             const auto shown = self->currentReaderController();
             if (!shown || static_cast<std::int64_t>(shown->current_index) != number) return;
@@ -1268,7 +1288,7 @@ void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, con
                 self->openDanmu(true);
             }
         },
-        [](const QMRequestFailure&) {});
+        [finished](const QMRequestFailure&) { finished(); });
 }
 
 void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,8 +319,10 @@ private:
     // Re-paginates the shown page's chapter after a layout change and shows the page
     // that now holds the shown text.
     void repaginateKeepingText(bool byRange = false);
-    // Loads a chapter's comments unless the cache holds them.
+    // Loads a chapter's comments unless the cache holds them or they are on the way.
     void loadTsukkomiIfMissing(std::int64_t chapter);
+    // One page of a chapter's comments for the load `load` of that chapter.
+    void requestTsukkomiPage(std::int64_t page, std::int64_t chapter, std::uint64_t load);
     // Puts `tsukkomi` first in its paragraph's list of chapter `chapter`'s cache entry
     // unless the list holds it; the paragraph's key.
     std::string addToCache(const std::string& chapter, const std::shared_ptr<const QMTsukkomi>& tsukkomi);
@@ -343,6 +346,11 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> m_failedGR;
     // Paragraph-comment cache: chapter number -> paragraph -> comments.
     std::map<std::string, QMReaderView::TsukkomiDict> m_tsukkomiDict;
+    // Each chapter's newest load (a page 0 starts one): the pages of an older load are
+    // dropped, so two loads never add up in the cache. Chapters whose load is under way.
+    std::map<std::string, std::uint64_t> m_tsukkomiLoad;
+    std::set<std::string> m_tsukkomiLoading;
+    std::uint64_t m_tsukkomiLoads = 0;
     QMPaginateManager::Ptr m_paginaterManager;
     std::shared_ptr<ns::OperationQueue> m_operationQueue;
     std::weak_ptr<ui::View> m_guideView;

@@ -1,10 +1,21 @@
 // The earlier reading screen on a demo book, against the demo server itself: nothing
 // in the app opens the screen, so the test pushes it. Pictures of the first page under
 // the reading guide, the page once the guide is gone, a turn into the next chapter, a
-// paid chapter with its subscription sheet and the shelf offer on leaving.
+// paid chapter with its subscription sheet and the shelf offer on leaving; then the
+// menus, a larger font and the dark theme, the bullet comments flying with a comment
+// written from the band by a device reader (no phone, no gate on this screen), and a
+// recommendation ticket cast from the more menu.
 #include "legacy_reader/QMReaderViewController.h"
 #include "legacy_reader/QMScrollViewController.h"
+#include "community/QMCommentView.h"
 #include "core/TJUserDefaults.h"
+#include "core/model/QMUserBase.h"
+#include "frame/kit/DefaultColor.h"
+#include "frame/util/QMSafeString.h"
+#include "purchase/spend/QMTicketView.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/DanmuView.h"
+#include "reader/comments/QMTsukkomi.h"
 #include "core/store/QMCommonManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
@@ -163,6 +174,117 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(demoBook.bookId), 1u);
     // The pop's animation ends before the window goes.
     advance(1);
+}
+
+TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommendationTicket)
+{
+    registerDevice();
+    ASSERT_TRUE(QMSafeString(QMUserBase::shareInstance()->phone_num).empty()) << "a device reader without a phone";
+    TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
+    const auto& demoBook = library->books().front();
+    show(std::make_shared<SubBaseViewController>());
+    auto book = std::make_shared<QMBook>();
+    book->book_id = demoBook.bookId;
+    book->book_name = demoBook.bookName;
+    book->chapter_amount = std::to_string(demoBook.chapterAmount);
+    book->total_word_count = std::to_string(demoBook.totalWordCount);
+    book->originate = "1";
+    book->is_paid = "1";
+    book->is_inshelf = "1";
+    screen = std::make_shared<QMScrollViewController>();
+    screen->setBook(book);
+    navigation->pushViewController(screen, ui::Animated::No);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(waitForText(1));
+    advance(1);
+
+    // A tap in the middle of the page opens the menus.
+    ASSERT_TRUE(driver->tapAt({187, 330}).ok);
+    advance(1);
+    ASSERT_FALSE(screen->setterManager()->topIsHide());
+    expectScreenshot("legacy-menus");
+
+    // A larger font keeps the text that was shown.
+    const ns::Range before = page()->textRange;
+    screen->setterManagerSetReadViewFontSize(*screen->setterManager(), 22);
+    advance(1);
+    ASSERT_EQ(page()->current_index, 1u);
+    EXPECT_LT(page()->textRange.location, before.max());
+    EXPECT_GT(page()->textRange.max(), before.location);
+    EXPECT_EQ(screen->paginaterManager()->contentFont, 22u);
+
+    // The dark theme, with the menus closed.
+    screen->setterManagerSetReadViewBackgroundColor(*screen->setterManager(), 2);
+    ASSERT_TRUE(driver->tapAt({187, 330}).ok);
+    advance(1);
+    ASSERT_TRUE(screen->setterManager()->topIsHide());
+    expectScreenshot("legacy-larger-font-theme-2");
+    auto dark = test::PixelProbe::ofWindow(*window);
+    EXPECT_TRUE(test::PixelProbe::near(dark.colorAt({372, 300}), DefaultColor::rgb255(44, 44, 44)))
+        << test::PixelProbe::describe(dark.colorAt({372, 300}));
+
+    // The page's "开启弹幕": the band comes in and the chapter's comments fly over it.
+    ASSERT_TRUE(driver->tap(QMReaderView::kOpenBarrageTitle).ok) << ::testing::PrintToString(driver->visibleTexts());
+    ASSERT_TRUE(driver->waitUntil([&] { return screen->danmuManager() && !screen->danmuManager()->dataArray().empty(); }, 5));
+    auto engine = screen->danmuManager();
+    auto flying = [&] {
+        for (const auto& view : engine->danmuView()->subviews())
+            if (std::dynamic_pointer_cast<DanmuView>(view)) return true;
+        return false;
+    };
+    for (int i = 0; i < 8 && !flying(); ++i) advance(0.5);
+    EXPECT_EQ(engine->state(), DanmuManager::Running);
+    EXPECT_TRUE(flying());
+    // Well into the band.
+    advance(2);
+    expectScreenshot("legacy-bullet-comments");
+    auto band = test::PixelProbe::ofWindow(*window);
+    const auto bandColor = DanmuManager::barrageColorForIndex(QMCommonManager::barrageColor());
+    ASSERT_TRUE(bandColor);
+    EXPECT_TRUE(test::PixelProbe::near(band.colorAt({2, 664}), *bandColor)) << test::PixelProbe::describe(band.colorAt({2, 664}));
+
+    // A comment from the band, for the paragraph at the top of the page, flies in green.
+    const std::int64_t top = page()->renderView()->paragraphIndex() + 1;
+    ASSERT_TRUE(driver->tap(DanmuManager::kSendTitle).ok);
+    advance(0.3);
+    ASSERT_TRUE(screen->commentView());
+    ASSERT_TRUE(driver->type("好诗好诗").ok);
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+    ASSERT_TRUE(driver->waitUntil(
+        [&] {
+            const auto* entry = screen->tsukkomiOfChapter(1);
+            if (!entry || !entry->count(std::to_string(top))) return false;
+            return entry->at(std::to_string(top)).front()->tsukkomi_content == std::optional<std::string>("好诗好诗");
+        },
+        5));
+    bool green = false;
+    for (const auto& source : engine->dataArray())
+        if (source->content == "好诗好诗") green = source->textColor == DefaultColor::defaultGreenColor();
+    EXPECT_TRUE(green);
+    advance(1.5);
+    expectScreenshot("legacy-band-comment");
+
+    // The more menu's recommendation ticket, cast on its sheet.
+    ASSERT_TRUE(driver->tapAt({187, 250}).ok);
+    advance(1);
+    ASSERT_TRUE(driver->tapName(QMTopView::kMoreImage).ok);
+    advance(1);
+    ASSERT_TRUE(screen->moreView() && screen->moreView()->isAppear());
+    EXPECT_EQ(screen->moreView()->frame().size.height, 290);
+    expectScreenshot("legacy-more-menu");
+    ASSERT_TRUE(driver->tap("投推荐票").ok);
+    advance(1);
+    auto sheet = QMOperateView::shareInstance();
+    ASSERT_FALSE(sheet->isHide());
+    EXPECT_EQ(sheet->type(), QMOperateView::kTypeRecommend);
+    const auto tickets = QMSafeString(QMUserBase::shareInstance()->rest_recommend);
+    ASSERT_TRUE(driver->tap(QMRecommendView::kConfirmTitle).ok);
+    ASSERT_TRUE(driver->expectText(QMScrollViewController::kRecommendToast, 5).ok);
+    advance(0.5);
+    EXPECT_TRUE(sheet->isHide());
+    expectScreenshot("legacy-recommendation-ticket");
+    EXPECT_NE(QMSafeString(QMUserBase::shareInstance()->rest_recommend), tickets);
+    advance(3);
 }
 
 } // namespace
