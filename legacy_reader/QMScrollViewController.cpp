@@ -1256,20 +1256,15 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
         [weak, page, key, number, load, finished](const json& data) {
             auto self = weak.lock();
             if (!self || self->m_tsukkomiLoad[key] != load) return;
+            const json& list = member(data, "tsukkomi_list");
+            // NOTE: an answer without a list is no page: the cache keeps what it held.
+            if (!list.is_array()) {
+                finished();
+                return;
+            }
             auto& entry = self->m_tsukkomiDict[key];
             if (page == 0) entry.clear();
-            const json& list = member(data, "tsukkomi_list");
-            std::size_t received = 0;
-            if (list.is_array()) {
-                for (const auto& item : list) {
-                    if (!item.is_object()) continue;
-                    ++received;
-                    std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(item);
-                    // Each one first: a list holds the server's order reversed.
-                    auto& comments = entry[std::to_string(tsukkomi->paragraph_index)];
-                    comments.insert(comments.begin(), std::move(tsukkomi));
-                }
-            }
+            const std::size_t received = putTsukkomiPage(entry, list);
             // NOTE: a page that brought nothing ends the paging, whatever total the
             // answer claims: a wrong total never asks for pages without end.
             const std::int64_t total = ns::integerValueOfText(QMSafeString(data, "total_num"));
@@ -1289,6 +1284,21 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
             }
         },
         [finished](const QMRequestFailure&) { finished(); });
+}
+
+std::size_t QMScrollViewController::putTsukkomiPage(QMReaderView::TsukkomiDict& entry, const json& list)
+{
+    std::size_t taken = 0;
+    if (!list.is_array()) return taken;
+    for (const auto& item : list) {
+        if (!item.is_object()) continue;
+        ++taken;
+        std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(item);
+        // Each one first: a list holds the server's order reversed.
+        auto& comments = entry[std::to_string(tsukkomi->paragraph_index)];
+        comments.insert(comments.begin(), std::move(tsukkomi));
+    }
+    return taken;
 }
 
 void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)

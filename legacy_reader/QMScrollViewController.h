@@ -234,6 +234,9 @@ public:
     // comment cache (page 0 empties the chapter's entry first), the next page while the
     // server holds more; the shown page's counts and the bullet comments follow.
     void getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapter);
+    // Puts the comments of one answer's "tsukkomi_list" (its objects) into a chapter's
+    // cache entry, each at the front of its paragraph's list; how many it took.
+    static std::size_t putTsukkomiPage(QMReaderView::TsukkomiDict& entry, const nlohmann::json& list);
     // Asks for a chapter's comment counts; the answer is not used.
     void getTsukkomiNumberFromServer(const std::string& chapterId);
     // Bullet comments on (the band made on first use and playing the saved chapter's

@@ -144,11 +144,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              const std::int64_t after = ticketsIn(data);
              const std::int64_t before = ticketsHeld();
              storeReader(data);
-             std::vector<std::string> listed;
-             const json& ids = member(data, "chapter_id_list");
-             if (ids.is_array())
-                 for (const auto& id : ids)
-                     if (auto text = QMSafeString(id); !text.empty()) listed.push_back(std::move(text));
+             std::vector<std::string> listed = TJConsumeManager::chapterIdsOf(data);
              if (!bookId.empty()) {
                  if (!listedOnly)
                      QMChapterDAL::setAllChapterPaidWithBookId(bookId);
@@ -182,6 +178,18 @@ void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::
                                                                      ListedBuySuccess success, Failure failuer)
 {
     confirmWholeBook(book, true, std::move(success), std::move(failuer));
+}
+
+std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
+{
+    std::vector<std::string> ids;
+    const json& list = member(data, "chapter_id_list");
+    if (!list.is_array()) return ids;
+    for (const auto& id : list) {
+        if (!id.is_string() && !id.is_number_integer()) continue;
+        if (auto text = QMSafeString(id); !text.empty()) ids.push_back(std::move(text));
+    }
+    return ids;
 }
 
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const std::string& shelfId)

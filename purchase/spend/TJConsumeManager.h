@@ -51,6 +51,10 @@ public:
     static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
                                                               ListedBuySuccess success, Failure failuer);
 
+    // The chapter ids of a purchase answer's "chapter_id_list": its texts and whole
+    // numbers that are not empty, in order; nothing else names a chapter.
+    static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
+
     // The book row a purchase answer's shelf item describes: the item's book with the
     // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item
     // names no book (the stored row is then left as it is).

@@ -183,6 +183,46 @@ TEST_F(TJConsumeManagerTest, BuyingTheBookStoresItOnTheShelfWithEveryPaidChapter
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "40");
 }
 
+TEST_F(TJConsumeManagerTest, TheListedPurchaseMarksOnlyTheListedChaptersPaid)
+{
+    for (int i = 1; i <= 3; ++i) {
+        auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(i, "1", "0"));
+        chapter->read_index = i;
+        QMChapterDAL::updateCoreModel(*chapter);
+    }
+    QMUserBase::shareInstance()->rest_yp = "0";
+    json answer = readerAnswer("40", "0", "0");
+    answer["book_info"] = {{"book_info", {{"book_id", kBookId}, {"book_name", "花间集"}}}, {"mod_time", "1"}, {"is_buy", "1"}};
+    answer["shelf_id"] = "7";
+    // Ids as texts and as numbers; entries that name nothing are skipped.
+    answer["chapter_id_list"] = json::array({"88002", 88003, nullptr, json::object(), ""});
+    server.route("book/buy", test::FakeAnswer::success(answer));
+
+    std::shared_ptr<QMBook> bought;
+    std::vector<std::string> ids;
+    TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
+        book(), [&](auto b, std::int64_t, std::vector<std::string> listed) { bought = b, ids = std::move(listed); }, {});
+    ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
+    EXPECT_EQ(ids, (std::vector<std::string>{"88002", "88003"}));
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88001")->auth_access), "0");
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88003")->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_inshelf_id), "7");
+
+    // Without a list nothing is marked.
+    answer.erase("chapter_id_list");
+    server.route("book/buy", test::FakeAnswer::success(answer));
+    auto first = QMEveryChapter::modelWithJSON(chapterJSON(2, "1", "0"));
+    first->read_index = 2;
+    QMChapterDAL::updateCoreModel(*first);
+    bought.reset();
+    TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
+        book(), [&](auto b, std::int64_t, std::vector<std::string> listed) { bought = b, ids = std::move(listed); }, {});
+    ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "0");
+}
+
 TEST_F(TJConsumeManagerTest, ABuyAnswerWithoutABookKeepsTheRowAndTheCallersBook)
 {
     auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(2, "1", "0"));

@@ -1,0 +1,51 @@
+// A page of a chapter's paragraph comments and a whole-book purchase's chapter list, as
+// the earlier reading screen reads them: the first byte chooses (even: "tsukkomi_list"
+// into a comment cache entry; odd: "chapter_id_list"), the rest is the JSON text,
+// read through the envelope as an answer's `data` is. Every comment taken sits in the
+// list of its own paragraph and the count taken is what the entry holds; every id is
+// a text that is not empty.
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJSON.h"
+#include "fuzz/FuzzSandbox.h"
+#include "legacy_reader/QMScrollViewController.h"
+#include "purchase/spend/TJConsumeManager.h"
+#include "reader/comments/QMTsukkomi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    static const bool prepared = (fuzz::sandboxRoot(), true);
+    (void)prepared;
+    const auto answer = fuzz::answerData(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    if (!answer) return 0;
+    if ((data[0] & 1) == 0) {
+        QMReaderView::TsukkomiDict entry;
+        const nlohmann::json& list = answer->is_object() && answer->contains("tsukkomi_list")
+                                         ? (*answer)["tsukkomi_list"]
+                                         : *answer;
+        const std::size_t taken = QMScrollViewController::putTsukkomiPage(entry, list);
+        std::size_t held = 0;
+        for (const auto& [paragraph, comments] : entry) {
+            for (const auto& comment : comments) {
+                if (!comment) fuzz::fail("a cached comment is missing");
+                if (std::to_string(comment->paragraph_index) != paragraph) fuzz::fail("a comment under another paragraph");
+            }
+            held += comments.size();
+        }
+        if (held != taken) fuzz::fail("the entry holds another number of comments than were taken");
+        // Taken again, each list is twice as long: nothing is lost or merged.
+        const std::size_t again = QMScrollViewController::putTsukkomiPage(entry, list);
+        std::size_t twice = 0;
+        for (const auto& [paragraph, comments] : entry) twice += comments.size();
+        if (again != taken || twice != 2 * held) fuzz::fail("a second page of the same comments was not added whole");
+    } else {
+        for (const auto& id : TJConsumeManager::chapterIdsOf(*answer))
+            if (id.empty()) fuzz::fail("an empty chapter id");
+    }
+    return 0;
+}
