@@ -138,8 +138,9 @@ Envelope getTsukkomiNum(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"tsukkomi_num_info", list}});
 }
 
-// "chapter/get_short_tsukkomi_list"
-Envelope getShortTsukkomiList(DemoService& service, const DemoService::Call& call)
+// A page of a chapter's comments, newest first, each made an item by `item`.
+template <class Item>
+Envelope commentPage(DemoService& service, const DemoService::Call& call, Item item)
 {
     const DemoChapter* chapter = service.library().chapter(call.field("chapter_id"));
     if (!chapter) return chapterNotFound();
@@ -147,23 +148,23 @@ Envelope getShortTsukkomiList(DemoService& service, const DemoService::Call& cal
     const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
     const auto all = store(service).comments(chapter->chapterId, std::nullopt);
     json list = json::array();
-    for (const auto& comment : page(all, pageIndex, count))
-        list.push_back({{"I", comment.tsukkomiId}, {"C", comment.content}, {"A", ""}, {"G", comment.authorGender == "1" ? 1 : 0}});
+    for (const auto& comment : page(all, pageIndex, count)) list.push_back(item(comment));
     return Envelope::success({{"total_num", int64_t(all.size())}, {"tsukkomi_list", list}});
+}
+
+// "chapter/get_short_tsukkomi_list"
+Envelope getShortTsukkomiList(DemoService& service, const DemoService::Call& call)
+{
+    return commentPage(service, call, [](const auto& comment) {
+        return json{{"I", comment.tsukkomiId}, {"C", comment.content}, {"A", ""}, {"G", comment.authorGender == "1" ? 1 : 0}};
+    });
 }
 
 // "chapter/get_tsukkomi_list": a chapter's comments in full, newest first, in pages.
 Envelope getTsukkomiList(DemoService& service, const DemoService::Call& call)
 {
-    const DemoChapter* chapter = service.library().chapter(call.field("chapter_id"));
-    if (!chapter) return chapterNotFound();
-    const int64_t count = boundedNumber(call.field("count"), kShortListMax, 1, kShortListMax);
-    const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
-    const auto all = store(service).comments(chapter->chapterId, std::nullopt);
-    json list = json::array();
-    for (const auto& comment : page(all, pageIndex, count))
-        list.push_back(tsukkomiInfo(service, comment, call.reader->readerId));
-    return Envelope::success({{"total_num", int64_t(all.size())}, {"tsukkomi_list", list}});
+    return commentPage(service, call,
+                       [&](const auto& comment) { return tsukkomiInfo(service, comment, call.reader->readerId); });
 }
 
 // "chapter/get_paragraph_tsukkomi_list"

@@ -81,6 +81,26 @@ protected:
             10);
     }
 
+    // The first demo book's record, as the shelf or the store would give it.
+    std::shared_ptr<QMBook> firstDemoBook() const
+    {
+        const auto& demoBook = library->books().front();
+        auto book = std::make_shared<QMBook>();
+        book->book_id = demoBook.bookId;
+        book->book_name = demoBook.bookName;
+        book->chapter_amount = std::to_string(demoBook.chapterAmount);
+        book->total_word_count = std::to_string(demoBook.totalWordCount);
+        return book;
+    }
+
+    void openScreen(std::shared_ptr<QMBook> book)
+    {
+        screen = std::make_shared<QMScrollViewController>();
+        screen->setBook(std::move(book));
+        navigation->pushViewController(screen, ui::Animated::No);
+        window->layoutIfNeeded();
+    }
+
     std::shared_ptr<QMScrollViewController> screen;
 };
 
@@ -92,16 +112,9 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
     TJUserDefaults::shareInstance().tj_setBool(false, TJUserDefaults::kReadGiudeCompleted);
     show(std::make_shared<SubBaseViewController>());
 
-    auto book = std::make_shared<QMBook>();
-    book->book_id = demoBook.bookId;
-    book->book_name = demoBook.bookName;
-    book->chapter_amount = std::to_string(demoBook.chapterAmount);
-    book->total_word_count = std::to_string(demoBook.totalWordCount);
+    auto book = firstDemoBook();
     book->is_inshelf = "0";
-    screen = std::make_shared<QMScrollViewController>();
-    screen->setBook(book);
-    navigation->pushViewController(screen, ui::Animated::No);
-    window->layoutIfNeeded();
+    openScreen(book);
     ASSERT_TRUE(waitForText(1)) << ::testing::PrintToString(driver->visibleTexts());
 
     // The first page under the reading guide: the page darkened all over.
@@ -181,20 +194,12 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     registerDevice();
     ASSERT_TRUE(QMSafeString(QMUserBase::shareInstance()->phone_num).empty()) << "a device reader without a phone";
     TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
-    const auto& demoBook = library->books().front();
     show(std::make_shared<SubBaseViewController>());
-    auto book = std::make_shared<QMBook>();
-    book->book_id = demoBook.bookId;
-    book->book_name = demoBook.bookName;
-    book->chapter_amount = std::to_string(demoBook.chapterAmount);
-    book->total_word_count = std::to_string(demoBook.totalWordCount);
+    auto book = firstDemoBook();
     book->originate = "1";
     book->is_paid = "1";
     book->is_inshelf = "1";
-    screen = std::make_shared<QMScrollViewController>();
-    screen->setBook(book);
-    navigation->pushViewController(screen, ui::Animated::No);
-    window->layoutIfNeeded();
+    openScreen(book);
     ASSERT_TRUE(waitForText(1));
     advance(1);
 
