@@ -73,6 +73,13 @@ void QMCommonManager::saveCurrentChapter(std::int64_t readIndex, std::string_vie
     storeInteger(readIndex, openKey(bookId));
 }
 
+void QMCommonManager::saveCurrentPlace(std::int64_t readIndex, const std::string& range, std::string_view bookId)
+{
+    defaults().setInteger(readIndex, openKey(bookId));
+    defaults().setString(range, savePageKey(bookId));
+    (void)defaults().synchronize();
+}
+
 std::uint64_t QMCommonManager::getReadedChapterBeforeWithBookID(std::string_view bookId)
 {
     std::int64_t value = defaults().integerForKey(openKey(bookId));

@@ -961,8 +961,7 @@ void TJPageController::saveReadProgress()
     const std::size_t held = readLocation();
     const std::size_t anchor = readIndex() == chapterIndex && pageRange.contains(held) ? held : pageRange.location;
     const std::string stored = ns::stringFromRange(pageRange);
-    QMCommonManager::saveCurrentChapter(chapterIndex, m_bookId);
-    QMCommonManager::saveCurrentPage(stored, m_bookId);
+    QMCommonManager::saveCurrentPlace(chapterIndex, stored, m_bookId);
     m_anchor = Anchor{chapterIndex, anchor, stored};
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);

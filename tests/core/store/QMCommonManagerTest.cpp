@@ -1,5 +1,6 @@
 #include "core/store/QMCommonManager.h"
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FolvaneTest.h"
 
@@ -147,6 +148,22 @@ TEST_F(QMCommonManagerTest, DeletingReadInfoRemovesTheBooksThreeKeysOnly)
     EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("12"), "{10, 20}");
     EXPECT_TRUE(QMCommonManager::bookIsCached("12"));
     EXPECT_EQ(QMCommonManager::fontSize(), 20u);
+}
+
+TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
+{
+    ns::setAtomicWriteHook(nullptr);
+    QMCommonManager::saveCurrentPlace(3, "{1200, 480}", "100");
+    size_t writes = 0;
+    ns::setAtomicWriteHook([&](ns::AtomicWriteStep step, const std::filesystem::path&) {
+        if (step == ns::AtomicWriteStep::Renamed) ++writes;
+    });
+    QMCommonManager::saveCurrentPlace(4, "{0, 500}", "100");
+    ns::setAtomicWriteHook(nullptr);
+    EXPECT_EQ(writes, 1u);
+    restart();
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("100"), 4u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("100"), "{0, 500}");
 }
 
 TEST_F(QMCommonManagerTest, SavingNoRangeRemovesTheKey)
