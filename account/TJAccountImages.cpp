@@ -142,6 +142,31 @@ const std::map<std::string, Picture, std::less<>>& pictures()
         {"gender_girl_70", genderPlaceholder(70, DefaultColor::rgb255(240, 150, 180))},
         {"gender_boy_110", genderPlaceholder(110, DefaultColor::rgb255(120, 180, 235))},
         {"gender_girl_110", genderPlaceholder(110, DefaultColor::rgb255(240, 150, 180))},
+        {"gender_boy_60", genderPlaceholder(60, DefaultColor::rgb255(120, 180, 235))},
+        {"gender_girl_60", genderPlaceholder(60, DefaultColor::rgb255(240, 150, 180))},
+        // The chosen row's and the chosen tile's mark: a green tick.
+        {"General_OK_L",
+         {{20, 20},
+          [](G& g) {
+              g.strokePolyline({{3, 10}, {8, 15}, {17, 5}}, ui::StrokeStyle::rounded(DefaultColor::defaultGreenColor(), 2.2));
+          }}},
+        // The clear button of an input: a grey disc with a white cross.
+        {"General_CancelInput",
+         {{15, 15},
+          [](G& g) {
+              g.fillEllipse({0, 0, 15, 15}, DefaultColor::rgb255(190, 190, 190));
+              const auto pen = ui::StrokeStyle::rounded(ui::Color::white(), 1.5);
+              g.strokeLine({4.5, 4.5}, {10.5, 10.5}, pen);
+              g.strokeLine({10.5, 4.5}, {4.5, 10.5}, pen);
+          }}},
+        // A category's icon until its picture loads: an open book on a pale disc.
+        {"Found_Classification_Default",
+         {{40, 40},
+          [](G& g) {
+              g.fillEllipse({0, 0, 40, 40}, DefaultColor::rgb255(235, 242, 230));
+              g.fillPolygon({{9, 13}, {20, 16}, {20, 30}, {9, 27}}, DefaultColor::defaultGreenColor());
+              g.fillPolygon({{31, 13}, {20, 16}, {20, 30}, {31, 27}}, DefaultColor::rgb255(140, 200, 110));
+          }}},
         {"Found_AddAttention_N", followButton(false, false)},
         {"Found_AddAttention_P", followButton(false, true)},
         {"Found_AttentionOK_N", followButton(true, false)},

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/kits/KitSettings.h"
+#include "platform/ui/ImagePickerController.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -25,6 +26,7 @@ struct Settings {
     double signalRequestTimeoutSeconds = QMConfig::kDefaultSignalRequestTimeoutSeconds;
     std::string appStoreItemID = std::string(QMConfig::kDefaultAppStoreItemID);
     std::string weChatTokenURL = std::string(QMConfig::kDefaultWeChatTokenURL);
+    bool cameraAvailable = false;
 };
 
 // One candidate value and where it came from, for messages.
@@ -67,6 +69,7 @@ struct FileSettings {
     std::optional<Candidate> signalRequestTimeoutSeconds;
     std::optional<Candidate> appStoreItemID;
     std::optional<Candidate> weChatTokenURL;
+    std::optional<Candidate> cameraAvailable;
     // What the file says of the QQ, WeChat and Weibo stand-ins, in its order.
     std::vector<std::pair<std::string, std::string>> kits;
     std::string error;
@@ -110,11 +113,13 @@ FileSettings readConfigFile()
                                          : key == "signal_request_timeout_seconds" ? &result.signalRequestTimeoutSeconds
                                          : key == "app_store_item_id" ? &result.appStoreItemID
                                          : key == "wechat_token_url" ? &result.weChatTokenURL
+                                         : key == "camera_available" ? &result.cameraAvailable
                                                                      : nullptr;
         if (!slot) {
             result.error = "QMConfig: " + source + " line " + std::to_string(lineNumber)
                            + " has an unknown key (known: server_url, pass_phrase, max_answer_bytes, request_timeout_seconds,"
-                             " signal_request_timeout_seconds, app_store_item_id, wechat_token_url and the kits' settings)";
+                             " signal_request_timeout_seconds, app_store_item_id, wechat_token_url, camera_available and the kits'"
+                             " settings)";
             return result;
         }
         if (value.empty())
@@ -209,8 +214,17 @@ QMConfig::LoadResult resolve(std::optional<std::string_view> commandLineServerUR
         return {false, "QMConfig: the WeChat token address from " + token.source + " must be an http:// or https:// "
                            "address with a host and no query or fragment: \"" + token.value + "\""};
 
+    bool cameraAvailable = false;
+    if (file.cameraAvailable) {
+        const std::string& text = file.cameraAvailable->value;
+        if (text != "yes" && text != "no")
+            return {false, "QMConfig: camera_available in " + file.cameraAvailable->source + " must be yes or no: \"" + text + "\""};
+        cameraAvailable = text == "yes";
+    }
+
     out = {std::move(*url),        std::move(pass.value), maxAnswerBytes, requestTimeout, signalRequestTimeout,
            std::move(item.value), std::move(*tokenURL)};
+    out.cameraAvailable = cameraAvailable;
     if (kitSettings) *kitSettings = std::move(file.kits);
     return {};
 }
@@ -266,6 +280,11 @@ const std::string& kWeChatTokenURL()
     return current().weChatTokenURL;
 }
 
+bool kCameraAvailable()
+{
+    return current().cameraAvailable;
+}
+
 QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineServerURL)
 {
     Settings resolved;
@@ -273,6 +292,7 @@ QMConfig::LoadResult QMConfig::load(std::optional<std::string_view> commandLineS
     LoadResult result = resolve(commandLineServerURL, resolved, &kitSettings);
     if (!result) return result;
     current() = std::move(resolved);
+    ui::ImagePickerController::setCameraAvailable(current().cameraAvailable);
     for (const auto& [key, value] : kitSettings) (void)kits::KitSettings::apply(key, value);
     return result;
 }

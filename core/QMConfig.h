@@ -41,6 +41,9 @@ const std::string& kAppStoreItemID();
 // Where a WeChat login's code is exchanged for the reader's open id: http or https,
 // no trailing "/". The demo points it at its own server.
 const std::string& kWeChatTokenURL();
+// Whether the device has a camera for the image picker: "camera_available = yes" in the
+// settings file; without it only the photo library is offered.
+bool kCameraAvailable();
 
 class QMConfig {
 public:

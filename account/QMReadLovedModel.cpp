@@ -1,0 +1,8 @@
+#include "account/QMReadLovedModel.h"
+
+QMReadLovedModel& QMReadLovedModel::shareInstance()
+{
+    // Never destroyed, so that no exit order can reach a freed holder.
+    static auto* instance = new QMReadLovedModel();
+    return *instance;
+}

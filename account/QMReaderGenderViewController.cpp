@@ -1,0 +1,75 @@
+#include "account/QMReaderGenderViewController.h"
+
+#include "account/TJAccountImages.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/TJRequestManager.h"
+#include "frame/kit/TJBaseCell.h"
+#include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+long readerGender()
+{
+    try {
+        return std::stol(QMSafeString(QMUserBase::shareInstance()->gender));
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void QMReaderGenderViewController::viewDidLoad()
+{
+    TJTableviewController::viewDidLoad();
+    setNavigationBarTitle(kTitle);
+    m_dataArray = {"男", "女"};
+    tableView()->reloadData();
+}
+
+std::shared_ptr<ui::TableViewCell> QMReaderGenderViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                       const ui::IndexPath& indexPath)
+{
+    auto cell = table.dequeueReusableCell("TJBaseCell", indexPath);
+    if (!cell) cell = std::make_shared<TJBaseCell>(ui::TableViewCellStyle::Default, "TJBaseCell");
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return cell;
+    cell->textLabel()->setText(m_dataArray[indexPath.row]);
+    cell->textLabel()->setFont(UIFontCategory::defaultFontWithSize(15));
+    if (readerGender() == indexPath.row + 1) {
+        auto check = ui::ImageView::create(TJAccountImages::imageNamed(kCheckImageName));
+        check->setAccessibilityIdentifier(kCheckImageName);
+        cell->setAccessoryView(check);
+    } else {
+        cell->setAccessoryView(nullptr);
+    }
+    return cell;
+}
+
+void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    const long gender = indexPath.row + 1;
+    if (readerGender() == gender) return;
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    m_request = TJRequestManager::manager()
+                    ->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}})
+                    .subscribeNext(
+                        [weak](const nlohmann::json& data) {
+                            // An answer without the reader's record ("330003" and
+                            // "330008" arrive as data) changes nothing.
+                            if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()
+                                || !data["reader_info"].contains("gender"))
+                                return;
+                            auto reader = QMUserBase::shareInstance();
+                            reader->gender = QMSafeString(data["reader_info"], "gender");
+                            QMUserBaseDAL::updateUserBaseWithModel(*reader);
+                            auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
+                            if (!self) return;
+                            if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
+                        },
+                        [](const sig::Error&) {});
+}

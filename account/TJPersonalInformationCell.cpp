@@ -1,0 +1,60 @@
+#include "account/TJPersonalInformationCell.h"
+
+#include "account/TJAccountImages.h"
+#include "core/model/QMUserBase.h"
+#include "frame/kit/TJImageCache.h"
+#include "frame/util/QMSafeString.h"
+#include "platform/foundation/Device.h"
+
+TJPersonalInformationCell::TJPersonalInformationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : TJArrowCell(style, std::move(reuseIdentifier))
+{
+}
+
+std::string TJPersonalInformationCell::placeholderName(const std::string& gender)
+{
+    const bool pad = ns::Device::current().isPad();
+    if (gender == "1") return pad ? "gender_boy_70" : "gender_boy_60";
+    return pad ? "gender_girl_70" : "gender_girl_60";
+}
+
+double TJPersonalInformationCell::avatarSide()
+{
+    return ns::Device::current().isPad() ? kPadAvatarSide : kPhoneAvatarSide;
+}
+
+void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool havePhoto, std::function<void()> touchPhoto)
+{
+    if (!havePhoto) {
+        refreshCellWithLeftTitle(row.title, row.content, row.arrowHidden);
+        if (m_photoButton) m_photoButton->removeFromSuperview();
+        m_touchPhoto = nullptr;
+        return;
+    }
+    refreshCellWithLeftTitle(row.title, "", row.arrowHidden);
+    m_touchPhoto = std::move(touchPhoto);
+    if (!m_photoButton) {
+        const double side = avatarSide();
+        m_photoButton = ui::Button::create({0, 0, side, side});
+        m_photoButton->setAccessibilityIdentifier(kAvatarName);
+        m_photoButton->setCornerRadius(side / 2);
+        m_photoButton->setClipsToBounds(true);
+        m_photoButton->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) {
+            if (auto touch = m_touchPhoto) touch();
+        });
+    }
+    if (!m_photoButton->superview()) contentView()->addSubview(m_photoButton);
+    const std::string gender = QMSafeString(QMUserBase::shareInstance()->gender);
+    TJImageCache::tj_setImageWithURL(m_photoButton, row.content, ui::ControlStateNormal,
+                                     TJAccountImages::imageNamed(placeholderName(gender)));
+    setNeedsLayout();
+}
+
+void TJPersonalInformationCell::layoutSubviews()
+{
+    TJArrowCell::layoutSubviews();
+    if (!m_photoButton || !m_photoButton->superview()) return;
+    const double side = avatarSide();
+    const ui::Size content = contentView()->bounds().size;
+    m_photoButton->setFrame({arrawImageView->frame().origin.x - side, (content.height - side) / 2, side, side});
+}
