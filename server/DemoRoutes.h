@@ -28,7 +28,7 @@ std::vector<DemoService::Route> messageRoutes();     // messages, letters, a rea
 // A reader's works, in the library's order (MessageRoutes.cpp).
 std::vector<const DemoBook*> readerWorks(DemoService& service, const std::string& readerId);
 std::vector<DemoService::Route> rankRoutes();        // the rankings, previews and pages by span (RankRoutes.cpp)
-std::vector<DemoService::Route> searchRoutes();      // search results, module and filtered book lists, preferences (SearchRoutes.cpp)
+std::vector<DemoService::Route> searchRoutes();      // search results, module and filtered book lists (SearchRoutes.cpp)
 
 // A book's fans (StoreRoutes.cpp): how many it has, and the "reader_info" of fan n
 // (from 0, the biggest spender first). Its fan support is cast by the same readers.
@@ -60,6 +60,15 @@ std::vector<DemoService::Page> accountPages();       // the about page and the u
 // code worth 100 of the currency and 2 recommendation tickets, once per reader.
 inline constexpr std::string_view kDemoIosVersion = "1.3.0";
 inline constexpr std::string_view kDemoGiftCode = "QINGMANG100";
+// The reader's profile (nickname, gender, preferences, avatar), QQ and WeChat binding,
+// and the tasks with their bonuses (ProfileRoutes.cpp).
+std::vector<DemoService::Route> profileRoutes();
+// The address of the reader's uploaded avatar ("" for none), and its JPEG for a GET
+// path (nothing for another path or an unknown picture).
+std::string avatarURL(std::string_view baseURL, const DemoReader& reader);
+std::optional<std::string> avatarJPEG(const DemoService& service, std::string_view path);
+// Whether the reader's account is tied to a QQ ("qq") or WeChat ("weixin") open id.
+bool oauthBound(const DemoReader& reader, const std::string& type);
 std::vector<DemoService::Route> rechargeRoutes();    // receipt verification, payment orders (RechargeRoutes.cpp)
 
 // The WeChat token exchange (GET kWeChatTokenPath with the login's query): WeChat's own

@@ -49,7 +49,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         if (path.starts_with('/')) path.remove_prefix(1);
         Envelope envelope;
         try {
-            envelope = service_.handle(path, form.fields);
+            envelope = service_.handle(path, form.fields, form.files);
         } catch (const std::exception&) {
             envelope = Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
         }
@@ -65,6 +65,11 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
                 response.set_content(resource->body, resource->contentType);
             else
                 response.status = 404;
+            return;
+        }
+        // A reader's uploaded avatar.
+        if (auto avatar = avatarJPEG(service_, request.path)) {
+            response.set_content(std::move(*avatar), "image/jpeg");
             return;
         }
         // A chapter's plain text, at the address its chapter items give as "txt_url".

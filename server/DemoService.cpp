@@ -80,7 +80,7 @@ const std::vector<DemoService::Route>& DemoService::routes()
         std::vector<Route> out = table;
         for (auto area : {shelfScreenRoutes, storeRoutes, recommendRoutes, readerRoutes, commentRoutes, spendRoutes,
                           rechargeRoutes, followRoutes, reviewRoutes, messageRoutes, accountRoutes, rankRoutes,
-                          searchRoutes, categoryRoutes, signupRoutes}) {
+                          searchRoutes, categoryRoutes, signupRoutes, profileRoutes}) {
             auto routes = area();
             out.insert(out.end(), std::make_move_iterator(routes.begin()), std::make_move_iterator(routes.end()));
         }
@@ -146,11 +146,11 @@ std::string DemoService::Call::field(const std::string& name) const
     return found == fields.end() ? std::string() : found->second;
 }
 
-Envelope DemoService::handle(std::string_view path, const Fields& fields)
+Envelope DemoService::handle(std::string_view path, const Fields& fields, const std::vector<FilePart>& files)
 {
     const auto route = std::find_if(routes().begin(), routes().end(), [&](const Route& r) { return r.path == path; });
     if (route == routes().end()) return Envelope::failure(kCodeUnknownCall, kTipUnknownCall);
-    Call call{fields, std::nullopt};
+    Call call{fields, std::nullopt, &files};
     if (route->login == Login::Required) {
         call.reader = readers_->authenticate(call.field("account"), call.field("login_token"));
         if (!call.reader) return Envelope::failure(kResultCodeLoginTokenOutTime, kTipLoginExpired);
@@ -189,13 +189,14 @@ Envelope DemoService::loginDevice(const Call& call, const std::string& gender)
 
 json DemoService::readerData(const DemoReader& reader) const
 {
+    const std::string avatar = avatarURL(baseURL_, reader);
     const json readerInfo = {{"account", reader.account},
-                             {"avatar_thumb_url", ""},
-                             {"avatar_url", ""},
+                             {"avatar_thumb_url", avatar},
+                             {"avatar_url", avatar},
                              {"base_status", "1"},
                              {"email", reader.email},
-                             {"exp_lv", "1"},
-                             {"exp_value", "0"},
+                             {"exp_lv", std::to_string(levelForExperience(reader.expValue))},
+                             {"exp_value", std::to_string(reader.expValue)},
                              {"gender", reader.gender},
                              {"is_author", "0"},
                              {"is_uploader", "0"},
@@ -207,8 +208,8 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"vip_value", "0"},
                              {"book_age", "0"},
                              {"is_bind", reader.phone.empty() && reader.email.empty() ? "0" : "1"},
-                             {"is_bind_qq", reader.oauthType == "qq" ? "1" : "0"},
-                             {"is_bind_weixin", reader.oauthType == "weixin" ? "1" : "0"},
+                             {"is_bind_qq", oauthBound(reader, "qq") ? "1" : "0"},
+                             {"is_bind_weixin", oauthBound(reader, "weixin") ? "1" : "0"},
                              {"category_prefer", reader.categoryPrefer}};
     return {{"reader_info", readerInfo},
             {"prop_info", [&] {
@@ -233,6 +234,20 @@ Envelope DemoService::getMyInfo(const Call& call)
 }
 
 // Public metadata.
+
+const std::vector<DemoService::Level>& DemoService::levels()
+{
+    static const std::vector<Level> table = {{"见习书童", 0}, {"书生", 100}, {"秀才", 500}, {"举人", 2000}, {"进士", 10000}};
+    return table;
+}
+
+int64_t DemoService::levelForExperience(int64_t experience)
+{
+    int64_t level = 1;
+    for (size_t i = 0; i < levels().size(); ++i)
+        if (experience >= levels()[i].reachValue) level = static_cast<int64_t>(i + 1);
+    return level;
+}
 
 Envelope DemoService::getMetaData(const Call&)
 {
@@ -262,10 +277,10 @@ Envelope DemoService::getMetaData(const Call&)
     }
 
     json levels = json::array();
-    static const std::pair<const char*, const char*> levelTable[] = {
-        {"见习书童", "0"}, {"书生", "100"}, {"秀才", "500"}, {"举人", "2000"}, {"进士", "10000"}};
-    for (size_t i = 0; i < std::size(levelTable); ++i)
-        levels.push_back({{"lv_index", std::to_string(i + 1)}, {"lv_name", levelTable[i].first}, {"reach_value", levelTable[i].second}});
+    for (size_t i = 0; i < DemoService::levels().size(); ++i)
+        levels.push_back({{"lv_index", std::to_string(i + 1)},
+                          {"lv_name", DemoService::levels()[i].name},
+                          {"reach_value", std::to_string(DemoService::levels()[i].reachValue)}});
 
     json hotKeys = json::array();
     for (const auto& book : library_->books()) {

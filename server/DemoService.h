@@ -7,6 +7,7 @@
 #include "server/DemoLibrary.h"
 #include "server/Envelope.h"
 #include "server/ReaderStore.h"
+#include "server/RequestForm.h"
 
 #include <functional>
 #include <filesystem>
@@ -38,7 +39,7 @@ public:
 
     // The answer to one call. An unknown path gets kCodeUnknownCall; a call that needs a
     // login and whose "account" and "login_token" do not match gets "200100".
-    Envelope handle(std::string_view path, const Fields& fields);
+    Envelope handle(std::string_view path, const Fields& fields, const std::vector<FilePart>& files = {});
 
     // Every path the table answers, in table order.
     static std::vector<std::string> paths();
@@ -63,6 +64,7 @@ public:
     struct Call {
         const Fields& fields;
         std::optional<DemoReader> reader; // set for calls that need a login
+        const std::vector<FilePart>* files = nullptr; // the file parts of a multipart call
         std::string field(const std::string& name) const;
     };
     enum class Login { Required, NotNeeded };
@@ -103,6 +105,14 @@ public:
     nlohmann::json readerData(const DemoReader& reader) const;
     nlohmann::json bookInfo(const DemoBook& book) const;
     static nlohmann::json chapterInfo(const DemoChapter& chapter);
+    // The experience levels: number (from 1), title and the experience that reaches it.
+    struct Level {
+        const char* name;
+        int64_t reachValue;
+    };
+    static const std::vector<Level>& levels();
+    // The level number that `experience` has reached.
+    static int64_t levelForExperience(int64_t experience);
     // Seconds since 1970 by the service's clock.
     int64_t now() const { return clock_(); }
     const std::string& baseURL() const { return baseURL_; }

@@ -51,7 +51,11 @@ json toJSON(const DemoReader& reader)
             {"reader_name", reader.readerName}, {"category_prefer", reader.categoryPrefer}, {"shelves", shelves},
             {"phone", reader.phone}, {"email", reader.email},
             {"password_salt", reader.passwordSalt}, {"password_digest", reader.passwordDigest},
-            {"oauth_type", reader.oauthType}, {"oauth_open_id", reader.oauthOpenId}};
+            {"oauth_type", reader.oauthType}, {"oauth_open_id", reader.oauthOpenId},
+            {"oauth_binds", reader.oauthBinds}, {"name_chosen", reader.nameChosen},
+            {"avatar_version", reader.avatarVersion}, {"exp_value", reader.expValue},
+            {"personal_bonuses", reader.personalBonuses}, {"daily_bonus_days", reader.dailyBonusDays},
+            {"shared_timeline", reader.sharedTimeline}};
 }
 
 // Throws json exceptions on any member of the wrong kind; the caller reports them.
@@ -75,6 +79,16 @@ DemoReader readerFromJSON(const json& object)
     reader.passwordDigest = object.value("password_digest", "");
     reader.oauthType = object.value("oauth_type", "");
     reader.oauthOpenId = object.value("oauth_open_id", "");
+    // Absent in the state of servers from before profiles and tasks.
+    if (object.contains("oauth_binds")) reader.oauthBinds = object.at("oauth_binds").get<std::map<std::string, std::string>>();
+    reader.nameChosen = object.value("name_chosen", false);
+    reader.avatarVersion = object.value("avatar_version", int64_t(0));
+    reader.expValue = object.value("exp_value", int64_t(0));
+    if (object.contains("personal_bonuses"))
+        reader.personalBonuses = object.at("personal_bonuses").get<std::vector<int64_t>>();
+    if (object.contains("daily_bonus_days"))
+        reader.dailyBonusDays = object.at("daily_bonus_days").get<std::map<std::string, int64_t>>();
+    reader.sharedTimeline = object.value("shared_timeline", false);
     for (const auto& shelfObject : object.at("shelves")) {
         DemoShelf shelf;
         shelf.shelfId = shelfObject.at("shelf_id").get<std::string>();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,19 @@ struct DemoReader {
     // The QQ or WeChat open id the reader registered with (empty when none).
     std::string oauthType;
     std::string oauthOpenId;
+    // QQ and WeChat open ids bound later from the profile ("qq" or "weixin" to the id).
+    std::map<std::string, std::string> oauthBinds;
+    // The profile: whether the reader chose a nickname, and the uploaded avatar's
+    // version (0: none uploaded; the picture lives in the server's data folder).
+    bool nameChosen = false;
+    int64_t avatarVersion = 0;
+    // Tasks: experience earned, the basic tasks whose bonus was claimed, the day
+    // (days since 1970) each daily task's bonus was last claimed, and whether the app
+    // link was shared to the timeline.
+    int64_t expValue = 0;
+    std::vector<int64_t> personalBonuses;
+    std::map<std::string, int64_t> dailyBonusDays;
+    bool sharedTimeline = false;
 };
 
 class ReaderStore {

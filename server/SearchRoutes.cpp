@@ -24,7 +24,6 @@ constexpr int64_t kDefaultPageCount = 10;
 constexpr int64_t kMaxPageCount = 50;
 constexpr size_t kFewResults = 3;
 constexpr size_t kGuessCount = 4;
-constexpr std::string_view kCodeNothingToChange = "300041"; // a profile change that names no field
 
 // A non-negative decimal field; `fallback` when it is missing or not a number.
 int64_t numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
@@ -115,26 +114,6 @@ Envelope getFilterBookList(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"book_list", pageOf(service, call, books)}});
 }
 
-// "reader/mod_my_info": of the profile's fields only the preferred categories are kept
-// so far ("category_prefer", category_index values joined by ","; empty values dropped).
-Envelope modMyInfo(DemoService& service, const DemoService::Call& call)
-{
-    const auto found = call.fields.find("category_prefer");
-    if (found == call.fields.end()) return Envelope::failure(kCodeNothingToChange, "没有要修改的信息");
-    std::vector<std::string> values;
-    size_t start = 0;
-    const std::string& text = found->second;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) values.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return service.changeReader(call, [&](DemoReader& reader) {
-        reader.categoryPrefer = values;
-        return Envelope::success(service.readerData(reader));
-    });
-}
-
 } // namespace
 
 std::vector<DemoService::Route> searchRoutes()
@@ -143,7 +122,6 @@ std::vector<DemoService::Route> searchRoutes()
         {"bookcity/get_search_book_list", DemoService::Login::NotNeeded, getSearchBookList},
         {"bookcity/get_module_more_list", DemoService::Login::NotNeeded, getModuleMoreList},
         {"bookcity/get_filter_book_list", DemoService::Login::NotNeeded, getFilterBookList},
-        {"reader/mod_my_info", DemoService::Login::Required, modMyInfo},
     };
 }
 

@@ -262,7 +262,11 @@ Envelope oauthLogin(DemoService& service, const DemoService::Call& call)
     if (!openId || openId->empty() || openId->size() > 128) return Envelope::failure(kCodeRefused, "授权信息无效");
     auto& readers = service.readerStore();
     if (auto reader = readers.loginReader(
-            [&](const DemoReader& r) { return r.oauthType == type && r.oauthOpenId == *openId; }))
+            [&](const DemoReader& r) {
+                const auto bound = r.oauthBinds.find(type);
+                return (r.oauthType == type && r.oauthOpenId == *openId)
+                       || (bound != r.oauthBinds.end() && bound->second == *openId);
+            }))
         return Envelope::success(service.readerData(*reader));
     const auto reader = readers.registerReader(
         [&](DemoReader& r) {
