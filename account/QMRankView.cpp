@@ -6,9 +6,9 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -17,26 +17,10 @@ namespace {
 constexpr double kLabelLeft = 15;
 constexpr double kLabelHeight = 18;
 
-// A stored number text read as a floating-point number (0 when it is not one).
+// A stored number text as the platform reads one ("nan" and "inf" read 0).
 double numberOf(const std::string& text)
 {
-    try {
-        size_t used = 0;
-        const double value = std::stod(text, &used);
-        return std::isfinite(value) ? value : 0;
-    } catch (...) {
-        return 0;
-    }
-}
-
-long integerOf(const std::string& text)
-{
-    long value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end && *begin == ' ') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() ? value : 0;
+    return ns::doubleValue(nlohmann::json(text));
 }
 
 } // namespace
@@ -104,7 +88,7 @@ double QMRankView::progressFor(const std::string& experience, const std::optiona
     const double reach = numberOf(*reachValue);
     if (reach <= 0) return 1;
     const double progress = numberOf(experience) / reach;
-    if (!std::isfinite(progress) || progress < 0) return 0;
+    if (std::isnan(progress) || progress < 0) return 0;
     return std::min(progress, 1.0);
 }
 
@@ -114,8 +98,8 @@ void QMRankView::refreshView()
     const std::string level = QMSafeString(reader->exp_lv);
     const std::string experience = QMSafeString(reader->exp_value);
     const auto current = QMLVDAL::getModelWithLVIndex(level);
-    const long number = integerOf(level);
-    const std::string nextLevel = std::to_string(number < std::numeric_limits<long>::max() ? number + 1 : number);
+    const std::int64_t number = ns::integerValueOfText(level);
+    const std::string nextLevel = std::to_string(number < std::numeric_limits<std::int64_t>::max() ? number + 1 : number);
     const auto next = QMLVDAL::getModelWithLVIndex(nextLevel);
     currentRankLabel->setText("当前等级: LV." + level + " " + (current ? QMSafeString(current->lv_name) : std::string()));
     nextRankLabel->setText("下一等级: LV." + nextLevel + " " + (next ? QMSafeString(next->lv_name) : std::string()));

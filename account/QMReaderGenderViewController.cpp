@@ -7,18 +7,15 @@
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 
-long readerGender()
+std::int64_t readerGender()
 {
-    try {
-        return std::stol(QMSafeString(QMUserBase::shareInstance()->gender));
-    } catch (...) {
-        return 0;
-    }
+    return ns::integerValueOfText(QMSafeString(QMUserBase::shareInstance()->gender));
 }
 
 } // namespace
@@ -52,7 +49,7 @@ std::shared_ptr<ui::TableViewCell> QMReaderGenderViewController::cellForRowAtInd
 void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     table.deselectRowAtIndexPath(indexPath, true);
-    const long gender = indexPath.row + 1;
+    const std::int64_t gender = indexPath.row + 1;
     if (readerGender() == gender) return;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     m_request = TJRequestManager::manager()

@@ -1,37 +1,11 @@
 #include "account/QMTaskModel.h"
 
 #include "frame/util/QMSafeString.h"
-
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include "platform/foundation/PropertyList.h"
 
 std::int64_t QMTaskModel::integerValue(const nlohmann::json& value)
 {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto number = value.get<std::uint64_t>();
-            return number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? 0
-                                                                                                 : static_cast<std::int64_t>(number);
-        }
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // Whole part, as a text's integer value reads it; nothing outside the range.
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (!value.is_string()) return 0;
-    const std::string& text = value.get_ref<const std::string&>();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-    if (begin < end && *begin == '+') ++begin;
-    std::int64_t parsed = 0;
-    const auto result = std::from_chars(begin, end, parsed);
-    return result.ec == std::errc() ? parsed : 0;
+    return ns::integerValue(value);
 }
 
 QMTaskModel::QMTaskModel(const nlohmann::json& dict)

@@ -9,9 +9,8 @@
 class QMTaskModel {
 public:
     QMTaskModel() = default;
-    // Numbers are read from their texts or numbers as integers; a missing key, or a
-    // value that is not a whole number in range, reads 0. Anything but an object gives
-    // an all-zero record.
+    // Numbers are read from their texts or numbers as integers; a missing key reads 0.
+    // Anything but an object gives an all-zero record.
     explicit QMTaskModel(const nlohmann::json& dict);
 
     std::string reader_id;
@@ -26,6 +25,7 @@ public:
     // 0 the task's own action.
     int btnType() const { return is_received_bonus != 0 ? 2 : is_finished != 0 ? 1 : 0; }
 
-    // A whole number from a text or a number, 0 for anything else.
+    // A whole number from a text or a number as the platform reads one, 0 for anything
+    // else.
     static std::int64_t integerValue(const nlohmann::json& value);
 };

@@ -20,24 +20,16 @@
 #include "frame/kit/UIImageCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 
-#include <cctype>
 
 namespace {
 
-// A text's truth as the platform reads it: blanks skipped, then "Y", "y", "T", "t" or a
-// number other than 0.
+// A text's truth as the platform reads it ("YES", "true", a number other than 0).
 bool textReadsTrue(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == text.size()) return false;
-    const char first = text[i];
-    if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
-    if (first == '+' || first == '-') ++i;
-    while (i < text.size() && text[i] == '0') ++i;
-    return i < text.size() && text[i] >= '1' && text[i] <= '9';
+    return ns::boolValue(nlohmann::json(text));
 }
 
 bool isSet(const std::optional<std::string>& text)
@@ -51,13 +43,9 @@ bool isTrue(const std::optional<std::string>& text)
 }
 
 // The reader's gender as an integer (0 for anything that is not a number).
-long genderNumber(const std::optional<std::string>& gender)
+std::int64_t genderNumber(const std::optional<std::string>& gender)
 {
-    try {
-        return std::stol(QMSafeString(gender));
-    } catch (...) {
-        return 0;
-    }
+    return ns::integerValueOfText(QMSafeString(gender));
 }
 
 } // namespace
