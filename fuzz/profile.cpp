@@ -1,0 +1,82 @@
+// The profile and task screens' readers of server answers: a task list into task
+// records, a reader's profile into the information rows, and the level bar's two
+// stored numbers into its progress. The first byte chooses: 0, the rest is a task
+// list answer; 1, a profile answer; 2, an experience and a level's reach, split at the
+// first line break.
+#include "account/QMRankView.h"
+#include "account/QMTaskModel.h"
+#include "account/TJPersonalInformationViewController.h"
+#include "core/dal/QMCategoryDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJSON.h"
+#include "fuzz/FuzzSandbox.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void taskList(std::string_view text)
+{
+    const auto data = fuzz::answerData(text);
+    if (!data) return;
+    for (const char* key : {"personal_task_list", "daily_task_list"}) {
+        if (!data->is_object() || !data->contains(key) || !(*data)[key].is_array()) continue;
+        for (const auto& item : (*data)[key]) {
+            const QMTaskModel task(item);
+            const int state = task.btnType();
+            if (state < 0 || state > 2) fuzz::fail("a task's button state is out of range");
+            if (task.is_received_bonus != 0 && state != 2) fuzz::fail("a received bonus does not show done");
+        }
+    }
+}
+
+void profile(std::string_view text)
+{
+    const auto data = fuzz::answerData(text);
+    if (!data) return;
+    const auto reader = QMUserBase::modelWithJSON(*data);
+    if (!reader) return;
+    const auto rows = TJPersonalInformationViewController::rowsForReader(*reader);
+    if (rows.size() != 4 || rows[0].size() != 1) fuzz::fail("the information rows lost a section");
+    if (rows[2].size() > 2 || rows[3].size() > 2) fuzz::fail("a binding section holds more than its two rows");
+    for (int section : {2, 3})
+        if (TJPersonalInformationViewController::headerTitle(*reader, section).empty()) fuzz::fail("a header without a title");
+}
+
+void levelBar(std::string_view text)
+{
+    const size_t cut = text.find('\n');
+    const std::string experience(text.substr(0, cut));
+    const std::optional<std::string> reach =
+        cut == std::string_view::npos ? std::nullopt : std::optional<std::string>(std::string(text.substr(cut + 1)));
+    const double progress = QMRankView::progressFor(experience, reach);
+    if (!(progress >= 0 && progress <= 1)) fuzz::fail("the level bar left 0..1", experience);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    static const bool ready = [] {
+        fuzz::sandboxRoot();
+        QMDataBase::shareInstance()->creatTable();
+        QMCategory category({{"category_id", "1"}, {"category_index", "1"}, {"category_name", "诗词"}});
+        QMCategoryDAL::inserCoreModel(category);
+        return true;
+    }();
+    (void)ready;
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    switch (data[0] % 3) {
+    case 0: taskList(rest); break;
+    case 1: profile(rest); break;
+    default: levelBar(rest); break;
+    }
+    return 0;
+}
