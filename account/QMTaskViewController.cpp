@@ -92,12 +92,10 @@ void QMTaskViewController::getTaskFromServer()
         [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
             if (!self) return;
-            auto listOf = [&](const char* key) {
-                std::vector<nlohmann::json> list;
-                if (data.is_object() && data.contains(key) && data[key].is_array())
-                    for (const auto& item : data[key]) list.push_back(item);
-                return list;
-            };
+            // An answer without both lists is a failed fetch: the rows shown stay.
+            for (const char* key : {"personal_task_list", "daily_task_list"})
+                if (!data.is_object() || !data.contains(key) || !data[key].is_array()) return;
+            auto listOf = [&](const char* key) { return data[key].get<std::vector<nlohmann::json>>(); };
             self->m_awardArray = {};
             std::vector<QMTaskModel> personal;
             for (const auto& item : listOf("personal_task_list")) {

@@ -284,7 +284,10 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     m_oauthRequest = TJRequestManager::manager()->signalPOSTWithMatchString(path, params).subscribeNext(
         [weak, type, bind](const nlohmann::json& data) {
-            if (!textReadsTrue(QMSafeString(data, "is_success"))) {
+            // The server answers a text; anything else is no answer of it.
+            const bool success = data.is_object() && data.contains("is_success") && data["is_success"].is_string()
+                                 && textReadsTrue(data["is_success"].get<std::string>());
+            if (!success) {
                 QMHandle::showAlertViewWith(bind ? "绑定失败" : "解绑失败");
                 return;
             }
