@@ -79,6 +79,8 @@ void PersonView::awakeFromNib()
     // The outlets the resource holds.
     m_photoBtn = ui::Button::create();
     m_photoBtn->setAccessibilityIdentifier("photoBtn");
+    // An uploaded avatar, larger than the circle, is drawn shrunk to it.
+    m_photoBtn->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
     m_photoBtn->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
         if (auto self = weak.lock()) self->photoBtnClicked();
     });

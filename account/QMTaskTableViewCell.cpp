@@ -85,6 +85,7 @@ void QMTaskTableViewCell::refreshCellWithTitle(const std::string& title, const s
 {
     indexPath = path;
     type = btnType;
+    if (finishBtn) finishBtn->setAccessibilityIdentifier("task_button_" + std::to_string(path.section) + "_" + std::to_string(path.row));
     titleLabel->setText(title);
     awardLabel->setText(award);
     if (!finishBtn) return;

@@ -39,6 +39,8 @@ void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool ha
         m_photoButton->setAccessibilityIdentifier(kAvatarName);
         m_photoButton->setCornerRadius(side / 2);
         m_photoButton->setClipsToBounds(true);
+        // The picture, shrunk to the circle, is drawn at that size.
+        m_photoButton->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
         m_photoButton->addAction(ui::ControlEventTouchUpInside, [this](ui::Control&) {
             if (auto touch = m_touchPhoto) touch();
         });

@@ -17,6 +17,7 @@
 #include "platform/kits/PaymentQueue.h"
 #include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
     std::optional<std::string_view> server;
     if (options->server) server = *options->server;
     if (auto loaded = QMConfig::load(server); !loaded) return fail(loaded.message, 2);
+    // The image picker's photo library: the demo's own sample pictures.
+    ui::ImagePickerController::setPhotoLibraryFolder(ns::Bundle::main().resourcesPath() / "demo" / "photos");
 
     std::printf("folvane %s started (data in %s)\n", ns::Bundle::main().version().c_str(),
                 ns::Sandbox::dataRoot().c_str());

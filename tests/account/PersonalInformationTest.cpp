@@ -8,6 +8,8 @@
 #include "account/TJPreferencesController.h"
 #include "frame/kit/TJTableHeaderView.h"
 #include "tests/account/ProfileFixture.h"
+#include "tests/support/PixelProbe.h"
+#include "platform/ui/base/GraphicsContext.h"
 
 #include <gtest/gtest.h>
 
@@ -305,8 +307,15 @@ TEST_F(PersonalInformationTest, WeChatBindsWithItsOpenIdOrFailsItsAuthorisation)
 
 TEST_F(PersonalInformationTest, APickedAvatarIsScaledUploadedAndShown)
 {
+    const std::string thumb = server.baseURL() + "/t.png";
     server.route("reader/mod_my_info",
-                 FakeAnswer::success({{"reader_info", {{"avatar_url", "http://127.0.0.1:1/a.jpg"}, {"avatar_thumb_url", "http://127.0.0.1:1/t.jpg"}}}}));
+                 FakeAnswer::success({{"reader_info", {{"avatar_url", "http://127.0.0.1:1/a.jpg"}, {"avatar_thumb_url", thumb}}}}));
+    // The server's thumbnail, larger than the circle: red inside a 60-pixel blue frame.
+    const auto framed = ui::ImageRenderer::render({300, 300}, 1, [](ui::GraphicsContext& g) {
+        g.fillRect({0, 0, 300, 300}, ui::Color::rgba(0, 0, 1));
+        g.fillRect({60, 60, 180, 180}, ui::Color::rgba(1, 0, 0));
+    });
+    server.route("t.png", FakeAnswer::raw(*framed->pngData()).withContentType("image/png"));
     auto screen = open();
     ASSERT_TRUE(driver->tapName(TJPersonalInformationCell::kAvatarName));
     EXPECT_EQ(eventLists("mine_avatar"), std::vector<std::string>{"修改头像"});
@@ -336,11 +345,35 @@ TEST_F(PersonalInformationTest, APickedAvatarIsScaledUploadedAndShown)
     EXPECT_EQ(sent->pixelHeight(), 600);
     EXPECT_EQ(upload->field("account"), "reader-1");
 
-    ASSERT_TRUE(passTimeUntil([&] { return screen->dataArray()[0][0].content == "http://127.0.0.1:1/t.jpg"; }));
+    ASSERT_TRUE(passTimeUntil([&] { return screen->dataArray()[0][0].content == thumb; }));
     EXPECT_EQ(QMUserBase::shareInstance()->avatar_url, "http://127.0.0.1:1/a.jpg");
-    EXPECT_EQ(storedReader()->avatar_thumb_url, "http://127.0.0.1:1/t.jpg");
+    EXPECT_EQ(storedReader()->avatar_thumb_url, thumb);
     passTime(1);
     EXPECT_FALSE(screen->loadingView()->superview()) << "the panel stopped";
+
+    // The new picture fills the 60-point circle against the arrow, shrunk to it.
+    auto cell = cellAt(screen, 0, 0);
+    ASSERT_TRUE(cell && cell->photoButton());
+    ASSERT_TRUE(passTimeUntil([&] {
+        auto image = cell->photoButton()->imageForState(ui::ControlStateNormal);
+        return image && image->pixelWidth() == 300;
+    }));
+    const auto probe = test::PixelProbe::ofWindow(*window);
+    const auto circle = cell->photoButton()->convertRectToView(cell->photoButton()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(circle.size.width, 60);
+    EXPECT_DOUBLE_EQ(circle.origin.x + 60, cell->arrawImageView->convertRectToView(cell->arrawImageView->bounds(), nullptr).origin.x);
+    const ui::Color red = ui::Color::rgba(1, 0, 0), blue = ui::Color::rgba(0, 0, 1);
+    const std::vector<std::pair<ui::Point, ui::Color>> probes = {
+        {{circle.midX(), circle.midY()}, red},
+        {{circle.minX() + 5, circle.midY()}, blue}, // the frame, 12 points once shrunk
+        {{circle.maxX() - 5, circle.midY()}, blue},
+        {{circle.midX(), circle.maxY() - 5}, blue},
+        {{circle.minX() + 16, circle.midY()}, red},
+    };
+    for (const auto& [point, colour] : probes)
+        EXPECT_TRUE(test::PixelProbe::near(probe.colorAt(point), colour)) << test::PixelProbe::describe(probe.colorAt(point));
+    // Outside the circle's corner the row is white.
+    EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({circle.minX() + 2, circle.minY() + 2}), ui::Color::white()));
 }
 
 TEST_F(PersonalInformationTest, AnUneditedPictureKeepsItsProportions)
