@@ -1,4 +1,5 @@
 #include "core/QMConfig.h"
+#include "platform/ui/ImagePickerController.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/kits/QQKit.h"
@@ -252,6 +253,26 @@ TEST_F(QMConfigTest, TheWeChatTokenAddressAndTheKitsComeFromTheSettings)
     kits::QQKit::reset();
     kits::WeChatShareKit::reset();
     kits::WeiboKit::reset();
+}
+
+TEST_F(QMConfigTest, TheCameraExistsOnlyWhenTheSettingsSaySo)
+{
+    using Picker = ui::ImagePickerController;
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_FALSE(kCameraAvailable());
+    EXPECT_FALSE(Picker::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera));
+    EXPECT_TRUE(Picker::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::PhotoLibrary));
+    writeConfig("camera_available = yes\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_TRUE(kCameraAvailable());
+    EXPECT_TRUE(Picker::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera));
+    // A value that is neither refuses the file and keeps the camera as it was.
+    writeConfig("camera_available = 1\n");
+    EXPECT_FALSE(QMConfig::load());
+    EXPECT_TRUE(kCameraAvailable());
+    writeConfig("camera_available = no\n");
+    ASSERT_TRUE(QMConfig::load());
+    EXPECT_FALSE(Picker::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera));
 }
 
 TEST_F(QMConfigTest, MessagesNeverHoldThePassPhrase)
