@@ -232,7 +232,8 @@ Envelope getTaskList(DemoService& service, const DemoService::Call& call)
         personal.push_back(taskRecord(reader, task, personalFinished(reader, i), received));
     }
     const TodaysWriting writing = todaysWriting(service, reader);
-    const bool done[] = {true, writing.post, writing.review, writing.reply};
+    // The sign-in is done by claiming it.
+    const bool done[] = {dailyClaimedToday(service, reader, kDailyTasks[0].type), writing.post, writing.review, writing.reply};
     nlohmann::json daily = nlohmann::json::array();
     for (size_t i = 0; i < std::size(kDailyTasks); ++i)
         daily.push_back(taskRecord(reader, kDailyTasks[i], done[i], dailyClaimedToday(service, reader, kDailyTasks[i].type)));
@@ -258,6 +259,7 @@ Envelope claimBonus(DemoService& service, const DemoService::Call& call, bool da
         }
     if (!task) return Envelope::failure(kCodeRefused, "任务不存在");
     const TodaysWriting writing = daily ? todaysWriting(service, *call.reader) : TodaysWriting{};
+    // The sign-in needs nothing before its claim.
     const bool dailyDone[] = {true, writing.post, writing.review, writing.reply};
 
     DemoReader updated;

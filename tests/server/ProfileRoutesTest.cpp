@@ -131,7 +131,7 @@ TEST_F(ProfileRoutesTest, TasksFollowWhatTheReaderDidAndEachBonusIsTakenOnce)
     ASSERT_EQ(list["personal_task_list"].size(), 3u);
     ASSERT_EQ(list["daily_task_list"].size(), 4u);
     EXPECT_EQ(state(list["personal_task_list"][0]), "00");
-    EXPECT_EQ(state(list["daily_task_list"][0]), "10") << "the sign-in is always there to claim";
+    EXPECT_EQ(state(list["daily_task_list"][0]), "00") << "the sign-in is done by claiming it";
     const std::string signIn = list["daily_task_list"][0]["task_type"];
     const std::string profile = list["personal_task_list"][0]["task_type"];
     const std::string share = list["personal_task_list"][2]["task_type"];
@@ -145,7 +145,7 @@ TEST_F(ProfileRoutesTest, TasksFollowWhatTheReaderDidAndEachBonusIsTakenOnce)
     EXPECT_EQ(call("reader/get_daily_task_bonus", {{"task_type", signIn}}).code, "300010") << "once a day";
     EXPECT_EQ(state(tasks()["daily_task_list"][0]), "11");
     now += 86400;
-    EXPECT_EQ(state(tasks()["daily_task_list"][0]), "10") << "a new day";
+    EXPECT_EQ(state(tasks()["daily_task_list"][0]), "00") << "a new day";
 
     // The profile task: unfinished, then finished by a name, a gender and a preference.
     EXPECT_EQ(call("reader/get_personal_task_bonus", {{"task_type", profile}}).code, "300010");
