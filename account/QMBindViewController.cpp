@@ -1,7 +1,7 @@
 #include "account/QMBindViewController.h"
 
 #include "account/QMAccountChange.h"
-#include "account/QMAccountImages.h"
+#include "account/TJAccountImages.h"
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
@@ -86,9 +86,9 @@ std::string QMBindViewController::submitTitleForType(std::uint64_t vcType)
 std::string QMBindViewController::accountIconForType(std::uint64_t vcType)
 {
     switch (vcType) {
-    case kBindPhone: return QMAccountImages::kPhoneIconName;
-    case kBindEmail: return QMAccountImages::kMailboxIconName;
-    default: return QMAccountImages::kAccountIconName;
+    case kBindPhone: return TJAccountImages::kPhoneIconName;
+    case kBindEmail: return TJAccountImages::kMailboxIconName;
+    default: return TJAccountImages::kAccountIconName;
     }
 }
 
@@ -143,7 +143,7 @@ std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std:
     const double fieldX = isPad() ? 62 : 52;
     auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
     row->setBackgroundColor(ui::Color::white());
-    auto icon = ui::ImageView::create(QMAccountImages::imageNamed(iconName));
+    auto icon = ui::ImageView::create(TJAccountImages::imageNamed(iconName));
     icon->setFrame(ui::Rect{iconX, (kRowHeight - 20) / 2, 20, 20});
     row->addSubview(icon);
     auto field = ui::TextField::create(ui::Rect{fieldX, 0, w - fieldX - fieldRightInset, kRowHeight - 0.5});
@@ -197,12 +197,12 @@ void QMBindViewController::viewDidLoad()
     m_codeBtn->setAccessibilityIdentifier("bind_code_button");
     m_bottomScrollView->addSubview(m_codeBtn);
 
-    m_codeTextField = addRow(10 + kRowHeight, QMAccountImages::kCodeIconName, kCodeHint, "bind_code", 15);
-    m_passwdTextField = addRow(10 + 2 * kRowHeight, QMAccountImages::kCipherIconName,
+    m_codeTextField = addRow(10 + kRowHeight, TJAccountImages::kCodeIconName, kCodeHint, "bind_code", 15);
+    m_passwdTextField = addRow(10 + 2 * kRowHeight, TJAccountImages::kCipherIconName,
                                m_vcType == kChangePhone ? "请输入登陆密码" : "请输入密码(6-15位，仅限数字字母)",
                                "bind_password", 15);
     m_passwdTextField->secureTextEntry = true;
-    m_passwdOKTextField = addRow(10 + 3 * kRowHeight, QMAccountImages::kCipherIconName, "确认密码", "bind_password_ok", 15);
+    m_passwdOKTextField = addRow(10 + 3 * kRowHeight, TJAccountImages::kCipherIconName, "确认密码", "bind_password_ok", 15);
     m_passwdOKTextField->secureTextEntry = true;
 
     m_confirmBtn = ui::Button::create(ui::Rect{15, 10 + 4 * kRowHeight + kSubmitGap, w - 30, 44});

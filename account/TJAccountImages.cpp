@@ -83,7 +83,33 @@ Picture letterButton(bool pressed)
 
 const std::map<std::string, Picture, std::less<>>& pictures()
 {
+    static const ui::Color formInk = DefaultColor::rgb255(150, 150, 150);
     static const std::map<std::string, Picture, std::less<>> table = {
+        // The account forms' icons, 20 pt. A person: head and shoulders.
+        {TJAccountImages::kAccountIconName, {{20, 20}, [](G& g) {
+             g.fillEllipse({6, 1, 8, 8}, formInk);
+             g.fillRoundedRect({2, 11, 16, 8}, 4, formInk);
+         }}},
+        // A phone: a tall rounded body with a screen.
+        {TJAccountImages::kPhoneIconName, {{20, 20}, [](G& g) {
+             g.fillRoundedRect({4, 0, 12, 20}, 2, formInk);
+             g.fillRect({6, 2, 8, 13}, ui::Color::white());
+         }}},
+        // A letter: an envelope with its flap.
+        {TJAccountImages::kMailboxIconName, {{20, 20}, [](G& g) {
+             g.fillRect({1, 4, 18, 12}, formInk);
+             g.strokeLine({1, 4}, {10, 11}, ui::StrokeStyle::rounded(ui::Color::white(), 1.5));
+             g.strokeLine({19, 4}, {10, 11}, ui::StrokeStyle::rounded(ui::Color::white(), 1.5));
+         }}},
+        // A code: a shield.
+        {TJAccountImages::kCodeIconName, {{20, 20}, [](G& g) {
+             g.fillPolygon({{10, 0}, {18, 3}, {17, 12}, {10, 20}, {3, 12}, {2, 3}}, formInk);
+         }}},
+        // A password: a padlock.
+        {TJAccountImages::kCipherIconName, {{20, 20}, [](G& g) {
+             g.strokeRoundedRect({6, 1, 8, 12}, 4, ui::StrokeStyle::rounded(formInk, 2));
+             g.fillRoundedRect({3, 8, 14, 12}, 2, formInk);
+         }}},
         {"My_Task", {{21, 21}, [](G& g) { taskIcon(g, DefaultColor::rgb255(255, 160, 0)); }}},
         // The guide's white copy of the task icon, over the dimmed screen.
         {"My_Task_W", {{21, 21}, [](G& g) { taskIcon(g, ui::Color::white()); }}},

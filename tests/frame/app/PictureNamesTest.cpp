@@ -2,7 +2,6 @@
 // from the sources (image-name constants and names passed straight to a lookup) and the
 // tab table, and each must give a picture with something drawn in it. A new name without
 // a picture fails here instead of showing as an empty button.
-#include "account/QMAccountImages.h"
 #include "account/TJAccountImages.h"
 #include "account/TJShareImages.h"
 #include "community/QMCommunityIcons.h"
@@ -75,8 +74,7 @@ ui::Image::Ptr pictureFor(const std::string& name)
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
                       &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage,
-                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage,
-                      &QMAccountImages::drawnImage})
+                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (auto share = TJShareImages::imageNamed(name)) return share;
