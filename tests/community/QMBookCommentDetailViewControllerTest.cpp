@@ -125,6 +125,27 @@ protected:
             screen->tableView()->cellForRowAtIndexPath(ui::IndexPath{1, row}));
     }
     int rows(int section) { return screen->tableView()->numberOfRowsInSection(section); }
+    // Whether the view `find` gives is on screen once what was moving has come to rest
+    // and what the rows asked for (their pictures among others) has come and been shown:
+    // a row looked up before a late reload of the table would be a stale one.
+    bool shownOnceSettled(const std::function<ui::View::Ptr()>& find)
+    {
+        for (int step = 0; step < 20; ++step) {
+            settleRequests();
+            auto view = find();
+            if (view && !screen->tableView()->isMovingByItself() && !driver->visibleRect(view).isEmpty()) return true;
+            advance(0.25);
+        }
+        return false;
+    }
+    // Brings a comment row to the top of the list once the list has come to rest (the
+    // screen may still be scrolling to what it just added).
+    void scrollCommentRowToTop(int row)
+    {
+        driver->waitUntil([&] { return !screen->tableView()->isMovingByItself(); }, ui::ScrollView::kLongestDeceleration + 1);
+        screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, row}, ui::TableViewScrollPosition::Top, false);
+        window->layoutIfNeeded();
+    }
 
     bool bbs = false;
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
@@ -277,19 +298,25 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     // the reply list with the very comment. Answers still on their way would reload the
     // rows under the finger.
     ASSERT_TRUE(settleRequests());
-    screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, 2}, ui::TableViewScrollPosition::Top, false);
-    window->layoutIfNeeded();
-    ASSERT_TRUE(commentRow(2));
-    const auto tapped = driver->tapView(commentRow(2)->personalView()->replyBtn());
+    scrollCommentRowToTop(2);
+    const auto replyButton = [&]() -> ui::View::Ptr {
+        auto row = commentRow(2);
+        return row ? row->personalView()->replyBtn() : nullptr;
+    };
+    ASSERT_TRUE(shownOnceSettled(replyButton));
+    const auto tapped = driver->tapView(replyButton());
     ASSERT_TRUE(tapped) << tapped.message;
     writeInComposer("回复评论");
     ASSERT_TRUE(runUntil([&] { return screen->comments()[2]->replyArray.size() == 3; }));
     EXPECT_EQ(server.lastRequestTo(paths().reply)->field("old_reader_id"), "cm1");
     advance(3);
-    screen->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, 1}, ui::TableViewScrollPosition::Top, false);
-    window->layoutIfNeeded();
-    ASSERT_TRUE(commentRow(1));
-    ASSERT_TRUE(driver->tapView(commentRow(1)->replyView()->moreBtn()));
+    scrollCommentRowToTop(1);
+    const auto moreButton = [&]() -> ui::View::Ptr {
+        auto row = commentRow(1);
+        return row && row->replyView() ? row->replyView()->moreBtn() : nullptr;
+    };
+    ASSERT_TRUE(shownOnceSettled(moreButton));
+    ASSERT_TRUE(driver->tapView(moreButton()));
     advance(1);
     auto list = std::dynamic_pointer_cast<QMCommentReplyViewController>(navigation->topViewController());
     ASSERT_TRUE(list);
