@@ -6,12 +6,7 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Nib.h"
-
-namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 void OperateView::registerNib()
 {
@@ -29,14 +24,14 @@ std::shared_ptr<OperateView> OperateView::loadFromNib()
 }
 
 OperateView::OperateView()
-    : ui::View(ui::Rect{0, 0, screenWidth(), kHeight})
+    : ui::View(ui::Rect{0, 0, layout::screenWidth(), kHeight})
 {
 }
 
 void OperateView::awakeFromNib()
 {
     setBackgroundColor(ui::Color::white());
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     // The resource's four cells with their counts and captions.
     for (size_t i = 0; i < 4; ++i) {
         m_cells[i] = ui::View::create(ui::Rect{w / 4 * double(i), 0, w / 4, kHeight});
@@ -81,7 +76,7 @@ void OperateView::awakeFromNib()
 
 void OperateView::layoutSubviews()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     setFrame(ui::Rect{frame().origin.x, frame().origin.y, w, frame().size.height});
     for (size_t i = 0; i < 4; ++i) {
         if (!m_cells[i]) continue;

@@ -11,13 +11,11 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Nib.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-bool isPad() { return ns::Device::current().isPad(); }
 
 long long integerOf(const std::string& text) { return ns::integerValueOfText(text); }
 
@@ -65,11 +63,11 @@ std::shared_ptr<PersonView> PersonView::loadFromNib()
 
 double PersonView::headerHeight()
 {
-    return isPad() ? kPadHeight : kPhoneHeight;
+    return layout::isPad() ? kPadHeight : kPhoneHeight;
 }
 
 PersonView::PersonView()
-    : ui::View(ui::Rect{0, 0, screenWidth(), headerHeight()})
+    : ui::View(ui::Rect{0, 0, layout::screenWidth(), headerHeight()})
 {
 }
 
@@ -110,7 +108,7 @@ void PersonView::awakeFromNib()
 
     // What the header sets up as it wakes.
     m_background = std::make_shared<ui::ImageView>(bounds());
-    m_background->setImage(TJAccountImages::imageNamed(isPad() ? kPadBackgroundImageName : kBackgroundImageName));
+    m_background->setImage(TJAccountImages::imageNamed(layout::isPad() ? kPadBackgroundImageName : kBackgroundImageName));
     m_background->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     insertSubview(m_background, 0);
     m_leftline->setBackgroundColor(ui::Color::white());
@@ -145,7 +143,7 @@ void PersonView::refreshViewWithModel(const QMPersonalIndex& model)
 
 void PersonView::show(const Shown& shown)
 {
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     const bool boy = shown.gender == "1";
     const char* placeholder = pad ? (boy ? kPadBoyPlaceholderName : kPadGirlPlaceholderName)
                                   : (boy ? kBoyPlaceholderName : kGirlPlaceholderName);
@@ -204,8 +202,8 @@ void PersonView::show(const Shown& shown)
 
 void PersonView::layoutSubviews()
 {
-    const double w = screenWidth();
-    const bool pad = isPad();
+    const double w = layout::screenWidth();
+    const bool pad = layout::isPad();
     setFrame(ui::Rect{frame().origin.x, frame().origin.y, w, headerHeight()});
     const double h = bounds().size.height;
     if (m_background) m_background->setFrame(bounds());

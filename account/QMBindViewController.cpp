@@ -14,16 +14,13 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
 constexpr double kBarsHeight = 64;
 constexpr double kCodeButtonWidth = 90;
 constexpr double kSubmitGap = 30;
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-bool isPad() { return ns::Device::current().isPad(); }
 
 std::string safe(const std::optional<std::string>& text) { return text.value_or(""); }
 
@@ -138,9 +135,9 @@ bool QMBindViewController::needsPassword() const
 std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std::string& iconName, const std::string& hint,
                                                             const char* name, double fieldRightInset)
 {
-    const double w = screenWidth();
-    const double iconX = isPad() ? 25 : 15;
-    const double fieldX = isPad() ? 62 : 52;
+    const double w = layout::screenWidth();
+    const double iconX = layout::isPad() ? 25 : 15;
+    const double fieldX = layout::isPad() ? 62 : 52;
     auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
     row->setBackgroundColor(ui::Color::white());
     auto icon = ui::ImageView::create(TJAccountImages::imageNamed(iconName));
@@ -180,11 +177,11 @@ void QMBindViewController::viewDidLoad()
     setLeftBtnWith(kBackImageName);
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
 
-    const double w = screenWidth();
-    m_bottomScrollView = ui::ScrollView::create(ui::Rect{0, 0, w, screenHeight() - kBarsHeight});
+    const double w = layout::screenWidth();
+    m_bottomScrollView = ui::ScrollView::create(ui::Rect{0, 0, w, layout::screenHeight() - kBarsHeight});
     view()->addSubview(m_bottomScrollView);
 
-    const double right = isPad() ? 25 : 15;
+    const double right = layout::isPad() ? 25 : 15;
     m_accountTextFiled = addRow(10, accountIconForType(m_vcType), accountHintForType(m_vcType), "bind_account",
                                 kCodeButtonWidth + right + 5);
     m_codeBtn = ui::Button::create(ui::Rect{w - right - kCodeButtonWidth, 10 + (kRowHeight - 25) / 2, kCodeButtonWidth, 25});
@@ -233,7 +230,7 @@ void QMBindViewController::viewDidLoad()
 
 void QMBindViewController::setOtherViews()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     double moveUp = 0;
     if (m_vcType == kChangePhone) {
         rowOf(m_passwdOKTextField)->setHidden(true);
@@ -246,7 +243,7 @@ void QMBindViewController::setOtherViews()
     ui::Rect frame = m_confirmBtn->frame();
     frame.origin.y -= moveUp;
     m_confirmBtn->setFrame(frame);
-    m_bottomScrollView->setContentSize({w, screenHeight() - kBarsHeight});
+    m_bottomScrollView->setContentSize({w, layout::screenHeight() - kBarsHeight});
 }
 
 std::shared_ptr<ui::View> QMBindViewController::rowOf(const std::shared_ptr<ui::TextField>& field) const

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Kit = kits::QQKit;
+using QQ = kits::QQKit;
 
 void alert(const char* message)
 {
@@ -17,12 +17,12 @@ void alert(const char* message)
 
 std::shared_ptr<TJQQShareLogin> TJQQShareLogin::create() { return std::make_shared<TJQQShareLogin>(); }
 
-bool TJQQShareLogin::handleOpenURL(std::string_view url) { return Kit::handleOpenURL(url, kQQAppID()); }
+bool TJQQShareLogin::handleOpenURL(std::string_view url) { return QQ::handleOpenURL(url, kQQAppID()); }
 
 void TJQQShareLogin::makeOAuth()
 {
     if (!tencentOAuth)
-        tencentOAuth = Kit::OAuth::create(kQQAppID(), std::static_pointer_cast<Kit::OAuthDelegate>(shared_from_this()));
+        tencentOAuth = QQ::OAuth::create(kQQAppID(), std::static_pointer_cast<QQ::OAuthDelegate>(shared_from_this()));
 }
 
 void TJQQShareLogin::tj_QQGetPermissionDidLogin(std::function<void(const std::string&)> onLogin,
@@ -60,12 +60,12 @@ void TJQQShareLogin::tj_QQShareInfo(const std::shared_ptr<TJShareInfo>& info, bo
 {
     if (!info) return;
     if (qzone) {
-        if (!Kit::isQQSupportSSOLogin() && !Kit::isQZoneSupportSSOLogin())
-            return alert(Kit::isQZoneInstalled() ? kQZoneNoSSOMessage : kQZoneMissingMessage);
-    } else if (!Kit::isQQSupportSSOLogin()) {
-        return alert(Kit::isQQInstalled() ? kQQNoSSOMessage : kQQMissingMessage);
+        if (!QQ::isQQSupportSSOLogin() && !QQ::isQZoneSupportSSOLogin())
+            return alert(QQ::isQZoneInstalled() ? kQZoneNoSSOMessage : kQZoneMissingMessage);
+    } else if (!QQ::isQQSupportSSOLogin()) {
+        return alert(QQ::isQQInstalled() ? kQQNoSSOMessage : kQQMissingMessage);
     }
     makeOAuth();
     // The QQ app answers, but nothing of the answer is used.
-    (void)Kit::sendNews({info->shareURL, info->title, info->content, info->imageURL, qzone});
+    (void)QQ::sendNews({info->shareURL, info->title, info->content, info->imageURL, qzone});
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <utility>
 
@@ -29,9 +30,6 @@ constexpr Target kTargets[] = {
     {TJShareInfo::kCopyLink, "复制链接", "share_copy_link", TJShareImages::kLinkIconName},
 };
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-
 } // namespace
 
 TJShareView::TJShareView(ui::Rect frame)
@@ -48,7 +46,7 @@ const char* TJShareView::targetName(std::int64_t shareType)
 
 const std::shared_ptr<TJShareView>& TJShareView::shareInstance()
 {
-    static const auto panel = std::make_shared<TJShareView>(ui::Rect{0, screenHeight(), screenWidth(), kHeight});
+    static const auto panel = std::make_shared<TJShareView>(ui::Rect{0, layout::screenHeight(), layout::screenWidth(), kHeight});
     return panel;
 }
 
@@ -119,7 +117,7 @@ void TJShareView::shareBtnClicked(std::int64_t type)
     if (m_clickShareType) m_clickShareType(type);
     if (m_backView) m_backView->removeFromSuperview();
     removeFromSuperview();
-    setFrame({0, screenHeight(), bounds().size.width, kHeight});
+    setFrame({0, layout::screenHeight(), bounds().size.width, kHeight});
 }
 
 void TJShareView::removeShareView()

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Kit = kits::WeChatShareKit;
+using WeChat = kits::WeChatShareKit;
 
 // NOTE: the flag says an app-link share is under way. Every other share clears it when
 // it is sent, and the first share response clears it too, so that only the app-link
@@ -34,9 +34,9 @@ TJWeChatShareLogin& TJWeChatShareLogin::shareInstance()
     return *instance;
 }
 
-bool TJWeChatShareLogin::tj_WeChatAppIsInstalled() { return Kit::isWXAppInstalled(); }
+bool TJWeChatShareLogin::tj_WeChatAppIsInstalled() { return WeChat::isWXAppInstalled(); }
 
-bool TJWeChatShareLogin::tj_WeChatAppIsSupportAPI() { return Kit::isWXAppSupportApi(); }
+bool TJWeChatShareLogin::tj_WeChatAppIsSupportAPI() { return WeChat::isWXAppSupportApi(); }
 
 bool TJWeChatShareLogin::tj_WeChatCheckAuth()
 {
@@ -54,8 +54,8 @@ void TJWeChatShareLogin::tj_WeChatShareInfo(const std::shared_ptr<TJShareInfo>& 
 {
     if (!info || !tj_WeChatCheckAuth()) return;
     setAppLinkShareUnderWay(false);
-    Kit::SendMessageRequest request;
-    request.kind = Kit::MessageKind::WebPage;
+    WeChat::SendMessageRequest request;
+    request.kind = WeChat::MessageKind::WebPage;
     request.webpageURL = info->shareURL;
     request.thumbData = info->imageData;
     if (timeline) {
@@ -65,8 +65,8 @@ void TJWeChatShareLogin::tj_WeChatShareInfo(const std::shared_ptr<TJShareInfo>& 
         request.title = info->title;
         request.description = info->content;
     }
-    request.scene = timeline ? Kit::Scene::Timeline : Kit::Scene::Session;
-    (void)Kit::sendReq(request);
+    request.scene = timeline ? WeChat::Scene::Timeline : WeChat::Scene::Session;
+    (void)WeChat::sendReq(request);
 }
 
 void TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline()
@@ -74,13 +74,13 @@ void TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline()
     if (!tj_WeChatCheckAuth()) return;
     setAppLinkShareUnderWay(true);
     const auto link = TJUserDefaults::shareInstance().tj_valueForKey(TJUserDefaults::kShareUrl);
-    Kit::SendMessageRequest request;
-    request.kind = Kit::MessageKind::WebPage;
+    WeChat::SendMessageRequest request;
+    request.kind = WeChat::MessageKind::WebPage;
     request.webpageURL = link && link->is_string() ? link->get<std::string>() : std::string();
     request.title = kAppLinkTitle;
     request.thumbData = TJShareCover::jpegData(TJShareImages::imageNamed(TJShareImages::kAppIconName));
-    request.scene = Kit::Scene::Timeline;
-    (void)Kit::sendReq(request);
+    request.scene = WeChat::Scene::Timeline;
+    (void)WeChat::sendReq(request);
 }
 
 void TJWeChatShareLogin::tj_WeChatShareImage(const ui::Image::Ptr& image)
@@ -89,14 +89,14 @@ void TJWeChatShareLogin::tj_WeChatShareImage(const ui::Image::Ptr& image)
     setAppLinkShareUnderWay(false);
     const auto png = image ? image->pngData() : std::nullopt;
     if (!png) return;
-    Kit::SendMessageRequest request;
-    request.kind = Kit::MessageKind::Image;
+    WeChat::SendMessageRequest request;
+    request.kind = WeChat::MessageKind::Image;
     request.text = kShareTitle;
     request.title = kShareTitle;
     request.description = kShareTitle;
     request.imagePNG = *png;
-    request.scene = Kit::Scene::Timeline;
-    (void)Kit::sendReq(request);
+    request.scene = WeChat::Scene::Timeline;
+    (void)WeChat::sendReq(request);
 }
 
 void TJWeChatShareLogin::tj_WeChatLogin(std::function<void(const std::string&)> onLogin, std::function<void()> onError)
@@ -110,7 +110,7 @@ void TJWeChatShareLogin::tj_WeChatLogin(std::function<void(const std::string&)> 
     for (char c : ns::UUID::make())
         if (c != '-') state.push_back(c);
     m_pendingState = state;
-    if (!Kit::sendAuthReq({kAuthScope, state})) failLogin();
+    if (!WeChat::sendAuthReq({kAuthScope, state})) failLogin();
 }
 
 void TJWeChatShareLogin::failLogin() const

@@ -4,20 +4,20 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
 
-using Kit = kits::WeiboKit;
+using Weibo = kits::WeiboKit;
 
 void TJWeiboShareLogin::tj_WeiboShareInfo(const std::shared_ptr<TJShareInfo>& info)
 {
     if (!info) return;
-    const char* refused = !Kit::isWeiboAppInstalled()   ? kMissingMessage
-                          : !Kit::isCanSSOInWeiboApp()   ? kNoSSOMessage
-                          : !Kit::isCanShareInWeiboApp() ? kNoShareMessage
+    const char* refused = !Weibo::isWeiboAppInstalled()   ? kMissingMessage
+                          : !Weibo::isCanSSOInWeiboApp()   ? kNoSSOMessage
+                          : !Weibo::isCanShareInWeiboApp() ? kNoShareMessage
                                                          : nullptr;
     if (refused) {
         TJCustomAlertView::showTitle(kAlertTitle, refused, {kAlertButton}, {});
         return;
     }
-    (void)Kit::sendRequest(messageToShare(*info));
+    (void)Weibo::sendRequest(messageToShare(*info));
 }
 
 kits::WeiboKit::Message TJWeiboShareLogin::messageToShare(const TJShareInfo& info)

@@ -7,12 +7,11 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 double measured(const std::string& text, double width)
 {
@@ -33,7 +32,7 @@ std::shared_ptr<BookCommtDetailTableViewCell> BookCommtDetailTableViewCell::crea
 
 double BookCommtDetailTableViewCell::heightForComment(const std::string& content, const QMReviewComment::List& replies)
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     double height = measured(content, w - 70) + kTextTop + 18;
     auto reply = [&](size_t i) { return replies[i] ? measured(replies[i]->replyText(), w - 90) : measured(QMReviewComment().replyText(), w - 90); };
     if (!replies.empty()) height += 82 + reply(0);
@@ -79,7 +78,7 @@ void BookCommtDetailTableViewCell::fill(const QMBaseModel& reader, const std::op
                                         const ui::IndexPath& indexPath)
 {
     m_indexPath = indexPath;
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const auto& host = contentView();
     auto self = std::dynamic_pointer_cast<BookCommtDetailTableViewCell>(shared_from_this());
 
@@ -137,7 +136,7 @@ void BookCommtDetailTableViewCell::fill(const QMBaseModel& reader, const std::op
 void BookCommtDetailTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    if (m_downline) m_downline->setFrame(ui::Rect{0, bounds().size.height - 0.5, screenWidth(), 0.5});
+    if (m_downline) m_downline->setFrame(ui::Rect{0, bounds().size.height - 0.5, layout::screenWidth(), 0.5});
 }
 
 void BookCommtDetailTableViewCell::jumpToPersonalViewController()

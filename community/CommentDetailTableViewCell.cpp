@@ -10,14 +10,11 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-bool isPad() { return ns::Device::current().isPad(); }
-double sideMargin() { return isPad() ? 25 : 15; }
 
 std::int64_t integerOf(const std::string& text)
 {
@@ -62,8 +59,8 @@ void CommentDetailTableViewCell::refreshCellWithModel(const QMBBSModel& post, co
 void CommentDetailTableViewCell::fill(const Item& item, const ui::IndexPath& indexPath)
 {
     m_indexPath = indexPath;
-    const double w = screenWidth();
-    const double m = sideMargin();
+    const double w = layout::screenWidth();
+    const double m = layout::sideMargin();
     const double textWidth = TJFootMarkCell::textWidth();
     const auto& content = contentView();
     auto self = std::dynamic_pointer_cast<CommentDetailTableViewCell>(shared_from_this());
@@ -190,7 +187,7 @@ void CommentDetailTableViewCell::layoutSubviews()
         frame.origin.y = height - QMBtnActionView::kHeight;
         m_actionView->setFrame(frame);
     }
-    if (m_closeBtn) m_closeBtn->setCenter(ui::Point{screenWidth() - sideMargin(), height - QMBtnActionView::kHeight - 17.5});
+    if (m_closeBtn) m_closeBtn->setCenter(ui::Point{layout::screenWidth() - layout::sideMargin(), height - QMBtnActionView::kHeight - 17.5});
 }
 
 void CommentDetailTableViewCell::setAttentionBtnHidden()

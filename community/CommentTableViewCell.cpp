@@ -11,12 +11,11 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 
 namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 std::shared_ptr<ui::Label> label(double fontSize)
 {
@@ -29,7 +28,7 @@ std::shared_ptr<ui::Label> label(double fontSize)
 
 double CommentTableViewCell::rowHeight()
 {
-    return isPad() ? kPadHeight : kPhoneHeight;
+    return layout::isPad() ? kPadHeight : kPhoneHeight;
 }
 
 void CommentTableViewCell::registerNib()
@@ -85,7 +84,7 @@ void CommentTableViewCell::layoutSubviews()
 {
     TJBaseCell::layoutSubviews();
     if (!novelCoverImageView) return;
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     const ui::Rect bounds = contentView()->bounds();
     novelCoverImageView->setFrame({pad ? 25.0 : 15.0, 15, pad ? 90.0 : 75.0, pad ? 120.0 : 100.0});
     const double left = novelCoverImageView->frame().maxX() + 15;

@@ -10,15 +10,9 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
-
-namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
-
-} // namespace
 
 QMAttentionViewCell::QMAttentionViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier))
@@ -41,7 +35,7 @@ std::optional<std::string> QMAttentionViewCell::actionText(const std::string& ty
 void QMAttentionViewCell::build()
 {
     const auto& host = contentView();
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
 
     m_personImageView = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kAvatarSize, kAvatarSize});
     m_personImageView->setCornerRadius(kAvatarSize / 2);
@@ -68,7 +62,7 @@ void QMAttentionViewCell::build()
     m_vipImageView->setHidden(true);
     host->addSubview(m_vipImageView);
 
-    m_attentionBtn = ui::Button::create(ui::Rect{w - sideMargin() - kButtonSize, 21, kButtonSize, kButtonSize});
+    m_attentionBtn = ui::Button::create(ui::Rect{w - layout::sideMargin() - kButtonSize, 21, kButtonSize, kButtonSize});
     m_attentionBtn->setAccessibilityIdentifier("attentionBtn");
     host->addSubview(m_attentionBtn);
 
@@ -82,8 +76,8 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
 {
     if (!m_personImageView) build();
     m_indexPath = indexPath;
-    const double w = screenWidth();
-    const double m = sideMargin();
+    const double w = layout::screenWidth();
+    const double m = layout::sideMargin();
     static const QMBaseModel kNobody(nlohmann::json::object());
     const QMBaseModel& reader = model.readerModel ? *model.readerModel : kNobody;
 

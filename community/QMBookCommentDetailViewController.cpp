@@ -24,25 +24,13 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-bool isPad() { return ns::Device::current().isPad(); }
-double sideMargin() { return isPad() ? 25 : 15; }
-constexpr double kBarHeight = 48;
-constexpr double kNavigationHeight = 64;
-
-bool flagValue(const nlohmann::json& value)
-{
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return ns::integerValue(value) != 0;
-    if (value.is_string()) return ns::integerValueOfText(value.get<std::string>()) != 0;
-    return false;
-}
+constexpr double kCommentBarHeight = 48;
 
 } // namespace
 
@@ -71,13 +59,13 @@ std::weak_ptr<QMBookCommentDetailViewController> QMBookCommentDetailViewControll
 double QMBookCommentDetailViewController::headerHeight(const std::string& text, const std::optional<std::string>& title,
                                                        bool isClosed)
 {
-    const double width = screenWidth() - (isPad() ? 50 : 30);
+    const double width = layout::screenWidth() - (layout::isPad() ? 50 : 30);
     auto measure = [&](const std::string& s) {
         return QMHandle::getSizeWithTitle(s, ui::Size{width, 10000}, 1, 15).height;
     };
     const double a = measure(text);
     const double titlePart = title ? measure(*title) + 12 : 0;
-    if (isPad()) return titlePart + a + 68 + 23 + 33;
+    if (layout::isPad()) return titlePart + a + 68 + 23 + 33;
     if (isClosed) return titlePart + (a > 120 ? 256 : a + 68 + 23 + 33);
     return titlePart + a + 68 + 35 + 33;
 }
@@ -89,12 +77,12 @@ void QMBookCommentDetailViewController::viewDidLoad()
     setRightBtnWith(kReportTitle);
     m_isClosed = true;
 
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = layout::screenWidth();
+    const double h = layout::screenHeight();
     auto self = std::static_pointer_cast<QMBookCommentDetailViewController>(shared_from_this());
     auto weak = weakSelf();
 
-    m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - kNavigationHeight - kBarHeight}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - layout::kNavigationBarHeight - kCommentBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);
@@ -114,12 +102,12 @@ void QMBookCommentDetailViewController::viewDidLoad()
     });
 
     // The bottom bar: the comment field and the share button.
-    auto bar = ui::View::create(ui::Rect{0, h - kNavigationHeight - kBarHeight, w, kBarHeight});
+    auto bar = ui::View::create(ui::Rect{0, h - layout::kNavigationBarHeight - kCommentBarHeight, w, kCommentBarHeight});
     bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     auto line = ui::View::create(ui::Rect{0, 0, w, 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     bar->addSubview(line);
-    const double m = sideMargin();
+    const double m = layout::sideMargin();
     auto field = ui::Button::create(ui::Rect{m, 6.5, w - 35 - 2 * m - 10, 35});
     field->setBackgroundColor(ui::Color::white());
     field->setCornerRadius(17.5);
@@ -289,13 +277,13 @@ std::shared_ptr<ui::TableViewCell> QMBookCommentDetailViewController::cellForRow
             const auto& p = *m_bbsModel;
             std::static_pointer_cast<TJBBSCell>(cell)->refreshCellWithModel(
                 p.reader ? *p.reader : kNobody, 0, p.ctime, QMSafeString(p.bbs_title), QMSafeString(p.bbs_content),
-                QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, flagValue(QMSafeString(p.is_like)),
-                flagValue(QMSafeString(p.is_unlike)), QMSafeString(p.comment_amount), path);
+                QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, QMFlagValue(QMSafeString(p.is_like)),
+                QMFlagValue(QMSafeString(p.is_unlike)), QMSafeString(p.comment_amount), path);
         } else if (m_review) {
             const auto& r = *m_review;
             cell->refreshCellWithModel(r.reader ? *r.reader : kNobody, 0, r.ctime, QMSafeString(r.review_content),
                                        QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0,
-                                       flagValue(QMSafeString(r.is_like)), flagValue(QMSafeString(r.is_unlike)),
+                                       QMFlagValue(QMSafeString(r.is_like)), QMFlagValue(QMSafeString(r.is_unlike)),
                                        QMSafeString(r.comment_amount), path);
         }
         return cell;
@@ -434,7 +422,7 @@ void QMBookCommentDetailViewController::attentionFlagChanged(const ns::Notificat
     if (author && QMSafeString(author->reader_id) == QMFollowRule::readerIdOf(notification.object)) {
         const bool followed = notification.userInfo.is_object() &&
                               notification.userInfo.contains(QMFollowRule::kFlagKey) &&
-                              flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+                              QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
         author->is_following = followed ? "1" : "0";
     }
     if (m_tableView) m_tableView->reloadData();

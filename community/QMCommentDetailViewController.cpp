@@ -32,32 +32,15 @@
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJConsumeCell.h"
 #include "store/detail/TJConsumeViewController.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char* kHeaderCell = "QMCommentDetailHeaderCell";
-constexpr double kNavigationHeight = 64;
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
-
-std::string fillFormat(std::string format, const std::string& value)
-{
-    const auto at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
-}
-
-bool flagValue(const nlohmann::json& value)
-{
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return ns::integerValue(value) != 0;
-    if (value.is_string()) return ns::integerValueOfText(value.get<std::string>()) != 0;
-    return false;
-}
 
 } // namespace
 
@@ -94,7 +77,7 @@ void QMCommentDetailViewController::viewDidLoad()
     setNavigationBarTitle(kTitle);
     setRightBtnImage(QMCommunityIcons::imageNamed(kWriteImageName));
 
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const double h = view()->bounds().size.height;
     auto self = std::static_pointer_cast<QMCommentDetailViewController>(shared_from_this());
     auto weak = weakSelf();
@@ -255,7 +238,7 @@ int QMCommentDetailViewController::numberOfRowsInSection(ui::TableView&, int sec
 
 void QMCommentDetailViewController::fillHeader()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     if (!m_bookDetailView) {
         m_bookDetailView = BookDetailView::create(ui::Rect{0, 0, w, 320});
         m_bookDetailView->setBackgroundColor(ui::Color::white());
@@ -276,7 +259,7 @@ void QMCommentDetailViewController::fillHeader()
         m_amountLabel->addSubview(line);
     }
     m_amountLabel->setFrame(ui::Rect{0, headerHeight, w, kAmountHeight});
-    m_amountLabel->setText(fillFormat(kAmountFormat, m_book ? QMSafeString(m_book->review_amount) : std::string()));
+    m_amountLabel->setText(QMFormat(kAmountFormat, {m_book ? QMSafeString(m_book->review_amount) : std::string()}));
 }
 
 std::shared_ptr<ui::TableViewCell> QMCommentDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView,
@@ -517,7 +500,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
     }
     if (m_tableView) m_tableView->reloadData();
     if (m_amountLabel)
-        m_amountLabel->setText(fillFormat(kAmountFormat, m_book ? QMSafeString(m_book->review_amount) : std::string()));
+        m_amountLabel->setText(QMFormat(kAmountFormat, {m_book ? QMSafeString(m_book->review_amount) : std::string()}));
 }
 
 void QMCommentDetailViewController::reviewChanged(const ns::Notification& notification)
@@ -538,7 +521,7 @@ void QMCommentDetailViewController::attentionFlagChanged(const ns::Notification&
 {
     const std::string readerId = QMFollowRule::readerIdOf(notification.object);
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
-                          flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+                          QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (auto& review : m_dataArray)
         if (review && review->reader && QMSafeString(review->reader->reader_id) == readerId)
             review->reader->is_following = followed ? "1" : "0";
@@ -660,7 +643,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
             if (!screen) return;
             screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast)
-                                                    : fillFormat(kAwardTicketsFormat, std::to_string(tickets)));
+                                                    : QMFormat(kAwardTicketsFormat, {std::to_string(tickets)}));
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
@@ -726,7 +709,7 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             if (book) screen->m_book = std::move(book);
             if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
-                                                    : fillFormat(kBoughtTicketsFormat, std::to_string(tickets)));
+                                                    : QMFormat(kBoughtTicketsFormat, {std::to_string(tickets)}));
         },
         [weak] {
             auto screen = weak.lock();

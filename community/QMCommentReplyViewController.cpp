@@ -17,14 +17,11 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-double sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
-constexpr double kBarHeight = 48;
-constexpr double kNavigationHeight = 64;
+constexpr double kReplyBarHeight = 48;
 
 } // namespace
 
@@ -65,7 +62,7 @@ QMCommentReplyViewController::Shown QMCommentReplyViewController::shown() const
 
 double QMCommentReplyViewController::rowHeightForReply(const QMReviewComment& reply)
 {
-    return QMHandle::getSizeWithTitle(reply.replyText(), ui::Size{screenWidth() - 90, 10000}, 1, 15).height + 60;
+    return QMHandle::getSizeWithTitle(reply.replyText(), ui::Size{layout::screenWidth() - 90, 10000}, 1, 15).height + 60;
 }
 
 void QMCommentReplyViewController::viewDidLoad()
@@ -75,13 +72,13 @@ void QMCommentReplyViewController::viewDidLoad()
     m_allowRefresh = true;
     setNavigationBarTitle(kTitle);
 
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = layout::screenWidth();
+    const double h = layout::screenHeight();
     const Shown comment = shown();
     auto self = std::static_pointer_cast<QMCommentReplyViewController>(shared_from_this());
     auto weak = weakSelf();
 
-    m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, w, h - kBarHeight - kNavigationHeight});
+    m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, w, h - kReplyBarHeight - layout::kNavigationBarHeight});
     m_scrollView->setBackgroundColor(ui::Color::white());
     m_scrollView->setBounces(true);
     m_scrollView->setShowsVerticalScrollIndicator(false);
@@ -125,12 +122,12 @@ void QMCommentReplyViewController::viewDidLoad()
     setupFrames();
 
     // The bottom bar: a field that replies to the comment's author.
-    auto bar = ui::View::create(ui::Rect{0, h - kNavigationHeight - kBarHeight, w, kBarHeight});
+    auto bar = ui::View::create(ui::Rect{0, h - layout::kNavigationBarHeight - kReplyBarHeight, w, kReplyBarHeight});
     bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     auto line = ui::View::create(ui::Rect{0, 0, w, 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     bar->addSubview(line);
-    const double m = sideMargin();
+    const double m = layout::sideMargin();
     auto field = ui::Button::create(ui::Rect{m, 6.5, w - 2 * m, 35});
     field->setBackgroundColor(ui::Color::white());
     field->setCornerRadius(17.5);
@@ -228,8 +225,8 @@ double QMCommentReplyViewController::heightForRowAtIndexPath(ui::TableView&, con
 void QMCommentReplyViewController::setupFrames()
 {
     if (!m_tableView || !m_backView || !m_scrollView) return;
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = layout::screenWidth();
+    const double h = layout::screenHeight();
     double rows = 0;
     for (const auto& reply : m_replyArray) rows += reply ? rowHeightForReply(*reply) : 0;
 
@@ -248,10 +245,10 @@ void QMCommentReplyViewController::setupFrames()
     box.size.height = table.minY() + table.size.height;
     m_backView->setFrame(box);
 
-    if (box.maxY() > h - kNavigationHeight)
+    if (box.maxY() > h - layout::kNavigationBarHeight)
         m_scrollView->setContentSize(ui::Size{w, box.maxY()});
     else
-        m_scrollView->setContentSize(ui::Size{w, h - kBarHeight});
+        m_scrollView->setContentSize(ui::Size{w, h - kReplyBarHeight});
 }
 
 void QMCommentReplyViewController::editCommend()

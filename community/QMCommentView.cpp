@@ -14,21 +14,12 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-
-std::string fillFormat(std::string format, const std::string& value)
-{
-    const auto at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
-}
 
 // The code point of the well-formed character at `offset` (malformed bytes count as
 // themselves, which no rule below matches).
@@ -87,7 +78,7 @@ std::shared_ptr<QMCommentView> QMCommentView::create()
 }
 
 QMCommentView::QMCommentView()
-    : ui::View(ui::Rect{0, screenHeight() - kPanelHeight, screenWidth(), kPanelHeight})
+    : ui::View(ui::Rect{0, layout::screenHeight() - kPanelHeight, layout::screenWidth(), kPanelHeight})
 {
     setClipsToBounds(true);
 }
@@ -107,7 +98,7 @@ void QMCommentView::setDataArray(std::vector<std::string> dataArray)
 
 void QMCommentView::initSubviews()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const double width = bounds().size.width;
     std::weak_ptr<QMCommentView> weak = self();
     setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -186,7 +177,7 @@ void QMCommentView::initSubviews()
 
 void QMCommentView::createHeaderView()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     std::weak_ptr<QMCommentView> weak = self();
     if (!m_headerLabel) {
         auto line = ui::View::create(ui::Rect{0, 0, m_headView->bounds().size.width, 0.5});
@@ -205,8 +196,8 @@ void QMCommentView::createHeaderView()
     // NOTE: with no quick reply stored the line stays empty (there is no first one to show).
     m_headerLabel->setText(m_dataArray.empty()
                                ? std::string()
-                               : fillFormat(m_answerComment ? kReplyHeaderFormat : kTsukkomiHeaderFormat,
-                                            m_dataArray.front()));
+                               : QMFormat(m_answerComment ? kReplyHeaderFormat : kTsukkomiHeaderFormat,
+                                          {m_dataArray.front()}));
 
     if (!m_moreBtn && !m_dataArray.empty()) {
         m_moreBtn = ui::Button::create(ui::Rect{w - 95, 0, 50, kHeaderHeight});
@@ -236,11 +227,11 @@ void QMCommentView::show()
     auto keep = self();
     if (m_dataArray.empty()) setDataArray(QMSearchDAL::getAllKeyWithType(kQuickReplySearchType));
 
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = layout::screenWidth();
+    const double h = layout::screenHeight();
     setFrame(ui::Rect{frame().origin.x, h - kPanelHeight, frame().size.width, kPanelHeight});
 
-    m_defaultText = m_answerComment ? fillFormat(kReplyPlaceholderFormat, m_readerName) : kTsukkomiPlaceholder;
+    m_defaultText = m_answerComment ? QMFormat(kReplyPlaceholderFormat, {m_readerName}) : kTsukkomiPlaceholder;
     if (!m_messageLabel) {
         m_messageLabel = ui::Label::create(ui::Rect{14, 12, m_textView->bounds().size.width - 20, 15});
         m_messageLabel->setFont(UIFontCategory::defaultFontWithSize(15));
@@ -301,7 +292,7 @@ void QMCommentView::keyboardFrameChange(const ns::Notification& notification)
         duration,
         [this, end] {
             ui::Rect f = frame();
-            if (end.minY() >= screenHeight()) {
+            if (end.minY() >= layout::screenHeight()) {
                 // The keyboard leaves: the composer rests on the bottom of the screen with
                 // its lower part showing. NOTE: it takes its full height here, not the
                 // height of the moment: a keyboard that leaves before its first arrival
@@ -393,7 +384,7 @@ void QMCommentView::changeInput()
     if (m_ywzBtn->isSelected()) {
         m_textView->resignFirstResponder();
         const double height = panel->frame().size.height + kPanelHeight;
-        setFrame(ui::Rect{frame().origin.x, screenHeight() - height, frame().size.width, height});
+        setFrame(ui::Rect{frame().origin.x, layout::screenHeight() - height, frame().size.width, height});
         panel->setFrame(ui::Rect{0, kPanelHeight, panel->frame().size.width, panel->frame().size.height});
         addSubview(panel);
         bringSubviewToFront(panel);
@@ -483,7 +474,7 @@ std::shared_ptr<ui::TableViewCell> QMCommentView::cellForRowAtIndexPath(ui::Tabl
     const auto& content = cell->contentView();
     for (auto subviews = content->subviews(); auto& view : subviews) view->removeFromSuperview();
     cell->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     auto label = ui::Label::create(ui::Rect{15, 0, w - 30, kRowHeight});
     label->setTextColor(DefaultColor::defaultTextColor());
     label->setFont(UIFontCategory::defaultFontWithSize(14));

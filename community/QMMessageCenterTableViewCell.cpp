@@ -9,12 +9,11 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/WebImage.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-double sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
 
 std::shared_ptr<ui::Label> makeLabel(double fontSize, ui::Color color)
 {
@@ -82,7 +81,7 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
 void QMMessageCenterTableViewCell::updateLayout()
 {
     const double w = ns::Device::current().screenWidth();
-    const double m = sideMargin();
+    const double m = layout::sideMargin();
     m_headerImageView->setFrame(ui::Rect{m, 15, kAvatarSize, kAvatarSize});
     const double x = m_headerImageView->frame().maxX() + 10;
     const double right = std::max(0.0, w - m - x);

@@ -8,11 +8,9 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
 
 std::shared_ptr<ui::View> hairline(ui::Rect frame)
 {
@@ -39,7 +37,7 @@ QMMessageDetailViewCell::QMMessageDetailViewCell(ui::TableViewCellStyle style, s
     m_vipImageView = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 18, 11});
     contentView()->addSubview(m_vipImageView);
 
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     m_lineView = ui::View::create(ui::Rect{0, 0, w, kBandHeight});
     m_lineView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_lineView->addSubview(hairline(ui::Rect{0, 0, w, 0.5}));
@@ -62,7 +60,7 @@ QMMessageDetailViewCell::QMMessageDetailViewCell(ui::TableViewCellStyle style, s
 
 double QMMessageDetailViewCell::contentHeight(const QMMessageListModel& message)
 {
-    const double textWidth = screenWidth() - (ns::Device::current().isPad() ? 50 : 30);
+    const double textWidth = layout::screenWidth() - (ns::Device::current().isPad() ? 50 : 30);
     return QMHandle::getSizeWithTitle(QMSafeString(message.message_content), ui::Size{textWidth, 10000}, 1, 15).height;
 }
 
@@ -76,8 +74,8 @@ void QMMessageDetailViewCell::getMessageFromServer(const QMMessageListModel& mes
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = message.readerModel ? *message.readerModel : kNobody;
     const std::string type = QMSafeString(message.message_type);
-    const double w = screenWidth();
-    const double m = sideMargin();
+    const double w = layout::screenWidth();
+    const double m = layout::sideMargin();
     const bool known = type == "1" || type == "2";
 
     m_headerImageView->setFrame(ui::Rect{m, 20, kAvatarSize, kAvatarSize});

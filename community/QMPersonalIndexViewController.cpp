@@ -20,15 +20,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 
 namespace {
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-bool isPad() { return ns::Device::current().isPad(); }
-constexpr double kNavigationHeight = 64;
 
 std::int64_t nextScrollTag()
 {
@@ -66,7 +63,7 @@ void QMPersonalIndexViewController::viewDidLoad()
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(titleForType(m_personalType));
     setRightBtnWith(kReportTitle);
-    m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, screenWidth(), screenHeight() - kNavigationHeight});
+    m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, layout::screenWidth(), layout::screenHeight() - layout::kNavigationBarHeight});
     m_scrollView->setShowsVerticalScrollIndicator(false);
     m_scrollView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_scrollView->setAccessibilityIdentifier("personal_index_scroll");
@@ -104,12 +101,12 @@ void QMPersonalIndexViewController::refreshViews()
 {
     if (!m_personalIndex || m_tabs) return;
     auto self = std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
 
     m_personalView = PersonView::loadFromNib();
     m_personalView->delegate = std::weak_ptr<ClickPersonImageViewDelegate>(
         std::shared_ptr<ClickPersonImageViewDelegate>(self, static_cast<ClickPersonImageViewDelegate*>(this)));
-    m_personalView->setFrame(ui::Rect{0, 0, w, isPad() ? 250.0 : 185.0});
+    m_personalView->setFrame(ui::Rect{0, 0, w, layout::isPad() ? 250.0 : 185.0});
     m_personalView->isPersonalIndex = true;
     m_personalView->refreshViewWithModel(*m_personalIndex);
     m_scrollView->addSubview(m_personalView);
@@ -122,7 +119,7 @@ void QMPersonalIndexViewController::refreshViews()
     m_tabs->setReader_id(m_readerId);
     m_tabs->setScrollTag(m_scrollTag);
     addChildViewController(m_tabs);
-    const double tabsY = hasWorksRow ? (isPad() ? 305 : 240) : (isPad() ? 250 : 185);
+    const double tabsY = hasWorksRow ? (layout::isPad() ? 305 : 240) : (layout::isPad() ? 250 : 185);
     const double height = m_scrollView->frame().size.height;
     m_tabs->view()->setFrame(ui::Rect{0, tabsY, w, height});
     m_scrollView->addSubview(m_tabs->view());
@@ -137,7 +134,7 @@ void QMPersonalIndexViewController::refreshViews()
 
 void QMPersonalIndexViewController::buildWorksRow(double y)
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     m_worksView = std::make_shared<TJBaseView>(ui::Rect{0, y, w, kWorksRowHeight});
     m_worksView->setAccessibilityIdentifier("personal_index_works");
     std::weak_ptr<QMPersonalIndexViewController> weak =
@@ -154,7 +151,7 @@ void QMPersonalIndexViewController::buildWorksRow(double y)
         m_worksLabel->setFont(UIFontCategory::defaultFontWithSize(16));
         m_worksLabel->setTextColor(DefaultColor::defaultGreenColor());
         m_worksArrow = ui::ImageView::create(ui::Image::imageNamed(kGoImageName));
-        m_worksArrow->setFrame(ui::Rect{w - (isPad() ? 25 : 15) - 15, 27 - 7.5, 15, 15});
+        m_worksArrow->setFrame(ui::Rect{w - (layout::isPad() ? 25 : 15) - 15, 27 - 7.5, 15, 15});
         m_worksView->addSubview(m_worksLabel);
         m_worksView->addSubview(m_worksArrow);
     } else {
@@ -256,10 +253,10 @@ bool QMPersonalIndexViewController::scalePhotoImageView(const std::shared_ptr<ui
     m_zoomBackdrop->addSubview(m_scaleView);
     window->addSubview(m_zoomBackdrop);
     ui::Application::shared().setStatusBarHidden(true);
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const auto scaleView = m_scaleView;
     ui::View::animate(kZoomDuration, [scaleView, w] {
-        scaleView->setFrame(ui::Rect{0, screenHeight() / 2 - w / 2, w, w});
+        scaleView->setFrame(ui::Rect{0, layout::screenHeight() / 2 - w / 2, w, w});
     });
     return true;
 }

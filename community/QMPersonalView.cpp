@@ -11,13 +11,12 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 // A text read as an integer the way the server's number texts are meant: leading
 // digits with an optional sign, anything else 0.
@@ -48,7 +47,7 @@ std::shared_ptr<QMPersonalView> QMPersonalView::loadFromNib()
 }
 
 QMPersonalView::QMPersonalView()
-    : ui::View(ui::Rect{0, 0, screenWidth(), kHeight})
+    : ui::View(ui::Rect{0, 0, layout::screenWidth(), kHeight})
 {
 }
 
@@ -104,20 +103,20 @@ void QMPersonalView::awakeFromNib()
     m_upImageView->setImage(QMCommunityIcons::imageNamed(kUpImageName));
     addSubview(m_upImageView);
 
-    m_timeLabel->setFrame(ui::Rect{nameX, m_nameLabel->frame().maxY() + 6, screenWidth() - nameX - 15, kTimeHeight});
+    m_timeLabel->setFrame(ui::Rect{nameX, m_nameLabel->frame().maxY() + 6, layout::screenWidth() - nameX - 15, kTimeHeight});
 }
 
 void QMPersonalView::layoutSubviews()
 {
     const double m = margin();
-    if (m_clickBtn) m_clickBtn->setCenter(ui::Point{screenWidth() - 20 - m, bounds().size.height / 2});
-    if (m_replyBtn) m_replyBtn->setCenter(ui::Point{screenWidth() - m - 27.5, bounds().size.height / 2});
+    if (m_clickBtn) m_clickBtn->setCenter(ui::Point{layout::screenWidth() - 20 - m, bounds().size.height / 2});
+    if (m_replyBtn) m_replyBtn->setCenter(ui::Point{layout::screenWidth() - m - 27.5, bounds().size.height / 2});
 }
 
 void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long buttonType,
                                      const std::optional<std::string>& date)
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const double m = margin();
     m_type = buttonType;
 
@@ -192,7 +191,7 @@ void QMPersonalView::addBookName(const std::string& bookName, const std::string&
     if (!bookName.empty()) text = text + " /《" + bookName + "》";
     if (!chapterTitle.empty()) text = text + " " + chapterTitle;
     ui::Rect frame = m_timeLabel->frame();
-    frame.size.width = screenWidth() - frame.origin.x - 15;
+    frame.size.width = layout::screenWidth() - frame.origin.x - 15;
     m_timeLabel->setFrame(frame);
     m_timeLabel->setText(text);
 }

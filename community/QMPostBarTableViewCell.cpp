@@ -6,13 +6,7 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "reader/comments/QMTsukkomi.h"
-
-namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-bool isPad() { return ns::Device::current().isPad(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))
@@ -33,7 +27,7 @@ double QMPostBarTableViewCell::measureTextHeight(const std::string& text)
 void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const ui::IndexPath& indexPath)
 {
     m_indexPath = indexPath;
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const auto& content = contentView();
 
     if (!m_personalView) {
@@ -67,7 +61,7 @@ void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const
     }
     m_contentLabel->setText(text);
     m_contentLabel->setFont(UIFontCategory::defaultFontWithSize(kFontSize));
-    m_contentLabel->setFrame(ui::Rect{isPad() ? 25.0 : 15.0, m_isExist ? kTextTop : kFirstTextTop,
+    m_contentLabel->setFrame(ui::Rect{layout::isPad() ? 25.0 : 15.0, m_isExist ? kTextTop : kFirstTextTop,
                                       TJFootMarkCell::textWidth(), measureTextHeight(text)});
     content->addSubview(m_contentLabel);
 

@@ -5,12 +5,7 @@
 #include "frame/kit/QMHandle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
-
-namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<QMPostCommentViewController> QMPostCommentViewController::create()
 {
@@ -28,7 +23,7 @@ void QMPostCommentViewController::viewDidLoad()
 {
     QMWriterViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     buildArea(ui::EdgeInsets{pad ? 25.0 : 15.0, pad ? 20.0 : 10.0, 0, pad ? 20.0 : 10.0});
     const auto& field = bodyView();
     m_messageLabel = makePlaceholder(

@@ -5,13 +5,7 @@
 #include "frame/kit/QMHandle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
-
-namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
-double screenWidth() { return ns::Device::current().screenWidth(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<QMWriteBBSSViewController> QMWriteBBSSViewController::create()
 {
@@ -29,8 +23,8 @@ void QMWriteBBSSViewController::viewDidLoad()
 {
     QMWriterViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
-    const bool pad = isPad();
-    const double w = screenWidth();
+    const bool pad = layout::isPad();
+    const double w = layout::screenWidth();
     const double m = pad ? 25 : 15;
     const ui::EdgeInsets insets{m, m, 0, m};
 

@@ -12,13 +12,7 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
-
-namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 QMWriterViewController::QMWriterViewController(AreaShape shape) : m_shape(shape) {}
 
@@ -58,7 +52,7 @@ std::shared_ptr<ui::Label> QMWriterViewController::makePlaceholder(ui::Rect fram
 
 void QMWriterViewController::buildArea(ui::EdgeInsets fieldInsets)
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     m_backView = ui::View::create(ui::Rect{0, m_shape.top, w, m_shape.areaHeight});
     m_backView->setBackgroundColor(ui::Color::white());
     view()->addSubview(m_backView);
@@ -99,7 +93,7 @@ void QMWriterViewController::viewDidAppear(bool animated)
         std::static_pointer_cast<QMWriterViewController>(shared_from_this())));
     auto board = picker->bottomView();
     const ui::Rect f = board->frame();
-    board->setFrame(ui::Rect{0, screenHeight() - YWZManager::kPanelHeight - kNavigationHeight, f.size.width,
+    board->setFrame(ui::Rect{0, layout::screenHeight() - YWZManager::kPanelHeight - kNavigationHeight, f.size.width,
                              f.size.height});
     view()->insertSubview(board, 0);
 }
@@ -117,7 +111,7 @@ void QMWriterViewController::keyboardFrameWillChange(const ns::Notification& not
     if (!m_backView) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const double duration = ui::Keyboard::animationDuration(notification.userInfo);
-    const double screen = screenHeight();
+    const double screen = layout::screenHeight();
     const bool shown = end.size.height > 0 && end.minY() != screen;
     m_ywzBtn->setSelected(!shown);
     const double taken = (shown ? end.size.height : YWZManager::kPanelHeight) + m_shape.top;

@@ -9,6 +9,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +21,10 @@ constexpr double kBodyGap = 12;
 constexpr double kSeparatorGap = 18;
 constexpr double kAuthorGap = 10;
 
-bool isPad() { return ns::Device::current().isPad(); }
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double margin() { return isPad() ? 25 : 15; }
-double textWidth() { return screenWidth() - (isPad() ? 50 : 30); }
+double margin() { return layout::isPad() ? 25 : 15; }
+double textWidth() { return layout::screenWidth() - (layout::isPad() ? 50 : 30); }
 
-double titleHeight(const std::string& title) { return QMHandle::getSizeWithTitle(title, {screenWidth() - 30, 10000}, 1, 15).height; }
+double titleHeight(const std::string& title) { return QMHandle::getSizeWithTitle(title, {layout::screenWidth() - 30, 10000}, 1, 15).height; }
 double bodyHeight(const std::string& body)
 {
     return std::min(SameCategoryMarkCell::kBodyMaxHeight, QMHandle::getSizeWithTitle(body, {textWidth(), 10000}, 1, 13).height);
@@ -125,7 +124,7 @@ void SameCategoryMarkCell::getMessageModel(const std::shared_ptr<QMBBSModel>& mo
     const QMBBSModel post = model ? *model : QMBBSModel();
     const QMBaseModel reader = post.reader ? *post.reader : QMBaseModel();
     const double m = margin();
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     const double labelWidth = textWidth();
 
     const std::string title = QMSafeString(post.bbs_title);

@@ -7,13 +7,11 @@
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdlib>
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-bool isPad() { return ns::Device::current().isPad(); }
 
 std::int64_t integerOf(const std::string& text)
 {
@@ -34,7 +32,7 @@ std::shared_ptr<TJFootMarkCell> TJFootMarkCell::create(std::string reuseIdentifi
 
 double TJFootMarkCell::textWidth()
 {
-    return screenWidth() - (isPad() ? 50 : 30);
+    return layout::screenWidth() - (layout::isPad() ? 50 : 30);
 }
 
 double TJFootMarkCell::measureTextHeight(const std::string& text)
@@ -60,7 +58,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
                                           const std::string& reviewAmountString, const ui::IndexPath& indexPath)
 {
     m_indexPath = indexPath;
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     const auto& content = contentView();
 
     // The header always has the follow kind; it hides the button on the reader's own items.
@@ -104,7 +102,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
     content->addSubview(m_actionView);
 
     m_csize = ui::Size{textWidth(), measureTextHeight(contentString)};
-    if (!isPad()) onlyIphoneThisWay();
+    if (!layout::isPad()) onlyIphoneThisWay();
 
     if (!m_contentLabel) {
         m_contentLabel = ui::Label::create();
@@ -113,7 +111,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
     }
     m_contentLabel->setTextColor(ui::Color::black());
     m_contentLabel->setAttributedText(attributedText(contentString));
-    m_contentLabel->setFrame(ui::Rect{isPad() ? TJBaseCell::kPadSideMargin : TJBaseCell::kPhoneSideMargin,
+    m_contentLabel->setFrame(ui::Rect{layout::isPad() ? TJBaseCell::kPadSideMargin : TJBaseCell::kPhoneSideMargin,
                                       headerFrame.maxY() + kTextTopGap, textWidth(), m_csize.height});
     content->addSubview(m_contentLabel);
     if (m_closeBtn && !m_closeBtn->isHidden()) content->bringSubviewToFront(m_closeBtn);
@@ -163,7 +161,7 @@ void TJFootMarkCell::layoutSubviews()
         m_actionView->setFrame(frame);
     }
     if (m_closeBtn)
-        m_closeBtn->setCenter(ui::Point{screenWidth() - (isPad() ? 25 : 15), height - QMBtnActionView::kHeight - 17.5});
+        m_closeBtn->setCenter(ui::Point{layout::screenWidth() - (layout::isPad() ? 25 : 15), height - QMBtnActionView::kHeight - 17.5});
 }
 
 void TJFootMarkCell::setAttentionBtnHidden()

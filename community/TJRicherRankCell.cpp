@@ -9,6 +9,7 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
@@ -18,8 +19,6 @@ constexpr double kAvatarSize = 30;
 constexpr double kIconSize = 12;
 constexpr double kAmountWidth = 100;
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-
 long long integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
 
 } // namespace
@@ -28,8 +27,8 @@ TJRicherRankCell::TJRicherRankCell(ui::TableViewCellStyle style, std::string reu
     : TJBaseCell(style, std::move(reuseIdentifier))
 {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    const double margin = sideMargin();
-    const double width = screenWidth();
+    const double margin = layout::sideMargin();
+    const double width = layout::screenWidth();
     const auto& content = contentView();
 
     m_photoView = ui::ImageView::create();
@@ -80,7 +79,7 @@ void TJRicherRankCell::refreshCellWithModel(const QMBaseModel& model, const std:
 
     // The name gives way to the amount and, for a VIP, to the badge after it.
     const double amountWidth = QMHandle::getSizeWithTitle(consumeQmb, {10000, 10}, 0, 10).width;
-    double room = screenWidth() - 55 - 10 - 5 - kIconSize - amountWidth - 30;
+    double room = layout::screenWidth() - 55 - 10 - 5 - kIconSize - amountWidth - 30;
     if (integerOf(model.vip_lv) > 1) room -= 23;
     const std::string name = QMSafeString(model.reader_name);
     const double nameWidth = QMHandle::getSizeWithTitle(name, {10000, 15}, 0, 15).width;

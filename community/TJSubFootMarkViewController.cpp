@@ -9,12 +9,12 @@
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 
 namespace {
 
-bool isPad() { return ns::Device::current().isPad(); }
 bool flagOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)) != 0; }
 const QMBaseModel& readerOf(const std::shared_ptr<QMBaseModel>& reader)
 {
@@ -80,12 +80,12 @@ double TJSubFootMarkViewController::rowHeight(size_t index)
     const bool closed = foldedState(row);
     if (row.review) {
         const double h = TJFootMarkCell::measureTextHeight(QMSafeString(row.review->review_content));
-        if (isPad() || !closed) return h + 68 + 35 + 33 - first;
+        if (layout::isPad() || !closed) return h + 68 + 35 + 33 - first;
         return (h > 120 ? 266 : h + 78 + 23 + 33) - first;
     }
     const double t = TJFootMarkCell::measureTextHeight(QMSafeString(row.post->bbs_title));
     const double g = TJFootMarkCell::measureTextHeight(QMSafeString(row.post->bbs_content));
-    if (isPad()) return t + 65 + 12 + g + 35 + 33 - first;
+    if (layout::isPad()) return t + 65 + 12 + g + 35 + 33 - first;
     // A folded short post keeps the gap of an open one.
     if (closed && g > 120) return t + 266 + 12 - first;
     return t + g + 78 + 35 + 33 + 12 - first;

@@ -5,12 +5,7 @@
 #include "frame/kit/UIImageCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
-
-namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<TrendContentView> TrendContentView::create(ui::Rect frame)
 {
@@ -49,8 +44,8 @@ void TrendContentView::setUp()
 void TrendContentView::getTrendModel(const QMTrendModel& model)
 {
     const double width = ns::Device::current().screenWidth();
-    const double left = isPad() ? 25 : 15;
-    ui::Rect titleFrame{left, 15, width - (isPad() ? 50 : 30), 16};
+    const double left = layout::isPad() ? 25 : 15;
+    ui::Rect titleFrame{left, 15, width - (layout::isPad() ? 50 : 30), 16};
     if (model.type == QMTrendModel::kBBS) {
         const QMBBSModel post = model.bbs ? *model.bbs : QMBBSModel();
         m_titleLabel->setText(QMSafeString(post.bbs_title));
@@ -61,7 +56,7 @@ void TrendContentView::getTrendModel(const QMTrendModel& model)
         if (description.empty()) description = kNoDescriptionText;
         m_titleLabel->setText("《" + QMSafeString(book.book_name) + "》");
         // The bracket's own space brings the name in line with the text below.
-        titleFrame.origin.x = isPad() ? 20 : 10;
+        titleFrame.origin.x = layout::isPad() ? 20 : 10;
         m_contentLabel->setText(description);
     }
     m_titleLabel->setFrame(titleFrame);

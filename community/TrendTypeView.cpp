@@ -10,12 +10,11 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <functional>
 
 namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 // The plain button behind a half's views: grey while pressed, the half's tap.
 std::shared_ptr<ui::Button> backButton(ui::View& half, std::function<void()> tap)
@@ -56,12 +55,12 @@ void TrendTypeView::setUp()
     });
     addSubview(m_authorBtn);
     m_photoView = ui::ImageView::create();
-    m_photoView->setFrame({isPad() ? 25.0 : 15.0, 10, 25, 25});
+    m_photoView->setFrame({layout::isPad() ? 25.0 : 15.0, 10, 25, 25});
     m_photoView->setCornerRadius(12.5);
     m_photoView->setClipsToBounds(true);
     m_photoView->setUserInteractionEnabled(false);
     m_authorBtn->addSubview(m_photoView);
-    m_nameLabel = ui::Label::create({isPad() ? 60.0 : 50.0, 10, 0, 25});
+    m_nameLabel = ui::Label::create({layout::isPad() ? 60.0 : 50.0, 10, 0, 25});
     m_nameLabel->setTextColor(DefaultColor::defaultGreenColor());
     m_nameLabel->setFont(UIFontCategory::defaultFontWithSize(13));
     m_authorBtn->addSubview(m_nameLabel);
@@ -74,7 +73,7 @@ void TrendTypeView::setUp()
     hairline->setBackgroundColor(DefaultColor::defaultLineColor());
     addSubview(hairline);
     auto arrow = ui::ImageView::create(QMCommunityIcons::imageNamed("General_Go"));
-    arrow->setFrame({width - 15 - (isPad() ? 25 : 15), 15, 15, 15});
+    arrow->setFrame({width - 15 - (layout::isPad() ? 25 : 15), 15, 15, 15});
     addSubview(arrow);
 }
 
@@ -96,7 +95,7 @@ void TrendTypeView::getTrendModel(const QMTrendModel& model)
     ui::Rect nameFrame = m_nameLabel->frame();
     ui::Rect buttonFrame = m_authorBtn->frame();
     double gap = 10;
-    if (isPad()) {
+    if (layout::isPad()) {
         nameFrame.size.width = nameWidth;
         buttonFrame.size.width = nameWidth + 45;
         gap = 20;

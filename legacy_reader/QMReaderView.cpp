@@ -12,6 +12,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/base/GraphicsContext.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +31,6 @@ constexpr double kLargeTitleMiddleY = 105;
 constexpr double kPenTop = 30;
 constexpr double kBadgeSize = 18;
 constexpr double kDotSize = 10;
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
 
 double fittedWidth(const std::string& text, const ui::Font& font, double most)
 {
@@ -201,8 +199,8 @@ void QMReaderView::setNovelTitleAndChapterTitle()
 
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f%%", m_percentage * 100);
-    const double percentWidth = fittedWidth(percent, small, screenWidth());
-    topLabel(percent, screenWidth() - 10 - percentWidth, percentWidth, text::TextAlignment::Right);
+    const double percentWidth = fittedWidth(percent, small, layout::screenWidth());
+    topLabel(percent, layout::screenWidth() - 10 - percentWidth, percentWidth, text::TextAlignment::Right);
 
     if (!m_isFirstPage || !m_readerSetter) return;
     const double width = std::max(0.0, m_readerSetter->textReadSize.width);
@@ -219,7 +217,7 @@ void QMReaderView::setNovelTitleAndChapterTitle()
 void QMReaderView::setButton()
 {
     auto button = UIFactory::buttonWithTitle(kOpenBarrageTitle);
-    button->setFrame({screenWidth() / 2 - 26, screenHeight() - 16 - 7, 52, 14});
+    button->setFrame({layout::screenWidth() / 2 - 26, layout::screenHeight() - 16 - 7, 52, 14});
     button->setTitleColor(DefaultColor::defaultGreenColor());
     button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(10));
     button->setBorderWidth(0.5);
@@ -243,7 +241,7 @@ void QMReaderView::getSelectedRangeString()
         const bool endsParagraph = end > 0 && m_text[text::utf8OffsetForUtf16Index(m_text, end - 1)] == '\n';
         if (endsParagraph && !isBlank(text::utf16Substring(m_text, line.range))) addViewWilthLinePoint(line);
     }
-    if (!lines.empty()) drawLineWithPoint({m_drawPoint.x, screenHeight()}, 0);
+    if (!lines.empty()) drawLineWithPoint({m_drawPoint.x, layout::screenHeight()}, 0);
 }
 
 void QMReaderView::addViewWilthLinePoint(const text::Frame::Line& line)

@@ -25,11 +25,6 @@ constexpr int64_t kShortListMax = 500;
 constexpr int64_t kParagraphListDefault = 10;
 constexpr int64_t kParagraphListMax = 100;
 
-CommentStore& store(DemoService& service)
-{
-    return service.areaState<CommentStore>();
-}
-
 // A whole number of plain digits; nothing for anything else.
 std::optional<int64_t> plainNumber(const std::string& text)
 {
@@ -74,7 +69,7 @@ json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::s
                              {"gender", comment.authorGender},
                              {"is_author", "0"},
                              {"is_uploader", "0"},
-                             {"is_following", store(service).isFollowing(viewerId, comment.authorId) ? "1" : "0"},
+                             {"is_following", service.areaState<CommentStore>().isFollowing(viewerId, comment.authorId) ? "1" : "0"},
                              {"vip_lv", "0"},
                              {"exp_lv", "1"}};
     // The demo community's readers show their badges wherever they write.
@@ -133,7 +128,7 @@ Envelope getTsukkomiNum(DemoService& service, const DemoService::Call& call)
     const DemoChapter* chapter = service.library().chapter(call.field("chapter_id"));
     if (!chapter) return chapterNotFound();
     json list = json::array();
-    for (const auto& [paragraph, count] : store(service).counts(chapter->chapterId))
+    for (const auto& [paragraph, count] : service.areaState<CommentStore>().counts(chapter->chapterId))
         list.push_back({{"paragraph_index", std::to_string(paragraph)}, {"tsukkomi_num", std::to_string(count)}});
     return Envelope::success({{"tsukkomi_num_info", list}});
 }
@@ -146,7 +141,7 @@ Envelope commentPage(DemoService& service, const DemoService::Call& call, Item i
     if (!chapter) return chapterNotFound();
     const int64_t count = boundedNumber(call.field("count"), kShortListMax, 1, kShortListMax);
     const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
-    const auto all = store(service).comments(chapter->chapterId, std::nullopt);
+    const auto all = service.areaState<CommentStore>().comments(chapter->chapterId, std::nullopt);
     json list = json::array();
     for (const auto& comment : page(all, pageIndex, count)) list.push_back(item(comment));
     return Envelope::success({{"total_num", int64_t(all.size())}, {"tsukkomi_list", list}});
@@ -176,7 +171,7 @@ Envelope getParagraphTsukkomiList(DemoService& service, const DemoService::Call&
     if (!paragraph) return paragraphNotFound();
     const int64_t count = boundedNumber(call.field("count"), kParagraphListDefault, 1, kParagraphListMax);
     const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
-    const auto all = store(service).comments(chapter->chapterId, paragraph);
+    const auto all = service.areaState<CommentStore>().comments(chapter->chapterId, paragraph);
     json list = json::array();
     for (const auto& comment : page(all, pageIndex, count))
         list.push_back(tsukkomiInfo(service, comment, call.reader->readerId));
@@ -218,7 +213,7 @@ Envelope addTsukkomi(DemoService& service, const DemoService::Call& call)
     comment.authorName = call.reader->readerName;
     comment.authorGender = call.reader->gender;
     DemoComment added;
-    if (store(service).add(comment, service.now(), added) != CommentStore::Outcome::Done)
+    if (service.areaState<CommentStore>().add(comment, service.now(), added) != CommentStore::Outcome::Done)
         return Envelope::failure(kCodeServerError, kTipServerBusy);
     return Envelope::success({{"tsukkomi_info", tsukkomiInfo(service, added, call.reader->readerId)}});
 }
@@ -226,7 +221,7 @@ Envelope addTsukkomi(DemoService& service, const DemoService::Call& call)
 Envelope react(DemoService& service, const DemoService::Call& call, bool like)
 {
     DemoComment after;
-    switch (store(service).react(call.field("tsukkomi_id"), call.reader->readerId, like, after)) {
+    switch (service.areaState<CommentStore>().react(call.field("tsukkomi_id"), call.reader->readerId, like, after)) {
     case CommentStore::Outcome::Done:
         return Envelope::success({{"tsukkomi_info", tsukkomiInfo(service, after, call.reader->readerId)}});
     case CommentStore::Outcome::NotFound:
@@ -252,7 +247,7 @@ Envelope follow(DemoService& service, const DemoService::Call& call, bool follow
     const std::string target = call.field("reader_id");
     if (target.empty()) return Envelope::failure(kCodeNotFound, "读者不存在");
     if (target == call.reader->readerId) return Envelope::failure(kCodeFollowSelf, "不能关注自己");
-    if (store(service).follow(call.reader->readerId, target, following) != CommentStore::Outcome::Done)
+    if (service.areaState<CommentStore>().follow(call.reader->readerId, target, following) != CommentStore::Outcome::Done)
         return Envelope::failure(kCodeServerError, kTipServerBusy);
     return Envelope::success(json::object());
 }
@@ -273,7 +268,7 @@ Envelope getReaderTsukkomiList(DemoService& service, const DemoService::Call& ca
     const int64_t count = boundedNumber(call.field("count"), kParagraphListDefault, 1, kParagraphListMax);
     const int64_t pageIndex = boundedNumber(call.field("page"), 0, 0, 1'000'000);
     json list = json::array();
-    for (const auto& comment : page(store(service).commentsBy(call.field("reader_id")), pageIndex, count))
+    for (const auto& comment : page(service.areaState<CommentStore>().commentsBy(call.field("reader_id")), pageIndex, count))
         list.push_back(tsukkomiInfo(service, comment, call.reader->readerId));
     return Envelope::success({{"tsukkomi_list", list}});
 }

@@ -21,11 +21,6 @@ using nlohmann::json;
 
 constexpr int64_t kPageSize = 10;
 
-CommentStore& store(DemoService& service)
-{
-    return service.areaState<CommentStore>();
-}
-
 int64_t pageOf(const DemoService::Call& call)
 {
     const std::string text = call.field("page");
@@ -47,7 +42,7 @@ std::optional<json> listItem(DemoService& service, const std::string& readerId, 
     if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
         type = demo->lastDynamicType;
         ctime = DemoLibrary::timeText(service.now() - demo->lastDynamicAgo);
-    } else if (auto comment = store(service).latestCommentBy(readerId)) {
+    } else if (auto comment = service.areaState<CommentStore>().latestCommentBy(readerId)) {
         type = "tsukkomi";
         ctime = comment->ctime;
     }
@@ -69,7 +64,7 @@ Envelope listPage(DemoService& service, const DemoService::Call& call, const std
 // "reader/get_following_list"
 Envelope getFollowingList(DemoService& service, const DemoService::Call& call)
 {
-    return listPage(service, call, store(service).following(call.reader->readerId));
+    return listPage(service, call, service.areaState<CommentStore>().following(call.reader->readerId));
 }
 
 // "reader/get_followed_list": the demo community first, then the other followers.
@@ -79,7 +74,7 @@ Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
     std::vector<std::string> ids;
     for (const auto& demo : CommentStore::demoReaders())
         if (me != demo.readerId) ids.push_back(demo.readerId);
-    for (const auto& id : store(service).followers(me))
+    for (const auto& id : service.areaState<CommentStore>().followers(me))
         if (!CommentStore::demoReader(id)) ids.push_back(id);
     return listPage(service, call, ids);
 }
@@ -92,15 +87,15 @@ Envelope getHomepageInfo(DemoService& service, const DemoService::Call& call)
     auto info = communityReaderInfo(service, readerId, call.reader->readerId);
     if (!info) return Envelope::failure(kCodeNotFound, "读者不存在");
     const auto& reviews = service.areaState<ReviewStore>();
-    const size_t tracks = store(service).commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
+    const size_t tracks = service.areaState<CommentStore>().commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
                           reviews.piecesBy(readerId, true).size();
-    size_t followers = store(service).followers(readerId).size();
+    size_t followers = service.areaState<CommentStore>().followers(readerId).size();
     // The demo community follows everyone but itself.
     for (const auto& demo : CommentStore::demoReaders())
-        if (readerId != demo.readerId && !store(service).isFollowing(demo.readerId, readerId)) ++followers;
+        if (readerId != demo.readerId && !service.areaState<CommentStore>().isFollowing(demo.readerId, readerId)) ++followers;
     return Envelope::success({{"reader_info", *info},
                               {"track_amount", std::to_string(tracks)},
-                              {"following_amount", std::to_string(store(service).following(readerId).size())},
+                              {"following_amount", std::to_string(service.areaState<CommentStore>().following(readerId).size())},
                               {"followed_amount", std::to_string(followers)},
                               {"upload_amount", std::to_string(readerWorks(service, readerId).size())}});
 }
@@ -157,7 +152,7 @@ std::optional<json> communityReaderInfo(DemoService& service, const std::string&
 {
     json info = {{"reader_id", readerId},     {"avatar_thumb_url", ""}, {"is_author", "0"}, {"is_uploader", "0"},
                  {"vip_lv", "0"},             {"exp_lv", "1"},
-                 {"is_following", store(service).isFollowing(viewerId, readerId) ? "1" : "0"}};
+                 {"is_following", service.areaState<CommentStore>().isFollowing(viewerId, readerId) ? "1" : "0"}};
     if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
         info["reader_name"] = demo->name;
         info["gender"] = demo->gender;

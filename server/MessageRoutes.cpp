@@ -93,11 +93,6 @@ private:
     int64_t nextId_ = 1;
 };
 
-MessageStore& store(DemoService& service)
-{
-    return service.areaState<MessageStore>();
-}
-
 // A non-negative decimal field; 0 when it is missing or not one.
 int64_t idField(const DemoService::Call& call, const std::string& name)
 {
@@ -109,7 +104,7 @@ int64_t idField(const DemoService::Call& call, const std::string& name)
 }
 
 // UTF-16 units of well-formed UTF-8 text; nothing for text that is not.
-std::optional<size_t> utf16Units(std::string_view text)
+std::optional<size_t> textUnits(std::string_view text)
 {
     const auto characters = CommentStore::characterCount(text);
     if (!characters) return std::nullopt;
@@ -124,7 +119,7 @@ Envelope getMessageList(DemoService& service, const DemoService::Call& call)
 {
     const std::string& me = call.reader->readerId;
     json list = json::array();
-    for (const auto& message : store(service).messagesAbove(me, idField(call, "last_message_id"), service.now())) {
+    for (const auto& message : service.areaState<MessageStore>().messagesAbove(me, idField(call, "last_message_id"), service.now())) {
         json sender = json::object();
         if (message.type == "2")
             if (auto info = communityReaderInfo(service, message.senderId, me)) sender = *info;
@@ -144,10 +139,10 @@ Envelope sendMessage(DemoService& service, const DemoService::Call& call)
     if (addressee.empty() || !communityReaderInfo(service, addressee, call.reader->readerId))
         return Envelope::failure(kCodeNoSuchReader, "该用户不存在");
     const std::string content = call.field("message_content");
-    const auto units = utf16Units(content);
+    const auto units = textUnits(content);
     if (!units) return Envelope::failure(kCodeBadLetter, "内容含有无法识别的字符");
     if (*units == 0 || *units > kMaxLetterUnits) return Envelope::failure(kCodeBadLetter, "私信应在1到1000字之间");
-    store(service).addLetter(addressee, call.reader->readerId, content, service.now());
+    service.areaState<MessageStore>().addLetter(addressee, call.reader->readerId, content, service.now());
     return Envelope::success(json::object());
 }
 
@@ -167,7 +162,7 @@ Envelope inform(DemoService& service, const DemoService::Call& call)
         return Envelope::failure(kCodeNoSuchReader, "该用户不存在");
     const int64_t type = idField(call, "inform_type");
     if (type != 1 && type != 2) return Envelope::failure(kCodeBadInform, "请选择举报类型");
-    store(service).addInform({call.reader->readerId, reported, type});
+    service.areaState<MessageStore>().addInform({call.reader->readerId, reported, type});
     return Envelope::success({{"is_success", true}});
 }
 

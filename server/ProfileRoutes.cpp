@@ -46,7 +46,7 @@ std::filesystem::path avatarPath(const DemoService& service, const std::string& 
 }
 
 // UTF-16 units of a UTF-8 text (characters beyond the basic plane count two).
-size_t utf16Units(std::string_view text)
+size_t nameUnits(std::string_view text)
 {
     size_t units = 0;
     for (unsigned char c : text) {
@@ -84,7 +84,7 @@ Envelope modMyInfo(DemoService& service, const DemoService::Call& call)
 
     const std::string name = call.field("reader_name");
     if (hasName && name.empty()) return Envelope::failure(kCodeRefused, "昵称不能为空");
-    if (hasName && utf16Units(name) > kMaxNicknameUnits) return Envelope::failure(kCodeRefused, "内容字数不得超出8个字");
+    if (hasName && nameUnits(name) > kMaxNicknameUnits) return Envelope::failure(kCodeRefused, "内容字数不得超出8个字");
     const std::string gender = call.field("gender");
     if (hasGender && gender != "1" && gender != "2") return Envelope::failure(kCodeRefused, "性别无效");
     if (avatar) {

@@ -28,11 +28,6 @@ constexpr size_t kListedReplies = 3;
 constexpr int64_t kDefaultCount = 10;
 constexpr int64_t kMaxCount = 50;
 
-ReviewStore& store(DemoService& service)
-{
-    return service.areaState<ReviewStore>();
-}
-
 int64_t number(const std::string& text, int64_t fallback)
 {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -129,7 +124,7 @@ bool isBound(const DemoReader& reader)
 
 Envelope commentList(DemoService& service, const DemoService::Call& call, bool isPost)
 {
-    const auto piece = store(service).piece(call.field(idKey(isPost)), isPost);
+    const auto piece = service.areaState<ReviewStore>().piece(call.field(idKey(isPost)), isPost);
     if (!piece) return notFound(isPost);
     const std::string& me = call.reader->readerId;
     const int64_t page = pageOf(call);
@@ -143,7 +138,7 @@ Envelope commentList(DemoService& service, const DemoService::Call& call, bool i
 
 Envelope react(DemoService& service, const DemoService::Call& call, bool isPost, bool like)
 {
-    const auto piece = store(service).react(call.field(idKey(isPost)), isPost, call.reader->readerId, like);
+    const auto piece = service.areaState<ReviewStore>().react(call.field(idKey(isPost)), isPost, call.reader->readerId, like);
     if (!piece) return notFound(isPost);
     return Envelope::success({{infoKey(isPost), pieceInfo(service, *piece, call.reader->readerId)}});
 }
@@ -154,16 +149,16 @@ Envelope addComment(DemoService& service, const DemoService::Call& call, bool is
     const std::string content = call.field("comment_content");
     if (auto refused = badContent(content)) return *refused;
     const std::string pieceId = call.field(idKey(isPost));
-    const auto comment = store(service).addComment(pieceId, isPost, call.reader->readerId, content, service.now());
+    const auto comment = service.areaState<ReviewStore>().addComment(pieceId, isPost, call.reader->readerId, content, service.now());
     if (!comment) return notFound(isPost);
-    const auto piece = store(service).piece(pieceId, isPost);
+    const auto piece = service.areaState<ReviewStore>().piece(pieceId, isPost);
     return Envelope::success({{infoKey(isPost), pieceInfo(service, *piece, call.reader->readerId)},
                               {"comment_info", commentInfo(service, *comment, isPost, call.reader->readerId)}});
 }
 
 Envelope replyList(DemoService& service, const DemoService::Call& call, bool isPost)
 {
-    const auto comment = store(service).comment(call.field("comment_id"), isPost);
+    const auto comment = service.areaState<ReviewStore>().comment(call.field("comment_id"), isPost);
     if (!comment) return Envelope::failure(kCodeNotFound, "评论不存在");
     const int64_t page = pageOf(call);
     const int64_t count = countOf(call);
@@ -178,7 +173,7 @@ Envelope addReply(DemoService& service, const DemoService::Call& call, bool isPo
     if (!isBound(*call.reader)) return Envelope::failure(kCodeNotBound, kTipNotBound);
     const std::string content = call.field("reply_content");
     if (auto refused = badContent(content)) return *refused;
-    const auto reply = store(service).addReply(call.field("comment_id"), isPost, call.reader->readerId,
+    const auto reply = service.areaState<ReviewStore>().addReply(call.field("comment_id"), isPost, call.reader->readerId,
                                                call.field("old_reader_id"), content, service.now());
     if (!reply) return Envelope::failure(kCodeNotFound, "评论不存在");
     return Envelope::success({{"reply_info", replyInfo(service, *reply, call.reader->readerId)}});
@@ -217,7 +212,7 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
     const DemoBook* book = service.library().book(call.field("book_id"));
     if (!book) return Envelope::failure(kCodeNoBook, "书籍不存在");
     const std::string& me = call.reader->readerId;
-    const auto reviews = store(service).pieces(false, book->bookId);
+    const auto reviews = service.areaState<ReviewStore>().pieces(false, book->bookId);
     const int64_t page = pageOf(call);
     const int64_t count = countOf(call);
     json list = json::array();
@@ -268,7 +263,7 @@ Envelope addReview(DemoService& service, const DemoService::Call& call)
     if (!book) return Envelope::failure(kCodeNoBook, "书籍不存在");
     const std::string content = call.field("review_content");
     if (auto refused = badLength(content, kMaxPieceUnits, "发表的书评应该在4-1000字之间")) return *refused;
-    const auto review = store(service).addPiece(false, book->bookId, {}, call.reader->readerId, content, service.now());
+    const auto review = service.areaState<ReviewStore>().addPiece(false, book->bookId, {}, call.reader->readerId, content, service.now());
     return Envelope::success({{"review_info", pieceInfo(service, review, call.reader->readerId)}});
 }
 
@@ -281,7 +276,7 @@ Envelope addPost(DemoService& service, const DemoService::Call& call)
     const std::string content = call.field("bbs_content");
     if (auto refused = badLength(title, kMaxTitleUnits, "标题应该在4-30字之间")) return *refused;
     if (auto refused = badLength(content, kMaxPieceUnits, "内容应该在4-1000字之间")) return *refused;
-    const auto post = store(service).addPiece(true, {}, title, call.reader->readerId, content, service.now(), type);
+    const auto post = service.areaState<ReviewStore>().addPiece(true, {}, title, call.reader->readerId, content, service.now(), type);
     return Envelope::success({{"bbs_info", pieceInfo(service, post, call.reader->readerId)}});
 }
 
@@ -289,7 +284,7 @@ Envelope addPost(DemoService& service, const DemoService::Call& call)
 // a reader wrote, newest first.
 Envelope readerPieces(DemoService& service, const DemoService::Call& call, bool isPost)
 {
-    const auto pieces = store(service).piecesBy(call.field("reader_id"), isPost);
+    const auto pieces = service.areaState<ReviewStore>().piecesBy(call.field("reader_id"), isPost);
     const int64_t page = pageOf(call);
     const int64_t count = countOf(call);
     json list = json::array();
@@ -306,7 +301,7 @@ Envelope postList(DemoService& service, const DemoService::Call& call)
     if (type != "1" && type != "2") return Envelope::failure(kCodeBadContent, "讨论区不存在");
     const std::string order = call.field("order");
     std::vector<DemoPiece> posts;
-    for (auto& post : store(service).pieces(true))
+    for (auto& post : service.areaState<ReviewStore>().pieces(true))
         if (post.bbsType == type) posts.push_back(std::move(post));
     auto replied = [](const DemoPiece& p) { return p.comments.empty() ? p.ctime : p.comments.front().ctime; };
     std::stable_sort(posts.begin(), posts.end(), [&](const DemoPiece& a, const DemoPiece& b) {
@@ -335,13 +330,13 @@ Envelope dynamicList(DemoService& service, const DemoService::Call& call)
     };
     std::vector<json> reviews;
     for (const auto& book : service.library().books())
-        for (const auto& review : store(service).pieces(false, book.bookId))
+        for (const auto& review : service.areaState<ReviewStore>().pieces(false, book.bookId))
             reviews.push_back({{"time", review.ctime},
                                {"item", {{"dynamic_type", "review"},
                                          {"review_info", pieceInfo(service, review, me)},
                                          {"book_info", service.bookInfo(book)}}}});
     std::vector<json> posts;
-    for (const auto& post : store(service).pieces(true))
+    for (const auto& post : service.areaState<ReviewStore>().pieces(true))
         posts.push_back({{"time", post.ctime}, {"item", {{"dynamic_type", "bbs"}, {"bbs_info", pieceInfo(service, post, me)}}}});
     std::vector<json> comments;
     for (const auto& reader : CommentStore::demoReaders()) {

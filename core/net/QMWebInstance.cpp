@@ -25,11 +25,6 @@ void toast(std::string_view message)
     QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
 }
 
-void setActivityIndicatorVisible(bool visible)
-{
-    QMAppServices::shared()->setNetworkActivityIndicatorVisible(visible);
-}
-
 } // namespace
 
 std::shared_ptr<QMWebInstance> QMWebInstance::shareInstance()
@@ -79,12 +74,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
                                      std::string(kUploadMimeType), std::move(*fileBytes)};
     else
-        ns::dispatchAsyncMain([] { setActivityIndicatorVisible(true); });
+        ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
 
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
                                                  success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
-        if (!upload) setActivityIndicatorVisible(false);
+        if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const auto self = weak.lock();
         if (!self) {
             // The client went away, and its requests were cancelled with it.

@@ -30,11 +30,6 @@ void onMain(std::function<void()> block)
         ns::dispatchAsyncMain(std::move(block));
 }
 
-void setActivityIndicatorVisible(bool visible)
-{
-    QMAppServices::shared()->setNetworkActivityIndicatorVisible(visible);
-}
-
 bool passes(QMResultKind kind, bool callerFailuresPass)
 {
     return kind == QMResultKind::Success || (callerFailuresPass && kind == QMResultKind::CallerFailure);
@@ -109,10 +104,10 @@ sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Fil
 {
     return sig::Signal<json>::create([client = m_sessionManager, request = std::move(request), filter,
                                       wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
-        onMain([] { setActivityIndicatorVisible(true); });
+        onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
         // The completion runs exactly once on the main thread, also after a cancel.
         auto task = client->start(request, [subscriber, filter, wholeEnvelope](net::HTTPResult result) {
-            setActivityIndicatorVisible(false);
+            QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
             if (result.error) {
                 subscriber->sendError(transportError(*result.error));
@@ -145,9 +140,9 @@ sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, co
     request.maxBodyBytes = maxBodyBytes.value_or(kMaxAnswerBytes());
     return sig::Signal<TJURLResult>::create([client = m_sessionManager, request = std::move(request)](
                                                 const sig::Signal<TJURLResult>::SubscriberPtr& subscriber) {
-        onMain([] { setActivityIndicatorVisible(true); });
+        onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
         auto task = client->start(request, [subscriber](net::HTTPResult result) {
-            setActivityIndicatorVisible(false);
+            QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
             if (result.error) {
                 subscriber->sendError(transportError(*result.error));

@@ -20,18 +20,16 @@
 #include "platform/kits/QQKit.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
 constexpr double kBarsHeight = 64;
 constexpr double kRowHeight = 50;
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-
 std::shared_ptr<ui::TextField> formRow(ui::ScrollView& form, double y, const char* hint, const char* name)
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
     row->setBackgroundColor(ui::Color::white());
     auto field = ui::TextField::create(ui::Rect{15, 0, w - 30, kRowHeight - 0.5});
@@ -66,7 +64,7 @@ void QMChangeAccountViewController::viewDidLoad()
     setLeftBtnWith(kBackImageName);
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
 
-    const double w = screenWidth(), h = screenHeight();
+    const double w = layout::screenWidth(), h = layout::screenHeight();
     m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, w, h - kBarsHeight});
     m_scrollView->setContentSize({w, h - kBarsHeight});
     view()->addSubview(m_scrollView);
@@ -113,7 +111,7 @@ void QMChangeAccountViewController::viewDidLoad()
 
 void QMChangeAccountViewController::setUpPlatformButtons()
 {
-    const double w = screenWidth();
+    const double w = layout::screenWidth();
     auto platformButton = [&](const char* title, double centreX, const char* name) {
         auto button = ui::Button::create(ui::Rect{centreX - 50, kPlatformAreaY + 40, 100, 40});
         button->setTitle(std::string(title));

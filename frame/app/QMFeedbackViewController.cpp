@@ -10,13 +10,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
 constexpr double kBarHeight = 64;
 constexpr double kFontSize = 15;
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 bool knownType(long type) { return type >= 0 && type <= 2; }
 
@@ -93,7 +92,7 @@ void QMFeedbackViewController::viewDidLoad()
 void QMFeedbackViewController::createTextViews()
 {
     const auto& device = ns::Device::current();
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     const double inset = pad ? 25 : 15;
     m_contentTextView = ui::TextView::create(ui::Rect{0, 0, device.screenWidth(), device.screenHeight() - kBarHeight});
     m_contentTextView->font = UIFontCategory::defaultFontWithSize(kFontSize);

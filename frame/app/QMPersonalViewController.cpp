@@ -35,6 +35,7 @@
 #include "platform/ui/Window.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/records/QMRecordViewController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -66,8 +67,6 @@ long long integerOf(const nlohmann::json& dict, const char* key)
 {
     return ns::integerValueOfText(QMSafeString(dict, key));
 }
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 } // namespace
 
@@ -433,7 +432,7 @@ void QMPersonalViewController::createTopBlackView()
         else
             tapped->removeFromSuperview();
     }));
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     auto icon = ui::ImageView::create();
     icon->setFrame(pad ? ui::Rect{26, 411, 20, 20} : ui::Rect{16, 346, 20, 20});
     icon->setImage(TJAccountImages::imageNamed(kGuideIconImageName));

@@ -7,11 +7,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-
-namespace {
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 TJAlertView::TJAlertView(ui::Rect frame)
     : ui::View(frame)
@@ -22,7 +18,7 @@ std::shared_ptr<TJAlertView> TJAlertView::initWithMessage(const std::string& mes
                                                           std::weak_ptr<TJAlertViewDelegate> delegate,
                                                           const std::string& cancelBtn, const std::string& confirmBtn)
 {
-    auto sheet = std::make_shared<TJAlertView>(ui::Rect{0, screenHeight(), screenWidth(), 73});
+    auto sheet = std::make_shared<TJAlertView>(ui::Rect{0, layout::screenHeight(), layout::screenWidth(), 73});
     sheet->delegate = std::move(delegate);
     sheet->message = message;
     sheet->dataArray = {confirmBtn, cancelBtn};
@@ -42,14 +38,14 @@ void TJAlertView::show()
 {
     ++m_showGeneration;
     removeAllAnimations();
-    const double height = screenHeight();
+    const double height = layout::screenHeight();
     ui::Rect start = frame();
     start.origin.y = height;
     setFrame(start);
     auto window = ui::Window::keyWindow();
     if (!window) return;
     if (!backView) {
-        backView = ui::View::create(ui::Rect{0, 0, screenWidth(), height});
+        backView = ui::View::create(ui::Rect{0, 0, layout::screenWidth(), height});
         backView->setBackgroundColor(ui::Color::black());
         backView->setAlpha(0.5);
         std::weak_ptr<TJAlertView> weak = std::static_pointer_cast<TJAlertView>(shared_from_this());
@@ -75,7 +71,7 @@ void TJAlertView::hide()
         kSlideDuration,
         [this] {
             ui::Rect gone = frame();
-            gone.origin.y = screenHeight();
+            gone.origin.y = layout::screenHeight();
             setFrame(gone);
         },
         [weak, generation](bool) {
@@ -112,7 +108,7 @@ int TJAlertView::numberOfRowsInSection(ui::TableView&, int section)
 
 std::shared_ptr<ui::View> TJAlertView::viewForHeaderInSection(ui::TableView&, int section)
 {
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     if (section != 0) {
         auto gap = ui::View::create(ui::Rect{0, 0, width, kGapHeight});
         gap->setBackgroundColor(DefaultColor::defaultLineColor());
@@ -139,7 +135,7 @@ std::shared_ptr<ui::TableViewCell> TJAlertView::cellForRowAtIndexPath(ui::TableV
     // One label (and line) per configuration: a reused cell drops what it showed before.
     for (auto subview : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) subview->removeFromSuperview();
 
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     auto label = ui::Label::create(ui::Rect{0, 0, width, 30});
     label->setCenter({label->center().x, 24});
     label->setFont(UIFontCategory::defaultFontWithSize(17));

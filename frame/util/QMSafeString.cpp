@@ -1,4 +1,5 @@
 #include "frame/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <array>
 #include <charconv>
@@ -132,4 +133,22 @@ std::string QMTrimWhitespace(std::string_view text)
 std::string QMTrimWhitespaceAndNewlines(std::string_view text)
 {
     return trim(text, kWhitespaceAndNewlines);
+}
+
+std::string QMFormat(std::string format, std::initializer_list<std::string_view> values)
+{
+    std::size_t from = 0;
+    for (std::string_view value : values) {
+        const std::size_t at = format.find("%@", from);
+        if (at == std::string::npos) break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+bool QMFlagValue(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return value.get<bool>();
+    return ns::integerValue(value) != 0;
 }

@@ -4,6 +4,7 @@
 // "(null)" reads as the empty text and numbers read as their plain decimal text.
 // Pure functions, safe on any thread.
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -47,3 +48,11 @@ std::string QMTrimWhitespace(std::string_view text);
 // Without leading and trailing white space and line breaks (U+000A-U+000D, U+0085,
 // U+2028, U+2029).
 std::string QMTrimWhitespaceAndNewlines(std::string_view text);
+
+// `format` with its "%@" placeholders replaced by `values` in order, as the platform
+// formats a text with object arguments; placeholders beyond the values stay.
+std::string QMFormat(std::string format, std::initializer_list<std::string_view> values);
+
+// A yes-or-no flag as the server and the notifications send it: a bool, or a number
+// or number text that is not 0; anything else is no.
+bool QMFlagValue(const nlohmann::json& value);

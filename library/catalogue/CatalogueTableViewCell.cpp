@@ -6,6 +6,7 @@
 #include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 
@@ -15,8 +16,6 @@ constexpr double kTitleHeight = 15;
 constexpr double kTimeHeight = 12;
 constexpr double kVipWidth = 22;
 constexpr double kVipHeight = 12;
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 } // namespace
 
@@ -89,9 +88,9 @@ void CatalogueTableViewCell::layoutSubviews()
 {
     TJBaseCell::layoutSubviews();
     const ui::Size size = contentView()->bounds().size;
-    const double margin = sideMargin();
-    const double badgeWidth = isPad() ? 42 : 36;
-    const double badgeHeight = isPad() ? 21 : 18;
+    const double margin = layout::sideMargin();
+    const double badgeWidth = layout::isPad() ? 42 : 36;
+    const double badgeHeight = layout::isPad() ? 21 : 18;
 
     const double titleTop = m_hasTime ? 15 : (size.height - kTitleHeight) / 2;
     const double vipCentreY = m_hasTime ? 22.5 : size.height / 2;

@@ -4,14 +4,9 @@
 #include "frame/kit/UIFontCategory.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
-
-namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
-
-} // namespace
 
 QMDownloadTableViewCell::QMDownloadTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : TJBaseCell(style, std::move(reuseIdentifier))
@@ -23,14 +18,14 @@ void QMDownloadTableViewCell::refreshCellWithName(const std::string& name, int b
 {
     m_indexPath = indexPath;
     if (!m_nameLabel) {
-        m_nameLabel = ui::Label::create({isPad() ? 25.0 : 15.0, 0, 250, 55});
-        m_nameLabel->setFont(UIFontCategory::defaultFontWithSize(isPad() ? 16 : 15));
+        m_nameLabel = ui::Label::create({layout::isPad() ? 25.0 : 15.0, 0, 250, 55});
+        m_nameLabel->setFont(UIFontCategory::defaultFontWithSize(layout::isPad() ? 16 : 15));
     }
     m_nameLabel->setText(name);
     contentView()->addSubview(m_nameLabel);
 
     if (!m_downloadBtn) {
-        const double margin = isPad() ? 15 : 5;
+        const double margin = layout::isPad() ? 15 : 5;
         m_downloadBtn = ui::Button::create({ns::Device::current().screenWidth() - 48 - margin, 0, 48, 48});
         m_downloadBtn->setCenter({m_downloadBtn->center().x, 27.5});
         // NOTE: the image is 28 points wide, the width the 10-point side insets leave of

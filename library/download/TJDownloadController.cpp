@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr const char* kTitle = "下载管理";
+constexpr const char* kDownloadTitle = "下载管理";
 
 } // namespace
 
 void TJDownloadController::viewDidLoad()
 {
     TJTableviewController::viewDidLoad();
-    setNavigationBarTitle(kTitle);
+    setNavigationBarTitle(kDownloadTitle);
     m_dataArray.clear();
     m_indexDict.clear();
     const std::string readerId = QMSafeString(QMUserBase::shareInstance()->reader_id);

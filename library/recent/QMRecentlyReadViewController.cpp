@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "最近阅读";
+constexpr const char* kRecentTitle = "最近阅读";
 constexpr const char* kClearTitle = "清空";
 constexpr const char* kNoRecordText = "暂无阅读记录，快去挑选您喜欢的书籍吧";
 constexpr const char* kClearedToast = "阅读记录已清空";
@@ -24,7 +24,7 @@ constexpr const char* kClearedToast = "阅读记录已清空";
 void QMRecentlyReadViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
-    setNavigationBarTitle(kTitle);
+    setNavigationBarTitle(kRecentTitle);
     setRightBtnWith(kClearTitle);
 
     for (const auto& book : *m_readArray) {

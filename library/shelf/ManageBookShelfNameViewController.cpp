@@ -11,15 +11,11 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 
 namespace {
-
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
 
 json readerParameters(json more)
 {
@@ -40,7 +36,7 @@ void ManageBookShelfNameViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
-    m_qmTableView = ui::TableView::create({0, 0, screenWidth(), tableHeightForShelfCount(m_bookShelfArr.size())});
+    m_qmTableView = ui::TableView::create({0, 0, layout::screenWidth(), tableHeightForShelfCount(m_bookShelfArr.size())});
     m_qmTableView->setBounces(false);
     m_qmTableView->setShowsVerticalScrollIndicator(false);
     m_qmTableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -64,14 +60,14 @@ std::shared_ptr<ui::TableViewCell> ManageBookShelfNameViewController::cellForRow
     // The row's content is rebuilt on every draw.
     for (const auto& view : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) view->removeFromSuperview();
     const bool pad = ns::Device::current().isPad();
-    auto label = ui::Label::create({pad ? 25.0 : 15.0, 0, screenWidth() - 100, kRowHeight});
+    auto label = ui::Label::create({pad ? 25.0 : 15.0, 0, layout::screenWidth() - 100, kRowHeight});
     label->setFont(UIFontCategory::defaultFontWithSize(pad ? 16 : 15));
     const auto row = static_cast<size_t>(path.row);
     if (!hasAddRow() || row < m_bookShelfArr.size()) {
         if (row < m_bookShelfArr.size()) label->setText(QMSafeString(m_bookShelfArr[row]->shelf_name));
         auto edit = ui::Button::create();
         const double right = 22 + (pad ? 15 : 5);
-        edit->setFrame({screenWidth() - right - 22, kRowHeight / 2 - 22, 44, 44});
+        edit->setFrame({layout::screenWidth() - right - 22, kRowHeight / 2 - 22, 44, 44});
         edit->setImage(TJShelfImages::imageNamed(kEditImageName));
         edit->imageEdgeInsets = {8, 6, 8, 10};
         edit->setTag(kEditButtonTagBase + path.row);
@@ -86,7 +82,7 @@ std::shared_ptr<ui::TableViewCell> ManageBookShelfNameViewController::cellForRow
         label->setText(kAddRowTitle);
     }
     cell->contentView()->addSubview(label);
-    auto line = ui::View::create({0, kRowHeight - 0.5, screenWidth(), 0.5});
+    auto line = ui::View::create({0, kRowHeight - 0.5, layout::screenWidth(), 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     cell->contentView()->addSubview(line);
     return cell;

@@ -7,20 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
-
-double screenHeight()
-{
-    return ns::Device::current().screenHeight();
-}
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<MoveBookShelfView> MoveBookShelfView::create(ui::Rect frame)
 {
@@ -55,9 +42,9 @@ void MoveBookShelfView::show()
     auto window = ui::Window::keyWindow();
     if (!window) return;
     const double height = frame().height();
-    setFrame({0, screenHeight(), screenWidth(), height});
+    setFrame({0, layout::screenHeight(), layout::screenWidth(), height});
     if (!backView) {
-        backView = ui::View::create({0, 0, screenWidth(), screenHeight()});
+        backView = ui::View::create({0, 0, layout::screenWidth(), layout::screenHeight()});
         backView->setBackgroundColor(ui::Color::black());
         backView->setAlpha(0.5);
         backView->setAccessibilityIdentifier("move_book_dim");
@@ -69,7 +56,7 @@ void MoveBookShelfView::show()
     window->addSubview(backView);
     window->addSubview(shared_from_this());
     auto self = shared_from_this();
-    ui::View::animate(kSlideDuration, [self, height] { self->setFrame({0, screenHeight() - height, screenWidth(), height}); });
+    ui::View::animate(kSlideDuration, [self, height] { self->setFrame({0, layout::screenHeight() - height, layout::screenWidth(), height}); });
 }
 
 void MoveBookShelfView::hide()
@@ -78,7 +65,7 @@ void MoveBookShelfView::hide()
     auto self = shared_from_this();
     const double height = frame().height();
     ui::View::animate(
-        kSlideDuration, [self, height] { self->setFrame({0, screenHeight(), screenWidth(), height}); },
+        kSlideDuration, [self, height] { self->setFrame({0, layout::screenHeight(), layout::screenWidth(), height}); },
         [self](bool) { self->removeFromSuperview(); });
 }
 
@@ -95,9 +82,9 @@ double MoveBookShelfView::heightForHeaderInSection(ui::TableView&, int section)
 std::shared_ptr<ui::View> MoveBookShelfView::viewForHeaderInSection(ui::TableView&, int section)
 {
     if (section == 0) {
-        auto header = ui::View::create({0, 0, screenWidth(), kPromptHeaderHeight});
+        auto header = ui::View::create({0, 0, layout::screenWidth(), kPromptHeaderHeight});
         header->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-        auto label = ui::Label::create({0, 34 - 15, screenWidth(), 30});
+        auto label = ui::Label::create({0, 34 - 15, layout::screenWidth(), 30});
         label->setText(kPrompt);
         label->setFont(UIFontCategory::defaultFontWithSize(13));
         label->setTextColor(DefaultColor::defaultTextColor());
@@ -105,7 +92,7 @@ std::shared_ptr<ui::View> MoveBookShelfView::viewForHeaderInSection(ui::TableVie
         header->addSubview(label);
         return header;
     }
-    auto band = ui::View::create({0, 0, screenWidth(), kCancelHeaderHeight});
+    auto band = ui::View::create({0, 0, layout::screenWidth(), kCancelHeaderHeight});
     band->setBackgroundColor(DefaultColor::defaultLineColor());
     return band;
 }
@@ -118,13 +105,13 @@ std::shared_ptr<ui::TableViewCell> MoveBookShelfView::cellForRowAtIndexPath(ui::
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     // The row's content is rebuilt on every draw.
     for (const auto& view : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) view->removeFromSuperview();
-    auto label = ui::Label::create({0, 24 - 15, screenWidth(), 30});
+    auto label = ui::Label::create({0, 24 - 15, layout::screenWidth(), 30});
     label->setFont(UIFontCategory::defaultFontWithSize(16));
     label->setTextAlignment(text::TextAlignment::Center);
     if (path.section == 0 && path.row < static_cast<int>(shelfArray.size())) {
         label->setText(QMSafeString(shelfArray[static_cast<size_t>(path.row)]->shelf_name));
         if (path.row == 0) label->setTextColor(DefaultColor::defaultRedColor());
-        auto line = ui::View::create({0, 0, screenWidth(), 0.5});
+        auto line = ui::View::create({0, 0, layout::screenWidth(), 0.5});
         line->setBackgroundColor(DefaultColor::defaultLineColor());
         cell->contentView()->addSubview(line);
     } else {

@@ -9,20 +9,11 @@
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 
 namespace {
-
-bool isPad()
-{
-    return ns::Device::current().isPad();
-}
-
-double pick(double phone, double pad)
-{
-    return isPad() ? pad : phone;
-}
 
 long long integerOf(const std::optional<std::string>& text)
 {
@@ -55,10 +46,10 @@ ShelfTableViewCell::ShelfTableViewCell(ui::TableViewCellStyle style, std::string
     novelCoverImageView->setBorderWidth(0.5);
     novelCoverImageView->setBorderColor(DefaultColor::defaultLineColor());
     novelCoverImageView->setClipsToBounds(true);
-    novelNameLabel = makeLabel(pick(15, 19), ui::Color::black());
-    authorLabel = makeLabel(pick(11, 14), DefaultColor::defaultTextColor());
-    updateLabel = makeLabel(pick(11, 14), DefaultColor::defaultTextColor());
-    readChapterLabel = makeLabel(pick(11, 14), DefaultColor::defaultTextColor());
+    novelNameLabel = makeLabel(layout::phoneOrPad(15, 19), ui::Color::black());
+    authorLabel = makeLabel(layout::phoneOrPad(11, 14), DefaultColor::defaultTextColor());
+    updateLabel = makeLabel(layout::phoneOrPad(11, 14), DefaultColor::defaultTextColor());
+    readChapterLabel = makeLabel(layout::phoneOrPad(11, 14), DefaultColor::defaultTextColor());
     buyImageView = ui::ImageView::create(TJShelfImages::imageNamed(kBuyImageName));
     buyImageView->setHidden(true);
     updateImageView = ui::ImageView::create(TJShelfImages::imageNamed(kUpdateImageName));
@@ -76,22 +67,22 @@ double ShelfTableViewCell::titleBudget(double screenWidth, int marks)
 
 void ShelfTableViewCell::updateLayout()
 {
-    const double margin = pick(15, 25);
+    const double margin = layout::phoneOrPad(15, 25);
     const ui::Size size = contentView()->bounds().size;
-    const ui::Rect cover{margin, 15, pick(63, 84), pick(84, 112)};
+    const ui::Rect cover{margin, 15, layout::phoneOrPad(63, 84), layout::phoneOrPad(84, 112)};
     novelCoverImageView->setFrame(cover);
     if (origaniteImageView) {
         const auto image = origaniteImageView->image();
         const ui::Size mark = image ? image->size() : ui::Size{24, 24};
         origaniteImageView->setFrame({cover.origin.x, cover.origin.y, mark.width, mark.height});
     }
-    const double left = cover.maxX() + pick(10, 15);
-    const double lineHeight = pick(13, 14);
+    const double left = cover.maxX() + layout::phoneOrPad(10, 15);
+    const double lineHeight = layout::phoneOrPad(13, 14);
     const double lineWidth = std::max(0.0, size.width - left - margin);
-    novelNameLabel->setFrame({left, 15, m_titleWidth, pick(16, 19)});
-    authorLabel->setFrame({left, novelNameLabel->frame().maxY() + pick(8, 10), lineWidth, lineHeight});
+    novelNameLabel->setFrame({left, 15, m_titleWidth, layout::phoneOrPad(16, 19)});
+    authorLabel->setFrame({left, novelNameLabel->frame().maxY() + layout::phoneOrPad(8, 10), lineWidth, lineHeight});
     readChapterLabel->setFrame({left, size.height - 15 - lineHeight, lineWidth, lineHeight});
-    updateLabel->setFrame({left, readChapterLabel->frame().minY() - pick(7, 10) - lineHeight, lineWidth, lineHeight});
+    updateLabel->setFrame({left, readChapterLabel->frame().minY() - layout::phoneOrPad(7, 10) - lineHeight, lineWidth, lineHeight});
     placeMarks();
 }
 

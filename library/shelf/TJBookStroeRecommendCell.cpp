@@ -8,17 +8,13 @@
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 #include <random>
 #include <sstream>
 
 namespace {
-
-double pick(double phone, double pad)
-{
-    return ns::Device::current().isPad() ? pad : phone;
-}
 
 std::vector<std::string> splitTags(const std::string& text)
 {
@@ -37,13 +33,13 @@ TJBookStroeRecommendCell::TJBookStroeRecommendCell(ui::TableViewCellStyle style,
     bookCoverImageView = ui::ImageView::create();
     bookCoverImageView->setClipsToBounds(true);
     bookNameLabel = ui::Label::create();
-    bookNameLabel->setFont(UIFontCategory::defaultFontWithSize(pick(15, 19)));
+    bookNameLabel->setFont(UIFontCategory::defaultFontWithSize(layout::phoneOrPad(15, 19)));
     totleReadLabel = ui::Label::create();
-    totleReadLabel->setFont(UIFontCategory::defaultFontWithSize(pick(12, 14)));
+    totleReadLabel->setFont(UIFontCategory::defaultFontWithSize(layout::phoneOrPad(12, 14)));
     totleReadLabel->setTextColor(DefaultColor::defaultGreenColor());
     totleReadLabel->setTextAlignment(text::TextAlignment::Right);
     descriptionLabel = ui::Label::create();
-    descriptionLabel->setFont(UIFontCategory::defaultFontWithSize(pick(12, 14)));
+    descriptionLabel->setFont(UIFontCategory::defaultFontWithSize(layout::phoneOrPad(12, 14)));
     descriptionLabel->setNumberOfLines(2);
     descriptionLabel->setTextColor(DefaultColor::defaultTextColor());
     for (const ui::View::Ptr& view :
@@ -55,18 +51,18 @@ TJBookStroeRecommendCell::TJBookStroeRecommendCell(ui::TableViewCellStyle style,
 void TJBookStroeRecommendCell::addLayout()
 {
     const ui::Size size = contentView()->bounds().size;
-    const double margin = pick(15, 25);
-    const double top = pick(16, 15);
+    const double margin = layout::phoneOrPad(15, 25);
+    const double top = layout::phoneOrPad(16, 15);
     const double coverHeight = std::max(0.0, size.height - 2 * top);
     bookCoverImageView->setFrame({margin, top, coverHeight * 3 / 4, coverHeight});
-    const double left = bookCoverImageView->frame().maxX() + pick(10, 15);
-    const double titleWidth = std::max(0.0, size.width - pick(115, 125) - left);
-    bookNameLabel->setFrame({left, top, titleWidth, pick(15, 19)});
+    const double left = bookCoverImageView->frame().maxX() + layout::phoneOrPad(10, 15);
+    const double titleWidth = std::max(0.0, size.width - layout::phoneOrPad(115, 125) - left);
+    bookNameLabel->setFrame({left, top, titleWidth, layout::phoneOrPad(15, 19)});
     const double readLeft = bookNameLabel->frame().maxX() + 10;
-    totleReadLabel->setFrame({readLeft, top, std::max(0.0, size.width - pick(15, 20) - readLeft), pick(15, 19)});
-    const double descriptionTop = bookNameLabel->frame().maxY() + pick(27, 39);
-    descriptionLabel->setFrame({left, descriptionTop, std::max(0.0, size.width - pick(15, 20) - left),
-                                std::max(0.0, size.height - pick(14, 15) - descriptionTop)});
+    totleReadLabel->setFrame({readLeft, top, std::max(0.0, size.width - layout::phoneOrPad(15, 20) - readLeft), layout::phoneOrPad(15, 19)});
+    const double descriptionTop = bookNameLabel->frame().maxY() + layout::phoneOrPad(27, 39);
+    descriptionLabel->setFrame({left, descriptionTop, std::max(0.0, size.width - layout::phoneOrPad(15, 20) - left),
+                                std::max(0.0, size.height - layout::phoneOrPad(14, 15) - descriptionTop)});
 }
 
 void TJBookStroeRecommendCell::layoutSubviews()
@@ -116,7 +112,7 @@ void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
         paragraph.alignment = text::TextAlignment::Justified;
         paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
         text::TextAttributes attributes;
-        attributes.font = UIFontCategory::defaultFontWithSize(pick(12, 14));
+        attributes.font = UIFontCategory::defaultFontWithSize(layout::phoneOrPad(12, 14));
         attributes.paragraphStyle = paragraph;
         descriptionLabel->setAttributedText(text::AttributedString(kEmptyDescription, attributes));
     }
@@ -132,13 +128,13 @@ void TJBookStroeRecommendCell::createRoundLabelWithTag(const std::string& tag)
     if (tag.empty()) return;
 
     const double screenWidth = ns::Device::current().screenWidth();
-    const double height = pick(15, 19);
-    double x = pick(76, 109);
+    const double height = layout::phoneOrPad(15, 19);
+    double x = layout::phoneOrPad(76, 109);
     ui::View::Ptr previous = bookCoverImageView;
     int colorIndex = -1;
     const auto tags = splitTags(tag);
     for (size_t i = 0; i < tags.size(); ++i) {
-        const double width = QMHandle::getSizeWithTitle(tags[i], {0, height}, 0, 10).width + pick(15, 19);
+        const double width = QMHandle::getSizeWithTitle(tags[i], {0, height}, 0, 10).width + layout::phoneOrPad(15, 19);
         auto label = std::make_shared<TJRoundLable>(ui::Rect{0, 0, width, height});
         label->setTextAlignment(text::TextAlignment::Center);
         colorIndex = randomColorWithTempIndex(colorIndex, kColorCount);
@@ -147,18 +143,18 @@ void TJBookStroeRecommendCell::createRoundLabelWithTag(const std::string& tag)
         label->setText(tags[i]);
         // A first tag wider than the row: shown cut to the row instead of at a random place.
         if (i == 0 && width > screenWidth - 91) {
-            label->setFrame({bookNameLabel->frame().minX(), bookNameLabel->frame().maxY() + pick(5, 9),
+            label->setFrame({bookNameLabel->frame().minX(), bookNameLabel->frame().maxY() + layout::phoneOrPad(5, 9),
                              std::max(0.0, screenWidth - 91), height});
             contentView()->addSubview(label);
             tagViewArray.push_back(label);
             return;
         }
-        if (x + width > screenWidth - pick(15, 25)) return;
-        const double left = (i == 0 ? bookCoverImageView->frame().maxX() : previous->frame().maxX()) + pick(10, 15);
-        label->setFrame({left, bookNameLabel->frame().maxY() + pick(5, 9), width, height});
+        if (x + width > screenWidth - layout::phoneOrPad(15, 25)) return;
+        const double left = (i == 0 ? bookCoverImageView->frame().maxX() : previous->frame().maxX()) + layout::phoneOrPad(10, 15);
+        label->setFrame({left, bookNameLabel->frame().maxY() + layout::phoneOrPad(5, 9), width, height});
         contentView()->addSubview(label);
         tagViewArray.push_back(label);
-        x += width + pick(10, 15);
+        x += width + layout::phoneOrPad(10, 15);
         previous = label;
     }
 }

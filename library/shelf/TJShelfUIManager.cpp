@@ -30,25 +30,11 @@
 #include "reader/screen/TJReaderController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
-
-double screenHeight()
-{
-    return ns::Device::current().screenHeight();
-}
-
-bool isPad()
-{
-    return ns::Device::current().isPad();
-}
 
 long long integerOf(const std::optional<std::string>& text)
 {
@@ -92,8 +78,8 @@ TJShelfUIManager::~TJShelfUIManager()
 
 double TJShelfUIManager::scaledBannerHeight()
 {
-    const double height = screenHeight();
-    if (isPad()) return 264 * (height > 1024 ? height / 1024 : 1);
+    const double height = layout::screenHeight();
+    if (layout::isPad()) return 264 * (height > 1024 ? height / 1024 : 1);
     return 110 * (height > 568 ? height / 568 : 1);
 }
 
@@ -109,7 +95,7 @@ std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool mo
 const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 {
     if (m_tableView) return m_tableView;
-    m_tableView = ui::TableView::create({0, 64, screenWidth(), screenHeight() - 64 - 48});
+    m_tableView = ui::TableView::create({0, 64, layout::screenWidth(), layout::screenHeight() - 64 - 48});
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -143,7 +129,7 @@ void TJShelfUIManager::initDowmloadBtn()
     auto controller = screen();
     if (!controller) return;
     if (!m_downloadBtn) {
-        m_downloadBtn = ui::Button::create({screenWidth() - 60, screenHeight() - 48 - 60, 60, 60});
+        m_downloadBtn = ui::Button::create({layout::screenWidth() - 60, layout::screenHeight() - 48 - 60, 60, 60});
         m_downloadBtn->setImage(TJShelfImages::imageNamed(kDownloadNormalImageName));
         m_downloadBtn->setImage(TJShelfImages::imageNamed(kDownloadHighlightedImageName), ui::ControlStateHighlighted);
         m_downloadBtn->setAccessibilityIdentifier("shelf_download_manager");
@@ -172,7 +158,7 @@ void TJShelfUIManager::refreshCarouselView()
 {
     tableView();
     if (!m_cycleScrollView) {
-        m_cycleScrollView = CycleScrollView::create({0, 0, screenWidth(), scaledBannerHeight()}, kCarouselPeriod);
+        m_cycleScrollView = CycleScrollView::create({0, 0, layout::screenWidth(), scaledBannerHeight()}, kCarouselPeriod);
         m_cycleScrollView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
         m_cycleScrollView->setAccessibilityIdentifier("shelf_carousel");
     }
@@ -244,7 +230,7 @@ void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOr
     label->setText(title);
     auto arrow = ui::ImageView::create(TJShelfImages::imageNamed(upOrDown ? kTitleClosedImageName : kTitleOpenImageName));
     arrow->setFrame({width + 7, 0, 17, 17});
-    auto container = ui::View::create({(screenWidth() - width - 17 - 7) / 2, 0, width + 24, 17});
+    auto container = ui::View::create({(layout::screenWidth() - width - 17 - 7) / 2, 0, width + 24, 17});
     container->setAccessibilityIdentifier("shelf_title");
     container->addSubview(label);
     container->addSubview(arrow);
@@ -265,7 +251,7 @@ void TJShelfUIManager::showTitleView()
     auto controller = screen();
     if (!source || !controller) return;
     const auto shelves = source->shelfUIManagerAllShelf();
-    const ui::Rect frame{(screenWidth() - 130) / 2, 67, 130, static_cast<double>(shelves.size()) * 40 + 50};
+    const ui::Rect frame{(layout::screenWidth() - 130) / 2, 67, 130, static_cast<double>(shelves.size()) * 40 + 50};
     if (!m_titleView) {
         m_titleView = RQTitleView::create(frame);
         m_titleView->delegate = std::static_pointer_cast<RQShelfDelegate>(shared_from_this());
@@ -325,7 +311,7 @@ void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const ui::I
     if (!source || !book) return;
     const auto targets = source->shelfUIManagerAllShelfExceptBookOfShelf(*book);
     const double height = MoveBookShelfView::heightForShelfCount(targets.size());
-    m_movePopUp = MoveBookShelfView::create({0, screenHeight() - height, screenWidth(), height});
+    m_movePopUp = MoveBookShelfView::create({0, layout::screenHeight() - height, layout::screenWidth(), height});
     m_movePopUp->delegate = std::static_pointer_cast<MoveBookDelegate>(shared_from_this());
     m_movePopUp->setDataSource(targets, book, indexPath);
     m_movePopUp->show();
@@ -371,10 +357,10 @@ double TJShelfUIManager::heightForRowAtIndexPath(ui::TableView&, const ui::Index
     case kBookSection: {
         auto source = dataSource.lock();
         if (!source || source->shelfUIManagerNumberOfBookInShelf() == 0) return kEmptyShelfRowHeight;
-        return isPad() ? 142 : 114;
+        return layout::isPad() ? 142 : 114;
     }
     default:
-        return isPad() ? 122 : 100;
+        return layout::isPad() ? 122 : 100;
     }
 }
 
@@ -415,7 +401,7 @@ void TJShelfUIManager::toggleRecommendations()
 std::shared_ptr<ui::TableViewCell> TJShelfUIManager::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     auto source = dataSource.lock();
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     if (indexPath.section == kCarouselSection) {
         auto cell = ui::TableViewCell::create();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -499,7 +485,7 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
         action.style = ui::TableViewRowActionStyle::Normal;
         action.title = title;
         action.image = TJShelfImages::imageNamed(button.image);
-        action.width = isPad() ? 85 : 68;
+        action.width = layout::isPad() ? 85 : 68;
         action.titleFont = UIFontCategory::defaultFontWithSize(14);
         action.imageAboveTitleSpacing = kSwipeImageTitleSpacing;
         action.backgroundColor = button.color;

@@ -10,7 +10,7 @@ namespace {
 
 // Walks the CBOR without building anything and stops past this depth, so a crafted
 // file cannot drive the recursive reader deep enough to exhaust the stack.
-constexpr std::size_t kMaxDepth = 512;
+constexpr std::size_t kMaxArchiveDepth = 512;
 
 class DepthCheck final : public nlohmann::json_sax<json> {
 public:
@@ -21,10 +21,10 @@ public:
     bool number_float(number_float_t, const string_t&) override { return true; }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return ++m_depth <= kMaxDepth; }
+    bool start_object(std::size_t) override { return ++m_depth <= kMaxArchiveDepth; }
     bool key(string_t&) override { return true; }
     bool end_object() override { --m_depth; return true; }
-    bool start_array(std::size_t) override { return ++m_depth <= kMaxDepth; }
+    bool start_array(std::size_t) override { return ++m_depth <= kMaxArchiveDepth; }
     bool end_array() override { --m_depth; return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 

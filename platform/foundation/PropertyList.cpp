@@ -16,7 +16,7 @@ namespace ns {
 namespace {
 
 // Deeper values are refused rather than risk the stack on a crafted file.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxPlistDepth = 256;
 
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of plist dates.
 constexpr double kPlistDateEpoch = 978307200.0;
@@ -28,7 +28,7 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 std::optional<json> toJson(plist_t node, int depth)
 {
-    if (!node || depth > kMaxDepth)
+    if (!node || depth > kMaxPlistDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -118,7 +118,7 @@ std::optional<json> toJson(plist_t node, int depth)
 
 PlistPtr toPlist(const json& value, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxPlistDepth)
         return nullptr;
     switch (value.type()) {
     case json::value_t::boolean:
@@ -176,7 +176,7 @@ PlistPtr toPlist(const json& value, int depth)
 
 bool isPropertyListAt(const json& value, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxPlistDepth)
         return false;
     switch (value.type()) {
     case json::value_t::null:

@@ -7,15 +7,15 @@ namespace kits {
 
 namespace {
 
-struct State {
+struct AlipayState {
     std::string resultStatus = "6001";
     std::string memo;
     std::vector<AlipayKit::PaidOrder> paid;
 };
 
-State& state()
+AlipayState& alipayState()
 {
-    static State value;
+    static AlipayState value;
     return value;
 }
 
@@ -39,8 +39,8 @@ AlipayKit& AlipayKit::defaultService()
 
 void AlipayKit::payOrder(std::string_view order, std::string_view fromScheme, Callback callback)
 {
-    state().paid.push_back({std::string(order), std::string(fromScheme)});
-    nlohmann::json result = {{"resultStatus", state().resultStatus}, {"memo", state().memo}};
+    alipayState().paid.push_back({std::string(order), std::string(fromScheme)});
+    nlohmann::json result = {{"resultStatus", alipayState().resultStatus}, {"memo", alipayState().memo}};
     if (!callback) return;
     ns::DispatchQueue::main()->async([callback = std::move(callback), result] { callback(result); });
 }
@@ -57,18 +57,18 @@ void AlipayKit::processAuthResult(std::string_view url, Callback standbyCallback
 
 void AlipayKit::setPayResult(std::string resultStatus, std::string memo)
 {
-    state().resultStatus = std::move(resultStatus);
-    state().memo = std::move(memo);
+    alipayState().resultStatus = std::move(resultStatus);
+    alipayState().memo = std::move(memo);
 }
 
 std::vector<AlipayKit::PaidOrder> AlipayKit::paidOrders()
 {
-    return state().paid;
+    return alipayState().paid;
 }
 
 void AlipayKit::reset()
 {
-    state() = State();
+    alipayState() = AlipayState();
 }
 
 } // namespace kits

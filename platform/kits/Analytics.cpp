@@ -6,15 +6,15 @@ namespace kits {
 
 namespace {
 
-struct State {
+struct AnalyticsState {
     std::mutex mutex;
     std::optional<Analytics::Configuration> configuration;
     std::vector<Analytics::Event> events;
 };
 
-State& state()
+AnalyticsState& analyticsState()
 {
-    static State shared;
+    static AnalyticsState shared;
     return shared;
 }
 
@@ -22,14 +22,14 @@ State& state()
 
 void Analytics::startWithAppkey(std::string_view appKey, std::int64_t reportPolicy, std::string_view channelId)
 {
-    State& s = state();
+    AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     s.configuration = Configuration {std::string(appKey), reportPolicy, std::string(channelId)};
 }
 
 std::optional<Analytics::Configuration> Analytics::configuration()
 {
-    State& s = state();
+    AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     return s.configuration;
 }
@@ -41,21 +41,21 @@ void Analytics::event(std::string_view name)
 
 void Analytics::event(std::string_view name, const Attributes& attributes)
 {
-    State& s = state();
+    AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     s.events.push_back(Event {std::string(name), attributes});
 }
 
 std::vector<Analytics::Event> Analytics::recordedEvents()
 {
-    State& s = state();
+    AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     return s.events;
 }
 
 void Analytics::reset()
 {
-    State& s = state();
+    AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     s.events.clear();
     s.configuration.reset();

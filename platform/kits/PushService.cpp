@@ -6,7 +6,7 @@ namespace kits {
 
 namespace {
 
-struct State {
+struct PushState {
     std::optional<unsigned> types;
     std::optional<PushService::Setup> setup;
     std::optional<std::string> deviceToken;
@@ -16,48 +16,48 @@ struct State {
     PushService::Handler handler;
 };
 
-State& state()
+PushState& pushState()
 {
-    static State s;
+    static PushState s;
     return s;
 }
 
 } // namespace
 
-void PushService::registerForRemoteNotificationTypes(unsigned types) { state().types = types; }
-std::optional<unsigned> PushService::registeredTypes() { return state().types; }
+void PushService::registerForRemoteNotificationTypes(unsigned types) { pushState().types = types; }
+std::optional<unsigned> PushService::registeredTypes() { return pushState().types; }
 
 void PushService::setupWithOption(const nlohmann::json& launchOptions, std::string_view appKey,
                                   std::string_view channel, bool production)
 {
-    state().setup = Setup{launchOptions, std::string(appKey), std::string(channel), production};
+    pushState().setup = Setup{launchOptions, std::string(appKey), std::string(channel), production};
 }
 
-std::optional<PushService::Setup> PushService::setup() { return state().setup; }
+std::optional<PushService::Setup> PushService::setup() { return pushState().setup; }
 
-void PushService::registerDeviceToken(std::string_view deviceToken) { state().deviceToken = std::string(deviceToken); }
-std::optional<std::string> PushService::deviceToken() { return state().deviceToken; }
+void PushService::registerDeviceToken(std::string_view deviceToken) { pushState().deviceToken = std::string(deviceToken); }
+std::optional<std::string> PushService::deviceToken() { return pushState().deviceToken; }
 
 void PushService::setTags(const std::set<std::string>& tags, std::string_view alias,
                           const std::function<void(int code)>& callback)
 {
-    state().tags = tags;
-    state().alias = std::string(alias);
+    pushState().tags = tags;
+    pushState().alias = std::string(alias);
     if (callback) callback(0);
 }
 
-std::set<std::string> PushService::tags() { return state().tags; }
-std::optional<std::string> PushService::alias() { return state().alias; }
+std::set<std::string> PushService::tags() { return pushState().tags; }
+std::optional<std::string> PushService::alias() { return pushState().alias; }
 
-void PushService::handleRemoteNotification(const nlohmann::json& payload) { state().handled.push_back(payload); }
-std::vector<nlohmann::json> PushService::handledPayloads() { return state().handled; }
+void PushService::handleRemoteNotification(const nlohmann::json& payload) { pushState().handled.push_back(payload); }
+std::vector<nlohmann::json> PushService::handledPayloads() { return pushState().handled; }
 
-void PushService::setRemoteNotificationHandler(Handler handler) { state().handler = std::move(handler); }
+void PushService::setRemoteNotificationHandler(Handler handler) { pushState().handler = std::move(handler); }
 
 bool PushService::deliverRemoteNotification(const nlohmann::json& payload)
 {
     // A copy: the handler may replace itself.
-    Handler handler = state().handler;
+    Handler handler = pushState().handler;
     if (!handler) return false;
     handler(payload);
     return true;
@@ -68,6 +68,6 @@ void PushService::deliverCustomMessage(const nlohmann::json& message)
     ns::NotificationCenter::defaultCenter().post(kNetworkDidReceiveMessageNotification, nullptr, message);
 }
 
-void PushService::reset() { state() = State{}; }
+void PushService::reset() { pushState() = PushState{}; }
 
 } // namespace kits

@@ -20,7 +20,7 @@ struct QQState {
     std::string appId;
 };
 
-QQState& state()
+QQState& qqState()
 {
     static QQState shared;
     return shared;
@@ -49,7 +49,7 @@ QQKit::OAuth::OAuth(std::string appId, std::weak_ptr<OAuthDelegate> delegate)
 std::shared_ptr<QQKit::OAuth> QQKit::OAuth::create(std::string appId, std::weak_ptr<OAuthDelegate> delegate)
 {
     auto oauth = std::make_shared<OAuth>(std::move(appId), std::move(delegate));
-    state().appId = oauth->m_appId;
+    qqState().appId = oauth->m_appId;
     return oauth;
 }
 
@@ -57,11 +57,11 @@ bool QQKit::OAuth::authorize(const std::vector<std::string>& permissions, bool)
 {
     if (m_appId.empty() || !isQQInstalled()) return false;
     m_permissions = permissions;
-    state().waiting = weak_from_this();
-    std::string link = "tencent" + m_appId + "://qzapp/mqzone/0?result=" + resultText(state().loginAnswer);
-    if (state().loginAnswer == LoginAnswer::Granted || state().loginAnswer == LoginAnswer::NoToken)
-        link += "&openid=" + ReturnLink::percentEncoded(state().openId);
-    if (state().loginAnswer == LoginAnswer::Granted) link += "&access_token=qq-demo-token";
+    qqState().waiting = weak_from_this();
+    std::string link = "tencent" + m_appId + "://qzapp/mqzone/0?result=" + resultText(qqState().loginAnswer);
+    if (qqState().loginAnswer == LoginAnswer::Granted || qqState().loginAnswer == LoginAnswer::NoToken)
+        link += "&openid=" + ReturnLink::percentEncoded(qqState().openId);
+    if (qqState().loginAnswer == LoginAnswer::Granted) link += "&access_token=qq-demo-token";
     ReturnLink::openLater(std::move(link));
     return true;
 }
@@ -80,51 +80,51 @@ void QQKit::OAuth::answer(std::string_view result, std::string openId, std::stri
     }
 }
 
-bool QQKit::isQQInstalled() { return state().qqInstalled; }
-bool QQKit::isQQSupportSSOLogin() { return state().qqInstalled && state().qqSSO; }
-bool QQKit::isQZoneInstalled() { return state().qzoneInstalled; }
-bool QQKit::isQZoneSupportSSOLogin() { return state().qzoneInstalled && state().qzoneSSO; }
+bool QQKit::isQQInstalled() { return qqState().qqInstalled; }
+bool QQKit::isQQSupportSSOLogin() { return qqState().qqInstalled && qqState().qqSSO; }
+bool QQKit::isQZoneInstalled() { return qqState().qzoneInstalled; }
+bool QQKit::isQZoneSupportSSOLogin() { return qqState().qzoneInstalled && qqState().qzoneSSO; }
 
 bool QQKit::sendNews(const NewsMessage& message)
 {
     const bool reachable = message.toQZone ? isQQInstalled() || isQZoneInstalled() : isQQInstalled();
-    if (!reachable || state().appId.empty()) return false;
-    state().sent.push_back(message);
-    ReturnLink::openLater("tencent" + state().appId + "://response_from_qq?source=qq&error=0");
+    if (!reachable || qqState().appId.empty()) return false;
+    qqState().sent.push_back(message);
+    ReturnLink::openLater("tencent" + qqState().appId + "://response_from_qq?source=qq&error=0");
     return true;
 }
 
-std::vector<QQKit::NewsMessage> QQKit::sentMessages() { return state().sent; }
+std::vector<QQKit::NewsMessage> QQKit::sentMessages() { return qqState().sent; }
 
 bool QQKit::handleOpenURL(std::string_view url, std::string_view appId)
 {
     if (appId.empty()) return false;
     auto link = ReturnLink::parse(url);
     if (!link || link->scheme != "tencent" + std::string(appId)) return false;
-    state().handled.emplace_back(url);
+    qqState().handled.emplace_back(url);
     if (auto result = link->value("result")) {
-        auto waiting = state().waiting.lock();
+        auto waiting = qqState().waiting.lock();
         if (waiting && waiting->appId() == appId) {
-            state().waiting.reset();
+            qqState().waiting.reset();
             waiting->answer(*result, link->value("openid").value_or(""), link->value("access_token").value_or(""));
         }
     }
     return true;
 }
 
-std::vector<std::string> QQKit::handledURLs() { return state().handled; }
+std::vector<std::string> QQKit::handledURLs() { return qqState().handled; }
 
-void QQKit::setQQInstalled(bool installed) { state().qqInstalled = installed; }
-void QQKit::setQQSupportsSSO(bool supports) { state().qqSSO = supports; }
-void QQKit::setQZoneInstalled(bool installed) { state().qzoneInstalled = installed; }
-void QQKit::setQZoneSupportsSSO(bool supports) { state().qzoneSSO = supports; }
+void QQKit::setQQInstalled(bool installed) { qqState().qqInstalled = installed; }
+void QQKit::setQQSupportsSSO(bool supports) { qqState().qqSSO = supports; }
+void QQKit::setQZoneInstalled(bool installed) { qqState().qzoneInstalled = installed; }
+void QQKit::setQZoneSupportsSSO(bool supports) { qqState().qzoneSSO = supports; }
 
 void QQKit::setLoginAnswer(LoginAnswer answer, std::string openId)
 {
-    state().loginAnswer = answer;
-    state().openId = std::move(openId);
+    qqState().loginAnswer = answer;
+    qqState().openId = std::move(openId);
 }
 
-void QQKit::reset() { state() = QQState(); }
+void QQKit::reset() { qqState() = QQState(); }
 
 } // namespace kits

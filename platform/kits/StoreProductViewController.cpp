@@ -12,7 +12,7 @@ struct SheetState {
     int loads = 0;
 };
 
-SheetState& state()
+SheetState& sheetState()
 {
     static SheetState s;
     return s;
@@ -24,22 +24,22 @@ constexpr double kBarHeight = 64;
 
 void StoreProductViewController::setLoadFails(bool fails)
 {
-    state().loadFails = fails;
+    sheetState().loadFails = fails;
 }
 
 bool StoreProductViewController::loadFails()
 {
-    return state().loadFails;
+    return sheetState().loadFails;
 }
 
 int StoreProductViewController::loadCount()
 {
-    return state().loads;
+    return sheetState().loads;
 }
 
 void StoreProductViewController::reset()
 {
-    state() = {};
+    sheetState() = {};
 }
 
 void StoreProductViewController::loadProductWithParameters(const std::map<std::string, std::string>& parameters,
@@ -51,7 +51,7 @@ void StoreProductViewController::loadProductWithParameters(const std::map<std::s
     ns::DispatchQueue::main()->async([weak, item, completion = std::move(completion)] {
         auto self = std::static_pointer_cast<StoreProductViewController>(weak.lock());
         if (!self || !completion) return;
-        if (state().loadFails) {
+        if (sheetState().loadFails) {
             completion(false, kUnreachableError);
             return;
         }
@@ -60,7 +60,7 @@ void StoreProductViewController::loadProductWithParameters(const std::map<std::s
             return;
         }
         self->m_loaded = item;
-        ++state().loads;
+        ++sheetState().loads;
         if (self->m_titleLabel) self->m_titleLabel->setText(std::string(kListingTitle) + " " + item);
         completion(true, {});
     });

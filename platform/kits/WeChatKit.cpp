@@ -8,7 +8,7 @@ namespace kits {
 
 namespace {
 
-std::optional<std::string>& registered()
+std::optional<std::string>& weChatAppId()
 {
     static std::optional<std::string> appId;
     return appId;
@@ -24,17 +24,17 @@ int clampedCode(long long value)
 bool WeChatKit::registerApp(std::string_view appId)
 {
     if (appId.empty()) return false;
-    registered() = std::string(appId);
+    weChatAppId() = std::string(appId);
     return true;
 }
 
-std::optional<std::string> WeChatKit::registeredAppId() { return registered(); }
+std::optional<std::string> WeChatKit::registeredAppId() { return weChatAppId(); }
 
 bool WeChatKit::handleOpenURL(std::string_view url, const ResponseHandler& onResp)
 {
-    if (!registered()) return false;
+    if (!weChatAppId()) return false;
     auto link = ReturnLink::parse(url);
-    if (!link || link->scheme != *registered()) return false;
+    if (!link || link->scheme != *weChatAppId()) return false;
     Response response;
     if (link->host == "oauth") {
         response.kind = Response::Kind::Auth;
@@ -49,6 +49,6 @@ bool WeChatKit::handleOpenURL(std::string_view url, const ResponseHandler& onRes
     return true;
 }
 
-void WeChatKit::reset() { registered().reset(); }
+void WeChatKit::reset() { weChatAppId().reset(); }
 
 } // namespace kits

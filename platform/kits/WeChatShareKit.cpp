@@ -16,7 +16,7 @@ struct ShareState {
     std::vector<WeChatShareKit::AuthRequest> auths;
 };
 
-ShareState& state()
+ShareState& shareState()
 {
     static ShareState shared;
     return shared;
@@ -31,26 +31,26 @@ void answer(const std::string& rest)
 
 } // namespace
 
-bool WeChatShareKit::isWXAppInstalled() { return state().installed; }
+bool WeChatShareKit::isWXAppInstalled() { return shareState().installed; }
 
-bool WeChatShareKit::isWXAppSupportApi() { return state().installed && state().supportsApi; }
+bool WeChatShareKit::isWXAppSupportApi() { return shareState().installed && shareState().supportsApi; }
 
 bool WeChatShareKit::sendReq(const SendMessageRequest& request)
 {
     if (!isWXAppSupportApi()) return false;
     if (request.thumbData.size() > kMaxThumbBytes) return false;
-    state().sent.push_back(request);
-    answer("platformId=wechat?ret=" + std::to_string(state().messageAnswer));
+    shareState().sent.push_back(request);
+    answer("platformId=wechat?ret=" + std::to_string(shareState().messageAnswer));
     return true;
 }
 
-std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() { return state().sent; }
+std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() { return shareState().sent; }
 
 bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
 {
     if (!isWXAppSupportApi()) return false;
-    state().auths.push_back(request);
-    const AuthAnswer& reply = state().authAnswer;
+    shareState().auths.push_back(request);
+    const AuthAnswer& reply = shareState().authAnswer;
     std::string link = "oauth?errCode=" + std::to_string(reply.errCode);
     if (reply.errCode == 0) link += "&code=" + ReturnLink::percentEncoded(reply.code);
     link += "&state=" + ReturnLink::percentEncoded(reply.state.value_or(request.state));
@@ -58,16 +58,16 @@ bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
     return true;
 }
 
-std::vector<WeChatShareKit::AuthRequest> WeChatShareKit::sentAuthRequests() { return state().auths; }
+std::vector<WeChatShareKit::AuthRequest> WeChatShareKit::sentAuthRequests() { return shareState().auths; }
 
-void WeChatShareKit::setAppInstalled(bool installed) { state().installed = installed; }
+void WeChatShareKit::setAppInstalled(bool installed) { shareState().installed = installed; }
 
-void WeChatShareKit::setAppSupportsApi(bool supports) { state().supportsApi = supports; }
+void WeChatShareKit::setAppSupportsApi(bool supports) { shareState().supportsApi = supports; }
 
-void WeChatShareKit::setAuthAnswer(AuthAnswer answer) { state().authAnswer = std::move(answer); }
+void WeChatShareKit::setAuthAnswer(AuthAnswer answer) { shareState().authAnswer = std::move(answer); }
 
-void WeChatShareKit::setMessageAnswer(int errCode) { state().messageAnswer = errCode; }
+void WeChatShareKit::setMessageAnswer(int errCode) { shareState().messageAnswer = errCode; }
 
-void WeChatShareKit::reset() { state() = ShareState(); }
+void WeChatShareKit::reset() { shareState() = ShareState(); }
 
 } // namespace kits

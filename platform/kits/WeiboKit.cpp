@@ -17,30 +17,30 @@ struct WeiboState {
     std::vector<WeiboKit::Message> sent;
 };
 
-WeiboState& state()
+WeiboState& weiboState()
 {
     static WeiboState shared;
     return shared;
 }
 
-std::optional<std::string>& registered() { return state().appKey; }
+std::optional<std::string>& weiboAppKey() { return weiboState().appKey; }
 
 } // namespace
 
 bool WeiboKit::registerApp(std::string_view appKey)
 {
     if (appKey.empty()) return false;
-    registered() = std::string(appKey);
+    weiboAppKey() = std::string(appKey);
     return true;
 }
 
-std::optional<std::string> WeiboKit::registeredAppKey() { return registered(); }
+std::optional<std::string> WeiboKit::registeredAppKey() { return weiboAppKey(); }
 
 bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onRequest, const ResponseHandler& onResponse)
 {
-    if (!registered()) return false;
+    if (!weiboAppKey()) return false;
     auto link = ReturnLink::parse(url);
-    if (!link || link->scheme != "wb" + *registered()) return false;
+    if (!link || link->scheme != "wb" + *weiboAppKey()) return false;
     if (link->host == "request") {
         if (onRequest) onRequest(Request{link->query});
         return true;
@@ -51,25 +51,25 @@ bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onReque
     return true;
 }
 
-bool WeiboKit::isWeiboAppInstalled() { return state().installed; }
-bool WeiboKit::isCanSSOInWeiboApp() { return state().installed && state().canSSO; }
-bool WeiboKit::isCanShareInWeiboApp() { return state().installed && state().canShare; }
+bool WeiboKit::isWeiboAppInstalled() { return weiboState().installed; }
+bool WeiboKit::isCanSSOInWeiboApp() { return weiboState().installed && weiboState().canSSO; }
+bool WeiboKit::isCanShareInWeiboApp() { return weiboState().installed && weiboState().canShare; }
 
 bool WeiboKit::sendRequest(const Message& message)
 {
-    if (!isCanShareInWeiboApp() || !registered()) return false;
-    state().sent.push_back(message);
-    ReturnLink::openLater("wb" + *registered() + "://response?statusCode=" + std::to_string(state().status));
+    if (!isCanShareInWeiboApp() || !weiboAppKey()) return false;
+    weiboState().sent.push_back(message);
+    ReturnLink::openLater("wb" + *weiboAppKey() + "://response?statusCode=" + std::to_string(weiboState().status));
     return true;
 }
 
-std::vector<WeiboKit::Message> WeiboKit::sentMessages() { return state().sent; }
+std::vector<WeiboKit::Message> WeiboKit::sentMessages() { return weiboState().sent; }
 
-void WeiboKit::setAppInstalled(bool installed) { state().installed = installed; }
-void WeiboKit::setCanSSO(bool can) { state().canSSO = can; }
-void WeiboKit::setCanShare(bool can) { state().canShare = can; }
-void WeiboKit::setResponseStatus(int statusCode) { state().status = statusCode; }
+void WeiboKit::setAppInstalled(bool installed) { weiboState().installed = installed; }
+void WeiboKit::setCanSSO(bool can) { weiboState().canSSO = can; }
+void WeiboKit::setCanShare(bool can) { weiboState().canShare = can; }
+void WeiboKit::setResponseStatus(int statusCode) { weiboState().status = statusCode; }
 
-void WeiboKit::reset() { state() = WeiboState(); }
+void WeiboKit::reset() { weiboState() = WeiboState(); }
 
 } // namespace kits

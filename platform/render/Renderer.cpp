@@ -22,12 +22,6 @@ ui::Rect visibleRect(ui::GraphicsContext& context)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool finite(const ui::Rect& r)
-{
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
-
 } // namespace
 
 void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
@@ -37,7 +31,7 @@ void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
     if (!(alpha > 0)) return;
     ui::Rect bounds = view.presentationBounds();
     ui::Point center = view.presentationCenter();
-    if (!finite(bounds) || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
+    if (!bounds.isFinite() || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
 
     context.save();
     // Bounds coordinates -> superview: move the bounds' middle to the origin, apply the
@@ -89,7 +83,7 @@ void Renderer::drawContents(ui::View& view, ui::GraphicsContext& context)
 ui::Image::Ptr Renderer::capture(ui::View& view, double scale)
 {
     ui::Rect bounds = view.presentationBounds();
-    if (bounds.isEmpty() || !finite(bounds)) return nullptr;
+    if (bounds.isEmpty() || !bounds.isFinite()) return nullptr;
     ui::ImageRenderer renderer(bounds.size, scale);
     renderer.context().translateBy(-bounds.origin.x, -bounds.origin.y);
     drawContents(view, renderer.context());

@@ -29,12 +29,6 @@ struct OnScreen {
     ui::Rect rect; // the visible part, window coordinates
 };
 
-bool finite(const ui::Rect& r)
-{
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
-
 // A view's bounds coordinates to its superview's, as the screen shows them now.
 ui::AffineTransform presentationToSuperview(const ui::View& view)
 {
@@ -52,9 +46,9 @@ void collect(const ui::View::Ptr& view, const ui::AffineTransform& toWindow, con
 {
     if (!view || view->isHidden() || !(view->presentationAlpha() > 0)) return;
     ui::Rect bounds = view->presentationBounds();
-    if (!finite(bounds)) return;
+    if (!bounds.isFinite()) return;
     ui::Rect shown = toWindow.apply(bounds).intersection(clip);
-    if (!finite(shown)) return;
+    if (!shown.isFinite()) return;
     if (!shown.isEmpty()) out.push_back({view, shown});
     if (view->clipsToBounds() && shown.isEmpty()) return;
     ui::Rect childClip = view->clipsToBounds() ? shown : clip;

@@ -15,6 +15,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/TJPurchaseImages.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
@@ -34,11 +35,6 @@ constexpr double kButtonWidth = 120;
 constexpr double kButtonHeight = 25;
 constexpr double kButtonRowHeight = 60;
 
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
-
 long long integerOf(const std::optional<std::string>& text)
 {
     return text ? ns::integerValueOfText(*text) : 0;
@@ -46,7 +42,7 @@ long long integerOf(const std::optional<std::string>& text)
 
 std::shared_ptr<ui::View> hairline(double y)
 {
-    auto line = ui::View::create({0, y, screenWidth(), 0.5});
+    auto line = ui::View::create({0, y, layout::screenWidth(), 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     return line;
 }
@@ -90,7 +86,7 @@ void QMTrantionCompleteViewController::viewDidLoad()
 
 void QMTrantionCompleteViewController::loadResource()
 {
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     auto root = view();
 
     m_cardView = ui::View::create({0, 0, width, 0});
@@ -195,7 +191,7 @@ void QMTrantionCompleteViewController::updateSubViews()
     auto button = refreshBtn.lock();
     if (!photo || !name || !level || !money || !button) return;
     const auto reader = QMUserBase::shareInstance();
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
 
     // Avatar.
     TJImageCache::tj_setImageWithURL(photo, reader->avatar_thumb_url, QMCommunityIcons::imageNamed(kPlaceholderImageName));

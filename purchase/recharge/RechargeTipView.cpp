@@ -5,6 +5,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/text/TextMeasurer.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ constexpr double kTitleRule = 32.5;
 constexpr double kBodyTop = 48;
 constexpr double kBottomGap = 15;
 constexpr double kSectionGap = 10;
-
-double screenWidth()
-{
-    return ns::Device::current().screenWidth();
-}
 
 } // namespace
 
@@ -42,7 +38,7 @@ double RechargeTipView::inset() const
 
 void RechargeTipView::addHairline(double y)
 {
-    auto line = ui::View::create({0, y, screenWidth(), 0.5});
+    auto line = ui::View::create({0, y, layout::screenWidth(), 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     addSubview(line);
 }
@@ -58,7 +54,7 @@ void RechargeTipView::addTitle(const std::string& title, double centreY)
 
 std::shared_ptr<ui::Label> RechargeTipView::addBody(const std::string& body, double top)
 {
-    const double width = screenWidth() - 2 * inset();
+    const double width = layout::screenWidth() - 2 * inset();
     const ui::Font font = UIFontCategory::defaultFontWithSize(kFontSize);
     const double height = text::TextMeasurer::measure(body, font, width).size.height;
     auto label = ui::Label::create({inset(), top, width, height});
@@ -90,7 +86,7 @@ void RechargeTipView::initSubviews()
 void RechargeTipView::initSecondViews()
 {
     const double top = viewHeight;
-    auto gap = ui::View::create({0, top, screenWidth(), kSectionGap});
+    auto gap = ui::View::create({0, top, layout::screenWidth(), kSectionGap});
     gap->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     addSubview(gap);
     const double below = top + kSectionGap;
@@ -100,5 +96,5 @@ void RechargeTipView::initSecondViews()
     notesLabel = addBody(notesText(QMUserBase::shareInstance()->account.value_or("")), below + kTitleRule + 15);
     const double bottom = notesLabel->frame().maxY() + kBottomGap;
     addHairline(bottom - 0.5);
-    setFrame({frame().origin.x, frame().origin.y, screenWidth(), bottom});
+    setFrame({frame().origin.x, frame().origin.y, layout::screenWidth(), bottom});
 }

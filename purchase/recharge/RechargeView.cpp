@@ -10,13 +10,9 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "purchase/recharge/TJPurchaseImages.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
-
-bool isPad()
-{
-    return ns::Device::current().isPad();
-}
 
 constexpr ui::Color kPriceColor = DefaultColor::rgb255(51, 51, 51);
 constexpr ui::Color kBonusColor = DefaultColor::rgb255(255, 132, 0);
@@ -92,7 +88,7 @@ std::string RechargeView::bonusYuanText(const std::optional<std::string>& bonusQ
 
 void RechargeView::refreshViewWithModel(const QMRechargeModel& model, long index)
 {
-    const bool pad = isPad();
+    const bool pad = layout::isPad();
     const double width = frame().size.width;
 
     const bool first = index == 0;

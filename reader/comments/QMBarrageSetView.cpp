@@ -5,6 +5,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewBorderColor.h"
 #include "platform/foundation/Device.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ constexpr ui::Color kGreyBorder = DefaultColor::rgb255(100, 100, 100);
 constexpr ui::Color kPanelColor = DefaultColor::rgb255(35, 38, 42);
 constexpr double kRowHeight = 34;
 constexpr double kColorSide = 36;
-
-double sideMargin()
-{
-    return ns::Device::current().isPad() ? 25 : 15;
-}
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, ui::Rect frame)
 {
@@ -31,7 +27,7 @@ std::shared_ptr<ui::Button> textButton(const std::string& title, ui::Rect frame)
 std::shared_ptr<ui::Label> rowTitle(const std::string& text, double y)
 {
     auto label = std::make_shared<ui::Label>();
-    label->setFrame({sideMargin(), y, 120, 16});
+    label->setFrame({layout::sideMargin(), y, 120, 16});
     label->setText(text);
     label->setFont(UIFontCategory::defaultFontWithSize(13));
     label->setTextColor(ui::Color::white(0.7));
@@ -74,7 +70,7 @@ void QMBarrageSetView::awakeFromNib()
     setBackgroundColor(kPanelColor);
 
     const double width = frame().size.width;
-    const double margin = sideMargin();
+    const double margin = layout::sideMargin();
 
     addSubview(rowTitle("弹幕速度", 12));
     const double thirdWidth = (width - 2 * margin - 20) / 3;
@@ -158,8 +154,6 @@ void QMBarrageSetView::setColorBtn(const std::shared_ptr<ui::Button>& button, bo
     if (selected) button->setBorderColor(DefaultColor::defaultGreenColor());
     button->setBorderWidth(selected ? 1.5 : 0);
 }
-
-
 
 void QMBarrageSetView::barrageBtnClick(const std::shared_ptr<ui::Button>& sender)
 {

@@ -12,15 +12,11 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-bool isPad() { return ns::Device::current().isPad(); }
-double sideMargin() { return isPad() ? 25 : 15; }
-double screenWidth() { return ns::Device::current().screenWidth(); }
-double screenHeight() { return ns::Device::current().screenHeight(); }
 
 // The nib's top-level view: the scrolling page with the text field and the band of
 // the three type buttons, each in a container of its own, as outlets.
@@ -46,8 +42,8 @@ std::shared_ptr<ui::View> hairline(double y, double width)
 void QMCorrectViewController::registerNib()
 {
     ui::Nib::registerNib(kNibName, [] {
-        const double width = screenWidth();
-        auto form = std::make_shared<CorrectFormView>(ui::Rect{0, 0, width, screenHeight() - kBarsHeight});
+        const double width = layout::screenWidth();
+        auto form = std::make_shared<CorrectFormView>(ui::Rect{0, 0, width, layout::screenHeight() - kBarsHeight});
         form->scrollView = ui::ScrollView::create(form->bounds());
         form->textView = ui::TextView::create();
         form->btnBackView = ui::View::create({0, 0, width, kBandHeight});
@@ -127,9 +123,9 @@ void QMCorrectViewController::layoutForm()
     auto text = textView.lock();
     auto band = btnBackView.lock();
     if (!scroll || !text || !band) return;
-    const double w = screenWidth();
-    const double h = screenHeight();
-    const double margin = sideMargin();
+    const double w = layout::screenWidth();
+    const double h = layout::screenHeight();
+    const double margin = layout::sideMargin();
     const double textWidth = w - 2 * margin;
 
     text->setFrame({0, 0, w, kTextHeight});
@@ -140,7 +136,7 @@ void QMCorrectViewController::layoutForm()
 
     // The containers share the first one's width; the first at the band's left edge,
     // the third at its right (10 in from the edges on a tablet), the second between.
-    const double edge = isPad() ? 10 : 0;
+    const double edge = layout::isPad() ? 10 : 0;
     const auto& boxes = band->subviews();
     if (boxes.size() == 3) {
         const double boxWidth = boxes[0]->bounds().size.width;
@@ -154,7 +150,7 @@ void QMCorrectViewController::layoutForm()
     const double bandBottom = band->frame().maxY();
     scroll->addSubview(hairline(bandBottom, w));
     scroll->addSubview(hairline(bandBottom + 10, w));
-    const double panelHeight = isPad() ? 128 : 123;
+    const double panelHeight = layout::isPad() ? 128 : 123;
     auto panel = ui::View::create({0, bandBottom + 10.5, w, panelHeight});
     panel->setBackgroundColor(ui::Color::white());
     scroll->addSubview(panel);
@@ -198,7 +194,7 @@ void QMCorrectViewController::keyboardFrameChanged(const ns::Notification& notif
     if (!scroll) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const double duration = ui::Keyboard::animationDuration(notification.userInfo);
-    const double h = screenHeight();
+    const double h = layout::screenHeight();
     // A keyboard that leaves ends below the screen: the page is whole again.
     const double height = end.isEmpty() || end.origin.y >= h ? h - kBarsHeight : end.origin.y - kBarsHeight;
     ui::Rect frame = scroll->frame();

@@ -39,12 +39,6 @@ std::int64_t integerValue(const nlohmann::json& value)
     return value.is_boolean() ? 0 : ns::integerValue(value);
 }
 
-bool flagValue(const nlohmann::json& value)
-{
-    if (value.is_boolean()) return value.get<bool>();
-    return integerValue(value) != 0;
-}
-
 std::string fillCount(std::int64_t number)
 {
     std::string text = ShowPostBarViewController::kCountFormat;
@@ -609,7 +603,7 @@ void ShowPostBarViewController::attentionFlagChanged(const ns::Notification& not
 {
     const std::string readerId = QMFollowRule::readerIdOf(notification.object);
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
-                          flagValue(notification.userInfo[QMFollowRule::kFlagKey]);
+                          QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (const auto& record : m_totleArray)
         if (record->reader && QMSafeString(record->reader->reader_id) == readerId)
             record->reader->is_following = followed ? "1" : "0";

@@ -10,6 +10,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/base/GraphicsContext.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr ui::Color kThemeColors[5] = {
 constexpr const char* kThemeNames[5] = {"白天", "护眼", "夜间", "绿色", "粉色"};
 // Where each theme sits in the row, left to right: the night theme at the right end.
 constexpr int kThemeSlots[5] = {0, 1, 4, 2, 3};
-
-double sideMargin()
-{
-    return ns::Device::current().isPad() ? 25 : 15;
-}
 
 // An entry button: its title a little left of centre and the arrow image at its right
 // end, 10 points in. Our button lays image and title out side by side, so the arrow is
@@ -105,7 +101,7 @@ void QMFontSizeView::awakeFromNib()
 
     // The nib's controls, placed where steps below expect them.
     const double width = frame().size.width;
-    const double margin = sideMargin();
+    const double margin = layout::sideMargin();
 
     const double halfWidth = (width - 2 * margin - 15) / 2;
     auto small = textButton("A-", {margin, kSizeRowY, halfWidth, kControlHeight});
@@ -239,13 +235,11 @@ void QMFontSizeView::setTurnPageBtn()
 
 void QMFontSizeView::draw(ui::GraphicsContext& context, ui::Rect)
 {
-    const double margin = sideMargin();
+    const double margin = layout::sideMargin();
     const double width = bounds().size.width;
     if (auto low = QMMenuIcons::imageNamed(kLightLowImage)) context.drawImage(*low, {margin, 16, 28, 28});
     if (auto high = QMMenuIcons::imageNamed(kLightHighImage)) context.drawImage(*high, {width - margin - 28, 16, 28, 28});
 }
-
-
 
 void QMFontSizeView::fontSizeBtnClick(const std::shared_ptr<ui::Button>& sender)
 {

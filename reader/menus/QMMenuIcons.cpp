@@ -16,22 +16,22 @@ using ui::Rect;
 
 constexpr double kScale = 2;
 
-ui::StrokeStyle pen(ui::Color color, double width = 1.6)
+ui::StrokeStyle menuPen(ui::Color color, double width = 1.6)
 {
     return ui::StrokeStyle::rounded(color, width);
 }
 
-const ui::Color kWhite = ui::Color::white();
+const ui::Color kMenuWhite = ui::Color::white();
 
 // Menu bar pictures: white line drawings on the dark bars, 25 points square.
 void drawBack(GraphicsContext& g)
 {
-    g.strokePolyline({{15.5, 5}, {8, 12.5}, {15.5, 20}}, pen(kWhite, 2));
+    g.strokePolyline({{15.5, 5}, {8, 12.5}, {15.5, 20}}, menuPen(kMenuWhite, 2));
 }
 
 void drawMore(GraphicsContext& g)
 {
-    for (double x : {5.5, 12.5, 19.5}) g.fillEllipse({x - 2, 10.5, 4, 4}, kWhite);
+    for (double x : {5.5, 12.5, 19.5}) g.fillEllipse({x - 2, 10.5, 4, 4}, kMenuWhite);
 }
 
 std::vector<Point> ribbon()
@@ -41,39 +41,39 @@ std::vector<Point> ribbon()
 
 void drawMark(GraphicsContext& g)
 {
-    g.strokePolyline(ribbon(), pen(kWhite), true);
+    g.strokePolyline(ribbon(), menuPen(kMenuWhite), true);
 }
 
 void drawMarkSelected(GraphicsContext& g)
 {
     g.fillPolygon(ribbon(), DefaultColor::defaultGreenColor());
-    g.strokePolyline(ribbon(), pen(DefaultColor::defaultGreenColor()), true);
+    g.strokePolyline(ribbon(), menuPen(DefaultColor::defaultGreenColor()), true);
 }
 
 void drawCatalogue(GraphicsContext& g)
 {
     for (double y : {6.5, 12.5, 18.5}) {
-        g.fillEllipse({3.5, y - 1.2, 2.4, 2.4}, kWhite);
-        g.strokeLine({9, y}, {21.5, y}, pen(kWhite));
+        g.fillEllipse({3.5, y - 1.2, 2.4, 2.4}, kMenuWhite);
+        g.strokeLine({9, y}, {21.5, y}, menuPen(kMenuWhite));
     }
 }
 
 void drawSetting(GraphicsContext& g)
 {
     // A large and a small letter A: the type size.
-    g.strokePolyline({{2.5, 21}, {9, 4}, {15.5, 21}}, pen(kWhite));
-    g.strokeLine({5, 15}, {13, 15}, pen(kWhite));
-    g.strokePolyline({{15, 21}, {18.75, 11}, {22.5, 21}}, pen(kWhite, 1.3));
-    g.strokeLine({16.4, 17.5}, {21.1, 17.5}, pen(kWhite, 1.3));
+    g.strokePolyline({{2.5, 21}, {9, 4}, {15.5, 21}}, menuPen(kMenuWhite));
+    g.strokeLine({5, 15}, {13, 15}, menuPen(kMenuWhite));
+    g.strokePolyline({{15, 21}, {18.75, 11}, {22.5, 21}}, menuPen(kMenuWhite, 1.3));
+    g.strokeLine({16.4, 17.5}, {21.1, 17.5}, menuPen(kMenuWhite, 1.3));
 }
 
 void drawBarrage(GraphicsContext& g)
 {
     // A speech bubble with two lines of text flying through it.
     const std::vector<Point> bubble = {{3, 5}, {22, 5}, {22, 17}, {11, 17}, {6.5, 21}, {7, 17}, {3, 17}};
-    g.strokePolyline(bubble, pen(kWhite), true);
-    g.strokeLine({7, 9.5}, {18, 9.5}, pen(kWhite, 1.3));
-    g.strokeLine({7, 13}, {14, 13}, pen(kWhite, 1.3));
+    g.strokePolyline(bubble, menuPen(kMenuWhite), true);
+    g.strokeLine({7, 9.5}, {18, 9.5}, menuPen(kMenuWhite, 1.3));
+    g.strokeLine({7, 13}, {14, 13}, menuPen(kMenuWhite, 1.3));
 }
 
 // Brightness: a sun, small and plain for low light, larger with long rays for high light.
@@ -81,47 +81,47 @@ void drawSun(GraphicsContext& g, double coreRadius, double rayLength)
 {
     const ui::Color grey = DefaultColor::rgb255(170, 170, 170);
     const double c = 14;
-    g.strokeEllipse({c - coreRadius, c - coreRadius, 2 * coreRadius, 2 * coreRadius}, pen(grey, 1.5));
+    g.strokeEllipse({c - coreRadius, c - coreRadius, 2 * coreRadius, 2 * coreRadius}, menuPen(grey, 1.5));
     for (int i = 0; i < 8; ++i) {
         const double a = i * M_PI / 4;
         const double from = coreRadius + 2.5;
         g.strokeLine({c + from * std::cos(a), c + from * std::sin(a)},
-                     {c + (from + rayLength) * std::cos(a), c + (from + rayLength) * std::sin(a)}, pen(grey, 1.5));
+                     {c + (from + rayLength) * std::cos(a), c + (from + rayLength) * std::sin(a)}, menuPen(grey, 1.5));
     }
 }
 
 void drawCheck(GraphicsContext& g)
 {
-    g.strokePolyline({{3.5, 10.5}, {8, 15}, {16.5, 5.5}}, pen(DefaultColor::defaultGreenColor(), 2));
+    g.strokePolyline({{3.5, 10.5}, {8, 15}, {16.5, 5.5}}, menuPen(DefaultColor::defaultGreenColor(), 2));
 }
 
 // More-menu row icons, 21 points square, white.
 void drawBuy(GraphicsContext& g)
 {
-    g.strokeEllipse({2.5, 2.5, 16, 16}, pen(kWhite, 1.4));
-    g.strokePolyline({{7, 6}, {10.5, 10}, {14, 6}}, pen(kWhite, 1.4));
-    g.strokeLine({10.5, 10}, {10.5, 15.5}, pen(kWhite, 1.4));
-    g.strokeLine({7.5, 11.5}, {13.5, 11.5}, pen(kWhite, 1.2));
+    g.strokeEllipse({2.5, 2.5, 16, 16}, menuPen(kMenuWhite, 1.4));
+    g.strokePolyline({{7, 6}, {10.5, 10}, {14, 6}}, menuPen(kMenuWhite, 1.4));
+    g.strokeLine({10.5, 10}, {10.5, 15.5}, menuPen(kMenuWhite, 1.4));
+    g.strokeLine({7.5, 11.5}, {13.5, 11.5}, menuPen(kMenuWhite, 1.2));
 }
 
 void drawDetail(GraphicsContext& g)
 {
-    g.strokeRect({4, 2.5, 13, 16}, pen(kWhite, 1.4));
-    for (double y : {7.0, 10.5, 14.0}) g.strokeLine({7, y}, {14, y}, pen(kWhite, 1.2));
+    g.strokeRect({4, 2.5, 13, 16}, menuPen(kMenuWhite, 1.4));
+    for (double y : {7.0, 10.5, 14.0}) g.strokeLine({7, y}, {14, y}, menuPen(kMenuWhite, 1.2));
 }
 
 void drawShare(GraphicsContext& g)
 {
-    g.strokePolyline({{6, 9}, {3.5, 9}, {3.5, 18.5}, {17.5, 18.5}, {17.5, 9}, {15, 9}}, pen(kWhite, 1.4));
-    g.strokeLine({10.5, 2.5}, {10.5, 13}, pen(kWhite, 1.4));
-    g.strokePolyline({{7, 6}, {10.5, 2.5}, {14, 6}}, pen(kWhite, 1.4));
+    g.strokePolyline({{6, 9}, {3.5, 9}, {3.5, 18.5}, {17.5, 18.5}, {17.5, 9}, {15, 9}}, menuPen(kMenuWhite, 1.4));
+    g.strokeLine({10.5, 2.5}, {10.5, 13}, menuPen(kMenuWhite, 1.4));
+    g.strokePolyline({{7, 6}, {10.5, 2.5}, {14, 6}}, menuPen(kMenuWhite, 1.4));
 }
 
 void drawDownload(GraphicsContext& g)
 {
-    g.strokeLine({10.5, 2.5}, {10.5, 14}, pen(kWhite, 1.4));
-    g.strokePolyline({{6, 9.5}, {10.5, 14}, {15, 9.5}}, pen(kWhite, 1.4));
-    g.strokeLine({3.5, 18.5}, {17.5, 18.5}, pen(kWhite, 1.4));
+    g.strokeLine({10.5, 2.5}, {10.5, 14}, menuPen(kMenuWhite, 1.4));
+    g.strokePolyline({{6, 9.5}, {10.5, 14}, {15, 9.5}}, menuPen(kMenuWhite, 1.4));
+    g.strokeLine({3.5, 18.5}, {17.5, 18.5}, menuPen(kMenuWhite, 1.4));
 }
 
 void drawRecommend(GraphicsContext& g)
@@ -132,13 +132,13 @@ void drawRecommend(GraphicsContext& g)
         const double a = -M_PI / 2 + i * M_PI / 5;
         star.push_back({10.5 + r * std::cos(a), 11.2 + r * std::sin(a)});
     }
-    g.strokePolyline(star, pen(kWhite, 1.3), true);
+    g.strokePolyline(star, menuPen(kMenuWhite, 1.3), true);
 }
 
 void drawTicket(GraphicsContext& g)
 {
-    g.strokeRoundedRect({2.5, 5.5, 16, 10}, 2, pen(kWhite, 1.4));
-    auto dashed = pen(kWhite, 1.1);
+    g.strokeRoundedRect({2.5, 5.5, 16, 10}, 2, menuPen(kMenuWhite, 1.4));
+    auto dashed = menuPen(kMenuWhite, 1.1);
     dashed.dash = {1.5, 1.5};
     dashed.cap = ui::LineCap::Butt;
     g.strokeLine({13, 6.5}, {13, 14.5}, dashed);
@@ -146,23 +146,23 @@ void drawTicket(GraphicsContext& g)
 
 void drawOrder(GraphicsContext& g)
 {
-    g.strokeRect({4.5, 3.5, 12, 15}, pen(kWhite, 1.4));
-    g.strokePolyline({{7.5, 11}, {9.8, 13.3}, {13.8, 8.5}}, pen(kWhite, 1.4));
+    g.strokeRect({4.5, 3.5, 12, 15}, menuPen(kMenuWhite, 1.4));
+    g.strokePolyline({{7.5, 11}, {9.8, 13.3}, {13.8, 8.5}}, menuPen(kMenuWhite, 1.4));
 }
 
 void drawMoney(GraphicsContext& g)
 {
-    g.strokeRect({3, 8, 15, 10.5}, pen(kWhite, 1.4));
-    g.strokeLine({3, 11.5}, {18, 11.5}, pen(kWhite, 1.2));
-    g.strokeLine({10.5, 8}, {10.5, 18.5}, pen(kWhite, 1.2));
-    g.strokePolyline({{10.5, 8}, {6.5, 3.5}, {5, 6}, {10.5, 8}, {16, 6}, {14.5, 3.5}, {10.5, 8}}, pen(kWhite, 1.2));
+    g.strokeRect({3, 8, 15, 10.5}, menuPen(kMenuWhite, 1.4));
+    g.strokeLine({3, 11.5}, {18, 11.5}, menuPen(kMenuWhite, 1.2));
+    g.strokeLine({10.5, 8}, {10.5, 18.5}, menuPen(kMenuWhite, 1.2));
+    g.strokePolyline({{10.5, 8}, {6.5, 3.5}, {5, 6}, {10.5, 8}, {16, 6}, {14.5, 3.5}, {10.5, 8}}, menuPen(kMenuWhite, 1.2));
 }
 
 void drawError(GraphicsContext& g)
 {
-    g.strokePolyline({{10.5, 2.5}, {19, 18}, {2, 18}}, pen(kWhite, 1.4), true);
-    g.strokeLine({10.5, 8}, {10.5, 12.5}, pen(kWhite, 1.5));
-    g.fillEllipse({9.7, 14.3, 1.6, 1.6}, kWhite);
+    g.strokePolyline({{10.5, 2.5}, {19, 18}, {2, 18}}, menuPen(kMenuWhite, 1.4), true);
+    g.strokeLine({10.5, 8}, {10.5, 12.5}, menuPen(kMenuWhite, 1.5));
+    g.fillEllipse({9.7, 14.3, 1.6, 1.6}, kMenuWhite);
 }
 
 struct Icon {

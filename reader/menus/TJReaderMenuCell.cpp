@@ -4,15 +4,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "reader/menus/QMMenuIcons.h"
 #include "platform/foundation/Device.h"
-
-namespace {
-
-double sideMargin()
-{
-    return ns::Device::current().isPad() ? 25 : 15;
-}
-
-} // namespace
+#include "frame/kit/ScreenLayout.h"
 
 TJReaderMenuCell::TJReaderMenuCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier))
@@ -68,7 +60,7 @@ void TJReaderMenuCell::setSwitchState(bool state, StateBlock block)
 void TJReaderMenuCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    const double margin = sideMargin();
+    const double margin = layout::sideMargin();
     const double width = contentView()->bounds().size.width;
     const double height = contentView()->bounds().size.height;
     iconView->setFrame({margin, (height - 21) / 2, 21, 21});

@@ -59,6 +59,7 @@
 #include "reader/menus/TJReaderTopBar.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJBookDetailManager.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdlib>
 
@@ -120,14 +121,9 @@ const ThemeColors kThemes[] = {
      DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
 };
 
-bool isPad()
-{
-    return ns::Device::current().isPad();
-}
-
 double stripHeight()
 {
-    return isPad() ? 100 : 40;
+    return layout::isPad() ? 100 : 40;
 }
 
 } // namespace
@@ -149,7 +145,7 @@ bool TJReaderController::autoBuy() const
 
 double TJReaderController::bottomBarHeight(bool barrageOpen)
 {
-    if (barrageOpen) return isPad() ? 180 : 125;
+    if (barrageOpen) return layout::isPad() ? 180 : 125;
     return stripHeight();
 }
 
@@ -436,7 +432,6 @@ bool TJReaderController::chapterContentIsDisplay()
     auto paginator = m_pageController->paginageManager();
     return paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) != 0;
 }
-
 
 // --- catalogue and chapters ---------------------------------------------------------------
 

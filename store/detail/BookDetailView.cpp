@@ -12,13 +12,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "store/TJStoreImages.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 
 namespace {
 
 double margin() { return ns::Device::current().isPad() ? 25 : 15; }
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 std::shared_ptr<ui::Label> label(ui::Rect frame, double size)
 {
@@ -54,7 +54,7 @@ std::shared_ptr<BookDetailView> BookDetailView::create(ui::Rect frame)
 void BookDetailView::makeParts()
 {
     const double m = margin();
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     coverImageView = ui::ImageView::create(TJStoreImages::imageNamed(kCoverPlaceholderImageName));
     coverImageView->setFrame({m, m, 90, 120});
     coverImageView->setBorderWidth(0.5);
@@ -135,7 +135,7 @@ std::optional<double> BookDetailView::introductionHeight(const std::optional<std
 {
     const std::string d = QMTrimWhitespace(QMSafeString(description));
     if (d.empty()) return std::nullopt;
-    const double fixedWidth = screenWidth() - (ns::Device::current().isPad() ? 50 : 30);
+    const double fixedWidth = layout::screenWidth() - (ns::Device::current().isPad() ? 50 : 30);
     return QMHandle::getSizeWithTitle(kIntroductionPrefix + d, {fixedWidth, 0}, 1, 13).height;
 }
 
@@ -161,7 +161,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     const QMBook book = bookIn ? *bookIn : QMBook();
     const QMEveryChapter chapter = lastChapter ? *lastChapter : QMEveryChapter();
     const double m = margin();
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     const bool pad = ns::Device::current().isPad();
 
     TJImageCache::tj_setImageWithURL(coverImageView, book.cover, TJStoreImages::imageNamed(kCoverPlaceholderImageName));
@@ -275,7 +275,7 @@ void BookDetailView::layoutSubviews()
 void BookDetailView::draw(ui::GraphicsContext& context, ui::Rect)
 {
     TJBaseCell::drawBottomHairline(context, bounds());
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     const double m = margin();
     ui::StrokeStyle dotted;
     dotted.width = 1;

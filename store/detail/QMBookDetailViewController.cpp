@@ -39,6 +39,7 @@
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJFansRankViewController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -47,9 +48,6 @@ constexpr const char* kDetailCell = "QMBookDetailCell";
 constexpr const char* kBaseCell = "TJBaseCell";
 constexpr double kTitleRowHeight = 33;
 constexpr double kRowHeight = 44;
-
-bool isPad() { return ns::Device::current().isPad(); }
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
 
@@ -89,7 +87,7 @@ void QMBookDetailViewController::viewDidLoad()
 
     m_detailBottomView = TJBookDetailBottomView::loadFromResource();
     m_detailBottomView->setFrame(
-        {0, view()->bounds().size.height - TJBookDetailBottomView::kHeight, screenWidth(), TJBookDetailBottomView::kHeight});
+        {0, view()->bounds().size.height - TJBookDetailBottomView::kHeight, layout::screenWidth(), TJBookDetailBottomView::kHeight});
     m_detailBottomView->setAutoresizingMask(ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleWidth);
     m_detailBottomView->delegate = std::static_pointer_cast<TJBookDetailBottomViewDelegate>(self());
     m_detailBottomView->dataSource = std::static_pointer_cast<TJBookDetailBottomViewDataSource>(self());
@@ -137,7 +135,7 @@ void QMBookDetailViewController::loadBookInfo()
             self->loadingView()->stopAnimating();
             if (!self->m_tableView) {
                 const double height = self->view()->bounds().size.height - TJBookDetailBottomView::kHeight;
-                auto table = ui::TableView::create({0, 0, screenWidth(), height});
+                auto table = ui::TableView::create({0, 0, layout::screenWidth(), height});
                 table->setAccessibilityIdentifier(kTableName);
                 table->setShowsVerticalScrollIndicator(false);
                 table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -229,7 +227,7 @@ double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const
         return TJFansView::kHeight;
     case 1: return path.row == 0 ? kTitleRowHeight : kRowHeight;
     case 2: return path.row == 0 ? kTitleRowHeight : TJHotKeyView::calculateWithDataArray(tags(), false);
-    case 3: return isPad() ? 228 : 208;
+    case 3: return layout::isPad() ? 228 : 208;
     default: return 0;
     }
 }
@@ -253,7 +251,7 @@ std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui:
 std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     if (path.section == 0 && path.row == 0) {
         if (!m_bookDetailView) {
             m_bookDetailView = BookDetailView::create(ui::Rect{0, 0, width, BookDetailView::kInitialHeight});
@@ -301,7 +299,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
         auto cell = table.dequeueReusableCell(kBaseCell, path);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         for (const auto& subview : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) subview->removeFromSuperview();
-        auto title = ui::Label::create({isPad() ? 25.0 : 15.0, 0, 100, kTitleRowHeight});
+        auto title = ui::Label::create({layout::isPad() ? 25.0 : 15.0, 0, 100, kTitleRowHeight});
         title->setCenter({title->center().x, kTitleRowHeight / 2 - 5});
         title->setText(path.section == 1 ? kRelatedTitle : kTagsTitle);
         title->setTextColor(DefaultColor::defaultGreenColor());

@@ -7,10 +7,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "store/TJStoreImages.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 ui::View::Ptr line(ui::Rect frame)
 {
@@ -35,7 +34,7 @@ double QMClassifyTableViewCell::heightForBlock(int section, size_t count)
 
 void QMClassifyTableViewCell::createTopView(const ui::IndexPath& indexPath, const std::vector<std::string>& headerArray)
 {
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     auto header = ui::View::create({0, 0, width, kHeaderHeight});
     header->setBackgroundColor(ui::Color::white());
     static const char* const icons[] = {kBoyImageName, kGirlImageName, kClassicImageName};
@@ -57,7 +56,7 @@ void QMClassifyTableViewCell::transferArray(const std::vector<std::shared_ptr<QM
 {
     createTopView(indexPath, headerArray);
     m_calculateArray = categories;
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     const int c = columns();
     const double u = lineHeight();
     const double buttonWidth = width / c;

@@ -10,14 +10,14 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/StoreButtons.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-bool isPad() { return ns::Device::current().isPad(); }
-double pick(double phone, double pad) { return isPad() ? pad : phone; }
+double pick(double phone, double pad) { return layout::isPad() ? pad : phone; }
 
 std::string categoryName(const std::optional<std::string>& index)
 {

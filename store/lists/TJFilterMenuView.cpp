@@ -10,6 +10,7 @@
 #include "store/lists/TJFilterConditionCell.h"
 #include "store/lists/TJFilterOrderCell.h"
 #include "store/lists/TJFilterTagsCell.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
@@ -44,8 +45,6 @@ double chipWidth(const std::string& text)
     return QMHandle::getSizeWithTitle(text, {0, kChipHeight}, 0, static_cast<unsigned>(TJFilterTagsCell::kChipFontSize)).width
            + kChipPadding;
 }
-
-double screenWidth() { return ns::Device::current().screenWidth(); }
 
 } // namespace
 
@@ -87,12 +86,12 @@ void TJFilterMenuView::prepareLoadDataSources()
     m_selectedFilterArray.clear();
     m_filterDict = nlohmann::json::object();
     m_selectedOrderString = m_orderArray.front();
-    m_filterArray = calculateFilterModels(screenWidth());
+    m_filterArray = calculateFilterModels(layout::screenWidth());
 }
 
 void TJFilterMenuView::prepareForLoadMenu()
 {
-    const double width = screenWidth();
+    const double width = layout::screenWidth();
     m_menuView = ui::View::create({0, 0, width, m_barHeight});
     m_menuView->setBackgroundColor(ui::Color::white());
     addSubview(m_menuView);
@@ -265,7 +264,7 @@ double TJFilterMenuView::filterRowHeight(size_t group) const
 void TJFilterMenuView::prepareForLoadTags(const std::vector<std::string>& tags)
 {
     // Built once: the choice made on them stays for the life of the menu.
-    if (m_tagsArray.empty()) m_tagsArray = calulateFilterTags(tags, screenWidth());
+    if (m_tagsArray.empty()) m_tagsArray = calulateFilterTags(tags, layout::screenWidth());
     putOpenFilterConditionViews(tagRowHeight() + kConfirmHeight);
 }
 
@@ -302,7 +301,7 @@ void TJFilterMenuView::putOpenFilterConditionViews(double panelHeight)
             // A close that came meanwhile keeps the backdrop away.
             if (!parent || !self->isOpen()) return;
             const double top = self->frame().maxY();
-            self->m_backView->setFrame({0, top, screenWidth(), std::max(0.0, parent->bounds().size.height - top)});
+            self->m_backView->setFrame({0, top, layout::screenWidth(), std::max(0.0, parent->bounds().size.height - top)});
             if (self->m_backView->superview() != parent) parent->insertSubviewBelow(self->m_backView, self);
         });
 }
@@ -429,7 +428,7 @@ std::shared_ptr<ui::View> TJFilterMenuView::viewForFooterInSection(ui::TableView
 {
     if (m_selectedIndex == kOrderPanel) return nullptr;
     if (!m_confirmBtn) {
-        m_confirmBtn = ui::Button::create({0, 0, screenWidth(), kConfirmHeight});
+        m_confirmBtn = ui::Button::create({0, 0, layout::screenWidth(), kConfirmHeight});
         m_confirmBtn->setBackgroundColor(ui::Color::white());
         m_confirmBtn->setTitle(std::string(kConfirmTitle));
         m_confirmBtn->setTitleColor(DefaultColor::defaultGreenColor());

@@ -7,9 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kNewBooksTitle = "最近新书";
-constexpr const char* kUpdatedBooksTitle = "最近更新";
-
 // The member `key` of `object` when it is an array, else an empty array.
 const json& arrayAt(const json& object, const char* key)
 {
@@ -135,7 +132,7 @@ std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPageModel(const json& d
             blocks.push_back(std::make_shared<QMMainRecommend>(entry));
         }
     }
-    if (!arrayAt(data, "new_book_list").empty()) blocks.push_back(fixedModule(kNewBooksTitle, arrayAt(data, "new_book_list")));
-    if (!arrayAt(data, "up_book_list").empty()) blocks.push_back(fixedModule(kUpdatedBooksTitle, arrayAt(data, "up_book_list")));
+    if (!arrayAt(data, "new_book_list").empty()) blocks.push_back(fixedModule(QMMainRecommend::kNewBooksTitle, arrayAt(data, "new_book_list")));
+    if (!arrayAt(data, "up_book_list").empty()) blocks.push_back(fixedModule(QMMainRecommend::kUpdatedBooksTitle, arrayAt(data, "up_book_list")));
     return blocks;
 }

@@ -60,6 +60,9 @@ public:
     static constexpr std::uint64_t kFirstNone = 0, kFirstOneBook = 1, kFirstStrip = 2;
     // Second blocks: none, one-line text rows, description rows.
     static constexpr std::uint64_t kSecondNone = 0, kSecondWords = 1, kSecondDescriptions = 2;
+    // The titles of the two modules the page builds from the newest and the updated books.
+    static constexpr const char* kNewBooksTitle = "最近新书";
+    static constexpr const char* kUpdatedBooksTitle = "最近更新";
 
     QMMainRecommend() { baseType = kModuleType; }
     // initWithDict: a module_list entry of module_type 1 to 3 (any other type gives an

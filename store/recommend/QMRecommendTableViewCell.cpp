@@ -12,6 +12,7 @@
 #include "store/recommend/QMRecommendBaseController.h"
 #include "store/recommend/QMRecommendViewController.h"
 #include "store/recommend/QMWordSpreadTableViewCell.h"
+#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr const char* kScrollCell = "QMScrollTableViewCell";
 constexpr const char* kDescriptionCell = "QMDescriptionSpreadTableViewCell";
 constexpr const char* kWordCell = "QMWordSpreadTableViewCell";
 constexpr const char* kOneBookCell = "QMOneBookTableViewCell";
-constexpr const char* kNewBooksTitle = "最近新书";
-constexpr const char* kUpdatedBooksTitle = "最近更新";
-
-bool isPad() { return ns::Device::current().isPad(); }
 
 } // namespace
 
@@ -36,8 +33,8 @@ QMRecommendTableViewCell::QMRecommendTableViewCell(ui::TableViewCellStyle style,
 double QMRecommendTableViewCell::firstBlockHeight(const QMMainRecommend& module)
 {
     switch (module.firstModuleType) {
-    case QMMainRecommend::kFirstOneBook: return isPad() ? 150 : 130;
-    case QMMainRecommend::kFirstStrip: return isPad() ? 170 : 150;
+    case QMMainRecommend::kFirstOneBook: return layout::isPad() ? 150 : 130;
+    case QMMainRecommend::kFirstStrip: return layout::isPad() ? 170 : 150;
     default: return 0;
     }
 }
@@ -202,9 +199,9 @@ void QMRecommendTableViewCell::headerRightBtnClicked(std::uint64_t rightBtnType)
         auto page = std::dynamic_pointer_cast<QMRecommendBaseController>(screen);
         const bool fromMale = page && page->urlTYpe == QMRecommendBaseController::kMaleType;
         // The two fixed modules are known by their titles.
-        if (model->moduleTitle == kNewBooksTitle || model->moduleTitle == kUpdatedBooksTitle) {
+        if (model->moduleTitle == QMMainRecommend::kNewBooksTitle || model->moduleTitle == QMMainRecommend::kUpdatedBooksTitle) {
             list->setNavTitle(model->moduleTitle);
-            list->setVcType(model->moduleTitle == kNewBooksTitle ? 3 : 2);
+            list->setVcType(model->moduleTitle == QMMainRecommend::kNewBooksTitle ? 3 : 2);
             list->setIsFromMaleVC(fromMale);
         } else {
             list->setNavTitle(model->moduleTitle);

@@ -4,28 +4,26 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-double screenWidth() { return ns::Device::current().screenWidth(); }
-bool isPad() { return ns::Device::current().isPad(); }
-
 ui::View::Ptr hairline(double y)
 {
-    auto line = std::make_shared<ui::View>(ui::Rect{0, y, screenWidth(), 0.5});
+    auto line = std::make_shared<ui::View>(ui::Rect{0, y, layout::screenWidth(), 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());
     return line;
 }
 
 } // namespace
 
-int SelectLovedView::columns() { return isPad() ? 4 : 3; }
-double SelectLovedView::buttonWidth() { return isPad() ? 100 : 90; }
-double SelectLovedView::sideMargin() { return isPad() ? 25 : 15; }
-double SelectLovedView::rowGap() { return isPad() ? 25 : 15; }
+int SelectLovedView::columns() { return layout::isPad() ? 4 : 3; }
+double SelectLovedView::buttonWidth() { return layout::isPad() ? 100 : 90; }
+double SelectLovedView::sideMargin() { return layout::isPad() ? 25 : 15; }
+double SelectLovedView::rowGap() { return layout::isPad() ? 25 : 15; }
 
 double SelectLovedView::heightForCount(size_t count)
 {
@@ -45,8 +43,8 @@ std::shared_ptr<SelectLovedView> SelectLovedView::create(ui::Rect frame)
 
 void SelectLovedView::makeParts()
 {
-    const double margin = sideMargin();
-    m_titleLabel = ui::Label::create({margin, 10, screenWidth() - 2 * margin, 13});
+    const double margin = layout::sideMargin();
+    m_titleLabel = ui::Label::create({margin, 10, layout::screenWidth() - 2 * margin, 13});
     m_titleLabel->setFont(UIFontCategory::defaultFontWithSize(13));
     m_titleLabel->setTextColor(DefaultColor::defaultGreenColor());
     addSubview(m_titleLabel);
@@ -83,8 +81,8 @@ void SelectLovedView::getMessageDic(const SelectLovedMessageDic& messageDic, con
 
     const int c = columns();
     const double b = buttonWidth();
-    const double m = sideMargin();
-    const double gap = (screenWidth() - c * b - 2 * m) / (c - 1);
+    const double m = layout::sideMargin();
+    const double gap = (layout::screenWidth() - c * b - 2 * m) / (c - 1);
     std::weak_ptr<ui::View> weak = weak_from_this();
     for (size_t k = 0; k < m_messageArray.size(); ++k) {
         const auto& option = m_messageArray[k];
@@ -119,7 +117,7 @@ void SelectLovedView::getMessageDic(const SelectLovedMessageDic& messageDic, con
 
     const double rows = std::ceil(static_cast<double>(m_messageArray.size()) / c);
     const double bandTop = kButtonHeight * rows + rowGap() * std::max(0.0, rows - 1) + 68;
-    m_band = std::make_shared<ui::View>(ui::Rect{0, bandTop, screenWidth(), 10});
+    m_band = std::make_shared<ui::View>(ui::Rect{0, bandTop, layout::screenWidth(), 10});
     m_band->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_band->addSubview(hairline(0));
     addSubview(m_band);

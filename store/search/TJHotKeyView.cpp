@@ -7,12 +7,12 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 
 namespace {
 
-double sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
 double extraWidth() { return ns::Device::current().isPad() ? 50 : 30; }
 
 } // namespace
@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, TJHotKeyView::Place>> TJHotKeyView::layout(co
                                                                               bool isHotKey)
 {
     const double screenWidth = ns::Device::current().screenWidth();
-    const double margin = sideMargin();
+    const double margin = layout::sideMargin();
     const double extra = extraWidth();
     std::vector<std::pair<std::string, Place>> places;
     int row = 1;

@@ -16,7 +16,7 @@ namespace {
 using test::FakeAnswer;
 using Kit = kits::WeChatShareKit;
 
-constexpr const char* kTokenPath = "sns/oauth2/access_token";
+constexpr const char* kWeChatTokenPath = "sns/oauth2/access_token";
 
 // What each login callback heard, in order.
 struct Heard {
@@ -29,9 +29,9 @@ protected:
     TJPlatformLoginTest()
     {
         std::ofstream(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName)
-            << "wechat_token_url = " << server.baseURL() << "/" << kTokenPath << "\n";
+            << "wechat_token_url = " << server.baseURL() << "/" << kWeChatTokenPath << "\n";
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        server.route(kTokenPath, [](const test::FakeRequest& request) {
+        server.route(kWeChatTokenPath, [](const test::FakeRequest& request) {
             return FakeAnswer::raw(nlohmann::json{{"access_token", "t"}, {"openid", "open-" + request.field("code")}}.dump())
                 .withContentType("application/json");
         });
@@ -104,7 +104,7 @@ TEST_F(TJPlatformLoginTest, WeChatExchangesTheCodeAtTheTokenAddressForTheOpenId)
     EXPECT_GE(Kit::sentAuthRequests()[0].state.size(), 16u);
     answersReturn();
     EXPECT_EQ(heard.events, std::vector<std::string>{"login open-wechat-demo-code"});
-    const auto exchange = server.lastRequestTo(kTokenPath);
+    const auto exchange = server.lastRequestTo(kWeChatTokenPath);
     ASSERT_TRUE(exchange);
     EXPECT_EQ(exchange->method, "GET");
     EXPECT_EQ(exchange->field("appid"), kWeChatAppID());
@@ -140,13 +140,13 @@ TEST_F(TJPlatformLoginTest, WeChatRefusalsAndAnswersWithoutAReaderEndInTheErrorC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Kit::setAuthAnswer({c.errCode, "c1", std::nullopt});
-        if (c.token) server.route(kTokenPath, *c.token);
+        if (c.token) server.route(kWeChatTokenPath, *c.token);
         server.clearRequests();
         Heard heard;
         weChatLogin(heard);
         answersReturn();
         EXPECT_EQ(heard.events, std::vector<std::string>{"error"});
-        EXPECT_EQ(server.requestCount(kTokenPath), c.token ? 1u : 0u);
+        EXPECT_EQ(server.requestCount(kWeChatTokenPath), c.token ? 1u : 0u);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(TJPlatformLoginTest, AForgedOrStaleReturnIsDroppedAndOnlyTheLatestRequest
     weChatLogin(heard);
     answersReturn();
     EXPECT_TRUE(heard.events.empty());
-    EXPECT_EQ(server.requestCount(kTokenPath), 0u);
+    EXPECT_EQ(server.requestCount(kWeChatTokenPath), 0u);
     // Nor does a return read a second time.
     Kit::setAuthAnswer({});
     weChatLogin(heard);
@@ -177,7 +177,7 @@ TEST_F(TJPlatformLoginTest, AForgedOrStaleReturnIsDroppedAndOnlyTheLatestRequest
     answersReturn();
     EXPECT_TRUE(first.events.empty());
     EXPECT_EQ(second.events, std::vector<std::string>{"second login open-wechat-demo-code"});
-    EXPECT_EQ(server.requestCount(kTokenPath), 2u);
+    EXPECT_EQ(server.requestCount(kWeChatTokenPath), 2u);
 }
 
 TEST_F(TJPlatformLoginTest, WithoutACurrentWeChatAppNoLoginStartsAndTheSecretNeverShows)

@@ -15,7 +15,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr double W = 375;
+constexpr double kCellWidth = 375;
 
 // An owner that records every call as a line.
 class RecordingPostOwner : public QMPostCommentDelegate {
@@ -61,7 +61,7 @@ protected:
     std::shared_ptr<CommentDetailTableViewCell> row(unsigned long kind, bool isExist, bool isClosed, double height = 300)
     {
         auto cell = CommentDetailTableViewCell::create();
-        cell->setFrame(ui::Rect{0, 64, W, height});
+        cell->setFrame(ui::Rect{0, 64, kCellWidth, height});
         window->addSubview(cell);
         cell->setDelegate(postOwner);
         cell->setCellType(kind);
@@ -79,7 +79,7 @@ TEST_F(CommentDetailTableViewCellTest, AnAreaReviewShowsAtMost55PointsOfPlainTex
     auto cell = row(CommentDetailTableViewCell::kAreaReview, true, false);
     cell->refreshCellWithModel(QMReView(reviewDict(longText + longText)), ui::IndexPath{0, 2});
     window->layoutIfNeeded();
-    EXPECT_EQ(cell->contentLabel()->frame(), (ui::Rect{15, 10 + 55 + 13, W - 30, 55}));
+    EXPECT_EQ(cell->contentLabel()->frame(), (ui::Rect{15, 10 + 55 + 13, kCellWidth - 30, 55}));
     EXPECT_EQ(cell->contentLabel()->textColor(), ui::Color::black());
     EXPECT_TRUE(!cell->closeBtn() || cell->closeBtn()->isHidden()) << "kind 0 never folds";
     EXPECT_EQ(cell->actionView()->praiseBtn()->currentTitle(), "4");
@@ -121,7 +121,7 @@ TEST_F(CommentDetailTableViewCellTest, HomepageRowsFoldAbove120Points)
     EXPECT_FALSE(cell->closeBtn()->isHidden());
     EXPECT_EQ(cell->closeBtn()->currentImage()->name(), "General_Open");
     EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().size.height, 120);
-    EXPECT_EQ(cell->closeBtn()->center(), (ui::Point{W - 15, 300 - 33 - 17.5}));
+    EXPECT_EQ(cell->closeBtn()->center(), (ui::Point{kCellWidth - 15, 300 - 33 - 17.5}));
 
     // The tap unfolds, tells the owner, and the owner's next fill shows it all.
     ASSERT_TRUE(driver->tapView(cell->closeBtn()));
@@ -140,7 +140,7 @@ TEST_F(CommentDetailTableViewCellTest, APostRowPutsItsTitleAboveItsGreyText)
     const double titleHeight = TJFootMarkCell::measureTextHeight("帖子的标题");
     ASSERT_TRUE(cell->titleLabel());
     EXPECT_EQ(cell->titleLabel()->text(), "帖子的标题");
-    EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 10 + 55 + 13, W - 30, titleHeight}));
+    EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 10 + 55 + 13, kCellWidth - 30, titleHeight}));
     EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().minY(), cell->titleLabel()->frame().maxY() + 12);
     EXPECT_EQ(cell->contentLabel()->textColor(), DefaultColor::defaultTextColor());
     expectScreenshot("post-row");

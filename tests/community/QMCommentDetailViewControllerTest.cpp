@@ -28,7 +28,7 @@ namespace {
 using nlohmann::json;
 using Area = QMCommentDetailViewController;
 
-json author(const std::string& id, const std::string& following = "0")
+json reviewAuthor(const std::string& id, const std::string& following = "0")
 {
     return {{"reader_id", id}, {"reader_name", "读者" + id}, {"gender", "1"}, {"is_following", following}};
 }
@@ -37,13 +37,13 @@ json review(const std::string& id, const std::string& authorId = "", const std::
 {
     return {{"review_id", id},     {"review_content", "书评" + id}, {"like_amount", likes}, {"unlike_amount", "0"},
             {"comment_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"}, {"ctime", "2026-01-01 10:00:00"},
-            {"reader_info", author(authorId.empty() ? "a" + id : authorId)}};
+            {"reader_info", reviewAuthor(authorId.empty() ? "a" + id : authorId)}};
 }
 
 json record(int i)
 {
     return {{"operate_type", i % 2 ? "2" : "1"}, {"num", std::to_string(i + 1)}, {"operate_time", "2026-01-01 10:00:00"},
-            {"reader_info", author("f" + std::to_string(i))}};
+            {"reader_info", reviewAuthor("f" + std::to_string(i))}};
 }
 
 class QMCommentDetailViewControllerTest : public test::CommunityServerFixture {
@@ -69,7 +69,7 @@ protected:
             if (page == 0) {
                 data["book_info"] = book;
                 data["is_inshelf"] = "0";
-                data["up_reader_info"] = author("up");
+                data["up_reader_info"] = reviewAuthor("up");
             }
             return test::FakeAnswer::success(data);
         });

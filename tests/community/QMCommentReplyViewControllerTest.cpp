@@ -18,7 +18,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr double W = 375;
+constexpr double kReplyScreenWidth = 375;
 constexpr double H = 667;
 
 json reply(int i, const std::string& text = "回复内容")

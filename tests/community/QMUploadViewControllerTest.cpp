@@ -11,7 +11,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr const char* kPath = QMUploadViewController::kBookListPath;
+constexpr const char* kBookListPath = QMUploadViewController::kBookListPath;
 
 json book(const std::string& id, const std::string& name, std::optional<std::string> chapterTitle)
 {
@@ -30,10 +30,10 @@ protected:
         auto works = std::make_shared<QMUploadViewController>();
         works->setReader_id(readerId);
         works->setIsUploader(isUploader);
-        const size_t asked = server.requestCount(kPath);
+        const size_t asked = server.requestCount(kBookListPath);
         navigation->pushViewController(works, ui::Animated::No);
         window->layoutIfNeeded();
-        EXPECT_TRUE(runUntil([&] { return server.requestCount(kPath) > asked; }));
+        EXPECT_TRUE(runUntil([&] { return server.requestCount(kBookListPath) > asked; }));
         EXPECT_TRUE(settleRequests());
         runUntilIdle();
         window->layoutIfNeeded();
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameRequest)
 {
-    server.route(kPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章")}}}));
+    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章")}}}));
     const struct {
         bool isUploader;
         const char* title;
@@ -57,7 +57,7 @@ TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameR
         SCOPED_TRACE(c.title);
         auto works = open(c.isUploader);
         EXPECT_TRUE(driver->expectText(c.title));
-        const auto request = server.lastRequestTo(kPath);
+        const auto request = server.lastRequestTo(kBookListPath);
         EXPECT_EQ(request->field("reader_id"), "r9");
         EXPECT_EQ(request->field("account"), "reader1");
         EXPECT_EQ(request->field("login_token"), "token1");
@@ -70,7 +70,7 @@ TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameR
 
 TEST_F(QMUploadViewControllerTest, EveryEntryIsARowEvenWithoutAChapterOrTwiceTheSameBook)
 {
-    server.route(kPath, test::FakeAnswer::success({{"book_list",
+    server.route(kBookListPath, test::FakeAnswer::success({{"book_list",
                                                     {book("b1", "诗集一", "旧的一章"), book("b2", "诗集二", std::nullopt),
                                                      book("b1", "诗集一", "新的一章"), json("not a book")}}}));
     auto works = open(true);
@@ -106,7 +106,7 @@ TEST_F(QMUploadViewControllerTest, AnswersWithoutAListLeaveItEmpty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.route(kPath, c.answer);
+        server.route(kBookListPath, c.answer);
         auto works = open(false);
         EXPECT_TRUE(works->dataArray().empty());
         EXPECT_EQ(works->tableView()->numberOfRowsInSection(0), 0);
@@ -116,7 +116,7 @@ TEST_F(QMUploadViewControllerTest, AnswersWithoutAListLeaveItEmpty)
 
 TEST_F(QMUploadViewControllerTest, ARowOpensTheBooksDetailPage)
 {
-    server.route(kPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章"), book("b2", "诗集二", "第一章")}}}));
+    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章"), book("b2", "诗集二", "第一章")}}}));
     auto works = open(true);
     ASSERT_TRUE(driver->tap("诗集二"));
     advance(1);

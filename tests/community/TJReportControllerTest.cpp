@@ -13,7 +13,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr const char* kPath = TJReportController::kInformPath;
+constexpr const char* kInformPath = TJReportController::kInformPath;
 
 class TJReportControllerTest : public test::CommunityServerFixture {
 protected:
@@ -92,13 +92,13 @@ TEST_F(TJReportControllerTest, NoReasonChosenSendsNothing)
     auto report = open();
     submit();
     EXPECT_TRUE(onScreen(TJReportController::kNoReasonToast));
-    EXPECT_EQ(server.requestCount(kPath), 0u);
+    EXPECT_EQ(server.requestCount(kInformPath), 0u);
     EXPECT_EQ(navigation->topViewController(), report);
 }
 
 TEST_F(TJReportControllerTest, TheLastReasonChosenIsMarkedAndSent)
 {
-    server.route(kPath, test::FakeAnswer::success({{"is_success", false}}));
+    server.route(kInformPath, test::FakeAnswer::success({{"is_success", false}}));
     auto report = open();
     const struct {
         const char* title;
@@ -111,7 +111,7 @@ TEST_F(TJReportControllerTest, TheLastReasonChosenIsMarkedAndSent)
         EXPECT_EQ(report->selectedIndex(), c.row);
         EXPECT_EQ(markedRows(report), (std::vector<int>{c.row}));
         submit();
-        const auto request = server.lastRequestTo(kPath);
+        const auto request = server.lastRequestTo(kInformPath);
         ASSERT_TRUE(request);
         EXPECT_EQ(request->field("inform_type"), c.informType);
         EXPECT_EQ(request->field("reader_id"), "r7");
@@ -133,7 +133,7 @@ TEST_F(TJReportControllerTest, TheLastReasonChosenIsMarkedAndSent)
 
 TEST_F(TJReportControllerTest, ASuccessShowsItsToastAndCloses)
 {
-    server.route(kPath, test::FakeAnswer::success({{"is_success", true}}));
+    server.route(kInformPath, test::FakeAnswer::success({{"is_success", true}}));
     auto report = open();
     choose("头像内容不健康");
     submit();
@@ -156,10 +156,10 @@ TEST_F(TJReportControllerTest, ARefusedOrLostReportKeepsTheChoiceAndMayBeSentAga
     choose("发布不当内容");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.route(kPath, c.answer);
-        const size_t before = server.requestCount(kPath);
+        server.route(kInformPath, c.answer);
+        const size_t before = server.requestCount(kInformPath);
         submit();
-        EXPECT_EQ(server.requestCount(kPath), before + 1);
+        EXPECT_EQ(server.requestCount(kInformPath), before + 1);
         EXPECT_EQ(navigation->topViewController(), report);
         EXPECT_EQ(report->selectedIndex(), 1);
         EXPECT_FALSE(report->isReporting());
@@ -169,15 +169,15 @@ TEST_F(TJReportControllerTest, ARefusedOrLostReportKeepsTheChoiceAndMayBeSentAga
 
 TEST_F(TJReportControllerTest, OneTapSendsOneReport)
 {
-    server.route(kPath, test::FakeAnswer::success({{"is_success", true}}).withDelay(std::chrono::milliseconds(1000)));
+    server.route(kInformPath, test::FakeAnswer::success({{"is_success", true}}).withDelay(std::chrono::milliseconds(1000)));
     auto report = open();
     choose("头像内容不健康");
     ASSERT_TRUE(driver->tap(TJReportController::kSubmitTitle));
-    ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) == 1; }));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(kInformPath) == 1; }));
     EXPECT_TRUE(report->isReporting());
     ASSERT_TRUE(driver->tap(TJReportController::kSubmitTitle));
     passTime(1.5);
-    EXPECT_EQ(server.requestCount(kPath), 1u);
+    EXPECT_EQ(server.requestCount(kInformPath), 1u);
     EXPECT_TRUE(onScreen(TJReportController::kReportedToast));
     advance(1);
     EXPECT_EQ(navigation->topViewController(), owner);

@@ -17,14 +17,14 @@
 namespace {
 
 using nlohmann::json;
-constexpr const char* kPath = QMTrendsViewController::kListPath;
+constexpr const char* kTrendsPath = QMTrendsViewController::kListPath;
 
 json readerInfo(const std::string& id, const std::string& name = "读者")
 {
     return {{"reader_id", id}, {"reader_name", name}, {"gender", "1"}, {"is_author", "1"}, {"is_uploader", "0"}};
 }
 
-json bookInfo(const std::string& id, const std::string& description = "一本好书")
+json trendBookInfo(const std::string& id, const std::string& description = "一本好书")
 {
     return {{"book_id", id}, {"book_name", "书" + id}, {"description", description},
             {"last_chapter_info", {{"chapter_id", "c9"}, {"chapter_title", "第九章"}}}};
@@ -34,7 +34,7 @@ json review(const std::string& id, const std::string& name = "读者")
 {
     return {{"dynamic_type", "review"},
             {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("r" + id, name)}}},
-            {"book_info", bookInfo("b" + id)}};
+            {"book_info", trendBookInfo("b" + id)}};
 }
 
 json bbs(const std::string& id)
@@ -48,14 +48,14 @@ json tsukkomi(const std::string& id, std::int64_t paragraph, const std::string& 
     return {{"dynamic_type", "tsukkomi"},
             {"tsukkomi_info",
              {{"tsukkomi_id", id}, {"chapter_id", "ch" + id}, {"paragraph_index", paragraph}, {"reader_info", readerInfo("t" + id)}}},
-            {"book_info", bookInfo("k" + id, description)}};
+            {"book_info", trendBookInfo("k" + id, description)}};
 }
 
 class TrendsTest : public test::CommunityServerFixture {
 protected:
     void setFeed(std::vector<json> all)
     {
-        server.route(kPath, [all](const test::FakeRequest& r) {
+        server.route(kTrendsPath, [all](const test::FakeRequest& r) {
             const size_t page = static_cast<size_t>(std::atoi(r.field("page").c_str()));
             json list = json::array();
             for (size_t i = page * 10; i < all.size() && i < (page + 1) * 10; ++i) list.push_back(all[i]);
@@ -68,15 +68,15 @@ protected:
         screen = QMTrendsViewController::create();
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) >= 1 && !screen->header()->isRefreshing(); }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(kTrendsPath) >= 1 && !screen->header()->isRefreshing(); }));
         advance(0.5);
     }
 
     void loadMore()
     {
-        const size_t before = server.requestCount(kPath);
+        const size_t before = server.requestCount(kTrendsPath);
         screen->footer()->beginRefreshing();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) > before && !screen->footer()->isRefreshing(); }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(kTrendsPath) > before && !screen->footer()->isRefreshing(); }));
         advance(0.5);
     }
 
@@ -109,12 +109,12 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
     open();
     EXPECT_TRUE(driver->findByText("动态"));
     ASSERT_EQ(screen->dataArray().size(), 10u);
-    auto first = server.lastRequestTo(kPath);
+    auto first = server.lastRequestTo(kTrendsPath);
     EXPECT_EQ(first->field("page"), "0");
     EXPECT_EQ(first->field("count"), "10");
     EXPECT_EQ(first->field("account"), "reader1");
 
-    server.route(kPath, test::FakeAnswer::failure("200001", "服务器开小差了"));
+    server.route(kTrendsPath, test::FakeAnswer::failure("200001", "服务器开小差了"));
     loadMore();
     EXPECT_EQ(screen->dataArray().size(), 10u);
     EXPECT_EQ(screen->page(), 1);
@@ -131,7 +131,7 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
     advance(3);
     loadMore();
     std::vector<std::string> pages;
-    for (const auto& r : server.requestsTo(kPath)) pages.push_back(r.field("page"));
+    for (const auto& r : server.requestsTo(kTrendsPath)) pages.push_back(r.field("page"));
     EXPECT_EQ(pages, (std::vector<std::string>{"0", "1", "1", "2", "3"}));
 
     // A pull-down that finds nothing empties the list and says so.
@@ -145,7 +145,7 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 
 TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
 {
-    setFeed({review("1"), {{"dynamic_type", "vote"}, {"book_info", bookInfo("x")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
+    setFeed({review("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("x")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
     const auto reviewRow = row(0);
@@ -171,7 +171,7 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
     setFeed({review("1"), bbs("2"), tsukkomi("3", 42)});
     server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_comment_list", json::array()}}));
     server.route("book/get_review_comment_list", test::FakeAnswer::success({{"review_comment_list", json::array()}}));
-    server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", bookInfo("b1")}}));
+    server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", trendBookInfo("b1")}}));
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
 

@@ -11,7 +11,7 @@ namespace {
 
 using test::RecordingKaomojiClient;
 
-constexpr double W = 375;
+constexpr double kPanelWidth = 375;
 constexpr double S = 375.0 / 4; // a square's width on the test screen
 
 YWZModel item(const std::string& content, std::int64_t squares)
@@ -65,7 +65,7 @@ TEST_F(YWZManagerTest, AKaomojiSpansTheSquaresItsWidthNeeds)
     const double s = 93; // 375 / 4 cut to whole points
     for (const Case& c : {Case{0, 1}, Case{10, 1}, Case{s, 1}, Case{s + 0.1, 2}, Case{2 * s, 2}, Case{2 * s + 0.5, 3},
                           Case{4 * s, 4}, Case{4 * s + 1, 5}})
-        EXPECT_EQ(YWZManager::squaresForWidth(c.width, W), c.squares) << c.width;
+        EXPECT_EQ(YWZManager::squaresForWidth(c.width, kPanelWidth), c.squares) << c.width;
     EXPECT_EQ(YWZManager::getLengthForContent("a"), 1);
     EXPECT_GT(YWZManager::getLengthForContent(std::string(80, 'W')), 4);
 }
@@ -96,16 +96,16 @@ TEST_F(YWZManagerTest, SquaresFillRowsOfFourAndPagesOfTwelve)
     EXPECT_EQ(frames(picker), (std::vector<ui::Rect>{{0, 0, S, 54}, {S, 0, S, 54}, {2 * S, 0, S, 54},
                                                       {3 * S, 0, S, 54}, {0, 54, S, 54}}));
     EXPECT_EQ(picker->pageControl()->numberOfPages(), 1);
-    EXPECT_EQ(picker->scrollView()->contentSize(), (ui::Size{W, 162}));
+    EXPECT_EQ(picker->scrollView()->contentSize(), (ui::Size{kPanelWidth, 162}));
 
     picker->showYWZWithSelectedTitle(1);
     auto placed = frames(picker);
     ASSERT_EQ(placed.size(), 13u);
     EXPECT_EQ(placed[11], (ui::Rect{3 * S, 108, S, 54}));
-    EXPECT_EQ(placed[12], (ui::Rect{W, 0, S, 54})); // the second page
+    EXPECT_EQ(placed[12], (ui::Rect{kPanelWidth, 0, S, 54})); // the second page
     EXPECT_EQ(picker->pageControl()->numberOfPages(), 2);
     EXPECT_EQ(picker->pageControl()->currentPage(), 0);
-    EXPECT_EQ(picker->scrollView()->contentSize(), (ui::Size{2 * W, 162}));
+    EXPECT_EQ(picker->scrollView()->contentSize(), (ui::Size{2 * kPanelWidth, 162}));
 }
 
 TEST_F(YWZManagerTest, WideItemsStartNewRowsWhenNothingFillsTheGap)
@@ -151,10 +151,10 @@ TEST_F(YWZManagerTest, TheBundleListLoadsOnItsQueueIntoTabsAndAGrid)
     }
     EXPECT_GE(total, 36u);
     ASSERT_TRUE(picker->bottomScrollView());
-    EXPECT_EQ(picker->bottomScrollView()->frame(), (ui::Rect{0, 182, W, 34}));
+    EXPECT_EQ(picker->bottomScrollView()->frame(), (ui::Rect{0, 182, kPanelWidth, 34}));
     EXPECT_TRUE(picker->bottomScrollView()->tabAtIndex(0)->isSelected());
     EXPECT_EQ(picker->squares().size(), picker->totleArray().front().size());
-    EXPECT_EQ(picker->bottomView()->frame(), (ui::Rect{0, 667 - 216, W, 216}));
+    EXPECT_EQ(picker->bottomView()->frame(), (ui::Rect{0, 667 - 216, kPanelWidth, 216}));
 
     showPanel(picker);
     EXPECT_TRUE(driver->expectText("开心"));
@@ -185,7 +185,7 @@ TEST_F(YWZManagerTest, AMissingOrMalformedListGivesAnEmptyPanel)
 
     nlohmann::json odd = {{"yanwenzi", nlohmann::json::array({"不是分类", {{"空", nlohmann::json::object()}},
                                                              {{"杂", {{"数字", 3}, {"好", "(^_^)"}}}}})}};
-    auto loaded = YWZManager::categoriesFromResource(odd, W);
+    auto loaded = YWZManager::categoriesFromResource(odd, kPanelWidth);
     EXPECT_EQ(loaded.keyArray, (std::vector<std::string>{"空", "杂"}));
     ASSERT_EQ(loaded.totleArray.size(), 2u);
     EXPECT_TRUE(loaded.totleArray[0].empty());
@@ -196,7 +196,7 @@ TEST_F(YWZManagerTest, AMissingOrMalformedListGivesAnEmptyPanel)
 TEST_F(YWZManagerTest, ATooWideKaomojiIsLeftOut)
 {
     nlohmann::json resource = {{"yanwenzi", {{{"长", {{"长", std::string(80, 'W')}, {"短", "(^o^)"}}}}}}};
-    auto loaded = YWZManager::categoriesFromResource(resource, W);
+    auto loaded = YWZManager::categoriesFromResource(resource, kPanelWidth);
     ASSERT_EQ(loaded.totleArray.size(), 1u);
     ASSERT_EQ(loaded.totleArray[0].size(), 1u);
     EXPECT_EQ(loaded.totleArray[0][0].content, "(^o^)");
@@ -217,7 +217,7 @@ TEST_F(YWZManagerTest, ChoosingATabScrollsTheStripOnlyWithinItsContent)
     auto strip = picker->bottomScrollView();
     strip->didSelectedBtn(strip->tabAtIndex(9));
     advance(0.5);
-    EXPECT_DOUBLE_EQ(strip->scrollView()->contentOffset().x, 550 - W);
+    EXPECT_DOUBLE_EQ(strip->scrollView()->contentOffset().x, 550 - kPanelWidth);
     EXPECT_EQ(strip->currentIndex(), 9);
     strip->didSelectedBtn(strip->tabAtIndex(0));
     advance(0.5);
@@ -251,7 +251,7 @@ TEST_F(YWZManagerTest, TheDotsFollowThePageTheGridComesToRestOn)
     showPanel(picker);
     EXPECT_TRUE(driver->swipe(render::SwipeDirection::Left, picker->scrollView()));
     advance(1);
-    EXPECT_DOUBLE_EQ(picker->scrollView()->contentOffset().x, W);
+    EXPECT_DOUBLE_EQ(picker->scrollView()->contentOffset().x, kPanelWidth);
     EXPECT_EQ(picker->pageControl()->currentPage(), 1);
 }
 

@@ -10,11 +10,11 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kPass = "0123456789abcdefghijklmnopqrstuv";
+constexpr std::string_view kEnvelopePass = "0123456789abcdefghijklmnopqrstuv";
 
 QMEnvelope read(std::string_view plainBody)
 {
-    return QMEnvelope::fromBody(QMEncipherText(plainBody, kPass), kPass);
+    return QMEnvelope::fromBody(QMEncipherText(plainBody, kEnvelopePass), kEnvelopePass);
 }
 
 TEST(QMEnvelopeTest, ReadsCodeTipAndData)
@@ -79,11 +79,11 @@ TEST(QMEnvelopeTest, BodiesWithoutAnEnvelopeHaveAnEmptyCode)
         EXPECT_EQ(envelope.tip, "") << plain;
         EXPECT_EQ(envelope.kind(), QMResultKind::Failure) << plain;
     }
-    const std::string cipher = QMEncipherText(R"({"code":"100000"})", kPass);
+    const std::string cipher = QMEncipherText(R"({"code":"100000"})", kEnvelopePass);
     const std::string notCipher[] = {
         "", R"({"code":"100000"})", "<html>error</html>", cipher.substr(0, cipher.size() - 6),
     };
-    for (const auto& body : notCipher) EXPECT_FALSE(QMEnvelope::fromBody(body, kPass).hasEnvelope()) << body;
+    for (const auto& body : notCipher) EXPECT_FALSE(QMEnvelope::fromBody(body, kEnvelopePass).hasEnvelope()) << body;
     EXPECT_FALSE(QMEnvelope::fromBody(cipher, "another pass phrase").hasEnvelope());
 }
 

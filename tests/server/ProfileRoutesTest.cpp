@@ -12,21 +12,21 @@ namespace {
 using server::Envelope;
 using server::FilePart;
 
-constexpr const char* kPassPhrase = "0123456789abcdef0123456789abcdef";
+constexpr const char* kProfilePassPhrase = "0123456789abcdef0123456789abcdef";
 
 class ProfileRoutesTest : public test::DemoServiceTest {
 protected:
     void SetUp() override
     {
         DemoServiceTest::SetUp();
-        service->setPassPhrase(kPassPhrase);
+        service->setPassPhrase(kProfilePassPhrase);
         service->setBaseURL("http://127.0.0.1:1");
         me = login("device-1");
     }
     void reopen()
     {
         open();
-        service->setPassPhrase(kPassPhrase);
+        service->setPassPhrase(kProfilePassPhrase);
         service->setBaseURL("http://127.0.0.1:1");
     }
     Envelope call(const std::string& path, const Fields& more = {}, const std::vector<FilePart>& files = {})
@@ -35,7 +35,7 @@ protected:
     }
     Envelope oauth(const std::string& path, const std::string& type, const std::string& openId, const Fields& who)
     {
-        return service->handle(path, with(who, {{"oauth_type", type}, {"oauth_open_id", QMEncipherText(openId, kPassPhrase)}}));
+        return service->handle(path, with(who, {{"oauth_type", type}, {"oauth_open_id", QMEncipherText(openId, kProfilePassPhrase)}}));
     }
     nlohmann::json info() { return service->handle("reader/get_my_info", me).data["reader_info"]; }
     nlohmann::json tasks() { return call("reader/get_task_list").data; }
@@ -106,7 +106,7 @@ TEST_F(ProfileRoutesTest, BindingTiesAnOpenIdToOneReaderOnly)
     EXPECT_EQ(info()["is_bind_weixin"], "0");
 
     // The QQ login now reaches this reader.
-    const Envelope qqLogin = service->handle("signup/auto_reg", {{"oauth_type", "qq"}, {"oauth_open_id", QMEncipherText("qq-1", kPassPhrase)}});
+    const Envelope qqLogin = service->handle("signup/auto_reg", {{"oauth_type", "qq"}, {"oauth_open_id", QMEncipherText("qq-1", kProfilePassPhrase)}});
     ASSERT_EQ(qqLogin.code, kResultCodeSuccess);
     EXPECT_EQ(qqLogin.data["reader_info"]["account"], me.at("account"));
     me["login_token"] = qqLogin.data.value("login_token", "");

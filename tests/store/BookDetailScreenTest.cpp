@@ -30,7 +30,7 @@ using test::FakeAnswer;
 
 namespace {
 
-nlohmann::json bookInfo(const std::string& id, const std::string& name, const std::string& chapters)
+nlohmann::json screenBookInfo(const std::string& id, const std::string& name, const std::string& chapters)
 {
     return {{"book_id", id},          {"book_name", name}, {"author_name", "佚名"}, {"chapter_amount", chapters},
             {"total_word_count", "9000"}, {"up_status", "0"}, {"description", "一本书的简介"}};
@@ -56,7 +56,7 @@ protected:
         json data = {{"book_info", info},
                      {"is_inshelf", "0"},
                      {"up_reader_info", {{"reader_id", "u9"}, {"reader_name", "上传者"}, {"is_author", "1"}}},
-                     {"related_list", json::array({bookInfo("r1", "相关一", "3")})}};
+                     {"related_list", json::array({screenBookInfo("r1", "相关一", "3")})}};
         if (extra.is_object()) data.update(extra);
         server.route("book/get_info_by_id", FakeAnswer::success(data));
         server.route("book/get_book_fans_list", FakeAnswer::success(fans(fanCount, total)));
@@ -104,7 +104,7 @@ TEST_F(BookDetailScreenTest, TheCatalogueRowLeadsToTheReaderAtThePickedChapter)
 {
     serveCatalogue("b1", 2, 3);
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", bookInfo("b1", "测试之书", "6")}, {"is_inshelf", "0"}}));
+                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", "0"}}));
     auto detail = openDetail("b1");
     ASSERT_TRUE(driver->expectText("测试之书", 5));
     const auto request = server.lastRequestTo("book/get_info_by_id");
@@ -138,7 +138,7 @@ TEST_F(BookDetailScreenTest, ABookmarkPickStoresItsChapterAndRange)
 {
     serveCatalogue("b1", 1, 4);
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", bookInfo("b1", "测试之书", "6")}, {"is_inshelf", "1"}}));
+                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", "1"}}));
     auto detail = openDetail("b1");
     ASSERT_TRUE(driver->waitUntil([&] { return detail->book() != nullptr; }, 5));
     EXPECT_EQ(detail->book()->is_inshelf, "1");
@@ -163,7 +163,7 @@ TEST_F(BookDetailScreenTest, AFailedOrEmptyAnswerOffersARetryButCode320001Leaves
         detail->openCatalogue();
         EXPECT_EQ(navigation->topViewController(), detail) << "no catalogue before the book is known";
 
-        server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", bookInfo("b1", "测试之书", "6")}}));
+        server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}}));
         const size_t fansAsked = server.requestsTo("book/get_book_fans_list").size();
         ASSERT_TRUE(driver->tap("点击重新加载"));
         ASSERT_TRUE(driver->expectText("测试之书", 5));
@@ -199,7 +199,7 @@ TEST_F(BookDetailScreenTest, AnswersForAPageThatIsGoneAreDropped)
 
 TEST_F(BookDetailScreenTest, ShowsTheBookItsRowsTagsRelatedWorksAndTheBar)
 {
-    json info = bookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("b1", "测试之书", "6");
     for (const auto& [key, value] : std::map<std::string, std::string>{{"review_amount", "12"}, {"tag", "武侠,江湖"},
                                                                         {"total_click", "12345"}, {"total_recommend", "7"},
                                                                         {"total_yp", "3"}, {"up_status", "0"}})
@@ -252,7 +252,7 @@ TEST_F(BookDetailScreenTest, TheFansStripShowsOnlyForOneFanOrMoreWheneverItsAnsw
     const std::vector<Case> cases = {
         {fans(0, "0"), 1}, {{{"reader_list", json::array()}}, 1}, {fans(1, "1"), 2}, {fans(15, "23"), 2}};
     for (const auto& c : cases) {
-        serveBook(bookInfo("b1", "测试之书", "6"));
+        serveBook(screenBookInfo("b1", "测试之书", "6"));
         server.route("book/get_book_fans_list", FakeAnswer::success(c.answer));
         auto detail = openLoaded("b1");
         // The fans answer comes on its own, maybe after the book's.
@@ -263,7 +263,7 @@ TEST_F(BookDetailScreenTest, TheFansStripShowsOnlyForOneFanOrMoreWheneverItsAnsw
 
     // The fans come first: they are kept and shown once the book arrives.
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", bookInfo("b1", "测试之书", "6")}}).withDelay(std::chrono::seconds(3)));
+                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}}).withDelay(std::chrono::seconds(3)));
     server.route("book/get_book_fans_list", FakeAnswer::success(fans(3, "3")));
     auto detail = openDetail("b1");
     ASSERT_TRUE(driver->waitUntil([&] { return !server.requestsTo("book/get_book_fans_list").empty(); }, 5));
@@ -289,7 +289,7 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
         double height;
     };
     for (const auto& c : std::vector<Case>{{"", 317}, {" \t ", 317}, {shortText, shortHeight + 272}}) {
-        json info = bookInfo("b1", "测试之书", "6");
+        json info = screenBookInfo("b1", "测试之书", "6");
         info["description"] = c.description == " \t " ? std::string(" 	 ") : c.description;
         serveBook(info);
         auto detail = openLoaded("b1");
@@ -302,7 +302,7 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
         navigation->popViewController(ui::Animated::No);
     }
 
-    json info = bookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("b1", "测试之书", "6");
     info["description"] = longText;
     serveBook(info);
     auto detail = openLoaded("b1");
@@ -334,7 +334,7 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
 
 TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
 {
-    json info = bookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("b1", "测试之书", "6");
     info["tag"] = "武侠";
     info["category_index"] = "99";
     serveBook(info, {}, 3, "3");
@@ -406,7 +406,7 @@ TEST_F(BookDetailScreenTest, ReadingNowStoresTheReadTimeOnlyForAShelfBookAndArch
         auto stored = makeBook("b1", "测试之书", std::string(inShelf) == "1");
         stored->read_time = "2000-01-01 00:00:00";
         QMBookDAL::updateCoreModel(*stored);
-        serveBook(bookInfo("b1", "测试之书", "3"), {{"is_inshelf", inShelf}});
+        serveBook(screenBookInfo("b1", "测试之书", "3"), {{"is_inshelf", inShelf}});
         auto detail = openLoaded("b1");
         ASSERT_TRUE(driver->tap("立即阅读"));
         // The reader is pushed once the archive has been read on its queue: wait for it, not a fixed time.
@@ -439,7 +439,7 @@ TEST_F(BookDetailScreenTest, BackForgetsTheCatalogueOnlyOfALoadedBookOnNoShelf)
         bool forgotten;
     };
     const auto answer = [](const char* inShelf) {
-        return FakeAnswer::success({{"book_info", bookInfo("b1", "测试之书", "6")}, {"is_inshelf", inShelf}});
+        return FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", inShelf}});
     };
     const std::vector<Case> cases = {
         {"unshelved", answer("0"), std::nullopt, true},

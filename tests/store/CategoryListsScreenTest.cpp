@@ -23,7 +23,7 @@ using test::FakeAnswer;
 
 namespace {
 
-json books(int first, int count)
+json categoryBooks(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
@@ -140,9 +140,9 @@ TEST_F(CategoryListsScreenTest, EachTabOfATagAsksForItsKind)
     server.route(TJSubCategoryViewController::kTagBookListPath, [](const test::FakeRequest& request) {
         const int type = std::stoi(request.field("type"));
         const int page = std::stoi(request.field("page"));
-        if (type == 3) return FakeAnswer::success(books(0, 0));
-        if (type == 4) return FakeAnswer::success(books(0, page == 0 ? 0 : 2));
-        return FakeAnswer::success(books(page * 10, type == 1 ? 10 : 9));
+        if (type == 3) return FakeAnswer::success(categoryBooks(0, 0));
+        if (type == 4) return FakeAnswer::success(categoryBooks(0, page == 0 ? 0 : 2));
+        return FakeAnswer::success(categoryBooks(page * 10, type == 1 ? 10 : 9));
     });
     auto list = openList(TJMoreCategoryViewController::kTagType, "武侠", "武侠");
     EXPECT_TRUE(driver->expectText("武侠"));
@@ -191,7 +191,7 @@ TEST_F(CategoryListsScreenTest, EachTabOfATagAsksForItsKind)
 TEST_F(CategoryListsScreenTest, ACategoryListPagesOnAndAsksAgainForAFailedPage)
 {
     server.routeSequence(TJSubCategoryViewController::kCategoryBookListPath,
-                         {FakeAnswer::success(books(0, 10)), FakeAnswer::raw("").withStatus(500), FakeAnswer::success(books(10, 4))});
+                         {FakeAnswer::success(categoryBooks(0, 10)), FakeAnswer::raw("").withStatus(500), FakeAnswer::success(categoryBooks(10, 4))});
     auto list = openList(TJMoreCategoryViewController::kCategoryType, "12", "玄幻");
     auto page = tab(*list, 0);
     ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
@@ -212,7 +212,7 @@ TEST_F(CategoryListsScreenTest, ACategoryListPagesOnAndAsksAgainForAFailedPage)
     EXPECT_EQ(pages, (std::vector<std::string>{"0", "1", "1"}));
     EXPECT_EQ(page->footer()->state(), ui::RefreshState::NoMoreData);
     // A pull-down starts again from page 0 and opens the paging again.
-    server.route(TJSubCategoryViewController::kCategoryBookListPath, FakeAnswer::success(books(0, 10)));
+    server.route(TJSubCategoryViewController::kCategoryBookListPath, FakeAnswer::success(categoryBooks(0, 10)));
     page->header()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
     EXPECT_EQ(server.lastRequestTo(TJSubCategoryViewController::kCategoryBookListPath)->field("page"), "0");

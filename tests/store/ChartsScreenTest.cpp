@@ -24,10 +24,10 @@ using test::FakeAnswer;
 namespace {
 
 using Charts = QMChartsViewController;
-constexpr const char* kPath = Charts::kRankListPath;
+constexpr const char* kRankListPath = Charts::kRankListPath;
 
 // A ranking's list of `count` books whose ids carry the order key and `tag`.
-json ranking(const std::string& key, const std::string& tag, int count = 6)
+json chartRanking(const std::string& key, const std::string& tag, int count = 6)
 {
     json list = json::array();
     for (int i = 0; i < count; ++i)
@@ -48,7 +48,7 @@ protected:
     // Each order answered by `answer(order)`.
     void routeByOrder(std::function<FakeAnswer(const std::string&)> answer)
     {
-        server.route(kPath, [answer](const test::FakeRequest& request) { return answer(request.field("order")); });
+        server.route(kRankListPath, [answer](const test::FakeRequest& request) { return answer(request.field("order")); });
     }
     int sections() const { return tab->tableView()->numberOfSections(); }
     // The titles of the sections shown, in order.
@@ -97,12 +97,12 @@ protected:
 TEST_F(ChartsScreenTest, SixCachedRankingsShowAtOnceAndEachIsReplacedByItsAnswer)
 {
     for (size_t i = 0; i < Charts::kRankingCount; ++i)
-        ASSERT_TRUE(TJCache::tj_cacheJSONString(ranking(Charts::keyArray()[i], "旧").dump(), Charts::cacheKeyArray()[i]));
+        ASSERT_TRUE(TJCache::tj_cacheJSONString(chartRanking(Charts::keyArray()[i], "旧").dump(), Charts::cacheKeyArray()[i]));
     // The answers come one after the other, half a second apart, in reverse order.
     routeByOrder([](const std::string& order) {
         const auto& keys = Charts::keyArray();
         const auto at = std::find(keys.begin(), keys.end(), order) - keys.begin();
-        return FakeAnswer::success(ranking(order, "新")).withDelay(std::chrono::milliseconds(3000 - 500 * at));
+        return FakeAnswer::success(chartRanking(order, "新")).withDelay(std::chrono::milliseconds(3000 - 500 * at));
     });
     openTab();
     EXPECT_EQ(titles(), (std::vector<std::string>{"点击榜", "收藏榜", "推荐榜", "订阅榜", "月票榜", "吐槽榜"}));
@@ -117,11 +117,11 @@ TEST_F(ChartsScreenTest, SixCachedRankingsShowAtOnceAndEachIsReplacedByItsAnswer
     EXPECT_FALSE(loadingShown());
 
     std::map<std::string, std::string> asked;
-    for (const auto& request : server.requestsTo(kPath)) asked[request.field("order")] = request.field("count");
+    for (const auto& request : server.requestsTo(kRankListPath)) asked[request.field("order")] = request.field("count");
     EXPECT_EQ(asked.size(), 6u);
     for (const auto& [order, count] : asked) EXPECT_EQ(count, "6") << order;
     EXPECT_EQ(json::parse(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRankingYPKey).value_or("null")),
-              ranking("yp", "新"));
+              chartRanking("yp", "新"));
     expectScreenshot("rankings-tab");
 }
 
@@ -131,7 +131,7 @@ TEST_F(ChartsScreenTest, WithNothingCachedTheRankingsHeldShowInPositionOrderWhat
     const std::map<std::string, int> delays = {{"favor", 500}, {"click", 1500}};
     routeByOrder([delays](const std::string& order) {
         const auto found = delays.find(order);
-        return FakeAnswer::success(ranking(order, "")).withDelay(std::chrono::milliseconds(found == delays.end() ? 2500 : found->second));
+        return FakeAnswer::success(chartRanking(order, "")).withDelay(std::chrono::milliseconds(found == delays.end() ? 2500 : found->second));
     });
     openTab();
     EXPECT_EQ(sections(), 0);
@@ -152,7 +152,7 @@ TEST_F(ChartsScreenTest, WithNothingCachedTheRankingsHeldShowInPositionOrderWhat
 TEST_F(ChartsScreenTest, AFailedRankingIsAbsentAndEveryOtherShows)
 {
     routeByOrder([](const std::string& order) {
-        return order == "click" ? FakeAnswer::raw("").withStatus(500) : FakeAnswer::success(ranking(order, ""));
+        return order == "click" ? FakeAnswer::raw("").withStatus(500) : FakeAnswer::success(chartRanking(order, ""));
     });
     openTab();
     ASSERT_TRUE(passTimeUntil([&] { return sections() == 5; }, 3));
@@ -171,10 +171,10 @@ TEST_F(ChartsScreenTest, RankingsThatAllFailOrAreRefusedLeaveNoSectionAndStopThe
     for (const auto& [name, answer] : cases) {
         SCOPED_TRACE(name);
         server.clearRequests();
-        server.route(kPath, answer);
+        server.route(kRankListPath, answer);
         openTab();
         EXPECT_TRUE(loadingShown());
-        ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(kPath) == 6; }, 3));
+        ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(kRankListPath) == 6; }, 3));
         EXPECT_TRUE(passTimeUntil([&] { return !loadingShown(); }, 3)) << "the indicator stops";
         EXPECT_EQ(sections(), 0);
     }
@@ -186,10 +186,10 @@ TEST_F(ChartsScreenTest, ShortMissingAndUnreadableListsShowWhatTheyHold)
 {
     ASSERT_TRUE(TJCache::tj_cacheJSONString("{not json", TJCache::kTJCacheForRankingRecommendKey));
     routeByOrder([](const std::string& order) {
-        if (order == "click") return FakeAnswer::success(ranking(order, "", 2));
+        if (order == "click") return FakeAnswer::success(chartRanking(order, "", 2));
         if (order == "favor") return FakeAnswer::success({{"total", "0"}});
         if (order == "recommend") return FakeAnswer::raw("").withStatus(500);
-        return FakeAnswer::success(ranking(order, ""));
+        return FakeAnswer::success(chartRanking(order, ""));
     });
     openTab();
     EXPECT_EQ(titles(), std::vector<std::string>{"推荐榜"}) << "an unreadable cache holds its ranking, empty";
@@ -203,7 +203,7 @@ TEST_F(ChartsScreenTest, ShortMissingAndUnreadableListsShowWhatTheyHold)
 
 TEST_F(ChartsScreenTest, MoreOpensTheWholeRankingAndACoverItsBook)
 {
-    routeByOrder([](const std::string& order) { return FakeAnswer::success(ranking(order, "")); });
+    routeByOrder([](const std::string& order) { return FakeAnswer::success(chartRanking(order, "")); });
     openTab();
     ASSERT_TRUE(passTimeUntil([&] { return sections() == 6; }, 3));
 
@@ -229,7 +229,7 @@ TEST_F(ChartsScreenTest, MoreOpensTheWholeRankingAndACoverItsBook)
 
 TEST_F(ChartsScreenTest, TheTableSitsBetweenTheBarsAndBandsSeparateTheRankings)
 {
-    routeByOrder([](const std::string& order) { return FakeAnswer::success(ranking(order, "")); });
+    routeByOrder([](const std::string& order) { return FakeAnswer::success(chartRanking(order, "")); });
     openTab();
     ASSERT_TRUE(passTimeUntil([&] { return sections() == 6; }, 3));
     const auto& table = tab->tableView();

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kTourSteps = R"(# A book's details: swipe a shelf row open and choose its details.
+constexpr const char* kLibraryTourSteps = R"(# A book's details: swipe a shelf row open and choose its details.
 swipe left
 wait 1
 tap 书籍详情
@@ -55,7 +55,7 @@ TEST_F(LibraryTourTest, FromTheShelfToACatalogueAndToTheDownloadScreen)
     ASSERT_TRUE(driver->expectText(book.bookName, 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
-    const auto result = runner.run(kTourSteps, "library-tour");
+    const auto result = runner.run(kLibraryTourSteps, "library-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
     EXPECT_EQ(result.shots.size(), 4u);
 

@@ -14,7 +14,7 @@ using test::FakeAnswer;
 
 namespace {
 
-constexpr const char* kPath = TJSubMoreChartVIewController::kRankListPath;
+constexpr const char* kMoreRankListPath = TJSubMoreChartVIewController::kRankListPath;
 
 // `count` books from place `first` on, with a different count for every metric.
 json page(int first, int count)
@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> asked(const std::string& field) const
     {
         std::vector<std::string> values;
-        for (const auto& request : server.requestsTo(kPath)) values.push_back(request.field(field));
+        for (const auto& request : server.requestsTo(kMoreRankListPath)) values.push_back(request.field(field));
         return values;
     }
     void pullUp(size_t pageIndex)
@@ -95,7 +95,7 @@ TEST_F(MoreChartScreenTest, EachRankingHasItsPagesTimeTypesAndMetrics)
         {"yp", "月票榜", {"月榜", "总榜"}, {"month", "total"}, {"91月票", "101月票"}},
         {"tsukkomi", "吐槽榜", {"周榜", "月榜", "总榜"}, {"week", "month", "total"}, {"第1名", "第1名", "第1名"}},
     };
-    server.route(kPath, FakeAnswer::success(page(0, 10)));
+    server.route(kMoreRankListPath, FakeAnswer::success(page(0, 10)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         server.clearRequests();
@@ -115,7 +115,7 @@ TEST_F(MoreChartScreenTest, EachRankingHasItsPagesTimeTypesAndMetrics)
         // Coming back to a page shows its list without asking again.
         ASSERT_TRUE(driver->tap(c.pages[0]));
         driver->wait(0.5);
-        EXPECT_EQ(server.requestCount(kPath), c.pages.size());
+        EXPECT_EQ(server.requestCount(kMoreRankListPath), c.pages.size());
         EXPECT_TRUE(driver->findByText(c.title)) << "the screen is titled by its ranking";
     }
     expectScreenshot("ranking-pages");
@@ -123,7 +123,7 @@ TEST_F(MoreChartScreenTest, EachRankingHasItsPagesTimeTypesAndMetrics)
 
 TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)
 {
-    server.route(kPath, [](const test::FakeRequest& request) {
+    server.route(kMoreRankListPath, [](const test::FakeRequest& request) {
         const int asked = std::stoi(request.field("page"));
         return FakeAnswer::success(asked < 2 ? page(asked * 10, 10) : page(20, 3));
     });
@@ -143,11 +143,11 @@ TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)
     EXPECT_TRUE(week->footer()->isStateTextHidden());
     pullUp(0);
     driver->wait(0.5);
-    EXPECT_EQ(server.requestCount(kPath), 3u) << "a short page ends the paging";
+    EXPECT_EQ(server.requestCount(kMoreRankListPath), 3u) << "a short page ends the paging";
 
     // A pull-down after the end makes the footer ready again and starts from page 0.
     week->header()->beginRefreshing();
-    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) == 4 && week->books().size() == 10; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kMoreRankListPath) == 4 && week->books().size() == 10; }, 5));
     EXPECT_EQ(week->footer()->state(), ui::RefreshState::Idle);
     EXPECT_FALSE(week->footer()->isStateTextHidden());
     EXPECT_EQ(metric(0, 0), "第1名");
@@ -176,13 +176,13 @@ TEST_F(MoreChartScreenTest, ShortAndEmptyPages)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        server.routeSequence(kPath, c.answers);
+        server.routeSequence(kMoreRankListPath, c.answers);
         open("click", "点击榜");
         auto week = pageAt(0);
-        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) == 1 && !week->header()->isRefreshing(); }, 5));
+        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kMoreRankListPath) == 1 && !week->header()->isRefreshing(); }, 5));
         if (c.answers.size() > 1) {
             pullUp(0);
-            ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) == 2 && !week->footer()->isRefreshing(); }, 5));
+            ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kMoreRankListPath) == 2 && !week->footer()->isRefreshing(); }, 5));
         }
         EXPECT_EQ(week->tableView()->numberOfRowsInSection(0), static_cast<int>(c.rows));
         const auto& label = week->noneRecordLabel();
@@ -198,14 +198,14 @@ TEST_F(MoreChartScreenTest, ShortAndEmptyPages)
 
 TEST_F(MoreChartScreenTest, AFailedPullUpIsAskedForAgain)
 {
-    server.routeSequence(kPath, {FakeAnswer::success(page(0, 10)), FakeAnswer::raw("").withStatus(500),
+    server.routeSequence(kMoreRankListPath, {FakeAnswer::success(page(0, 10)), FakeAnswer::raw("").withStatus(500),
                                  FakeAnswer::failure("300001", "稍后再试"), FakeAnswer::success(page(10, 10))});
     open("favor", "收藏榜");
     auto week = pageAt(0);
     ASSERT_TRUE(driver->waitUntil([&] { return week->books().size() == 10; }, 5));
     for (size_t tries = 2; tries <= 3; ++tries) {
         pullUp(0);
-        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kPath) == tries && !week->footer()->isRefreshing(); }, 5));
+        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(kMoreRankListPath) == tries && !week->footer()->isRefreshing(); }, 5));
         EXPECT_EQ(week->books().size(), 10u);
         EXPECT_EQ(week->footer()->state(), ui::RefreshState::Idle);
     }

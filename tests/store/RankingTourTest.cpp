@@ -11,7 +11,7 @@
 namespace {
 
 // The tour's stanza, with the demo fixture's book that has fans.
-constexpr const char* kTourSteps = R"(tap 排行
+constexpr const char* kRankingTourSteps = R"(tap 排行
 wait 3
 expect 点击榜
 expect 收藏榜
@@ -68,7 +68,7 @@ TEST_F(RankingTourTest, FromTheRankingsTabToABooksFans)
     ASSERT_TRUE(driver->expectText("书架", 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
-    const auto result = runner.run(kTourSteps, "ranking-tour");
+    const auto result = runner.run(kRankingTourSteps, "ranking-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
     EXPECT_EQ(result.shots.size(), 7u);
 }

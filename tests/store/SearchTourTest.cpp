@@ -33,7 +33,7 @@ expect 书架
 expect 我的
 )";
 
-constexpr const char* kTourSteps = R"(tap-name search
+constexpr const char* kSearchTourSteps = R"(tap-name search
 wait 1
 expect 搜索热词
 expect 搜索历史
@@ -87,7 +87,7 @@ TEST_F(SearchTourTest, FromTheSearchButtonToAFilteredBookList)
     ASSERT_TRUE(driver->expectText("书架", 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
-    const auto result = runner.run(kTourSteps, "search-tour");
+    const auto result = runner.run(kSearchTourSteps, "search-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
     EXPECT_EQ(result.shots.size(), 6u);
     EXPECT_EQ(QMSearchDAL::getAllKeyWithType(2), (std::vector<std::string>{"诗集", "诗集3"}));

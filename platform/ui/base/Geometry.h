@@ -38,6 +38,11 @@ struct Rect {
     double width() const { return std::abs(size.width); }
     double height() const { return std::abs(size.height); }
     bool isEmpty() const { return size.width == 0 || size.height == 0; }
+    bool isFinite() const
+    {
+        return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(size.width) &&
+               std::isfinite(size.height);
+    }
 
     // Half-open, as the platform: the maximum edges are outside.
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }

@@ -125,7 +125,7 @@ TEST_P(DownloadBadAnswerRowTest, EndsStoppedWithNothingStored)
     EXPECT_TRUE(comparable(before) == after) << "changed: " << test::describeDifference(comparable(before), after);
 }
 
-std::vector<DownloadRow> rows()
+std::vector<DownloadRow> downloadRows()
 {
     std::vector<DownloadRow> all;
     for (const char* path :
@@ -135,7 +135,7 @@ std::vector<DownloadRow> rows()
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DownloadBadAnswerRowTest, ::testing::ValuesIn(rows()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, DownloadBadAnswerRowTest, ::testing::ValuesIn(downloadRows()), [](const auto& info) {
     const std::string path = info.param.path;
     const char* name = path == "book/get_division_list"                         ? "volumeList_"
                        : path == "chapter/get_updated_chapter_by_division_id" ? "chapterList_"

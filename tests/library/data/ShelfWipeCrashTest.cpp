@@ -18,7 +18,7 @@ namespace {
 
 using namespace librarytest;
 
-constexpr int kStoppedStatus = 42;
+constexpr int kWipeStoppedStatus = 42;
 
 struct WipeStop {
     const char* name;
@@ -109,7 +109,7 @@ TEST_P(ShelfWipeCrashTest, LeavesTheBookWholeOrGoneAndTheOtherBookUntouched)
     std::vector<std::string> args = {FOLVANE_WIPE_CRASH_HELPER, ns::Sandbox::dataRoot().string(), server.baseURL(),
                                      "b1"};
     args.insert(args.end(), stop.args.begin(), stop.args.end());
-    ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kStoppedStatus);
+    ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kWipeStoppedStatus);
     EXPECT_EQ(server.requestCount("bookshelf/delete_shelf_book"), 1u);
 
     QMDataBase::resetShareInstance();

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr ui::Rect kFrame{0, 542, 375, 125};
+constexpr ui::Rect kStripFrame{0, 542, 375, 125};
 
 class DanmuStripTest : public test::FolvaneTest {
 protected:
@@ -72,7 +72,7 @@ TEST_F(DanmuStripTest, CommentsOfRandomLengthsNeverOverlapInALane)
     for (const double speed : {25.0, 50.0, 75.0}) {
         SCOPED_TRACE("speed " + std::to_string(speed));
         auto engine = DanmuManager::create();
-        engine->setDanmuFrame(kFrame);
+        engine->setDanmuFrame(kStripFrame);
         std::vector<std::shared_ptr<DanmuDataSource>> list;
         for (int i = 0; i < 400; ++i) list.push_back(comment(1 + random() % 50, speed));
         engine->changeDataArray(list);
@@ -103,7 +103,7 @@ TEST_F(DanmuStripTest, AShorterFasterCommentWaitsBehindALongSlowOne)
 {
     DanmuView::setExtraWidthSourceForTesting([] { return DanmuView::kMinExtraWidth; });
     auto engine = DanmuManager::create();
-    engine->setDanmuFrame(kFrame);
+    engine->setDanmuFrame(kStripFrame);
     engine->changeDataArray({comment(50, 50)});
     engine->restartDanmu();
     engine->stopDanmu();
@@ -180,14 +180,14 @@ TEST_F(DanmuStripTest, BlankCommentsShowNothingAndAreNotPlayed)
 TEST_F(DanmuStripTest, TheCloseButtonAndThePlaceholderAvatarsShow)
 {
     auto engine = DanmuManager::create();
-    engine->setDanmuFrame(kFrame);
+    engine->setDanmuFrame(kStripFrame);
     auto host = ui::View::create({0, 0, 375, 667});
     host->addSubview(engine->danmuView());
     host->layoutIfNeeded();
     const auto probe = test::PixelProbe::ofView(*host);
     // The close button's cross in the overlay's top right corner: white strokes on a dark
     // disc, whole (22 points), moved up and right by its insets.
-    const ui::Rect corner{kFrame.maxX() - 44, kFrame.minY(), 44, 44};
+    const ui::Rect corner{kStripFrame.maxX() - 44, kStripFrame.minY(), 44, 44};
     const auto cross = probe.boxWhere([](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; }, corner);
     ASSERT_TRUE(cross) << "the close button shows nothing";
     EXPECT_GE(cross->width(), 8);
