@@ -196,9 +196,12 @@ void BM_OpenCachedChapter(benchmark::State& state, std::size_t characters)
     }
 }
 
-// A font change on the open book, as the font panel makes it: the settings holder
-// takes the size and the engine reopens the book keeping the place. Each iteration is
-// one change until every page has arrived; the counter is the longest main-loop task.
+// A font change on the open book, as the font panel makes it: one tap on the larger
+// size (one point up), the settings holder takes the size and the engine reopens the
+// book keeping the place. Each iteration is one tap, to a size never drawn before,
+// until every page has arrived; the next tap comes once the reader's background work
+// is done (a reader's taps are hundreds of milliseconds apart). The counter is the
+// longest main-loop task.
 // The main thread's own CPU time: unlike the wall clock it does not grow while other
 // processes hold the cores, so it reads the same on a busy machine. Time the thread
 // spends blocked (a disk flush) shows on the wall clock only.
@@ -228,9 +231,11 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
     benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
     double longest = 0, change = 0, draw = 0, longestCPU = 0;
     std::uint64_t size = 16;
+    const auto settled = [] { TJPageController::glyphQueue()->sync([] {}); };
+    settled();
     for (auto _ : state) {
         auto engine = reader->pageController();
-        size = size == 16 ? 20 : 16;
+        ++size;
         // The change itself, what the tap runs; then drawing the frame that shows it, as
         // the window's host does next (a task of its own).
         Clock::time_point start = Clock::now();
@@ -263,6 +268,7 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
             },
             60);
         if (!done) state.SkipWithError("pages never arrived");
+        settled();
     }
     state.counters["longest_task_ms"] = longest;
     state.counters["longest_task_cpu_ms"] = longestCPU;

@@ -16,6 +16,7 @@
 #include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
@@ -88,6 +89,12 @@ std::shared_ptr<ns::DispatchQueue>& paginationQueueOverride()
     return queue;
 }
 
+std::shared_ptr<ns::DispatchQueue>& glyphQueueOverride()
+{
+    static std::shared_ptr<ns::DispatchQueue> queue;
+    return queue;
+}
+
 } // namespace
 
 void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
@@ -99,6 +106,18 @@ std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue()
 {
     if (const auto& queue = paginationQueueOverride()) return queue;
     static const std::shared_ptr<ns::DispatchQueue> shared = ns::DispatchQueue::serial("reader.pagination");
+    return shared;
+}
+
+void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
+{
+    glyphQueueOverride() = std::move(queue);
+}
+
+std::shared_ptr<ns::DispatchQueue> TJPageController::glyphQueue()
+{
+    if (const auto& queue = glyphQueueOverride()) return queue;
+    static const std::shared_ptr<ns::DispatchQueue> shared = ns::DispatchQueue::serial("reader.glyphs");
     return shared;
 }
 
@@ -816,6 +835,31 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     scrollToRecordLocation();
     m_restoringPlace = false;
     for (const auto& path : tableView()->indexPathsForVisibleRows()) announcePageOfSection(path.section);
+    warmNeighbourFontSizes();
+}
+
+void TJPageController::warmNeighbourFontSizes()
+{
+    const auto path = visiablePath();
+    if (!path) return;
+    const auto manager = paginateManagerWithIndex(std::int64_t(path->section) + 1);
+    const TJPaginateManager::Settings settings = manager->settings();
+    if (m_warmedSettings == settings) return;
+    // At a smaller size the page in view takes in text of the next page too.
+    std::string text = manager->stringOfPage(std::size_t(path->row)) + manager->stringOfPage(std::size_t(path->row) + 1);
+    if (text.empty()) return;
+    m_warmedSettings = settings;
+    // The first frame at a size never drawn before rasterises every glyph of its page,
+    // tens of milliseconds on the main thread; done here ahead of the tap, that frame
+    // finds them ready.
+    glyphQueue()->async([settings, text = std::move(text), scale = ns::Device::current().scale()] {
+        for (const int step : {1, -1}) {
+            if (step < 0 && settings.contentFont <= 1) continue;
+            TJPaginateManager::Settings neighbour = settings;
+            neighbour.contentFont = std::uint64_t(std::int64_t(settings.contentFont) + step);
+            TJPaginateManager::warmGlyphs(neighbour, text, scale);
+        }
+    });
 }
 
 void TJPageController::paginateElsewhere(const std::shared_ptr<QMEveryChapter>& chapter,

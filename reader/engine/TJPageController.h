@@ -87,6 +87,11 @@ public:
     // thread's own). Tests hand in a queue they hold; none restores the default.
     static void setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue);
     static std::shared_ptr<ns::DispatchQueue> paginationQueue();
+    // The queue that rasterises, ahead of a tap on the font panel, the glyphs of the page
+    // in view at one size up and one down (a serial queue of its own, so pagination
+    // never waits for it). Tests hand in a queue they hold; none restores the default.
+    static void setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue);
+    static std::shared_ptr<ns::DispatchQueue> glyphQueue();
 
     // initWithViewController:bookId: applies mode 0 (which makes the table), with
     // empty dictionaries and totalCount 0. The owner then sets the delegate and the
@@ -245,6 +250,9 @@ private:
     void paginateElsewhere(const std::shared_ptr<QMEveryChapter>& chapter, const TJPaginateManager::Settings& settings);
     void paginationArrived(std::int64_t readIndex, const TJPaginateManager::Settings& settings,
                            TJPaginateManager::Pages pages);
+    // Once per settings: the glyphs of the page in view and the next, one font size up
+    // and one down, rasterised on the glyph queue (see glyphQueue).
+    void warmNeighbourFontSizes();
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::uint64_t m_direction = kDirectionHorizontal;
@@ -271,6 +279,8 @@ private:
     // so that pages made for an earlier opening (other settings) are dropped.
     std::map<std::int64_t, std::shared_ptr<QMEveryChapter>> m_paginating;
     std::uint64_t m_paginationGeneration = 0;
+    // The settings whose neighbouring font sizes were warmed last.
+    std::optional<TJPaginateManager::Settings> m_warmedSettings;
     // The first character the reader saw (see saveReadProgress), with the chapter and
     // the stored page text it was saved with; in memory only.
     struct Anchor {

@@ -5,7 +5,10 @@
 #include "platform/text/Framesetter.h"
 #include "platform/text/Utf16.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -125,6 +128,23 @@ TJPaginateManager::Pages TJPaginateManager::paginate(const Settings& settings, s
 
     walkPages(pages);
     return pages;
+}
+
+void TJPaginateManager::warmGlyphs(const Settings& settings, std::string text, double scale)
+{
+    const double width = settings.textReaderSize.width, height = 2 * settings.textReaderSize.height;
+    if (text.empty() || !(scale > 0) || !(width > 0) || !(height > 0) || width * scale > 8192 || height * scale > 8192)
+        return;
+    text::AttributedString attributed(std::move(text));
+    setAttributes(settings, attributed);
+    const text::Frame frame = text::Framesetter(attributed).frame({0, 0, width, height});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(width * scale)),
+                                                          int(std::ceil(height * scale)));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    frame.draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 void TJPaginateManager::paginateFrom(std::shared_ptr<QMEveryChapter> chapter, std::size_t anchor, std::size_t count)

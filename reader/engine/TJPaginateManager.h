@@ -77,6 +77,12 @@ public:
     // Stores the chapter with pages made by `paginate` from its text.
     void setPages(std::shared_ptr<QMEveryChapter> chapter, Pages pages);
 
+    // Lays `text` out with `settings` in a box twice the page's height and draws it once
+    // into a scratch surface at the screen's `scale`, so that the glyphs are rasterised
+    // before a page shows them: the fonts' glyph caches are shared by every thread, and
+    // a page drawn later at the same size finds its glyphs ready. Safe on any thread.
+    static void warmGlyphs(const Settings& settings, std::string text, double scale);
+
     // The pages in view while the whole chapter is paginated elsewhere: up to `count`
     // pages from the character at `anchor` (the chapter's start when the anchor lies
     // outside the text), laid out from a stretch of text after it only. The text before

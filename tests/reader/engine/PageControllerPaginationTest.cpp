@@ -48,8 +48,16 @@ private:
 
 class PageControllerPaginationTest : public EngineFixture {
 protected:
-    PageControllerPaginationTest() { TJPageController::setPaginationQueue(queue); }
-    ~PageControllerPaginationTest() override { TJPageController::setPaginationQueue(nullptr); }
+    PageControllerPaginationTest()
+    {
+        TJPageController::setPaginationQueue(queue);
+        TJPageController::setGlyphQueue(glyphs);
+    }
+    ~PageControllerPaginationTest() override
+    {
+        TJPageController::setPaginationQueue(nullptr);
+        TJPageController::setGlyphQueue(nullptr);
+    }
 
     // Opens the book with chapters too long to paginate at once and waits until
     // chapters 1 and 2 are on the queue.
@@ -106,6 +114,7 @@ protected:
     }
 
     std::shared_ptr<HeldQueue> queue = std::make_shared<HeldQueue>();
+    std::shared_ptr<HeldQueue> glyphs = std::make_shared<HeldQueue>();
 };
 
 TEST_F(PageControllerPaginationTest, TheFirstPagesShowAtOnceAndTheWholeChapterArrivesFromTheQueue)
@@ -192,6 +201,34 @@ TEST_F(PageControllerPaginationTest, ASettingChangeWhilePaginationRunsKeepsTheTe
     EXPECT_EQ(pages(1).settings().contentFont, 18u);
     EXPECT_TRUE(visibleRange().contains(place)) << ns::stringFromRange(visibleRange());
     EXPECT_EQ(ns::rangeFromString(storedPage()).location, place) << "the place is the first character seen";
+}
+
+TEST_F(PageControllerPaginationTest, TheNeighbouringFontSizesAreWarmedOncePerSettingsAndMoveNothing)
+{
+    openHeld(TJPageController::kDirectionTap);
+    EXPECT_EQ(glyphs->waiting(), 1u) << "the page in view, one size up and one down";
+    ASSERT_TRUE(driver->tapAt(pagePoint(5.0 / 6)).ok);
+    runUntilIdle();
+    ASSERT_EQ(*visible(), (ui::IndexPath{0, 1}));
+    EXPECT_EQ(glyphs->waiting(), 1u) << "a page turn changes no size";
+
+    setter->font = 22;
+    engine().reloadDataWithCleanOldData(true, false);
+    runUntilIdle();
+    EXPECT_EQ(glyphs->waiting(), 2u);
+    const ns::Range place = visibleRange();
+    glyphs->release();
+    runUntilIdle();
+    EXPECT_EQ(visibleRange(), place);
+    EXPECT_EQ(pages(1).settings().contentFont, 22u);
+
+    // Texts and boxes that give nothing to draw are left alone.
+    TJPaginateManager::Settings settings = pages(1).settings();
+    TJPaginateManager::warmGlyphs(settings, "", 2);
+    TJPaginateManager::warmGlyphs(settings, "字", 0);
+    TJPaginateManager::warmGlyphs(settings, "字", 1e9);
+    settings.textReaderSize = {0, 0};
+    TJPaginateManager::warmGlyphs(settings, "字", 2);
 }
 
 } // namespace
