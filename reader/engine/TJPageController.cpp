@@ -83,43 +83,47 @@ private:
 
 namespace {
 
-std::shared_ptr<ns::DispatchQueue>& paginationQueueOverride()
+// A worker queue of the engine: one serial queue with a thread of its own for the whole
+// app, unless a test has handed in one it holds.
+struct WorkerQueue {
+    const char* label;
+    std::shared_ptr<ns::DispatchQueue> replacement;
+    std::shared_ptr<ns::DispatchQueue> queue()
+    {
+        if (replacement) return replacement;
+        if (!own) own = ns::DispatchQueue::serial(label);
+        return own;
+    }
+    std::shared_ptr<ns::DispatchQueue> own;
+};
+
+WorkerQueue& paginationWorker()
 {
-    static std::shared_ptr<ns::DispatchQueue> queue;
-    return queue;
+    static WorkerQueue worker{"reader.pagination", nullptr, nullptr};
+    return worker;
 }
 
-std::shared_ptr<ns::DispatchQueue>& glyphQueueOverride()
+WorkerQueue& glyphWorker()
 {
-    static std::shared_ptr<ns::DispatchQueue> queue;
-    return queue;
+    static WorkerQueue worker{"reader.glyphs", nullptr, nullptr};
+    return worker;
 }
 
 } // namespace
 
 void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
-    paginationQueueOverride() = std::move(queue);
+    paginationWorker().replacement = std::move(queue);
 }
 
-std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue()
-{
-    if (const auto& queue = paginationQueueOverride()) return queue;
-    static const std::shared_ptr<ns::DispatchQueue> shared = ns::DispatchQueue::serial("reader.pagination");
-    return shared;
-}
+std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { return paginationWorker().queue(); }
 
 void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
-    glyphQueueOverride() = std::move(queue);
+    glyphWorker().replacement = std::move(queue);
 }
 
-std::shared_ptr<ns::DispatchQueue> TJPageController::glyphQueue()
-{
-    if (const auto& queue = glyphQueueOverride()) return queue;
-    static const std::shared_ptr<ns::DispatchQueue> shared = ns::DispatchQueue::serial("reader.glyphs");
-    return shared;
-}
+std::shared_ptr<ns::DispatchQueue> TJPageController::glyphQueue() { return glyphWorker().queue(); }
 
 TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewController>& viewController,
                                    std::string bookId)
@@ -842,7 +846,11 @@ void TJPageController::warmNeighbourFontSizes()
 {
     const auto path = visiablePath();
     if (!path) return;
-    const auto manager = paginateManagerWithIndex(std::int64_t(path->section) + 1);
+    const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
+    // While the chapter in view is paginated elsewhere, its arrival comes back here: the
+    // glyphs wait until the first frames at the new settings are drawn.
+    if (m_paginating.count(chapterIndex)) return;
+    const auto manager = paginateManagerWithIndex(chapterIndex);
     const TJPaginateManager::Settings settings = manager->settings();
     if (m_warmedSettings == settings) return;
     // At a smaller size the page in view takes in text of the next page too.
@@ -913,6 +921,7 @@ void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginat
     table->reloadData();
     if (!inView) {
         scrollToRecordLocation();
+        warmNeighbourFontSizes();
         return;
     }
     const std::int64_t section = inView->first - 1;
@@ -923,6 +932,7 @@ void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginat
         const ui::Point offset = table->contentOffset();
         table->setContentOffset(ui::Point{offset.x, offset.y - m_readCellOffset}, false);
     }
+    warmNeighbourFontSizes();
 }
 
 void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)

@@ -251,7 +251,8 @@ private:
     void paginationArrived(std::int64_t readIndex, const TJPaginateManager::Settings& settings,
                            TJPaginateManager::Pages pages);
     // Once per settings: the glyphs of the page in view and the next, one font size up
-    // and one down, rasterised on the glyph queue (see glyphQueue).
+    // and one down, rasterised on the glyph queue (see glyphQueue); once the chapter in
+    // view has all its pages.
     void warmNeighbourFontSizes();
 
     std::shared_ptr<ui::TableView> m_tableView;

@@ -206,6 +206,8 @@ TEST_F(PageControllerPaginationTest, ASettingChangeWhilePaginationRunsKeepsTheTe
 TEST_F(PageControllerPaginationTest, TheNeighbouringFontSizesAreWarmedOncePerSettingsAndMoveNothing)
 {
     openHeld(TJPageController::kDirectionTap);
+    EXPECT_EQ(glyphs->waiting(), 0u) << "nothing beside the first frames while the chapter is cut";
+    finish();
     EXPECT_EQ(glyphs->waiting(), 1u) << "the page in view, one size up and one down";
     ASSERT_TRUE(driver->tapAt(pagePoint(5.0 / 6)).ok);
     runUntilIdle();
@@ -215,6 +217,8 @@ TEST_F(PageControllerPaginationTest, TheNeighbouringFontSizesAreWarmedOncePerSet
     setter->font = 22;
     engine().reloadDataWithCleanOldData(true, false);
     runUntilIdle();
+    EXPECT_EQ(glyphs->waiting(), 1u);
+    finish();
     EXPECT_EQ(glyphs->waiting(), 2u);
     const ns::Range place = visibleRange();
     glyphs->release();
