@@ -28,9 +28,7 @@ nlohmann::json readerParameters()
 
 std::string reward(const char* format, std::int64_t amount)
 {
-    std::string text = format;
-    text.replace(text.find("%@"), 2, std::to_string(amount));
-    return text;
+    return QMFormat(format, {std::to_string(amount)});
 }
 
 } // namespace

@@ -1514,8 +1514,7 @@ namespace {
 // `format` with its "%@" filled with `number`.
 std::string withTickets(std::string format, std::int64_t number)
 {
-    if (const auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, QMIntegerString(number));
-    return format;
+    return QMFormat(std::move(format), {QMIntegerString(number)});
 }
 
 } // namespace

@@ -73,10 +73,7 @@ std::string_view lastPiece(std::string_view text, std::string_view separator)
 
 std::string formatOffer(const std::string& bookName)
 {
-    std::string text = AppDelegate::kBookUpdateOfferFormat;
-    const size_t at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, bookName);
-    return text;
+    return QMFormat(AppDelegate::kBookUpdateOfferFormat, {bookName});
 }
 
 } // namespace

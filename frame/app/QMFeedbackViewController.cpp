@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "frame/kit/ScreenLayout.h"
+#include "frame/util/QMSafeString.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ bool knownType(long type) { return type >= 0 && type <= 2; }
 
 std::string fill(std::string format, const std::string& first, const std::string& second)
 {
-    for (const std::string* value : {&first, &second}) {
-        const size_t at = format.find("%@");
-        if (at == std::string::npos) break;
-        format.replace(at, 2, *value);
-    }
-    return format;
+    return QMFormat(std::move(format), {first, second});
 }
 
 // The reader's account and token, each only when it is not empty.

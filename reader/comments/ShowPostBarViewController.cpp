@@ -41,9 +41,7 @@ std::int64_t integerValue(const nlohmann::json& value)
 
 std::string fillCount(std::int64_t number)
 {
-    std::string text = ShowPostBarViewController::kCountFormat;
-    text.replace(text.find("%@"), 2, std::to_string(number));
-    return text;
+    return QMFormat(ShowPostBarViewController::kCountFormat, {std::to_string(number)});
 }
 
 std::shared_ptr<ui::View> hairline(ui::Rect frame)

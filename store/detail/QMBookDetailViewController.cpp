@@ -53,10 +53,7 @@ std::int64_t integerOf(const std::optional<std::string>& text) { return ns::inte
 
 std::string filled(const char* format, const std::string& value)
 {
-    std::string text = format;
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return QMFormat(format, {value});
 }
 
 // A cell that holds one of the page's own views for its whole life.

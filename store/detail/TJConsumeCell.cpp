@@ -11,12 +11,7 @@ namespace {
 
 std::string fill(std::string format, const std::string& first, const std::string& second)
 {
-    for (const std::string* value : {&first, &second}) {
-        const auto at = format.find("%@");
-        if (at == std::string::npos) break;
-        format.replace(at, 2, *value);
-    }
-    return format;
+    return QMFormat(std::move(format), {first, second});
 }
 
 constexpr const char* kCheer = "\\^o^/";

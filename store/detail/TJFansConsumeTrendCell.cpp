@@ -20,9 +20,7 @@ double measuredWidth(const std::string& text) { return QMHandle::getSizeWithTitl
 
 std::string fill(std::string format, const std::string& value)
 {
-    const auto at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
+    return QMFormat(std::move(format), {value});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/TJFansItem.h"
+#include "frame/util/QMSafeString.h"
 
 #include <algorithm>
 
@@ -13,9 +14,7 @@ namespace {
 
 std::string replacePlaceholder(std::string format, const std::string& value)
 {
-    const auto at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
+    return QMFormat(std::move(format), {value});
 }
 
 } // namespace
