@@ -2,6 +2,7 @@
 
 #include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/TJCategoryCardCell.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "purchase/recharge/TJPurchaseImages.h"
 
@@ -185,14 +186,6 @@ const std::map<std::string, Picture, std::less<>>& pictures()
               g.strokeLine({4.5, 4.5}, {10.5, 10.5}, pen);
               g.strokeLine({10.5, 4.5}, {4.5, 10.5}, pen);
           }}},
-        // A category's icon until its picture loads: an open book on a pale disc.
-        {"Found_Classification_Default",
-         {{40, 40},
-          [](G& g) {
-              g.fillEllipse({0, 0, 40, 40}, DefaultColor::rgb255(235, 242, 230));
-              g.fillPolygon({{9, 13}, {20, 16}, {20, 30}, {9, 27}}, DefaultColor::defaultGreenColor());
-              g.fillPolygon({{31, 13}, {20, 16}, {20, 30}, {31, 27}}, DefaultColor::rgb255(140, 200, 110));
-          }}},
         {"Found_AddAttention_N", followButton(false, false)},
         {"Found_AddAttention_P", followButton(false, true)},
         {"Found_AttentionOK_N", followButton(true, false)},
@@ -216,6 +209,7 @@ ui::Image::Ptr TJAccountImages::imageNamed(std::string_view name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     if (auto drawn = drawnImage(name)) return drawn;
+    if (auto card = TJCategoryCardCell::drawnImage(name)) return card;
     if (auto badge = QMCommunityIcons::imageNamed(name)) return badge;
     return TJPurchaseImages::imageNamed(name);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The pictures of the account area, drawn in code for a bundle that lacks them (a bundle
 // image of the same name wins): the personal centre's menu icons, the task guide, the
-// header's background, gender placeholders and buttons, and the account forms' icons. Badges that
-// other screens draw already (gender, VIP, author, the gift centre) come from their
-// tables. Stateless; main thread.
+// header's background, gender placeholders and buttons, and the account forms' icons.
+// Pictures that others draw already (the gender, VIP, author and gift centre badges, the
+// category card's placeholder) come from their tables. Stateless; main thread.
 #include "platform/ui/base/Image.h"
 
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/TJCategoryCardCell.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "reader/menus/QMMenuIcons.h"
 #include "platform/ui/base/GraphicsContext.h"
@@ -66,15 +67,6 @@ const std::map<std::string, Picture, std::less<>>& pictures()
               g.strokePolyline({{4.25, 10.5}, {8.5, 6.5}, {12.75, 10.5}},
                                ui::StrokeStyle::rounded(DefaultColor::defaultGreenColor(), 1.8));
           }}},
-        // A category card's icon before its own arrives: a grey stack of books.
-        {"Found_Classification_Default",
-         {{40, 40},
-          [](ui::GraphicsContext& g) {
-              g.fillRoundedRect({0, 0, 40, 40}, 8, DefaultColor::rgb255(232, 232, 232));
-              g.fillRect({9, 10, 7, 21}, DefaultColor::rgb255(190, 190, 190));
-              g.fillRect({17, 13, 6, 18}, DefaultColor::rgb255(170, 170, 170));
-              g.fillPolygon({{25, 14}, {30, 12.5}, {34, 29.5}, {29, 31}}, DefaultColor::rgb255(190, 190, 190));
-          }}},
         // The classify screen's block icons: an open book in blue, pink and brown.
         {"Bookstore_BoyBook", {{26, 26}, openBook(DefaultColor::rgb255(74, 144, 226))}},
         {"Bookstore_GirlBook", {{26, 26}, openBook(DefaultColor::rgb255(240, 110, 150))}},
@@ -95,6 +87,7 @@ ui::Image::Ptr TJStoreImages::imageNamed(std::string_view name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     if (auto drawn = drawnImage(name)) return drawn;
+    if (auto card = TJCategoryCardCell::drawnImage(name)) return card;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (auto menu = QMMenuIcons::imageNamed(name)) return menu;
     return QMCommunityIcons::imageNamed(name);

@@ -2,11 +2,15 @@
 // opening the filter page, an empty table), the four-tab list of a tag or a category
 // (each tab's path and type, a short page ending the paging, an empty first page, a
 // failed pull-up asked again) and the classify screen (its blocks' heights, a button
-// opening the tabbed list, on a phone and a tablet).
+// opening the tabbed list, on a phone and a tablet); and the grid's card beside the
+// reading-preference tile that shares it.
+#include "account/TJAccountImages.h"
+#include "account/TJPreferCollectionCell.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Device.h"
 #include "platform/kits/Analytics.h"
+#include "store/TJStoreImages.h"
 #include "store/lists/QMClassifyViewController.h"
 #include "store/lists/TJBookCategoryCell.h"
 #include "store/lists/TJBookCategoryViewController.h"
@@ -283,6 +287,60 @@ TEST_F(CategoryListsScreenTest, AFemaleButtonOnATablet)
     EXPECT_EQ(list->categoryType(), 2u);
     EXPECT_EQ(list->category_key(), "34");
     EXPECT_EQ(list->navigationTitle(), "女5");
+}
+
+// The category grid's card and the reading-preference tile are one card: both show the
+// same placeholder picture until a category's icon arrives (the same one the store's and
+// the account's picture tables give), and only the tile keeps room for its mark.
+class CategoryCardTest : public test::FolvaneTest {
+protected:
+    static QMCategory iconlessCategory()
+    {
+        QMCategory category;
+        category.category_name = "一个名字很长很长很长很长很长很长的分类";
+        category.category_num = "12";
+        return category;
+    }
+};
+
+TEST_F(CategoryCardTest, BothGridsShowTheOnePlaceholderPicture)
+{
+    auto card = TJBookCategoryCell::loadFromNib();
+    auto tile = TJPreferCollectionCell::loadFromNib();
+    ASSERT_TRUE(card && tile);
+    card->refreshCellWithCategory(iconlessCategory());
+    tile->refreshCellWithCategory(iconlessCategory());
+    const auto shown = card->iconImageView()->image();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(tile->iconImageView()->image());
+    const auto png = shown->pngData();
+    ASSERT_TRUE(png);
+    EXPECT_EQ(tile->iconImageView()->image()->pngData(), png);
+    for (const auto& fromTable : {TJStoreImages::imageNamed(TJCategoryCardCell::kPlaceholderImageName),
+                                  TJAccountImages::imageNamed(TJCategoryCardCell::kPlaceholderImageName)}) {
+        ASSERT_TRUE(fromTable);
+        EXPECT_EQ(fromTable->name(), TJCategoryCardCell::kPlaceholderImageName);
+        EXPECT_EQ(fromTable->pngData(), png);
+    }
+}
+
+TEST_F(CategoryCardTest, OnlyTheTileKeepsItsLabelsClearOfTheMark)
+{
+    auto card = TJBookCategoryCell::loadFromNib();
+    auto tile = TJPreferCollectionCell::loadFromNib();
+    ASSERT_TRUE(card && tile);
+    for (const auto& cell : {std::static_pointer_cast<TJCategoryCardCell>(card), std::static_pointer_cast<TJCategoryCardCell>(tile)}) {
+        cell->setFrame({0, 0, 167.5, 66});
+        cell->refreshCellWithCategory(iconlessCategory());
+        cell->layoutIfNeeded();
+    }
+    tile->selectedItem(true);
+    const double markLeft = tile->selectedImageView()->frame().minX();
+    EXPECT_LE(tile->categoryLabel()->frame().maxX(), markLeft);
+    EXPECT_LE(tile->categoryBookCountLabel()->frame().maxX(), markLeft);
+    // Without a mark the card's labels run on past where the tile's stop.
+    EXPECT_GT(card->categoryLabel()->frame().maxX(), markLeft);
+    EXPECT_EQ(card->categoryLabel()->frame().minX(), tile->categoryLabel()->frame().minX());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "community/QMCommunityIcons.h"
 #include "frame/app/QMTabBarController.h"
 #include "frame/app/TJTabBarIcons.h"
+#include "frame/kit/TJCategoryCardCell.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "library/shelf/TJShelfImages.h"
 #include "purchase/recharge/TJPurchaseImages.h"
@@ -74,7 +75,7 @@ ui::Image::Ptr pictureFor(const std::string& name)
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
                       &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage,
-                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage})
+                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage, &TJCategoryCardCell::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (auto share = TJShareImages::imageNamed(name)) return share;
