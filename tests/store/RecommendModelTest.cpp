@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-json book(const std::string& id) { return {{"book_id", id}, {"book_name", "书" + id}}; }
+json modelBook(const std::string& id) { return {{"book_id", id}, {"book_name", "书" + id}}; }
 
 template <class T>
 std::shared_ptr<T> blockAt(const std::vector<std::shared_ptr<QMBaseRecommend>>& blocks, size_t index)
@@ -27,16 +27,16 @@ TEST(RecommendModelTest, AnAnswerBecomesItsBlocksInOrder)
         {"trumpet_list", json::array({{{"trumpet_type", "1"}, {"introduce", "公告"}}})},
         {"module_list", json::array({
              {{"module_type", "1"}, {"module_id", "12"}, {"module_title", "热门"}, {"right_button_type", "more"},
-              {"pic_book_list", json::array({book("a"), book("b")})}},
+              {"pic_book_list", json::array({modelBook("a"), modelBook("b")})}},
              {{"module_type", 4}, {"special_module_list", json::array({{{"module_title", "专区"}, {"list_id", "9"}}})}},
              {{"module_type", "2"}, {"module_id", 12}, {"right_button_type", "tab1"},
-              {"txt_book_list", json::array({book("c")})}},
-             {{"module_type", "3"}, {"right_button_type", "tab2"}, {"pic_book_list", json::array({book("d")})},
-              {"des_book_list", json::array({book("e"), book("f")})}},
-             {{"module_type", "7"}, {"pic_book_list", json::array({book("g")})}},
+              {"txt_book_list", json::array({modelBook("c")})}},
+             {{"module_type", "3"}, {"right_button_type", "tab2"}, {"pic_book_list", json::array({modelBook("d")})},
+              {"des_book_list", json::array({modelBook("e"), modelBook("f")})}},
+             {{"module_type", "7"}, {"pic_book_list", json::array({modelBook("g")})}},
          })},
-        {"new_book_list", json::array({book("n")})},
-        {"up_book_list", json::array({book("u")})},
+        {"new_book_list", json::array({modelBook("n")})},
+        {"up_book_list", json::array({modelBook("u")})},
     };
     const auto blocks = QMRecommendPageModel(data);
     ASSERT_EQ(blocks.size(), 8u);
