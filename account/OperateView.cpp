@@ -1,12 +1,11 @@
 #include "account/OperateView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Nib.h"
-#include "frame/kit/ScreenLayout.h"
 
 void OperateView::registerNib()
 {

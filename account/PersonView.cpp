@@ -5,13 +5,12 @@
 #include "core/dal/QMLVDAL.h"
 #include "core/model/QMUserBase.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Nib.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

@@ -9,12 +9,11 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/KeyboardFit.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

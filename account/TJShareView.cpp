@@ -3,12 +3,11 @@
 #include "account/TJShareImages.h"
 #include "account/TJShareInfo.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <utility>
 

@@ -4,10 +4,10 @@
 #include "community/QMComment.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

@@ -6,11 +6,10 @@
 #include "community/TJFootMarkCell.h"
 #include "core/model/QMBaseModel.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

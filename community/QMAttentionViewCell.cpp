@@ -5,12 +5,11 @@
 #include "community/QMPersonalView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

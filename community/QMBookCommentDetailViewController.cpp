@@ -16,15 +16,14 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

@@ -18,12 +18,12 @@
 #include "core/store/ArchiveManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
@@ -32,7 +32,6 @@
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJConsumeCell.h"
 #include "store/detail/TJConsumeViewController.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

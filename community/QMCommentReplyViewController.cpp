@@ -13,11 +13,10 @@
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

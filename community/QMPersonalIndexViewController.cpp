@@ -11,16 +11,15 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 

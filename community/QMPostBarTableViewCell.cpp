@@ -2,11 +2,10 @@
 
 #include "community/TJFootMarkCell.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "reader/comments/QMTsukkomi.h"
-#include "frame/kit/ScreenLayout.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))

@@ -3,9 +3,8 @@
 #include "community/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
-#include "platform/foundation/Device.h"
-#include "platform/ui/NavigationController.h"
 #include "frame/kit/ScreenLayout.h"
+#include "platform/ui/NavigationController.h"
 
 std::shared_ptr<QMWriteBBSSViewController> QMWriteBBSSViewController::create()
 {

@@ -7,12 +7,11 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
-#include "frame/kit/ScreenLayout.h"
 
 QMWriterViewController::QMWriterViewController(AreaShape shape) : m_shape(shape) {}
 

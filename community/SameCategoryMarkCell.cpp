@@ -3,13 +3,12 @@
 #include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cstdio>

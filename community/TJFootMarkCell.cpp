@@ -5,7 +5,6 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "frame/kit/ScreenLayout.h"
 

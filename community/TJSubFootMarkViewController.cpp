@@ -5,11 +5,10 @@
 #include "community/TJFootMarkCell.h"
 #include "community/TJTuskkomiCell.h"
 #include "core/model/QMUserBase.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
-#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 

@@ -1,11 +1,11 @@
 #include "community/TrendContentView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<TrendContentView> TrendContentView::create(ui::Rect frame)
 {

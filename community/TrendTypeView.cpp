@@ -3,6 +3,7 @@
 #include "community/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <functional>
 

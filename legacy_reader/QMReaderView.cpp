@@ -1,10 +1,10 @@
 #include "legacy_reader/QMReaderView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFactory.h"
 #include "frame/kit/UIFontCategory.h"
 #include "legacy_reader/QMPaginateManager.h"
-#include "platform/foundation/Device.h"
 #include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/text/Utf16.h"
@@ -12,7 +12,6 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/base/GraphicsContext.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,12 +15,11 @@
 #include "frame/kit/KeyboardFit.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/kits/QQKit.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

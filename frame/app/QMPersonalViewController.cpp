@@ -22,6 +22,7 @@
 #include "frame/app/QMTabBarController.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
@@ -35,7 +36,6 @@
 #include "platform/ui/Window.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/records/QMRecordViewController.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

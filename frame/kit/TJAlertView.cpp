@@ -1,13 +1,12 @@
 #include "frame/kit/TJAlertView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "frame/kit/ScreenLayout.h"
 
 TJAlertView::TJAlertView(ui::Rect frame)
     : ui::View(frame)

@@ -1,12 +1,11 @@
 #include "library/catalogue/CatalogueTableViewCell.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
-#include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 

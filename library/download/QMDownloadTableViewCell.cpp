@@ -1,10 +1,10 @@
 #include "library/download/QMDownloadTableViewCell.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 

@@ -5,13 +5,13 @@
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "frame/kit/ScreenLayout.h"
 
 using nlohmann::json;
 

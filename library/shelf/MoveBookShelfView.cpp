@@ -1,13 +1,12 @@
 #include "library/shelf/MoveBookShelfView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "frame/kit/ScreenLayout.h"
 
 std::shared_ptr<MoveBookShelfView> MoveBookShelfView::create(ui::Rect frame)
 {

@@ -10,6 +10,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMWebViewController.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMDateManager.h"
 #include "frame/util/QMSafeString.h"
@@ -20,7 +21,6 @@
 #include "library/shelf/TJEventTableHeaderView.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -30,7 +30,6 @@
 #include "reader/screen/TJReaderController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

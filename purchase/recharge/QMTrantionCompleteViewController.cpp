@@ -7,15 +7,14 @@
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/TJPurchaseImages.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "core/model/QMUserBase.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/text/TextMeasurer.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

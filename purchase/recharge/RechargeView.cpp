@@ -1,16 +1,15 @@
 #include "purchase/recharge/RechargeView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "purchase/recharge/TJPurchaseImages.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewBorderColor.h"
-#include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

@@ -4,15 +4,14 @@
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFactory.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewBorderColor.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <nlohmann/json.hpp>
 

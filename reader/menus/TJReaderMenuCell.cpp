@@ -3,7 +3,6 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "reader/menus/QMMenuIcons.h"
-#include "platform/foundation/Device.h"
 #include "frame/kit/ScreenLayout.h"
 
 TJReaderMenuCell::TJReaderMenuCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

@@ -23,7 +23,6 @@
 #include "library/TJCatalogueManager.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

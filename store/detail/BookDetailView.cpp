@@ -3,6 +3,7 @@
 #include "core/dal/QMCategoryDAL.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
@@ -12,7 +13,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "store/TJStoreImages.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <cstdio>
 

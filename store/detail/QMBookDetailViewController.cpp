@@ -29,7 +29,6 @@
 #include "frame/util/QMSafeString.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

@@ -2,11 +2,11 @@
 
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
+#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/TJFansItem.h"
-#include "frame/util/QMSafeString.h"
 
 #include <algorithm>
 

@@ -2,15 +2,14 @@
 
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "store/TJStoreImages.h"
 #include "store/lists/TJFilterConditionCell.h"
 #include "store/lists/TJFilterOrderCell.h"
 #include "store/lists/TJFilterTagsCell.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 

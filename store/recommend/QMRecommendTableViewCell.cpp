@@ -2,6 +2,7 @@
 
 #include "core/app/TJEventAnalytics.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -12,7 +13,6 @@
 #include "store/recommend/QMRecommendBaseController.h"
 #include "store/recommend/QMRecommendViewController.h"
 #include "store/recommend/QMWordSpreadTableViewCell.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "store/search/SelectLovedView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>
