@@ -135,7 +135,7 @@ std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std:
                                                             const char* name, double fieldRightInset)
 {
     const double w = layout::screenWidth();
-    const double iconX = layout::isPad() ? 25 : 15;
+    const double iconX = layout::sideMargin();
     const double fieldX = layout::isPad() ? 62 : 52;
     auto row = ui::View::create(ui::Rect{0, y, w, kRowHeight});
     row->setBackgroundColor(ui::Color::white());
@@ -180,7 +180,7 @@ void QMBindViewController::viewDidLoad()
     m_bottomScrollView = ui::ScrollView::create(ui::Rect{0, 0, w, layout::screenHeight() - kBarsHeight});
     view()->addSubview(m_bottomScrollView);
 
-    const double right = layout::isPad() ? 25 : 15;
+    const double right = layout::sideMargin();
     m_accountTextFiled = addRow(10, accountIconForType(m_vcType), accountHintForType(m_vcType), "bind_account",
                                 kCodeButtonWidth + right + 5);
     m_codeBtn = ui::Button::create(ui::Rect{w - right - kCodeButtonWidth, 10 + (kRowHeight - 25) / 2, kCodeButtonWidth, 25});

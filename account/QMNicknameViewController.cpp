@@ -6,11 +6,11 @@
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/NavigationController.h"
 
@@ -43,7 +43,7 @@ std::shared_ptr<ui::Button> QMNicknameViewController::confirmButton()
 void QMNicknameViewController::createControl()
 {
     const double width = view()->bounds().size.width;
-    const double side = ns::Device::current().isPad() ? 25 : 15;
+    const double side = layout::sideMargin();
     auto bar = std::make_shared<TJBaseView>(ui::Rect{0, 0, width, 48});
     view()->addSubview(bar);
 

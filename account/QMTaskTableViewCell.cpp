@@ -1,19 +1,11 @@
 #include "account/QMTaskTableViewCell.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Nib.h"
-
-namespace {
-
-double taskSideMargin()
-{
-    return ns::Device::current().isPad() ? 25 : 15;
-}
-
-} // namespace
 
 void QMTaskTableViewCell::registerNib()
 {
@@ -48,7 +40,7 @@ void QMTaskTableViewCell::awakeFromNib()
 {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const double width = ns::Device::current().screenWidth();
-    finishBtn = ui::Button::create({width - taskSideMargin() - kButtonWidth, 15, kButtonWidth, kButtonHeight});
+    finishBtn = ui::Button::create({width - layout::sideMargin() - kButtonWidth, 15, kButtonWidth, kButtonHeight});
     finishBtn->setAccessibilityIdentifier("task_button");
     finishBtn->setBorderWidth(0.5);
     finishBtn->setCornerRadius(kButtonHeight / 2);
@@ -73,7 +65,7 @@ std::string QMTaskTableViewCell::actionTitle(const std::string& title)
 void QMTaskTableViewCell::layoutSubviews()
 {
     TJBaseCell::layoutSubviews();
-    const double left = taskSideMargin();
+    const double left = layout::sideMargin();
     const double right = finishBtn ? finishBtn->frame().origin.x - 10 : bounds().size.width - left;
     titleLabel->setFrame({left, 9, std::max(0.0, right - left), 20});
     awardLabel->setFrame({left, 31, std::max(0.0, right - left), 16});

@@ -7,7 +7,6 @@
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
-#include "platform/foundation/Device.h"
 
 #include <algorithm>
 
@@ -100,7 +99,7 @@ void BookCommtDetailTableViewCell::fill(const QMBaseModel& reader, const std::op
         m_contentLabel->setNumberOfLines(0);
         m_contentLabel->setUserInteractionEnabled(false);
     }
-    const double textWidth = w - 60 - (ns::Device::current().isPad() ? 25 : 15);
+    const double textWidth = w - 60 - layout::sideMargin();
     m_contentLabel->setText(content);
     m_contentLabel->setFrame(ui::Rect{kTextX, kTextTop, textWidth, measured(content, textWidth)});
     host->addSubview(m_contentLabel);

@@ -150,7 +150,7 @@ void QMPersonalIndexViewController::buildWorksRow(double y)
         m_worksLabel->setFont(UIFontCategory::defaultFontWithSize(16));
         m_worksLabel->setTextColor(DefaultColor::defaultGreenColor());
         m_worksArrow = ui::ImageView::create(ui::Image::imageNamed(kGoImageName));
-        m_worksArrow->setFrame(ui::Rect{w - (layout::isPad() ? 25 : 15) - 15, 27 - 7.5, 15, 15});
+        m_worksArrow->setFrame(ui::Rect{w - layout::sideMargin() - 15, 27 - 7.5, 15, 15});
         m_worksView->addSubview(m_worksLabel);
         m_worksView->addSubview(m_worksArrow);
     } else {

@@ -8,7 +8,6 @@
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 #include "frame/kit/ScreenLayout.h"
@@ -53,7 +52,7 @@ QMPersonalView::QMPersonalView()
 
 double QMPersonalView::margin()
 {
-    return ns::Device::current().isPad() ? 25 : 15;
+    return layout::sideMargin();
 }
 
 void QMPersonalView::awakeFromNib()

@@ -20,7 +20,6 @@ constexpr double kBodyGap = 12;
 constexpr double kSeparatorGap = 18;
 constexpr double kAuthorGap = 10;
 
-double margin() { return layout::isPad() ? 25 : 15; }
 double textWidth() { return layout::screenWidth() - (layout::isPad() ? 50 : 30); }
 
 double titleHeight(const std::string& title) { return QMHandle::getSizeWithTitle(title, {layout::screenWidth() - 30, 10000}, 1, 15).height; }
@@ -122,7 +121,7 @@ void SameCategoryMarkCell::getMessageModel(const std::shared_ptr<QMBBSModel>& mo
     }
     const QMBBSModel post = model ? *model : QMBBSModel();
     const QMBaseModel reader = post.reader ? *post.reader : QMBaseModel();
-    const double m = margin();
+    const double m = layout::sideMargin();
     const double width = layout::screenWidth();
     const double labelWidth = textWidth();
 

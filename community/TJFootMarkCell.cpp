@@ -160,7 +160,7 @@ void TJFootMarkCell::layoutSubviews()
         m_actionView->setFrame(frame);
     }
     if (m_closeBtn)
-        m_closeBtn->setCenter(ui::Point{layout::screenWidth() - (layout::isPad() ? 25 : 15), height - QMBtnActionView::kHeight - 17.5});
+        m_closeBtn->setCenter(ui::Point{layout::screenWidth() - layout::sideMargin(), height - QMBtnActionView::kHeight - 17.5});
 }
 
 void TJFootMarkCell::setAttentionBtnHidden()

@@ -44,7 +44,7 @@ void TrendContentView::setUp()
 void TrendContentView::getTrendModel(const QMTrendModel& model)
 {
     const double width = ns::Device::current().screenWidth();
-    const double left = layout::isPad() ? 25 : 15;
+    const double left = layout::sideMargin();
     ui::Rect titleFrame{left, 15, width - (layout::isPad() ? 50 : 30), 16};
     if (model.type == QMTrendModel::kBBS) {
         const QMBBSModel post = model.bbs ? *model.bbs : QMBBSModel();

@@ -73,7 +73,7 @@ void TrendTypeView::setUp()
     hairline->setBackgroundColor(DefaultColor::defaultLineColor());
     addSubview(hairline);
     auto arrow = ui::ImageView::create(QMCommunityIcons::imageNamed("General_Go"));
-    arrow->setFrame({width - 15 - (layout::isPad() ? 25 : 15), 15, 15, 15});
+    arrow->setFrame({width - 15 - layout::sideMargin(), 15, 15, 15});
     addSubview(arrow);
 }
 

@@ -3,6 +3,7 @@
 #include "core/dal/QMSearchDAL.h"
 #include "frame/app/QMFeedbackViewController.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJSeparatedView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr double kNoHeight = 0.1;
 constexpr long kBookWishFeedType = 1;
 
-double titleLeft() { return ns::Device::current().isPad() ? 25 : 15; }
+double titleLeft() { return layout::sideMargin(); }
 
 } // namespace
 

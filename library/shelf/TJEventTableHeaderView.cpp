@@ -1,7 +1,7 @@
 #include "library/shelf/TJEventTableHeaderView.h"
 
+#include "frame/kit/ScreenLayout.h"
 #include "library/shelf/TJShelfImages.h"
-#include "platform/foundation/Device.h"
 
 #include <algorithm>
 
@@ -53,7 +53,7 @@ void TJEventTableHeaderView::appendAnimationWithState(bool state)
 
 ui::Rect TJEventTableHeaderView::titleFrame(ui::Size content) const
 {
-    const double left = ns::Device::current().isPad() ? 25 : 15;
+    const double left = layout::sideMargin();
     const double width = std::min(kTitleMaxWidth, titleLabel->sizeThatFits({kTitleMaxWidth, kTitleHeight}).width);
     const double panelHeight = std::max(0.0, content.height - kPanelTop - kPanelBottom);
     return {left, kPanelTop + (panelHeight - kTitleHeight) / 2, width, kTitleHeight};

@@ -4,7 +4,6 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/text/TextMeasurer.h"
 
 namespace {
@@ -33,7 +32,7 @@ std::string RechargeTipView::notesText(const std::string& account)
 
 double RechargeTipView::inset() const
 {
-    return ns::Device::current().isPad() ? 25 : 15;
+    return layout::sideMargin();
 }
 
 void RechargeTipView::addHairline(double y)

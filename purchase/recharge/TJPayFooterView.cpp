@@ -1,6 +1,7 @@
 #include "purchase/recharge/TJPayFooterView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/text/AttributedString.h"

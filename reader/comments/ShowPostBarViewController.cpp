@@ -15,6 +15,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/util/QMSafeString.h"
@@ -72,7 +73,7 @@ std::weak_ptr<ShowPostBarViewController> ShowPostBarViewController::weakSelf() {
 
 double ShowPostBarViewController::screenWidth() { return ns::Device::current().screenWidth(); }
 double ShowPostBarViewController::screenHeight() { return ns::Device::current().screenHeight(); }
-double ShowPostBarViewController::sideMargin() { return ns::Device::current().isPad() ? 25 : 15; }
+double ShowPostBarViewController::sideMargin() { return layout::sideMargin(); }
 double ShowPostBarViewController::textWidth() { return screenWidth() - 2 * sideMargin(); }
 // NOTE: a panel pushed below 330 pt by an unfold would sit mostly under the comment
 // bar, so it leaves the screen instead.

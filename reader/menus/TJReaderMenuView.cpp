@@ -2,9 +2,9 @@
 
 #include "frame/kit/DefaultColor.h"
 #include "reader/menus/TJReaderMenuCell.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "frame/kit/ScreenLayout.h"
 
 TJReaderMenuView::TJReaderMenuView(ui::Rect frame)
     : ui::View(frame)
@@ -21,7 +21,7 @@ std::shared_ptr<TJReaderMenuView> TJReaderMenuView::initWithFrame(ui::Rect frame
 void TJReaderMenuView::build()
 {
     isHide = true;
-    const double inset = ns::Device::current().isPad() ? 25 : 15;
+    const double inset = layout::sideMargin();
     tableView = ui::TableView::create(bounds(), ui::TableViewStyle::Plain);
     tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     tableView->setBackgroundColor(DefaultColor::defaultNavigationBarColor());

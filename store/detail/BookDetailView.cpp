@@ -18,7 +18,7 @@
 
 namespace {
 
-double margin() { return ns::Device::current().isPad() ? 25 : 15; }
+double margin() { return layout::sideMargin(); }
 
 std::shared_ptr<ui::Label> label(ui::Rect frame, double size)
 {

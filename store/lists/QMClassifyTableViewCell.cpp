@@ -22,7 +22,7 @@ ui::View::Ptr line(ui::Rect frame)
 
 int QMClassifyTableViewCell::columns() { return ns::Device::current().isPad() ? 4 : 3; }
 double QMClassifyTableViewCell::lineHeight() { return ns::Device::current().isPad() ? 65 : 55; }
-double QMClassifyTableViewCell::iconX() { return ns::Device::current().isPad() ? 25 : 15; }
+double QMClassifyTableViewCell::iconX() { return layout::sideMargin(); }
 
 double QMClassifyTableViewCell::heightForBlock(int section, size_t count)
 {

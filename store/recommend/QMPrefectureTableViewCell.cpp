@@ -1,6 +1,7 @@
 #include "store/recommend/QMPrefectureTableViewCell.h"
 
 #include "core/app/TJEventAnalytics.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewLines.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-double margin() { return ns::Device::current().isPad() ? 25 : 15; }
+double margin() { return layout::sideMargin(); }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "store/recommend/QMRecommendHeaderView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewLines.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/base/Image.h"
 #include "store/StoreButtons.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-double margin() { return ns::Device::current().isPad() ? 25 : 15; }
+double margin() { return layout::sideMargin(); }
 constexpr ui::Color kDescriptionColor = DefaultColor::rgb255(117, 137, 254);
 
 } // namespace

@@ -21,8 +21,8 @@ ui::View::Ptr hairline(double y)
 
 int SelectLovedView::columns() { return layout::isPad() ? 4 : 3; }
 double SelectLovedView::buttonWidth() { return layout::isPad() ? 100 : 90; }
-double SelectLovedView::sideMargin() { return layout::isPad() ? 25 : 15; }
-double SelectLovedView::rowGap() { return layout::isPad() ? 25 : 15; }
+double SelectLovedView::sideMargin() { return layout::sideMargin(); }
+double SelectLovedView::rowGap() { return layout::sideMargin(); }
 
 double SelectLovedView::heightForCount(size_t count)
 {

@@ -1,13 +1,13 @@
 #include "store/search/TJFeedBackView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/Device.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 namespace {
 
-double sideInset() { return ns::Device::current().isPad() ? 25 : 15; }
+double sideInset() { return layout::sideMargin(); }
 
 } // namespace
 
