@@ -7,15 +7,15 @@
 
 namespace {
 
-struct Shared {
+struct TableShared {
     std::mutex mutex;
     std::shared_ptr<const TJTableClass> instance;
     std::optional<nlohmann::json> override;
 };
 
-Shared& shared()
+TableShared& tableShared()
 {
-    static Shared s;
+    static TableShared s;
     return s;
 }
 
@@ -23,7 +23,7 @@ Shared& shared()
 
 std::shared_ptr<const TJTableClass> TJTableClass::shareInstance()
 {
-    Shared& s = shared();
+    TableShared& s = tableShared();
     std::lock_guard lock(s.mutex);
     if (!s.instance) {
         nlohmann::json dictionary = s.override ? *s.override
@@ -35,7 +35,7 @@ std::shared_ptr<const TJTableClass> TJTableClass::shareInstance()
 
 void TJTableClass::resetShareInstance(std::optional<nlohmann::json> dictionary)
 {
-    Shared& s = shared();
+    TableShared& s = tableShared();
     std::lock_guard lock(s.mutex);
     s.instance.reset();
     s.override = std::move(dictionary);
