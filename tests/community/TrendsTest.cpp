@@ -172,6 +172,10 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
     server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_comment_list", json::array()}}));
     server.route("book/get_review_comment_list", test::FakeAnswer::success({{"review_comment_list", json::array()}}));
     server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", trendBookInfo("b1")}}));
+    // The paragraph's comments screen leaves by itself when its first page fails: it
+    // gets a page, so that what the test sees never depends on how soon that answer comes.
+    server.route(ShowPostBarViewController::kListPath,
+                 test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "ch3"}}}, {"tsukkomi_list", json::array()}}));
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
 
