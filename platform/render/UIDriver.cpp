@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace render {
@@ -374,13 +375,22 @@ bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
     if (!(seconds > 0) || !std::isfinite(seconds)) return false;
     auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
     if (!manual) return loop->runUntil(done, seconds);
+    // Each step waits real time too, up to a step's worth, while replies from another
+    // thread may be on the way: a request or background work under way, or work posted
+    // here. With none of them the clock moves on at once.
+    const auto quiet = [&] {
+        return net::HTTPTask::openCount() == 0 && ns::DispatchQueue::backgroundTaskCount() == 0 && !loop->hasPendingWork();
+    };
+    const auto start = std::chrono::steady_clock::now();
     for (double left = seconds; left > 0; left -= kTimeStep) {
         double step = std::min(left, kTimeStep);
         manual->advance(step);
-        // Real time too, a step's worth: replies from another thread may be on the way.
-        if (loop->runUntil(done, step)) return true;
+        if (loop->runUntil([&] { return done() || quiet(); }, step) && done()) return true;
     }
-    return done();
+    // Threads nothing counts (a worker of the app's own) still get the real time the
+    // steps did not wait.
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds > waited ? loop->runUntil(done, seconds - waited) : done();
 }
 
 DriverResult UIDriver::expectText(const std::string& text, double seconds)

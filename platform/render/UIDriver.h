@@ -92,8 +92,9 @@ public:
     // is not moved.
     bool runUntil(const std::function<bool()>& done, double timeout = 10);
     // Lets time pass in small steps until `done` holds, for at most `seconds` of the
-    // clock (and about as much real time with a manual clock, so that replies from
-    // a loopback server can arrive).
+    // clock. With a manual clock each step also waits real time while a request or
+    // background work is under way, so that replies from a loopback server can
+    // arrive, and the condition gets up to `seconds` of real time in all.
     bool waitUntil(const std::function<bool()>& done, double seconds);
     // Runs what is ready on the main loop now.
     void runUntilIdle();
