@@ -5,6 +5,8 @@
 // so the orders by a count keep the library's order.
 #include "server/DemoRoutes.h"
 
+#include "server/CallFields.h"
+
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/base/Image.h"
 
@@ -21,13 +23,11 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kIconPrefix = "/picture/category/";
-constexpr int64_t kMaxPageCount = 50;
-constexpr int64_t kDefaultPageCount = 10;
 constexpr std::string_view kCodeBadParameter = "300002";
 constexpr std::string_view kTipBadParameter = "参数错误";
 
 // A non-negative decimal field; `fallback` when it is missing, nothing when it is not a number.
-std::optional<int64_t> numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
+std::optional<int64_t> checkedNumberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
 {
     const std::string text = call.field(name);
     if (text.empty()) return fallback;
@@ -62,8 +62,8 @@ void sortNewestFirst(std::vector<const DemoBook*>& books)
 Envelope pageOf(DemoService& service, const DemoService::Call& call, const std::vector<const DemoBook*>& books,
                 json extra = json::object())
 {
-    const auto page = numberField(call, "page", 0);
-    auto count = numberField(call, "count", kDefaultPageCount);
+    const auto page = checkedNumberField(call, "page", 0);
+    auto count = checkedNumberField(call, "count", kDefaultPageCount);
     if (!page || !count) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
     const int64_t size = std::clamp<int64_t>(*count == 0 ? kDefaultPageCount : *count, 1, kMaxPageCount);
     json list = json::array();
@@ -106,7 +106,7 @@ Envelope filterSearchBookList(DemoService& service, const DemoService::Call& cal
     // filter_word: 1 below 300 000 characters, 2 to 500 000, 3 to 1 000 000, 4 to 2 000 000, 5 above.
     if (!call.field("filter_word").empty()) {
         static const int64_t bounds[] = {0, 300000, 500000, 1000000, 2000000, INT64_MAX};
-        const auto word = numberField(call, "filter_word", 0);
+        const auto word = checkedNumberField(call, "filter_word", 0);
         if (!word || *word < 1 || *word > 5) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
         std::erase_if(books, [&](const DemoBook* book) {
             return book->totalWordCount < bounds[*word - 1] || book->totalWordCount >= bounds[*word];
@@ -114,20 +114,20 @@ Envelope filterSearchBookList(DemoService& service, const DemoService::Call& cal
     }
     // up_status: 0 serialising, 1 finished; every demo book is finished.
     if (!call.field("up_status").empty()) {
-        const auto status = numberField(call, "up_status", 0);
+        const auto status = checkedNumberField(call, "up_status", 0);
         if (!status || *status > 1) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
         if (*status == 0) books.clear();
     }
     // is_paid: 0 free books only, 1 books with paid chapters only.
     if (!call.field("is_paid").empty()) {
-        const auto paid = numberField(call, "is_paid", 0);
+        const auto paid = checkedNumberField(call, "is_paid", 0);
         if (!paid || *paid > 1) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
         std::erase_if(books, [&](const DemoBook* book) { return book->isPaid() != (*paid == 1); });
     }
     // filter_uptime: updated within 3, 7, 15 or 30 days.
     if (!call.field("filter_uptime").empty()) {
         static const int64_t days[] = {3, 7, 15, 30};
-        const auto window = numberField(call, "filter_uptime", 0);
+        const auto window = checkedNumberField(call, "filter_uptime", 0);
         if (!window || *window < 1 || *window > 4) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
         const std::string since = DemoLibrary::timeText(service.now() - days[*window - 1] * 86400);
         std::erase_if(books, [&](const DemoBook* book) { return book->uptime < since; });
@@ -145,7 +145,7 @@ Envelope filterSearchBookList(DemoService& service, const DemoService::Call& cal
 // The books of `matches` in the kind `type` names.
 Envelope kindList(DemoService& service, const DemoService::Call& call, const std::function<bool(const DemoBook&)>& matches)
 {
-    const auto type = numberField(call, "type", 1);
+    const auto type = checkedNumberField(call, "type", 1);
     if (!type || *type < 1 || *type > 4) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
     std::vector<const DemoBook*> books;
     for (const auto& book : service.library().books()) {

@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 6> kOrders = {"click", "favor", "recommen
 constexpr std::array<std::string_view, 3> kSpans = {"week", "month", "total"};
 
 // A non-negative decimal field of at most nine digits; `fallback` otherwise.
-int64_t numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
+int64_t shortNumberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
 {
     const std::string text = call.field(name);
     if (text.empty() || text.size() > 9) return fallback;
@@ -70,8 +70,8 @@ Envelope getRankBookList(DemoService& service, const DemoService::Call& call)
     if (span == kSpans.end()) return Envelope::failure(kCodeNotFound, "排行榜不存在");
     json list = json::array();
     if (service.library().books().empty()) return Envelope::success({{"book_list", list}});
-    const int64_t count = std::clamp<int64_t>(numberField(call, "count", kDefaultCount), 1, kMaxCount);
-    const int64_t page = numberField(call, "page", 0);
+    const int64_t count = std::clamp<int64_t>(shortNumberField(call, "count", kDefaultCount), 1, kMaxCount);
+    const int64_t page = shortNumberField(call, "page", 0);
     for (int64_t place = page * count; place < kPlaces && place < page * count + count; ++place)
         list.push_back(rankedBook(service, static_cast<size_t>(order - kOrders.begin()),
                                   static_cast<size_t>(span - kSpans.begin()), place));

@@ -10,8 +10,9 @@
 // choices keep every book, since the demo's books are all fresh. Pages are 0-based.
 #include "server/DemoRoutes.h"
 
+#include "server/CallFields.h"
+
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace server {
@@ -20,20 +21,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kDefaultPageCount = 10;
-constexpr int64_t kMaxPageCount = 50;
 constexpr size_t kFewResults = 3;
 constexpr size_t kGuessCount = 4;
-
-// A non-negative decimal field; `fallback` when it is missing or not a number.
-int64_t numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
-{
-    const std::string text = call.field(name);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) return fallback;
-    return value;
-}
 
 // Page `page` of `books` at the call's "count" (10 when missing, at most 50).
 json pageOf(DemoService& service, const DemoService::Call& call, const std::vector<const DemoBook*>& books)

@@ -7,9 +7,9 @@
 #include "server/DemoRoutes.h"
 
 #include "server/BookPictures.h"
+#include "server/CallFields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <string>
 
@@ -18,20 +18,6 @@ namespace server {
 namespace {
 
 using nlohmann::json;
-
-// The largest page a list call answers.
-constexpr int64_t kMaxPageCount = 50;
-constexpr int64_t kDefaultPageCount = 10;
-
-// A non-negative decimal field; `fallback` when it is missing or not a number.
-int64_t numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
-{
-    const std::string text = call.field(name);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) return fallback;
-    return value;
-}
 
 // At most this many related works.
 constexpr size_t kMaxRelated = 6;

@@ -1,0 +1,25 @@
+#pragma once
+// What the demo server's list calls share: their page sizes, and reading a number field.
+#include "server/DemoService.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+// A list call's page when it sends no "count", and the largest page one answers.
+inline constexpr int64_t kDefaultPageCount = 10;
+inline constexpr int64_t kMaxPageCount = 50;
+
+// A non-negative decimal field; `fallback` when it is missing or not a number.
+inline int64_t numberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
+{
+    const std::string text = call.field(name);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) return fallback;
+    return value;
+}
+
+} // namespace server
