@@ -11,14 +11,14 @@ namespace {
 
 constexpr std::string_view kMessageTable = "message_table";
 
-struct Shared {
+struct ManagerShared {
     std::mutex mutex;
     std::shared_ptr<TJDBManager> instance;
 };
 
-Shared& shared()
+ManagerShared& managerShared()
 {
-    static Shared s;
+    static ManagerShared s;
     return s;
 }
 
@@ -42,7 +42,7 @@ sig::Signal<T> deferred(F work)
 
 std::shared_ptr<TJDBManager> TJDBManager::shareInstance()
 {
-    Shared& s = shared();
+    ManagerShared& s = managerShared();
     std::lock_guard lock(s.mutex);
     if (!s.instance)
         s.instance = std::make_shared<TJDBManager>(QMDatabaseQueue::databaseQueueWithPath(QMDataBase::dataBasePath()));
@@ -52,7 +52,7 @@ std::shared_ptr<TJDBManager> TJDBManager::shareInstance()
 void TJDBManager::resetShareInstance()
 {
     std::shared_ptr<TJDBManager> old;
-    Shared& s = shared();
+    ManagerShared& s = managerShared();
     std::lock_guard lock(s.mutex);
     old.swap(s.instance);
 }

@@ -40,7 +40,7 @@
 namespace {
 
 constexpr double kTopInset = 64;
-constexpr const char* kSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
+constexpr const char* kPersonalSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 constexpr const char* kHeaderCellIdentifier = "personal_header";
 constexpr const char* kStripCellIdentifier = "personal_strip";
 constexpr const char* kChangeAccountCellIdentifier = "TJBaseCell";
@@ -185,7 +185,7 @@ double QMPersonalViewController::heightForRowAtIndexPath(ui::TableView&, const u
 std::shared_ptr<ui::View> QMPersonalViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
     if (section == 0) return nullptr;
-    return table.dequeueReusableHeaderFooterView(kSeparateHeaderIdentifier);
+    return table.dequeueReusableHeaderFooterView(kPersonalSeparateHeaderIdentifier);
 }
 
 bool QMPersonalViewController::redDotShownForRow(size_t row, size_t count) const

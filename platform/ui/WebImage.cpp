@@ -34,17 +34,17 @@ struct TargetLess {
     }
 };
 
-using Registry = std::map<Target, std::shared_ptr<ImageLoader::Operation>, TargetLess>;
+using LoadRegistry = std::map<Target, std::shared_ptr<ImageLoader::Operation>, TargetLess>;
 
-Registry& registry()
+LoadRegistry& loadRegistry()
 {
-    static Registry loads;
+    static LoadRegistry loads;
     return loads;
 }
 
 void pruneDeadViews()
 {
-    auto& loads = registry();
+    auto& loads = loadRegistry();
     for (auto it = loads.begin(); it != loads.end();) {
         if (it->first.view.expired()) {
             it->second->cancel();
@@ -57,7 +57,7 @@ void pruneDeadViews()
 
 void cancelTarget(const Target& target)
 {
-    auto& loads = registry();
+    auto& loads = loadRegistry();
     auto found = loads.find(target);
     if (found == loads.end()) return;
     auto operation = found->second;
@@ -102,7 +102,7 @@ void load(const Target& target, const std::optional<std::string>& url, const Ima
     // and checks that it is still the current one before it touches the view.
     auto current = std::make_shared<std::weak_ptr<ImageLoader::Operation>>();
     auto operation = loader->loadImage(*url, options, [target, apply, completion, current](const ImageLoadResult& result) {
-        auto& loads = registry();
+        auto& loads = loadRegistry();
         auto found = loads.find(target);
         bool isCurrent = found != loads.end() && found->second == current->lock();
         if (isCurrent) loads.erase(found);
@@ -110,7 +110,7 @@ void load(const Target& target, const std::optional<std::string>& url, const Ima
         if (completion) completion(result);
     });
     *current = operation;
-    registry()[target] = operation;
+    loadRegistry()[target] = operation;
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void WebImage::setBackgroundImageWithURL(const std::shared_ptr<Button>& button, 
 void WebImage::cancelImageLoads(const std::shared_ptr<View>& view)
 {
     if (!view) return;
-    auto& loads = registry();
+    auto& loads = loadRegistry();
     std::weak_ptr<View> weak = view;
     std::vector<std::shared_ptr<ImageLoader::Operation>> cancelled;
     for (auto it = loads.begin(); it != loads.end();) {
@@ -172,7 +172,7 @@ void WebImage::cancelImageLoads(const std::shared_ptr<View>& view)
 std::size_t WebImage::activeLoadCount()
 {
     pruneDeadViews();
-    return registry().size();
+    return loadRegistry().size();
 }
 
 } // namespace ui

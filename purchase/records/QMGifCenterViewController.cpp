@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kBarHeight = 64;
+constexpr double kGifCenterBarHeight = 64;
 
 } // namespace
 
@@ -25,7 +25,7 @@ void QMGifCenterViewController::viewDidLoad()
     sameCategoryView->transferArray({kGiftTabTitle, kVoucherTabTitle});
     view()->addSubview(sameCategoryView);
 
-    qmTableView = ui::TableView::create({0, kTabHeight, width, device.screenHeight() - kTabHeight - kBarHeight});
+    qmTableView = ui::TableView::create({0, kTabHeight, width, device.screenHeight() - kTabHeight - kGifCenterBarHeight});
     qmTableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     if (isGift) {
         qmTableView->registerClass(kGiftCellIdentifier, [] {

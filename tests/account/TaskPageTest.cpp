@@ -23,7 +23,7 @@ json task(int type, int finished, int received, json bonus)
 }
 
 // Three basic and four daily tasks, all finished and none claimed unless changed.
-json taskList(const std::vector<std::pair<int, int>>& basic = {{1, 0}, {1, 0}, {1, 0}},
+json taskPageList(const std::vector<std::pair<int, int>>& basic = {{1, 0}, {1, 0}, {1, 0}},
               const std::vector<std::pair<int, int>>& daily = {{1, 0}, {1, 0}, {1, 0}, {1, 0}})
 {
     json personal = json::array(), everyDay = json::array();
@@ -52,7 +52,7 @@ protected:
     }
     ~TaskPageTest() override { ns::NotificationCenter::defaultCenter().removeObserver(accountChanged); }
 
-    std::shared_ptr<QMTaskViewController> open(const json& list = taskList())
+    std::shared_ptr<QMTaskViewController> open(const json& list = taskPageList())
     {
         server.route("reader/get_task_list", FakeAnswer::success(list));
         show(std::make_shared<ui::ViewController>());
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(TaskPageTest, RowsShowTitlesRewardsAndTheStateOfEachTask)
 {
-    auto page = open(taskList({{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {0, 0}, {1, 1}, {1, 0}}));
+    auto page = open(taskPageList({{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {0, 0}, {1, 1}, {1, 0}}));
     const std::vector<std::string> titles = {"完善个人信息", "绑定手机号", "分享到朋友圈", "签到", "发一条间贴", "发一条书评", "回复一条帖子"};
     const std::vector<std::string> rewards = {"送10青芒币", "送20青芒币", "送30青芒币", "送1张推荐票", "送10点经验", "送15点经验", "送20点经验"};
     const std::vector<std::string> buttons = {"去完善", "领取", "已完成", "领取", "未完成", "已完成", "领取"};
@@ -130,13 +130,13 @@ TEST_F(TaskPageTest, OnlyTheLevelBarShowsBeforeTheListAndRowsNeverPassAShortList
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(2), 0);
 
-    json shortList = taskList({{1, 0}}, {{1, 0}, {0, 0}});
+    json shortList = taskPageList({{1, 0}}, {{1, 0}, {0, 0}});
     shortList["daily_task_list"].push_back("not a record");
     page = open(shortList);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 1);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(2), 3);
     EXPECT_EQ(buttonTitle(page, 2, 2), "未完成") << "a record that is no object reads all zero";
-    json longList = taskList();
+    json longList = taskPageList();
     longList["personal_task_list"].push_back(task(109, 1, 0, json::object()));
     page = open(longList);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 3);
@@ -144,7 +144,7 @@ TEST_F(TaskPageTest, OnlyTheLevelBarShowsBeforeTheListAndRowsNeverPassAShortList
 
 TEST_F(TaskPageTest, EachActionDoesWhatItsTaskSays)
 {
-    auto page = open(taskList({{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+    auto page = open(taskPageList({{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}));
     tapButton(page, 1, 0);
     passTime(1);
     EXPECT_EQ(navigation->topViewController()->className(), "TJPersonalInformationViewController");
@@ -233,7 +233,7 @@ TEST_F(TaskPageTest, AFailedClaimLeavesTheRowClaimable)
 TEST_F(TaskPageTest, TheShareIsReportedOnceWhileThePageIsOpenAndNotAfter)
 {
     server.route("reader/personal_task_shared", FakeAnswer::success());
-    auto page = open(taskList({{1, 1}, {1, 1}, {0, 0}}));
+    auto page = open(taskPageList({{1, 1}, {1, 1}, {0, 0}}));
     EXPECT_EQ(buttonTitle(page, 1, 2), "去分享");
     tapButton(page, 1, 2);
     auto confirm = alertSaying("分享至");
@@ -250,7 +250,7 @@ TEST_F(TaskPageTest, TheShareIsReportedOnceWhileThePageIsOpenAndNotAfter)
     tapButton(page, 1, 2);
     ASSERT_TRUE(alertSaying("分享至")->tapButtonWithTitle("确定"));
     const size_t lists = server.requestCount("reader/get_task_list");
-    server.route("reader/get_task_list", FakeAnswer::success(taskList({{1, 1}, {1, 1}, {1, 0}})));
+    server.route("reader/get_task_list", FakeAnswer::success(taskPageList({{1, 1}, {1, 1}, {1, 0}})));
     ASSERT_TRUE(passTimeUntil([&] { return server.requestCount("reader/personal_task_shared") == 1; }));
     ASSERT_EQ(kits::WeChatShareKit::sentRequests().size(), 1u);
     EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].scene, kits::WeChatShareKit::Scene::Timeline);

@@ -14,7 +14,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr const char* kPath = QMMessageCenterViewController::kMessageListPath;
+constexpr const char* kMessageCenterListPath = QMMessageCenterViewController::kMessageListPath;
 
 json item(std::int64_t id)
 {
@@ -51,10 +51,10 @@ protected:
         auto screen = QMMessageCenterViewController::create();
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
-        EXPECT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kPath) == 1; }));
+        EXPECT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kMessageCenterListPath) == 1; }));
         EXPECT_TRUE(settleRequests());
         screen->header()->beginRefreshing();
-        EXPECT_TRUE(runUntil([&] { return server.requestCount(kPath) == 2; }));
+        EXPECT_TRUE(runUntil([&] { return server.requestCount(kMessageCenterListPath) == 2; }));
         EXPECT_TRUE(settleRequests());
         runUntilIdle();
         return screen;
@@ -67,7 +67,7 @@ protected:
 // leaves undone.
 TEST_F(MessageCenterBadAnswerTest, ASoundAnswerIsStored)
 {
-    server.route(kPath, [](const test::FakeRequest& request) {
+    server.route(kMessageCenterListPath, [](const test::FakeRequest& request) {
         return test::FakeAnswer::success(request.field("last_message_id") == "3" ? soundData()
                                                                                : json{{"message_list", json::array()}});
     });
@@ -80,7 +80,7 @@ TEST_F(MessageCenterBadAnswerTest, ASoundAnswerIsStored)
 TEST_P(MessageCenterBadAnswerTest, KeepsTheStoredMessagesInViewAndUnchanged)
 {
     const test::FakeAnswer sound = test::FakeAnswer::success(soundData());
-    server.route(kPath, [sound, kind = GetParam()](const test::FakeRequest&) { return test::spoiled(sound, kind); });
+    server.route(kMessageCenterListPath, [sound, kind = GetParam()](const test::FakeRequest&) { return test::spoiled(sound, kind); });
     const test::StoredState before = test::storedState();
     auto screen = openAndRefresh();
     EXPECT_EQ(screen->dateArray().size(), 3u);

@@ -24,7 +24,7 @@ namespace {
 
 using nlohmann::json;
 using Cell = QMAttentionViewCell;
-constexpr double W = 375;
+constexpr double kAttentionWidth = 375;
 
 json item(const std::string& id, const std::string& following = "0", const std::string& type = "",
           const std::string& ctime = "", const std::string& vip = "0", const std::string& author = "0")
@@ -301,7 +301,7 @@ TEST_F(QMAttentionViewControllerTest, RowsShowTheLatestActionAndTheBadges)
         auto cell = row(i);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->personImageView()->frame(), (ui::Rect{15, 12.5, 45, 45}));
-        EXPECT_EQ(cell->attentionBtn()->frame(), (ui::Rect{W - 15 - 28, 21, 28, 28}));
+        EXPECT_EQ(cell->attentionBtn()->frame(), (ui::Rect{kAttentionWidth - 15 - 28, 21, 28, 28}));
         if (cases[i].line) {
             EXPECT_FALSE(cell->timeLabel()->isHidden());
             EXPECT_EQ(cell->timeLabel()->text(), *cases[i].line);

@@ -15,7 +15,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr const char* kPath = TJSubRicherMoreController::kPath;
+constexpr const char* kRicherPath = TJSubRicherMoreController::kPath;
 
 json spenders(int count)
 {
@@ -39,7 +39,7 @@ protected:
         screen = TJRicherMoreViewController::create();
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) >= 1 && !page(0)->header()->isRefreshing(); }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(kRicherPath) >= 1 && !page(0)->header()->isRefreshing(); }));
         advance(0.5);
     }
 
@@ -56,10 +56,10 @@ protected:
     // Pulls tab `tab` down and waits until its run has ended.
     void refresh(size_t tab)
     {
-        const size_t before = server.requestCount(kPath);
+        const size_t before = server.requestCount(kRicherPath);
         page(tab)->header()->beginRefreshing();
         ASSERT_TRUE(runUntil([&] {
-            return server.requestCount(kPath) > before && !page(tab)->dataCommand()->isExecuting() &&
+            return server.requestCount(kRicherPath) > before && !page(tab)->dataCommand()->isExecuting() &&
                    !page(tab)->header()->isRefreshing();
         }));
         advance(0.5);
@@ -70,11 +70,11 @@ protected:
 
 TEST_F(RicherRankTest, EachPeriodAsksForItsTimeTypeAndShowsItsAmount)
 {
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", spenders(7)}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", spenders(7)}}));
     open();
     EXPECT_TRUE(driver->findByText("土豪粉丝榜"));
     // Only the tab shown loads; the others wait until they are chosen.
-    EXPECT_EQ(server.requestCount(kPath), 1u);
+    EXPECT_EQ(server.requestCount(kRicherPath), 1u);
     EXPECT_FALSE(page(0)->footer() && page(0)->footer()->superview()) << "one list, not paged";
     struct Case {
         size_t tab;
@@ -88,22 +88,22 @@ TEST_F(RicherRankTest, EachPeriodAsksForItsTimeTypeAndShowsItsAmount)
             ASSERT_TRUE(driver->tap(c.title));
             ASSERT_TRUE(runUntil([&] { return page(c.tab)->readers().size() == 7 && !page(c.tab)->header()->isRefreshing(); }));
         }
-        const auto request = server.lastRequestTo(kPath);
+        const auto request = server.lastRequestTo(kRicherPath);
         EXPECT_EQ(request->field("time_type"), c.timeType);
         EXPECT_EQ(request->field("account"), "reader1");
         EXPECT_EQ(row(c.tab, 0)->qmbLabel()->text(), std::string("第1名：") + c.amount + "1");
         EXPECT_EQ(row(c.tab, 6)->qmbLabel()->text(), std::string("第7名：") + c.amount + "7");
     }
-    EXPECT_EQ(server.requestCount(kPath), 3u);
+    EXPECT_EQ(server.requestCount(kRicherPath), 3u);
     // Choosing a loaded tab again asks nothing.
     ASSERT_TRUE(driver->tap("周榜"));
     advance(0.5);
-    EXPECT_EQ(server.requestCount(kPath), 3u);
+    EXPECT_EQ(server.requestCount(kRicherPath), 3u);
 }
 
 TEST_F(RicherRankTest, TheFirstFiveRowsAreRed)
 {
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", spenders(7)}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", spenders(7)}}));
     open();
     for (int r = 0; r < 7; ++r) {
         SCOPED_TRACE(r);
@@ -124,7 +124,7 @@ TEST_F(RicherRankTest, TheFirstFiveRowsAreRed)
 
 TEST_F(RicherRankTest, ARowOpensTheReadersHomepage)
 {
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", spenders(3)}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", spenders(3)}}));
     open();
     ASSERT_TRUE(driver->tap("土豪1"));
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
@@ -136,33 +136,33 @@ TEST_F(RicherRankTest, ARowOpensTheReadersHomepage)
 
 TEST_F(RicherRankTest, EveryRunEndsTheSpinnerAndOnlyASuccessChangesTheList)
 {
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", spenders(6)}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", spenders(6)}}));
     open();
     ASSERT_EQ(page(0)->readers().size(), 6u);
 
-    server.route(kPath, test::FakeAnswer::failure("200001", "服务器开小差了"));
+    server.route(kRicherPath, test::FakeAnswer::failure("200001", "服务器开小差了"));
     refresh(0);
     EXPECT_TRUE(clientToast("服务器开小差了"));
     EXPECT_EQ(page(0)->readers().size(), 6u);
 
-    server.route(kPath, test::FakeAnswer::envelope("330003", "", {{"reader_list", json::array()}}));
+    server.route(kRicherPath, test::FakeAnswer::envelope("330003", "", {{"reader_list", json::array()}}));
     refresh(0);
     EXPECT_EQ(page(0)->readers().size(), 6u) << "a code other than 100000 keeps the list";
 
-    server.route(kPath, test::FakeAnswer::raw("not an envelope"));
+    server.route(kRicherPath, test::FakeAnswer::raw("not an envelope"));
     refresh(0);
     EXPECT_EQ(page(0)->readers().size(), 6u);
 
-    server.route(kPath, test::FakeAnswer::success({{"other", 1}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"other", 1}}));
     refresh(0);
     EXPECT_TRUE(page(0)->readers().empty());
     EXPECT_EQ(page(0)->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_FALSE(page(0)->noneRecordLabel()->superview()) << "an empty ranking shows no message";
 
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", spenders(2)}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", spenders(2)}}));
     refresh(0);
     EXPECT_EQ(page(0)->readers().size(), 2u);
-    server.route(kPath, test::FakeAnswer::success({{"reader_list", json::array()}}));
+    server.route(kRicherPath, test::FakeAnswer::success({{"reader_list", json::array()}}));
     refresh(0);
     EXPECT_TRUE(page(0)->readers().empty());
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double W = 375;
+constexpr double kFootMarkWidth = 375;
 
 QMBaseModel author(const std::string& id = "7")
 {
@@ -24,7 +24,7 @@ QMBaseModel author(const std::string& id = "7")
     return model;
 }
 
-std::string longText()
+std::string longFootMarkText()
 {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "这是一段很长的书评内容，";
@@ -66,9 +66,9 @@ TEST_F(TJFootMarkCellTest, TheRowStacksHeaderTextAndBar)
         window->layoutIfNeeded();
         const double headerTop = isExist ? 10 : 0;
         EXPECT_DOUBLE_EQ(cell->personalView()->frame().minY(), headerTop);
-        EXPECT_DOUBLE_EQ(cell->personalView()->frame().size.width, W);
+        EXPECT_DOUBLE_EQ(cell->personalView()->frame().size.width, kFootMarkWidth);
         EXPECT_EQ(cell->topView() != nullptr && cell->topView()->superview() != nullptr, isExist);
-        EXPECT_EQ(cell->contentLabel()->frame(), (ui::Rect{15, headerTop + 55 + 13, W - 30, h}));
+        EXPECT_EQ(cell->contentLabel()->frame(), (ui::Rect{15, headerTop + 55 + 13, kFootMarkWidth - 30, h}));
         EXPECT_DOUBLE_EQ(cell->actionView()->frame().maxY(), cell->bounds().size.height);
         EXPECT_EQ(cell->contentLabel()->text(), text);
         EXPECT_EQ(cell->personalView()->nameLabel()->text(), "读者7");
@@ -89,7 +89,7 @@ TEST_F(TJFootMarkCellTest, TheRowStacksHeaderTextAndBar)
 
 TEST_F(TJFootMarkCellTest, ALongTextFoldsToSevenLinesOnPhones)
 {
-    const std::string text = longText();
+    const std::string text = longFootMarkText();
     const double full = TJFootMarkCell::measureTextHeight(text);
     ASSERT_GT(full, 120);
 
@@ -107,7 +107,7 @@ TEST_F(TJFootMarkCellTest, ALongTextFoldsToSevenLinesOnPhones)
     EXPECT_DOUBLE_EQ(folded->csize().height, 120);
     EXPECT_DOUBLE_EQ(folded->contentLabel()->frame().size.height, 120);
     EXPECT_EQ(folded->closeBtn()->currentImage()->name(), "General_Open");
-    EXPECT_EQ(folded->closeBtn()->center(), (ui::Point{W - 15, folded->bounds().size.height - 33 - 17.5}));
+    EXPECT_EQ(folded->closeBtn()->center(), (ui::Point{kFootMarkWidth - 15, folded->bounds().size.height - 33 - 17.5}));
     expectScreenshot("footmark-folded");
 
     // The fold tap flips the state and tells the owner; the owner reloads the row.
@@ -127,7 +127,7 @@ TEST_F(TJFootMarkCellTest, ALongTextFoldsToSevenLinesOnPhones)
 TEST_F(TJFootMarkCellTest, ATabletShowsTheWholeTextWithoutAFoldButton)
 {
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
-    const std::string text = longText();
+    const std::string text = longFootMarkText();
     const double full = TJFootMarkCell::measureTextHeight(text);
     auto cell = row<TJFootMarkCell>(full, false, true);
     fill(cell, text);
@@ -157,7 +157,7 @@ TEST_F(TJFootMarkCellTest, EveryTapReachesTheOwnerWithTheRowsIndexPath)
     // An owner that answers nothing is not told, and the row still works.
     auto silent = std::make_shared<TJFootMarkCellDelegate>();
     cell->setDelegate(silent);
-    fill(cell, longText());
+    fill(cell, longFootMarkText());
     ASSERT_TRUE(cell->closeBtn());
     EXPECT_TRUE(driver->tapView(cell->closeBtn()));
     EXPECT_TRUE(cell->isClosed());
@@ -197,12 +197,12 @@ TEST_F(TJFootMarkCellTest, APostRowPutsItsTitleAboveTheGreyText)
     const double titleHeight = TJFootMarkCell::measureTextHeight(title);
     ASSERT_GT(titleHeight, 2 * TJFootMarkCell::measureTextHeight("一"));
     for (auto cell : {TJBBSCell::create(), std::static_pointer_cast<TJBBSCell>(TJBBSDetailCell::create())}) {
-        cell->setFrame(ui::Rect{0, 80, W, 300});
+        cell->setFrame(ui::Rect{0, 80, kFootMarkWidth, 300});
         window->addSubview(cell);
         cell->setDelegate(owner);
         cell->refreshCellWithModel(author(), 0, std::nullopt, title, "帖子内容", "0", "0", 1, false, false, "0",
                                    ui::IndexPath{0, 0});
-        EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 55 + 13, W - 30, titleHeight}));
+        EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 55 + 13, kFootMarkWidth - 30, titleHeight}));
         EXPECT_EQ(cell->titleLabel()->text(), title);
         EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().minY(), cell->titleLabel()->frame().maxY() + 12);
         EXPECT_EQ(cell->contentLabel()->textColor(), DefaultColor::defaultTextColor());

@@ -12,23 +12,23 @@
 namespace {
 
 using nlohmann::json;
-using Page = TJSubFootMarkViewController;
+using FootmarkPage = TJSubFootMarkViewController;
 
 json me() { return {{"reader_id", "me"}, {"reader_name", "我"}, {"gender", "1"}}; }
 
-json tsukkomi(int id)
+json footmarkTsukkomi(int id)
 {
     return {{"tsukkomi_id", std::to_string(id)}, {"tsukkomi_content", "这一段写得真好"}, {"book_name", "诗集一"},
             {"chapter_title", "第一章"}, {"like_amount", 1}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
 }
 
-json review(int id, const std::string& text = "短评")
+json footmarkReview(int id, const std::string& text = "短评")
 {
     return {{"review_id", "v" + std::to_string(id)}, {"review_content", text}, {"book_name", "诗集二"},
             {"like_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
 }
 
-json post(int id, const std::string& text = "帖子正文")
+json footmarkPost(int id, const std::string& text = "帖子正文")
 {
     return {{"bbs_id", "b" + std::to_string(id)}, {"bbs_title", "帖子标题"}, {"bbs_content", text},
             {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
@@ -58,12 +58,12 @@ protected:
         return footmarks;
     }
 
-    std::shared_ptr<Page> showTab(const TJFootmarkViewController& footmarks, size_t index)
+    std::shared_ptr<FootmarkPage> showTab(const TJFootmarkViewController& footmarks, size_t index)
     {
         const char* titles[] = {"间贴", "书评", "帖子"};
         EXPECT_TRUE(driver->tap(titles[index]));
         advance(0.5);
-        auto page = std::dynamic_pointer_cast<Page>(footmarks.dataArray()[index]);
+        auto page = std::dynamic_pointer_cast<FootmarkPage>(footmarks.dataArray()[index]);
         EXPECT_TRUE(runUntil([&] { return !page->header()->isRefreshing(); }));
         window->layoutIfNeeded();
         return page;
@@ -72,15 +72,15 @@ protected:
 
 TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
 {
-    server.routeSequence(Page::kTsukkomiListPath,
-                         {test::FakeAnswer::success({{"tsukkomi_list", list(10, tsukkomi)}}),
-                          test::FakeAnswer::success({{"tsukkomi_list", list(10, [](int i) { return tsukkomi(10 + i); })}}),
+    server.routeSequence(FootmarkPage::kTsukkomiListPath,
+                         {test::FakeAnswer::success({{"tsukkomi_list", list(10, footmarkTsukkomi)}}),
+                          test::FakeAnswer::success({{"tsukkomi_list", list(10, [](int i) { return footmarkTsukkomi(10 + i); })}}),
                           test::FakeAnswer::success({{"tsukkomi_list", json::array()}})});
     auto footmarks = open();
     EXPECT_TRUE(driver->expectText(TJFootmarkViewController::kTitle));
-    auto page = std::dynamic_pointer_cast<Page>(footmarks->dataArray()[0]);
+    auto page = std::dynamic_pointer_cast<FootmarkPage>(footmarks->dataArray()[0]);
     ASSERT_EQ(page->rows().size(), 10u);
-    const auto first = server.lastRequestTo(Page::kTsukkomiListPath);
+    const auto first = server.lastRequestTo(FootmarkPage::kTsukkomiListPath);
     EXPECT_EQ(first->field("reader_id"), "me") << "always the logged-in reader";
     EXPECT_NE(page->footer()->state(), ui::RefreshState::NoMoreData);
     for (int more = 0; more < 2; ++more) {
@@ -96,8 +96,8 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     EXPECT_NE(cell->personalView()->timeLabel()->text().find("《诗集一》 第一章"), std::string::npos);
 
     // Reviews: only the book; posts: neither. An empty list shows no text.
-    server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", list(3, [](int i) { return review(i); })}}));
-    server.route(Page::kBBSListPath, test::FakeAnswer::success({{"bbs_list", json::array()}}));
+    server.route(FootmarkPage::kReviewListPath, test::FakeAnswer::success({{"review_list", list(3, [](int i) { return footmarkReview(i); })}}));
+    server.route(FootmarkPage::kBBSListPath, test::FakeAnswer::success({{"bbs_list", json::array()}}));
     auto reviews = showTab(*footmarks, 1);
     EXPECT_EQ(reviews->footer()->state(), ui::RefreshState::NoMoreData);
     auto reviewCell = std::dynamic_pointer_cast<TJFootMarkCell>(reviews->tableView()->cellForRowAtIndexPath({0, 0}));
@@ -116,8 +116,8 @@ TEST_F(TJFootmarkViewControllerTest, RowHeightsOnPhonesAndTablets)
 {
     std::string longer;
     for (int i = 0; i < 40; ++i) longer += "这是一段很长的书评文字，";
-    server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", {review(0, longer), review(1, longer)}}}));
-    server.route(Page::kBBSListPath, test::FakeAnswer::success({{"bbs_list", {post(0, longer), post(1)}}}));
+    server.route(FootmarkPage::kReviewListPath, test::FakeAnswer::success({{"review_list", {footmarkReview(0, longer), footmarkReview(1, longer)}}}));
+    server.route(FootmarkPage::kBBSListPath, test::FakeAnswer::success({{"bbs_list", {footmarkPost(0, longer), footmarkPost(1)}}}));
     for (auto idiom : {ns::UserInterfaceIdiom::Phone, ns::UserInterfaceIdiom::Pad}) {
         const bool pad = idiom == ns::UserInterfaceIdiom::Pad;
         SCOPED_TRACE(pad ? "tablet" : "phone");
@@ -130,7 +130,7 @@ TEST_F(TJFootmarkViewControllerTest, RowHeightsOnPhonesAndTablets)
         const double h = TJFootMarkCell::measureTextHeight(longer);
         const double t = TJFootMarkCell::measureTextHeight("帖子标题");
         const double g = TJFootMarkCell::measureTextHeight("帖子正文");
-        auto height = [](const std::shared_ptr<Page>& page, int row) {
+        auto height = [](const std::shared_ptr<FootmarkPage>& page, int row) {
             return page->heightForRowAtIndexPath(*page->tableView(), {0, row});
         };
         const struct {
@@ -154,10 +154,10 @@ TEST_F(TJFootmarkViewControllerTest, RowHeightsOnPhonesAndTablets)
 
 TEST_F(TJFootmarkViewControllerTest, ShareWithWeChatPresentMissingAndTooOld)
 {
-    server.route(Page::kTsukkomiListPath, test::FakeAnswer::success({{"tsukkomi_list", list(2, tsukkomi)}}));
-    server.route("chapter/like_tsukkomi", test::FakeAnswer::success({{"tsukkomi_info", tsukkomi(1)}}));
+    server.route(FootmarkPage::kTsukkomiListPath, test::FakeAnswer::success({{"tsukkomi_list", list(2, footmarkTsukkomi)}}));
+    server.route("chapter/like_tsukkomi", test::FakeAnswer::success({{"tsukkomi_info", footmarkTsukkomi(1)}}));
     auto footmarks = open();
-    auto page = std::dynamic_pointer_cast<Page>(footmarks->dataArray()[0]);
+    auto page = std::dynamic_pointer_cast<FootmarkPage>(footmarks->dataArray()[0]);
     ASSERT_EQ(page->rows().size(), 2u);
 
     page->praiseTheFootMarkAtindexPath({0, 1});
@@ -167,7 +167,7 @@ TEST_F(TJFootmarkViewControllerTest, ShareWithWeChatPresentMissingAndTooOld)
     const struct {
         bool installed, supports;
         const char* notice;
-    } cases[] = {{true, true, nullptr}, {false, true, Page::kNotInstalledMessage}, {true, false, Page::kTooOldMessage}};
+    } cases[] = {{true, true, nullptr}, {false, true, FootmarkPage::kNotInstalledMessage}, {true, false, FootmarkPage::kTooOldMessage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice ? c.notice : "present");
         kits::WeChatShareKit::reset();
@@ -175,13 +175,13 @@ TEST_F(TJFootmarkViewControllerTest, ShareWithWeChatPresentMissingAndTooOld)
         kits::WeChatShareKit::setAppSupportsApi(c.supports);
         page->shareSomeThingToWXAtIndexPath({0, 0});
         advance(0.5);
-        EXPECT_TRUE(driver->expectText(Page::kShareTitle));
+        EXPECT_TRUE(driver->expectText(FootmarkPage::kShareTitle));
         ASSERT_TRUE(driver->tap("确定"));
         advance(0.5);
         if (c.notice) {
             EXPECT_TRUE(driver->expectText(c.notice));
             EXPECT_TRUE(kits::WeChatShareKit::sentRequests().empty());
-            ASSERT_TRUE(driver->tap(Page::kNoticeButton));
+            ASSERT_TRUE(driver->tap(FootmarkPage::kNoticeButton));
         } else {
             ASSERT_EQ(kits::WeChatShareKit::sentRequests().size(), 1u);
             EXPECT_EQ(kits::WeChatShareKit::sentRequests()[0].scene, kits::WeChatShareKit::Scene::Timeline);

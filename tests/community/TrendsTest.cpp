@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 constexpr const char* kTrendsPath = QMTrendsViewController::kListPath;
 
-json readerInfo(const std::string& id, const std::string& name = "读者")
+json trendsReaderInfo(const std::string& id, const std::string& name = "读者")
 {
     return {{"reader_id", id}, {"reader_name", name}, {"gender", "1"}, {"is_author", "1"}, {"is_uploader", "0"}};
 }
@@ -33,21 +33,21 @@ json trendBookInfo(const std::string& id, const std::string& description = "一�
 json review(const std::string& id, const std::string& name = "读者")
 {
     return {{"dynamic_type", "review"},
-            {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("r" + id, name)}}},
+            {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", trendsReaderInfo("r" + id, name)}}},
             {"book_info", trendBookInfo("b" + id)}};
 }
 
 json bbs(const std::string& id)
 {
     return {{"dynamic_type", "bbs"},
-            {"bbs_info", {{"bbs_id", id}, {"bbs_title", "帖子" + id}, {"bbs_content", "帖子正文"}, {"reader_info", readerInfo("w" + id)}}}};
+            {"bbs_info", {{"bbs_id", id}, {"bbs_title", "帖子" + id}, {"bbs_content", "帖子正文"}, {"reader_info", trendsReaderInfo("w" + id)}}}};
 }
 
 json tsukkomi(const std::string& id, std::int64_t paragraph, const std::string& description = "一本好书")
 {
     return {{"dynamic_type", "tsukkomi"},
             {"tsukkomi_info",
-             {{"tsukkomi_id", id}, {"chapter_id", "ch" + id}, {"paragraph_index", paragraph}, {"reader_info", readerInfo("t" + id)}}},
+             {{"tsukkomi_id", id}, {"chapter_id", "ch" + id}, {"paragraph_index", paragraph}, {"reader_info", trendsReaderInfo("t" + id)}}},
             {"book_info", trendBookInfo("k" + id, description)}};
 }
 

@@ -52,7 +52,7 @@ public:
 };
 
 // Paragraphs of different lengths; the last has no line break of its own.
-std::string chapterText()
+std::string pageViewChapterText()
 {
     std::string text;
     for (int p = 1; p <= 24; ++p) {
@@ -157,7 +157,7 @@ protected:
 
 TEST_F(PageViewTest, MarkersNumberTheParagraphsAcrossPagesAndEndTheChapter)
 {
-    const std::string text = chapterText();
+    const std::string text = pageViewChapterText();
     const QMPaginateManager m = paginate(text);
     ASSERT_GE(m.pageCount(), 3u);
 
@@ -267,7 +267,7 @@ TEST_F(PageViewTest, BadgesShowCountsUpTo99AndAddOn)
 
 TEST_F(PageViewTest, TapZonesFollowTheBulletCommentSwitch)
 {
-    const QMPaginateManager m = paginate(chapterText());
+    const QMPaginateManager m = paginate(pageViewChapterText());
     const double th = setter->textReadSize.height;
     struct Case {
         ui::Point at;
@@ -305,7 +305,7 @@ TEST_F(PageViewTest, TapZonesFollowTheBulletCommentSwitch)
 
 TEST_F(PageViewTest, MarkersOpenTheirParagraphAndFollowTheSideSwitch)
 {
-    const std::string text = chapterText();
+    const std::string text = pageViewChapterText();
     const QMPaginateManager m = paginate(text);
     auto page = show(m, 1);
     const std::int64_t firstNumber = m.firstParagraphIndex(1) + 1;

@@ -17,12 +17,12 @@ using test::FakeBookServer;
 
 namespace {
 
-constexpr const char* kPassPhrase = "FakeServerTestPassPhrase89abcdef";
+constexpr const char* kFakeServerPassPhrase = "FakeServerTestPassPhrase89abcdef";
 
 // The deciphered body as JSON; null when it does not decipher or parse.
 json envelopeOf(const std::string& body)
 {
-    const auto text = QMDecipherText(body, kPassPhrase);
+    const auto text = QMDecipherText(body, kFakeServerPassPhrase);
     return text ? json::parse(*text, nullptr, false) : json();
 }
 
@@ -30,7 +30,7 @@ json envelopeOf(const std::string& body)
 
 TEST(FakeBookServer, AnswersEnvelopesEncipheredWithItsPassPhrase)
 {
-    FakeBookServer fake(kPassPhrase);
+    FakeBookServer fake(kFakeServerPassPhrase);
     fake.route("reader/get_my_info", FakeAnswer::success({{"reader_info", {{"account", "a1"}}}}));
     fake.route("/bookshelf/get_shelf_list", FakeAnswer::failure(kResultCodeLoginTokenOutTime, "请重新登录"));
 
@@ -66,7 +66,7 @@ TEST(FakeBookServer, UsesTheAppsPassPhraseByDefault)
 
 TEST(FakeBookServer, RecordsFormsFilesAndHeaders)
 {
-    FakeBookServer fake(kPassPhrase);
+    FakeBookServer fake(kFakeServerPassPhrase);
     fake.route("reader/mod_my_info", FakeAnswer::success());
     httplib::Client client(fake.baseURL());
 
@@ -114,9 +114,9 @@ TEST(FakeBookServer, RecordsFormsFilesAndHeaders)
 
 TEST(FakeBookServer, SendsBrokenAnswersAsTold)
 {
-    FakeBookServer fake(kPassPhrase);
+    FakeBookServer fake(kFakeServerPassPhrase);
     const std::string validBody =
-        QMEncipherText(json{{"code", "100000"}, {"tip", ""}, {"data", json::object()}}.dump(), kPassPhrase);
+        QMEncipherText(json{{"code", "100000"}, {"tip", ""}, {"data", json::object()}}.dump(), kFakeServerPassPhrase);
     const struct {
         const char* name;
         FakeAnswer answer;
@@ -126,10 +126,10 @@ TEST(FakeBookServer, SendsBrokenAnswersAsTold)
     } cases[] = {
         {"status 500 with a valid body", FakeAnswer::success().withStatus(500), 500, "text/html", validBody},
         {"no cipher text", FakeAnswer::raw("<html>busy</html>"), 200, "text/html", "<html>busy</html>"},
-        {"cipher text of no JSON", FakeAnswer::enciphered("not json"), 200, "text/html", QMEncipherText("not json", kPassPhrase)},
-        {"cipher text of null", FakeAnswer::encipheredJSON(nullptr), 200, "text/html", QMEncipherText("null", kPassPhrase)},
+        {"cipher text of no JSON", FakeAnswer::enciphered("not json"), 200, "text/html", QMEncipherText("not json", kFakeServerPassPhrase)},
+        {"cipher text of null", FakeAnswer::encipheredJSON(nullptr), 200, "text/html", QMEncipherText("null", kFakeServerPassPhrase)},
         {"cipher text of an array", FakeAnswer::encipheredJSON(json::array({1})), 200, "text/html",
-         QMEncipherText("[1]", kPassPhrase)},
+         QMEncipherText("[1]", kFakeServerPassPhrase)},
         {"another content type", FakeAnswer::success().withContentType("image/png"), 200, "image/png", validBody},
         {"a content type with a parameter", FakeAnswer::success().withContentType("text/html; charset=utf-8"), 200,
          "text/html; charset=utf-8", validBody},
@@ -147,7 +147,7 @@ TEST(FakeBookServer, SendsBrokenAnswersAsTold)
 
 TEST(FakeBookServer, AnswersByRequestAndInSequence)
 {
-    FakeBookServer fake(kPassPhrase);
+    FakeBookServer fake(kFakeServerPassPhrase);
     fake.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
         return FakeAnswer::success({{"chapter_info", {{"chapter_id", request.field("chapter_id")}}}});
     });
@@ -182,7 +182,7 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
     struct RestoreClock {
         ~RestoreClock() { ns::setClock(nullptr); }
     } restore;
-    auto fake = std::make_unique<FakeBookServer>(kPassPhrase);
+    auto fake = std::make_unique<FakeBookServer>(kFakeServerPassPhrase);
     fake->route("meta/get_meta_data", FakeAnswer::success().withDelay(std::chrono::milliseconds(150)));
     {
         std::atomic<bool> answered = false;
@@ -220,7 +220,7 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
 
 TEST(FakeBookServer, WaitingForRequestsIsBounded)
 {
-    FakeBookServer fake(kPassPhrase);
+    FakeBookServer fake(kFakeServerPassPhrase);
     EXPECT_FALSE(fake.waitForRequests(1, std::chrono::milliseconds(20)));
     EXPECT_TRUE(fake.waitForRequests(0, std::chrono::milliseconds(0)));
 }

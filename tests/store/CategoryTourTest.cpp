@@ -14,7 +14,7 @@
 namespace {
 
 // The demo fixture's three books all carry the tag "诗"; each is one free chapter.
-constexpr const char* kTourSteps = R"(tap 推荐
+constexpr const char* kCategoryTourSteps = R"(tap 推荐
 wait 2
 tap 同人
 wait 2
@@ -61,7 +61,7 @@ TEST_F(CategoryTourTest, FromABooksTagToItsFourTabs)
     ASSERT_TRUE(driver->expectText("书架", 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
-    const auto result = runner.run(kTourSteps, "category-tour");
+    const auto result = runner.run(kCategoryTourSteps, "category-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
     EXPECT_EQ(result.shots.size(), 5u);
 

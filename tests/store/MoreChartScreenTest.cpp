@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kMoreRankListPath = TJSubMoreChartVIewController::kRankListPath;
 
 // `count` books from place `first` on, with a different count for every metric.
-json page(int first, int count)
+json moreChartPage(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
@@ -95,7 +95,7 @@ TEST_F(MoreChartScreenTest, EachRankingHasItsPagesTimeTypesAndMetrics)
         {"yp", "月票榜", {"月榜", "总榜"}, {"month", "total"}, {"91月票", "101月票"}},
         {"tsukkomi", "吐槽榜", {"周榜", "月榜", "总榜"}, {"week", "month", "total"}, {"第1名", "第1名", "第1名"}},
     };
-    server.route(kMoreRankListPath, FakeAnswer::success(page(0, 10)));
+    server.route(kMoreRankListPath, FakeAnswer::success(moreChartPage(0, 10)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         server.clearRequests();
@@ -125,7 +125,7 @@ TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)
 {
     server.route(kMoreRankListPath, [](const test::FakeRequest& request) {
         const int asked = std::stoi(request.field("page"));
-        return FakeAnswer::success(asked < 2 ? page(asked * 10, 10) : page(20, 3));
+        return FakeAnswer::success(asked < 2 ? moreChartPage(asked * 10, 10) : moreChartPage(20, 3));
     });
     open("buy", "订阅榜");
     auto week = pageAt(0);
@@ -168,9 +168,9 @@ TEST_F(MoreChartScreenTest, ShortAndEmptyPages)
         bool empty;
     };
     const std::vector<Case> cases = {
-        {"a short first page", {FakeAnswer::success(page(0, 4))}, 4, false},
-        {"an empty second page", {FakeAnswer::success(page(0, 10)), FakeAnswer::success(page(0, 0))}, 10, false},
-        {"an empty first page", {FakeAnswer::success(page(0, 0))}, 0, true},
+        {"a short first page", {FakeAnswer::success(moreChartPage(0, 4))}, 4, false},
+        {"an empty second page", {FakeAnswer::success(moreChartPage(0, 10)), FakeAnswer::success(moreChartPage(0, 0))}, 10, false},
+        {"an empty first page", {FakeAnswer::success(moreChartPage(0, 0))}, 0, true},
         {"no book_list", {FakeAnswer::success({{"total", "3"}})}, 0, true},
     };
     for (const auto& c : cases) {
@@ -198,8 +198,8 @@ TEST_F(MoreChartScreenTest, ShortAndEmptyPages)
 
 TEST_F(MoreChartScreenTest, AFailedPullUpIsAskedForAgain)
 {
-    server.routeSequence(kMoreRankListPath, {FakeAnswer::success(page(0, 10)), FakeAnswer::raw("").withStatus(500),
-                                 FakeAnswer::failure("300001", "稍后再试"), FakeAnswer::success(page(10, 10))});
+    server.routeSequence(kMoreRankListPath, {FakeAnswer::success(moreChartPage(0, 10)), FakeAnswer::raw("").withStatus(500),
+                                 FakeAnswer::failure("300001", "稍后再试"), FakeAnswer::success(moreChartPage(10, 10))});
     open("favor", "收藏榜");
     auto week = pageAt(0);
     ASSERT_TRUE(driver->waitUntil([&] { return week->books().size() == 10; }, 5));

@@ -33,7 +33,7 @@ using test::FakeAnswer;
 
 namespace {
 
-json readerAnswer(const std::string& account, const std::string& token)
+json changeAccountAnswer(const std::string& account, const std::string& token)
 {
     return {{"reader_info", {{"account", account}, {"reader_id", "88"}, {"reader_name", "老读者"}, {"phone_num", "13800138000"}}},
             {"prop_info", {{"rest_qmb", "5"}}},
@@ -58,7 +58,7 @@ protected:
         MainStoryboard::registerScenes();
         kits::Analytics::reset();
         // The previous reader: logged in, with a setting of the user defaults.
-        QMUserBase old = *QMUserBase::modelWithJSON(readerAnswer("old-reader", "old-token"));
+        QMUserBase old = *QMUserBase::modelWithJSON(changeAccountAnswer("old-reader", "old-token"));
         QMUserBase::shareInstance()->setuserBaseWith(old);
         QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
         ns::UserDefaults::standard().setString("22", "font_size");
@@ -155,7 +155,7 @@ TEST_F(QMChangeAccountTest, BadInputIsToldAndNothingIsSent)
         {"reader@", "secret1", "手机号或邮箱格式不正确"},
         {"13800138000", "", "密码不能为空"},
     };
-    server.route("signup/login", FakeAnswer::success(readerAnswer("new-reader", "t1")));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account + "/" + c.password);
         auto login = openLogin(false);
@@ -177,7 +177,7 @@ TEST_F(QMChangeAccountTest, BadInputIsToldAndNothingIsSent)
 
 TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresentsTheFrame)
 {
-    server.route("signup/login", FakeAnswer::success(readerAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(200)));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(200)));
     auto login = openLogin(true);
     // "1" and ten digits is a mobile number; a password of spaces counts as entered.
     fill("13800138000", "   ");
@@ -207,7 +207,7 @@ TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresent
 TEST_F(QMChangeAccountTest, AChangeOfAccountPostsItsNotificationsAndPops)
 {
     // Logging into the account already logged in still wipes and stores the answer.
-    server.route("signup/login", FakeAnswer::success(readerAnswer("old-reader", "t2")));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("old-reader", "t2")));
     openLogin(false);
     fill("reader@example.com", "secret1");
     ASSERT_TRUE(driver->tapName("login_button"));
@@ -248,7 +248,7 @@ TEST_F(QMChangeAccountTest, ARefusedOrEmptyAnswerKeepsThePreviousReader)
 
 TEST_F(QMChangeAccountTest, QQAndWeChatLogInWithTheEncipheredOpenIdAndAFreshIdentifier)
 {
-    server.route("signup/auto_reg", FakeAnswer::success(readerAnswer("qq-reader", "t3")));
+    server.route("signup/auto_reg", FakeAnswer::success(changeAccountAnswer("qq-reader", "t3")));
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-7");
     auto login = openLogin(false);
     ASSERT_TRUE(driver->tap(QMChangeAccountViewController::kQQTitle));
@@ -367,7 +367,7 @@ protected:
     std::shared_ptr<QMBindViewController> reset(bool isLogin)
     {
         server.route("signup/send_verify_code", FakeAnswer::success());
-        server.route("signup/modify_passwd", FakeAnswer::success(readerAnswer("reset-reader", "t9")));
+        server.route("signup/modify_passwd", FakeAnswer::success(changeAccountAnswer("reset-reader", "t9")));
         openLogin(isLogin);
         EXPECT_TRUE(driver->tap(QMChangeAccountViewController::kForgetTitle));
         driver->wait(1);
