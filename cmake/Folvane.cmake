@@ -52,7 +52,7 @@ target_precompile_headers(folvane_pch PRIVATE <nlohmann/json.hpp> <string> <vect
 # checkout, so the compile cache serves it to every clone of the same commit. A source
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
-set(FOLVANE_UNITY_BATCH 8 CACHE STRING "Sources per batch")
+set(FOLVANE_UNITY_BATCH 16 CACHE STRING "Sources per batch")
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES.
 function(folvane_batched out name)
