@@ -18,6 +18,8 @@ namespace {
 // Time passes in steps no longer than this, so that work a timer schedules for a
 // little later (an animation's completion starting the next one) runs in turn.
 constexpr double kTimeStep = 0.05;
+// See setRequestsHeldByClock.
+std::function<size_t()> g_requestsHeldByClock;
 // A finger rests this long between touching down and lifting in a tap.
 constexpr double kTapDuration = 0.05;
 // A swipe: this long, in this many moves, at least this far.
@@ -367,6 +369,11 @@ void UIDriver::wait(double seconds)
     pass(seconds);
 }
 
+void UIDriver::setRequestsHeldByClock(std::function<size_t()> count)
+{
+    g_requestsHeldByClock = std::move(count);
+}
+
 bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
 {
     auto loop = ns::RunLoop::main();
@@ -379,7 +386,9 @@ bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
     // thread may be on the way: a request or background work under way, or work posted
     // here. With none of them the clock moves on at once.
     const auto quiet = [&] {
-        return net::HTTPTask::openCount() == 0 && ns::DispatchQueue::backgroundTaskCount() == 0 && !loop->hasPendingWork();
+        const size_t held = g_requestsHeldByClock ? g_requestsHeldByClock() : 0;
+        return net::HTTPTask::openCount() <= held && ns::DispatchQueue::backgroundTaskCount() == 0 &&
+               !loop->hasPendingWork();
     };
     const auto start = std::chrono::steady_clock::now();
     for (double left = seconds; left > 0; left -= kTimeStep) {

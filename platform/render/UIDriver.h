@@ -117,6 +117,9 @@ public:
     // `seconds` a step), as they would while that time passed: for a test that drives the app against a live loopback server. Off (0)
     // by default, so that a request a test holds back stays under way.
     void setRequestWait(double seconds) { m_requestWait = seconds; }
+    // How many of the requests under way a peer holds back until the manual clock moves
+    // on (a test's fake server can say): waits give those no real time. None by default.
+    static void setRequestsHeldByClock(std::function<size_t()> count);
 
 private:
     // The match to tap among `candidates`: the front-most one a touch at its visible
