@@ -75,6 +75,13 @@ std::vector<unsigned char> loadRGBA(cairo_surface_t* s)
         for (int x = 0; x < w; ++x, dst += 4) {
             std::uint32_t p = row[x];
             unsigned a = p >> 24;
+            if (a == 255) { // most pixels: nothing to undo
+                dst[0] = static_cast<unsigned char>(p >> 16);
+                dst[1] = static_cast<unsigned char>(p >> 8);
+                dst[2] = static_cast<unsigned char>(p);
+                dst[3] = 255;
+                continue;
+            }
             auto un = [a](unsigned c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
             dst[0] = static_cast<unsigned char>(un((p >> 16) & 0xFF));
             dst[1] = static_cast<unsigned char>(un((p >> 8) & 0xFF));
@@ -119,10 +126,16 @@ std::optional<std::string> encodePNG(cairo_surface_t* s)
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    // One pass into a buffer of the largest size the data can take (asking for the size
+    // first compresses the whole image twice); a bound too small, which libpng allows on
+    // some systems, gets the size the write reports.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        if (size <= out.size()) return std::nullopt;
+        out.assign(size, '\0');
+        if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    }
     out.resize(size);
     return out;
 }
