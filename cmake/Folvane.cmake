@@ -110,14 +110,19 @@ function(folvane_library name dir)
   target_precompile_headers(${name} REUSE_FROM folvane_pch)
 endfunction()
 
-# folvane_test(NAME DIR [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
-# in DIR, run by ctest as one test: the binary's start and the fonts' set-up are paid once,
-# not once per test. A large binary is split into N shards (GoogleTest's own sharding
-# variables), so that its parts run side by side. On a failure ctest shows the binary's
-# output, which names each failing test and holds its messages.
-function(folvane_test name dir)
+# folvane_test(NAME DIR... [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
+# in the DIRs, run by ctest as one test: the binary's start and the fonts' set-up are paid
+# once, not once per test, and a subsystem's tests are linked once, not once per folder.
+# A large binary is split into N shards (GoogleTest's own sharding variables), so that
+# its parts run side by side. On a failure ctest shows the binary's output, which names
+# each failing test and holds its messages.
+function(folvane_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(sources "")
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()

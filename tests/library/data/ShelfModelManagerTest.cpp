@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kShelfList = "bookshelf/get_shelf_list";
 constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
 
-json shelfDict(const std::string& id, const std::string& name)
+json managerShelfDict(const std::string& id, const std::string& name)
 {
     return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "r1"}, {"book_limit", "50"}};
 }
@@ -45,7 +45,7 @@ json chapterDict(const std::string& bookId, const std::string& chapterId)
     return chapter;
 }
 
-json bookItem(const std::string& bookId, const std::string& chapterId, const std::string& chapterBookId)
+json managerBookItem(const std::string& bookId, const std::string& chapterId, const std::string& chapterBookId)
 {
     return {{"mod_time", "100"},
             {"is_buy", "0"},
@@ -58,9 +58,9 @@ json bookItem(const std::string& bookId, const std::string& chapterId, const std
               {"last_chapter_info", chapterDict(chapterBookId, chapterId)}}}};
 }
 
-json bookItem(const std::string& bookId, const std::string& chapterId)
+json managerBookItem(const std::string& bookId, const std::string& chapterId)
 {
-    return bookItem(bookId, chapterId, bookId);
+    return managerBookItem(bookId, chapterId, bookId);
 }
 
 json bookList(std::vector<json> items)
@@ -111,8 +111,8 @@ protected:
     // Two shelves on the server, s1 holding books b1 and b2.
     void serveTwoShelves()
     {
-        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {shelfDict("s1", "一"), shelfDict("s2", "二")}}}));
-        server.route(kBookList, test::FakeAnswer::success(bookList({bookItem("b1", "c11"), bookItem("b2", "c21")})));
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一"), managerShelfDict("s2", "二")}}}));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c11"), managerBookItem("b2", "c21")})));
     }
 
     Outcome localLoad()
@@ -214,7 +214,7 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
 
 TEST_F(ShelfModelManagerTest, AShelfWithNoBooksInMemoryIsFetchedWhateverItsTime)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {shelfDict("s1", "一")}}}));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
     server.route(kBookList, test::FakeAnswer::success(bookList({})));
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
@@ -271,8 +271,8 @@ TEST_F(ShelfModelManagerTest, AShelfListAnswerWithoutItsListIsAFailureAndAnEmpty
 
 TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {shelfDict("s1", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({bookItem("b1", "c11", ""), bookItem("b2", "c21")})));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c11", ""), managerBookItem("b2", "c21")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u); // the book itself is kept
     EXPECT_EQ(manager->lastestChapters().count(""), 0u);
@@ -283,11 +283,11 @@ TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
 
 TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNextLoad)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {shelfDict("s1", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({bookItem("b1", "c1")})));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c1")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({bookItem("b1", "c2")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c2")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
     ASSERT_TRUE(manager->updateChapterAtIndex(0));
     EXPECT_EQ(QMSafeString(manager->updateChapterAtIndex(0)->chapter_id), "c2");
@@ -311,7 +311,7 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerN
     QMBookDAL::updateReadTime("b2", "2026-01-02 08:00:00");
     ASSERT_EQ(localLoad(), Outcome::Success); // memory picks up the read time
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({bookItem("b3", "c31"), bookItem("b2", "c21")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b3", "c31"), managerBookItem("b2", "c21")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
     EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b2", "b3"}));
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("b2")->read_time), "2026-01-02 08:00:00");
