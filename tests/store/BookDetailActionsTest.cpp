@@ -71,6 +71,9 @@ protected:
         detail->setBookID(kBook);
         navigation->pushViewController(detail, ui::Animated::Yes);
         EXPECT_TRUE(driver->waitUntil([&] { return detail->tableView() != nullptr; }, 5));
+        // The screen's other answers (its fans) come in too before a test taps: one that
+        // lands between a tap's touching down and lifting redraws what the finger is on.
+        EXPECT_TRUE(settleRequests());
         driver->wait(0.5);
         clearToast();
         return detail;
