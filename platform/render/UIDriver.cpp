@@ -20,6 +20,14 @@ namespace {
 constexpr double kTimeStep = 0.05;
 // See setRequestsHeldByClock.
 std::function<size_t()> g_requestsHeldByClock;
+
+// Nothing is on its way to the main loop from another thread: no request open but those
+// a fake holds back until the clock moves, no background work, nothing posted here.
+bool nothingUnderWay(const ns::RunLoop& loop)
+{
+    const size_t held = g_requestsHeldByClock ? g_requestsHeldByClock() : 0;
+    return net::HTTPTask::openCount() <= held && ns::DispatchQueue::backgroundTaskCount() == 0 && !loop.hasPendingWork();
+}
 // A finger rests this long between touching down and lifting in a tap.
 constexpr double kTapDuration = 0.05;
 // A swipe: this long, in this many moves, at least this far.
@@ -353,13 +361,7 @@ void UIDriver::pass(double seconds)
         double step = std::min(seconds, kTimeStep);
         manual->advance(step);
         loop->runUntilIdle();
-        if (m_requestWait > 0)
-            loop->runUntil(
-                [&] {
-                    return net::HTTPTask::openCount() == 0 && ns::DispatchQueue::backgroundTaskCount() == 0 &&
-                           !loop->hasPendingWork();
-                },
-                m_requestWait);
+        if (m_requestWait > 0) loop->runUntil([&] { return nothingUnderWay(*loop); }, m_requestWait);
         seconds -= step;
     }
 }
@@ -383,18 +385,12 @@ bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
     auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
     if (!manual) return loop->runUntil(done, seconds);
     // Each step waits real time too, up to a step's worth, while replies from another
-    // thread may be on the way: a request or background work under way, or work posted
-    // here. With none of them the clock moves on at once.
-    const auto quiet = [&] {
-        const size_t held = g_requestsHeldByClock ? g_requestsHeldByClock() : 0;
-        return net::HTTPTask::openCount() <= held && ns::DispatchQueue::backgroundTaskCount() == 0 &&
-               !loop->hasPendingWork();
-    };
+    // thread may be on the way; with nothing under way the clock moves on at once.
     const auto start = std::chrono::steady_clock::now();
     for (double left = seconds; left > 0; left -= kTimeStep) {
         double step = std::min(left, kTimeStep);
         manual->advance(step);
-        if (loop->runUntil([&] { return done() || quiet(); }, step) && done()) return true;
+        if (loop->runUntil([&] { return done() || nothingUnderWay(*loop); }, step) && done()) return true;
     }
     // Threads nothing counts (a worker of the app's own) still get the real time the
     // steps did not wait.
