@@ -69,7 +69,7 @@ protected:
     {
         const fs::path file = root / "run.script";
         std::ofstream(file) << script;
-        return {FOLVANE_APP_BINARY, "--data", root.string(), "--server", server.baseURL(), "--network", "wifi",
+        return {test::builtProgram("app/folvane"), "--data", root.string(), "--server", server.baseURL(), "--network", "wifi",
                 "--headless", "--script", file.string(), "--shots", (root / "shots").string()};
     }
 

@@ -1,5 +1,7 @@
 #include "tests/support/RunProgram.h"
 
+#include "platform/foundation/Sandbox.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -19,6 +21,31 @@ int runProgram(const std::vector<std::string>& arguments)
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+namespace {
+
+std::filesystem::path buildDir()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
+}
+
+} // namespace
+
+std::string builtProgram(const std::string& pathInBuild)
+{
+    return (buildDir() / pathInBuild).string();
+}
+
+std::filesystem::path sourceDir()
+{
+    static const std::string kKey = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    const std::string cache = ns::readFile(buildDir() / "CMakeCache.txt").value_or("");
+    const auto at = cache.find("\n" + kKey);
+    if (at == std::string::npos) return {};
+    const auto from = at + 1 + kKey.size();
+    return cache.substr(from, cache.find('\n', from) - from);
 }
 
 } // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a helper program of the tests to its end: for tests that stop a process dead
 // at a chosen point and look at what it left behind.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,5 +10,14 @@ namespace test {
 // Runs `arguments[0]` with the arguments; its exit status, or -1 when it could not
 // start or did not exit normally.
 int runProgram(const std::vector<std::string>& arguments);
+
+// A program of this build by its path under the build folder ("tests/kill_write_helper",
+// "app/folvane"). Found from the running test binary, which sits in the build's tests
+// folder: a path of the build compiled into a test would keep the compile cache from
+// serving that test to another checkout.
+std::string builtProgram(const std::string& pathInBuild);
+// The checkout this build was configured from, as the build's CMakeCache.txt names it;
+// empty when it names none.
+std::filesystem::path sourceDir();
 
 } // namespace test

@@ -74,7 +74,7 @@ const Expected& expected()
 // Runs the helper on this test's data root; its exit status, or -1.
 int runHelper(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {FOLVANE_CRASH_MERGE_HELPER, ns::Sandbox::dataRoot().string()};
+    std::vector<std::string> all = {test::builtProgram("tests/crash_merge_helper"), ns::Sandbox::dataRoot().string()};
     all.insert(all.end(), args.begin(), args.end());
     return test::runProgram(all);
 }
@@ -130,12 +130,12 @@ TEST_P(CrashMergeTest, StoppedMergeLeavesWholeVolumesAndConverges)
 
 INSTANTIATE_TEST_SUITE_P(
     StopPoints, CrashMergeTest,
-    ::testing::Values(StopCase{"BeforeAnyWrite", {"0", "began", "0"}, kStoppedStatus, 0},
-                      StopCase{"AfterFirstRowOfFirstVolume", {"0", "row", "0"}, kStoppedStatus, 0},
-                      StopCase{"MidVolume7", {"7", "row", "130"}, kStoppedStatus, 7},
-                      StopCase{"Volume7WrittenNotCommitted", {"7", "written", "0"}, kStoppedStatus, 7},
-                      StopCase{"Volume7Committed", {"7", "committed", "0"}, kStoppedStatus, 8},
-                      StopCase{"LastRowOfLastVolume", {"19", "row", "259"}, kStoppedStatus, 19},
+    ::testing::Values(StopCase{"BeforeAnyWrite", {"0", "began", "0"}, crashmerge::kStoppedStatus, 0},
+                      StopCase{"AfterFirstRowOfFirstVolume", {"0", "row", "0"}, crashmerge::kStoppedStatus, 0},
+                      StopCase{"MidVolume7", {"7", "row", "130"}, crashmerge::kStoppedStatus, 7},
+                      StopCase{"Volume7WrittenNotCommitted", {"7", "written", "0"}, crashmerge::kStoppedStatus, 7},
+                      StopCase{"Volume7Committed", {"7", "committed", "0"}, crashmerge::kStoppedStatus, 8},
+                      StopCase{"LastRowOfLastVolume", {"19", "row", "259"}, crashmerge::kStoppedStatus, 19},
                       StopCase{"RunToTheEnd", {}, 0, kVolumes}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 

@@ -24,7 +24,7 @@ namespace {
 using namespace killwrite;
 
 // Which of the write's values are the new ones, in the order the write makes them.
-using Outcome = std::vector<bool>;
+using ValuesRead = std::vector<bool>;
 
 struct KillCase {
     const char* write;
@@ -36,12 +36,12 @@ protected:
     // Runs the helper on a fresh data root below this test's own; its exit status.
     int runHelper(const std::filesystem::path& root, long stopAt)
     {
-        return test::runProgram({FOLVANE_KILL_WRITE_HELPER, root.string(), GetParam().write, GetParam().step,
+        return test::runProgram({test::builtProgram("tests/kill_write_helper"), root.string(), GetParam().write, GetParam().step,
                                  std::to_string(stopAt)});
     }
 
     // Reads what the helper left as the next start would; each value must be old or new.
-    static Outcome readBack(const std::string& write)
+    static ValuesRead readBack(const std::string& write)
     {
         ns::UserDefaults::resetStandard();
         TJUserDefaults::resetShareInstance();
@@ -61,11 +61,11 @@ protected:
                     oldOrNew(TJUserDefaults::shareInstance().tj_integerForKey(TJUserDefaults::kGradeNumber),
                              kOld.gradeNumber, kNew.gradeNumber, "rating counter")};
         }
-        const auto page = QMCommonManager::getReadedPageBeforeWithBookID(kBookId);
+        const auto page = QMCommonManager::getReadedPageBeforeWithBookID(killwrite::kBookId);
         EXPECT_TRUE(page == kOld.pageRange || page == kNew.pageRange) << page.value_or("<none>");
-        const auto chapter = ArchiveManager::archiveGetReadChapterWithKey(kBookId);
+        const auto chapter = ArchiveManager::archiveGetReadChapterWithKey(killwrite::kBookId);
         EXPECT_TRUE(chapter) << "the archive of the chapter being read does not decode";
-        return {oldOrNew(static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId)),
+        return {oldOrNew(static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(killwrite::kBookId)),
                          kOld.readIndex, kNew.readIndex, "chapter"),
                 page == kNew.pageRange,
                 oldOrNew(chapter ? chapter->read_index : 0, kOld.readIndex, kNew.readIndex, "archived chapter")};
@@ -79,11 +79,11 @@ TEST_P(KillWriteTest, EveryStopLeavesWholeFilesWithOldOrNewValuesInOrder)
     for (long stopAt = 1; stopAt <= 20; ++stopAt) {
         const std::filesystem::path root = base / ("run" + std::to_string(stopAt));
         const int status = runHelper(root, stopAt);
-        ASSERT_TRUE(status == 0 || status == kStoppedStatus) << "status " << status;
+        ASSERT_TRUE(status == 0 || status == killwrite::kStoppedStatus) << "status " << status;
         ns::Sandbox::setDataRoot(root);
-        const Outcome outcome = readBack(GetParam().write);
+        const ValuesRead outcome = readBack(GetParam().write);
         if (status == 0) {
-            EXPECT_EQ(outcome, Outcome(outcome.size(), true)) << "the write run to its end";
+            EXPECT_EQ(outcome, ValuesRead(outcome.size(), true)) << "the write run to its end";
             break;
         }
         ++stops;

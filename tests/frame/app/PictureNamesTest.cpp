@@ -16,11 +16,13 @@
 #include "reader/menus/QMMenuIcons.h"
 #include "store/TJStoreImages.h"
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/RunProgram.h"
 
 #include "platform/foundation/Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -28,7 +30,6 @@
 
 namespace {
 
-const std::filesystem::path kSourceDir = FOLVANE_SOURCE_DIR;
 // The folders of the app itself (the platform draws no named pictures).
 const char* const kAppFolders[] = {"frame", "core", "library", "reader", "store", "community", "purchase", "account", "app"};
 
@@ -37,6 +38,37 @@ struct NameUse {
     std::string where;
 };
 
+// Each pattern's match holds one of these words and reaches at most a line to either
+// side of it. The patterns run only over the lines around such words: std::regex over
+// every whole source takes seconds in a sanitizer build.
+const char* const kMarkers[] = {"Image", "Icon", "Picture", "PlaceholderName", "imageNamed", "true}", "false}"};
+
+// The stretches of `text` (whole lines) that can hold a match: each line with a marker
+// and the lines either side of it, stretches that meet run together.
+std::vector<std::pair<size_t, size_t>> stretchesWithMarkers(const std::string& text)
+{
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        lines.emplace_back(from, end);
+        from = end + 1;
+    }
+    std::vector<std::pair<size_t, size_t>> stretches;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line(text.data() + lines[i].first, lines[i].second - lines[i].first);
+        if (std::none_of(std::begin(kMarkers), std::end(kMarkers),
+                         [&](const char* marker) { return line.find(marker) != std::string_view::npos; }))
+            continue;
+        const size_t from = lines[i == 0 ? 0 : i - 1].first;
+        const size_t to = lines[std::min(i + 1, lines.size() - 1)].second;
+        if (!stretches.empty() && from <= stretches.back().second + 1)
+            stretches.back().second = to;
+        else
+            stretches.emplace_back(from, to);
+    }
+    return stretches;
+}
+
 std::vector<NameUse> namesInSources()
 {
     // A constant named like an image or icon name (or a placeholder picture's name); a literal handed to a
@@ -44,20 +76,26 @@ std::vector<NameUse> namesInSources()
     static const std::regex constant(R"re(\bk\w*(?:(?:Image|Icon|Picture)\w*|PlaceholderName)\s*=\s*"([^"]+)")re");
     static const std::regex literal(R"re(\b(?:imageNamed|drawnIcon|drawnImage|tabBarIcon)\s*\(\s*"([^"]+)")re");
     static const std::regex menuRow(R"re(\{"[^"]+",\s*"([A-Za-z][A-Za-z0-9_]*)",\s*(?:true|false)\})re");
+    const std::filesystem::path sourceDir = test::sourceDir();
     std::vector<NameUse> uses;
     for (const char* folder : kAppFolders) {
-        const auto root = kSourceDir / folder;
+        const auto root = sourceDir / folder;
         if (!std::filesystem::exists(root)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const auto ext = entry.path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
             const std::string text = ns::readFile(entry.path()).value_or("");
-            for (const auto* pattern : {&constant, &literal, &menuRow}) {
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern); it != std::sregex_iterator(); ++it) {
-                    const std::string whole = (*it)[0];
-                    // Error domains and the like are no pictures.
-                    if (whole.find("Domain") != std::string::npos) continue;
-                    uses.push_back({(*it)[1], std::filesystem::relative(entry.path(), kSourceDir).string()});
+            for (const auto& [from, to] : stretchesWithMarkers(text)) {
+                const auto begin = text.begin() + std::ptrdiff_t(from), end = text.begin() + std::ptrdiff_t(to);
+                // The character before the stretch counts for \b, as in a scan of the whole text.
+                const auto flags = from == 0 ? std::regex_constants::match_default : std::regex_constants::match_prev_avail;
+                for (const auto* pattern : {&constant, &literal, &menuRow}) {
+                    for (auto it = std::sregex_iterator(begin, end, *pattern, flags); it != std::sregex_iterator(); ++it) {
+                        const std::string whole = (*it)[0];
+                        // Error domains and the like are no pictures.
+                        if (whole.find("Domain") != std::string::npos) continue;
+                        uses.push_back({(*it)[1], std::filesystem::relative(entry.path(), sourceDir).string()});
+                    }
                 }
             }
         }

@@ -18,7 +18,7 @@ namespace {
 
 using namespace librarytest;
 
-constexpr int kStoppedStatus = 42;
+constexpr int kDownloadStoppedStatus = 42;
 
 struct StopCase {
     const char* name;
@@ -32,7 +32,7 @@ class DownloadCrashTest : public LibraryDataTest, public ::testing::WithParamInt
 protected:
     int runHelper(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all = {FOLVANE_DOWNLOAD_CRASH_HELPER, ns::Sandbox::dataRoot().string(),
+        std::vector<std::string> all = {test::builtProgram("tests/download_crash_helper"), ns::Sandbox::dataRoot().string(),
                                         server.baseURL(), book.bookId()};
         all.insert(all.end(), args.begin(), args.end());
         return test::runProgram(all);
@@ -100,13 +100,13 @@ TEST_P(DownloadCrashTest, AStoppedDownloadLeavesWholeFilesAndCompletesWhenStarte
 }
 
 INSTANTIATE_TEST_SUITE_P(StopPoints, DownloadCrashTest,
-                         ::testing::Values(StopCase{"AfterTheFirstChapter", {"1", "row"}, kStoppedStatus, 1},
-                                           StopCase{"AfterFiveChapters", {"5", "row"}, kStoppedStatus, 5},
-                                           StopCase{"SixthFileWrittenRowNot", {"5", "file"}, kStoppedStatus, 5},
+                         ::testing::Values(StopCase{"AfterTheFirstChapter", {"1", "row"}, kDownloadStoppedStatus, 1},
+                                           StopCase{"AfterFiveChapters", {"5", "row"}, kDownloadStoppedStatus, 5},
+                                           StopCase{"SixthFileWrittenRowNot", {"5", "file"}, kDownloadStoppedStatus, 5},
                                            StopCase{"RunToTheEnd", {}, 0, 12},
                                            // The process ends the app's way (sanitizers watching).
-                                           StopCase{"EndedMidDownload", {"2", "end"}, kStoppedStatus, 2, 1},
-                                           StopCase{"EndedMidMerge", {"0", "end-merge"}, kStoppedStatus, 0}),
+                                           StopCase{"EndedMidDownload", {"2", "end"}, kDownloadStoppedStatus, 2, 1},
+                                           StopCase{"EndedMidMerge", {"0", "end-merge"}, kDownloadStoppedStatus, 0}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

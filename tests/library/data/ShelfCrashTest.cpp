@@ -17,7 +17,7 @@ namespace {
 
 using namespace librarytest;
 
-constexpr int kStoppedStatus = 42;
+constexpr int kShelfStoppedStatus = 42;
 
 struct ShelfStop {
     const char* name;
@@ -70,9 +70,9 @@ TEST_P(ShelfCrashTest, LeavesTheOldShelfOrTheNewOneWithReadTimesKept)
     server.route("bookshelf/get_shelf_book_list", test::FakeAnswer::success({{"book_list", {bookItem("b2"), bookItem("b3")}}}));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
-    std::vector<std::string> args = {FOLVANE_SHELF_CRASH_HELPER, ns::Sandbox::dataRoot().string(), server.baseURL()};
+    std::vector<std::string> args = {test::builtProgram("tests/shelf_crash_helper"), ns::Sandbox::dataRoot().string(), server.baseURL()};
     args.insert(args.end(), stop.args.begin(), stop.args.end());
-    ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kStoppedStatus);
+    ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kShelfStoppedStatus);
 
     QMDataBase::resetShareInstance();
     const std::map<std::string, std::string> oldShelf = {{"b1", "2026-01-01 08:00:00"}, {"b2", "2026-01-02 08:00:00"}};

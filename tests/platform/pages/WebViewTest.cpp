@@ -12,7 +12,7 @@ using test::FakeAnswer;
 
 namespace {
 
-class Recorder : public WebViewDelegate {
+class WebViewRecorder : public WebViewDelegate {
 public:
     std::vector<std::string> events;
     std::vector<WebViewError> errors;
@@ -34,7 +34,7 @@ protected:
         window->addSubview(webView);
     }
     std::shared_ptr<WebView> webView;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<WebViewRecorder> recorder = std::make_shared<WebViewRecorder>();
 };
 
 } // namespace
