@@ -27,27 +27,27 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 
 std::string base64Encode(const unsigned char* bytes, size_t size)
 {
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
+    // Written through a pointer into a text of the final size: appending a character at a
+    // time costs several times more where the standard library is not inlined.
+    std::string out((size + 2) / 3 * 4, '=');
+    char* to = out.data();
     size_t i = 0;
     for (; i + 2 < size; i += 3) {
         unsigned v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += kAlphabet[v & 63];
+        *to++ = kAlphabet[v >> 18 & 63];
+        *to++ = kAlphabet[v >> 12 & 63];
+        *to++ = kAlphabet[v >> 6 & 63];
+        *to++ = kAlphabet[v & 63];
     }
     if (size - i == 1) {
         unsigned v = bytes[i] << 16;
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += "==";
+        *to++ = kAlphabet[v >> 18 & 63];
+        *to++ = kAlphabet[v >> 12 & 63];
     } else if (size - i == 2) {
         unsigned v = bytes[i] << 16 | bytes[i + 1] << 8;
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += '=';
+        *to++ = kAlphabet[v >> 18 & 63];
+        *to++ = kAlphabet[v >> 12 & 63];
+        *to++ = kAlphabet[v >> 6 & 63];
     }
     return out;
 }

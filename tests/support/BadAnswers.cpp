@@ -57,10 +57,15 @@ const std::vector<BadAnswer>& badAnswers()
         {"wrongTypes", [](const json& data) { return FakeAnswer::success(withWrongTypes(data)); }},
         {"hugeBody",
          [](const json& data) {
-             // A sound answer in every way but its size.
+             // A sound answer in every way but its size. The padding goes into the text
+             // in place of a marker: dumping a text of the answer limit's size as JSON
+             // takes seconds in a sanitizer build.
+             static const std::string kMarker = "padding-goes-here";
              json padded = data.is_object() ? data : json::object();
-             padded["padding"] = std::string(kMaxAnswerBytes(), 'x');
-             return FakeAnswer::success(padded);
+             padded["padding"] = kMarker;
+             FakeAnswer answer = FakeAnswer::success(padded);
+             answer.body.replace(answer.body.find(kMarker), kMarker.size(), kMaxAnswerBytes(), 'x');
+             return answer;
          }},
         {"truncatedBody",
          [](const json& data) {

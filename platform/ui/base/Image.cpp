@@ -126,6 +126,9 @@ std::optional<std::string> encodePNG(cairo_surface_t* s)
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
+    // Speed before size (no row filters, the fastest compression): screenshots and
+    // pictures are written far more often than they are sent anywhere.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     // One pass into a buffer of the largest size the data can take (asking for the size
     // first compresses the whole image twice); a bound too small, which libpng allows on
     // some systems, gets the size the write reports.
