@@ -23,6 +23,13 @@ find_program(FOLVANE_LLD ld.lld)
 if(FOLVANE_LLD)
   target_link_options(folvane_options INTERFACE -fuse-ld=lld)
 endif()
+# The libraries are thin archives: they name their objects instead of copying them (the
+# test build's objects are tens of megabytes each; copying them took longer than the
+# cache took to serve them).
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> q --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_CREATE ${CMAKE_CXX_ARCHIVE_CREATE})
+set(CMAKE_C_ARCHIVE_APPEND ${CMAKE_CXX_ARCHIVE_APPEND})
 if(FOLVANE_SANITIZE)
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # The sanitizers' checks carry static records full of pointers: as position-independent
