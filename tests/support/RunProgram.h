@@ -11,7 +11,7 @@ namespace test {
 // start or did not exit normally.
 int runProgram(const std::vector<std::string>& arguments);
 
-// A program of this build by its path under the build folder ("tests/kill_write_helper",
+// A program of this build by its path under the build folder ("tests/crash_helpers",
 // "app/folvane"). Found from the running test binary, which sits in the build's tests
 // folder: a path of the build compiled into a test would keep the compile cache from
 // serving that test to another checkout.

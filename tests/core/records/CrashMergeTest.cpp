@@ -74,7 +74,7 @@ const Expected& expected()
 // Runs the helper on this test's data root; its exit status, or -1.
 int runHelper(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {test::builtProgram("tests/crash_merge_helper"), ns::Sandbox::dataRoot().string()};
+    std::vector<std::string> all = {test::builtProgram("tests/crash_helpers"), "crash_merge", ns::Sandbox::dataRoot().string()};
     all.insert(all.end(), args.begin(), args.end());
     return test::runProgram(all);
 }

@@ -36,7 +36,7 @@ protected:
     // Runs the helper on a fresh data root below this test's own; its exit status.
     int runHelper(const std::filesystem::path& root, long stopAt)
     {
-        return test::runProgram({test::builtProgram("tests/kill_write_helper"), root.string(), GetParam().write, GetParam().step,
+        return test::runProgram({test::builtProgram("tests/crash_helpers"), "kill_write", root.string(), GetParam().write, GetParam().step,
                                  std::to_string(stopAt)});
     }
 

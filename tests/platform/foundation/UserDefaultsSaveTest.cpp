@@ -133,7 +133,7 @@ TEST_F(UserDefaultsSaveTest, ASaveKilledAtEachStepLeavesTheOldFileOrTheNew)
                           Case{"renamed", "new"}, Case{"none", "new"}}) {
         SCOPED_TRACE(c.step);
         const fs::path root = ns::Sandbox::dataRoot() / c.step;
-        const int status = test::runProgram({test::builtProgram("tests/defaults_crash_helper"), root.string(), c.step});
+        const int status = test::runProgram({test::builtProgram("tests/crash_helpers"), "defaults_crash", root.string(), c.step});
         EXPECT_EQ(status, std::string(c.step) == "none" ? 0 : 42);
         const fs::path file = root / "Library" / "Preferences" / defaults.filePath().filename();
         EXPECT_EQ(ns::readPropertyList(file), (json{{"value", c.left}}));

@@ -2,7 +2,7 @@
 // into the database under a data root, volume by volume, and stops dead with
 // _exit at the point it is told, as a killed process would.
 //
-//   crash_merge_helper DATA_ROOT [VOLUME POINT ROW]
+//   crash_helpers crash_merge DATA_ROOT [VOLUME POINT ROW]
 //
 // POINT is one of began, row, written, committed; ROW counts the listed chapters
 // of the volume (for "row"). Without a point every volume is merged and the exit
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+int crashMergeMain(int argc, char** argv)
 {
     if (argc != 2 && argc != 5) {
         std::fprintf(stderr, "usage: %s DATA_ROOT [VOLUME POINT ROW]\n", argv[0]);

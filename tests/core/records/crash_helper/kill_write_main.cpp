@@ -3,7 +3,7 @@
 // with new values and stops dead with _exit at the N-th time an atomic file write
 // reaches STEP, as a killed process would.
 //
-//   kill_write_helper DATA_ROOT settings|reading-record [created|written|synced|renamed N]
+//   crash_helpers kill_write DATA_ROOT settings|reading-record [created|written|synced|renamed N]
 //
 // settings: the reader's screen settings (font size, theme) in the user defaults and
 // the rating counter in the app's own plist store. reading-record: the chapter and page
@@ -46,7 +46,7 @@ void readingRecord(const Values& v)
 
 } // namespace
 
-int main(int argc, char** argv)
+int killWriteMain(int argc, char** argv)
 {
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: %s DATA_ROOT WRITE [STEP N]\n", argv[0]);

@@ -2,7 +2,7 @@
 // at SERVER_URL into the data root and stops dead with _exit at the point it is
 // told, as a killed process would.
 //
-//   download_crash_helper DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
+//   crash_helpers download_crash DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
 //
 // POINT "row": stop once CHAPTERS chapters are stored (file and row); "file": stop
 // when the next chapter's file is written but its row is not. POINT "end": once
@@ -30,7 +30,7 @@ namespace {
 constexpr int kStoppedStatus = 42;
 }
 
-int main(int argc, char** argv)
+int downloadCrashMain(int argc, char** argv)
 {
     if (argc != 4 && argc != 6) {
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]\n", argv[0]);

@@ -3,7 +3,7 @@
 // shelf is rewritten) and stops dead with _exit at the point of the rewrite it is
 // told, as a killed process would.
 //
-//   shelf_crash_helper DATA_ROOT SERVER_URL [POINT ROW]
+//   crash_helpers shelf_crash DATA_ROOT SERVER_URL [POINT ROW]
 //
 // POINT is one of began, deleted, row, written, committed; ROW is the book's position
 // in the answer (for "row"). Stopping gives the status 42; without a point the
@@ -23,7 +23,7 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+int shelfCrashMain(int argc, char** argv)
 {
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL [POINT ROW]\n", argv[0]);

@@ -3,7 +3,7 @@
 // with _exit at the point of the book's local wipe it is told, as a killed process
 // would.
 //
-//   wipe_crash_helper DATA_ROOT SERVER_URL BOOK_ID [POINT]
+//   crash_helpers wipe_crash DATA_ROOT SERVER_URL BOOK_ID [POINT]
 //
 // POINT is one of began, book, chapters, marks, divisions, committed, files.
 // Stopping gives the status 42; without a point the removal runs to its end and the
@@ -23,7 +23,7 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+int wipeCrashMain(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [POINT]\n", argv[0]);

@@ -2,7 +2,7 @@
 // under a data root, then changes it to {"value": "new"} and saves again, stopping
 // dead with _exit at the step of that write it is told, as a killed process would.
 //
-//   defaults_crash_helper DATA_ROOT created|written|synced|renamed|none
+//   crash_helpers defaults_crash DATA_ROOT created|written|synced|renamed|none
 //
 // Stopping gives the status 42; "none" saves and ends with 0.
 #include "platform/foundation/Sandbox.h"
@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+int defaultsCrashMain(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s DATA_ROOT STEP\n", argv[0]);
