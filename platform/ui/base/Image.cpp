@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <jpeglib.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace ui {
@@ -116,31 +118,60 @@ cairo_surface_t* decodePNG(std::string_view bytes)
     return s;
 }
 
+// Whether every pixel of an ARGB32 surface is opaque (its premultiplied values are then
+// the straight ones).
+bool isOpaque(cairo_surface_t* s)
+{
+    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return false;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] >> 24 != 255) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> encodePNG(cairo_surface_t* s)
 {
+    cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    std::vector<unsigned char> rgba = loadRGBA(s);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
     // Speed before size (no row filters, the fastest compression): screenshots and
     // pictures are written far more often than they are sent anywhere.
     image.flags = PNG_IMAGE_FLAG_FAST;
-    // One pass into a buffer of the largest size the data can take (asking for the size
-    // first compresses the whole image twice); a bound too small, which libpng allows on
-    // some systems, gets the size the write reports.
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
-        if (size <= out.size()) return std::nullopt;
-        out.assign(size, '\0');
-        if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    // An opaque surface (every screenshot) is read in place, in the byte order of its
+    // 32-bit pixels; others are first un-premultiplied into straight RGBA rows.
+    std::vector<unsigned char> rgba;
+    const void* pixels = nullptr;
+    png_int_32 rowStride = 0;
+    if (isOpaque(s)) {
+        image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        pixels = cairo_image_surface_get_data(s);
+        rowStride = cairo_image_surface_get_stride(s);
+    } else {
+        image.format = PNG_FORMAT_RGBA;
+        rgba = loadRGBA(s);
+        pixels = rgba.data();
     }
-    out.resize(size);
-    return out;
+    // One pass into a buffer of the largest size the data can take (asking for the size
+    // first compresses the whole image twice), left uninitialised so that only the pages
+    // libpng writes are touched; a bound too small, which libpng allows on some systems,
+    // gets the size the write reports.
+    png_alloc_size_t capacity = PNG_IMAGE_PNG_SIZE_MAX(image), size = capacity;
+    auto out = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    if (!png_image_write_to_memory(&image, out.get(), &size, 0, pixels, rowStride, nullptr)) {
+        if (size <= capacity) return std::nullopt;
+        out = std::make_unique_for_overwrite<unsigned char[]>(capacity = size);
+        if (!png_image_write_to_memory(&image, out.get(), &size, 0, pixels, rowStride, nullptr)) return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(out.get()), size);
 }
 
 // ---- JPEG (libjpeg reports fatal errors by longjmp; the functions that set the jump

@@ -84,6 +84,22 @@ TEST_F(ImageTest, PngRoundTripKeepsSizeColoursAndAlpha)
     expectColor(back->pixelAt(10, 0), Color::clear());
 }
 
+TEST_F(ImageTest, PngRoundTripOfAnOpaquePictureKeepsItsChannelsInOrder)
+{
+    // Opaque pictures are written from the surface's own pixels: the channels must not
+    // trade places on the way.
+    for (const std::uint32_t rgb : {0x3366CCu, 0xCC6633u, 0x00FF80u}) {
+        auto image = Image::solidColor(Color::hex(rgb), {7, 3});
+        ASSERT_TRUE(image);
+        auto png = image->pngData();
+        ASSERT_TRUE(png);
+        auto back = Image::fromData(*png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixelWidth(), image->pixelWidth());
+        expectColor(back->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1), Color::hex(rgb));
+    }
+}
+
 TEST_F(ImageTest, JpegRoundTripKeepsSizeAndApproximateColour)
 {
     auto image = Image::solidColor(Color::hex(0x3366CC), {16, 8});
