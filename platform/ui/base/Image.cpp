@@ -106,15 +106,31 @@ cairo_surface_t* decodePNG(std::string_view bytes)
         png_image_free(&image);
         return nullptr;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    cairo_surface_t* s = newSurface(w, h);
+    if (!s) {
         png_image_free(&image);
         return nullptr;
     }
-    int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-    cairo_surface_t* s = newSurface(w, h);
-    if (s) storeRGBA(s, rgba.data(), w, h);
+    // Read straight into the surface, in the byte order of its 32-bit pixels (no copy of
+    // the picture), then premultiplied in place where a pixel is not opaque.
+    image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    if (!png_image_finish_read(&image, nullptr, data, stride, nullptr)) {
+        png_image_free(&image);
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x];
+            if (p >> 24 != 255) row[x] = premultiplied((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
+        }
+    }
+    cairo_surface_mark_dirty(s);
     return s;
 }
 
