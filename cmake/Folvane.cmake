@@ -30,6 +30,9 @@ set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECT
 set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> q --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_C_ARCHIVE_CREATE ${CMAKE_CXX_ARCHIVE_CREATE})
 set(CMAKE_C_ARCHIVE_APPEND ${CMAKE_CXX_ARCHIVE_APPEND})
+# ar writes the symbol index itself: ranlib would only read every object again.
+set(CMAKE_CXX_ARCHIVE_FINISH "")
+set(CMAKE_C_ARCHIVE_FINISH "")
 if(FOLVANE_SANITIZE)
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # The sanitizers' checks carry static records full of pointers: as position-independent
