@@ -65,6 +65,10 @@ protected:
     {
         auto detail = openDetail(id);
         EXPECT_TRUE(driver->waitUntil([&] { return detail->tableView() != nullptr; }, 5));
+        // The fans row comes with an answer of its own, which under load can come well
+        // after the book's: let it come in.
+        driver->waitUntil([&] { return !server.requestsTo("book/get_book_fans_list").empty(); }, 5);
+        EXPECT_TRUE(settleRequests());
         driver->wait(0.5);
         return detail;
     }
