@@ -96,6 +96,9 @@ std::vector<unsigned char> loadRGBA(cairo_surface_t* s)
 
 // ---- PNG (libpng's simplified API keeps its longjmp inside the library) ----
 
+// libpng's name for the bytes of a surface's 32-bit ARGB pixels as they lie in memory.
+constexpr png_uint_32 kSurfacePixels = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+
 cairo_surface_t* decodePNG(std::string_view bytes)
 {
     png_image image;
@@ -114,7 +117,7 @@ cairo_surface_t* decodePNG(std::string_view bytes)
     }
     // Read straight into the surface, in the byte order of its 32-bit pixels (no copy of
     // the picture), then premultiplied in place where a pixel is not opaque.
-    image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    image.format = kSurfacePixels;
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -168,7 +171,7 @@ std::optional<std::string> encodePNG(cairo_surface_t* s)
     const void* pixels = nullptr;
     png_int_32 rowStride = 0;
     if (isOpaque(s)) {
-        image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        image.format = kSurfacePixels;
         pixels = cairo_image_surface_get_data(s);
         rowStride = cairo_image_surface_get_stride(s);
     } else {
