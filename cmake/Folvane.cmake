@@ -56,6 +56,17 @@ add_library(folvane_pch OBJECT ${PROJECT_BINARY_DIR}/folvane_pch.cpp)
 target_link_libraries(folvane_pch PRIVATE folvane_options nlohmann_json::nlohmann_json)
 target_precompile_headers(folvane_pch PRIVATE <nlohmann/json.hpp> <string> <vector> <memory> <functional>)
 
+# folvane_fresh_pch(TARGET...): the targets that precompile a header of their own compile
+# it afresh (cmake/fresh_pch.sh says why), through the compile cache where there is one.
+function(folvane_fresh_pch)
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/fresh_pch.sh)
+  if(CCACHE_PROGRAM)
+    list(APPEND launcher ${CCACHE_PROGRAM})
+  endif()
+  set_target_properties(${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
+folvane_fresh_pch(folvane_pch)
+
 # Sources compile in batches of a few files each ("unity" sources): the inline code and
 # templates of the headers they share are compiled once per batch instead of once per
 # file, which more than halves a clean build. A batch names its files relative to the
