@@ -157,6 +157,8 @@ function(folvane_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_precompile_headers(${name} REUSE_FROM folvane_test_pch)
+  # The tests' own sources are most of the compile and little of the run: they keep -O0.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
