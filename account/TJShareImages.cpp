@@ -18,7 +18,7 @@ ui::DrawnPictures::Picture targetIcon(ui::Color colour, std::function<void(ui::G
             }};
 }
 
-const ui::DrawnPictures::Table& pictures()
+const ui::DrawnPictures::Table& sharePictures()
 {
     static const ui::DrawnPictures::Table table = {
         // The app's icon: an open book, white on the app's green.
@@ -68,6 +68,6 @@ const ui::DrawnPictures::Table& pictures()
 ui::Image::Ptr TJShareImages::imageNamed(std::string_view name)
 {
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
-    static ui::DrawnPictures drawn(pictures());
+    static ui::DrawnPictures drawn(sharePictures());
     return drawn.image(name);
 }

@@ -67,46 +67,48 @@ function(folvane_fresh_pch)
 endfunction()
 folvane_fresh_pch(folvane_pch)
 
-# Sources compile in batches of a few files each ("unity" sources): the inline code and
+# Sources compile in batches of up to 32 files each ("unity" sources): the inline code and
 # templates of the headers they share are compiled once per batch instead of once per
-# file, which more than halves a clean build. A batch names its files relative to the
+# file, which more than halves a clean build (two batches of 16 took a third longer than
+# the same 32 files in one). Files of one batch share one translation unit: the names in
+# their anonymous namespaces must differ. A batch names its files relative to the
 # checkout, so the compile cache serves it to every clone of the same commit. A source
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
-set(FOLVANE_UNITY_BATCH 16 CACHE STRING "Sources per batch")
+set(FOLVANE_UNITY_BATCH 32)
 
-# folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES.
+# folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
+# as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
+# them (a batch of two files would pay again for everything the others share).
 function(folvane_batched out name)
   if(NOT FOLVANE_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
   set(result "")
-  set(content "")
-  set(count 0)
-  set(index 0)
+  set(lines "")
   foreach(src IN LISTS ARGN)
     get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
     if(defs)
       list(APPEND result ${src})
-      continue()
+    else()
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      list(APPEND lines "#include \"${rel}\"\n")
     endif()
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
-    string(APPEND content "#include \"${rel}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL FOLVANE_UNITY_BATCH)
+  endforeach()
+  list(LENGTH lines count)
+  if(count GREATER 0)
+    math(EXPR batches "(${count} + ${FOLVANE_UNITY_BATCH} - 1) / ${FOLVANE_UNITY_BATCH}")
+    math(EXPR last "${batches} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR first "${index} * ${count} / ${batches}")
+      math(EXPR length "(${index} + 1) * ${count} / ${batches} - ${first}")
+      list(SUBLIST lines ${first} ${length} part)
+      string(JOIN "" content ${part})
       set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
       list(APPEND result ${batch})
-      math(EXPR index "${index} + 1")
-      set(content "")
-      set(count 0)
-    endif()
-  endforeach()
-  if(count GREATER 0)
-    set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${index}.cpp)
-    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
-    list(APPEND result ${batch})
+    endforeach()
   endif()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()

@@ -18,7 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kCodeBadContent = "300031";  // empty, too long or not text
 constexpr std::string_view kCodeFollowSelf = "300032";  // a reader cannot follow itself
 constexpr std::string_view kTipServerBusy = "服务器繁忙，请稍后再试";
 constexpr int64_t kShortListMax = 500;

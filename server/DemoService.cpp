@@ -382,13 +382,6 @@ std::vector<DemoShelfBook>::iterator findEntry(DemoShelf& shelf, const std::stri
                         [&](const DemoShelfBook& entry) { return entry.bookId == bookId; });
 }
 
-DemoShelf* findShelf(DemoReader& reader, const std::string& shelfId)
-{
-    const auto found = std::find_if(reader.shelves.begin(), reader.shelves.end(),
-                                    [&](const DemoShelf& shelf) { return shelf.shelfId == shelfId; });
-    return found == reader.shelves.end() ? nullptr : &*found;
-}
-
 bool isOnAShelf(const DemoReader& reader, const std::string& bookId)
 {
     return std::any_of(reader.shelves.begin(), reader.shelves.end(), [&](const DemoShelf& shelf) {

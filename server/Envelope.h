@@ -11,6 +11,10 @@ namespace server {
 inline constexpr std::string_view kCodeUnknownCall = "300001";   // no such module/action
 inline constexpr std::string_view kCodeNotFound = "300003";      // the book, volume, chapter or shelf is unknown
 inline constexpr std::string_view kCodeShelfFull = "300004";     // the target shelf holds its book limit
+inline constexpr std::string_view kCodeBalanceTooLow = "300005"; // the wallet holds less than the price
+inline constexpr std::string_view kTipBalanceTooLow = "余额不足";
+inline constexpr std::string_view kCodeRefused = "300010";       // the call said no; the tip says why
+inline constexpr std::string_view kCodeBadContent = "300031";    // empty, too long or not text
 inline constexpr std::string_view kCodeServerError = "300500";   // the server could not do it (state not saved)
 
 struct Envelope {

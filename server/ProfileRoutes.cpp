@@ -13,7 +13,6 @@ namespace server {
 
 namespace {
 
-constexpr std::string_view kCodeRefused = "300010";         // the call said no; the tip says why
 constexpr std::string_view kCodeNothingToChange = "300041"; // a profile change that names no field
 constexpr const char* kAvatarFolder = "avatars";
 constexpr std::string_view kAvatarPrefix = "/avatar/";

@@ -7,6 +7,8 @@
 // ten is short. Made up from the library, the same every time.
 #include "server/DemoRoutes.h"
 
+#include "server/CallFields.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,8 +21,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int64_t kPlaces = 23;
-constexpr int64_t kDefaultCount = 10;
-constexpr int64_t kMaxCount = 50;
 
 constexpr std::array<std::string_view, 6> kOrders = {"click", "favor", "recommend", "buy", "yp", "tsukkomi"};
 constexpr std::array<std::string_view, 3> kSpans = {"week", "month", "total"};
@@ -70,7 +70,7 @@ Envelope getRankBookList(DemoService& service, const DemoService::Call& call)
     if (span == kSpans.end()) return Envelope::failure(kCodeNotFound, "排行榜不存在");
     json list = json::array();
     if (service.library().books().empty()) return Envelope::success({{"book_list", list}});
-    const int64_t count = std::clamp<int64_t>(shortNumberField(call, "count", kDefaultCount), 1, kMaxCount);
+    const int64_t count = std::clamp<int64_t>(shortNumberField(call, "count", kDefaultPageCount), 1, kMaxPageCount);
     const int64_t page = shortNumberField(call, "page", 0);
     for (int64_t place = page * count; place < kPlaces && place < page * count + count; ++place)
         list.push_back(rankedBook(service, static_cast<size_t>(order - kOrders.begin()),

@@ -30,8 +30,6 @@ constexpr const char* kPurchasesFile = "purchases.json";
 constexpr const char* kFeedbackFile = "feedback.log";
 constexpr std::string_view kCodeBadFeedback = "300008";
 
-constexpr std::string_view kCodeBalanceTooLow = "300005";
-constexpr std::string_view kTipBalanceTooLow = "余额不足";
 constexpr std::string_view kTipNotPaid = "该章节无需购买";
 
 using Wallet = DemoWallet;

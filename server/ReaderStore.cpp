@@ -320,4 +320,11 @@ size_t ReaderStore::readerCount() const
     return readers_.size();
 }
 
+DemoShelf* findShelf(DemoReader& reader, const std::string& shelfId)
+{
+    const auto found = std::find_if(reader.shelves.begin(), reader.shelves.end(),
+                                    [&](const DemoShelf& shelf) { return shelf.shelfId == shelfId; });
+    return found == reader.shelves.end() ? nullptr : &*found;
+}
+
 } // namespace server

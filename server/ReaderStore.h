@@ -64,6 +64,9 @@ struct DemoReader {
     bool sharedTimeline = false;
 };
 
+// The reader's shelf of that id; null when the reader has none.
+DemoShelf* findShelf(DemoReader& reader, const std::string& shelfId);
+
 class ReaderStore {
     struct OpenKey { // only open() makes stores
         explicit OpenKey() = default;

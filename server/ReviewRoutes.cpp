@@ -6,6 +6,7 @@
 // a comment or a reply. The state lives in ReviewStore.
 #include "server/DemoRoutes.h"
 
+#include "server/CallFields.h"
 #include "server/CommentStore.h"
 #include "server/ReviewStore.h"
 
@@ -20,13 +21,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kCodeBadContent = "300031";
 constexpr std::string_view kCodeNotBound = "300033";
 constexpr std::string_view kTipNotBound = "为了保证您的账号安全，发帖前需要绑定安全手机";
 // Replies shown under each comment of a list page: enough to tell "查看更多回复".
 constexpr size_t kListedReplies = 3;
-constexpr int64_t kDefaultCount = 10;
-constexpr int64_t kMaxCount = 50;
 
 int64_t number(const std::string& text, int64_t fallback)
 {
@@ -37,8 +35,8 @@ int64_t number(const std::string& text, int64_t fallback)
     return value;
 }
 
-int64_t pageOf(const DemoService::Call& call) { return number(call.field("page"), 0); }
-int64_t countOf(const DemoService::Call& call) { return std::clamp<int64_t>(number(call.field("count"), kDefaultCount), 1, kMaxCount); }
+int64_t requestedPage(const DemoService::Call& call) { return number(call.field("page"), 0); }
+int64_t requestedCount(const DemoService::Call& call) { return std::clamp<int64_t>(number(call.field("count"), kDefaultPageCount), 1, kMaxPageCount); }
 
 json readerInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {
@@ -127,8 +125,8 @@ Envelope commentList(DemoService& service, const DemoService::Call& call, bool i
     const auto piece = service.areaState<ReviewStore>().piece(call.field(idKey(isPost)), isPost);
     if (!piece) return notFound(isPost);
     const std::string& me = call.reader->readerId;
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(piece->comments.size()) && i < (page + 1) * count; ++i)
         list.push_back(commentInfo(service, piece->comments[size_t(i)], isPost, me));
@@ -160,8 +158,8 @@ Envelope replyList(DemoService& service, const DemoService::Call& call, bool isP
 {
     const auto comment = service.areaState<ReviewStore>().comment(call.field("comment_id"), isPost);
     if (!comment) return Envelope::failure(kCodeNotFound, "评论不存在");
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(comment->replies.size()) && i < (page + 1) * count; ++i)
         list.push_back(replyInfo(service, comment->replies[size_t(i)], call.reader->readerId));
@@ -213,8 +211,8 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
     if (!book) return Envelope::failure(kCodeNoBook, "书籍不存在");
     const std::string& me = call.reader->readerId;
     const auto reviews = service.areaState<ReviewStore>().pieces(false, book->bookId);
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(reviews.size()) && i < (page + 1) * count; ++i)
         list.push_back(pieceInfo(service, reviews[size_t(i)], me));
@@ -243,8 +241,8 @@ Envelope operateList(DemoService& service, const DemoService::Call& call)
     if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
     const int64_t fans = bookFanCount(*book);
     const int64_t total = std::min(fans, kMaxSupportRecords);
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t n = page * count; n < total && n < page * count + count; ++n) {
         const bool tickets = n % 2 == 0;
@@ -285,8 +283,8 @@ Envelope addPost(DemoService& service, const DemoService::Call& call)
 Envelope readerPieces(DemoService& service, const DemoService::Call& call, bool isPost)
 {
     const auto pieces = service.areaState<ReviewStore>().piecesBy(call.field("reader_id"), isPost);
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(pieces.size()) && i < (page + 1) * count; ++i)
         list.push_back(pieceInfo(service, pieces[size_t(i)], call.reader->readerId));
@@ -309,8 +307,8 @@ Envelope postList(DemoService& service, const DemoService::Call& call)
         if (order != "2" && order != "3" && replied(a) != replied(b)) return replied(a) > replied(b);
         return a.ctime > b.ctime;
     });
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(posts.size()) && i < (page + 1) * count; ++i)
         list.push_back(pieceInfo(service, posts[size_t(i)], call.reader->readerId));
@@ -355,8 +353,8 @@ Envelope dynamicList(DemoService& service, const DemoService::Call& call)
     for (size_t i = 0; i < std::max({reviews.size(), posts.size(), comments.size()}); ++i)
         for (auto* kind : {&reviews, &comments, &posts})
             if (i < kind->size()) feed.push_back((*kind)[i]["item"]);
-    const int64_t page = pageOf(call);
-    const int64_t count = countOf(call);
+    const int64_t page = requestedPage(call);
+    const int64_t count = requestedCount(call);
     json list = json::array();
     for (int64_t i = page * count; i < int64_t(feed.size()) && i < (page + 1) * count; ++i) list.push_back(feed[size_t(i)]);
     return Envelope::success({{"dynamic_list", list}});

@@ -25,7 +25,7 @@ constexpr size_t kFewResults = 3;
 constexpr size_t kGuessCount = 4;
 
 // Page `page` of `books` at the call's "count" (10 when missing, at most 50).
-json pageOf(DemoService& service, const DemoService::Call& call, const std::vector<const DemoBook*>& books)
+json searchPageOf(DemoService& service, const DemoService::Call& call, const std::vector<const DemoBook*>& books)
 {
     const int64_t page = numberField(call, "page", 0);
     int64_t count = numberField(call, "count", kDefaultPageCount);
@@ -75,13 +75,13 @@ Envelope getSearchBookList(DemoService& service, const DemoService::Call& call)
             if (guesses.size() >= kGuessCount) break;
             if (std::find(found.begin(), found.end(), book) == found.end()) guesses.push_back(service.bookInfo(*book));
         }
-    return Envelope::success({{"search_book_list", pageOf(service, call, found)}, {"your_book_list", guesses}});
+    return Envelope::success({{"search_book_list", searchPageOf(service, call, found)}, {"your_book_list", guesses}});
 }
 
 Envelope getModuleMoreList(DemoService& service, const DemoService::Call& call)
 {
     if (call.field("module_id").empty()) return Envelope::failure(kCodeNotFound, "模块不存在");
-    return Envelope::success({{"book_list", pageOf(service, call, allBooks(service))}});
+    return Envelope::success({{"book_list", searchPageOf(service, call, allBooks(service))}});
 }
 
 Envelope getFilterBookList(DemoService& service, const DemoService::Call& call)
@@ -100,7 +100,7 @@ Envelope getFilterBookList(DemoService& service, const DemoService::Call& call)
             return book->totalWordCount < kWordBounds[words - 1] * 10000 || book->totalWordCount >= kWordBounds[words] * 10000;
         });
     if (numberField(call, "filter_other", 0) == 2) std::erase_if(books, [](const DemoBook* book) { return book->isPaid(); });
-    return Envelope::success({{"book_list", pageOf(service, call, books)}});
+    return Envelope::success({{"book_list", searchPageOf(service, call, books)}});
 }
 
 } // namespace

@@ -17,13 +17,6 @@ constexpr size_t kMaxShelfCount = 3;
 constexpr std::string_view kCodeShelfLimit = "300021"; // the reader has the most shelves already
 constexpr std::string_view kCodeBadShelfName = "300022"; // a shelf name must not be empty
 
-DemoShelf* findShelf(DemoReader& reader, const std::string& shelfId)
-{
-    const auto found = std::find_if(reader.shelves.begin(), reader.shelves.end(),
-                                    [&](const DemoShelf& shelf) { return shelf.shelfId == shelfId; });
-    return found == reader.shelves.end() ? nullptr : &*found;
-}
-
 json shelfInfo(const DemoReader& reader, const DemoShelf& shelf)
 {
     return {{"shelf_id", shelf.shelfId},

@@ -23,7 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-inline constexpr std::string_view kCodeRefused = "300010"; // the account call said no; the tip says why
 
 struct DemoAccount {
     const char* phone;

@@ -18,10 +18,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kCodeBalanceTooLow = "300005";
 constexpr std::string_view kCodeTicketsTooFew = "300006";
 constexpr std::string_view kCodeBadAmount = "300007";
-constexpr std::string_view kTipBalanceTooLow = "余额不足";
 constexpr std::string_view kTipNoRecommend = "推荐票不足";
 constexpr std::string_view kTipNoMonthTicket = "月票不足";
 constexpr std::string_view kTipBadAmount = "数量不正确";

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kPanelTop = 10;
 constexpr double kPanelBottom = 0.5;
-constexpr double kTitleHeight = 15;
+constexpr double kEventTitleHeight = 15;
 constexpr double kTitleMaxWidth = 200;
 
 } // namespace
@@ -54,9 +54,9 @@ void TJEventTableHeaderView::appendAnimationWithState(bool state)
 ui::Rect TJEventTableHeaderView::titleFrame(ui::Size content) const
 {
     const double left = layout::sideMargin();
-    const double width = std::min(kTitleMaxWidth, titleLabel->sizeThatFits({kTitleMaxWidth, kTitleHeight}).width);
+    const double width = std::min(kTitleMaxWidth, titleLabel->sizeThatFits({kTitleMaxWidth, kEventTitleHeight}).width);
     const double panelHeight = std::max(0.0, content.height - kPanelTop - kPanelBottom);
-    return {left, kPanelTop + (panelHeight - kTitleHeight) / 2, width, kTitleHeight};
+    return {left, kPanelTop + (panelHeight - kEventTitleHeight) / 2, width, kEventTitleHeight};
 }
 
 void TJEventTableHeaderView::layoutSubviews()

@@ -13,7 +13,7 @@ using Painter = std::function<void(ui::GraphicsContext&)>;
 
 using Picture = ui::DrawnPictures::Picture;
 
-ui::StrokeStyle pen(ui::Color color, double width = 1.6)
+ui::StrokeStyle shelfPen(ui::Color color, double width = 1.6)
 {
     return ui::StrokeStyle::rounded(color, width);
 }
@@ -26,7 +26,7 @@ Painter chevron(ui::Color color, bool down, double side)
 {
     return [=](ui::GraphicsContext& g) {
         const double y0 = down ? side * 0.38 : side * 0.62, y1 = down ? side * 0.62 : side * 0.38;
-        g.strokePolyline({{side * 0.25, y0}, {side * 0.5, y1}, {side * 0.75, y0}}, pen(color, 1.8));
+        g.strokePolyline({{side * 0.25, y0}, {side * 0.5, y1}, {side * 0.75, y0}}, shelfPen(color, 1.8));
     };
 }
 
@@ -39,7 +39,7 @@ Painter badge(ui::Color color, const std::function<void(ui::GraphicsContext&)>& 
     };
 }
 
-const std::map<std::string, Picture, std::less<>>& pictures()
+const std::map<std::string, Picture, std::less<>>& shelfPictures()
 {
     static const std::map<std::string, Picture, std::less<>> table = {
         // A plain cover: a tinted board with a darker spine and two title lines.
@@ -50,13 +50,13 @@ const std::map<std::string, Picture, std::less<>>& pictures()
               g.fillRect({0, 0, 7, 84}, DefaultColor::rgb255(120, 150, 105));
               g.fillRect({16, 22, 38, 4}, DefaultColor::rgb255(250, 250, 250));
               g.fillRect({16, 32, 28, 3}, DefaultColor::rgb255(250, 250, 250));
-              g.strokeRect({30, 50, 18, 14}, pen(DefaultColor::rgb255(120, 150, 105), 1.2));
+              g.strokeRect({30, 50, 18, 14}, shelfPen(DefaultColor::rgb255(120, 150, 105), 1.2));
           }}},
         // An empty shelf board with an open book outline above it.
         {"Bookshelf_Empty",
          {{120, 90},
           [](ui::GraphicsContext& g) {
-              const auto line = pen(DefaultColor::defaultDrawLineColor(), 2);
+              const auto line = shelfPen(DefaultColor::defaultDrawLineColor(), 2);
               g.strokeLine({10, 78}, {110, 78}, line);
               g.strokePolyline({{30, 30}, {60, 38}, {90, 30}, {90, 66}, {60, 74}, {30, 66}}, line, true);
               g.strokeLine({60, 38}, {60, 74}, line);
@@ -69,34 +69,34 @@ const std::map<std::string, Picture, std::less<>>& pictures()
         {"bookshelf_delete",
          {{22, 22},
           [](ui::GraphicsContext& g) {
-              g.strokeLine({4, 6}, {18, 6}, pen(kWhite));
-              g.strokeLine({9, 3.5}, {13, 3.5}, pen(kWhite));
-              g.strokePolyline({{6, 6}, {7, 19}, {15, 19}, {16, 6}}, pen(kWhite));
+              g.strokeLine({4, 6}, {18, 6}, shelfPen(kWhite));
+              g.strokeLine({9, 3.5}, {13, 3.5}, shelfPen(kWhite));
+              g.strokePolyline({{6, 6}, {7, 19}, {15, 19}, {16, 6}}, shelfPen(kWhite));
           }}},
         {"bookshelf_download",
          {{22, 22},
           [](ui::GraphicsContext& g) {
-              g.strokeLine({11, 3}, {11, 15}, pen(kWhite));
-              g.strokePolyline({{6, 10}, {11, 15}, {16, 10}}, pen(kWhite));
-              g.strokeLine({4, 19}, {18, 19}, pen(kWhite));
+              g.strokeLine({11, 3}, {11, 15}, shelfPen(kWhite));
+              g.strokePolyline({{6, 10}, {11, 15}, {16, 10}}, shelfPen(kWhite));
+              g.strokeLine({4, 19}, {18, 19}, shelfPen(kWhite));
           }}},
         {"Bookshelf_Move",
          {{22, 22},
           [](ui::GraphicsContext& g) {
-              g.strokeLine({3, 11}, {17, 11}, pen(kWhite));
-              g.strokePolyline({{12, 6}, {17, 11}, {12, 16}}, pen(kWhite));
+              g.strokeLine({3, 11}, {17, 11}, shelfPen(kWhite));
+              g.strokePolyline({{12, 6}, {17, 11}, {12, 16}}, shelfPen(kWhite));
           }}},
         {"Bookshelf_Details",
          {{22, 22},
           [](ui::GraphicsContext& g) {
-              g.strokeEllipse({3, 3, 16, 16}, pen(kWhite));
+              g.strokeEllipse({3, 3, 16, 16}, shelfPen(kWhite));
               g.fillEllipse({10, 6.5, 2, 2}, kWhite);
-              g.strokeLine({11, 10.5}, {11, 15.5}, pen(kWhite));
+              g.strokeLine({11, 10.5}, {11, 15.5}, shelfPen(kWhite));
           }}},
         // Row marks.
         {"bookshelf_subscribe",
          {{15, 15}, badge(DefaultColor::rgb255(255, 136, 82), [](ui::GraphicsContext& g) {
-              g.strokePolyline({{4, 7.5}, {6.5, 10.5}, {11, 4.5}}, pen(kWhite, 1.4));
+              g.strokePolyline({{4, 7.5}, {6.5, 10.5}, {11, 4.5}}, shelfPen(kWhite, 1.4));
           })}},
         {"Bookshelf_New",
          {{15, 15}, badge(DefaultColor::defaultRedColor(), [](ui::GraphicsContext& g) {
@@ -110,23 +110,23 @@ const std::map<std::string, Picture, std::less<>>& pictures()
          {{60, 60},
           [](ui::GraphicsContext& g) {
               g.fillEllipse({8, 8, 44, 44}, DefaultColor::defaultGreenColor().withAlpha(0.9));
-              g.strokeLine({30, 19}, {30, 36}, pen(kWhite, 2.2));
-              g.strokePolyline({{23, 30}, {30, 37}, {37, 30}}, pen(kWhite, 2.2));
-              g.strokeLine({21, 42}, {39, 42}, pen(kWhite, 2.2));
+              g.strokeLine({30, 19}, {30, 36}, shelfPen(kWhite, 2.2));
+              g.strokePolyline({{23, 30}, {30, 37}, {37, 30}}, shelfPen(kWhite, 2.2));
+              g.strokeLine({21, 42}, {39, 42}, shelfPen(kWhite, 2.2));
           }}},
         {"Bookshelf_D_P",
          {{60, 60},
           [](ui::GraphicsContext& g) {
               g.fillEllipse({8, 8, 44, 44}, DefaultColor::defaultButtonHighLightedColor());
-              g.strokeLine({30, 19}, {30, 36}, pen(kWhite, 2.2));
-              g.strokePolyline({{23, 30}, {30, 37}, {37, 30}}, pen(kWhite, 2.2));
-              g.strokeLine({21, 42}, {39, 42}, pen(kWhite, 2.2));
+              g.strokeLine({30, 19}, {30, 36}, shelfPen(kWhite, 2.2));
+              g.strokePolyline({{23, 30}, {30, 37}, {37, 30}}, shelfPen(kWhite, 2.2));
+              g.strokeLine({21, 42}, {39, 42}, shelfPen(kWhite, 2.2));
           }}},
         // The shelf-name edit button (drawn inside its image insets).
         {"Bookshelf_Edit",
          {{28, 28},
           [](ui::GraphicsContext& g) {
-              const auto line = pen(kGrey, 1.6);
+              const auto line = shelfPen(kGrey, 1.6);
               g.strokePolyline({{6, 22}, {7, 17}, {19, 5}, {23, 9}, {11, 21}}, line, true);
               g.strokeLine({4, 25}, {24, 25}, line);
           }}},
@@ -138,7 +138,7 @@ const std::map<std::string, Picture, std::less<>>& pictures()
 
 ui::Image::Ptr TJShelfImages::drawnImage(std::string_view name)
 {
-    static ui::DrawnPictures drawn(pictures());
+    static ui::DrawnPictures drawn(shelfPictures());
     return drawn.image(name);
 }
 

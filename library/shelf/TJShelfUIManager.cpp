@@ -35,7 +35,7 @@
 
 namespace {
 
-long long integerOf(const std::optional<std::string>& text)
+long long integerFieldOf(const std::optional<std::string>& text)
 {
     return text ? ns::integerValueOfText(*text) : 0;
 }
@@ -187,7 +187,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
     const auto items = source->shelfUIManagerCarousels();
     if (static_cast<size_t>(index) >= items.size()) return;
     const QMCarousel& item = items[static_cast<size_t>(index)];
-    switch (integerOf(item.carousel_type)) {
+    switch (integerFieldOf(item.carousel_type)) {
     case 0: {
         auto detail = std::make_shared<QMBookDetailViewController>();
         detail->setBookID(QMSafeString(item.book_id));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kBarHeight = 64;
+constexpr double kRecordBarHeight = 64;
 
 } // namespace
 
@@ -22,7 +22,7 @@ void QMRecordViewController::viewDidLoad()
     getMessageFromServer();
 
     const auto& device = ns::Device::current();
-    tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - kBarHeight});
+    tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - kRecordBarHeight});
     tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     tableView->setShowsVerticalScrollIndicator(false);
     tableView->registerNib(kCellIdentifier, [] { return QMRecordTableViewCell::loadFromNib(kCellIdentifier); });
@@ -43,7 +43,7 @@ void QMRecordViewController::createNoRecord()
     noRecordView = ui::View::create(view()->bounds());
     noRecordView->setHidden(true);
     const auto& device = ns::Device::current();
-    auto label = ui::Label::create({0, -kBarHeight, device.screenWidth(), device.screenHeight()});
+    auto label = ui::Label::create({0, -kRecordBarHeight, device.screenWidth(), device.screenHeight()});
     label->setText(kEmptyText);
     label->setTextAlignment(text::TextAlignment::Center);
     label->setTextColor(DefaultColor::defaultTextColor());

@@ -11,7 +11,6 @@
 
 namespace {
 
-double margin() { return layout::sideMargin(); }
 constexpr ui::Color kDescriptionColor = DefaultColor::rgb255(117, 137, 254);
 
 } // namespace
@@ -81,7 +80,7 @@ void QMRecommendHeaderView::refreshHeaderViewWithTitle(const std::string& title,
     const double width = frame().size.width;
 
     titleLabel->setText(title);
-    titleLabel->setFrame({margin(), 14, getSizeWithTitle(title, 16).width, 20});
+    titleLabel->setFrame({layout::sideMargin(), 14, getSizeWithTitle(title, 16).width, 20});
 
     descriptionLabel->setText(description);
     double descriptionWidth = getSizeWithTitle(description, 11).width + 8;
@@ -91,7 +90,7 @@ void QMRecommendHeaderView::refreshHeaderViewWithTitle(const std::string& title,
 
     rightBtntype = rightBtnType;
     const auto rightTitle = rightTitleOf(rightBtnType);
-    rightBtn->setFrame({width - 100 - margin(), 0, 100, kHeight});
+    rightBtn->setFrame({width - 100 - layout::sideMargin(), 0, 100, kHeight});
     rightBtn->setTitle(rightTitle);
     rightBtn->setHidden(!rightTitle);
     // The title first, then the arrow at the right end (the platform button puts its

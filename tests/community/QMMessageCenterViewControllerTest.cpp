@@ -19,9 +19,9 @@
 namespace {
 
 using nlohmann::json;
-using Cell = QMMessageCenterTableViewCell;
+using MessageCell = QMMessageCenterTableViewCell;
 using Screen = QMMessageCenterViewController;
-constexpr const char* kPath = Screen::kMessageListPath;
+constexpr const char* kMessagesPath = Screen::kMessageListPath;
 
 json sender(const std::string& id, const std::string& vip = "0", const std::string& gender = "1")
 {
@@ -30,7 +30,7 @@ json sender(const std::string& id, const std::string& vip = "0", const std::stri
 }
 
 // Message `id`: a letter from reader "r<id>" unless `type` says otherwise.
-json item(std::int64_t id, const std::string& type = "2", const std::string& vip = "0")
+json messageItem(std::int64_t id, const std::string& type = "2", const std::string& vip = "0")
 {
     return {{"message_id", id},
             {"message_type", type},
@@ -56,7 +56,7 @@ protected:
     static void storeMessages(std::int64_t count)
     {
         for (std::int64_t id = 1; id <= count; ++id) {
-            QMMessageListModel message(item(id));
+            QMMessageListModel message(messageItem(id));
             message.modelId = id;
             QMMessageDAL::updateTableWith(message);
         }
@@ -66,12 +66,12 @@ protected:
     // Pushes the centre and waits until its stored page shows and its fetch has ended.
     void open()
     {
-        const size_t asked = server.requestCount(kPath);
+        const size_t asked = server.requestCount(kMessagesPath);
         screen = Screen::create();
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
         ASSERT_TRUE(runUntil([&] { return screen->hasShownStoredMessages(); }));
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) > asked; }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(kMessagesPath) > asked; }));
         ASSERT_TRUE(settleRequests());
         advance(0.5);
         window->layoutIfNeeded();
@@ -99,9 +99,9 @@ protected:
         return ids;
     }
 
-    std::shared_ptr<Cell> row(int index)
+    std::shared_ptr<MessageCell> row(int index)
     {
-        return std::dynamic_pointer_cast<Cell>(screen->kxtableView()->cellForRowAtIndexPath({0, index}));
+        return std::dynamic_pointer_cast<MessageCell>(screen->kxtableView()->cellForRowAtIndexPath({0, index}));
     }
 
     void pullUp()
@@ -118,15 +118,15 @@ protected:
 TEST_F(QMMessageCenterViewControllerTest, AFirstVisitSpinsThenShowsTheAnswerNewestFirstAndKeepsItsId)
 {
     TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kHaveNewMessage);
-    server.route(kPath, test::FakeAnswer::success(answer({item(7, "1"), item(6), item(5)}))
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({messageItem(7, "1"), messageItem(6), messageItem(5)}))
                             .withDelay(std::chrono::milliseconds(1000)));
     screen = Screen::create();
     navigation->pushViewController(screen, ui::Animated::No);
-    ASSERT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kPath) == 1; }));
+    ASSERT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kMessagesPath) == 1; }));
     EXPECT_FALSE(TJCacheFlag::tj_boolForKey(TJCacheFlag::kHaveNewMessage));
     EXPECT_TRUE(screen->header()->isRefreshing()) << "nothing stored: the header spins";
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("last_message_id"), "0");
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("account"), "reader1");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("last_message_id"), "0");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("account"), "reader1");
     EXPECT_TRUE(driver->expectText(Screen::kTitle));
     EXPECT_TRUE(driver->expectText(Screen::kClearTitle));
 
@@ -140,15 +140,15 @@ TEST_F(QMMessageCenterViewControllerTest, AFirstVisitSpinsThenShowsTheAnswerNewe
     EXPECT_EQ(QMMessageDAL::getMessageWith(7)->modelId, 1);
     EXPECT_EQ(QMMessageDAL::getMessageWith(5)->modelId, 3);
     EXPECT_EQ(QMMessageDAL::getMessageWith(6)->readerModel->reader_name, "读者r6");
-    EXPECT_TRUE(driver->expectText(Cell::kSystemName));
+    EXPECT_TRUE(driver->expectText(MessageCell::kSystemName));
     EXPECT_TRUE(driver->expectText("读者r6"));
     EXPECT_TRUE(driver->expectText("消息5"));
-    EXPECT_DOUBLE_EQ(screen->kxtableView()->rectForRowAtIndexPath({0, 1}).height(), Cell::kRowHeight);
+    EXPECT_DOUBLE_EQ(screen->kxtableView()->rectForRowAtIndexPath({0, 1}).height(), MessageCell::kRowHeight);
 }
 
 TEST_F(QMMessageCenterViewControllerTest, AnEmptyFirstAnswerLeavesAnEmptyListWithoutAnyText)
 {
-    server.route(kPath, test::FakeAnswer::success(answer({})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({})));
     open();
     EXPECT_TRUE(screen->dateArray().empty());
     EXPECT_EQ(TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId), 0);
@@ -163,13 +163,13 @@ TEST_F(QMMessageCenterViewControllerTest, AnEmptyFirstAnswerLeavesAnEmptyListWit
 TEST_F(QMMessageCenterViewControllerTest, StoredMessagesShowAtOnceAndNewerOnesComeAbove)
 {
     storeMessages(3);
-    server.route(kPath, test::FakeAnswer::success(answer({item(9), item(8)})).withDelay(std::chrono::milliseconds(1000)));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({messageItem(9), messageItem(8)})).withDelay(std::chrono::milliseconds(1000)));
     screen = Screen::create();
     navigation->pushViewController(screen, ui::Animated::No);
-    ASSERT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kPath) == 1; }));
+    ASSERT_TRUE(runUntil([&] { return screen->hasShownStoredMessages() && server.requestCount(kMessagesPath) == 1; }));
     EXPECT_EQ(shownIds(), range(3, 1));
     EXPECT_FALSE(screen->header()->isRefreshing()) << "stored rows show without the spinner";
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("last_message_id"), "3");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("last_message_id"), "3");
 
     passTime(1.5);
     window->layoutIfNeeded();
@@ -182,11 +182,11 @@ TEST_F(QMMessageCenterViewControllerTest, StoredMessagesShowAtOnceAndNewerOnesCo
     EXPECT_EQ(row(2)->contentLabel()->text(), "消息3");
 
     // A pull-down asks past the newest again; nothing new changes nothing.
-    server.route(kPath, test::FakeAnswer::success(answer({})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({})));
     screen->header()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) == 2; }));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(kMessagesPath) == 2; }));
     ASSERT_TRUE(settleRequests());
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("last_message_id"), "9");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("last_message_id"), "9");
     EXPECT_FALSE(screen->header()->isRefreshing());
     EXPECT_EQ(shownIds().size(), 5u);
 }
@@ -194,7 +194,7 @@ TEST_F(QMMessageCenterViewControllerTest, StoredMessagesShowAtOnceAndNewerOnesCo
 TEST_F(QMMessageCenterViewControllerTest, TwentyFiveStoredShowTenThenNineThenSix)
 {
     storeMessages(25);
-    server.route(kPath, test::FakeAnswer::success(answer({})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({})));
     open();
     EXPECT_EQ(shownIds(), range(25, 16));
     pullUp();
@@ -206,7 +206,7 @@ TEST_F(QMMessageCenterViewControllerTest, TwentyFiveStoredShowTenThenNineThenSix
     EXPECT_EQ(shownIds().size(), 25u);
     EXPECT_FALSE(driver->findByText(Screen::kNoMoreText));
     EXPECT_FALSE(screen->footer()->isRefreshing());
-    EXPECT_EQ(server.requestCount(kPath), 1u) << "older messages come from the device only";
+    EXPECT_EQ(server.requestCount(kMessagesPath), 1u) << "older messages come from the device only";
     window->layoutIfNeeded();
     EXPECT_EQ(screen->kxtableView()->numberOfRowsInSection(0), 25);
 }
@@ -214,7 +214,7 @@ TEST_F(QMMessageCenterViewControllerTest, TwentyFiveStoredShowTenThenNineThenSix
 TEST_F(QMMessageCenterViewControllerTest, ADeleteAndAClearWithoutTheNetworkNeverComeBack)
 {
     storeMessages(3);
-    server.route(kPath, test::FakeAnswer::raw("offline").withStatus(503));
+    server.route(kMessagesPath, test::FakeAnswer::raw("offline").withStatus(503));
     open();
     ASSERT_EQ(shownIds(), range(3, 1));
 
@@ -242,7 +242,7 @@ TEST_F(QMMessageCenterViewControllerTest, ADeleteAndAClearWithoutTheNetworkNever
     navigation->popViewController(ui::Animated::No);
     open();
     EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{3, 1}));
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("last_message_id"), "3");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("last_message_id"), "3");
 
     // "清空" asks first; "取消" keeps everything.
     ASSERT_TRUE(driver->tap(Screen::kClearTitle));
@@ -261,9 +261,9 @@ TEST_F(QMMessageCenterViewControllerTest, ADeleteAndAClearWithoutTheNetworkNever
 
     // After the clear only messages newer than the newest fetched come.
     navigation->popViewController(ui::Animated::No);
-    server.route(kPath, test::FakeAnswer::success(answer({item(4)})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({messageItem(4)})));
     open();
-    EXPECT_EQ(server.lastRequestTo(kPath)->field("last_message_id"), "3");
+    EXPECT_EQ(server.lastRequestTo(kMessagesPath)->field("last_message_id"), "3");
     EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{4}));
 }
 
@@ -271,7 +271,7 @@ TEST_F(QMMessageCenterViewControllerTest, ADeleteAndAClearWithoutTheNetworkNever
 TEST_F(QMMessageCenterViewControllerTest, TheDeleteButtonIsWiderOnTablets)
 {
     storeMessages(1);
-    server.route(kPath, test::FakeAnswer::success(answer({})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({})));
     open();
     for (const auto& [idiom, width] : {std::pair{ns::UserInterfaceIdiom::Phone, 68.0}, {ns::UserInterfaceIdiom::Pad, 95.0}}) {
         ns::Device::current().setIdiom(idiom);
@@ -288,12 +288,12 @@ TEST_F(QMMessageCenterViewControllerTest, TheDeleteButtonIsWiderOnTablets)
 TEST_F(QMMessageCenterViewControllerTest, AFailedFetchKeepsTheRowsAndEndsTheSpinner)
 {
     storeMessages(2);
-    server.route(kPath, test::FakeAnswer::failure("300500", "服务器繁忙"));
+    server.route(kMessagesPath, test::FakeAnswer::failure("300500", "服务器繁忙"));
     open();
     EXPECT_TRUE(clientToast("服务器繁忙"));
     EXPECT_EQ(shownIds(), range(2, 1));
     screen->header()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return server.requestCount(kPath) == 2; }));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(kMessagesPath) == 2; }));
     ASSERT_TRUE(settleRequests());
     runUntilIdle();
     EXPECT_FALSE(screen->header()->isRefreshing());
@@ -305,7 +305,7 @@ TEST_F(QMMessageCenterViewControllerTest, AFailedFetchKeepsTheRowsAndEndsTheSpin
 TEST_F(QMMessageCenterViewControllerTest, ItemsWithoutAnIdAreLeftOutAndTheNewestIdNeverFalls)
 {
     storeMessages(5);
-    json idless = item(0);
+    json idless = messageItem(0);
     idless.erase("message_id");
     const struct {
         const char* name;
@@ -314,11 +314,11 @@ TEST_F(QMMessageCenterViewControllerTest, ItemsWithoutAnIdAreLeftOutAndTheNewest
     } cases[] = {
         {"no list", json::object(), range(5, 1)},
         {"a list that is no array", {{"message_list", "x"}}, range(5, 1)},
-        {"items that are no message", answer({json("x"), idless, item(-3)}), range(5, 1)},
+        {"items that are no message", answer({json("x"), idless, messageItem(-3)}), range(5, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.route(kPath, test::FakeAnswer::success(c.data));
+        server.route(kMessagesPath, test::FakeAnswer::success(c.data));
         open();
         EXPECT_EQ(shownIds(), c.shown);
         EXPECT_EQ(TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId), 5);
@@ -330,7 +330,7 @@ TEST_F(QMMessageCenterViewControllerTest, ItemsWithoutAnIdAreLeftOutAndTheNewest
     // Messages 6 to 10 were fetched and deleted; an answer that brings 9 again shows it
     // but does not lower the newest id fetched.
     TJCacheFlag::tj_cacheInteger(10, TJCacheFlag::kMaxMessageLastId);
-    server.route(kPath, test::FakeAnswer::success(answer({item(9)})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({messageItem(9)})));
     open();
     EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{9, 5, 4, 3, 2, 1}));
     EXPECT_EQ(TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId), 10);
@@ -339,7 +339,7 @@ TEST_F(QMMessageCenterViewControllerTest, ItemsWithoutAnIdAreLeftOutAndTheNewest
 TEST_F(QMMessageCenterViewControllerTest, ARowOpensItsMessage)
 {
     storeMessages(1);
-    server.route(kPath, test::FakeAnswer::success(answer({})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({})));
     open();
     ASSERT_TRUE(driver->tap("消息1"));
     driver->wait(1);
@@ -352,27 +352,27 @@ TEST_F(QMMessageCenterViewControllerTest, ARowOpensItsMessage)
 // One row filled in turn with each kind of message, as a reused row is.
 TEST_F(QMMessageCenterViewControllerTest, AReusedRowShowsOnlyWhatItsMessageHas)
 {
-    auto cell = std::make_shared<Cell>(ui::TableViewCellStyle::Default, Cell::kReuseIdentifier);
-    cell->setFrame({0, 0, 375, Cell::kRowHeight});
+    auto cell = std::make_shared<MessageCell>(ui::TableViewCellStyle::Default, MessageCell::kReuseIdentifier);
+    cell->setFrame({0, 0, 375, MessageCell::kRowHeight});
 
-    cell->refreshCellWithModel(QMMessageListModel(item(1, "2", "3")));
+    cell->refreshCellWithModel(QMMessageListModel(messageItem(1, "2", "3")));
     EXPECT_EQ(cell->nameLabel()->text(), "读者r1");
     EXPECT_FALSE(cell->genderView()->isHidden());
     EXPECT_EQ(cell->genderView()->image()->name(), "Found_Boy_L");
     ASSERT_FALSE(cell->vipView()->isHidden());
     EXPECT_EQ(cell->vipView()->image()->name(), "Found_HighVIP_L");
-    EXPECT_EQ(cell->headerImageView()->image()->name(), Cell::kBoyPlaceholderName);
+    EXPECT_EQ(cell->headerImageView()->image()->name(), MessageCell::kBoyPlaceholderName);
     EXPECT_EQ(cell->headerImageView()->frame(), (ui::Rect{15, 15, 30, 30}));
     EXPECT_EQ(cell->timeLabel()->frame().minY(), cell->nameLabel()->frame().maxY() + 6);
     EXPECT_EQ(cell->contentLabel()->frame().minY(), cell->timeLabel()->frame().maxY() + 8);
     EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().maxX(), 375 - 15);
 
     // A grade 0 letter shows no VIP badge where the last one showed it.
-    cell->refreshCellWithModel(QMMessageListModel(item(2, "2", "0")));
+    cell->refreshCellWithModel(QMMessageListModel(messageItem(2, "2", "0")));
     EXPECT_TRUE(cell->vipView()->isHidden());
 
     // A long name is not cut: the badges follow it.
-    json longName = item(3, "2", "2");
+    json longName = messageItem(3, "2", "2");
     longName["from_reader_info"]["reader_name"] = "一个名字很长很长很长很长很长的读者";
     longName["from_reader_info"]["gender"] = "2";
     cell->refreshCellWithModel(QMMessageListModel(longName));
@@ -383,15 +383,15 @@ TEST_F(QMMessageCenterViewControllerTest, AReusedRowShowsOnlyWhatItsMessageHas)
     EXPECT_EQ(cell->genderView()->image()->name(), "Found_Girl_L");
     EXPECT_EQ(cell->vipView()->image()->name(), "Found_LowVIP_L");
 
-    cell->refreshCellWithModel(QMMessageListModel(item(4, "1", "3")));
-    EXPECT_EQ(cell->nameLabel()->text(), Cell::kSystemName);
-    EXPECT_EQ(cell->headerImageView()->image()->name(), Cell::kServiceAvatarImageName);
+    cell->refreshCellWithModel(QMMessageListModel(messageItem(4, "1", "3")));
+    EXPECT_EQ(cell->nameLabel()->text(), MessageCell::kSystemName);
+    EXPECT_EQ(cell->headerImageView()->image()->name(), MessageCell::kServiceAvatarImageName);
     EXPECT_TRUE(cell->genderView()->isHidden());
     EXPECT_TRUE(cell->vipView()->isHidden());
 
     // A kind this app does not know: the sender's name, time and text, no pictures.
-    cell->refreshCellWithModel(QMMessageListModel(item(1, "2", "3")));
-    cell->refreshCellWithModel(QMMessageListModel(item(5, "7", "3")));
+    cell->refreshCellWithModel(QMMessageListModel(messageItem(1, "2", "3")));
+    cell->refreshCellWithModel(QMMessageListModel(messageItem(5, "7", "3")));
     EXPECT_EQ(cell->nameLabel()->text(), "读者r5");
     EXPECT_EQ(cell->contentLabel()->text(), "消息5");
     EXPECT_FALSE(cell->headerImageView()->image());
@@ -402,7 +402,7 @@ TEST_F(QMMessageCenterViewControllerTest, AReusedRowShowsOnlyWhatItsMessageHas)
 // The high VIP badge of a letter's sender is drawn beside the name on the screen.
 TEST_F(QMMessageCenterViewControllerTest, ALettersBadgeIsDrawnBesideTheName)
 {
-    server.route(kPath, test::FakeAnswer::success(answer({item(2, "2", "3"), item(1, "1")})));
+    server.route(kMessagesPath, test::FakeAnswer::success(answer({messageItem(2, "2", "3"), messageItem(1, "1")})));
     open();
     auto letter = row(0);
     ASSERT_TRUE(letter);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double W = 375;
+constexpr double kWidth = 375;
 const std::string kLongName(40, 'M');
 
 QMBaseModel reader(const std::string& id, const std::string& name, const std::string& vip = "0")
@@ -58,7 +58,7 @@ protected:
         auto view = QMPersonalView::loadFromNib();
         view->setDelegate(row);
         window->addSubview(view);
-        view->setFrame(ui::Rect{0, 100, W, QMPersonalView::kHeight});
+        view->setFrame(ui::Rect{0, 100, kWidth, QMPersonalView::kHeight});
         return view;
     }
     std::shared_ptr<QMBtnActionView> bar()
@@ -66,10 +66,10 @@ protected:
         auto view = QMBtnActionView::create();
         view->setDelegate(row);
         window->addSubview(view);
-        view->setFrame(ui::Rect{0, 300, W, QMBtnActionView::kHeight});
+        view->setFrame(ui::Rect{0, 300, kWidth, QMBtnActionView::kHeight});
         return view;
     }
-    static double measured(const std::string& name) { return QMHandle::getSizeWithTitle(name, {W, 15}, 0, 13).width; }
+    static double measured(const std::string& name) { return QMHandle::getSizeWithTitle(name, {kWidth, 15}, 0, 13).width; }
     std::shared_ptr<RecordingRow> row = std::make_shared<RecordingRow>();
 };
 
@@ -84,12 +84,12 @@ TEST_F(QMPersonalViewTest, TheNameGetsTheRoomTheRightHandSideLeaves)
         bool follow;
     };
     const Case cases[] = {
-        {"another reader, follow kind", "7", "0", 0, W - 87 - 50, true},
-        {"the reader's own item", "100", "0", 0, W - 87, false},
-        {"vip 4: no badge, still less room", "7", "4", 0, W - 87 - 50 - 23, true},
-        {"high vip", "7", "3", 0, W - 87 - 50 - 23, true},
-        {"reply kind", "7", "0", 1, W - 87 - 65, false},
-        {"no button", "7", "0", 2, W - 87, false},
+        {"another reader, follow kind", "7", "0", 0, kWidth - 87 - 50, true},
+        {"the reader's own item", "100", "0", 0, kWidth - 87, false},
+        {"vip 4: no badge, still less room", "7", "4", 0, kWidth - 87 - 50 - 23, true},
+        {"high vip", "7", "3", 0, kWidth - 87 - 50 - 23, true},
+        {"reply kind", "7", "0", 1, kWidth - 87 - 65, false},
+        {"no button", "7", "0", 2, kWidth - 87, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +131,7 @@ TEST_F(QMPersonalViewTest, TheFollowButtonShowsTheFollowStateAndFlipsBeforeTelli
     view->refreshViewWith(model, QMPersonalView::kButtonFollow, std::nullopt);
     EXPECT_TRUE(view->clickBtn()->isSelected());
     window->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(view->clickBtn()->center().x, W - 20 - 15);
+    EXPECT_DOUBLE_EQ(view->clickBtn()->center().x, kWidth - 20 - 15);
 
     EXPECT_TRUE(driver->tapView(view->clickBtn()));
     EXPECT_FALSE(view->clickBtn()->isSelected());
@@ -158,7 +158,7 @@ TEST_F(QMPersonalViewTest, TheReplyButtonIsMadeOnceAndStays)
     auto reply = view->replyBtn();
     EXPECT_EQ(reply->currentTitle(), "回复");
     EXPECT_EQ(reply->frame().size, (ui::Size{55, 25}));
-    EXPECT_DOUBLE_EQ(reply->frame().maxX(), W - 15);
+    EXPECT_DOUBLE_EQ(reply->frame().maxX(), kWidth - 15);
     EXPECT_TRUE(driver->tap("回复"));
     EXPECT_EQ(row->calls, (std::vector<std::string>{"reply"}));
 
@@ -166,7 +166,7 @@ TEST_F(QMPersonalViewTest, TheReplyButtonIsMadeOnceAndStays)
     EXPECT_EQ(view->replyBtn(), reply);
     EXPECT_EQ(reply->superview(), view);
     view->refreshViewWith(reader("7", kLongName), QMPersonalView::kButtonNone, std::nullopt);
-    EXPECT_DOUBLE_EQ(view->nameLabel()->frame().size.width, W - 87 - 65);
+    EXPECT_DOUBLE_EQ(view->nameLabel()->frame().size.width, kWidth - 87 - 65);
 }
 
 TEST_F(QMPersonalViewTest, TheTimeIsRelativeAndTakesABookAndChapter)
@@ -186,7 +186,7 @@ TEST_F(QMPersonalViewTest, TheTimeIsRelativeAndTakesABookAndChapter)
         view->refreshViewWith(reader("7", "小明"), QMPersonalView::kButtonFollow, fiveMinutesAgo);
         view->addBookName(c.book, c.chapter);
         EXPECT_EQ(view->timeLabel()->text(), c.expected);
-        EXPECT_DOUBLE_EQ(view->timeLabel()->frame().maxX(), W - 15);
+        EXPECT_DOUBLE_EQ(view->timeLabel()->frame().maxX(), kWidth - 15);
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(QMPersonalViewTest, TheBarShowsCountsOrItsWords)
         EXPECT_EQ(view->stepBtn()->currentTitle(), c.stepTitle);
         EXPECT_EQ(view->lastBtn()->currentTitle(), c.lastTitle);
     }
-    EXPECT_EQ(view->praiseBtn()->frame(), (ui::Rect{0, 0, W / 3, 33}));
-    EXPECT_EQ(view->lastBtn()->frame(), (ui::Rect{2 * W / 3, 0, W / 3, 33}));
+    EXPECT_EQ(view->praiseBtn()->frame(), (ui::Rect{0, 0, kWidth / 3, 33}));
+    EXPECT_EQ(view->lastBtn()->frame(), (ui::Rect{2 * kWidth / 3, 0, kWidth / 3, 33}));
 }
 
 TEST_F(QMPersonalViewTest, TheBarIgnoresRepeatedRatingsAndUnknownKinds)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kFootMarkWidth = 375;
 
-QMBaseModel author(const std::string& id = "7")
+QMBaseModel footmarkAuthor(const std::string& id = "7")
 {
     QMBaseModel model;
     model.reader_id = id;
@@ -48,7 +48,7 @@ protected:
     }
     static void fill(const std::shared_ptr<TJFootMarkCell>& cell, const std::string& text,
                      unsigned long share = QMBtnActionView::kReplyType, unsigned long topBtnType = 0,
-                     const QMBaseModel& model = author())
+                     const QMBaseModel& model = footmarkAuthor())
     {
         cell->refreshCellWithModel(model, topBtnType, std::nullopt, text, "3", "0", share, false, false, "0",
                                    ui::IndexPath{1, 4});
@@ -180,7 +180,7 @@ TEST_F(TJFootMarkCellTest, TheHeaderKindIsAlwaysFollowWhateverTheOwnerAsks)
     }
     // The reader's own item shows no follow button; the footmark lists also hide it.
     auto own = row<TJTuskkomiCell>(20);
-    fill(own, "吐槽", QMBtnActionView::kShareType, 0, author("100"));
+    fill(own, "吐槽", QMBtnActionView::kShareType, 0, footmarkAuthor("100"));
     EXPECT_TRUE(own->personalView()->clickBtn()->isHidden());
     auto other = row<TJTuskkomiCell>(20);
     fill(other, "吐槽");
@@ -200,7 +200,7 @@ TEST_F(TJFootMarkCellTest, APostRowPutsItsTitleAboveTheGreyText)
         cell->setFrame(ui::Rect{0, 80, kFootMarkWidth, 300});
         window->addSubview(cell);
         cell->setDelegate(owner);
-        cell->refreshCellWithModel(author(), 0, std::nullopt, title, "帖子内容", "0", "0", 1, false, false, "0",
+        cell->refreshCellWithModel(footmarkAuthor(), 0, std::nullopt, title, "帖子内容", "0", "0", 1, false, false, "0",
                                    ui::IndexPath{0, 0});
         EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 55 + 13, kFootMarkWidth - 30, titleHeight}));
         EXPECT_EQ(cell->titleLabel()->text(), title);

@@ -30,7 +30,7 @@ json trendBookInfo(const std::string& id, const std::string& description = "一�
             {"last_chapter_info", {{"chapter_id", "c9"}, {"chapter_title", "第九章"}}}};
 }
 
-json review(const std::string& id, const std::string& name = "读者")
+json trendReview(const std::string& id, const std::string& name = "读者")
 {
     return {{"dynamic_type", "review"},
             {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", trendsReaderInfo("r" + id, name)}}},
@@ -104,7 +104,7 @@ protected:
 TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 {
     std::vector<json> feed;
-    for (int i = 0; i < 12; ++i) feed.push_back(i % 2 ? bbs(std::to_string(i)) : review(std::to_string(i)));
+    for (int i = 0; i < 12; ++i) feed.push_back(i % 2 ? bbs(std::to_string(i)) : trendReview(std::to_string(i)));
     setFeed(feed);
     open();
     EXPECT_TRUE(driver->findByText("动态"));
@@ -145,7 +145,7 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 
 TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
 {
-    setFeed({review("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("x")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
+    setFeed({trendReview("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("x")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
     const auto reviewRow = row(0);
@@ -168,7 +168,7 @@ TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
 
 TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
 {
-    setFeed({review("1"), bbs("2"), tsukkomi("3", 42)});
+    setFeed({trendReview("1"), bbs("2"), tsukkomi("3", 42)});
     server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_comment_list", json::array()}}));
     server.route("book/get_review_comment_list", test::FakeAnswer::success({{"review_comment_list", json::array()}}));
     server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", trendBookInfo("b1")}}));
@@ -213,7 +213,7 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
 TEST_F(TrendsTest, ALongNameIsCutTo80PointsOnAPhoneOnly)
 {
     const std::string longName = "一个名字非常非常长的读者";
-    setFeed({review("1", longName), review("2", "短")});
+    setFeed({trendReview("1", longName), trendReview("2", "短")});
     open();
     auto type = row(0)->trendTypeView();
     EXPECT_DOUBLE_EQ(type->nameLabel()->frame().size.width, TrendTypeView::kPhoneNameMaxWidth);
@@ -226,7 +226,7 @@ TEST_F(TrendsTest, ALongNameIsCutTo80PointsOnAPhoneOnly)
     // On a tablet the whole name shows.
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
     auto tablet = TrendTypeView::create({0, 0, 375, TrendTypeView::kHeight});
-    tablet->getTrendModel(*QMTrendModel::initWithDic(review("1", longName)));
+    tablet->getTrendModel(*QMTrendModel::initWithDic(trendReview("1", longName)));
     EXPECT_GT(tablet->nameLabel()->frame().size.width, TrendTypeView::kPhoneNameMaxWidth);
     EXPECT_DOUBLE_EQ(tablet->authorBtn()->frame().size.width, tablet->nameLabel()->frame().size.width + 45);
 }

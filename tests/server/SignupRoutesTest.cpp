@@ -15,14 +15,14 @@ constexpr const char* kPhone = "13800138000";
 constexpr const char* kEmail = "reader@example.com";
 constexpr const char* kPassword = "reader123";
 constexpr const char* kCode = "123456";
-constexpr const char* kPassPhrase = "0123456789abcdef0123456789abcdef";
+constexpr const char* kSignupPassPhrase = "0123456789abcdef0123456789abcdef";
 
 class SignupRoutesTest : public test::DemoServiceTest {
 protected:
     void SetUp() override
     {
         DemoServiceTest::SetUp();
-        service->setPassPhrase(kPassPhrase);
+        service->setPassPhrase(kSignupPassPhrase);
     }
     Envelope call(const std::string& path, const Fields& fields) { return service->handle(path, fields); }
     Envelope passwordLogin(const std::string& name, const std::string& password)
@@ -124,7 +124,7 @@ TEST_F(SignupRoutesTest, AnOpenIdLogsIntoTheSameReaderEachTime)
 {
     const auto open = [&](const std::string& type, const std::string& openId) {
         return call("signup/auto_reg", {{"oauth_type", type},
-                                        {"oauth_open_id", QMEncipherText(openId, kPassPhrase)},
+                                        {"oauth_open_id", QMEncipherText(openId, kSignupPassPhrase)},
                                         {"channel", "App Store"},
                                         {"uuid", "iPhone-x"}});
     };

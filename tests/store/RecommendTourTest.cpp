@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTourSteps = R"(tap 推荐
+constexpr const char* kRecommendTourSteps = R"(tap 推荐
 wait 2
 expect 精选热门
 expect 精选新书上架，快来看看
@@ -78,7 +78,7 @@ TEST_F(RecommendTourTest, FromTheFeaturedPageToABannersBook)
     ASSERT_TRUE(driver->expectText("书架", 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");
-    const auto result = runner.run(kTourSteps, "recommend-tour");
+    const auto result = runner.run(kRecommendTourSteps, "recommend-tour");
     ASSERT_TRUE(result.succeeded) << result.message;
     EXPECT_EQ(result.shots.size(), 9u);
 }

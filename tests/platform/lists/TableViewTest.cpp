@@ -9,9 +9,9 @@ using namespace ui;
 
 namespace {
 
-// Rows named "s.r", kept in step with the table by the tests; it also writes down
+// TableRows named "s.r", kept in step with the table by the tests; it also writes down
 // what the table tells it.
-class Rows : public TableViewDataSource, public TableViewDelegate {
+class TableRows : public TableViewDataSource, public TableViewDelegate {
 public:
     std::vector<std::vector<std::string>> rows;
     std::function<double(const IndexPath&)> height;
@@ -22,7 +22,7 @@ public:
     int actionRequests = 0;
     std::vector<std::string> scrollCalls;
 
-    Rows(int sections, int perSection)
+    TableRows(int sections, int perSection)
     {
         for (int s = 0; s < sections; ++s) {
             rows.emplace_back();
@@ -62,7 +62,7 @@ class Tables : public test::ListsTest {
 protected:
     void make(int sections, int perSection, Rect frame = {0, 0, 375, 667}, TableViewStyle style = TableViewStyle::Plain)
     {
-        model = std::make_shared<Rows>(sections, perSection);
+        model = std::make_shared<TableRows>(sections, perSection);
         table = TableView::create(frame, style);
         table->registerClass("Row", [this] {
             ++made;
@@ -96,7 +96,7 @@ protected:
         return n;
     }
 
-    std::shared_ptr<Rows> model;
+    std::shared_ptr<TableRows> model;
     std::shared_ptr<TableView> table;
     int made = 0;
 };
@@ -275,8 +275,8 @@ TEST_F(Tables, PlainSectionHeaderStaysAtTheTopOfItsSection)
 
 TEST_F(Tables, ReusableHeadersComeBackFromThePool)
 {
-    struct Headed : Rows {
-        using Rows::Rows;
+    struct Headed : TableRows {
+        using TableRows::TableRows;
         int made = 0;
         std::shared_ptr<View> viewForHeaderInSection(TableView& table, int s) override
         {
@@ -307,7 +307,7 @@ TEST_F(Tables, ReusableHeadersComeBackFromThePool)
 
 TEST_F(Tables, GroupedHeadersOfAHundredthOfAPoint)
 {
-    model = std::make_shared<Rows>(2, 3);
+    model = std::make_shared<TableRows>(2, 3);
     model->headerHeight = 0.01;
     table = TableView::create(Rect{0, 0, 375, 667}, TableViewStyle::Grouped);
     table->setDataSource(model);
@@ -447,7 +447,7 @@ public:
 
 TEST_F(Tables, RotatedTablePagesSideways)
 {
-    model = std::make_shared<Rows>(2, 3);
+    model = std::make_shared<TableRows>(2, 3);
     model->height = [](const IndexPath&) { return 375.0; };
     table = TableView::create();
     table->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));

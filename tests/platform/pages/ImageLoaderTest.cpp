@@ -14,9 +14,9 @@ using test::FakeAnswer;
 
 namespace {
 
-const Color kRed = Color::rgba(1, 0, 0);
-const Color kBlue = Color::rgba(0, 0, 1);
-const Color kGreen = Color::rgba(0, 1, 0);
+const Color kRedPixel = Color::rgba(1, 0, 0);
+const Color kBluePixel = Color::rgba(0, 0, 1);
+const Color kGreenPixel = Color::rgba(0, 1, 0);
 const Color kGrey = Color::rgba(0.5, 0.5, 0.5);
 
 class NetworkImages : public test::PagesTest {
@@ -41,48 +41,48 @@ protected:
 
 TEST_F(NetworkImages, LoadsOnceFromTheServerThenFromTheCaches)
 {
-    routePicture("img/cover.png", kRed);
+    routePicture("img/cover.png", kRedPixel);
     auto first = ImageView::create();
     std::optional<ImageLoadResult> outcome;
     WebImage::setImageWithURL(first, url("img/cover.png"), placeholder, ImageLoaderOptionNone,
                               [&](const ImageLoadResult& r) { outcome = r; });
     EXPECT_EQ(first->image(), placeholder) << "the placeholder shows at once";
     runUntil([&] { return outcome.has_value(); });
-    EXPECT_TRUE(shows(first->image(), kRed));
+    EXPECT_TRUE(shows(first->image(), kRedPixel));
     EXPECT_EQ(outcome->cacheType, ImageCacheType::None);
     EXPECT_EQ(server.requestCount("img/cover.png"), 1u);
 
     // The memory copy shows at once, with no placeholder in between.
     auto second = ImageView::create();
     WebImage::setImageWithURL(second, url("img/cover.png"), placeholder);
-    EXPECT_TRUE(shows(second->image(), kRed));
+    EXPECT_TRUE(shows(second->image(), kRedPixel));
 
     // Without the memory copy, the disk copy serves.
     ImageLoader::shared()->clearMemory();
     auto third = ImageView::create();
     auto fromDisk = loadInto(third, url("img/cover.png"));
     EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
-    EXPECT_TRUE(shows(third->image(), kRed));
+    EXPECT_TRUE(shows(third->image(), kRedPixel));
     EXPECT_EQ(server.requestCount("img/cover.png"), 1u) << "one request in all";
 }
 
 TEST_F(NetworkImages, LoadsOfOneAddressAtOnceShareOneRequest)
 {
-    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBlue)).withContentType("image/png").withDelay(std::chrono::milliseconds(100)));
+    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBluePixel)).withContentType("image/png").withDelay(std::chrono::milliseconds(100)));
     auto a = ImageView::create();
     auto b = ImageView::create();
     WebImage::setImageWithURL(a, url("img/slow.png"), placeholder);
     WebImage::setImageWithURL(b, url("img/slow.png"), placeholder);
     runUntil([&] { return server.requestCount("img/slow.png") == 1; });
     advance(0.1);
-    runUntil([&] { return shows(a->image(), kBlue) && shows(b->image(), kBlue); });
+    runUntil([&] { return shows(a->image(), kBluePixel) && shows(b->image(), kBluePixel); });
     EXPECT_EQ(server.requestCount("img/slow.png"), 1u);
     EXPECT_EQ(WebImage::activeLoadCount(), 0u);
 }
 
 TEST_F(NetworkImages, DiskCacheOutlivesTheLoader)
 {
-    routePicture("img/a.png", kGreen);
+    routePicture("img/a.png", kGreenPixel);
     loadInto(ImageView::create(), url("img/a.png"));
 
     // A new loader (as after a restart) has an empty memory cache and the same disk.
@@ -90,10 +90,10 @@ TEST_F(NetworkImages, DiskCacheOutlivesTheLoader)
     auto loader = ImageLoader::shared();
     EXPECT_EQ(loader->imageFromMemoryCache(url("img/a.png")), nullptr);
     EXPECT_TRUE(loader->diskImageExists(url("img/a.png")));
-    EXPECT_TRUE(shows(loader->imageFromCache(url("img/a.png")), kGreen));
+    EXPECT_TRUE(shows(loader->imageFromCache(url("img/a.png")), kGreenPixel));
     auto view = ImageView::create();
     WebImage::setImageWithURL(view, url("img/a.png"), placeholder);
-    EXPECT_TRUE(shows(view->image(), kGreen)) << "the disk hit went to memory";
+    EXPECT_TRUE(shows(view->image(), kGreenPixel)) << "the disk hit went to memory";
     EXPECT_EQ(server.requestCount("img/a.png"), 1u);
 }
 
@@ -101,7 +101,7 @@ TEST_F(NetworkImages, DiskEntriesAreNamedByAHashUnderTheCaches)
 {
     const std::string address = url("img/../../secret?x=/etc/passwd");
     auto loader = ImageLoader::shared();
-    loader->storeImage(Image::solidColor(kRed, {2, 2}), address);
+    loader->storeImage(Image::solidColor(kRedPixel, {2, 2}), address);
     auto path = loader->diskCachePathForURL(address);
     EXPECT_EQ(path.parent_path(), ns::Sandbox::cachesDirectory() / "ImageCache");
     EXPECT_EQ(path.filename().string().size(), 64u);
@@ -115,11 +115,11 @@ TEST_F(NetworkImages, CleanDiskRemovesEntriesOlderThanTheAgeLimit)
     auto loader = ImageLoader::shared();
     EXPECT_EQ(loader->maxCacheAge(), 7 * 24 * 3600.0);
     const std::string old = url("img/old.png"), recent = url("img/recent.png"), edge = url("img/edge.png");
-    loader->storeImage(Image::solidColor(kRed, {2, 2}), old);
+    loader->storeImage(Image::solidColor(kRedPixel, {2, 2}), old);
     clock->advance(24 * 3600);
-    loader->storeImage(Image::solidColor(kRed, {2, 2}), edge);
+    loader->storeImage(Image::solidColor(kRedPixel, {2, 2}), edge);
     clock->advance(3 * 24 * 3600);
-    loader->storeImage(Image::solidColor(kRed, {2, 2}), recent);
+    loader->storeImage(Image::solidColor(kRedPixel, {2, 2}), recent);
     clock->advance(4 * 24 * 3600);
     // Now old is 8 days old, edge exactly 7, recent 4.
     EXPECT_EQ(loader->cleanDisk(), 1u);
@@ -136,7 +136,7 @@ TEST_F(NetworkImages, CleanDiskRemovesEntriesOlderThanTheAgeLimit)
 
 TEST_F(NetworkImages, CacheOnlyModeShowsOnlyWhatIsOnDisk)
 {
-    routePicture("img/cover.png", kRed);
+    routePicture("img/cover.png", kRedPixel);
     auto loader = ImageLoader::shared();
 
     // Never downloaded: the placeholder stays and nothing is asked.
@@ -153,7 +153,7 @@ TEST_F(NetworkImages, CacheOnlyModeShowsOnlyWhatIsOnDisk)
     ImageLoader::shared()->clearMemory();
     auto cached = ImageView::create();
     loadInto(cached, url("img/cover.png"), ImageLoaderCachedImageOnly);
-    EXPECT_TRUE(shows(cached->image(), kRed));
+    EXPECT_TRUE(shows(cached->image(), kRedPixel));
 
     // Held in memory only (its file gone): counts as not stored.
     ASSERT_NE(loader->imageFromMemoryCache(url("img/cover.png")), nullptr);
@@ -169,8 +169,8 @@ TEST_F(NetworkImages, CacheOnlyModeShowsOnlyWhatIsOnDisk)
 
 TEST_F(NetworkImages, ANewAddressCancelsTheViewsEarlierLoad)
 {
-    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBlue)).withContentType("image/png").withDelay(std::chrono::milliseconds(200)));
-    routePicture("img/fast.png", kGreen);
+    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBluePixel)).withContentType("image/png").withDelay(std::chrono::milliseconds(200)));
+    routePicture("img/fast.png", kGreenPixel);
 
     // Another view keeps the slow picture wanted, so its answer does come back.
     auto reused = ImageView::create();
@@ -180,19 +180,19 @@ TEST_F(NetworkImages, ANewAddressCancelsTheViewsEarlierLoad)
                               [&](const ImageLoadResult& r) { oldOutcome = r; });
     WebImage::setImageWithURL(other, url("img/slow.png"), placeholder);
     WebImage::setImageWithURL(reused, url("img/fast.png"), placeholder);
-    runUntil([&] { return shows(reused->image(), kGreen); });
+    runUntil([&] { return shows(reused->image(), kGreenPixel); });
     runUntil([&] { return server.requestCount("img/slow.png") == 1; });
     advance(0.2);
-    runUntil([&] { return shows(other->image(), kBlue); });
+    runUntil([&] { return shows(other->image(), kBluePixel); });
     runUntilIdle();
-    EXPECT_TRUE(shows(reused->image(), kGreen)) << "the late answer must not replace the new picture";
+    EXPECT_TRUE(shows(reused->image(), kGreenPixel)) << "the late answer must not replace the new picture";
     ASSERT_TRUE(oldOutcome);
     EXPECT_TRUE(oldOutcome->wasCancelled());
 }
 
 TEST_F(NetworkImages, CancellingTheOnlyWaiterEndsTheRequest)
 {
-    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBlue)).withContentType("image/png").withDelay(std::chrono::milliseconds(300)));
+    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBluePixel)).withContentType("image/png").withDelay(std::chrono::milliseconds(300)));
     auto view = ImageView::create();
     std::optional<ImageLoadResult> outcome;
     WebImage::setImageWithURL(view, url("img/slow.png"), placeholder, ImageLoaderOptionNone,
@@ -216,7 +216,7 @@ TEST_F(NetworkImages, FailuresKeepThePlaceholderAndStoreNothing)
         {"corrupt bytes", FakeAnswer::raw("\x89PNG\r\n\x1a\nnot really").withContentType("image/png"), ImageLoadErrorCode::Undecodable},
         {"an html page", FakeAnswer::raw("<html>oops</html>"), ImageLoadErrorCode::Undecodable},
         {"empty body", FakeAnswer::raw("").withContentType("image/png"), ImageLoadErrorCode::Undecodable},
-        {"server error", FakeAnswer::raw(pngOf(kRed)).withContentType("image/png").withStatus(500), ImageLoadErrorCode::Network},
+        {"server error", FakeAnswer::raw(pngOf(kRedPixel)).withContentType("image/png").withStatus(500), ImageLoadErrorCode::Network},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -224,7 +224,7 @@ TEST_F(NetworkImages, FailuresKeepThePlaceholderAndStoreNothing)
         std::string path = "img/bad" + std::to_string(n++) + ".png";
         server.route(path, c.answer);
         auto view = ImageView::create();
-        view->setImage(Image::solidColor(kBlue, {4, 4}));
+        view->setImage(Image::solidColor(kBluePixel, {4, 4}));
         auto outcome = loadInto(view, url(path));
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code, c.code);
@@ -239,16 +239,16 @@ TEST_F(NetworkImages, FailuresKeepThePlaceholderAndStoreNothing)
 
 TEST_F(NetworkImages, ADamagedDiskEntryIsDroppedAndFetchedAgain)
 {
-    routePicture("img/cover.png", kRed);
+    routePicture("img/cover.png", kRedPixel);
     auto loader = ImageLoader::shared();
     ASSERT_TRUE(ns::writeFileAtomically(loader->diskCachePathForURL(url("img/cover.png")), "garbage"));
     EXPECT_TRUE(loader->diskImageExists(url("img/cover.png")));
     auto view = ImageView::create();
     auto outcome = loadInto(view, url("img/cover.png"));
     EXPECT_FALSE(outcome.error);
-    EXPECT_TRUE(shows(view->image(), kRed));
+    EXPECT_TRUE(shows(view->image(), kRedPixel));
     EXPECT_EQ(server.requestCount("img/cover.png"), 1u);
-    EXPECT_TRUE(shows(Image::fromData(ns::readFile(loader->diskCachePathForURL(url("img/cover.png"))).value_or("")), kRed));
+    EXPECT_TRUE(shows(Image::fromData(ns::readFile(loader->diskCachePathForURL(url("img/cover.png"))).value_or("")), kRedPixel));
 }
 
 TEST_F(NetworkImages, AddressesThatAreNotLoadedShowThePlaceholder)
@@ -259,7 +259,7 @@ TEST_F(NetworkImages, AddressesThatAreNotLoadedShowThePlaceholder)
                                                std::optional<std::string>("javascript:alert(1)"),
                                                std::optional<std::string>("http://")}) {
         SCOPED_TRACE(address.value_or("(none)"));
-        view->setImage(Image::solidColor(kBlue, {4, 4}));
+        view->setImage(Image::solidColor(kBluePixel, {4, 4}));
         std::optional<ImageLoadResult> outcome;
         WebImage::setImageWithURL(view, address, nullptr, ImageLoaderOptionNone,
                                   [&](const ImageLoadResult& r) { outcome = r; });
@@ -272,9 +272,9 @@ TEST_F(NetworkImages, AddressesThatAreNotLoadedShowThePlaceholder)
 
 TEST_F(NetworkImages, ButtonsLoadImagesAndBackgroundsPerState)
 {
-    routePicture("img/icon.png", kRed);
-    routePicture("img/back.png", kGreen);
-    routePicture("img/pressed.png", kBlue);
+    routePicture("img/icon.png", kRedPixel);
+    routePicture("img/back.png", kGreenPixel);
+    routePicture("img/pressed.png", kBluePixel);
     auto button = Button::create({0, 0, 40, 40});
     WebImage::setImageWithURL(button, url("img/icon.png"), ControlStateNormal, placeholder);
     WebImage::setBackgroundImageWithURL(button, url("img/back.png"), ControlStateNormal, placeholder);
@@ -283,16 +283,16 @@ TEST_F(NetworkImages, ButtonsLoadImagesAndBackgroundsPerState)
     EXPECT_EQ(button->backgroundImageForState(ControlStateNormal), placeholder);
     EXPECT_EQ(WebImage::activeLoadCount(), 3u) << "image and background of a state are separate targets";
     runUntil([&] {
-        return shows(button->imageForState(ControlStateNormal), kRed) &&
-               shows(button->backgroundImageForState(ControlStateNormal), kGreen) &&
-               shows(button->backgroundImageForState(ControlStateHighlighted), kBlue);
+        return shows(button->imageForState(ControlStateNormal), kRedPixel) &&
+               shows(button->backgroundImageForState(ControlStateNormal), kGreenPixel) &&
+               shows(button->backgroundImageForState(ControlStateHighlighted), kBluePixel);
     });
     EXPECT_EQ(server.requestCount(), 3u);
 }
 
 TEST_F(NetworkImages, AViewThatGoesAwayNeverHearsOfItsPicture)
 {
-    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBlue)).withContentType("image/png").withDelay(std::chrono::milliseconds(100)));
+    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBluePixel)).withContentType("image/png").withDelay(std::chrono::milliseconds(100)));
     std::optional<ImageLoadResult> outcome;
     {
         auto view = ImageView::create();
@@ -308,7 +308,7 @@ TEST_F(NetworkImages, AViewThatGoesAwayNeverHearsOfItsPicture)
 TEST_F(NetworkImages, MemoryCacheDropsTheLeastRecentlyUsedPictureFirst)
 {
     auto loader = std::make_shared<ImageLoader>();
-    const auto picture = [] { return Image::solidColor(kRed, {10, 10}); }; // 400 pixel bytes each
+    const auto picture = [] { return Image::solidColor(kRedPixel, {10, 10}); }; // 400 pixel bytes each
     loader->setMemoryCapacity(1000);
     loader->storeImage(picture(), url("a"), false);
     loader->storeImage(picture(), url("b"), false);
@@ -318,14 +318,14 @@ TEST_F(NetworkImages, MemoryCacheDropsTheLeastRecentlyUsedPictureFirst)
     EXPECT_EQ(loader->imageFromMemoryCache(url("b")), nullptr);
     EXPECT_NE(loader->imageFromMemoryCache(url("a")), nullptr);
     EXPECT_NE(loader->imageFromMemoryCache(url("c")), nullptr);
-    loader->storeImage(Image::solidColor(kRed, {20, 20}), url("huge"), false);
+    loader->storeImage(Image::solidColor(kRedPixel, {20, 20}), url("huge"), false);
     EXPECT_EQ(loader->imageFromMemoryCache(url("huge")), nullptr) << "a picture over the whole budget is not kept";
     EXPECT_EQ(loader->memoryCost(), 800u);
 }
 
 TEST_F(NetworkImages, ALoaderThatGoesAwayStillAnswersItsWaiters)
 {
-    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBlue)).withContentType("image/png").withDelay(std::chrono::milliseconds(200)));
+    server.route("img/slow.png", FakeAnswer::raw(pngOf(kBluePixel)).withContentType("image/png").withDelay(std::chrono::milliseconds(200)));
     auto loader = std::make_shared<ImageLoader>();
     std::optional<ImageLoadResult> outcome;
     loader->loadImage(url("img/slow.png"), ImageLoaderOptionNone, [&](const ImageLoadResult& r) { outcome = r; });
