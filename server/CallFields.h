@@ -22,4 +22,10 @@ inline int64_t numberField(const DemoService::Call& call, const std::string& nam
     return value;
 }
 
+// A non-negative decimal field of at most nine digits; `fallback` otherwise.
+inline int64_t shortNumberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
+{
+    return call.field(name).size() > 9 ? fallback : numberField(call, name, fallback);
+}
+
 } // namespace server

@@ -5,13 +5,13 @@
 // CommentStore. The big spenders of the week, the month and all time are fixed.
 #include "server/DemoRoutes.h"
 
+#include "server/CallFields.h"
 #include "server/CommentStore.h"
 #include "server/ReviewStore.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 
 namespace server {
 
@@ -20,16 +20,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int64_t kPageSize = 10;
-
-int64_t pageOf(const DemoService::Call& call)
-{
-    const std::string text = call.field("page");
-    int64_t page = 0;
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    std::from_chars(text.data(), text.data() + text.size(), page);
-    return page;
-}
 
 // One item of "reader_list" for the reader `readerId`, as `viewerId` sees it; nothing
 // for a reader the server does not know.
@@ -54,7 +44,7 @@ Envelope listPage(DemoService& service, const DemoService::Call& call, const std
     std::vector<json> items;
     for (const auto& id : readerIds)
         if (auto item = listItem(service, id, call.reader->readerId)) items.push_back(std::move(*item));
-    const int64_t page = pageOf(call);
+    const int64_t page = shortNumberField(call, "page", 0);
     json list = json::array();
     for (int64_t i = page * kPageSize; i < int64_t(items.size()) && i < (page + 1) * kPageSize; ++i)
         list.push_back(items[size_t(i)]);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string>
 
 namespace server {
@@ -24,17 +23,6 @@ constexpr int64_t kPlaces = 23;
 
 constexpr std::array<std::string_view, 6> kOrders = {"click", "favor", "recommend", "buy", "yp", "tsukkomi"};
 constexpr std::array<std::string_view, 3> kSpans = {"week", "month", "total"};
-
-// A non-negative decimal field of at most nine digits; `fallback` otherwise.
-int64_t shortNumberField(const DemoService::Call& call, const std::string& name, int64_t fallback)
-{
-    const std::string text = call.field(name);
-    if (text.empty() || text.size() > 9) return fallback;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) return fallback;
-    return value;
-}
 
 // The book at `place` (from 0) of a ranking, with its counts. Each ranking and span
 // starts at a book of its own, so the lists differ.

@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 
 namespace server {
 
@@ -26,17 +25,8 @@ constexpr std::string_view kTipNotBound = "为了保证您的账号安全，发�
 // Replies shown under each comment of a list page: enough to tell "查看更多回复".
 constexpr size_t kListedReplies = 3;
 
-int64_t number(const std::string& text, int64_t fallback)
-{
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return fallback;
-    int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-int64_t requestedPage(const DemoService::Call& call) { return number(call.field("page"), 0); }
-int64_t requestedCount(const DemoService::Call& call) { return std::clamp<int64_t>(number(call.field("count"), kDefaultPageCount), 1, kMaxPageCount); }
+int64_t requestedPage(const DemoService::Call& call) { return shortNumberField(call, "page", 0); }
+int64_t requestedCount(const DemoService::Call& call) { return std::clamp<int64_t>(shortNumberField(call, "count", kDefaultPageCount), 1, kMaxPageCount); }
 
 json readerInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {
