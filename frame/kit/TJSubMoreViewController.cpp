@@ -1,7 +1,7 @@
 #include "frame/kit/TJSubMoreViewController.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/TableViewCell.h"
 
 void TJSubMoreViewController::viewDidLoad()

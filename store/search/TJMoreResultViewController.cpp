@@ -1,10 +1,10 @@
 #include "store/search/TJMoreResultViewController.h"
 
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJSeparatedView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
