@@ -7,9 +7,8 @@
 // Owns its header, bar, strip, label and fold button (made once, reused by every
 // fill). Main queue only.
 #include "frame/comment/QMBtnActionDelegate.h"
-#include "frame/comment/QMBtnActionView.h"
 #include "frame/comment/QMPersonalDelegate.h"
-#include "frame/comment/QMPersonalView.h"
+#include "frame/comment/QMReaderRowParts.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
 
 #include "frame/kit/TJBaseCell.h"
@@ -27,15 +26,15 @@ class QMBaseModel;
 class TJFootMarkCell : public TJBaseCell, public QMBtnActionDelegate, public QMPersonalDelegate {
 public:
     static constexpr const char* kReuseIdentifier = "TJFootMarkCell";
-    static constexpr double kStripHeight = 10;
+    static constexpr double kStripHeight = QMReaderRowParts::kStripHeight;
     static constexpr double kFoldHeight = 120;
     // Seven lines fill the folded 120 pt.
     static constexpr double kMaximumLineHeight = 120.0 / 7.0;
     static constexpr double kFontSize = 15;
     static constexpr double kTextTopGap = 13;
-    static constexpr double kFoldButtonSize = 30;
-    static constexpr const char* kOpenImageName = "General_Open";
-    static constexpr const char* kPutAwayImageName = "General_PutAway";
+    static constexpr double kFoldButtonSize = QMReaderRowParts::kFoldButtonSize;
+    static constexpr const char* kOpenImageName = QMReaderRowParts::kOpenImageName;
+    static constexpr const char* kPutAwayImageName = QMReaderRowParts::kPutAwayImageName;
 
     explicit TJFootMarkCell(std::string reuseIdentifier = kReuseIdentifier);
     static std::shared_ptr<TJFootMarkCell> create(std::string reuseIdentifier = kReuseIdentifier);
@@ -70,11 +69,11 @@ public:
     ui::Size csize() const { return m_csize; }
 
     // Nothing before the first fill (the fold button: before a text first needs it).
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
     const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::Button>& closeBtn() const { return m_closeBtn; }
+    const std::shared_ptr<ui::Button>& closeBtn() const { return m_parts.closeBtn; }
 
     // The width texts are set in: the screen width less 30 pt (less 50 on tablets).
     static double textWidth();
@@ -92,9 +91,6 @@ private:
     bool m_isClosed = false;
     bool m_isExist = false;
     ui::Size m_csize;
-    std::shared_ptr<QMPersonalView> m_personalView;
-    std::shared_ptr<QMBtnActionView> m_actionView;
-    std::shared_ptr<ui::View> m_topView;
+    QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_contentLabel;
-    std::shared_ptr<ui::Button> m_closeBtn;
 };
