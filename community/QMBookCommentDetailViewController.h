@@ -171,6 +171,8 @@ private:
     std::shared_ptr<QMBaseModel> m_olderModel;
     // The comment a reply being written goes to, fixed when the composer opens.
     std::shared_ptr<void> m_replyTarget;
+    // A comment or reply request is under way.
+    bool m_posting = false;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<ui::TableView> m_tableView;
     ui::RefreshHeader::Ptr m_header;

@@ -114,7 +114,6 @@ void QMCommentDetailViewController::viewDidLoad()
     view()->addSubview(m_detailBottomView);
 
     requestReviewPage(0);
-    m_currentPage = 1;
     requestConsumeRecords();
 
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -155,14 +154,12 @@ void QMCommentDetailViewController::rightBtnClicked()
 
 void QMCommentDetailViewController::headerRefresh()
 {
-    m_currentPage = 1;
     requestReviewPage(0);
 }
 
 void QMCommentDetailViewController::footerRefresh()
 {
     requestReviewPage(m_currentPage);
-    ++m_currentPage;
 }
 
 void QMCommentDetailViewController::endRefreshing()
@@ -183,6 +180,9 @@ void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
             auto screen = weak.lock();
             if (!screen) return;
             screen->endRefreshing();
+            // The counter moves on only when a page has come: a failed page is asked
+            // again, and a list started again from page 0 goes on with page 1.
+            screen->m_currentPage = page + 1;
             if (page == 0) {
                 screen->m_dataArray.clear();
                 screen->m_book = std::move(book);
@@ -408,7 +408,8 @@ void QMCommentDetailViewController::stepOnCommentAtindexPath(const ui::IndexPath
 void QMCommentDetailViewController::answerUpStairsAtIndexPath(const ui::IndexPath& indexPath)
 {
     auto review = reviewAt(indexPath);
-    if (!review) return;
+    // While a comment is under way no second one is written.
+    if (!review || m_commenting) return;
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(
@@ -428,7 +429,8 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     // The review chosen when the composer opened, wherever it stands now.
     const auto review = m_replyTarget;
-    if (!review) return;
+    if (!review || m_commenting) return;
+    m_commenting = true;
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"account", QMSafeString(reader->account)},
                                    {"login_token", QMSafeString(reader->login_token)},
@@ -440,10 +442,13 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
         [weak, review](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_commenting = false;
             screen->replaceReview(review, data);
             QMHandle::showAlertViewWith(kRepliedToast);
         },
-        {});
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_commenting = false;
+        });
 }
 
 void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath, bool follow)
@@ -482,11 +487,13 @@ void QMCommentDetailViewController::gotoPersonalIndexPageAtIndexPath(const ui::I
 
 void QMCommentDetailViewController::reviewWritten(const ns::Notification& notification)
 {
-    auto review = std::static_pointer_cast<const QMReView>(notification.object);
-    if (!review || QMSafeString(review->review_id).empty()) {
+    auto review = notification.objectAs<QMReView>();
+    // A review written for another book (from that book's area, opened over this one)
+    // belongs to that area only.
+    if (!review || QMSafeString(review->book_id) != m_bookId) return;
+    if (QMSafeString(review->review_id).empty()) {
         // A success whose answer held no review: show what the server has instead of an
         // empty row, and store no count that may be wrong.
-        m_currentPage = 1;
         requestReviewPage(0);
         return;
     }
@@ -502,7 +509,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
 
 void QMCommentDetailViewController::reviewChanged(const ns::Notification& notification)
 {
-    auto review = std::static_pointer_cast<const QMReView>(notification.object);
+    auto review = notification.objectAs<QMReView>();
     if (!review) return;
     const std::string id = QMSafeString(review->review_id);
     for (size_t i = 0; i < m_dataArray.size(); ++i) {
@@ -516,7 +523,8 @@ void QMCommentDetailViewController::reviewChanged(const ns::Notification& notifi
 
 void QMCommentDetailViewController::attentionFlagChanged(const ns::Notification& notification)
 {
-    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const std::string readerId = QMFollowRule::readerIdOf(notification);
+    if (readerId.empty()) return;
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                           QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (auto& review : m_dataArray)

@@ -169,6 +169,8 @@ private:
     bool m_isClosed = true;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<QMReView> m_replyTarget;
+    // A comment request is under way.
+    bool m_commenting = false;
     std::shared_ptr<BookDetailView> m_bookDetailView;
     std::shared_ptr<ui::Label> m_amountLabel;
     std::shared_ptr<TJBookDetailBottomView> m_detailBottomView;

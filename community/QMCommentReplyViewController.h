@@ -103,6 +103,8 @@ private:
     std::int64_t m_currentPage = 0;
     bool m_allowRefresh = true;
     std::shared_ptr<QMBaseModel> m_olderModel;
+    // A reply request is under way.
+    bool m_posting = false;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<QMPersonalView> m_personalView;

@@ -48,8 +48,9 @@ void QMNovelCommentViewController::viewDidLoad()
         QMPostCommentViewController::kHavePostCommentNotification, [weak](const ns::Notification& note) {
             auto screen = weak.lock();
             // The writer opened from this list posts the row's index path.
-            if (!screen || !note.object) return;
-            screen->havePostComment(*std::static_pointer_cast<const ui::IndexPath>(note.object));
+            const auto indexPath = note.objectAs<ui::IndexPath>();
+            if (!screen || !indexPath) return;
+            screen->havePostComment(*indexPath);
         });
 }
 

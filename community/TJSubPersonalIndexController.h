@@ -143,4 +143,6 @@ private:
     std::shared_ptr<QMCommentView> m_commentView;
     // The record a reply being written goes to, fixed when the composer opens.
     std::shared_ptr<const void> m_replyTarget;
+    // A reply request is under way.
+    bool m_posting = false;
 };

@@ -159,8 +159,8 @@ void QMScrollViewController::viewDidLoad()
     // The paragraph comment screen posts the new QMTsukkomi as the object.
     m_postTsukkomiObservation = sig::notificationSignal(kPostTsukkomiNotification)
                                     .subscribeNext([onMain](const ns::Notification& notification) {
-                                        if (!notification.object) return;
-                                        auto tsukkomi = std::static_pointer_cast<const QMTsukkomi>(notification.object);
+                                        auto tsukkomi = notification.objectAs<QMTsukkomi>();
+                                        if (!tsukkomi) return;
                                         onMain([tsukkomi](QMScrollViewController& self) { self.refreshBarrage(tsukkomi); });
                                     });
 }

@@ -4,22 +4,42 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
 #include <limits>
+#include <map>
 
-std::shared_ptr<const void> QMFollowRule::notificationObject(const std::string& readerId)
+namespace {
+
+// The readers whose follow or unfollow request is under way, each with a token that the
+// request's two completions hold: a request dropped without an answer frees its reader
+// too. Main thread only.
+std::map<std::string, std::weak_ptr<const void>>& requestsUnderWay()
+{
+    static auto* requests = new std::map<std::string, std::weak_ptr<const void>>();
+    return *requests;
+}
+
+} // namespace
+
+std::shared_ptr<const std::string> QMFollowRule::notificationObject(const std::string& readerId)
 {
     return std::make_shared<const std::string>(readerId);
 }
 
-std::string QMFollowRule::readerIdOf(const std::shared_ptr<const void>& object)
+std::string QMFollowRule::readerIdOf(const ns::Notification& notification)
 {
-    // Every poster of this notification sends the id as a std::string.
-    if (!object) return {};
-    return *std::static_pointer_cast<const std::string>(object);
+    const auto id = notification.objectAs<std::string>();
+    return id ? *id : std::string();
+}
+
+bool QMFollowRule::isUnderWay(const std::string& readerId)
+{
+    const auto it = requestsUnderWay().find(readerId);
+    return it != requestsUnderWay().end() && !it->second.expired();
 }
 
 void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
@@ -32,9 +52,19 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
         {"reader_id", readerId},
     };
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    if (QMFollowRule::isUnderWay(readerId)) {
+        // A second tap while the first request runs is the same intent: nothing is sent.
+        ns::dispatchAsyncMain([finish] {
+            if (*finish) (*finish)(false);
+        });
+        return;
+    }
+    auto underWay = std::make_shared<const bool>(true);
+    requestsUnderWay()[readerId] = underWay;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath,
-        [readerId, follow, shownAsFollowed, options, finish](const nlohmann::json&) {
+        [readerId, follow, shownAsFollowed, options, finish, underWay](const nlohmann::json&) {
+            requestsUnderWay().erase(readerId);
             if (follow != shownAsFollowed) {
                 const auto me = QMUserBase::shareInstance();
                 const long long count = ns::integerValueOfText(QMSafeString(me->following_amount));
@@ -50,7 +80,8 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
                 QMHandle::showAlertViewWith(follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast);
             if (*finish) (*finish)(true);
         },
-        [options, finish](const QMRequestFailure&) {
+        [readerId, options, finish, underWay](const QMRequestFailure&) {
+            requestsUnderWay().erase(readerId);
             if (!options.failureToast.empty()) QMHandle::showAlertViewWith(options.failureToast);
             if (*finish) (*finish)(false);
         });

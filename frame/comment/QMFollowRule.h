@@ -7,7 +7,12 @@
 // 0}) and the toast "关注成功" / "取消关注成功". A failure changes nothing: the request
 // client has already told the reader, and the screen puts its control back (`done`
 // hears false). Screens that keep the reader's summary themselves set its follow state
-// in `done`; lists leave their rows to the notification. Main thread.
+// in `done`; lists leave their rows to the notification. One request per reader at a
+// time: a follow or unfollow of a reader whose request is still under way sends nothing
+// and changes nothing (`done` hears false, so a control flipped at the tap goes back).
+// Main thread.
+#include "platform/foundation/NotificationCenter.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,15 +37,18 @@ public:
     };
 
     // The notification's object for a reader id (a text the observers read back).
-    static std::shared_ptr<const void> notificationObject(const std::string& readerId);
-    // The reader id a notification of this rule carries, or the empty text.
-    static std::string readerIdOf(const std::shared_ptr<const void>& object);
+    static std::shared_ptr<const std::string> notificationObject(const std::string& readerId);
+    // The reader id a notification of this rule carries, or the empty text when its
+    // object is missing or not a text.
+    static std::string readerIdOf(const ns::Notification& notification);
+    // Whether a follow or unfollow of `readerId` is under way.
+    static bool isUnderWay(const std::string& readerId);
 };
 
 // Follows (`follow` true) or stops following the reader `readerId`. `shownAsFollowed`
 // is the state the screen showed before the tap: the following count moves only when
 // the request changes it (following back a reader shown as followed sends the request
 // but counts nothing). `done` hears whether the server agreed, after the rule's
-// effects; exactly one call of `done`.
+// effects; exactly one call of `done`, never before this function returns.
 void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
                             std::function<void(bool succeeded)> done = {}, const QMFollowRule::Options& options = {});

@@ -598,7 +598,7 @@ void ShowPostBarViewController::cancelAttentionReaderFootMarkAtIndexPath(const u
 
 void ShowPostBarViewController::attentionFlagChanged(const ns::Notification& notification)
 {
-    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const std::string readerId = QMFollowRule::readerIdOf(notification);
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                           QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (const auto& record : m_totleArray)

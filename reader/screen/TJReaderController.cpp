@@ -208,13 +208,12 @@ void TJReaderController::viewDidLoad()
             auto self = weak.lock();
             if (self && self->m_canSave && self->m_pageController) self->m_pageController->saveReadProgress();
         });
-    // NOTE: the paragraph comment screen is the one poster of this name and always
-    // sends the new QMTsukkomi as the object.
+    // The paragraph comment screen posts the new QMTsukkomi as the object; anything
+    // else is not read.
     m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(
         kPostTsukkomiNotification, [weak = weakSelf()](const ns::Notification& notification) {
             auto self = weak.lock();
-            if (self && notification.object)
-                self->didPostTsukkomi(std::static_pointer_cast<const QMTsukkomi>(notification.object));
+            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->didPostTsukkomi(tsukkomi);
         });
 }
 

@@ -198,7 +198,7 @@ TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
         QMFollowRule::kAttentionFlagChangedNotification,
-        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n.object)); });
+        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n)); });
     open(Cell::kFollowers);
     ASSERT_EQ(screen->dataArray().size(), 2u);
     EXPECT_EQ(row(0)->attentionBtn()->currentImage()->name(), "Found_AddAttention");
@@ -362,7 +362,7 @@ TEST_F(QMAttentionViewControllerTest, TheFollowRuleMovesTheCountOnlyWhenTheState
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
         QMFollowRule::kAttentionFlagChangedNotification, [&](const ns::Notification& n) {
-            notified.push_back(QMFollowRule::readerIdOf(n.object) + ":" + n.userInfo.value("flag", json(-1)).dump());
+            notified.push_back(QMFollowRule::readerIdOf(n) + ":" + n.userInfo.value("flag", json(-1)).dump());
         });
     struct Case {
         bool follow;

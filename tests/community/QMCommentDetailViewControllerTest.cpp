@@ -257,7 +257,9 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     QMBook stored(book);
     QMBookDAL::updateCoreModel(stored);
     open();
-    auto written = std::make_shared<QMReView>(review("new"));
+    json mine = review("new");
+    mine["book_id"] = "b1";
+    auto written = std::make_shared<QMReView>(mine);
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, written);
     EXPECT_EQ(rows(1), 3);
     EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
@@ -266,8 +268,9 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
 
     // An answer without its review: page 0 again, no empty row, no count stored.
     server.clearRequests();
-    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
-                                                 std::make_shared<QMReView>());
+    auto empty = std::make_shared<QMReView>();
+    empty->book_id = "b1";
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, empty);
     settleRequests();
     advance(0.5);
     EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), "0");
@@ -280,6 +283,75 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     EXPECT_EQ(screen->dataArray()[0]->like_amount.value_or(""), "5");
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification);
     EXPECT_EQ(rows(1), 2);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndItsStoredCountAlone)
+{
+    // Book A's area, and over it (through an author's works) book B's, with B's writer:
+    // each area hears every written review.
+    QMBook stored(book);
+    QMBookDAL::updateCoreModel(stored);
+    open();
+    struct Case {
+        const char* name;
+        std::optional<std::string> bookId;
+        bool lands;
+    };
+    int rowsNow = 2;
+    for (const Case& c : {Case{"another book", "b2", false}, Case{"no book named", std::nullopt, false},
+                          Case{"this book", "b1", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        json written = review(std::string("w-") + c.name);
+        if (c.bookId) written["book_id"] = *c.bookId;
+        ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                     std::make_shared<QMReView>(written));
+        settleRequests();
+        if (c.lands) ++rowsNow;
+        EXPECT_EQ(rows(1), rowsNow);
+        EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), c.lands ? written["review_id"].get<std::string>() : "v0");
+        EXPECT_EQ(screen->amountLabel()->text(), "共" + std::to_string(rowsNow) + "条书评");
+        EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), std::to_string(rowsNow));
+        EXPECT_EQ(server.requestCount(), 0u);
+    }
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AFailedLoadMoreIsAskedAgain)
+{
+    setReviews(25);
+    open();
+    server.route(Area::kReviewPathForTests, test::FakeAnswer::failure("200001", "稍后再试"));
+    screen->footer()->beginRefreshing();
+    ASSERT_TRUE(clientToast("稍后再试"));
+    settleRequests();
+    EXPECT_EQ(rows(1), 10);
+
+    setReviews(25);
+    for (const char* page : {"1", "2"}) {
+        SCOPED_TRACE(page);
+        screen->footer()->beginRefreshing();
+        settleRequests();
+        advance(0.5);
+        EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), page);
+    }
+    EXPECT_EQ(rows(1), 25);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, NotificationObjectsOfAnotherTypeAreIgnored)
+{
+    setReviews(2, "a");
+    open();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    const auto stranger = std::make_shared<const char>('x');
+    server.clearRequests();
+    center.post(QMPostCommentViewController::kUpdatePostCommentNotification, stranger);
+    center.post(QMBookCommentDetailViewController::kReviewDidChangedNotification, stranger);
+    center.post(QMFollowRule::kAttentionFlagChangedNotification, stranger, json{{"flag", 1}});
+    settleRequests();
+    EXPECT_EQ(rows(1), 2);
+    EXPECT_EQ(screen->dataArray()[0]->review_id.value_or(""), "v0");
+    for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "0");
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(QMCommentDetailViewControllerTest, FollowingAnAuthorMarksEveryReviewOfTheirs)

@@ -431,6 +431,12 @@ TEST_F(QMPersonalIndexViewControllerTest, ScrollsMoveOnlyTheirOwnHomepagesHeader
     tab(*below, 0)->tableView()->setContentOffset({0, 3});
     EXPECT_DOUBLE_EQ(below->scrollView()->contentOffset().y, 185);
     EXPECT_DOUBLE_EQ(above->scrollView()->contentOffset().y, 0);
+
+    // With this homepage's tag but an object that is no offset: nothing moves.
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    ns::NotificationCenter::defaultCenter().post(Page::kScrollNotification, std::shared_ptr<const char>(std::make_unique<char>('x')),
+                                                 json{{Page::kScrollTagKey, tab(*above, 0)->scrollTag()}});
+    EXPECT_DOUBLE_EQ(above->scrollView()->contentOffset().y, 0);
 }
 
 TEST_F(QMPersonalIndexViewControllerTest, TheAvatarZoomsAndGoesBackByTheClock)

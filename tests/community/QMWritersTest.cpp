@@ -303,6 +303,7 @@ TEST_F(QMWritersTest, EachOpenerHearsItsOwnNotificationAndTheWriterCloses)
     ASSERT_TRUE(runUntil([&] { return heard.size() == 1; }));
     ASSERT_TRUE(review);
     EXPECT_EQ(review->review_id.value_or(""), "r9");
+    EXPECT_EQ(review->book_id.value_or(""), "b7") << "an answer that names no book is the writer's book's";
     EXPECT_TRUE(toastShown(Review::kPostedToast));
     advance(0.5);
     EXPECT_EQ(navigation->topViewController(), owner);

@@ -274,6 +274,10 @@ TEST_F(ScrollViewCommentsTest, ACommentAnnouncedForTheShownChapterCountsAndFlies
     pass(1);
     const std::string before = badge(1);
 
+    // An object that is no paragraph comment is not read as one.
+    ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
+    pass(0.5);
+    EXPECT_EQ(badge(1), before);
     auto other = QMTsukkomi::initWithDict(tsukkomi("77", chapterId(2), 1, "别章"));
     ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, other);
     pass(0.5);

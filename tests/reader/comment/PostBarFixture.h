@@ -92,7 +92,7 @@ protected:
             });
         attentionObserver = ns::NotificationCenter::defaultCenter().addObserver(
             QMFollowRule::kAttentionFlagChangedNotification, [this](const ns::Notification& n) {
-                attention.push_back(QMFollowRule::readerIdOf(n.object) + ":" + n.userInfo.value("flag", json(-1)).dump());
+                attention.push_back(QMFollowRule::readerIdOf(n) + ":" + n.userInfo.value("flag", json(-1)).dump());
             });
     }
 

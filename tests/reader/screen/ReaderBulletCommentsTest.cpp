@@ -326,6 +326,9 @@ TEST_F(ReaderBulletCommentsTest, ACommentAnnouncedByTheCommentScreenGoesFirstEve
     driver->wait(0.5);
     const auto state = engine->state();
 
+    // An object that is no paragraph comment is not read as one.
+    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
+    EXPECT_EQ(engine->dataArray().size(), kListSize);
     auto record = QMTsukkomi::initWithDict({{"chapter_id", chapterId(2)}, {"paragraph_index", 2},
                                              {"tsukkomi_content", "别处写的"}, {"reader_info", json::object()}});
     ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
