@@ -9,11 +9,15 @@
 // root, so they survive a restart; the receipt ("StoreKit/receipt") lists every
 // purchase this device made, as JSON {"bundle_id", "in_app": [{"transaction_id",
 // "product_id", "quantity", "purchase_date"}]}. Both files are written atomically and
-// owner-only. Observers hear of changes on the main run loop, never inside the call
-// that caused them. Main queue only.
+// owner-only; a completed purchase is written to the queue before the receipt, and a
+// launch settles what a stop between the two left: a purchasing entry the receipt
+// holds becomes purchased, one it does not hold is dropped (the sheet was up), and a
+// paid entry the receipt lacks is added to it. Observers hear of changes on the main
+// run loop, never inside the call that caused them. Main queue only.
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,9 @@ public:
 private:
     void load();
     bool save() const;
+    // The transaction ids the receipt file lists (none when there is no file); nothing
+    // when the file does not read as a receipt.
+    static std::optional<std::set<std::string>> receiptTransactionIds();
     void addToReceipt(const PaymentTransaction& transaction);
     void notifyUpdated(std::vector<PaymentTransaction::Ptr> transactions);
     // Those of `transactions` the queue still holds (not finished since).
