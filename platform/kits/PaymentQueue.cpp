@@ -246,8 +246,10 @@ void PaymentQueue::addToReceipt(const PaymentTransaction& transaction)
     json receipt = json::parse(ns::readFile(path).value_or(""), nullptr, false);
     if (!receipt.is_object() || !receipt.contains("in_app") || !receipt["in_app"].is_array())
         receipt = {{"bundle_id", ns::Bundle::main().identifier()}, {"in_app", json::array()}};
-    for (const auto& item : receipt["in_app"])
-        if (item.is_object() && item.value("transaction_id", "") == transaction.transactionIdentifier()) return;
+    for (const auto& item : receipt["in_app"]) {
+        const auto id = item.find("transaction_id");
+        if (id != item.end() && id->is_string() && id->get<std::string>() == transaction.transactionIdentifier()) return;
+    }
     receipt["in_app"].push_back({{"transaction_id", transaction.transactionIdentifier()},
                                  {"product_id", transaction.payment().productIdentifier},
                                  {"quantity", transaction.payment().quantity},
