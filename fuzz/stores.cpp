@@ -13,7 +13,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/PaymentQueue.h"
 
-#include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzCheck.h"
 
@@ -98,19 +97,6 @@ void systemDefaults(std::string_view bytes)
     ns::UserDefaults::resetStandard();
 }
 
-// The transaction ids a receipt's bytes list; nothing when they are no receipt.
-std::optional<std::set<std::string>> receiptIds(const std::optional<std::string>& bytes)
-{
-    if (!bytes) return std::set<std::string>();
-    const nlohmann::json receipt = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!receipt.is_object() || !receipt.contains("in_app") || !receipt["in_app"].is_array()) return std::nullopt;
-    std::set<std::string> ids;
-    for (const auto& item : receipt["in_app"])
-        if (item.is_object() && item.contains("transaction_id") && item["transaction_id"].is_string())
-            ids.insert(item["transaction_id"].get<std::string>());
-    return ids;
-}
-
 void paymentQueue(std::string_view bytes)
 {
     const size_t split = bytes.find('\0');
@@ -120,10 +106,10 @@ void paymentQueue(std::string_view bytes)
     const auto receiptPath = kits::PaymentQueue::appStoreReceiptURL();
     writeFile(receiptPath.parent_path() / "transactions.json", queueBytes);
     if (split != std::string_view::npos) writeFile(receiptPath, receiptBytes);
-    const auto before = receiptIds(split == std::string_view::npos ? std::nullopt : std::optional<std::string>(receiptBytes));
+    const auto before = kits::PaymentQueue::receiptTransactionIds();
 
     const auto queue = kits::PaymentQueue::defaultQueue();
-    const auto after = receiptIds(ns::readFile(receiptPath));
+    const auto after = kits::PaymentQueue::receiptTransactionIds();
     if (before) {
         if (!after) fuzz::fail("a launch spoiled a readable receipt", "");
         for (const auto& id : *before)

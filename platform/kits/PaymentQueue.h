@@ -93,6 +93,9 @@ public:
     static std::filesystem::path appStoreReceiptURL();
     // The bytes of the file at appStoreReceiptURL; nothing when it cannot be read.
     static std::optional<std::string> appStoreReceiptData();
+    // The transaction ids the receipt file lists (none when there is no file); nothing
+    // when the file does not read as a receipt.
+    static std::optional<std::set<std::string>> receiptTransactionIds();
 
     // A new observer hears the queue's transactions at once (on the main run loop), as
     // after a launch; adding one twice changes nothing.
@@ -119,9 +122,6 @@ public:
 private:
     void load();
     bool save() const;
-    // The transaction ids the receipt file lists (none when there is no file); nothing
-    // when the file does not read as a receipt.
-    static std::optional<std::set<std::string>> receiptTransactionIds();
     void addToReceipt(const PaymentTransaction& transaction);
     void notifyUpdated(std::vector<PaymentTransaction::Ptr> transactions);
     // Those of `transactions` the queue still holds (not finished since).

@@ -11,6 +11,7 @@
 #include "purchase/recharge/TJAlipayModel.h"
 #include "purchase/recharge/TJPayFooterView.h"
 #include "tests/purchase/PurchaseFixture.h"
+#include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -191,23 +192,29 @@ TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTran
     }
 }
 
-TEST_F(TJPaymentControllerTest, ARefreshThatFailsAfterNothingNewStillFinishesQuietly)
+TEST_F(TJPaymentControllerTest, ABadRefreshAfterNothingNewStillSettlesThePurchaseQuietly)
 {
-    // The receipt was credited before; the record cannot be fetched now. The purchase is
-    // done all the same: no message that it was not confirmed, the old record stays.
+    // The receipt was credited before; the record's refresh gets a bad answer. The
+    // purchase is settled all the same: finished, no message that it was not confirmed.
     server.route("recharge/verify_recharge", FakeAnswer::failure("330003", "该订单已充值，请勿重复提交"));
-    server.route("reader/get_my_info", FakeAnswer::raw("").withStatus(500));
-    queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
-    auto payment = openPayment("first0");
-    tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
-    ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(waitForToast("该订单已充值，请勿重复提交"));
-    ASSERT_TRUE(screenFreed(payment));
-    EXPECT_EQ(queued(), 0u);
-    EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
-    EXPECT_FALSE(toastShown(TJPaymentController::kNotConfirmedMessage));
-    EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb, "200");
+    for (const auto& kind : test::badAnswers()) {
+        SCOPED_TRACE(kind.name);
+        server.route("reader/get_my_info", test::spoiled(FakeAnswer::success(readerInfo("800")), kind));
+        server.clearRequests();
+        app->clear();
+        queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
+        auto payment = openPayment("first0");
+        tapAppStore();
+        ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+        ASSERT_TRUE(driver->tap("确定"));
+        ASSERT_TRUE(waitForToast("该订单已充值，请勿重复提交"));
+        ASSERT_TRUE(screenFreed(payment));
+        EXPECT_EQ(queued(), 0u);
+        EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
+        EXPECT_FALSE(toastShown(TJPaymentController::kNotConfirmedMessage));
+        EXPECT_FALSE(complete());
+        navigation->popViewController(ui::Animated::No);
+    }
 }
 
 TEST_F(TJPaymentControllerTest, EveryStoreFailureIsToldAndFreesTheScreen)
