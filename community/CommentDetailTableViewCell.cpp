@@ -1,14 +1,14 @@
 #include "community/CommentDetailTableViewCell.h"
 
 #include "community/QMBBSModel.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMReView.h"
-#include "community/TJFootMarkCell.h"
 #include "core/model/QMBaseModel.h"
+#include "core/model/QMReView.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <algorithm>

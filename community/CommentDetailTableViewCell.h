@@ -7,11 +7,11 @@
 // QMPostCommentDelegate with the row's index path; the owner sets the kind, the strip
 // and the folded state before each fill, keeps the folded state per item and computes
 // the row heights. Owns its parts, made once and reused by every fill. Main queue only.
-#include "community/QMBtnActionDelegate.h"
-#include "community/QMBtnActionView.h"
-#include "community/QMPersonalDelegate.h"
-#include "community/QMPersonalView.h"
 #include "community/QMPostCommentDelegate.h"
+#include "frame/comment/QMBtnActionDelegate.h"
+#include "frame/comment/QMBtnActionView.h"
+#include "frame/comment/QMPersonalDelegate.h"
+#include "frame/comment/QMPersonalView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"

@@ -10,9 +10,9 @@
 #include "community/QMBBSComment.h"
 #include "community/QMBBSModel.h"
 #include "community/QMComment.h"
-#include "community/QMCommentDelegate.h"
-#include "community/QMReView.h"
-#include "community/TJFootMarkCellDelegate.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMCommentDelegate.h"
+#include "frame/comment/TJFootMarkCellDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -2,36 +2,35 @@
 
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMCommunityRecord.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "community/QMPostCommentViewController.h"
-#include "community/QMPostingGate.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "reader/screen/TJReaderController.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJConsumeCell.h"
-#include "store/detail/TJConsumeViewController.h"
 
 #include <algorithm>
 
@@ -334,9 +333,8 @@ void QMCommentDetailViewController::didSelectRowAtIndexPath(ui::TableView& table
         return;
     }
     if (indexPath.row == kConsumeRows - 1) {
-        auto list = std::make_shared<TJConsumeViewController>();
-        list->setBook_id(m_bookId);
-        navigation->pushViewController(list, ui::Animated::Yes);
+        if (auto list = QMScreenRoutes::make(QMScreenRoutes::shared().fanSupportRecords, m_bookId))
+            navigation->pushViewController(list, ui::Animated::Yes);
     }
 }
 
@@ -538,10 +536,8 @@ void QMCommentDetailViewController::startReadBook()
         QMBookDAL::updateReadTime(m_bookId, QMSafeString(m_book->read_time));
     }
     (void)ArchiveManager::archiveSaveLastestReadBook(m_book);
-    auto reader = std::make_shared<TJReaderController>();
-    reader->setBook(m_book);
-    reader->setIsFromCatalogue(false);
-    navigation->pushViewController(reader, ui::Animated::Yes);
+    if (auto reader = QMScreenRoutes::make(QMScreenRoutes::shared().reader, m_book, false))
+        navigation->pushViewController(reader, ui::Animated::Yes);
 }
 
 void QMCommentDetailViewController::storeBookIntoBookShelf()

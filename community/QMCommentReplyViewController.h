@@ -5,9 +5,9 @@
 // gate). Replies written here join this screen's own list, not the shared comment's.
 // Owns its views and composer; main thread.
 #include "community/CommentReplyTableViewCell.h"
-#include "community/QMCommentDelegate.h"
-#include "community/QMPersonalDelegate.h"
 #include "community/QMReviewComment.h"
+#include "frame/comment/QMCommentDelegate.h"
+#include "frame/comment/QMPersonalDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/Button.h"

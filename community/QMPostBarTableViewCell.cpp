@@ -1,10 +1,10 @@
 #include "community/QMPostBarTableViewCell.h"
 
-#include "community/TJFootMarkCell.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "reader/comments/QMTsukkomi.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)

@@ -4,10 +4,10 @@
 // and share. Every tap goes to the weak owner through QMPostBarDelegate with the row's
 // index path; the owner sets the strip before each fill and computes the row height.
 // Owns its parts, made once and reused by every fill. Main queue only.
-#include "community/QMBtnActionDelegate.h"
-#include "community/QMBtnActionView.h"
-#include "community/QMPersonalDelegate.h"
-#include "community/QMPersonalView.h"
+#include "frame/comment/QMBtnActionDelegate.h"
+#include "frame/comment/QMBtnActionView.h"
+#include "frame/comment/QMPersonalDelegate.h"
+#include "frame/comment/QMPersonalView.h"
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"

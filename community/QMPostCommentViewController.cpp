@@ -1,7 +1,7 @@
 #include "community/QMPostCommentViewController.h"
 
-#include "community/QMPostingGate.h"
-#include "community/QMReView.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/ui/NavigationController.h"

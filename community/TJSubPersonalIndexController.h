@@ -7,10 +7,10 @@
 // a page has come. Owns its rows, fold states and composer; main thread.
 #include "community/QMBBSModel.h"
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommentDelegate.h"
 #include "community/QMPostBarTableViewCell.h"
 #include "community/QMPostCommentDelegate.h"
-#include "community/QMReView.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/TJSubMoreViewController.h"
 #include "reader/comments/QMTsukkomi.h"
 

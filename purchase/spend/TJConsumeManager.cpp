@@ -7,8 +7,8 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 

@@ -9,39 +9,39 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
-#include "community/QMCommentView.h"
-#include "community/QMPostingGate.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJShareCover.h"
+#include "frame/share/TJShareInfo.h"
+#include "frame/share/TJShareManager.h"
+#include "frame/share/TJShareView.h"
 #include "library/TJCatalogueManager.h"
 #include "library/TJDownloadManager.h"
+#include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
-#include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
-#include "purchase/spend/QMYPViewController.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "library/catalogue/QMCatalogueViewController.h"
-#include "account/TJShareCover.h"
-#include "account/TJShareInfo.h"
-#include "account/TJShareManager.h"
-#include "account/TJShareView.h"
-#include "core/net/TJRequestManager.h"
-#include "library/catalogue/TJLibraryImages.h"
-#include "platform/ui/ImageLoader.h"
 #include "reader/comments/DanmuManager.h"
-#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/DanmuView.h"
+#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
@@ -53,12 +53,9 @@
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/TJFontSettingController.h"
 #include "reader/menus/TJPageSettingController.h"
-#include "frame/kit/NaviState.h"
 #include "reader/menus/TJReaderMenuView.h"
 #include "reader/menus/TJReaderTopBar.h"
-#include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJBookDetailManager.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <cstdlib>
 
@@ -610,8 +607,9 @@ void TJReaderController::hideOperateionView()
 
 void TJReaderController::jumpToStore()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
+        navigation->pushViewController(recharge, ui::Animated::Yes);
 }
 
 void TJReaderController::jumpToRechargeCenter()
@@ -644,8 +642,9 @@ void TJReaderController::awardMoney(std::int64_t amount)
 
 void TJReaderController::showGetYP()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
+        navigation->pushViewController(guide, ui::Animated::Yes);
 }
 
 void TJReaderController::cancelSubscribeSingleChapter()
@@ -769,9 +768,8 @@ void TJReaderController::didSelectIndexType(std::int64_t action)
     switch (action) {
     case 0:
         if (auto navigation = navigationController()) {
-            auto detail = std::make_shared<QMBookDetailViewController>();
-            detail->setBookID(bookId());
-            navigation->pushViewController(detail, ui::Animated::Yes);
+            if (auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, bookId()))
+                navigation->pushViewController(detail, ui::Animated::Yes);
         }
         break;
     case 1: shareBook(); break;
@@ -986,13 +984,11 @@ void TJReaderController::setterManagerSaveBookmark(QMSetterManager&, bool saveBo
     QMBookMarkDAL::deleteMark(*mark);
 }
 
-void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&,
-                                                        const std::shared_ptr<QMCatalogueViewController>& catalogue)
+void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks)
 {
+    auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, true, std::move(picks));
     if (!catalogue) return;
     if (m_pageController) m_pageController->saveReadProgress();
-    catalogue->setBook(m_book);
-    catalogue->setIsInReader(true);
     if (auto navigation = navigationController()) qmPushViewController(*navigation, catalogue);
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuChapter);
 }

@@ -17,11 +17,11 @@
 // weakly. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMBookMark.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "community/QMCommentDelegate.h"
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "reader/comments/DanmuManagerDelegate.h"
@@ -40,7 +40,7 @@
 #include <vector>
 
 class DanmuManager;
-class QMCatalogueViewController;
+class CatalogueDelegate;
 class QMCommentView;
 class QMSetterManager;
 class QMTsukkomi;
@@ -199,8 +199,7 @@ public:
     void setterManagerClickedBtnShowMore(QMSetterManager& manager) override;
     // true: the page shown is bookmarked; false: its bookmarks are removed.
     void setterManagerSaveBookmark(QMSetterManager& manager, bool saveBookmark) override;
-    void setterManagerShowCatalogueWith(QMSetterManager& manager,
-                                        const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    void setterManagerShowCatalogueWith(QMSetterManager& manager, std::weak_ptr<CatalogueDelegate> picks) override;
     // Jumps: a chapter opens at its first page, a bookmark at its stored range.
     void setterManagerClickCatalogue(QMSetterManager& manager, std::int64_t readIndex) override;
     void setterManagerClickBookmark(QMSetterManager& manager, std::int64_t chapterIndex,

@@ -5,8 +5,8 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "store/StoreParameters.h"
 

@@ -4,11 +4,11 @@
 // elsewhere reloading from page 0, the rows' latest-action lines and badges, and a row
 // opening the reader's homepage.
 #include "community/QMAttentionViewController.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/QMConfig.h"
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMDateManager.h"
+#include "core/util/QMDateManager.h"
+#include "frame/comment/QMFollowRule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"

@@ -5,10 +5,10 @@
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
 #include "community/QMCommentReplyViewController.h"
-#include "community/QMCommentView.h"
 #include "community/QMPersonalIndexViewController.h"
-#include "community/QMPersonalView.h"
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPersonalView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "tests/community/CommunityServerFixture.h"
 
 #include <gtest/gtest.h>

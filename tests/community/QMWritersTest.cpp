@@ -3,10 +3,10 @@
 // one request for a double confirmation, each writer's request and notification, and
 // the area beside the keyboard or the board.
 #include "community/QMPostCommentViewController.h"
-#include "community/QMPostingGate.h"
-#include "community/QMReView.h"
 #include "community/QMWriteBBSSViewController.h"
-#include "community/YWZManager.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"

@@ -3,7 +3,7 @@
 // opened and closed around the page shown, played in paragraph order and flying on
 // the clock, the band's speed and colour, a comment written from the band, one
 // announced by the paragraph comment screen, and a marker opening that screen.
-#include "community/QMCommentView.h"
+#include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Range.h"
 #include "reader/comments/DanmuManager.h"

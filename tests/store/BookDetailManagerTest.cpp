@@ -5,7 +5,7 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 

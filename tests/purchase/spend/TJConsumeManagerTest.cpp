@@ -6,7 +6,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "purchase/spend/TJConsumeManager.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
 #include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/store/QMCommonManager.h"
-#include "frame/util/QMSafeString.h"
-#include "purchase/recharge/QMRechargeViewController.h"
-#include "purchase/spend/QMMiddleView.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/ui/Label.h"
-#include "core/dal/QMBookDAL.h"
+#include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMMiddleView.h"
 
 #include <gtest/gtest.h>
 
