@@ -440,7 +440,9 @@ void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, boo
     const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
     QMBookSource::shareInstance().totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     // A saved chapter that only the rest of the list brought: the book opens there now.
-    if (!m_pageViewController && QMBookSource::getCurrentChapterIndexWithBookID(id) <= m_catalogueArray.size())
+    // NOTE: a book already opened (its chapter perhaps still on its way, or being
+    // bought) is not opened again: that would fetch or buy the same chapter twice.
+    if (!m_opened && QMBookSource::getCurrentChapterIndexWithBookID(id) <= m_catalogueArray.size())
         setBookSource();
 }
 
@@ -457,6 +459,7 @@ void QMScrollViewController::setBookSource()
     if (m_catalogueArray.size() < n) return;
     const auto chapter = chapterAtIndex(static_cast<std::int64_t>(n) - 1);
     if (!chapter) return;
+    m_opened = true;
     if (FileManager::checkChapterContentExist(*chapter))
         startRead();
     else
@@ -499,12 +502,10 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
         if (read) startRead();
         return;
     }
-    json params = readerParameters();
     const std::string askedId = QMSafeString(chapter->chapter_id);
-    params["chapter_id"] = askedId;
     auto weak = weakSelf();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kBuyChapterPath,
+    TJConsumeManager::tjConsumeBuyChapter(
+        bookId(), askedId,
         [weak, read, askedId](const json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -520,7 +521,7 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
             }
             self->downloadChapterContent(bought, read);
         },
-        [weak, read](const QMRequestFailure&) {
+        [weak, read] {
             auto self = weak.lock();
             if (self && read) self->attachFailedGR();
         });
@@ -539,8 +540,8 @@ std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(con
     QMChapterDAL::setChapterPaidWith(id, askedId);
     updateUserbaseWithDict(data);
     const json& shelfItem = member(data, "book_info");
+    // One write replaces the row (book_id is unique): a kill cannot leave the book without it.
     if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
-        QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
         TJConsumeManager::storeBoughtBook(*book, shelfItem);
         takeBoughtBook(book);
     }
@@ -1548,8 +1549,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
                 stop();
                 auto self = weak.lock();
                 if (!self) return;
-                // A count below one has no first and last chapter to show.
-                if (count < 1) {
+                if (count == 0) {
                     QMHandle::showAlertViewWith(kNothingToSubscribeToast);
                     return;
                 }
@@ -1575,12 +1575,10 @@ void QMScrollViewController::subscribe(bool wholeBook)
         QMHandle::showAlertViewWith(kLowBalanceToast);
         return;
     }
-    json params = readerParameters();
     const std::string askedId = QMSafeString(chapter->chapter_id);
-    params["chapter_id"] = askedId;
     loadingView()->startAnimating();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kBuyChapterPath,
+    TJConsumeManager::tjConsumeBuyChapter(
+        bookId(), askedId,
         [weak, stop, askedId](const json& data) {
             stop();
             auto self = weak.lock();
@@ -1595,7 +1593,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
             self->setBookSource();
             QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
         },
-        [stop](const QMRequestFailure&) { stop(); });
+        stop);
 }
 
 void QMScrollViewController::confirmSubcrite()

@@ -345,6 +345,8 @@ private:
     std::shared_ptr<QMSetterManager> m_setterManager;
     std::shared_ptr<RQTitleView> m_moreView;
     ui::PageViewController::Ptr m_pageViewController;
+    // The book was opened at its saved chapter (setBookSource reached a chapter).
+    bool m_opened = false;
     QMEveryChapter::List m_catalogueArray;
     std::shared_ptr<ui::TapGestureRecognizer> m_failedGR;
     // Paragraph-comment cache: chapter number -> paragraph -> comments.

@@ -516,24 +516,15 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
     if (!chapter || !autoBuy() || !isCurrentRead) return answer(3);
     const auto reader = QMUserBase::shareInstance();
     if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
-        const json form = {{"account", QMSafeString(reader->account)},
-                           {"login_token", QMSafeString(reader->login_token)},
-                           {"chapter_id", QMSafeString(chapter->chapter_id)}};
-        QMWebInstance::shareInstance()->asynPostWithDict(
-            form, kBuyChapterPath,
-            [weak = weakSelf(), answer, chapter](const json& data) {
-                // The row of the chapter bought becomes readable; an answer that does not
-                // name it still paid for the chapter asked for.
-                std::string bookId = QMSafeString(chapter->book_id);
-                std::string chapterId = QMSafeString(chapter->chapter_id);
-                if (data.is_object() && data.contains("chapter_info") && data["chapter_info"].is_object()) {
-                    auto bought = QMEveryChapter::modelWithJSON(data["chapter_info"]);
-                    bought->is_valid = true;
-                    if (!QMSafeString(bought->book_id).empty() && !QMSafeString(bought->chapter_id).empty()) {
-                        bookId = QMSafeString(bought->book_id);
-                        chapterId = QMSafeString(bought->chapter_id);
-                    }
-                }
+        // One request per chapter: asked again while its purchase is under way (the
+        // book shown again meanwhile), the decision waits for the same answer.
+        const std::string bookId = QMSafeString(chapter->book_id);
+        const std::string chapterId = QMSafeString(chapter->chapter_id);
+        TJConsumeManager::tjConsumeBuyChapter(
+            bookId, chapterId,
+            [weak = weakSelf(), answer, bookId, chapterId](const json& data) {
+                // The chapter asked for is the one bought, whatever chapter the answer
+                // names.
                 QMChapterDAL::setChapterPaidWith(bookId, chapterId);
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
@@ -542,7 +533,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(1);
             },
-            [answer](const QMRequestFailure&) { answer(2); });
+            [answer] { answer(2); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
@@ -588,13 +579,17 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     sheet->show();
     if (type != TJPageControllerDelegate::kOperationViewChapterPurchase || !autoBuy() || !m_pageController) return;
     // The engine asks for the sheet when the reader has reached a locked chapter: with
-    // automatic purchase on, the book is shown again in place, once for that chapter,
-    // so the purchase decision runs for it as the chapter being read. The sheet stays
-    // until the bought chapter's page hides it.
+    // automatic purchase on, the book is shown again in place, once for that chapter and
+    // balance, so the purchase decision runs for it as the chapter being read. A balance
+    // changed since (a recharge) decides again. The sheet stays until the bought
+    // chapter's page hides it.
     auto paginator = m_pageController->paginageManager();
     const auto chapter = paginator ? paginator->chapter() : nullptr;
     if (!chapter || integerValue(chapter->auth_access) != 0) return;
-    if (!m_autoBuyReshown.insert(QMSafeString(chapter->chapter_id)).second) return;
+    const std::string balance = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
+    const auto [decided, first] = m_autoBuyReshown.try_emplace(QMSafeString(chapter->chapter_id), balance);
+    if (!first && decided->second == balance) return;
+    decided->second = balance;
     updateShowReadController();
 }
 

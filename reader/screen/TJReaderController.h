@@ -77,7 +77,6 @@ public:
     static constexpr const char* kWholeBookToast = "全本订阅成功";
     static constexpr const char* kWholeBookTicketsToast = "全本订阅成功，获得%@张月票";
     static constexpr const char* kWholeBookFailedToast = "全本订阅失败";
-    static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kStateAttribute = "state";
     static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
     // Posted when the app is about to end; the place in the book is stored as on leaving.
@@ -311,6 +310,7 @@ private:
     std::uint64_t m_requestCounter = 0;
     std::shared_ptr<TJShareInfo> m_shareInfo;
     sig::Disposable m_shareRequest;
-    // Locked chapters already shown again for automatic purchase once they were reached.
-    std::set<std::string> m_autoBuyReshown;
+    // Locked chapters shown again for automatic purchase once they were reached, with the
+    // balance they were shown again at.
+    std::map<std::string, std::string> m_autoBuyReshown;
 };

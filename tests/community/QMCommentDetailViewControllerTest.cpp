@@ -50,12 +50,12 @@ class QMCommentDetailViewControllerTest : public test::CommunityServerFixture {
 protected:
     QMCommentDetailViewControllerTest()
     {
-        book = {{"book_id", "b1"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
+        book = {{"book_id", "41"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
                 {"originate", "1"},  {"is_paid", "1"},     {"book_description", ""}};
         setReviews(2);
         setRecords(0);
     }
-    ~QMCommentDetailViewControllerTest() override { TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "b1"); }
+    ~QMCommentDetailViewControllerTest() override { TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "41"); }
 
     // The review list answers pages of ten of `count` reviews.
     void setReviews(int count, std::string authorOfAll = "")
@@ -84,7 +84,7 @@ protected:
     void open()
     {
         screen = Area::create();
-        screen->setBook_id("b1");
+        screen->setBook_id("41");
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
         ASSERT_TRUE(runUntil([&] {
@@ -142,7 +142,7 @@ TEST_F(QMCommentDetailViewControllerTest, FanSupportShowsUpToThreeRecordsAndTell
             advance(0.5);
             auto list = std::dynamic_pointer_cast<TJConsumeViewController>(navigation->topViewController());
             ASSERT_TRUE(list);
-            EXPECT_EQ(list->book_id(), "b1");
+            EXPECT_EQ(list->book_id(), "41");
             navigation->popViewController(ui::Animated::No);
         }
         navigation->popViewController(ui::Animated::No);
@@ -198,7 +198,7 @@ TEST_F(QMCommentDetailViewControllerTest, ReviewsComePageByPageAnd320001ClosesTh
     ASSERT_TRUE(first);
     EXPECT_EQ(first->field("page"), "0");
     EXPECT_EQ(first->field("count"), "10");
-    EXPECT_EQ(first->field("book_id"), "b1");
+    EXPECT_EQ(first->field("book_id"), "41");
     EXPECT_EQ(server.lastRequestTo("book/get_book_operate_list")->field("count"), "4");
 
     screen->footer()->beginRefreshing();
@@ -258,24 +258,24 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     QMBookDAL::updateCoreModel(stored);
     open();
     json mine = review("new");
-    mine["book_id"] = "b1";
+    mine["book_id"] = "41";
     auto written = std::make_shared<QMReView>(mine);
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, written);
     EXPECT_EQ(rows(1), 3);
     EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
     EXPECT_EQ(screen->amountLabel()->text(), "共3条书评");
-    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+    EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), "3");
 
     // An answer without its review: page 0 again, no empty row, no count stored.
     server.clearRequests();
     auto empty = std::make_shared<QMReView>();
-    empty->book_id = "b1";
+    empty->book_id = "41";
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, empty);
     settleRequests();
     advance(0.5);
     EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), "0");
     EXPECT_EQ(rows(1), 2);
-    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+    EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), "3");
 
     // The detail's record replaces its review; one without a review changes nothing.
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification,
@@ -299,7 +299,7 @@ TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndI
     };
     int rowsNow = 2;
     for (const Case& c : {Case{"another book", "b2", false}, Case{"no book named", std::nullopt, false},
-                          Case{"this book", "b1", true}}) {
+                          Case{"this book", "41", true}}) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         json written = review(std::string("w-") + c.name);
@@ -311,7 +311,7 @@ TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndI
         EXPECT_EQ(rows(1), rowsNow);
         EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), c.lands ? written["review_id"].get<std::string>() : "v0");
         EXPECT_EQ(screen->amountLabel()->text(), "共" + std::to_string(rowsNow) + "条书评");
-        EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), std::to_string(rowsNow));
+        EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), std::to_string(rowsNow));
         EXPECT_EQ(server.requestCount(), 0u);
     }
 }
@@ -430,11 +430,11 @@ TEST_F(QMCommentDetailActionsTest, TheShelfButtonKeepsTheCapOfFiftyBooksButAutom
     screen->subscribeForBook(false);
     settleRequests();
     EXPECT_EQ(server.requestCount("bookshelf/favor"), 1u);
-    EXPECT_TRUE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+    EXPECT_TRUE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "41"));
     EXPECT_TRUE(screen->subscribeStateIsOpen());
     EXPECT_TRUE(toastShown(Area::kAutoSubscribeTitle));
     screen->closeAutoSubscribeChapter();
-    EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+    EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "41"));
 }
 
 TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
@@ -517,7 +517,7 @@ TEST_F(QMCommentDetailActionsTest, ReadingOpensTheReaderAndThePenOpensTheWriter)
     advance(0.5);
     auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
     ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->book_id(), "b1");
+    EXPECT_EQ(writer->book_id(), "41");
 }
 
 } // namespace

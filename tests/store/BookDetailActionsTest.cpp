@@ -24,7 +24,7 @@ namespace {
 using nlohmann::json;
 using test::FakeAnswer;
 
-constexpr const char* kBook = "b1";
+constexpr const char* kBook = "41";
 
 json bookInfo(const std::string& id, const std::string& originate, const std::string& paid)
 {
@@ -281,7 +281,7 @@ TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)
     QMUserBase::shareInstance()->rest_yp = "1";
     json answer = readerAnswer("3");
     answer["book_info"] = {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"}, {"is_buy", "1"}};
-    answer["shelf_id"] = "s9";
+    answer["shelf_id"] = "9";
     server.route("book/buy", FakeAnswer::success(answer));
     const auto loads = server.requestCount("book/get_info_by_id");
     detail->confirmSubscribeAllOfBook();
