@@ -132,7 +132,12 @@ TEST_F(AppProcessTest, ARunEndedBySigtermSavesItsSettings)
     fs::create_directories(root / "shots");
     const int shotsWatch = watch(root / "shots");
     ASSERT_GE(shotsWatch, 0);
-    std::vector<std::string> all = appArguments(root, "expect 书一\nshot ready\nwait 600\n");
+    // A wait passes on the app's own clock, which moves on at once while nothing is under
+    // way: its real length is the steps' work, well under a second for 600 s. Twenty of
+    // them keep the app waiting long enough for the signal on a loaded machine.
+    std::string script = "expect 书一\nshot ready\n";
+    for (int i = 0; i < 20; ++i) script += "wait 600\n";
+    std::vector<std::string> all = appArguments(root, script);
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
