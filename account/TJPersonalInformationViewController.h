@@ -6,6 +6,7 @@
 // nickname, gender, preference and bind screens, and binds or unbinds QQ and WeChat
 // after the platform's authorisation. Every change is stored with the reader record.
 // Owns its rows and the QQ login object. Main queue only.
+#include "account/TJSingleRequest.h"
 #include "account/TJPersonalInformationCell.h"
 #include "account/TJQQShareLogin.h"
 #include "core/model/QMUserBase.h"
@@ -81,5 +82,5 @@ private:
     std::vector<std::vector<Row>> m_dataArray;
     std::shared_ptr<TJQQShareLogin> m_qqLogin;
     sig::Disposable m_upload;
-    sig::Disposable m_oauthRequest;
+    TJSingleRequest m_oauthRequest;
 };
