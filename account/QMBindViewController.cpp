@@ -11,6 +11,8 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Timer.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -39,6 +41,40 @@ std::string textAfterChange(const std::string& text, ns::Range range, const std:
 
 } // namespace
 
+// The countdown of the last code asked for. No screen owns it: the run loop keeps its
+// timer and the timer keeps it, so it goes on after the bind screen closes and a reader
+// who comes straight back still waits out the minute. The bind screen that shows it
+// last gets its ticks.
+struct QMCodeCountdown {
+    std::int64_t currentTime = 0;
+    std::weak_ptr<ns::Timer> timer;
+    std::weak_ptr<QMBindViewController> screen;
+
+    bool runs() const
+    {
+        const auto running = timer.lock();
+        return running && running->isValid();
+    }
+    // One second: the seconds to show, or nothing once the count is over (the timer
+    // then stops).
+    std::optional<std::int64_t> step()
+    {
+        if (currentTime > 0) return currentTime--;
+        if (const auto running = timer.lock()) running->invalidate();
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+std::weak_ptr<QMCodeCountdown>& runningCountdown()
+{
+    static std::weak_ptr<QMCodeCountdown> running;
+    return running;
+}
+
+} // namespace
+
 std::shared_ptr<QMBindViewController> QMBindViewController::create()
 {
     return std::make_shared<QMBindViewController>();
@@ -47,7 +83,16 @@ std::shared_ptr<QMBindViewController> QMBindViewController::create()
 QMBindViewController::~QMBindViewController()
 {
     if (m_keyboardObserver) ns::NotificationCenter::defaultCenter().removeObserver(m_keyboardObserver);
-    if (m_timer) m_timer->invalidate();
+}
+
+std::int64_t QMBindViewController::currentTime() const
+{
+    return m_countdown ? m_countdown->currentTime : 0;
+}
+
+bool QMBindViewController::countdownRuns() const
+{
+    return m_countdown && m_countdown->runs();
 }
 
 std::string QMBindViewController::titleForType(std::uint64_t vcType)
@@ -221,6 +266,7 @@ void QMBindViewController::viewDidLoad()
     m_confirmBtn->addAction(ui::ControlEventTouchUpInside, call(&QMBindViewController::confirmBtnClicked));
 
     setOtherViews();
+    showRunningCountdown();
     m_keyboardObserver = ns::NotificationCenter::defaultCenter().addObserver(
         ui::kKeyboardWillChangeFrameNotification, [weak](const ns::Notification& notification) {
             if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->keyboardFrameChange(notification);
@@ -304,15 +350,7 @@ void QMBindViewController::codeBtnClicked()
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kSendCodePath,
         [weak](const nlohmann::json&) {
-            auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
-            if (!self) return;
-            self->m_codeBtn->setTitle(std::string("60s"));
-            self->m_currentTime = 59;
-            if (!self->m_timer) {
-                self->m_timer = ns::Timer::scheduledTimer(1, ns::Repeats::Yes, [weak](ns::Timer&) {
-                    if (auto screen = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) screen->updateCodeBtn();
-                });
-            }
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->startCountdown();
         },
         [weak](const QMRequestFailure&) {
             if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock()))
@@ -320,22 +358,53 @@ void QMBindViewController::codeBtnClicked()
         });
 }
 
+void QMBindViewController::startCountdown()
+{
+    m_codeBtn->setTitle(std::string("60s"));
+    if (countdownRuns()) {
+        m_countdown->currentTime = 59;
+        return;
+    }
+    auto countdown = std::make_shared<QMCodeCountdown>();
+    countdown->currentTime = 59;
+    countdown->screen = std::static_pointer_cast<QMBindViewController>(shared_from_this());
+    countdown->timer = ns::Timer::scheduledTimer(1, ns::Repeats::Yes, [countdown](ns::Timer&) {
+        if (const auto screen = countdown->screen.lock())
+            screen->updateCodeBtn();
+        else
+            (void)countdown->step();
+    });
+    m_countdown = countdown;
+    runningCountdown() = countdown;
+}
+
+void QMBindViewController::showRunningCountdown()
+{
+    const auto running = runningCountdown().lock();
+    if (!running || !running->runs()) return;
+    running->screen = std::static_pointer_cast<QMBindViewController>(shared_from_this());
+    m_countdown = running;
+    // The title the last tick showed.
+    m_codeBtn->setTitle(std::to_string(running->currentTime + 1) + "s");
+    m_codeBtn->setUserInteractionEnabled(false);
+}
+
 void QMBindViewController::updateCodeBtn()
 {
-    if (m_currentTime > 0) {
-        m_codeBtn->setTitle(std::to_string(m_currentTime) + "s");
-        --m_currentTime;
+    const auto seconds = m_countdown ? m_countdown->step() : std::nullopt;
+    if (seconds) {
+        m_codeBtn->setTitle(std::to_string(*seconds) + "s");
         m_codeBtn->setUserInteractionEnabled(false);
         return;
     }
     m_codeBtn->setTitle(std::string(kResendTitle));
     m_codeBtn->setUserInteractionEnabled(true);
-    if (m_timer) m_timer->invalidate();
-    m_timer.reset();
+    m_countdown.reset();
 }
 
 void QMBindViewController::confirmBtnClicked()
 {
+    if (m_submitting) return;
     // Nothing is trimmed.
     const std::string account = m_accountTextFiled->text();
     if (auto refusal = accountRefusal(m_vcType, account)) {
@@ -372,13 +441,20 @@ void QMBindViewController::confirmBtnClicked()
     if (!safe(reader->login_token).empty()) params["login_token"] = *reader->login_token;
     params["ver_code"] = code;
     if (withPassword) params["passwd"] = password;
+    // One submission per intent: a second tap while it is under way sends nothing.
+    m_submitting = true;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, submitPathForType(m_vcType),
         [weak](const nlohmann::json& data) {
-            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->submitSucceeded(data);
+            auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
+            if (!self) return;
+            self->m_submitting = false;
+            self->submitSucceeded(data);
         },
-        [](const QMRequestFailure&) {});
+        [weak](const QMRequestFailure&) {
+            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->m_submitting = false;
+        });
 }
 
 void QMBindViewController::submitSucceeded(const nlohmann::json& data)
@@ -390,11 +466,9 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
         passwordWasReset(data);
         return;
     case kChangePhone: {
-        const std::string success = data.is_object() && data.contains("is_success")
-                                        ? (data["is_success"].is_string() ? data["is_success"].get<std::string>()
-                                                                          : data["is_success"].dump())
-                                        : std::string();
-        if (success != "1") {
+        // Read as an integer: "1", 1 and true all say the phone was changed.
+        const bool changed = data.is_object() && data.contains("is_success") && ns::integerValue(data["is_success"]) == 1;
+        if (!changed) {
             QMHandle::showAlertViewWith("更换失败");
             return;
         }

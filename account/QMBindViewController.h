@@ -9,7 +9,6 @@
 #include "frame/kit/SubBaseViewController.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -22,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+struct QMCodeCountdown;
 
 class QMBindViewController : public SubBaseViewController {
 public:
@@ -61,11 +62,15 @@ public:
 
     void keyboardFrameChange(const ns::Notification& notification);
     void codeBtnClicked();
+    // One second of the countdown shown on the code button.
     void updateCodeBtn();
     void confirmBtnClicked();
 
-    std::int64_t currentTime() const { return m_currentTime; }
-    bool countdownRuns() const { return m_timer != nullptr; }
+    // Seconds left in the countdown of the last code asked for. The countdown runs on
+    // after the screen closes; a bind screen opened meanwhile shows it and asks for no
+    // code before it ends.
+    std::int64_t currentTime() const;
+    bool countdownRuns() const;
     // Whether the password rows are asked for (vcType 1 and 2 only for a reader with
     // neither phone nor e-mail).
     bool needsPassword() const;
@@ -91,11 +96,15 @@ private:
     void submitSucceeded(const nlohmann::json& data);
     void passwordWasReset(const nlohmann::json& data);
     nlohmann::json addressParameters(const std::string& account) const;
+    void startCountdown();
+    // Takes over the countdown still running from an earlier bind screen.
+    void showRunningCountdown();
 
     std::uint64_t m_vcType = kBindPhone;
     bool m_presentsRootAfterReset = false;
-    std::int64_t m_currentTime = 0;
-    std::shared_ptr<ns::Timer> m_timer;
+    std::shared_ptr<QMCodeCountdown> m_countdown;
+    // A submission is under way: a second tap sends nothing.
+    bool m_submitting = false;
     std::shared_ptr<ui::ScrollView> m_bottomScrollView;
     std::shared_ptr<ui::ImageView> m_accountImageView;
     std::shared_ptr<ui::TextField> m_accountTextFiled;

@@ -99,9 +99,8 @@ void QMNicknameViewController::rightBtnClicked()
         return;
     }
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    m_request = TJRequestManager::manager()
-                    ->signalPOSTWithMatchString(kModMyInfoPath, {{"reader_name", text}})
-                    .subscribeNext(
+    // One change per intent: a second tap while the request is under way sends nothing.
+    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"reader_name", text}}),
                         [weak, text](const nlohmann::json& data) {
                             // "330003" and "330008" arrive as data too: only an answer
                             // with the reader's record is a change made.
@@ -112,6 +111,5 @@ void QMNicknameViewController::rightBtnClicked()
                             auto self = std::dynamic_pointer_cast<QMNicknameViewController>(weak.lock());
                             if (!self) return;
                             if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        },
-                        [](const sig::Error&) {});
+                        });
 }

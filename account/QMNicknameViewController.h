@@ -3,6 +3,7 @@
 // the field is not empty) sends the new nickname as the one field of a profile change,
 // stores it in the reader record and returns. An unchanged name returns at once; one
 // longer than 8 characters is refused with an alert. Main queue only.
+#include "account/TJSingleRequest.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TextField.h"
@@ -38,5 +39,5 @@ private:
     void updateConfirm();
 
     std::shared_ptr<ui::TextField> m_nicknameTextField;
-    sig::Disposable m_request;
+    TJSingleRequest m_request;
 };

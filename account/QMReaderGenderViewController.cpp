@@ -52,9 +52,8 @@ void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table,
     const std::int64_t gender = indexPath.row + 1;
     if (readerGender() == gender) return;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    m_request = TJRequestManager::manager()
-                    ->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}})
-                    .subscribeNext(
+    // One change per intent: a second tap while the request is under way sends nothing.
+    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}}),
                         [weak](const nlohmann::json& data) {
                             // An answer without the reader's record ("330003" and
                             // "330008" arrive as data) changes nothing.
@@ -67,6 +66,5 @@ void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table,
                             auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
                             if (!self) return;
                             if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        },
-                        [](const sig::Error&) {});
+                        });
 }

@@ -2,6 +2,7 @@
 // "性别": two rows, "男" (gender 1) and "女" (gender 2), the reader's own marked with a
 // check; a tap on the other sends it as the one field of a profile change, stores the
 // answer's gender in the reader record and returns. Main queue only.
+#include "account/TJSingleRequest.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/Disposable.h"
 
@@ -31,5 +32,5 @@ public:
 private:
     std::vector<std::string> m_dataArray;
     std::string m_genderString;
-    sig::Disposable m_request;
+    TJSingleRequest m_request;
 };

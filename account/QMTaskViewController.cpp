@@ -235,15 +235,23 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
 {
     const auto* record = recordAt(indexPath);
     if (!record) return;
+    // One claim per row at a time: a second tap while it is under way sends nothing.
+    const std::pair<int, int> row{indexPath.section, indexPath.row};
+    if (!m_claimsUnderWay.insert(row).second) return;
     nlohmann::json params = readerParameters();
     params["task_type"] = record->task_type;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
-        [weak, indexPath](const nlohmann::json& data) {
-            if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->claimed(indexPath, data);
+        [weak, indexPath, row](const nlohmann::json& data) {
+            auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
+            if (!self) return;
+            self->m_claimsUnderWay.erase(row);
+            self->claimed(indexPath, data);
         },
-        [](const QMRequestFailure&) {});
+        [weak, row](const QMRequestFailure&) {
+            if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->m_claimsUnderWay.erase(row);
+        });
 }
 
 void QMTaskViewController::claimed(const ui::IndexPath& indexPath, const nlohmann::json& data)

@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,4 +78,6 @@ private:
     std::optional<std::vector<QMTaskModel>> m_dailyArray;
     std::shared_ptr<QMRankView> m_rankView;
     ns::ObserverToken m_shareObserver;
+    // The rows (section, row) whose claim is under way.
+    std::set<std::pair<int, int>> m_claimsUnderWay;
 };

@@ -282,11 +282,11 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
     if (openId.empty()) return;
     const nlohmann::json params = {{"oauth_type", type}, {"oauth_open_id", QMEncipherText(openId, kAESPassPhrase())}};
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    m_oauthRequest = TJRequestManager::manager()->signalPOSTWithMatchString(path, params).subscribeNext(
+    // One binding at a time: another asked for while a request is under way sends nothing.
+    m_oauthRequest.send(TJRequestManager::manager()->signalPOSTWithMatchString(path, params),
         [weak, type, bind](const nlohmann::json& data) {
-            // The server answers a text; anything else is no answer of it.
-            const bool success = data.is_object() && data.contains("is_success") && data["is_success"].is_string()
-                                 && textReadsTrue(data["is_success"].get<std::string>());
+            // Read for its truth: a text ("1"), a number (1) or a boolean (true).
+            const bool success = data.is_object() && data.contains("is_success") && ns::boolValue(data["is_success"]);
             if (!success) {
                 QMHandle::showAlertViewWith(bind ? "绑定失败" : "解绑失败");
                 return;
@@ -296,8 +296,7 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
             // Stored like every other profile change, so the flag outlives a restart.
             QMUserBaseDAL::updateUserBaseWithModel(*reader);
             if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->packData();
-        },
-        [](const sig::Error&) {});
+        });
 }
 
 // Avatar.

@@ -7,6 +7,7 @@
 // after the platform's authorisation. Every change is stored with the reader record.
 // Owns its rows and the QQ login object. Main queue only.
 #include "account/TJPersonalInformationCell.h"
+#include "account/TJSingleRequest.h"
 #include "core/model/QMUserBase.h"
 #include "frame/kit/TJTableviewController.h"
 #include "frame/share/TJQQShareLogin.h"
@@ -81,5 +82,5 @@ private:
     std::vector<std::vector<Row>> m_dataArray;
     std::shared_ptr<TJQQShareLogin> m_qqLogin;
     sig::Disposable m_upload;
-    sig::Disposable m_oauthRequest;
+    TJSingleRequest m_oauthRequest;
 };

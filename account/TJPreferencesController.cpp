@@ -106,9 +106,8 @@ std::string TJPreferencesController::preferText() const
 void TJPreferencesController::rightBtnClicked()
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    m_request = TJRequestManager::manager()
-                    ->signalPOSTWithMatchString(kModMyInfoPath, {{"category_prefer", preferText()}})
-                    .subscribeNext(
+    // One change per intent: a second tap while the request is under way sends nothing.
+    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"category_prefer", preferText()}}),
                         [weak](const nlohmann::json& data) {
                             // Only the server's own list is stored: an answer without it
                             // ("330003" and "330008" arrive as data) empties nothing.
@@ -125,6 +124,5 @@ void TJPreferencesController::rightBtnClicked()
                             auto self = std::dynamic_pointer_cast<TJPreferencesController>(weak.lock());
                             if (!self) return;
                             if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        },
-                        [](const sig::Error&) {});
+                        });
 }

@@ -3,11 +3,16 @@
 // into a comment cache entry; odd: "chapter_id_list"), the rest is the JSON text,
 // read through the envelope as an answer's `data` is. Every comment taken sits in the
 // list of its own paragraph and the count taken is what the entry holds; every id is
-// a text that is not empty.
+// a text that is not empty. The comments then reach a page of three paragraphs as the
+// screen hands them on: a marker shows a badge only for a paragraph that has comments,
+// whatever numbers the answer gave.
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
+#include "legacy_reader/QMReaderSetter.h"
+#include "legacy_reader/QMReaderView.h"
 #include "legacy_reader/QMScrollViewController.h"
+#include "platform/foundation/PropertyList.h"
 #include "purchase/spend/TJConsumeManager.h"
 #include "reader/comments/QMTsukkomi.h"
 
@@ -15,6 +20,37 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// Hands every comment's paragraph number and each list's length to a page of three
+// paragraphs; a marker without comments in the entry must stay a dot.
+void showOnPage(const QMReaderView::TsukkomiDict& entry)
+{
+    auto setter = QMReaderSetter::create();
+    setter->font = 16;
+    setter->textReadSize = {315, 580};
+    auto page = QMReaderView::create({0, 0, 375, 667});
+    page->setReaderSetter(setter);
+    page->setText("第一段\n第二段\n第三段");
+    page->setIsFirstPage(true);
+    page->setIsLastPage(true);
+    page->layoutIfNeeded();
+    for (const auto& [paragraph, comments] : entry) {
+        page->addTsukkmoiNumberAtParagraphIndex(ns::integerValueOfText(paragraph), std::int64_t(comments.size()), false);
+        for (const auto& comment : comments) page->addTsukkmoiNumberAtParagraphIndex(comment->paragraph_index, 1, true);
+    }
+    for (int paragraph = 1; paragraph <= 3; ++paragraph) {
+        const auto marker = page->viewWithTag(QMReaderView::kMarkerTagBase + paragraph);
+        if (!marker) fuzz::fail("a paragraph lost its marker");
+        const auto mark = marker->viewWithTag(QMReaderView::kBadgeTag);
+        const bool hasComments = entry.contains(std::to_string(paragraph));
+        if (mark && (mark->frame().size.width > 10) != hasComments)
+            fuzz::fail("a marker's badge does not follow its own paragraph", std::to_string(paragraph));
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -43,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t twice = 0;
         for (const auto& [paragraph, comments] : entry) twice += comments.size();
         if (again != taken || twice != 2 * held) fuzz::fail("a second page of the same comments was not added whole");
+        showOnPage(entry);
     } else {
         for (const auto& id : TJConsumeManager::chapterIdsOf(*answer))
             if (id.empty()) fuzz::fail("an empty chapter id");

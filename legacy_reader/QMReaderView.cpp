@@ -298,6 +298,9 @@ void QMReaderView::drawLineWithPoint(ui::Point point, double height)
 void QMReaderView::addTsukkmoiNumberAtParagraphIndex(std::int64_t paragraph, std::int64_t count, bool add)
 {
     layoutIfNeeded(); // the markers of a change made just before are there to be found
+    // Only a paragraph marked on this page: a number read from an answer that lies
+    // elsewhere (another page, below 1, past what a tag holds) changes no badge.
+    if (paragraph <= m_paragraphIndex || paragraph > m_paragraphId) return;
     const auto marker = viewWithTag(kMarkerTagBase + static_cast<int>(paragraph));
     if (!marker || marker.get() == this) return;
     const auto badge = std::dynamic_pointer_cast<ui::Label>(marker->viewWithTag(kBadgeTag));

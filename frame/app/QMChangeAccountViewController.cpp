@@ -154,25 +154,29 @@ void QMChangeAccountViewController::keyboardFrameChange(const ns::Notification& 
     fitScrollViewAboveKeyboard(notification, m_scrollView, kBarsHeight);
 }
 
-void QMChangeAccountViewController::loginBtnClicked()
+std::optional<std::string> QMChangeAccountViewController::inputRefusal(const std::string& account,
+                                                                      const std::string& password)
 {
     // Neither text is trimmed: a password of spaces counts as entered.
+    if (account.empty()) return "手机号或邮箱不能为空";
+    if (!QMHandle::isValidateMobile(account) && !QMHandle::isValidateEmail(account)) return "手机号或邮箱格式不正确";
+    if (password.empty()) return "密码不能为空";
+    return std::nullopt;
+}
+
+void QMChangeAccountViewController::loginBtnClicked()
+{
+    // One login per intent: a second tap while one is under way sends nothing.
+    if (m_loginUnderWay) return;
     const std::string account = m_accountTextFiled->text();
     const std::string password = m_passwdTextFiled->text();
-    if (account.empty()) {
-        QMHandle::showAlertViewWith("手机号或邮箱不能为空", 0);
-        return;
-    }
-    if (!QMHandle::isValidateMobile(account) && !QMHandle::isValidateEmail(account)) {
-        QMHandle::showAlertViewWith("手机号或邮箱格式不正确", 0);
-        return;
-    }
-    if (password.empty()) {
-        QMHandle::showAlertViewWith("密码不能为空", 0);
+    if (const auto refusal = inputRefusal(account, password)) {
+        QMHandle::showAlertViewWith(*refusal, 0);
         return;
     }
     TJEventAnalytics::tj_event("login_login");
     // The form stays usable while the request runs: the loading view is the only sign.
+    m_loginUnderWay = true;
     loadingView()->startAnimating();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -180,13 +184,16 @@ void QMChangeAccountViewController::loginBtnClicked()
         [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
             if (!self) return;
+            self->m_loginUnderWay = false;
             self->loadingView()->stopAnimating();
             self->accountHadChangedWithData(data);
         },
         [weak](const QMRequestFailure&) {
             // The client has shown the server's tip or the network text.
-            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
-                self->loadingView()->stopAnimating();
+            auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
+            if (!self) return;
+            self->m_loginUnderWay = false;
+            self->loadingView()->stopAnimating();
         });
 }
 
@@ -223,6 +230,10 @@ void QMChangeAccountViewController::tencentOAuthPermissionsLogin(bool weChat, co
         QMHandle::showAlertViewWith(weChat ? "微信授权登陆失败" : "QQ授权登陆失败");
         return;
     }
+    // One login per intent: an authorisation that answers again while the request is
+    // under way sends nothing more.
+    if (m_loginUnderWay) return;
+    m_loginUnderWay = true;
     loadingView()->startAnimating();
     view()->setUserInteractionEnabled(false);
     const nlohmann::json params = {{"oauth_type", weChat ? "weixin" : "qq"},
@@ -230,32 +241,26 @@ void QMChangeAccountViewController::tencentOAuthPermissionsLogin(bool weChat, co
                                    {"channel", std::string(kAppChannel)},
                                    {"uuid", QMUUIDCenter::uuid()}};
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    auto answered = std::make_shared<bool>(false);
     m_platformRequest = TJRequestManager::manager()->signalPOSTWithMatchString(kOAuthPath, params).subscribeNext(
-        [weak, answered](const nlohmann::json& data) {
-            *answered = true;
+        [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
             if (!self) return;
             self->platformRequestEnded();
             self->accountHadChangedWithData(data);
         },
-        [weak](const sig::Error&) {
+        [weak](const sig::Error& error) {
             auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
             if (!self) return;
             self->platformRequestEnded();
-            QMHandle::showAlertViewWith(kLoginFailedToast);
-        },
-        [weak, answered] {
-            // A refused login ends without a value (the client showed its tip): the
-            // form comes back.
-            if (*answered) return;
-            if (auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock()))
-                self->platformRequestEnded();
+            // A refusal was told by the client with the server's own reason, which is
+            // the last word the reader sees; the failure toast is for transport errors.
+            if (error.domain != TJRequestManager::kResultErrorDomain) QMHandle::showAlertViewWith(kLoginFailedToast);
         });
 }
 
 void QMChangeAccountViewController::platformRequestEnded()
 {
+    m_loginUnderWay = false;
     loadingView()->stopAnimating();
     view()->setUserInteractionEnabled(true);
 }

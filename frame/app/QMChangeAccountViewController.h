@@ -15,6 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
+
 class TJQQShareLogin;
 
 class QMChangeAccountViewController : public SubBaseViewController {
@@ -49,6 +52,9 @@ public:
     // Logs in with a platform open id: WeChat when `weChat`, else QQ.
     void tencentOAuthPermissionsLogin(bool weChat, const std::string& openId);
     void loginBtnClicked();
+    // The toast that refuses the typed account and password, or nothing when they may
+    // be sent. Any text gets an answer, however long.
+    static std::optional<std::string> inputRefusal(const std::string& account, const std::string& password);
     // The wipe, the new reader and what follows on this road; an answer without a
     // reader record is a failed login.
     void accountHadChangedWithData(const nlohmann::json& data);
@@ -71,6 +77,8 @@ private:
     void platformRequestEnded();
 
     bool m_isLogin = false;
+    // A password or platform login is under way.
+    bool m_loginUnderWay = false;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::TextField> m_accountTextFiled;
     std::shared_ptr<ui::TextField> m_passwdTextFiled;

@@ -64,6 +64,8 @@ public:
 
 private:
     long m_feedType = 0;
+    // A submission is under way.
+    bool m_sending = false;
     std::shared_ptr<ui::TextView> m_contentTextView;
     std::shared_ptr<ui::Label> m_contentPlacehoderLabel;
     ns::ObserverToken m_textObserver;

@@ -7,8 +7,8 @@
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <regex>
 
 void QMHandle::callWithNumber(const std::string& number)
 {
@@ -20,18 +20,42 @@ void QMHandle::sendMessageToSomeone(const std::string& number)
     ui::Application::shared().openURL("sms://" + number);
 }
 
+namespace {
+
+// The checks walk the text once by hand: a pattern matcher that recurses per character
+// overflows the stack on a long typed or pasted text.
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isMailLocalCharacter(char c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool isMailDomainCharacter(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '-'; }
+
+} // namespace
+
 bool QMHandle::isValidateEmail(const std::optional<std::string>& text)
 {
+    // A whole-text match of "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4}".
     if (!text) return false;
-    static const std::regex pattern(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})");
-    return std::regex_match(*text, pattern);
+    const std::string_view mail = *text;
+    const std::size_t at = mail.find('@');
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::string_view local = mail.substr(0, at), domain = mail.substr(at + 1);
+    if (!std::all_of(local.begin(), local.end(), isMailLocalCharacter)) return false;
+    if (!std::all_of(domain.begin(), domain.end(), isMailDomainCharacter)) return false;
+    // The ending letters follow the last dot (they hold none), with a name before it.
+    const std::size_t dot = domain.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ending = domain.substr(dot + 1);
+    return ending.size() >= 2 && ending.size() <= 4 && std::all_of(ending.begin(), ending.end(), isAsciiLetter);
 }
 
 bool QMHandle::isValidateMobile(const std::optional<std::string>& text)
 {
-    if (!text) return false;
-    static const std::regex pattern(R"(^(1)\d{10}$)");
-    return std::regex_match(*text, pattern);
+    // "1" and ten more digits, the whole text.
+    if (!text || text->size() != 11 || text->front() != '1') return false;
+    return std::all_of(text->begin(), text->end(), isAsciiDigit);
 }
 
 std::optional<std::string> QMHandle::getDevicePlatform()

@@ -463,7 +463,9 @@ void ShowPostBarViewController::editCommend()
 
 void ShowPostBarViewController::postComment(const std::string& text)
 {
-    if (!checkAccountBoundBeforePosting(self())) return;
+    // One post per intent: a second send while the first is under way sends nothing.
+    if (m_posting || !checkAccountBoundBeforePosting(self())) return;
+    m_posting = true;
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussSend);
     loadingView()->startAnimating();
     const auto reader = QMUserBase::shareInstance();
@@ -481,6 +483,7 @@ void ShowPostBarViewController::postComment(const std::string& text)
         [weak](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_posting = false;
             const nlohmann::json info =
                 data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
             auto record = QMTsukkomi::initWithDict(info);
@@ -496,6 +499,7 @@ void ShowPostBarViewController::postComment(const std::string& text)
         [weak, text](const QMRequestFailure&) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_posting = false;
             screen->m_draft = text;
             screen->loadingView()->stopAnimating();
         });
@@ -507,7 +511,8 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
 {
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", function}});
     const auto record = recordAt(indexPath);
-    if (!record) return;
+    // One rating per comment at a time: a second tap while it is under way sends nothing.
+    if (!record || !m_ratingsUnderWay.insert(record).second) return;
     const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
         {"account", QMSafeString(reader->account)},
@@ -520,6 +525,7 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
         [weak, record](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_ratingsUnderWay.erase(record);
             // The row is found again by its comment: a refresh may have moved it.
             auto& list = screen->m_totleArray;
             auto it = std::find(list.begin(), list.end(), record);
@@ -531,7 +537,9 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
             if (screen->m_tableView)
                 screen->m_tableView->reloadRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::None);
         },
-        [](const QMRequestFailure&) {});
+        [weak, record](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_ratingsUnderWay.erase(record);
+        });
 }
 
 void ShowPostBarViewController::praiseTheFootMarkAtindexPath(const ui::IndexPath& indexPath)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,10 @@ private:
     bool m_isClosed = true;
     bool m_isAppear = false;
     std::string m_draft;
+    // A post is under way: another send goes nowhere until it ends.
+    bool m_posting = false;
+    // The comments whose like or dislike is under way.
+    std::set<std::shared_ptr<const QMTsukkomi>> m_ratingsUnderWay;
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::RefreshHeader> m_header;

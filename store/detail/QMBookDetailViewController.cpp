@@ -459,22 +459,26 @@ void QMBookDetailViewController::keepShelvedBook(std::shared_ptr<QMBook> book, s
 
 void QMBookDetailViewController::storeBookIntoBookShelf()
 {
-    if (!m_book) return;
+    if (!m_book || m_shelvingUnderWay) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
     if (integerOf(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
         QMHandle::showAlertViewWith(kShelfFullToast);
         return;
     }
+    m_shelvingUnderWay = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     TJBookDetailManager::putBookIntoTheBookShelf(
         m_bookID,
         [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
             auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
             if (!self) return;
+            self->m_shelvingUnderWay = false;
             self->keepShelvedBook(std::move(book), std::move(chapter));
             QMHandle::showAlertViewWith(kShelvedToast);
         },
-        {});
+        [weakSelf] {
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) self->m_shelvingUnderWay = false;
+        });
 }
 
 template <class Request, class Toast>

@@ -12,8 +12,8 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/SubBaseViewController.h"
-#include "platform/signal/Disposable.h"
 #include "library/catalogue/CatalogueDelegate.h"
+#include "platform/signal/Disposable.h"
 #include "platform/ui/TableView.h"
 #include "store/detail/BookDetailView.h"
 #include "store/detail/TJBookDetailBottomView.h"
@@ -159,6 +159,8 @@ private:
     bool m_isClosed = true;
     std::shared_ptr<TJShareInfo> m_shareInfo;
     bool m_shareRequestUnderWay = false;
+    // A shelving request is under way: a second tap sends nothing.
+    bool m_shelvingUnderWay = false;
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<BookDetailView> m_bookDetailView;

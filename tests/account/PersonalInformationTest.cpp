@@ -7,9 +7,9 @@
 #include "account/TJPersonalInformationViewController.h"
 #include "account/TJPreferencesController.h"
 #include "frame/kit/TJTableHeaderView.h"
+#include "platform/ui/base/GraphicsContext.h"
 #include "tests/account/ProfileFixture.h"
 #include "tests/support/PixelProbe.h"
-#include "platform/ui/base/GraphicsContext.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +237,43 @@ TEST_F(PersonalInformationTest, BindingQQIsStoredAndRedrawsTheRows)
     ASSERT_TRUE(passTimeUntil([&] { return QMUserBase::shareInstance()->is_bind_qq == "0"; }));
     EXPECT_EQ(storedReader()->is_bind_qq, "0");
     EXPECT_EQ(titles(screen->dataArray()[3]), (std::vector<std::string>{"绑定QQ", "绑定微信"}));
+}
+
+TEST_F(PersonalInformationTest, IsSuccessReadsTrueAsTextNumberOrBoolean)
+{
+    struct Case {
+        json isSuccess;
+        bool bound;
+    };
+    const std::vector<Case> cases = {
+        {"1", true}, {1, true}, {true, true}, {"true", true}, {1.0, true},
+        {"0", false}, {0, false}, {false, false}, {nullptr, false}, {"no", false}, {json::array({1}), false},
+    };
+    kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isSuccess.dump());
+        setReader([](QMUserBase&) {});
+        clearToast();
+        server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", c.isSuccess}}));
+        const size_t sent = server.requestCount("reader/oauth_bind");
+        auto screen = open();
+        tapRow(screen, "绑定QQ");
+        ASSERT_TRUE(confirmAlert("绑定QQ"));
+        ASSERT_TRUE(waitForRequests("reader/oauth_bind", sent + 1));
+        settleRequests();
+        passTime(0.5);
+        EXPECT_EQ(QMUserBase::shareInstance()->is_bind_qq.value_or(""), c.bound ? "1" : "");
+        if (!c.bound) {
+            EXPECT_TRUE(sawToast("绑定失败"));
+        }
+    }
+    // Unbinding reads it the same way.
+    setReader([](QMUserBase& r) { r.is_bind_qq = "1"; });
+    server.route("reader/oauth_unbind", FakeAnswer::success({{"is_success", true}}));
+    auto screen = open();
+    tapRow(screen, "QQ");
+    ASSERT_TRUE(confirmAlert("您确定要解除绑定QQ号吗？"));
+    EXPECT_TRUE(passTimeUntil([&] { return QMUserBase::shareInstance()->is_bind_qq == "0"; }));
 }
 
 TEST_F(PersonalInformationTest, CancelledFailedOrRefusedBindingsChangeNothing)

@@ -85,7 +85,8 @@ TEST_P(ProfileBadAnswerTest, TheTaskListKeepsItsRowsAndAClaimStoresNothing)
 
 TEST_P(ProfileBadAnswerTest, ABindingStoresNothing)
 {
-    spoiledAlways("reader/oauth_bind", {{"is_success", "1"}});
+    // The number form of a sound answer: its wrong-typed twin is a text ("x") that reads false.
+    spoiledAlways("reader/oauth_bind", {{"is_success", 1}});
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-1");
     auto screen = push<TJPersonalInformationViewController>();
     const test::StoredState before = test::storedState();

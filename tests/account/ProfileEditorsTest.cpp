@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using nlohmann::json;
@@ -51,9 +53,10 @@ TEST_F(ProfileEditorsTest, TheNicknameIsSentUpToEightCharacters)
         {"九个字的新名字呀呀", false, "内容字数不得超出8个字"},
         {"青芒读者", false, ""}, // unchanged: back at once
         {" 空格 ", true, ""},
+        {std::string(100000, 'a'), false, "内容字数不得超出8个字"}, // pasted: refused before sending
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.typed.substr(0, 40));
         setReader([](QMUserBase&) {});
         server.clearRequests();
         auto screen = open<QMNicknameViewController>();
@@ -139,6 +142,50 @@ TEST_F(ProfileEditorsTest, TheGenderRowsMarkTheReadersOwnAndSendTheOther)
     ASSERT_TRUE(driver->tap("男"));
     ASSERT_TRUE(waitForRequests("reader/mod_my_info", 1));
     EXPECT_EQ(server.lastRequestTo("reader/mod_my_info")->field("gender"), "1");
+}
+
+TEST_F(ProfileEditorsTest, ASecondTapWhileAChangeIsUnderWaySendsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> tap; // on the screen opened by `open`
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+    };
+    std::shared_ptr<ui::ViewController> screen;
+    const std::vector<Case> cases = {
+        {"nickname",
+         [&] { std::static_pointer_cast<QMNicknameViewController>(screen)->rightBtnClicked(); },
+         [&] {
+             auto nickname = open<QMNicknameViewController>();
+             nickname->nicknameTextField()->setText("新名字");
+             return std::shared_ptr<ui::ViewController>(nickname);
+         }},
+        {"gender", [&] { ASSERT_TRUE(driver->tap("女")); }, [&] { return std::shared_ptr<ui::ViewController>(open<QMReaderGenderViewController>()); }},
+        {"preferences",
+         [&] { std::static_pointer_cast<TJPreferencesController>(screen)->rightBtnClicked(); },
+         [&] { return std::shared_ptr<ui::ViewController>(open<TJPreferencesController>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setReader([](QMUserBase& r) { r.gender = "1"; });
+        server.clearRequests();
+        // A refusal held back a moment, then a success.
+        server.route("reader/mod_my_info", FakeAnswer::failure("300010", "昵称不可用").withDelay(std::chrono::milliseconds(500)));
+        screen = c.open();
+        c.tap();
+        c.tap();
+        passTime(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount("reader/mod_my_info"), 1u);
+        EXPECT_EQ(navigation->topViewController(), screen);
+        server.route("reader/mod_my_info",
+                     FakeAnswer::success(readerInfo({{"gender", "2"}, {"category_prefer", json::array()}})).withDelay(std::chrono::milliseconds(500)));
+        c.tap();
+        c.tap();
+        EXPECT_TRUE(poppedBack());
+        settleRequests();
+        EXPECT_EQ(server.requestCount("reader/mod_my_info"), 2u);
+    }
 }
 
 TEST_F(ProfileEditorsTest, AnAnswerWithoutTheReadersRecordChangesNothing)

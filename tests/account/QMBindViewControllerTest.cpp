@@ -152,6 +152,38 @@ TEST_F(QMBindViewControllerTest, TheAccountIsCheckedForItsKindBeforeACodeIsAsked
     EXPECT_EQ(server.requestCount("signup/send_verify_code"), 0u);
 }
 
+TEST_F(QMBindViewControllerTest, AnyTypedOrPastedAccountGetsItsKindsToast)
+{
+    struct Case {
+        std::uint64_t vcType;
+        std::string account, toast;
+    };
+    const std::string many(100000, 'a');
+    const std::vector<Case> cases = {
+        {0, many, "手机号或邮箱格式不正确"},
+        {1, many, "手机号格式不正确"},
+        {2, many, "邮箱格式不正确"},
+        {0, "1" + std::string(100000, '3'), "手机号或邮箱格式不正确"},
+        {2, "reader@" + std::string(100000, '.'), "邮箱格式不正确"},
+        {1, "1380013800\x7f", "手机号格式不正确"},
+        {2, "reader@example.com\r", "邮箱格式不正确"},
+        {0, "%s%n%@{}", "手机号或邮箱格式不正确"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast + " " + std::to_string(c.account.size()));
+        open(c.vcType);
+        typeInto("bind_account", c.account);
+        ASSERT_TRUE(driver->tapName("bind_code_button"));
+        EXPECT_TRUE(driver->expectText(c.toast));
+        passTime(3);
+        typeInto("bind_code", "123456");
+        ASSERT_TRUE(driver->tapName("bind_confirm"));
+        EXPECT_TRUE(driver->expectText(c.toast));
+        passTime(3);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(QMBindViewControllerTest, TheCodeButtonCountsDownBySecondsThenOffersToResend)
 {
     server.route("signup/send_verify_code", FakeAnswer::success());
@@ -186,6 +218,58 @@ TEST_F(QMBindViewControllerTest, TheCodeButtonCountsDownBySecondsThenOffersToRes
     EXPECT_TRUE(sawToast("该手机号已被绑定"));
     EXPECT_TRUE(bind->codeBtn()->isUserInteractionEnabled());
     EXPECT_EQ(bind->codeBtn()->currentTitle(), "重发");
+}
+
+TEST_F(QMBindViewControllerTest, TheCountdownGoesOnAfterTheScreenCloses)
+{
+    server.route("signup/send_verify_code", FakeAnswer::success());
+    auto bind = open(1);
+    typeInto("bind_account", "13911112222");
+    ASSERT_TRUE(driver->tapName("bind_code_button"));
+    ASSERT_TRUE(passTimeUntil([&] { return bind->countdownRuns(); }, 2));
+    passTime(10);
+    navigation->popViewController(ui::Animated::No);
+    bind.reset();
+    runUntilIdle();
+    passTime(20);
+
+    // Opened again, the screen shows the same countdown and asks for no code before it ends.
+    auto again = QMBindViewController::create();
+    again->setVcType(0);
+    navigation->pushViewController(again, ui::Animated::No);
+    runUntilIdle();
+    EXPECT_TRUE(again->countdownRuns());
+    EXPECT_FALSE(again->codeBtn()->isUserInteractionEnabled());
+    // About 30 of the 60 seconds are left (the clock moves in steps).
+    const std::string shown = again->codeBtn()->currentTitle();
+    ASSERT_TRUE(shown.ends_with("s")) << shown;
+    EXPECT_NEAR(std::stoi(shown), 30, 1) << shown;
+    typeInto("bind_account", "13911112222");
+    (void)driver->tapName("bind_code_button");
+    settleRequests();
+    EXPECT_EQ(server.requestCount("signup/send_verify_code"), 1u);
+    passTimeUntil([&] { return again->codeBtn()->currentTitle() == "重发"; }, 31);
+    EXPECT_TRUE(again->codeBtn()->isUserInteractionEnabled());
+    EXPECT_FALSE(again->countdownRuns());
+    ASSERT_TRUE(driver->tapName("bind_code_button"));
+    EXPECT_TRUE(passTimeUntil([&] { return server.requestCount("signup/send_verify_code") == 2u; }, 2));
+}
+
+TEST_F(QMBindViewControllerTest, ASecondTapWhileASubmitIsUnderWaySendsNothing)
+{
+    setReader("", "reader@example.com");
+    server.route("signup/check_bind", FakeAnswer::failure("300010", "验证码错误").withDelay(std::chrono::milliseconds(500)));
+    auto bind = open(1);
+    typeInto("bind_account", "13911112222");
+    typeInto("bind_code", "123456");
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(sawToast("验证码错误"));
+    settleRequests();
+    EXPECT_EQ(server.requestCount("signup/check_bind"), 1u);
+    // A refusal gives the form back.
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(passTimeUntil([&] { return server.requestCount("signup/check_bind") == 2u; }, 2));
 }
 
 TEST_F(QMBindViewControllerTest, SubmitChecksEachFieldInTurn)
@@ -244,8 +328,14 @@ TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSa
         const char* toast;
         bool changed;
     };
-    for (const auto& c : {Case{"0", "更换失败", false}, Case{1, "更换成功", true}}) {
-        SCOPED_TRACE(c.toast);
+    // is_success read as an integer: a text, a number or a boolean.
+    const std::vector<Case> cases = {
+        {"0", "更换失败", false}, {1, "更换成功", true},  {"1", "更换成功", true},   {true, "更换成功", true},
+        {false, "更换失败", false}, {2, "更换失败", false}, {nullptr, "更换失败", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isSuccess.dump());
+        setReader("13800138000", "");
         server.route("signup/change_bind_phone_num", FakeAnswer::success({{"is_success", c.isSuccess}}));
         auto bind = open(3);
         typeInto("bind_account", "13977778888");

@@ -230,6 +230,41 @@ TEST_F(TaskPageTest, AFailedClaimLeavesTheRowClaimable)
     }
 }
 
+TEST_F(TaskPageTest, ADoubleTapClaimsOnce)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        int section, item;
+        json list;
+    };
+    const std::vector<Case> cases = {
+        {"basic claim", "reader/get_personal_task_bonus", 1, 2, taskPageList()},
+        {"daily claim", "reader/get_daily_task_bonus", 2, 1, taskPageList()},
+        {"sign-in in the action state", "reader/get_daily_task_bonus", 2, 0,
+         taskPageList({{1, 0}, {1, 0}, {1, 0}}, {{0, 0}, {1, 0}, {1, 0}, {1, 0}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.route(c.path, FakeAnswer::failure("300010", "今天的奖励已领取").withDelay(std::chrono::milliseconds(500)));
+        auto page = open(c.list);
+        tapButton(page, c.section, c.item);
+        tapButton(page, c.section, c.item);
+        passTime(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount(c.path), 1u);
+        // The claim ended: the row can be claimed again.
+        server.route(c.path, FakeAnswer::success(profileAfter()).withDelay(std::chrono::milliseconds(500)));
+        tapButton(page, c.section, c.item);
+        tapButton(page, c.section, c.item);
+        passTime(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount(c.path), 2u);
+        EXPECT_EQ(buttonTitle(page, c.section, c.item), "已完成");
+    }
+}
+
 TEST_F(TaskPageTest, TheShareIsReportedOnceWhileThePageIsOpenAndNotAfter)
 {
     server.route("reader/personal_task_shared", FakeAnswer::success());

@@ -13,6 +13,7 @@
 #include "tests/support/PixelProbe.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,6 +264,35 @@ TEST_F(PageViewTest, BadgesShowCountsUpTo99AndAddOn)
     page->addTsukkmoiNumberAtParagraphIndex(4, 1, true);  // 99 + 1
     page->addTsukkmoiNumberAtParagraphIndex(99, 1, true); // not on this page: nothing
     check({{1, "3", 18}, {2, "9", 18}, {3, "99+", 18}, {4, "99+", 18}}, "updated");
+}
+
+TEST_F(PageViewTest, ParagraphNumbersOutsideThePageChangeNoBadge)
+{
+    const QMPaginateManager m = paginate("第一段\n第二段\n第三段");
+    QMReaderView::TsukkomiDict dict;
+    dict["2"] = std::vector<std::shared_ptr<const QMTsukkomi>>(5, std::make_shared<QMTsukkomi>());
+    auto page = show(m, 0, dict);
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (std::int64_t p = 1; p <= 3; ++p) {
+            auto label = badge(page, p);
+            texts.push_back(label ? label->text() + "/" + std::to_string(int(label->frame().size.width)) : "<none>");
+        }
+        return texts;
+    };
+    const auto before = shown();
+    ASSERT_EQ(before, (std::vector<std::string>{"/10", "5/18", "/10"}));
+    // Numbers as an answer's "paragraph_index" may carry them.
+    for (const std::int64_t hostile : {std::int64_t{2147483600}, std::int64_t{4294967297}, std::int64_t{4294967298},
+                                       std::int64_t{-190}, std::int64_t{-198}, std::int64_t{0}, std::int64_t{4},
+                                       std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(hostile);
+        page->addTsukkmoiNumberAtParagraphIndex(hostile, 77, false);
+        page->addTsukkmoiNumberAtParagraphIndex(hostile, 1, true);
+        EXPECT_EQ(shown(), before);
+    }
+    page->addTsukkmoiNumberAtParagraphIndex(3, 2, true);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"/10", "5/18", "2/18"}));
 }
 
 TEST_F(PageViewTest, TapZonesFollowTheBulletCommentSwitch)

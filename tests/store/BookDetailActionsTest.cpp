@@ -170,6 +170,26 @@ TEST_F(BookDetailActionsTest, ShelvingWithNoLocalShelfStoresTheBookForTheNextSyn
     EXPECT_EQ(QMSafeString(stored->is_inshelf_id), "");
 }
 
+TEST_F(BookDetailActionsTest, ADoubleTapShelvesOnce)
+{
+    const FakeAnswer shelved = FakeAnswer::success(
+        {{"reader_book_info", {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"}, {"is_buy", "0"}}}});
+    auto detail = open();
+    // A failed request gives the button back; a success shelves the book once.
+    server.route("bookshelf/favor", FakeAnswer::failure("300010", "书架已满").withDelay(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(driver->tap(BookDetailView::kStoreTitle));
+    ASSERT_TRUE(driver->tap(BookDetailView::kStoreTitle));
+    passTime(1);
+    settleRequests();
+    EXPECT_EQ(server.requestCount("bookshelf/favor"), 1u);
+    server.route("bookshelf/favor", shelved.withDelay(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(driver->tap(BookDetailView::kStoreTitle));
+    detail->storeBookIntoBookShelf();
+    ASSERT_TRUE(waitToast(QMBookDetailViewController::kShelvedToast));
+    settleRequests();
+    EXPECT_EQ(server.requestCount("bookshelf/favor"), 2u);
+}
+
 TEST_F(BookDetailActionsTest, TicketsAndRewardsToastThenReloadThePage)
 {
     struct Case {

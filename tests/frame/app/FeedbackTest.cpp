@@ -171,3 +171,41 @@ TEST_F(FeedbackTest, ReturnOnlyHidesTheKeyboardAndAFailureKeepsTheText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeedbackTest, ASecondTapWhileTheFormIsSendingSendsNothing)
+{
+    struct Case {
+        long type;
+        FakeAnswer answer;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases = {
+        {0, FakeAnswer::success(), false},
+        {2, FakeAnswer::success(), false},
+        {1, FakeAnswer::failure("300008", "反馈内容不完整"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        server.clearRequests();
+        server.route("setting/app_feedback", c.answer.withDelay(std::chrono::milliseconds(500)));
+        auto form = open(c.type);
+        ASSERT_TRUE(driver->type("一本好书的名字"));
+        ASSERT_TRUE(driver->tap("提交"));
+        ASSERT_TRUE(driver->tap("提交"));
+        passTime(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount("setting/app_feedback"), 1u);
+        EXPECT_EQ(top() == form, c.staysOpen);
+        if (c.staysOpen) {
+            // A failure gives the form back: the next tap sends again.
+            ASSERT_TRUE(driver->tap("提交"));
+            EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount("setting/app_feedback") == 2u; }, 5));
+        }
+        passTime(3);
+        ui::AlertController::dismissAll();
+    }
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "frame/app/SelectSexViewController.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/NaviState.h"
+#include "frame/kit/QMAppServicesFrame.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -175,6 +176,49 @@ TEST_F(QMChangeAccountTest, BadInputIsToldAndNothingIsSent)
     EXPECT_EQ(storedAccount(), "old-reader");
 }
 
+TEST_F(QMChangeAccountTest, AnyTypedOrPastedAccountGetsTheFormatToast)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"100k letters", std::string(100000, 'a')},
+        {"100k digits after a 1", "1" + std::string(100000, '3')},
+        {"a control character in a number", "1380013800\x01"},
+        {"an escape sequence", "\x1b[31m13800138000"},
+        {"a control character after a mail address", "reader@example.com\x7f"},
+        {"format strings", "%s%s%n%@{}"},
+    };
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")));
+    for (const auto& [name, account] : cases) {
+        SCOPED_TRACE(name);
+        openLogin(false);
+        fill(account, "secret1");
+        ASSERT_TRUE(driver->tapName("login_button"));
+        EXPECT_TRUE(driver->expectText("手机号或邮箱格式不正确"));
+        passTime(3);
+    }
+    EXPECT_EQ(server.requestCount("signup/login"), 0u);
+    EXPECT_EQ(storedAccount(), "old-reader");
+}
+
+TEST_F(QMChangeAccountTest, ASecondTapWhileALoginIsUnderWaySendsNothing)
+{
+    // A refused login gives the button back: the next tap sends again.
+    server.route("signup/login", FakeAnswer::failure("300010", "密码错误").withDelay(std::chrono::milliseconds(500)));
+    auto login = openLogin(false);
+    fill("13800138000", "secret1");
+    ASSERT_TRUE(driver->tapName("login_button"));
+    ASSERT_TRUE(driver->tapName("login_button"));
+    EXPECT_TRUE(sawToast("密码错误"));
+    EXPECT_EQ(server.requestCount("signup/login"), 1u);
+
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(driver->tapName("login_button"));
+    ASSERT_TRUE(driver->tapName("login_button"));
+    ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() == opener; }));
+    settleRequests();
+    EXPECT_EQ(server.requestCount("signup/login"), 2u);
+    EXPECT_EQ(posted, (std::vector<std::string>{"account_have_changed", "user_code", "refresh_bookshelf"})) << "one change of account";
+}
+
 TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresentsTheFrame)
 {
     server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(200)));
@@ -312,14 +356,17 @@ TEST_F(QMChangeAccountTest, ARefusedOrFailedPlatformLoginGivesTheFormBack)
     struct Case {
         const char* name;
         FakeAnswer answer;
-        std::string toast;
-        bool wipes;
+        std::string toast; // the last toast the reader sees
     };
+    const std::string failed = QMChangeAccountViewController::kLoginFailedToast;
     const std::vector<Case> cases = {
-        {"refused", FakeAnswer::failure("300010", "授权信息无效"), "授权信息无效", false},
-        {"no reader record (330003 as data)", FakeAnswer::envelope("330003", "", json::object()), "登陆失败，请重试", false},
-        {"transport failure", FakeAnswer::raw("").withStatus(500), "登陆失败，请重试", false},
+        {"refused", FakeAnswer::failure("300010", "授权信息无效"), "授权信息无效"},
+        {"no reader record (330003 as data)", FakeAnswer::envelope("330003", "", json::object()), failed},
+        {"transport failure", FakeAnswer::raw("").withStatus(500), failed},
     };
+    // The request client's toasts on the one toast panel, as in the app, so that the
+    // screen shows what the reader reads last.
+    const auto recorder = QMAppServices::install(std::make_shared<QMAppServicesFrame>());
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-2");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,11 +377,15 @@ TEST_F(QMChangeAccountTest, ARefusedOrFailedPlatformLoginGivesTheFormBack)
         EXPECT_TRUE(spinning(login));
         ASSERT_TRUE(passTimeUntil([&] { return login->view()->isUserInteractionEnabled(); }));
         EXPECT_TRUE(stopsSpinning(login));
-        EXPECT_TRUE(sawToast(c.toast));
+        EXPECT_TRUE(driver->expectText(c.toast));
+        if (c.toast != failed) {
+            EXPECT_TRUE(driver->expectNoText(failed)) << "the server's reason is replaced";
+        }
         EXPECT_EQ(storedAccount(), "old-reader");
         EXPECT_TRUE(oldSettingsKept());
         passTime(3);
     }
+    QMAppServices::install(recorder);
 }
 
 TEST_F(QMChangeAccountTest, OnlyUsablePlatformsShowTheirButtons)

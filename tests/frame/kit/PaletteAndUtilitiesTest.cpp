@@ -111,6 +111,37 @@ TEST(QMHandleTest, MobileAndMailPatterns)
     };
     for (const auto& c : mails) EXPECT_EQ(QMHandle::isValidateEmail(std::string(c.text)), c.valid) << c.text;
     EXPECT_FALSE(QMHandle::isValidateEmail(std::nullopt));
+
+    // Typed or pasted texts of any length and content get an answer, never a crash.
+    struct Typed {
+        const char* name;
+        std::string text;
+        bool mobile, mail;
+    };
+    const std::string many(100000, 'a');
+    const Typed typed[] = {
+        {"100k letters", many, false, false},
+        {"100k digits after a 1", "1" + std::string(100000, '8'), false, false},
+        {"100k dots", std::string(100000, '.'), false, false},
+        {"100k-letter name", many + "@example.com", false, true},
+        {"100k-letter domain", "reader@" + many + ".com", false, true},
+        {"100k at signs", std::string(100000, '@'), false, false},
+        {"line break after", "reader@example.com\n", false, false},
+        {"NUL inside", std::string("reader\0@example.com", 19), false, false},
+        {"NUL in a number", std::string("1380013\0" "000", 11), false, false},
+        {"tab inside", "13800\t138000", false, false},
+        {"format strings", "%s%n%x@%d.%p", false, false},
+        {"format name", "%s%n@example.com", false, true},
+        {"two at signs", "a@b@example.com", false, false},
+        {"dot right after @", "reader@.com", false, false},
+        {"double dots", "reader@a..cn", false, true},
+        {"full-width digits", "１３８００１３８０００", false, false},
+        {"letters after the last dot only", "reader@example.c0m", false, false},
+    };
+    for (const auto& c : typed) {
+        EXPECT_EQ(QMHandle::isValidateMobile(c.text), c.mobile) << c.name;
+        EXPECT_EQ(QMHandle::isValidateEmail(c.text), c.mail) << c.name;
+    }
     EXPECT_FALSE(QMHandle::getDevicePlatform().has_value());
 }
 

@@ -74,6 +74,23 @@ TEST_F(ShowPostBarActionsTest, ARefusedLikeChangesNothing)
     EXPECT_FALSE(before->is_like);
 }
 
+TEST_F(ShowPostBarActionsTest, ADoubleTapLikesOnce)
+{
+    openThree();
+    json answer = comment("t0", "r0", "第一条", 3, "1");
+    answer["is_like"] = 1;
+    server.route(ShowPostBarViewController::kLikePath,
+                 test::FakeAnswer::success({{"tsukkomi_info", answer}}).withDelay(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(driver->tapView(row(1)->actionView()->praiseBtn()));
+    ASSERT_TRUE(driver->tapView(row(1)->actionView()->praiseBtn()));
+    ASSERT_TRUE(passTimeUntil([&] { return screen->totleArray()[0]->is_like; }, 2));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kLikePath), 1u);
+    // Another comment is another intent.
+    ASSERT_TRUE(driver->tapView(row(2)->actionView()->praiseBtn()));
+    EXPECT_TRUE(passTimeUntil([&] { return server.requestCount(ShowPostBarViewController::kLikePath) == 2u; }, 2));
+}
+
 TEST_F(ShowPostBarActionsTest, FollowAndUnfollowMarkEveryRowOfTheAuthor)
 {
     openThree();

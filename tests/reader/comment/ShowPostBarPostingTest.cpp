@@ -121,5 +121,27 @@ TEST_F(ShowPostBarPostingTest, AFailedPostKeepsTheTextForTheNextTry)
     EXPECT_EQ(screen->commentView()->textView()->text(), "");
 }
 
+TEST_F(ShowPostBarPostingTest, ASecondSendWhileAPostIsUnderWaySendsNothing)
+{
+    setList(kShortParagraph, comments(1));
+    open();
+    server.route(ShowPostBarViewController::kAddPath,
+                 test::FakeAnswer::failure("200001", "发送失败").withDelay(std::chrono::milliseconds(500)));
+    screen->postComment("第一次");
+    screen->postComment("第一次");
+    passTime(1);
+    ASSERT_TRUE(toastShown("发送失败"));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 1u);
+    // The failure gives the composer back: the next send goes out, once.
+    answerPostsWith("again");
+    screen->postComment("第二次");
+    screen->postComment("第二次");
+    ASSERT_TRUE(settle([&] { return rowCount() == 3; }));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 2u);
+    EXPECT_EQ(posted.size(), 1u);
+}
+
 } // namespace
 } // namespace postbartest
