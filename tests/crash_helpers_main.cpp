@@ -11,6 +11,7 @@ int downloadCrashMain(int argc, char** argv);
 int shelfCrashMain(int argc, char** argv);
 int wipeCrashMain(int argc, char** argv);
 int defaultsCrashMain(int argc, char** argv);
+int favorCrashMain(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,11 +21,12 @@ int main(int argc, char** argv)
     };
     static const Helper kHelpers[] = {{"crash_merge", crashMergeMain},       {"kill_write", killWriteMain},
                                       {"download_crash", downloadCrashMain}, {"shelf_crash", shelfCrashMain},
-                                      {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain}};
+                                      {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain},
+                                      {"favor_crash", favorCrashMain}};
     if (argc >= 2)
         for (const auto& helper : kHelpers)
             if (argv[1] == helper.name) return helper.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash ARGS...\n",
+    std::fprintf(stderr, "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash|favor_crash ARGS...\n",
                  argc > 0 ? argv[0] : "crash_helpers");
     return 2;
 }

@@ -117,7 +117,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
             book->is_inshelf_id =
                 QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id));
             book->read_time = QMDateManager::convertDateToString(ns::now(), true);
-            QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
+            // One write: the REPLACE takes the place of the row with this book_id (a
+            // unique column), so no kill can leave the book without its row.
             QMBookDAL::updateCoreModel(*book);
             auto newest = newestChapterOf(info);
             if (!QMSafeString(newest->book_id).empty())
