@@ -152,6 +152,8 @@ int main(int argc, char** argv)
     }
 
     if (options->data) ns::Sandbox::setDataRoot(*options->data);
+    // Before anything is read or written: what writes killed in an earlier run left.
+    ns::Sandbox::removeStaleTemporaryFiles();
     if (options->device)
         ns::Device::current().setIdiom(*options->device == "tablet" ? ns::UserInterfaceIdiom::Pad
                                                                      : ns::UserInterfaceIdiom::Phone);
