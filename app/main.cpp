@@ -14,22 +14,22 @@
 #include "core/QMConfig.h"
 #include "frame/app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
-#include "platform/kits/PaymentQueue.h"
-#include "platform/kits/PushService.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/PaymentQueue.h"
+#include "platform/kits/PushService.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/render/UIDriver.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -152,6 +152,8 @@ int main(int argc, char** argv)
     }
 
     if (options->data) ns::Sandbox::setDataRoot(*options->data);
+    // Before anything is read or written: what writes killed in an earlier run left.
+    ns::Sandbox::removeStaleTemporaryFiles();
     if (options->device)
         ns::Device::current().setIdiom(*options->device == "tablet" ? ns::UserInterfaceIdiom::Pad
                                                                      : ns::UserInterfaceIdiom::Phone);

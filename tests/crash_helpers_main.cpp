@@ -1,4 +1,4 @@
-// The crash tests' helper programs in one (one link instead of nine): the first
+// The crash tests' helper programs in one (one link instead of ten): the first
 // argument names the helper, which gets the rest as its own command line.
 //
 //   crash_helpers HELPER ARGS...
@@ -14,6 +14,7 @@ int defaultsCrashMain(int argc, char** argv);
 int paymentCrashMain(int argc, char** argv);
 int serverCrashMain(int argc, char** argv);
 int boughtBookCrashMain(int argc, char** argv);
+int favorCrashMain(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -25,13 +26,13 @@ int main(int argc, char** argv)
                                       {"download_crash", downloadCrashMain}, {"shelf_crash", shelfCrashMain},
                                       {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain},
                                       {"payment_crash", paymentCrashMain},   {"server_crash", serverCrashMain},
-                                      {"bought_book_crash", boughtBookCrashMain}};
+                                      {"bought_book_crash", boughtBookCrashMain}, {"favor_crash", favorCrashMain}};
     if (argc >= 2)
         for (const auto& helper : kHelpers)
             if (argv[1] == helper.name) return helper.run(argc - 1, argv + 1);
     std::fprintf(stderr,
                  "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash|payment_crash|"
-                 "server_crash|bought_book_crash ARGS...\n",
+                 "server_crash|bought_book_crash|favor_crash ARGS...\n",
                  argc > 0 ? argv[0] : "crash_helpers");
     return 2;
 }

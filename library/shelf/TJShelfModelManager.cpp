@@ -257,16 +257,19 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
                 call(failuerBlock);
                 return;
             }
-            self->rewriteShelf(shelfId, modTime, *list);
+            // A rewrite that did not commit left the stored shelf as it was: a failed
+            // fetch, and the next one is not held off.
+            if (!self->rewriteShelf(shelfId, modTime, *list)) {
+                call(failuerBlock);
+                return;
+            }
             call(successBlock);
         },
         [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
 }
 
-void TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::string& modTime, const json& bookList)
+bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::string& modTime, const json& bookList)
 {
-    saveBookListUpdateTimeWithShelfId(shelfId, ns::now());
-
     // Only the local reading time survives a rewrite; every other field is the server's.
     std::map<std::string, std::string> readTimes;
     if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
@@ -294,9 +297,12 @@ void TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     // in between would leave the shelf empty, or (once fetched again) every book's
     // local read_time lost.
     const bool replaceAll = modTime.empty() || modTime == "0";
-    if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return;
+    if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return false;
+    // The refetch time marks a shelf stored whole, so it is written only now.
+    saveBookListUpdateTimeWithShelfId(shelfId, ns::now());
     for (const auto& chapter : latestChapters) receiveLastestChapter(chapter);
     booklistDict[shelfId] = QMBookDAL::getBookInShelf(shelfId);
+    return true;
 }
 
 void TJShelfModelManager::receiveLastestChapter(const ChapterPtr& chapter)
@@ -406,15 +412,23 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         readerParameters({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath,
-        [weak, shelfId, bookId, success](const json&) {
+        [weak, shelfId, bookId, success, failuer](const json&) {
             auto self = weak.lock();
             if (!self) return;
+            // NOTE: a wipe that did not commit leaves the book's rows, so it would be back
+            // on the next local load: the reader is told the delete failed, and the
+            // shelf, which the server no longer lists it on, is fetched when next shown.
+            if (!self->wipeBookLocally(bookId)) {
+                saveBookListUpdateTimeWithShelfId(shelfId, 0);
+                QMAppServices::shared()->showAlertViewWith(kDeleteFailedText);
+                call(failuer);
+                return;
+            }
             QMAppServices::shared()->showAlertViewWith(kDeleteSuccessText);
             auto& list = self->booklistDict[shelfId];
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
                        list.end());
-            self->wipeBookLocally(bookId);
             call(success);
         },
         [failuer](const QMRequestFailure&) { call(failuer); });
@@ -435,7 +449,7 @@ void TJShelfModelManager::setWipeHook(WipeHook hook)
     wipeHook() = std::move(hook);
 }
 
-void TJShelfModelManager::wipeBookLocally(const std::string& bookId)
+bool TJShelfModelManager::wipeBookLocally(const std::string& bookId)
 {
     // A download still running would write the book's rows and files again.
     TJDownloadManager::shareInstance()->removeDownloadBook(bookId);
@@ -464,7 +478,7 @@ void TJShelfModelManager::wipeBookLocally(const std::string& bookId)
     // The files go only once the rows are gone: a wipe that did not commit leaves the
     // book whole and readable, and a kill after the commit leaves at most files that
     // no row points to, which the next wipe of the same book removes.
-    if (!committed) return;
+    if (!committed) return false;
     at(WipePoint::Committed);
     QMCommonManager::deleteReadInfoWith(bookId);
     FileManager::deleteBookWithName(bookId);
@@ -473,6 +487,7 @@ void TJShelfModelManager::wipeBookLocally(const std::string& bookId)
     TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBookReadLastTimeAppend, bookId);
     TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, bookId);
     at(WipePoint::FilesRemoved);
+    return true;
 }
 
 void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetView, Block success, Block failuer)

@@ -50,6 +50,8 @@ public:
     static constexpr std::string_view kDeleteBookPath = "bookshelf/delete_shelf_book";
     static constexpr std::string_view kMoveBookPath = "bookshelf/move_to_shelf";
     static constexpr std::string_view kDeleteSuccessText = "删除成功";
+    // The server took the book off the shelf but its local rows could not be deleted.
+    static constexpr std::string_view kDeleteFailedText = "删除失败";
     // The error domain of a recommendation answer that lacks its list.
     static constexpr const char* kShelfErrorDomain = "TJShelfModelManager";
 
@@ -135,9 +137,14 @@ private:
     static ChapterPtr chapterOf(const std::map<std::string, ChapterPtr>& map, const BookPtr& book);
 
     void receiveShelves(const nlohmann::json& data, const Block& success, const Block& failuer);
-    void rewriteShelf(const std::string& shelfId, const std::string& modTime, const nlohmann::json& bookList);
+    // Stores the shelf's books from an answer; false (nothing stored changed) when
+    // the rows could not be written.
+    [[nodiscard]] bool rewriteShelf(const std::string& shelfId, const std::string& modTime,
+                                    const nlohmann::json& bookList);
     void receiveLastestChapter(const ChapterPtr& chapter);
-    void wipeBookLocally(const std::string& bookId);
+    // Deletes the book's rows in one transaction, then its files and flags; false when
+    // the rows stayed (the files then stay too).
+    [[nodiscard]] bool wipeBookLocally(const std::string& bookId);
 
     std::vector<ShelfPtr> shelfArray;
     ShelfPtr m_currentShelf;

@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -98,6 +99,25 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The temporary name writeFileAtomically gives a write of NAME: ".NAME.XXXXXX", the
+// six characters filled in by mkstemp from letters and digits.
+constexpr std::string_view kTemporaryPrefix = ".";
+constexpr std::string_view kTemporaryTemplate = ".XXXXXX";
+
+std::string temporaryTemplateFor(const fs::path& path)
+{
+    return std::string(kTemporaryPrefix) + path.filename().string() + std::string(kTemporaryTemplate);
+}
+
+bool isAtomicWriteTemporaryName(std::string_view name)
+{
+    const std::size_t suffix = kTemporaryTemplate.size();
+    if (name.size() <= kTemporaryPrefix.size() + suffix || !name.starts_with(kTemporaryPrefix)) return false;
+    const std::string_view tail = name.substr(name.size() - suffix);
+    const auto filled = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    return tail.front() == '.' && std::all_of(tail.begin() + 1, tail.end(), filled);
+}
+
 void syncFolder(const fs::path& folder)
 {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -148,6 +168,20 @@ fs::path Sandbox::keychainDirectory()
     return privateFolder(dataRoot() / "Keychain");
 }
 
+void Sandbox::removeStaleTemporaryFiles()
+{
+    const fs::path root = dataRoot();
+    std::error_code error;
+    // Links are not followed: only what lies under the root itself is looked at.
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code ignored;
+        if (entry.is_symlink(ignored) || !entry.is_regular_file(ignored)) continue;
+        if (isAtomicWriteTemporaryName(entry.path().filename().string())) fs::remove(entry.path(), ignored);
+    }
+}
+
 bool createPrivateDirectories(const fs::path& path)
 {
     if (path.empty())
@@ -175,10 +209,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, fs::perms
         return false;
 
     // The temporary file sits in the same folder so the rename cannot cross file systems.
-    std::string name = path.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string tmpl = (folder / name).string();
+    std::string tmpl = (folder / temporaryTemplateFor(path)).string();
     FileDescriptor fd(::mkstemp(tmpl.data()));
     if (fd.get() < 0)
         return false;

@@ -19,6 +19,10 @@ public:
     static std::filesystem::path cachesDirectory();      // <root>/Library/Caches
     static std::filesystem::path preferencesDirectory(); // <root>/Library/Preferences
     static std::filesystem::path keychainDirectory();    // <root>/Keychain
+    // Removes the temporary files that writeFileAtomically leaves when its process is
+    // killed before the rename: files under the data root (links not followed) named
+    // as it names them. For the start-up, before this process writes anything.
+    static void removeStaleTemporaryFiles();
 };
 
 // Makes `path` and any missing parents, each new one owner-only (0700); an existing

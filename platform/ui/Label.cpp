@@ -3,6 +3,7 @@
 #include "platform/text/Frame.h"
 #include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <algorithm>
@@ -59,7 +60,70 @@ void Label::setLineBreakMode(text::LineBreakMode mode)
     setNeedsDisplay();
 }
 
+namespace {
+
+// No glyph a label draws is narrower than this share of its font size (a thin space:
+// letters and the space are wider), and no line is lower than that share; a few
+// characters more make sure the text runs past the view. A text of narrower characters
+// (hair spaces, combining marks) is cut before it fills the view, and says so.
+constexpr double kNarrowestGlyph = 0.2;
+constexpr double kLowestLine = 0.5;
+constexpr std::size_t kCharactersBeyond = 16;
+constexpr const char* kEllipsis = "\u2026";
+
+double within(double value, double most)
+{
+    return std::isfinite(value) && value > 0 ? std::min(value, most) : 0;
+}
+
+} // namespace
+
+std::size_t drawableTextLength(Size size, int lines, double fontSize)
+{
+    constexpr double kLargest = 1e5; // points, or lines: more than any screen
+    const double font = std::max(1.0, within(fontSize, kLargest));
+    const double perLine = std::ceil(within(size.width, kLargest) / (font * kNarrowestGlyph));
+    const double fitting = std::ceil(within(size.height, kLargest) / (font * kLowestLine)) + 1;
+    const double shown = lines > 0 ? std::min(static_cast<double>(lines), fitting) : fitting;
+    return static_cast<std::size_t>(shown * perLine) + kCharactersBeyond;
+}
+
+std::string_view textStart(std::string_view utf8, std::size_t units)
+{
+    // A UTF-8 text holds no more UTF-16 units than bytes: most texts end here.
+    if (utf8.size() <= units) return utf8;
+    return utf8.substr(0, text::utf8OffsetForUtf16Index(utf8, units));
+}
+
+void markCut(text::AttributedString& cut)
+{
+    if (cut.empty()) return;
+    text::TextAttributes last = cut.attributesAtIndex(cut.length() - 1);
+    if (!last.paragraphStyle || last.paragraphStyle->lineBreakMode != text::LineBreakMode::TruncatingTail) return;
+    last.attachment.reset();
+    cut.append(kEllipsis, last);
+}
+
 text::AttributedString Label::effectiveText() const
+{
+    return styledText(SIZE_MAX);
+}
+
+text::AttributedString Label::drawnText() const
+{
+    return styledText(drawableTextLength(bounds().size, m_numberOfLines, smallestFontSize()));
+}
+
+double Label::smallestFontSize() const
+{
+    double smallest = m_font.pointSize;
+    if (m_attributedText)
+        for (const auto& run : m_attributedText->runs())
+            if (run.attributes.font) smallest = std::min(smallest, run.attributes.font->pointSize);
+    return smallest;
+}
+
+text::AttributedString Label::styledText(std::size_t most) const
 {
     text::TextAttributes base;
     base.font = m_font;
@@ -68,14 +132,21 @@ text::AttributedString Label::effectiveText() const
     style.alignment = m_alignment;
     style.lineBreakMode = m_lineBreakMode;
     base.paragraphStyle = style;
-    if (!m_attributedText) return text::AttributedString(m_text, base);
+    if (!m_attributedText) {
+        const std::string_view start = textStart(m_text, most);
+        text::AttributedString result(std::string(start), base);
+        if (start.size() < m_text.size()) markCut(result);
+        return result;
+    }
+    const bool cut = m_attributedText->length() > most;
+    text::AttributedString result = cut ? m_attributedText->attributedSubstring({0, most}) : *m_attributedText;
     // The label's own values fill what the runs leave unset.
-    text::AttributedString result = *m_attributedText;
-    for (const auto& run : m_attributedText->runs()) {
+    for (const auto& run : std::vector<text::AttributedString::Run>(result.runs())) {
         text::TextAttributes merged = base;
         merged.merge(run.attributes);
         result.setAttributes(merged, run.range);
     }
+    if (cut) markCut(result);
     return result;
 }
 
@@ -91,7 +162,7 @@ void Label::draw(GraphicsContext& context, Rect)
 {
     if (m_text.empty()) return;
     Rect b = bounds();
-    text::Framesetter setter(effectiveText(), m_numberOfLines);
+    text::Framesetter setter(drawnText(), m_numberOfLines);
     Size used = setter.suggestFrameSize({b.width(), 0});
     double height = std::min(used.height, b.height());
     // Vertically centred, as much of the text as the bounds hold.

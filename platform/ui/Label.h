@@ -8,10 +8,24 @@
 #include "platform/ui/View.h"
 #include "platform/ui/base/Font.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ui {
+
+// How much of a text a view can show, at most, in UTF-16 units: `lines` lines (0: as
+// many as `size.height` holds, at least one) of `size.width` points, with glyphs no
+// narrower and lines no lower than a fraction of `fontSize`. A draw lays out no more
+// of a longer text, so that its cost does not grow with the text.
+std::size_t drawableTextLength(Size size, int lines, double fontSize);
+// The start of `utf8` that holds at most `units` UTF-16 units, cut before a character.
+std::string_view textStart(std::string_view utf8, std::size_t units);
+// Appends "…" in the attributes of the last character (without its picture) when that
+// character's paragraph truncates its tail: a text cut for drawing says it was cut
+// even where the characters drawn do not fill the view.
+void markCut(text::AttributedString& text);
 
 class Label : public View {
 public:
@@ -41,6 +55,9 @@ public:
     // The text with the label's font, colour, alignment and line-break mode filled in
     // where the attributed text leaves them unset.
     text::AttributedString effectiveText() const;
+    // What a draw lays out: the effective text, cut after as much as the bounds can
+    // show (drawableTextLength) and marked as cut.
+    text::AttributedString drawnText() const;
     // The size the text takes in `size.width` (no limit when the width is 0 or the
     // label has one line), within numberOfLines.
     Size sizeThatFits(Size size) const override;
@@ -49,6 +66,11 @@ public:
     std::string className() const override { return "Label"; }
 
 private:
+    // The effective text of at most `most` UTF-16 units, marked when cut.
+    text::AttributedString styledText(std::size_t most) const;
+    // The smallest font size the text is drawn in.
+    double smallestFontSize() const;
+
     std::string m_text;
     std::optional<text::AttributedString> m_attributedText;
     Font m_font = Font::systemFontOfSize(17);

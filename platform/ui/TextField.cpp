@@ -5,6 +5,7 @@
 #include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/text/Utf16.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <algorithm>
@@ -131,10 +132,19 @@ std::string TextField::displayedText() const
     return dots;
 }
 
-void TextField::draw(GraphicsContext& context, Rect)
+text::AttributedString TextField::drawnText() const
 {
-    std::string shown = displayedText();
-    if (shown.empty()) return;
+    // One line's worth of what the field shows: a long text is never laid out whole.
+    const Rect r = textRect();
+    const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
+    const std::string& source = m_text.empty() ? m_placeholder : m_text;
+    const std::string_view start = textStart(source, most);
+    std::string shown;
+    if (!m_text.empty() && secureTextEntry) {
+        for (size_t i = 0, n = text::utf16Length(start); i < n; ++i) shown += "\u2022";
+    } else {
+        shown = start;
+    }
     text::TextAttributes attributes;
     attributes.font = font;
     attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
@@ -142,7 +152,15 @@ void TextField::draw(GraphicsContext& context, Rect)
     style.alignment = textAlignment;
     style.lineBreakMode = text::LineBreakMode::TruncatingTail;
     attributes.paragraphStyle = style;
-    text::Framesetter setter(text::AttributedString(shown, attributes), 1);
+    text::AttributedString drawn(std::move(shown), attributes);
+    if (start.size() < source.size()) markCut(drawn);
+    return drawn;
+}
+
+void TextField::draw(GraphicsContext& context, Rect)
+{
+    if (m_text.empty() && m_placeholder.empty()) return;
+    text::Framesetter setter(drawnText(), 1);
     Rect r = textRect();
     Size used = setter.suggestFrameSize({r.width(), 0});
     double top = r.minY() + std::max(0.0, (r.height() - used.height) / 2);

@@ -11,6 +11,7 @@
 #include "platform/ui/TextInput.h"
 
 #include "platform/foundation/Range.h"
+#include "platform/text/AttributedString.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,8 @@ public:
     // What the field shows: the text (dots when secure) or, when empty, the placeholder.
     std::string displayedText() const override;
     Rect textRect() const;
+    // What a draw lays out: the shown text in the field's font and colour.
+    text::AttributedString drawnText() const;
     void layoutSubviews() override;
     void draw(GraphicsContext& context, Rect rect) override;
     void touchesEnded(const Touch& touch) override;

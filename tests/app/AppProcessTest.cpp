@@ -1,7 +1,7 @@
 // The app as a process, twice on one data root: what the first run set in the user
 // defaults without a synchronize is on the disk when it ends, and the second run reads
 // it (the shelf it fetched moments ago is not fetched again). A run ended by SIGTERM
-// leaves its settings on the disk too.
+// leaves its settings on the disk too, and a launch sweeps what killed writes left.
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
@@ -124,6 +124,20 @@ TEST_F(AppProcessTest, ASettingMadeWithoutSynchronizeIsReadByTheNextRun)
     // Moments later: the shelf shows its stored books and is not fetched again.
     ASSERT_EQ(test::runProgram(appArguments(root, "expect 书一\n")), 0);
     EXPECT_EQ(server.requestCount(kBookList), 1u);
+}
+
+TEST_F(AppProcessTest, TheTemporaryFilesOfInterruptedWritesAreSweptAtLaunch)
+{
+    storeReader(root);
+    const std::vector<fs::path> leftovers = {root / "Library" / "Preferences" / ".defaults.plist.Ab12Cd",
+                                             root / "Library" / "Caches" / "archive" / ".b1.q9Z8y7"};
+    const std::vector<fs::path> kept = {root / "Library" / "Caches" / ".hidden", root.parent_path() / ".outside.Ab12Cd"};
+    for (const auto& file : leftovers) ASSERT_TRUE(ns::writeFileAtomically(file, "half"));
+    for (const auto& file : kept) ASSERT_TRUE(ns::writeFileAtomically(file, "keep"));
+
+    ASSERT_EQ(test::runProgram(appArguments(root, "expect 书一\n")), 0);
+    for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(AppProcessTest, ARunEndedBySigtermSavesItsSettings)

@@ -125,6 +125,24 @@ protected:
         return run([&](auto ok, auto fail) { manager->checkBookInSheflUpdated(force, ok, fail); });
     }
 
+    // A trigger that makes every `event` ("insert", "delete") on `table` fail, so that
+    // the next write to it does not commit; dropped by name.
+    static void refuse(const std::string& name, const std::string& event, const std::string& table)
+    {
+        ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+            "create trigger " + name + " before " + event + " on " + table + " begin select raise(abort, 'refused'); end"));
+    }
+    static void allow(const std::string& name)
+    {
+        ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL("drop trigger " + name));
+    }
+
+    bool toastShown(const std::string& text) const
+    {
+        const auto toasts = services->toastMessages();
+        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+
     test::FakeBookServer server;
     test::RecordingAppServicesScope services;
     std::shared_ptr<TJShelfModelManager> manager;
@@ -317,6 +335,67 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerN
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("b2")->read_time), "2026-01-02 08:00:00");
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("b3")->read_time), "");
     EXPECT_FALSE(QMBookDAL::getBookInfo("b1"));
+}
+
+TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetchIsNotHeldOff)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b3", "c31")})));
+    refuse("refuse_books", "insert", QMBookDAL::table());
+
+    // The forced fetch clears the shelf's time; a rewrite that fails must not store it.
+    EXPECT_EQ(refresh(true), Outcome::Failure);
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), 0.0);
+    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("s1")).size(), 2u);
+    EXPECT_EQ(bookIds(manager->booklist().at("s1")).size(), 2u);
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("b3"));
+    // Asked again at once: the shelf was never stored whole, so nothing holds it off.
+    EXPECT_EQ(refresh(false), Outcome::Failure);
+    EXPECT_EQ(server.requestCount(kBookList), 3u);
+
+    allow("refuse_books");
+    EXPECT_EQ(refresh(false), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kBookList), 4u);
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), ns::now());
+    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b3"}));
+}
+
+TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    QMEveryChapter chapter;
+    chapter.book_id = "b1";
+    chapter.chapter_id = "c11";
+    chapter.is_valid = true;
+    QMChapterDAL::updateCoreModel(chapter);
+    ASSERT_TRUE(FileManager::saveDataToDocument("b1", "c11", "text"));
+    server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
+    refuse("refuse_wipe", "delete", QMChapterDAL::table());
+
+    // The book with a chapter row: deleting it meets the refusing trigger.
+    const std::string id = "b1";
+    auto book = QMBookDAL::getBookInfo(id);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Failure);
+    EXPECT_TRUE(toastShown("删除失败"));
+    EXPECT_FALSE(toastShown("删除成功"));
+    // Nothing was removed, in memory or stored, so nothing comes back on the next load.
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    EXPECT_TRUE(QMBookDAL::getBookInfo(id));
+    EXPECT_EQ(QMChapterDAL::getAllChatperWith(id, true).size(), 1u);
+    EXPECT_TRUE(FileManager::checkChapterContentExist(chapter));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    // The server no longer lists the book: the shelf is fetched when next shown.
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), 0.0);
+
+    allow("refuse_wipe");
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Success);
+    EXPECT_TRUE(toastShown("删除成功"));
+    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b2"}));
+    EXPECT_FALSE(QMBookDAL::getBookInfo(id));
 }
 
 TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgreed)

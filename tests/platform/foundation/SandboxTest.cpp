@@ -1,5 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempSandbox.h"
 
 #include <csignal>
@@ -143,6 +145,42 @@ TEST_F(SandboxTest, ReadFileReadsLargeFilesWhole)
     const fs::path file = sandbox.root() / "large";
     ASSERT_TRUE(ns::writeFileAtomically(file, bytes));
     EXPECT_EQ(ns::readFile(file), bytes);
+}
+
+// The temporary files of writes stopped dead before their rename are removed at
+// start-up; nothing else is, under the root or outside it.
+TEST_F(SandboxTest, LeftoversOfKilledWritesAreSweptAndNothingElse)
+{
+    const fs::path root = sandbox.root() / "device";
+    const fs::path outside = sandbox.root() / "outside";
+    // A save of the user defaults stopped at each step before its rename.
+    for (const char* step : {"created", "written", "synced"})
+        ASSERT_EQ(test::runProgram({test::builtProgram("tests/crash_helpers"), "defaults_crash", root.string(), step}), 42)
+            << step;
+    const fs::path preferences = root / "Library" / "Preferences";
+    ASSERT_EQ(temporaryFilesIn(preferences).size(), 3u);
+
+    const fs::path caches = root / "Library" / "Caches";
+    const fs::path deepLeftover = caches / "archive" / "b1" / ".chapter.zZ09aA";
+    const std::vector<fs::path> lookAlikes = {
+        caches / ".hidden",          caches / "plain.Ab12Cd",     caches / ".short.Ab12C",
+        caches / ".sign.Ab-2Cd",     caches / ".long.Ab12Cd7",    caches / ".folder.Ab12Cd" / "inside",
+        outside / ".victim.Ab12Cd", sandbox.root() / ".beside.Ab12Cd",
+    };
+    for (const auto& file : lookAlikes) ASSERT_TRUE(ns::writeFileAtomically(file, "keep")) << file;
+    ASSERT_TRUE(ns::writeFileAtomically(deepLeftover, "half"));
+    fs::create_symlink(outside / ".victim.Ab12Cd", caches / ".link.Ab12Cd");
+    fs::create_directory_symlink(outside, caches / "elsewhere");
+
+    ns::Sandbox::setDataRoot(root);
+    ns::Sandbox::removeStaleTemporaryFiles();
+
+    EXPECT_TRUE(temporaryFilesIn(preferences).empty());
+    EXPECT_EQ(ns::readPropertyList(preferences / fs::directory_iterator(preferences)->path().filename()),
+              (nlohmann::json{{"value", "old"}}));
+    EXPECT_FALSE(fs::exists(deepLeftover));
+    for (const auto& file : lookAlikes) EXPECT_EQ(ns::readFile(file), "keep") << file;
+    EXPECT_TRUE(fs::is_symlink(caches / ".link.Ab12Cd"));
 }
 
 } // namespace

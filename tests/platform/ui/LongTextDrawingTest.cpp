@@ -1,0 +1,166 @@
+// Labels and fields with texts far longer than they can show (a pasted 100,000
+// characters, control characters, line breaks, attributed runs): a draw lays out only
+// the start that the view can show, and what it shows is what the same view shows, laid
+// out whole, for a start of the text that is already too long for it.
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/base/GraphicsContext.h"
+#include "tests/platform/ui/UITest.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+constexpr std::size_t kLongTextUnits = 100000;
+// Far more than any of these views shows, far less than the text.
+constexpr std::size_t kMostLaidOut = 4096;
+
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// 100,000 UTF-16 units of control and invisible characters, with a few letters.
+std::string controlCharacters()
+{
+    const std::string pieces[] = {"\x01", "\x07", "\t", "\x1b", "\x7f", "\xe2\x80\x8b" /* zero width space */,
+                                  "\xe2\x80\xae" /* right-to-left override */, "\x08", "a", "\xef\xbf\xbf" /* U+FFFF */};
+    std::string out;
+    for (std::size_t i = 0; i < kLongTextUnits; ++i) out += pieces[i % std::size(pieces)];
+    return out;
+}
+
+class LongTextDrawing : public test::UITest {
+protected:
+    static Image::Ptr drawnOnWhite(View& view)
+    {
+        view.layoutIfNeeded();
+        Size s = view.bounds().size;
+        return ImageRenderer::render(s, 1, [&](GraphicsContext& context) {
+            context.fillRect({0, 0, s.width, s.height}, Color::white());
+            view.draw(context, view.bounds());
+        });
+    }
+    static bool samePixels(const Image& a, const Image& b)
+    {
+        if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+        return true;
+    }
+    static bool inked(const Image& image)
+    {
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                if (image.pixelAt(x, y).red < 0.9) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(LongTextDrawing, ALabelLaysOutOnlyWhatItCanShow)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int lines;
+        Rect frame;
+        double fontSize;
+        bool attributed;
+        std::size_t overflowing; // a start that no longer fits the label, still laid out whole
+    };
+    const std::vector<Case> cases = {
+        {"one line of Chinese", repeated("书", kLongTextUnits), 1, {0, 0, 200, 20}, 17, false, 40},
+        {"one line of narrow letters", repeated("il", kLongTextUnits / 2), 1, {0, 0, 300, 20}, 10, false, 140},
+        {"one line of control characters", controlCharacters(), 1, {0, 0, 200, 20}, 17, false, 60},
+        {"two lines", repeated("书架", kLongTextUnits / 2), 2, {0, 0, 150, 45}, 15, false, 80},
+        {"three lines of line breaks", repeated("书\n", kLongTextUnits / 2), 3, {0, 0, 200, 70}, 15, false, 40},
+        {"any number of lines in 90 points", repeated("简介", kLongTextUnits / 2), 0, {0, 0, 335, 90}, 13, false, 400},
+        {"an attributed text", repeated("书名", kLongTextUnits / 2), 1, {0, 0, 120, 17}, 16, true, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](std::size_t units) {
+            auto label = Label::create(c.frame);
+            label->setNumberOfLines(c.lines);
+            label->setFont(Font::systemFontOfSize(c.fontSize));
+            text::AttributedString whole(c.text);
+            if (c.attributed) {
+                text::TextAttributes red;
+                red.foregroundColor = Color::rgba(1, 0, 0);
+                red.font = Font::boldSystemFontOfSize(c.fontSize);
+                whole.setAttributes(red, {0, 3});
+                label->setAttributedText(whole.attributedSubstring({0, units}));
+            } else {
+                label->setText(whole.attributedSubstring({0, units}).string());
+            }
+            return label;
+        };
+        auto label = make(kLongTextUnits);
+        EXPECT_LE(label->drawnText().length(), kMostLaidOut);
+        auto shown = drawnOnWhite(*label);
+        ASSERT_TRUE(shown);
+        auto shorter = make(c.overflowing);
+        ASSERT_EQ(shorter->drawnText().length(), c.overflowing) << "the shorter text is laid out whole";
+        EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the label shows";
+        EXPECT_EQ(label->text().size(), c.text.size()) << "the label keeps its whole text";
+    }
+}
+
+TEST_F(LongTextDrawing, AShortTextIsDrawnWholeAndACutOneEndsInAnEllipsis)
+{
+    auto label = Label::create({0, 0, 200, 20});
+    label->setText("书架");
+    EXPECT_EQ(label->drawnText().string(), "书架");
+
+    // Characters that take no room: the start drawn is cut, and says so.
+    label->setText(repeated("\xe2\x80\x8b", kLongTextUnits));
+    const std::string drawn = label->drawnText().string();
+    EXPECT_LE(label->drawnText().length(), kMostLaidOut);
+    EXPECT_TRUE(drawn.ends_with("\xe2\x80\xa6")) << "a cut tail-truncated text ends in an ellipsis";
+    label->setLineBreakMode(text::LineBreakMode::WordWrap);
+    EXPECT_FALSE(label->drawnText().string().ends_with("\xe2\x80\xa6")) << "only a tail-truncating label adds one";
+}
+
+TEST_F(LongTextDrawing, AFieldLaysOutOnlyWhatItCanShow)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool secure;
+        bool placeholder;
+        std::size_t overflowing; // a start that no longer fits the field, still laid out whole
+    };
+    const std::vector<Case> cases = {
+        {"pasted text", repeated("昵", kLongTextUnits), false, false, 60},
+        {"control characters", controlCharacters(), false, false, 60},
+        {"secure entry", repeated("p", kLongTextUnits), true, false, 80},
+        {"placeholder", repeated("搜", kLongTextUnits), false, true, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](std::size_t units) {
+            auto field = TextField::create({0, 0, 240, 31});
+            field->secureTextEntry = c.secure;
+            const std::string start = text::AttributedString(c.text).attributedSubstring({0, units}).string();
+            if (c.placeholder) field->setPlaceholder(start);
+            else field->setText(start);
+            return field;
+        };
+        auto field = make(kLongTextUnits);
+        EXPECT_LE(field->drawnText().length(), kMostLaidOut);
+        auto shown = drawnOnWhite(*field);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(inked(*shown));
+        auto shorter = make(c.overflowing);
+        ASSERT_EQ(shorter->drawnText().length(), c.overflowing) << "the shorter text is laid out whole";
+        EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the field shows";
+    }
+}
