@@ -1,10 +1,10 @@
 #include "account/OperateView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/Nib.h"
 
 void OperateView::registerNib()

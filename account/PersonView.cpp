@@ -1,8 +1,8 @@
 #include "account/PersonView.h"
 
 #include "account/TJAccountImages.h"
-#include "community/QMPersonalIndex.h"
 #include "core/dal/QMLVDAL.h"
+#include "core/model/QMPersonalIndex.h"
 #include "core/model/QMUserBase.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"

@@ -2,9 +2,9 @@
 
 #include "core/dal/QMLVDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"

@@ -1,6 +1,6 @@
 #include "account/QMTaskModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 std::int64_t QMTaskModel::integerValue(const nlohmann::json& value)

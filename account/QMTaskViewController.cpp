@@ -2,16 +2,16 @@
 
 #include "account/QMBindViewController.h"
 #include "account/TJPersonalInformationViewController.h"
-#include "account/TJWeChatShareLogin.h"
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 

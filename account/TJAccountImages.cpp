@@ -1,6 +1,6 @@
 #include "account/TJAccountImages.h"
 
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJCategoryCardCell.h"
 #include "platform/ui/base/GraphicsContext.h"

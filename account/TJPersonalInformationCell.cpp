@@ -2,8 +2,8 @@
 
 #include "account/TJAccountImages.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 
 TJPersonalInformationCell::TJPersonalInformationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

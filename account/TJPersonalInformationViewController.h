@@ -7,9 +7,9 @@
 // after the platform's authorisation. Every change is stored with the reader record.
 // Owns its rows and the QQ login object. Main queue only.
 #include "account/TJPersonalInformationCell.h"
-#include "account/TJQQShareLogin.h"
 #include "core/model/QMUserBase.h"
 #include "frame/kit/TJTableviewController.h"
+#include "frame/share/TJQQShareLogin.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/ImagePickerController.h"
 

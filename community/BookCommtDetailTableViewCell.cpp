@@ -2,11 +2,11 @@
 
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 
 #include <algorithm>
 

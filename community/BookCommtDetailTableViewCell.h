@@ -5,10 +5,10 @@
 // tap goes to the weak owner with the row's index path (a tapped reply with its place
 // in the comment's reply list). The owner sizes the row by heightForComment. Owns its
 // parts, made once and reused by every fill. Main queue only.
-#include "community/QMPersonalDelegate.h"
-#include "community/QMPersonalView.h"
 #include "community/QMReplyView.h"
 #include "community/QMReviewComment.h"
+#include "frame/comment/QMPersonalDelegate.h"
+#include "frame/comment/QMPersonalView.h"
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"

@@ -7,11 +7,10 @@
 // QMPostCommentDelegate with the row's index path; the owner sets the kind, the strip
 // and the folded state before each fill, keeps the folded state per item and computes
 // the row heights. Owns its parts, made once and reused by every fill. Main queue only.
-#include "community/QMBtnActionDelegate.h"
-#include "community/QMBtnActionView.h"
-#include "community/QMPersonalDelegate.h"
-#include "community/QMPersonalView.h"
 #include "community/QMPostCommentDelegate.h"
+#include "frame/comment/QMBtnActionDelegate.h"
+#include "frame/comment/QMPersonalDelegate.h"
+#include "frame/comment/QMReaderRowParts.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
@@ -32,16 +31,16 @@ public:
     static constexpr unsigned long kHomepageReview = 1;
     static constexpr unsigned long kHomepagePost = 2;
 
-    static constexpr double kStripHeight = 10;
+    static constexpr double kStripHeight = QMReaderRowParts::kStripHeight;
     static constexpr double kTextTopGap = 13;
     static constexpr double kTitleGap = 12;
     // The most text a kind-0 row shows.
     static constexpr double kAreaTextCap = 55;
     // Kinds 1 and 2 fold a taller text to this height.
     static constexpr double kFoldHeight = 120;
-    static constexpr double kFoldButtonSize = 30;
-    static constexpr const char* kOpenImageName = "General_Open";
-    static constexpr const char* kPutAwayImageName = "General_PutAway";
+    static constexpr double kFoldButtonSize = QMReaderRowParts::kFoldButtonSize;
+    static constexpr const char* kOpenImageName = QMReaderRowParts::kOpenImageName;
+    static constexpr const char* kPutAwayImageName = QMReaderRowParts::kPutAwayImageName;
 
     explicit CommentDetailTableViewCell(std::string reuseIdentifier = kReuseIdentifier);
     static std::shared_ptr<CommentDetailTableViewCell> create(std::string reuseIdentifier = kReuseIdentifier);
@@ -77,12 +76,12 @@ public:
 
     // Nothing before the first fill (the title: before a post; the fold button:
     // before a text first needs it).
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
     const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::Button>& closeBtn() const { return m_closeBtn; }
+    const std::shared_ptr<ui::Button>& closeBtn() const { return m_parts.closeBtn; }
 
     void layoutSubviews() override;
     std::string className() const override { return "CommentDetailTableViewCell"; }
@@ -103,10 +102,7 @@ private:
     unsigned long m_cellType = kAreaReview;
     bool m_isClosed = false;
     bool m_isExist = false;
-    std::shared_ptr<QMPersonalView> m_personalView;
-    std::shared_ptr<QMBtnActionView> m_actionView;
-    std::shared_ptr<ui::View> m_topView;
+    QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::shared_ptr<ui::Label> m_contentLabel;
-    std::shared_ptr<ui::Button> m_closeBtn;
 };

@@ -1,6 +1,6 @@
 #include "community/QMAttentionModel.h"
 
-#include "community/QMCommunityRecord.h"
+#include "core/model/QMCommunityRecord.h"
 
 const QMModelClass& QMAttentionModel::modelClass()
 {

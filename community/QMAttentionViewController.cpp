@@ -1,13 +1,13 @@
 #include "community/QMAttentionViewController.h"
 
-#include "community/QMCommunityRecord.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMFollowRule.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 

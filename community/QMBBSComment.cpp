@@ -1,6 +1,6 @@
 #include "community/QMBBSComment.h"
 
-#include "community/QMCommunityRecord.h"
+#include "core/model/QMCommunityRecord.h"
 
 const QMModelClass& QMBBSComment::modelClass()
 {

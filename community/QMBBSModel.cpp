@@ -1,6 +1,6 @@
 #include "community/QMBBSModel.h"
 
-#include "community/QMCommunityRecord.h"
+#include "core/model/QMCommunityRecord.h"
 
 const QMModelClass& QMBBSModel::modelClass()
 {

@@ -1,25 +1,25 @@
 #include "community/QMBookCommentDetailViewController.h"
 
-#include "account/TJWeChatShareLogin.h"
 #include "community/QMCommentReplyViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMCommunityRecord.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
-#include "community/QMPostingGate.h"
 #include "community/TJBBSDetailCell.h"
 #include "community/TJBookCommentDetailCell.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
@@ -149,8 +149,7 @@ void QMBookCommentDetailViewController::viewWillDisappear(bool animated)
 {
     SubBaseViewController::viewWillDisappear(animated);
     if (!m_isBBS)
-        ns::NotificationCenter::defaultCenter().post(kReviewDidChangedNotification,
-                                                     std::static_pointer_cast<const void>(m_review));
+        ns::NotificationCenter::defaultCenter().post(kReviewDidChangedNotification, m_review);
 }
 
 void QMBookCommentDetailViewController::rightBtnClicked()
@@ -418,7 +417,7 @@ void QMBookCommentDetailViewController::cancelAttentionReaderFootMarkAtIndexPath
 void QMBookCommentDetailViewController::attentionFlagChanged(const ns::Notification& notification)
 {
     const auto author = headerAuthor();
-    if (author && QMSafeString(author->reader_id) == QMFollowRule::readerIdOf(notification.object)) {
+    if (author && QMSafeString(author->reader_id) == QMFollowRule::readerIdOf(notification)) {
         const bool followed = notification.userInfo.is_object() &&
                               notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                               QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
@@ -462,6 +461,8 @@ void QMBookCommentDetailViewController::shareComment()
 void QMBookCommentDetailViewController::openComposer(const std::string& readerName, const ui::IndexPath& indexPath,
                                                      unsigned long type)
 {
+    // While a comment or reply is under way no second one is written.
+    if (m_posting) return;
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(
@@ -529,7 +530,7 @@ void QMBookCommentDetailViewController::showMoreReplyAtIndexPath(const ui::Index
 void QMBookCommentDetailViewController::postCommentContentWith(const std::string& text, const ui::IndexPath&,
                                                                unsigned long type)
 {
-    if (type != kCommentType && type != kReplyType) return;
+    if (m_posting || (type != kCommentType && type != kReplyType)) return;
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
@@ -544,13 +545,20 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
         params["comment_id"] = commentId;
         params["reply_content"] = text;
         params["old_reader_id"] = m_olderModel ? QMSafeString(m_olderModel->reader_id) : std::string();
+        m_posting = true;
         QMWebInstance::shareInstance()->asynPostWithDict(
             params, paths().reply,
             [weak, target](const nlohmann::json& data) {
                 auto screen = weak.lock();
                 if (!screen) return;
+                screen->m_posting = false;
+                QMHandle::showAlertViewWith(kRepliedToast);
                 auto reply = QMReviewComment::modelWithJSON(community::member(data, "reply_info"));
-                if (!reply) return;
+                if (!reply) {
+                    // Taken, but not handed back: the comments come again with their replies.
+                    if (screen->m_header) screen->m_header->beginRefreshing();
+                    return;
+                }
                 std::optional<size_t> row;
                 if (screen->m_isBBS) {
                     auto comment = std::static_pointer_cast<QMBBSComment>(target);
@@ -566,19 +574,22 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
                 if (row && screen->m_tableView)
                     screen->m_tableView->reloadRows({ui::IndexPath{1, static_cast<int>(*row)}},
                                                     ui::TableViewRowAnimation::None);
-                QMHandle::showAlertViewWith(kRepliedToast);
             },
-            [](const QMRequestFailure&) {});
+            [weak](const QMRequestFailure&) {
+                if (auto screen = weak.lock()) screen->m_posting = false;
+            });
         return;
     }
 
     params[paths().idKey] = m_isBBS ? m_bbsId : m_reviewId;
     params["comment_content"] = text;
+    m_posting = true;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, paths().comment,
         [weak](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_posting = false;
             screen->takeHeaderRecord(data);
             screen->reloadHeader();
             const auto& info = community::member(data, "comment_info");
@@ -591,5 +602,7 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
             if (screen->m_tableView) screen->m_tableView->reloadData();
             QMHandle::showAlertViewWith(kRepliedToast);
         },
-        [](const QMRequestFailure&) {});
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_posting = false;
+        });
 }

@@ -10,9 +10,9 @@
 #include "community/QMBBSComment.h"
 #include "community/QMBBSModel.h"
 #include "community/QMComment.h"
-#include "community/QMCommentDelegate.h"
-#include "community/QMReView.h"
-#include "community/TJFootMarkCellDelegate.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMCommentDelegate.h"
+#include "frame/comment/TJFootMarkCellDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -171,6 +171,8 @@ private:
     std::shared_ptr<QMBaseModel> m_olderModel;
     // The comment a reply being written goes to, fixed when the composer opens.
     std::shared_ptr<void> m_replyTarget;
+    // A comment or reply request is under way.
+    bool m_posting = false;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<ui::TableView> m_tableView;
     ui::RefreshHeader::Ptr m_header;

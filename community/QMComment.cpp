@@ -1,6 +1,6 @@
 #include "community/QMComment.h"
 
-#include "community/QMCommunityRecord.h"
+#include "core/model/QMCommunityRecord.h"
 
 const QMModelClass& QMComment::modelClass()
 {

@@ -2,36 +2,35 @@
 
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMCommunityRecord.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "community/QMPostCommentViewController.h"
-#include "community/QMPostingGate.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "reader/screen/TJReaderController.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJConsumeCell.h"
-#include "store/detail/TJConsumeViewController.h"
 
 #include <algorithm>
 
@@ -115,7 +114,6 @@ void QMCommentDetailViewController::viewDidLoad()
     view()->addSubview(m_detailBottomView);
 
     requestReviewPage(0);
-    m_currentPage = 1;
     requestConsumeRecords();
 
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -156,14 +154,12 @@ void QMCommentDetailViewController::rightBtnClicked()
 
 void QMCommentDetailViewController::headerRefresh()
 {
-    m_currentPage = 1;
     requestReviewPage(0);
 }
 
 void QMCommentDetailViewController::footerRefresh()
 {
     requestReviewPage(m_currentPage);
-    ++m_currentPage;
 }
 
 void QMCommentDetailViewController::endRefreshing()
@@ -184,6 +180,9 @@ void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
             auto screen = weak.lock();
             if (!screen) return;
             screen->endRefreshing();
+            // The counter moves on only when a page has come: a failed page is asked
+            // again, and a list started again from page 0 goes on with page 1.
+            screen->m_currentPage = page + 1;
             if (page == 0) {
                 screen->m_dataArray.clear();
                 screen->m_book = std::move(book);
@@ -334,9 +333,8 @@ void QMCommentDetailViewController::didSelectRowAtIndexPath(ui::TableView& table
         return;
     }
     if (indexPath.row == kConsumeRows - 1) {
-        auto list = std::make_shared<TJConsumeViewController>();
-        list->setBook_id(m_bookId);
-        navigation->pushViewController(list, ui::Animated::Yes);
+        if (auto list = QMScreenRoutes::make(QMScreenRoutes::shared().fanSupportRecords, m_bookId))
+            navigation->pushViewController(list, ui::Animated::Yes);
     }
 }
 
@@ -410,7 +408,8 @@ void QMCommentDetailViewController::stepOnCommentAtindexPath(const ui::IndexPath
 void QMCommentDetailViewController::answerUpStairsAtIndexPath(const ui::IndexPath& indexPath)
 {
     auto review = reviewAt(indexPath);
-    if (!review) return;
+    // While a comment is under way no second one is written.
+    if (!review || m_commenting) return;
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(
@@ -430,7 +429,8 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     // The review chosen when the composer opened, wherever it stands now.
     const auto review = m_replyTarget;
-    if (!review) return;
+    if (!review || m_commenting) return;
+    m_commenting = true;
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"account", QMSafeString(reader->account)},
                                    {"login_token", QMSafeString(reader->login_token)},
@@ -442,10 +442,13 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
         [weak, review](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
+            screen->m_commenting = false;
             screen->replaceReview(review, data);
             QMHandle::showAlertViewWith(kRepliedToast);
         },
-        {});
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_commenting = false;
+        });
 }
 
 void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath, bool follow)
@@ -484,11 +487,13 @@ void QMCommentDetailViewController::gotoPersonalIndexPageAtIndexPath(const ui::I
 
 void QMCommentDetailViewController::reviewWritten(const ns::Notification& notification)
 {
-    auto review = std::static_pointer_cast<const QMReView>(notification.object);
-    if (!review || QMSafeString(review->review_id).empty()) {
+    auto review = notification.objectAs<QMReView>();
+    // A review written for another book (from that book's area, opened over this one)
+    // belongs to that area only.
+    if (!review || QMSafeString(review->book_id) != m_bookId) return;
+    if (QMSafeString(review->review_id).empty()) {
         // A success whose answer held no review: show what the server has instead of an
         // empty row, and store no count that may be wrong.
-        m_currentPage = 1;
         requestReviewPage(0);
         return;
     }
@@ -504,7 +509,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
 
 void QMCommentDetailViewController::reviewChanged(const ns::Notification& notification)
 {
-    auto review = std::static_pointer_cast<const QMReView>(notification.object);
+    auto review = notification.objectAs<QMReView>();
     if (!review) return;
     const std::string id = QMSafeString(review->review_id);
     for (size_t i = 0; i < m_dataArray.size(); ++i) {
@@ -518,7 +523,8 @@ void QMCommentDetailViewController::reviewChanged(const ns::Notification& notifi
 
 void QMCommentDetailViewController::attentionFlagChanged(const ns::Notification& notification)
 {
-    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const std::string readerId = QMFollowRule::readerIdOf(notification);
+    if (readerId.empty()) return;
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                           QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (auto& review : m_dataArray)
@@ -538,10 +544,8 @@ void QMCommentDetailViewController::startReadBook()
         QMBookDAL::updateReadTime(m_bookId, QMSafeString(m_book->read_time));
     }
     (void)ArchiveManager::archiveSaveLastestReadBook(m_book);
-    auto reader = std::make_shared<TJReaderController>();
-    reader->setBook(m_book);
-    reader->setIsFromCatalogue(false);
-    navigation->pushViewController(reader, ui::Animated::Yes);
+    if (auto reader = QMScreenRoutes::make(QMScreenRoutes::shared().reader, m_book, false))
+        navigation->pushViewController(reader, ui::Animated::Yes);
 }
 
 void QMCommentDetailViewController::storeBookIntoBookShelf()

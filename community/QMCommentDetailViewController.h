@@ -6,12 +6,12 @@
 // shelf buttons and the bar's tickets, subscription and reward are answered here too.
 // Owns its table, header view, bar and composer, and its three notification
 // observations; main thread.
-#include "community/QMCommentDelegate.h"
 #include "community/QMPostCommentDelegate.h"
-#include "community/QMReView.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Label.h"
@@ -169,6 +169,8 @@ private:
     bool m_isClosed = true;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<QMReView> m_replyTarget;
+    // A comment request is under way.
+    bool m_commenting = false;
     std::shared_ptr<BookDetailView> m_bookDetailView;
     std::shared_ptr<ui::Label> m_amountLabel;
     std::shared_ptr<TJBookDetailBottomView> m_detailBottomView;

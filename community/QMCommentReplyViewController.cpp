@@ -2,20 +2,20 @@
 
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMCommunityRecord.h"
 #include "community/QMPersonalIndexViewController.h"
-#include "community/QMPersonalView.h"
-#include "community/QMPostingGate.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMPersonalView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -265,6 +265,8 @@ void QMCommentReplyViewController::selectedReply(const std::shared_ptr<QMReviewC
 
 void QMCommentReplyViewController::openComposer()
 {
+    // While a reply is under way no second one is written.
+    if (m_posting) return;
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(
@@ -277,7 +279,7 @@ void QMCommentReplyViewController::openComposer()
 
 void QMCommentReplyViewController::postCommentContentWith(const std::string& text, const ui::IndexPath&, unsigned long)
 {
-    if (!checkAccountBoundBeforePosting(shared_from_this())) return;
+    if (m_posting || !checkAccountBoundBeforePosting(shared_from_this())) return;
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"comment_id", shown().commentId},
                                    {"reply_content", text},
@@ -285,21 +287,29 @@ void QMCommentReplyViewController::postCommentContentWith(const std::string& tex
                                    {"account", QMSafeString(reader->account)},
                                    {"login_token", QMSafeString(reader->login_token)}};
     auto weak = weakSelf();
+    m_posting = true;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, m_isBBS ? kBBSReplyPath : kReviewReplyPath,
         [weak](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;
-            // A success without the reply leaves the list as it is.
+            screen->m_posting = false;
+            QMHandle::showAlertViewWith(kRepliedToast);
             auto reply = QMReviewComment::modelWithJSON(community::member(data, "reply_info"));
-            if (!reply) return;
+            if (!reply) {
+                // Taken, but not handed back: the replies come again from their first page.
+                screen->m_allowRefresh = true;
+                screen->getDataFromServer(screen->shown().commentId, 0);
+                return;
+            }
             screen->m_replyArray.push_back(std::move(reply));
             screen->m_tableView->insertRows({ui::IndexPath{0, static_cast<int>(screen->m_replyArray.size()) - 1}},
                                             ui::TableViewRowAnimation::None);
             screen->setupFrames();
-            QMHandle::showAlertViewWith(kRepliedToast);
         },
-        [](const QMRequestFailure&) {});
+        [weak](const QMRequestFailure&) {
+            if (auto screen = weak.lock()) screen->m_posting = false;
+        });
 }
 
 void QMCommentReplyViewController::jumpToPersonalViewController()

@@ -5,9 +5,9 @@
 // gate). Replies written here join this screen's own list, not the shared comment's.
 // Owns its views and composer; main thread.
 #include "community/CommentReplyTableViewCell.h"
-#include "community/QMCommentDelegate.h"
-#include "community/QMPersonalDelegate.h"
 #include "community/QMReviewComment.h"
+#include "frame/comment/QMCommentDelegate.h"
+#include "frame/comment/QMPersonalDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/Button.h"
@@ -103,6 +103,8 @@ private:
     std::int64_t m_currentPage = 0;
     bool m_allowRefresh = true;
     std::shared_ptr<QMBaseModel> m_olderModel;
+    // A reply request is under way.
+    bool m_posting = false;
     std::shared_ptr<QMCommentView> m_commentView;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<QMPersonalView> m_personalView;

@@ -1,13 +1,13 @@
 #include "community/QMMessageCenterTableViewCell.h"
 
-#include "community/QMCommunityIcons.h"
-#include "community/QMPersonalView.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMPersonalView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/WebImage.h"
 

@@ -2,8 +2,8 @@
 
 #include "community/QMMessageDetailViewCell.h"
 #include "community/QMSendPrivateViewController.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 

@@ -9,8 +9,8 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
@@ -48,8 +48,9 @@ void QMNovelCommentViewController::viewDidLoad()
         QMPostCommentViewController::kHavePostCommentNotification, [weak](const ns::Notification& note) {
             auto screen = weak.lock();
             // The writer opened from this list posts the row's index path.
-            if (!screen || !note.object) return;
-            screen->havePostComment(*std::static_pointer_cast<const ui::IndexPath>(note.object));
+            const auto indexPath = note.objectAs<ui::IndexPath>();
+            if (!screen || !indexPath) return;
+            screen->havePostComment(*indexPath);
         });
 }
 

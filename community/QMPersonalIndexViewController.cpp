@@ -1,6 +1,5 @@
 #include "community/QMPersonalIndexViewController.h"
 
-#include "community/QMFollowRule.h"
 #include "community/QMSendPrivateViewController.h"
 #include "community/QMUploadViewController.h"
 #include "community/TJPersonalIndexController.h"
@@ -10,11 +9,12 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMFollowRule.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -168,7 +168,7 @@ void QMPersonalIndexViewController::tabListScrolled(const ns::Notification& noti
     if (!info.is_object() || !info.contains(TJSubPersonalIndexController::kScrollTagKey) ||
         info[TJSubPersonalIndexController::kScrollTagKey] != m_scrollTag)
         return;
-    const auto offset = std::static_pointer_cast<const double>(notification.object);
+    const auto offset = notification.objectAs<double>();
     if (!offset || !m_tabs) return;
     if (*offset < 0)
         m_scrollView->setContentOffset(ui::Point{0, 0}, false);
@@ -208,6 +208,10 @@ bool QMPersonalIndexViewController::sendPrivateEmail()
 
 bool QMPersonalIndexViewController::attentionReader(const std::shared_ptr<ui::Button>& button)
 {
+    // While the answer to a follow or unfollow is awaited the button asks nothing.
+    if (m_personalIndex && m_personalIndex->reader &&
+        QMFollowRule::isUnderWay(QMSafeString(m_personalIndex->reader->reader_id)))
+        return true;
     const bool selected = button && button->isSelected();
     auto self = std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     m_alert = TJAlertView::initWithMessage(selected ? kUnfollowQuestion : kFollowQuestion,

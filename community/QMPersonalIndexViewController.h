@@ -6,8 +6,8 @@
 // "举报" opens the report screen; the avatar is shown enlarged over the window. The opener
 // sets the reader and the kind before pushing it. Owns its scroll view, header, tabs and
 // the observation of its tab lists' scrolls; main thread.
-#include "community/QMPersonalIndex.h"
 #include "account/PersonView.h"
+#include "core/model/QMPersonalIndex.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/kit/TJAlertView.h"
 #include "platform/foundation/NotificationCenter.h"

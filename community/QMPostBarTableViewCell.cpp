@@ -1,10 +1,9 @@
 #include "community/QMPostBarTableViewCell.h"
 
-#include "community/TJFootMarkCell.h"
-#include "frame/kit/DefaultColor.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "reader/comments/QMTsukkomi.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
@@ -26,31 +25,13 @@ double QMPostBarTableViewCell::measureTextHeight(const std::string& text)
 void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const ui::IndexPath& indexPath)
 {
     m_indexPath = indexPath;
-    const double w = layout::screenWidth();
     const auto& content = contentView();
+    auto self = std::dynamic_pointer_cast<QMPostBarTableViewCell>(shared_from_this());
 
-    if (!m_personalView) {
-        m_personalView = QMPersonalView::loadFromNib();
-        if (!m_personalView) m_personalView = std::make_shared<QMPersonalView>();
-        m_personalView->setDelegate(std::dynamic_pointer_cast<QMPostBarTableViewCell>(shared_from_this()));
-    }
-    ui::Rect headerFrame = m_personalView->frame();
-    headerFrame.size.width = w;
-    m_personalView->setFrame(headerFrame);
-    static const QMBaseModel kNobody(nlohmann::json::object());
-    m_personalView->refreshViewWith(model.reader ? *model.reader : kNobody, QMPersonalView::kButtonFollow, model.ctime);
-    content->addSubview(m_personalView);
-
-    if (!m_actionView) {
-        m_actionView = QMBtnActionView::create();
-        m_actionView->setDelegate(std::dynamic_pointer_cast<QMPostBarTableViewCell>(shared_from_this()));
-    }
-    ui::Rect barFrame = m_actionView->frame();
-    barFrame.origin.y = bounds().size.height - QMBtnActionView::kHeight;
-    m_actionView->setFrame(barFrame);
-    m_actionView->refreshViewWithPraise(model.like_amount, model.unlike_amount, QMBtnActionView::kShareType, model.is_like,
-                                        model.is_unlike, 0);
-    content->addSubview(m_actionView);
+    m_parts.placeHeader(*content, self, model.reader.get(), model.ctime, m_isExist);
+    m_parts.placeActionBar(*content, self, bounds().size.height)
+        .refreshViewWithPraise(model.like_amount, model.unlike_amount, QMBtnActionView::kShareType, model.is_like,
+                               model.is_unlike, 0);
 
     const std::string text = QMSafeString(model.tsukkomi_content);
     if (!m_contentLabel) {
@@ -63,48 +44,23 @@ void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const
     m_contentLabel->setFrame(ui::Rect{layout::isPad() ? 25.0 : 15.0, m_isExist ? kTextTop : kFirstTextTop,
                                       TJFootMarkCell::textWidth(), measureTextHeight(text)});
     content->addSubview(m_contentLabel);
-
-    if (m_isExist) {
-        if (!m_topView) {
-            m_topView = ui::View::create(ui::Rect{0, 0, w, kStripHeight});
-            m_topView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-            auto line = ui::View::create(ui::Rect{0, 9.5, w, 0.5});
-            line->setBackgroundColor(DefaultColor::defaultLineColor());
-            m_topView->addSubview(line);
-        }
-        content->addSubview(m_topView);
-        headerFrame.origin.y = kStripHeight;
-    } else {
-        if (m_topView) m_topView->removeFromSuperview();
-        headerFrame.origin.y = 0;
-    }
-    m_personalView->setFrame(headerFrame);
     setNeedsLayout();
 }
 
 void QMPostBarTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    if (m_personalView) {
-        ui::Rect frame = m_personalView->frame();
-        frame.origin.y = m_isExist ? kStripHeight : 0;
-        m_personalView->setFrame(frame);
-    }
-    if (m_actionView) {
-        ui::Rect frame = m_actionView->frame();
-        frame.origin.y = bounds().size.height - QMBtnActionView::kHeight;
-        m_actionView->setFrame(frame);
-    }
+    m_parts.layout(bounds().size.height, m_isExist);
 }
 
 void QMPostBarTableViewCell::setAttentionBtnHidden()
 {
-    if (m_personalView) m_personalView->setAttentionBtnHidden();
+    m_parts.setAttentionBtnHidden();
 }
 
 void QMPostBarTableViewCell::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
-    if (m_personalView) m_personalView->addBookName(bookName, chapterTitle);
+    m_parts.addBookName(bookName, chapterTitle);
 }
 
 void QMPostBarTableViewCell::praiseBtnClick()

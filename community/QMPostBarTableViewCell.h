@@ -4,10 +4,9 @@
 // and share. Every tap goes to the weak owner through QMPostBarDelegate with the row's
 // index path; the owner sets the strip before each fill and computes the row height.
 // Owns its parts, made once and reused by every fill. Main queue only.
-#include "community/QMBtnActionDelegate.h"
-#include "community/QMBtnActionView.h"
-#include "community/QMPersonalDelegate.h"
-#include "community/QMPersonalView.h"
+#include "frame/comment/QMBtnActionDelegate.h"
+#include "frame/comment/QMPersonalDelegate.h"
+#include "frame/comment/QMReaderRowParts.h"
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -33,7 +32,7 @@ public:
 class QMPostBarTableViewCell : public ui::TableViewCell, public QMBtnActionDelegate, public QMPersonalDelegate {
 public:
     static constexpr const char* kReuseIdentifier = "QMPostBarTableViewCell";
-    static constexpr double kStripHeight = 10;
+    static constexpr double kStripHeight = QMReaderRowParts::kStripHeight;
     static constexpr double kFontSize = 15;
     // Where the text starts with and without the strip.
     static constexpr double kTextTop = 78;
@@ -59,9 +58,9 @@ public:
     void setIsExist(bool exist) { m_isExist = exist; }
     const ui::IndexPath& indexPath() const { return m_indexPath; }
 
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
     const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
 
     // The height a comment's text takes in the row.
@@ -74,8 +73,6 @@ private:
     std::weak_ptr<QMPostBarDelegate> m_delegate;
     ui::IndexPath m_indexPath;
     bool m_isExist = false;
-    std::shared_ptr<QMPersonalView> m_personalView;
-    std::shared_ptr<QMBtnActionView> m_actionView;
-    std::shared_ptr<ui::View> m_topView;
+    QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_contentLabel;
 };

@@ -1,7 +1,8 @@
 #include "community/QMPostCommentViewController.h"
 
-#include "community/QMPostingGate.h"
-#include "community/QMReView.h"
+#include "core/model/QMReView.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/ui/NavigationController.h"
@@ -121,8 +122,11 @@ void QMPostCommentViewController::confirmSend()
             nlohmann::json info;
             if (data.is_object())
                 if (auto it = data.find("review_info"); it != data.end()) info = *it;
-            // The area decides what a record without its id is worth.
-            center.post(kUpdatePostCommentNotification, QMReView::initWithDict(info));
+            // The area decides what a record without its id is worth; a record that
+            // names no book is this writer's book's.
+            auto review = QMReView::initWithDict(info);
+            if (QMSafeString(review->book_id).empty()) review->book_id = screen->m_bookId;
+            center.post(kUpdatePostCommentNotification, review);
         }
         if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
     });

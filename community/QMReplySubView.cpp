@@ -1,11 +1,11 @@
 #include "community/QMReplySubView.h"
 
 #include "community/QMReviewComment.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "frame/util/QMSafeString.h"
 
 QMReplySubView::QMReplySubView(ui::Rect frame)
     : ui::View(frame)

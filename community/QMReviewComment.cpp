@@ -1,7 +1,7 @@
 #include "community/QMReviewComment.h"
 
-#include "community/QMCommunityRecord.h"
-#include "frame/util/QMSafeString.h"
+#include "core/model/QMCommunityRecord.h"
+#include "core/util/QMSafeString.h"
 
 const QMModelClass& QMReviewComment::modelClass()
 {

@@ -1,7 +1,7 @@
 #include "community/QMTrendModel.h"
 
-#include "community/QMCommunityRecord.h"
-#include "frame/util/QMSafeString.h"
+#include "core/model/QMCommunityRecord.h"
+#include "core/util/QMSafeString.h"
 
 std::shared_ptr<QMTrendModel> QMTrendModel::initWithDic(const nlohmann::json& dict)
 {

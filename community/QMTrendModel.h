@@ -5,9 +5,9 @@
 // to show or open, so it makes no item at all. Held in memory only. A plain value;
 // one thread at a time.
 #include "community/QMBBSModel.h"
-#include "community/QMReView.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMReView.h"
 #include "reader/comments/QMTsukkomi.h"
 
 #include <cstdint>

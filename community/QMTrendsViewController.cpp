@@ -1,18 +1,17 @@
 #include "community/QMTrendsViewController.h"
 
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommunityRecord.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "platform/foundation/Device.h"
-#include "reader/comments/ShowPostBarViewController.h"
-#include "store/detail/QMBookDetailViewController.h"
 
 std::shared_ptr<QMTrendsViewController> QMTrendsViewController::create()
 {
@@ -155,10 +154,9 @@ void QMTrendsViewController::clickTopCell(const ui::IndexPath& indexPath)
     if (item->type == QMTrendModel::kTsukkomi) {
         auto navigation = navigationController();
         if (!navigation || !item->tsukkomi) return;
-        auto comments = ShowPostBarViewController::create();
-        comments->setParagraph_index(QMIntegerString(item->tsukkomi->paragraph_index));
-        comments->setChapter_id(QMSafeString(item->tsukkomi->chapter_id));
-        qmPushViewController(*navigation, comments);
+        if (auto comments = QMScreenRoutes::make(QMScreenRoutes::shared().paragraphComments, QMSafeString(item->tsukkomi->chapter_id),
+                                                  QMIntegerString(item->tsukkomi->paragraph_index)))
+            qmPushViewController(*navigation, comments);
     } else if (item->type == QMTrendModel::kReview) {
         auto detail = QMBookCommentDetailViewController::create();
         detail->setIsBBS(false);
@@ -180,7 +178,7 @@ void QMTrendsViewController::clickBottomCell(const ui::IndexPath& indexPath)
         clickTopCell(indexPath);
         return;
     }
-    auto detail = std::make_shared<QMBookDetailViewController>();
-    detail->setBookID(item->book ? QMSafeString(item->book->book_id) : std::string());
-    push(detail);
+    if (auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail,
+                                              item->book ? QMSafeString(item->book->book_id) : std::string()))
+        push(detail);
 }

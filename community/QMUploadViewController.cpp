@@ -3,11 +3,11 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
 using nlohmann::json;
@@ -92,7 +92,8 @@ void QMUploadViewController::didSelectRowAtIndexPath(ui::TableView& table, const
 {
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataArray.size())) return;
-    auto detail = std::make_shared<QMBookDetailViewController>();
-    detail->setBookID(QMSafeString(m_dataArray[static_cast<size_t>(indexPath.row)]->book_id));
-    if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
+    auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail,
+                                       QMSafeString(m_dataArray[static_cast<size_t>(indexPath.row)]->book_id));
+    if (auto navigation = navigationController(); navigation && detail)
+        navigation->pushViewController(detail, ui::Animated::Yes);
 }

@@ -1,6 +1,6 @@
 #include "community/QMWriteBBSSViewController.h"
 
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"

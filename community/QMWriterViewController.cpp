@@ -1,16 +1,16 @@
 #include "community/QMWriterViewController.h"
 
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/YWZManager.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/YWZManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/Keyboard.h"
 
 QMWriterViewController::QMWriterViewController(AreaShape shape) : m_shape(shape) {}

@@ -5,7 +5,7 @@
 // screen shows; the length rule that cuts a text to whole characters; the rules alert
 // before sending; and one request at a time. Owns its views and its keyboard
 // observation; main thread.
-#include "community/YTextDelegate.h"
+#include "frame/comment/YTextDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,12 +1,12 @@
 #include "community/SameCategoryMarkCell.h"
 
-#include "community/QMCommunityIcons.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/TapGestureRecognizer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A footmark-style row of a post: the post's title (never folded) above its text,
 // which takes the default text colour. Main queue only.
-#include "community/TJFootMarkCell.h"
+#include "frame/comment/TJFootMarkCell.h"
 
 class TJBBSCell : public TJFootMarkCell {
 public:

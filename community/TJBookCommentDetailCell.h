@@ -1,7 +1,7 @@
 #pragma once
 // A footmark-style row for the review header row of a review's detail: the same row as its base under a reuse identifier of
 // its own. Main queue only.
-#include "community/TJFootMarkCell.h"
+#include "frame/comment/TJFootMarkCell.h"
 
 class TJBookCommentDetailCell : public TJFootMarkCell {
 public:

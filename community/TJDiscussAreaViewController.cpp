@@ -1,9 +1,9 @@
 #include "community/TJDiscussAreaViewController.h"
 
-#include "community/QMCommunityIcons.h"
 #include "community/QMWriteBBSSViewController.h"
 #include "community/TJSubDiscussAreaViewController.h"
 #include "core/app/TJEventAnalytics.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "community/TJReportCell.h"
 
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"

@@ -1,13 +1,13 @@
 #include "community/TJSubDiscussAreaViewController.h"
 
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommunityRecord.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/app/TJEventAnalytics.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 
 const std::map<std::string, std::string>& TJSubDiscussAreaViewController::orderDic()

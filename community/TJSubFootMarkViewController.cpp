@@ -1,13 +1,13 @@
 #include "community/TJSubFootMarkViewController.h"
 
-#include "account/TJWeChatShareLogin.h"
 #include "community/TJBBSCell.h"
-#include "community/TJFootMarkCell.h"
-#include "community/TJTuskkomiCell.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/TJFootMarkCell.h"
+#include "frame/comment/TJTuskkomiCell.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/PropertyList.h"
 
 using nlohmann::json;

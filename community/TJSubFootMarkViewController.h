@@ -5,8 +5,8 @@
 // detail the same way, but lists the logged-in reader, ends on a page shorter than ten,
 // shows no text for an empty list, keeps whole texts on tablets, posts no scroll, and
 // checks for WeChat before it shares. Main thread.
-#include "community/TJFootMarkCellDelegate.h"
 #include "community/TJSubPersonalIndexController.h"
+#include "frame/comment/TJFootMarkCellDelegate.h"
 
 #include <map>
 #include <memory>

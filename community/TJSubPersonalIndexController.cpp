@@ -1,17 +1,17 @@
 #include "community/TJSubPersonalIndexController.h"
 
-#include "account/TJWeChatShareLogin.h"
 #include "community/CommentDetailTableViewCell.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityRecord.h"
-#include "community/QMPostingGate.h"
-#include "community/TJFootMarkCell.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
@@ -406,7 +406,8 @@ void TJSubPersonalIndexController::shareToOtherAPPAtIndexPath(const ui::IndexPat
 void TJSubPersonalIndexController::answerUpStairsAtIndexPath(const ui::IndexPath& indexPath)
 {
     const Row* row = rowAt(indexPath);
-    if (!row) return;
+    // While a reply is under way no second one is written.
+    if (!row || m_posting) return;
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(shared_from_this(), static_cast<QMCommentDelegate*>(this)));
@@ -422,7 +423,7 @@ void TJSubPersonalIndexController::answerUpStairsAtIndexPath(const ui::IndexPath
 
 void TJSubPersonalIndexController::postCommentContentWith(const std::string& text, const ui::IndexPath&, unsigned long)
 {
-    if (!checkAccountBoundBeforePosting(shared_from_this())) return;
+    if (m_posting || !checkAccountBoundBeforePosting(shared_from_this())) return;
     // The row chosen when the composer opened, wherever it stands now.
     const auto target = m_replyTarget;
     const auto index = rowOf(target);
@@ -443,13 +444,17 @@ void TJSubPersonalIndexController::postCommentContentWith(const std::string& tex
         infoKey = "review_info";
     }
     auto weak = weakSelf();
+    m_posting = true;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
         [weak, target, infoKey](const json& data) {
             auto self = weak.lock();
             if (!self) return;
+            self->m_posting = false;
             if (auto at = self->rowOf(target)) self->replaceRow(*at, self->makeRow(community::member(data, infoKey)));
             QMHandle::showAlertViewWith(kRepliedToast);
         },
-        [](const QMRequestFailure&) {});
+        [weak](const QMRequestFailure&) {
+            if (auto self = weak.lock()) self->m_posting = false;
+        });
 }

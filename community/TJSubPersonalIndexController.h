@@ -7,10 +7,10 @@
 // a page has come. Owns its rows, fold states and composer; main thread.
 #include "community/QMBBSModel.h"
 #include "community/QMBookCommentDetailViewController.h"
-#include "community/QMCommentDelegate.h"
 #include "community/QMPostBarTableViewCell.h"
 #include "community/QMPostCommentDelegate.h"
-#include "community/QMReView.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/TJSubMoreViewController.h"
 #include "reader/comments/QMTsukkomi.h"
 
@@ -143,4 +143,6 @@ private:
     std::shared_ptr<QMCommentView> m_commentView;
     // The record a reply being written goes to, fixed when the composer opens.
     std::shared_ptr<const void> m_replyTarget;
+    // A reply request is under way.
+    bool m_posting = false;
 };

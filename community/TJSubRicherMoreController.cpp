@@ -1,10 +1,10 @@
 #include "community/TJSubRicherMoreController.h"
 
-#include "community/QMCommunityRecord.h"
 #include "community/QMPersonalIndexViewController.h"
-#include "community/TJRicherRankCell.h"
+#include "core/model/QMCommunityRecord.h"
 #include "core/net/TJRequestManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/TJRicherRankCell.h"
 #include "platform/ui/NavigationController.h"
 
 TJSubRicherMoreController::~TJSubRicherMoreController()

@@ -1,10 +1,10 @@
 #include "community/TrendContentView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 
 std::shared_ptr<TrendContentView> TrendContentView::create(ui::Rect frame)

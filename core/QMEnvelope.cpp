@@ -2,7 +2,7 @@
 
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 namespace {
 

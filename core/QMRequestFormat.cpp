@@ -1,7 +1,7 @@
 #include "core/QMRequestFormat.h"
 
 #include "core/QMConfig.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 

@@ -12,7 +12,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/store/TJChapterFile.h"
 #include "core/store/TJReadTextManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"

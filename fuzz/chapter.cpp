@@ -11,7 +11,7 @@
 #include "core/store/TJCachePath.h"
 #include "core/store/TJChapterFile.h"
 #include "core/store/TJReadTextManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/text/Utf16.h"

@@ -4,10 +4,10 @@
 // is the JSON text, read through the envelope as an answer's `data` is. The promise:
 // no crash, the homepage record always has its reader, and every text reads.
 #include "community/QMBBSModel.h"
-#include "community/QMCommunityRecord.h"
-#include "community/QMPersonalIndex.h"
-#include "community/QMReView.h"
-#include "frame/util/QMSafeString.h"
+#include "core/model/QMCommunityRecord.h"
+#include "core/model/QMPersonalIndex.h"
+#include "core/model/QMReView.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "reader/comments/QMTsukkomi.h"

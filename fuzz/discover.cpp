@@ -4,10 +4,10 @@
 // of an answer's `data`, read through the envelope.
 #include "community/CommentTableViewCell.h"
 #include "community/QMBBSModel.h"
-#include "community/QMCommunityRecord.h"
 #include "community/QMTrendModel.h"
 #include "community/SameCategoryMarkCell.h"
-#include "frame/util/QMSafeString.h"
+#include "core/model/QMCommunityRecord.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "store/detail/TJRichReader.h"

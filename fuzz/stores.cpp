@@ -1,13 +1,18 @@
-// The app's plist stores read from a file of any content: the private store
-// (TJUserDefaults) and the system user defaults behind TJCacheFlag. The first byte
-// chooses the store; the rest is its file. Every stored key reads through every typed
-// getter, and a write afterwards keeps every key the file held.
+// The app's stores read from files of any content: the private store (TJUserDefaults)
+// and the system user defaults behind TJCacheFlag, where every stored key reads through
+// every typed getter and a write afterwards keeps every key the file held; and the
+// store stand-in's payment queue with its receipt, where a launch keeps every purchase
+// the receipt held and leaves no paid entry the receipt lacks. The first byte chooses
+// the store (bit 1: the payment queue, else bit 0: the system defaults); the rest is its
+// file, for the payment queue the queue file, a NUL, then the receipt.
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/PaymentQueue.h"
+
 
 #include "fuzz/FuzzCheck.h"
 
@@ -15,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -91,6 +97,37 @@ void systemDefaults(std::string_view bytes)
     ns::UserDefaults::resetStandard();
 }
 
+void paymentQueue(std::string_view bytes)
+{
+    const size_t split = bytes.find('\0');
+    const std::string_view queueBytes = bytes.substr(0, split);
+    const std::string_view receiptBytes = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+    kits::StoreSimulation::eraseDevice();
+    const auto receiptPath = kits::PaymentQueue::appStoreReceiptURL();
+    writeFile(receiptPath.parent_path() / "transactions.json", queueBytes);
+    if (split != std::string_view::npos) writeFile(receiptPath, receiptBytes);
+    const auto before = kits::PaymentQueue::receiptTransactionIds();
+
+    const auto queue = kits::PaymentQueue::defaultQueue();
+    const auto after = kits::PaymentQueue::receiptTransactionIds();
+    if (before) {
+        if (!after) fuzz::fail("a launch spoiled a readable receipt", "");
+        for (const auto& id : *before)
+            if (after && !after->count(id)) fuzz::fail("a launch lost a purchase from the receipt", id);
+        for (const auto& t : queue->transactions()) {
+            const auto state = t->transactionState();
+            if (state == kits::PaymentTransactionState::Purchasing)
+                fuzz::fail("a launch kept a purchase under way", t->transactionIdentifier());
+            const bool paid = state == kits::PaymentTransactionState::Purchased || state == kits::PaymentTransactionState::Restored;
+            if (paid && after && !after->count(t->transactionIdentifier()))
+                fuzz::fail("a paid entry is missing from the receipt", t->transactionIdentifier());
+        }
+    } else if (ns::readFile(receiptPath) != std::string(receiptBytes)) {
+        fuzz::fail("a launch rewrote a receipt it could not read", "");
+    }
+    kits::StoreSimulation::eraseDevice();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     fuzz::sandboxRoot();
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 1)
+    if (data[0] & 2)
+        paymentQueue(rest);
+    else if (data[0] & 1)
         systemDefaults(rest);
     else
         privateStore(rest);

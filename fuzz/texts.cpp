@@ -1,8 +1,8 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
 // text; 2, the rest is a date text; 3, the rest holds the bytes of numbers.
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "platform/foundation/PropertyList.h"

@@ -3,7 +3,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/store/FileManager.h"
 #include "core/store/TJCachePath.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/HTTPClient.h"
 

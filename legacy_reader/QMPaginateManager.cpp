@@ -1,7 +1,7 @@
 #include "legacy_reader/QMPaginateManager.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/text/Framesetter.h"
 #include "platform/text/Utf16.h"
 

@@ -11,19 +11,18 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
-#include "community/QMCommentDetailViewController.h"
-#include "community/QMCommentView.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "legacy_reader/QMBookSource.h"
 #include "legacy_reader/QMOperation.h"
 #include "legacy_reader/QMReaderViewController.h"
 #include "library/CatalogueDataManager.h"
-#include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
@@ -35,16 +34,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
-#include "purchase/spend/QMYPViewController.h"
 #include "purchase/spend/TJConsumeManager.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/QMTsukkomi.h"
-#include "reader/comments/ShowPostBarViewController.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMSetterManager.h"
@@ -164,8 +159,8 @@ void QMScrollViewController::viewDidLoad()
     // The paragraph comment screen posts the new QMTsukkomi as the object.
     m_postTsukkomiObservation = sig::notificationSignal(kPostTsukkomiNotification)
                                     .subscribeNext([onMain](const ns::Notification& notification) {
-                                        if (!notification.object) return;
-                                        auto tsukkomi = std::static_pointer_cast<const QMTsukkomi>(notification.object);
+                                        auto tsukkomi = notification.objectAs<QMTsukkomi>();
+                                        if (!tsukkomi) return;
                                         onMain([tsukkomi](QMScrollViewController& self) { self.refreshBarrage(tsukkomi); });
                                     });
 }
@@ -445,7 +440,9 @@ void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, boo
     const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
     QMBookSource::shareInstance().totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     // A saved chapter that only the rest of the list brought: the book opens there now.
-    if (!m_pageViewController && QMBookSource::getCurrentChapterIndexWithBookID(id) <= m_catalogueArray.size())
+    // NOTE: a book already opened (its chapter perhaps still on its way, or being
+    // bought) is not opened again: that would fetch or buy the same chapter twice.
+    if (!m_opened && QMBookSource::getCurrentChapterIndexWithBookID(id) <= m_catalogueArray.size())
         setBookSource();
 }
 
@@ -462,6 +459,7 @@ void QMScrollViewController::setBookSource()
     if (m_catalogueArray.size() < n) return;
     const auto chapter = chapterAtIndex(static_cast<std::int64_t>(n) - 1);
     if (!chapter) return;
+    m_opened = true;
     if (FileManager::checkChapterContentExist(*chapter))
         startRead();
     else
@@ -504,12 +502,10 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
         if (read) startRead();
         return;
     }
-    json params = readerParameters();
     const std::string askedId = QMSafeString(chapter->chapter_id);
-    params["chapter_id"] = askedId;
     auto weak = weakSelf();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kBuyChapterPath,
+    TJConsumeManager::tjConsumeBuyChapter(
+        bookId(), askedId,
         [weak, read, askedId](const json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -525,7 +521,7 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
             }
             self->downloadChapterContent(bought, read);
         },
-        [weak, read](const QMRequestFailure&) {
+        [weak, read] {
             auto self = weak.lock();
             if (self && read) self->attachFailedGR();
         });
@@ -544,8 +540,8 @@ std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(con
     QMChapterDAL::setChapterPaidWith(id, askedId);
     updateUserbaseWithDict(data);
     const json& shelfItem = member(data, "book_info");
+    // One write replaces the row (book_id is unique): a kill cannot leave the book without it.
     if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
-        QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
         TJConsumeManager::storeBoughtBook(*book, shelfItem);
         takeBoughtBook(book);
     }
@@ -1058,13 +1054,10 @@ void QMScrollViewController::setterManagerSaveBookmark(QMSetterManager&, bool sa
     QMBookMarkDAL::updateTableWith(mark);
 }
 
-void QMScrollViewController::setterManagerShowCatalogueWith(QMSetterManager&,
-                                                            const std::shared_ptr<QMCatalogueViewController>& catalogue)
+void QMScrollViewController::setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks)
 {
-    if (!catalogue) return;
-    catalogue->setBook(m_book);
-    catalogue->setIsInReader(false);
-    if (auto navigation = navigationController()) qmPushViewController(*navigation, catalogue);
+    auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, false, std::move(picks));
+    if (auto navigation = navigationController(); navigation && catalogue) qmPushViewController(*navigation, catalogue);
 }
 
 void QMScrollViewController::setterManagerClickCatalogue(QMSetterManager&, std::int64_t chapter)
@@ -1171,9 +1164,9 @@ void QMScrollViewController::showOperateSheet(std::uint64_t type)
 
 void QMScrollViewController::jumpToRecommendArea()
 {
-    auto area = QMCommentDetailViewController::create();
-    area->setBook_id(bookId());
-    if (auto navigation = navigationController()) navigation->pushViewController(area, ui::Animated::Yes);
+    auto area = QMScreenRoutes::make(QMScreenRoutes::shared().reviewArea, bookId());
+    if (auto navigation = navigationController(); navigation && area)
+        navigation->pushViewController(area, ui::Animated::Yes);
 }
 
 void QMScrollViewController::didSelectIndexType(unsigned type)
@@ -1187,10 +1180,12 @@ void QMScrollViewController::didSelectIndexType(unsigned type)
     case 5: showOperateSheet(QMOperateView::kTypeSubscribe); break;
     case 6: showOperateSheet(QMOperateView::kTypeAward); break;
     case 7: {
-        auto report = QMCorrectViewController::create();
         const auto page = currentReaderController();
-        report->setChapterInfo(QMSafeString(m_book->book_name) + " " + (page ? page->chapterTitle() : std::string()));
-        if (auto navigation = navigationController()) navigation->pushViewController(report, ui::Animated::Yes);
+        auto report = QMScreenRoutes::make(QMScreenRoutes::shared().chapterReport,
+                                             QMSafeString(m_book->book_name) + " " +
+                                                 (page ? page->chapterTitle() : std::string()));
+        if (auto navigation = navigationController(); navigation && report)
+            navigation->pushViewController(report, ui::Animated::Yes);
         break;
     }
     default: break;
@@ -1459,24 +1454,25 @@ void QMScrollViewController::presentViewController(const std::string&, std::int6
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
     auto navigation = navigationController();
     if (!chapter || !navigation) return;
-    auto comments = ShowPostBarViewController::create();
-    comments->setChapter_id(QMSafeString(chapter->chapter_id));
-    comments->setParagraph_index(std::to_string(paragraph));
-    qmPushViewController(*navigation, comments);
+    if (auto comments = QMScreenRoutes::make(QMScreenRoutes::shared().paragraphComments, QMSafeString(chapter->chapter_id),
+                                              std::to_string(paragraph)))
+        qmPushViewController(*navigation, comments);
 }
 
 // --- tickets, reward and purchases -------------------------------------------------------------------
 
 void QMScrollViewController::jumpToStore()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
+        navigation->pushViewController(recharge, ui::Animated::Yes);
 }
 
 void QMScrollViewController::showGetYP()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
+        navigation->pushViewController(guide, ui::Animated::Yes);
 }
 
 void QMScrollViewController::castRecommendVote(std::int64_t count)
@@ -1553,8 +1549,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
                 stop();
                 auto self = weak.lock();
                 if (!self) return;
-                // A count below one has no first and last chapter to show.
-                if (count < 1) {
+                if (count == 0) {
                     QMHandle::showAlertViewWith(kNothingToSubscribeToast);
                     return;
                 }
@@ -1580,12 +1575,10 @@ void QMScrollViewController::subscribe(bool wholeBook)
         QMHandle::showAlertViewWith(kLowBalanceToast);
         return;
     }
-    json params = readerParameters();
     const std::string askedId = QMSafeString(chapter->chapter_id);
-    params["chapter_id"] = askedId;
     loadingView()->startAnimating();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kBuyChapterPath,
+    TJConsumeManager::tjConsumeBuyChapter(
+        bookId(), askedId,
         [weak, stop, askedId](const json& data) {
             stop();
             auto self = weak.lock();
@@ -1600,7 +1593,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
             self->setBookSource();
             QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
         },
-        [stop](const QMRequestFailure&) { stop(); });
+        stop);
 }
 
 void QMScrollViewController::confirmSubcrite()

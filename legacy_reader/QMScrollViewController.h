@@ -19,9 +19,9 @@
 // and the sheets hold it weakly. The catalogue is read and written on the main
 // queue only: the chapter table is read and written on serial queues made per call,
 // whose results come back to the main queue. Made with make_shared. Main queue only.
-#include "community/QMCommentDelegate.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/RQTitleView.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "legacy_reader/QMPaginateManager.h"
@@ -216,7 +216,7 @@ public:
     void setterManagerReaderViewDismiss(QMSetterManager&) override { leftBtnClicked(); }
     void setterManagerClickedBtnShowMore(QMSetterManager&) override;
     void setterManagerSaveBookmark(QMSetterManager&, bool save) override;
-    void setterManagerShowCatalogueWith(QMSetterManager&, const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    void setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks) override;
     void setterManagerClickCatalogue(QMSetterManager&, std::int64_t chapter) override;
     void setterManagerClickBookmark(QMSetterManager&, std::int64_t chapter, const std::string& range) override;
     void setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize) override;
@@ -345,6 +345,8 @@ private:
     std::shared_ptr<QMSetterManager> m_setterManager;
     std::shared_ptr<RQTitleView> m_moreView;
     ui::PageViewController::Ptr m_pageViewController;
+    // The book was opened at its saved chapter (setBookSource reached a chapter).
+    bool m_opened = false;
     QMEveryChapter::List m_catalogueArray;
     std::shared_ptr<ui::TapGestureRecognizer> m_failedGR;
     // Paragraph-comment cache: chapter number -> paragraph -> comments.

@@ -2,7 +2,7 @@
 
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 

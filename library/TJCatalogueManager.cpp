@@ -1,8 +1,8 @@
 #include "library/TJCatalogueManager.h"
 
-#include "library/CatalogueDataManager.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "library/CatalogueDataManager.h"
 #include "platform/foundation/Dispatch.h"
 
 #include "core/QMCipher.h"
@@ -14,7 +14,7 @@
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJCachePath.h"
 #include "core/store/TJReadTextManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/signal/Scheduler.h"
 

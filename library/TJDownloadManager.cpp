@@ -4,7 +4,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJCatalogueManager.h"
 #include "library/TJDownloadManagerDelegate.h"
 #include "library/TJDownloadOperation.h"

@@ -3,7 +3,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Immortal.h"

@@ -1,8 +1,9 @@
 // The personal centre's calls of the demo server: the version the server offers
 // ("setting/get_version"), gift codes ("reader/use_gift_code": each demo code grants
-// currency and tickets once per reader, kept in "gift_codes.json" under the server's
-// data folder, rewritten atomically after each) and the plain pages of the settings
-// screen ("setting/view_about", "setting/view_guide").
+// currency and tickets once per reader, the code kept as used in the same save of the
+// reader's wallet as the grant; codes used earlier, when they were kept in
+// "gift_codes.json" under the server's data folder, stay used) and the plain pages of
+// the settings screen ("setting/view_about", "setting/view_guide").
 #include "server/DemoRoutes.h"
 
 #include "core/QMEnvelope.h"
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace server {
@@ -32,13 +32,13 @@ struct GiftGrant {
     int64_t recommend = 0;
 };
 
-// The codes each reader has used. Locks itself.
+// The codes each reader used while they were kept in a file of their own; they stay
+// used. New uses are kept with the reader's wallet. Read once, never changed.
 class GiftLedger {
 public:
     explicit GiftLedger(DemoService& service)
-        : path_(service.dataDirectory() / kGiftCodesFile)
     {
-        const auto text = ns::readFile(path_);
+        const auto text = ns::readFile(service.dataDirectory() / kGiftCodesFile);
         if (!text) return;
         const json stored = json::parse(*text, nullptr, false);
         if (!stored.is_object()) return;
@@ -49,27 +49,13 @@ public:
         }
     }
 
-    std::mutex& mutex() { return mutex_; }
     bool used(const std::string& readerId, const std::string& code) const
     {
         const auto found = used_.find(readerId);
         return found != used_.end() && found->second.count(code) != 0;
     }
-    // Records the code as used; false (and nothing recorded) when the file cannot be written.
-    bool record(const std::string& readerId, const std::string& code)
-    {
-        auto next = used_;
-        next[readerId].insert(code);
-        json out = json::object();
-        for (const auto& [reader, codes] : next) out[reader] = json(codes);
-        if (!ns::writeFileAtomically(path_, out.dump())) return false;
-        used_ = std::move(next);
-        return true;
-    }
 
 private:
-    std::filesystem::path path_;
-    std::mutex mutex_;
     std::map<std::string, std::set<std::string>> used_;
 };
 
@@ -93,13 +79,11 @@ Envelope useGiftCode(DemoService& service, const DemoService::Call& call)
     const auto grant = demoGiftCodes().find(code);
     if (grant == demoGiftCodes().end()) return Envelope::failure(kCodeBadGiftCode, kTipUnknownGiftCode);
     const std::string& readerId = call.reader->readerId;
-    auto& ledger = service.areaState<GiftLedger>();
-    std::lock_guard lock(ledger.mutex());
-    if (ledger.used(readerId, code)) return Envelope::failure(kCodeBadGiftCode, kTipUsedGiftCode);
+    if (service.areaState<GiftLedger>().used(readerId, code)) return Envelope::failure(kCodeBadGiftCode, kTipUsedGiftCode);
     const GiftGrant gift = grant->second;
     Envelope answer = changeWallet(service, readerId, [&](DemoWallet& wallet) {
-        // Recorded before the wallet is saved: a code that cannot be recorded grants nothing.
-        if (!ledger.record(readerId, code)) return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
+        // Used up in the same save that credits it: never one without the other.
+        if (!wallet.grants.insert("gift:" + code).second) return Envelope::failure(kCodeBadGiftCode, kTipUsedGiftCode);
         wallet.balance += gift.qmb;
         wallet.monthTickets += gift.yp;
         wallet.recommendTickets += gift.recommend;

@@ -100,6 +100,9 @@ struct DemoWallet {
     int64_t monthTickets = kStartMonthTickets;
     int64_t recommendTickets = kStartRecommendTickets;
     std::set<std::string> chapters; // chapter ids bought
+    // One-time grants taken ("gift:CODE", "task:TYPE", "daily:TYPE:DAY"): kept in the
+    // same save as the credit they bring, so a grant is never used up uncredited.
+    std::set<std::string> grants;
 };
 DemoWallet readerWallet(const DemoService& service, const std::string& readerId);
 // Runs `change` on a copy of the reader's wallet; a successful answer is kept once the

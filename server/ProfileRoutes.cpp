@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace server {
 
@@ -239,8 +240,10 @@ Envelope getTaskList(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"personal_task_list", personal}, {"daily_task_list", daily}});
 }
 
-// Marks the bonus claimed and adds its experience in the reader's record (one locked
-// change, so a bonus is taken once), then credits its currency and tickets.
+// Credits the bonus's currency and tickets, then marks it claimed and adds its
+// experience in the reader's record (one locked change, so a bonus is taken once). The
+// credit is saved with a key of the bonus, so a claim stopped between the two saves is
+// completed by the next one without a second credit.
 Envelope claimBonus(DemoService& service, const DemoService::Call& call, bool daily)
 {
     const std::string typeText = call.field("task_type");
@@ -260,17 +263,41 @@ Envelope claimBonus(DemoService& service, const DemoService::Call& call, bool da
     const TodaysWriting writing = daily ? todaysWriting(service, *call.reader) : TodaysWriting{};
     // The sign-in needs nothing before its claim.
     const bool dailyDone[] = {true, writing.post, writing.review, writing.reply};
-
-    DemoReader updated;
-    const Envelope marked = service.changeReader(call, [&](DemoReader& reader) {
+    auto refusal = [&](const DemoReader& reader) -> std::optional<Envelope> {
         if (daily) {
             if (!dailyDone[index]) return Envelope::failure(kCodeRefused, "该任务暂未完成");
             if (dailyClaimedToday(service, reader, type)) return Envelope::failure(kCodeRefused, "今天的奖励已领取");
-            reader.dailyBonusDays[std::to_string(type)] = today(service);
         } else {
             if (!personalFinished(reader, index)) return Envelope::failure(kCodeRefused, "该任务暂未完成");
             if (std::count(reader.personalBonuses.begin(), reader.personalBonuses.end(), type))
                 return Envelope::failure(kCodeRefused, "奖励已领取");
+        }
+        return std::nullopt;
+    };
+    if (auto refused = refusal(*call.reader)) return *refused;
+
+    if (task->qmb || task->recommend) {
+        const std::string dailyPrefix = "daily:" + typeText + ":";
+        const std::string key = daily ? dailyPrefix + std::to_string(today(service)) : "task:" + typeText;
+        const Envelope credited = changeWallet(service, call.reader->readerId, [&](DemoWallet& wallet) {
+            if (wallet.grants.insert(key).second) {
+                wallet.balance += task->qmb;
+                wallet.recommendTickets += task->recommend;
+            }
+            // The keys of this daily bonus's earlier days serve nothing any more.
+            if (daily)
+                std::erase_if(wallet.grants, [&](const std::string& k) { return k.starts_with(dailyPrefix) && k != key; });
+            return Envelope::success(nlohmann::json::object());
+        });
+        if (credited.code != kResultCodeSuccess) return credited;
+    }
+
+    DemoReader updated;
+    const Envelope marked = service.changeReader(call, [&](DemoReader& reader) {
+        if (auto refused = refusal(reader)) return *refused;
+        if (daily) {
+            reader.dailyBonusDays[std::to_string(type)] = today(service);
+        } else {
             reader.personalBonuses.push_back(type);
         }
         reader.expValue += task->exp;
@@ -278,14 +305,6 @@ Envelope claimBonus(DemoService& service, const DemoService::Call& call, bool da
         return Envelope::success(nlohmann::json::object());
     });
     if (marked.code != kResultCodeSuccess) return marked;
-    if (task->qmb || task->recommend) {
-        const Envelope credited = changeWallet(service, updated.readerId, [&](DemoWallet& wallet) {
-            wallet.balance += task->qmb;
-            wallet.recommendTickets += task->recommend;
-            return Envelope::success(nlohmann::json::object());
-        });
-        if (credited.code != kResultCodeSuccess) return credited;
-    }
     return Envelope::success(service.readerData(updated));
 }
 

@@ -2,10 +2,11 @@
 // readers' reports ("setting/app_feedback"), kept in "feedback.log" under the server's
 // data folder, one JSON line each (reader, type, text, time). Each reader
 // has a wallet: a balance of the currency, recommendation and monthly tickets (a few of
-// each at first) and the chapters it bought, kept in "purchases.json" under the
-// server's data folder with the store transactions credited by recharges, rewritten
-// atomically (owner-only) after every change. The reading record ("bookshelf/set_last_read_chapter")
-// is answered by the service itself.
+// each at first), the chapters it bought and the one-time grants it took (gift codes,
+// task bonuses), kept in "purchases.json" under the server's data folder with the
+// store transactions credited by recharges, rewritten atomically (owner-only) after
+// every change. The reading record ("bookshelf/set_last_read_chapter") is answered by
+// the service itself.
 #include "server/DemoRoutes.h"
 
 #include "core/QMEnvelope.h"
@@ -150,6 +151,9 @@ private:
             if (item.contains("chapters") && item["chapters"].is_array())
                 for (const auto& id : item["chapters"])
                     if (id.is_string()) wallet.chapters.insert(id.get<std::string>());
+            if (item.contains("grants") && item["grants"].is_array())
+                for (const auto& key : item["grants"])
+                    if (key.is_string()) wallet.grants.insert(key.get<std::string>());
             wallets_[readerId] = std::move(wallet);
         }
         if (state.contains("recharges") && state["recharges"].is_object()) {
@@ -181,7 +185,8 @@ private:
             list[readerId] = {{"balance", wallet.balance},
                               {"month_tickets", wallet.monthTickets},
                               {"recommend_tickets", wallet.recommendTickets},
-                              {"chapters", wallet.chapters}};
+                              {"chapters", wallet.chapters},
+                              {"grants", wallet.grants}};
         json credited = json::object();
         for (const auto& [transactionId, recharge] : recharges)
             credited[transactionId] = {{"reader_id", recharge.readerId},

@@ -3,7 +3,7 @@
 // "login_token" when the reader has them (a device without a login sends neither).
 // Main queue only.
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 #include <nlohmann/json.hpp>
 

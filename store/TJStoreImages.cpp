@@ -1,10 +1,10 @@
 #include "store/TJStoreImages.h"
 
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMMenuIcons.h"
 #include "frame/kit/TJCategoryCardCell.h"
 #include "library/catalogue/TJLibraryImages.h"
-#include "reader/menus/QMMenuIcons.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-// The crash tests' helper programs in one (one link instead of six): the first
+// The crash tests' helper programs in one (one link instead of nine): the first
 // argument names the helper, which gets the rest as its own command line.
 //
 //   crash_helpers HELPER ARGS...
@@ -11,6 +11,9 @@ int downloadCrashMain(int argc, char** argv);
 int shelfCrashMain(int argc, char** argv);
 int wipeCrashMain(int argc, char** argv);
 int defaultsCrashMain(int argc, char** argv);
+int paymentCrashMain(int argc, char** argv);
+int serverCrashMain(int argc, char** argv);
+int boughtBookCrashMain(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,11 +23,15 @@ int main(int argc, char** argv)
     };
     static const Helper kHelpers[] = {{"crash_merge", crashMergeMain},       {"kill_write", killWriteMain},
                                       {"download_crash", downloadCrashMain}, {"shelf_crash", shelfCrashMain},
-                                      {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain}};
+                                      {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain},
+                                      {"payment_crash", paymentCrashMain},   {"server_crash", serverCrashMain},
+                                      {"bought_book_crash", boughtBookCrashMain}};
     if (argc >= 2)
         for (const auto& helper : kHelpers)
             if (argv[1] == helper.name) return helper.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash ARGS...\n",
+    std::fprintf(stderr,
+                 "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash|payment_crash|"
+                 "server_crash|bought_book_crash ARGS...\n",
                  argc > 0 ? argv[0] : "crash_helpers");
     return 2;
 }

@@ -1,6 +1,6 @@
 #include "core/dal/QMBookShelfDAL.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 void QMBookShelfDAL::updateTableWith(BookShelf& shelf)
 {

@@ -1,6 +1,6 @@
 #include "core/dal/QMDivisionDAL.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 void QMDivisionDAL::deleteBookDivisionWithBookId(std::string_view bookId)
 {

@@ -1,6 +1,6 @@
 #include "core/db/CoreModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cmath>

@@ -18,7 +18,7 @@ std::string_view nextField(std::string_view text, size_t& pos)
     return field;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isVersionDigit(char c) { return c >= '0' && c <= '9'; }
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
@@ -26,8 +26,8 @@ int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 int compareField(std::string_view a, std::string_view b)
 {
     size_t da = 0, db = 0;
-    while (da < a.size() && isDigit(a[da])) ++da;
-    while (db < b.size() && isDigit(b[db])) ++db;
+    while (da < a.size() && isVersionDigit(a[da])) ++da;
+    while (db < b.size() && isVersionDigit(b[db])) ++db;
     std::string_view na = a.substr(0, da), nb = b.substr(0, db);
     while (!na.empty() && na.front() == '0') na.remove_prefix(1);
     while (!nb.empty() && nb.front() == '0') nb.remove_prefix(1);

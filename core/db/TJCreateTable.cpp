@@ -4,7 +4,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/db/QMVersion.h"
 #include "core/db/TJTableClass.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Bundle.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/model/QMBaseBook.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 const QMModelClass& QMBaseBook::modelClass()
 {

@@ -1,6 +1,6 @@
 #include "core/model/QMBaseModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 namespace {
 

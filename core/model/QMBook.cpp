@@ -1,6 +1,6 @@
 #include "core/model/QMBook.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "core/model/QMCarousel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 QMCarousel::QMCarousel(const nlohmann::json& dict)
     : carousel_id(QMSafeString(dict, "carousel_id"))

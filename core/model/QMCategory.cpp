@@ -1,6 +1,6 @@
 #include "core/model/QMCategory.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 const QMModelClass& QMCategory::modelClass()
 {

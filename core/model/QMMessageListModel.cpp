@@ -1,6 +1,6 @@
 #include "core/model/QMMessageListModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 const QMModelClass& QMMessageListModel::modelClass()

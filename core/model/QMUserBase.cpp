@@ -1,6 +1,6 @@
 #include "core/model/QMUserBase.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPClient.h"

@@ -1,10 +1,7 @@
 #include "frame/app/AppDelegate.h"
 
-#include "account/TJQQShareLogin.h"
-#include "account/TJWeChatShareLogin.h"
-#include "account/TJWeiboShareLogin.h"
-#include "core/QMConfig.h"
 #include "core/QMCipher.h"
+#include "core/QMConfig.h"
 #include "core/QMKitKeys.h"
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
@@ -21,16 +18,17 @@
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/TJCachePath.h"
+#include "core/util/QMSafeString.h"
+#include "frame/app/AppScreenRoutes.h"
 #include "frame/app/BaseNavigationController.h"
 #include "frame/app/MainStoryboard.h"
-#include "store/detail/QMBookDetailViewController.h"
 #include "frame/app/QMFeedbackViewController.h"
-#include "frame/kit/QMScreenRoutes.h"
 #include "frame/app/TJGuideControllerViewController.h"
-#include "reader/screen/TJReaderController.h"
 #include "frame/kit/QMAppServicesFrame.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJQQShareLogin.h"
+#include "frame/share/TJWeChatShareLogin.h"
+#include "frame/share/TJWeiboShareLogin.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
@@ -40,6 +38,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "reader/screen/TJReaderController.h"
+#include "store/detail/QMBookDetailViewController.h"
 
 #include <limits>
 #include <set>
@@ -103,11 +103,7 @@ void AppDelegate::installAppServices()
     };
     QMAppServices::install(std::move(services));
 
-    QMScreenRoutes::shared().feedback = [](long feedType) -> QMScreenRoutes::Screen {
-        auto feedback = std::make_shared<QMFeedbackViewController>();
-        feedback->setFeedType(feedType);
-        return feedback;
-    };
+    AppScreenRoutes::install();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions)

@@ -2,8 +2,6 @@
 
 #include "account/QMAccountChange.h"
 #include "account/QMBindViewController.h"
-#include "account/TJQQShareLogin.h"
-#include "account/TJWeChatShareLogin.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/app/QMNotificationNames.h"
@@ -17,6 +15,8 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
+#include "frame/share/TJQQShareLogin.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/kits/QQKit.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"

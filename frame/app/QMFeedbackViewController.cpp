@@ -2,7 +2,9 @@
 
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -10,8 +12,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
-#include "frame/kit/ScreenLayout.h"
-#include "frame/util/QMSafeString.h"
 
 namespace {
 

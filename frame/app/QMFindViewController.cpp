@@ -1,6 +1,5 @@
 #include "frame/app/QMFindViewController.h"
 
-#include "community/QMCommunityIcons.h"
 #include "community/QMNovelCommentViewController.h"
 #include "community/QMTrendsViewController.h"
 #include "community/TJDiscussAreaViewController.h"
@@ -8,6 +7,7 @@
 #include "core/TJUserDefaults.h"
 #include "core/app/TJEventAnalytics.h"
 #include "frame/app/TJFindCell.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"

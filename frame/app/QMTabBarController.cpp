@@ -4,21 +4,21 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/app/QMChartsViewController.h"
 #include "frame/app/QMFindViewController.h"
 #include "frame/app/QMPersonalViewController.h"
-#include "store/recommend/QMRecommendViewController.h"
-#include "library/shelf/TJBookstoreViewController.h"
 #include "frame/app/TJSearchResultViewController.h"
 #include "frame/app/TJTabBarIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
+#include "library/shelf/TJBookstoreViewController.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/TabBar.h"
+#include "store/recommend/QMRecommendViewController.h"
 
 #include <cmath>
 
@@ -190,6 +190,9 @@ void QMTabBarController::rightBtnClicked()
 
 void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, const std::string& keyword)
 {
+    // Suggestions belong to the text in the bar: the request for an earlier text is given up.
+    if (m_keysTask) m_keysTask->cancel();
+    m_keysTask.reset();
     if (keyword.empty()) {
         if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
         return;
@@ -202,9 +205,10 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
     std::weak_ptr<TJSearchController> weakSearch = m_searchController;
     m_keysTask = QMWebInstance::shareInstance()->asynGetWithDict(
         params, kSearchKeysPath,
-        [weakSearch](const nlohmann::json& data) {
+        [weakSearch, keyword](const nlohmann::json& data) {
             auto search = weakSearch.lock();
-            if (!search) return;
+            // An answer already on its way when the text changed cannot be cancelled.
+            if (!search || QMTrimWhitespace(search->searchBar()->text()) != keyword) return;
             std::vector<std::string> keys;
             if (data.is_object() && data.contains("key_list") && data["key_list"].is_array()) {
                 for (const auto& key : data["key_list"]) {

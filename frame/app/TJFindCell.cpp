@@ -1,6 +1,6 @@
 #include "frame/app/TJFindCell.h"
 
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 

@@ -1,9 +1,9 @@
 #include "frame/app/TJSearchResultViewController.h"
 
 #include "core/dal/QMSearchDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 

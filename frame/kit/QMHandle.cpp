@@ -1,8 +1,8 @@
 #include "frame/kit/QMHandle.h"
 
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Application.h"

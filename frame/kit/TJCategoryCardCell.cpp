@@ -1,9 +1,9 @@
 #include "frame/kit/TJCategoryCardCell.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "frame/kit/TJSubMoreViewController.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/TableViewCell.h"
 
 void TJSubMoreViewController::viewDidLoad()
@@ -30,7 +30,16 @@ const std::shared_ptr<ui::TableView>& TJSubMoreViewController::tableView()
             if (auto self = page()) self->headerRefreshing();
         });
         m_attachedFooter = ui::RefreshFooter::attach(m_tableView, [page] {
-            if (auto self = page()) self->footerRefreshing();
+            auto self = page();
+            if (!self) return;
+            // While a pull-down runs, its answer decides where the list goes on: a pull-up
+            // then asks for nothing, or its answer would end the pull-down's control and
+            // leave its own running for good.
+            if (self->m_attachedHeader && self->m_attachedHeader->isRefreshing()) {
+                self->m_attachedFooter->endRefreshing();
+                return;
+            }
+            self->footerRefreshing();
         });
     }
     return m_tableView;
@@ -54,6 +63,8 @@ void TJSubMoreViewController::tableViewEndRefreshingWithNoMoreData()
 void TJSubMoreViewController::headerRefreshing()
 {
     if (!m_attachedFooter) return;
+    // The list starts again from its first page: a pull-up under way is given up.
+    m_attachedFooter->endRefreshing();
     m_attachedFooter->resetNoMoreData();
     m_attachedFooter->setStateTextHidden(false);
 }

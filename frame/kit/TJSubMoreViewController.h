@@ -37,9 +37,11 @@ public:
     void tableViewEndRefreshing();
     // The load-more control enters no-more-data with its text hidden.
     void tableViewEndRefreshingWithNoMoreData();
-    // Pull-to-refresh: the base resets no-more-data and shows the footer text again.
+    // Pull-to-refresh: the base ends a running load-more, resets no-more-data and shows
+    // the footer text again.
     virtual void headerRefreshing();
-    // Load-more: the base does nothing.
+    // Load-more: the base does nothing. The footer does not call it while a pull-to-refresh
+    // runs (it ends at once), so the two never run together.
     virtual void footerRefreshing() {}
 
     double heightForHeaderInSection(ui::TableView&, int) override { return 0.01; }

@@ -1,10 +1,10 @@
 #include "library/catalogue/BookmarkTableViewCell.h"
 
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "library/catalogue/CatalogueText.h"
 #include "platform/foundation/Device.h"
 

@@ -1,9 +1,9 @@
 #include "library/catalogue/CatalogueTableViewCell.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
 

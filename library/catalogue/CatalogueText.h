@@ -3,7 +3,7 @@
 // an integer is the leading decimal digits after optional blanks and a sign (anything
 // else reads 0); a flag reads true for a nonzero integer or a text starting with
 // "Y", "y", "T" or "t". Pure functions, any thread.
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cctype>

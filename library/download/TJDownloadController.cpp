@@ -5,7 +5,7 @@
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "library/download/QMDownloadTableViewCell.h"
 #include "platform/kits/Analytics.h"

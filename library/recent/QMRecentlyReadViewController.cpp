@@ -1,16 +1,16 @@
 #include "library/recent/QMRecentlyReadViewController.h"
 
 #include "core/store/ArchiveManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "store/detail/QMBookDetailViewController.h"
 
 namespace {
 
@@ -126,9 +126,9 @@ void QMRecentlyReadViewController::didSelectRowAtIndexPath(ui::TableView& table,
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_readArray->size())) return;
     const auto& book = (*m_readArray)[static_cast<size_t>(indexPath.row)];
     if (!book) return;
-    auto detail = std::make_shared<QMBookDetailViewController>();
-    detail->setBookID(QMSafeString(book->book_id));
-    if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
+    auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(book->book_id));
+    if (auto navigation = navigationController(); navigation && detail)
+        navigation->pushViewController(detail, ui::Animated::Yes);
 }
 
 std::vector<ui::TableViewRowAction> QMRecentlyReadViewController::editActionsForRowAtIndexPath(ui::TableView&,

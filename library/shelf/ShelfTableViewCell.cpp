@@ -1,12 +1,12 @@
 #include "library/shelf/ShelfTableViewCell.h"
 
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"

@@ -1,8 +1,8 @@
 #include "library/shelf/TJBookstoreViewController.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "platform/ui/TabBarController.h"
 

@@ -6,14 +6,15 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/CustomNavigationBarView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/QMWebViewController.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "library/download/TJDownloadController.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
@@ -27,9 +28,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
-#include "reader/screen/TJReaderController.h"
-#include "store/detail/QMBookDetailViewController.h"
-#include "store/lists/QMCategoryBookViewController.h"
 
 #include <algorithm>
 
@@ -188,26 +186,18 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
     if (static_cast<size_t>(index) >= items.size()) return;
     const QMCarousel& item = items[static_cast<size_t>(index)];
     switch (integerFieldOf(item.carousel_type)) {
-    case 0: {
-        auto detail = std::make_shared<QMBookDetailViewController>();
-        detail->setBookID(QMSafeString(item.book_id));
-        push(detail);
+    case 0:
+        push(QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(item.book_id)));
         break;
-    }
     case 1: {
         auto web = std::make_shared<QMWebViewController>();
         web->pageUrl = QMSafeString(item.page_url);
         push(web);
         break;
     }
-    case 2: {
-        auto list = std::make_shared<QMCategoryBookViewController>();
-        list->setNavTitle("");
-        list->setVcType(0);
-        list->setList_id(QMSafeString(item.list_id));
-        push(list);
+    case 2:
+        push(QMScreenRoutes::make(QMScreenRoutes::shared().moduleBookList, QMSafeString(item.list_id)));
         break;
-    }
     default:
         break;
     }
@@ -494,11 +484,8 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
             if (title == kDeleteTitle) self->deleteBook(book, path);
             else if (title == kDownloadTitle) self->downloadBook(book);
             else if (title == kMoveTitle) self->moveBook(book, path);
-            else {
-                auto detail = std::make_shared<QMBookDetailViewController>();
-                detail->setBookID(QMSafeString(book->book_id));
-                self->push(detail);
-            }
+            else
+                self->push(QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(book->book_id)));
             TJEventAnalytics::tj_event(TJEventAnalytics::kShelfBookMenuBotton, {{"function", title}});
             if (self->m_tableView && self->m_tableView->swipedOpenRow()) self->m_tableView->closeSwipe();
         };
@@ -519,17 +506,12 @@ void TJShelfUIManager::didSelectRowAtIndexPath(ui::TableView& table, const ui::I
         const std::string now = QMDateManager::convertDateToString(ns::now(), true);
         book->read_time = now;
         QMBookDAL::updateReadTime(QMSafeString(book->book_id), now);
-        auto reader = std::make_shared<TJReaderController>();
-        reader->setBook(book);
-        reader->setIsFromCatalogue(false);
-        push(reader);
+        push(QMScreenRoutes::make(QMScreenRoutes::shared().reader, book, false));
         (void)ArchiveManager::archiveSaveLastestReadBook(book);
     } else if (indexPath.section == kRecommendSection) {
         auto book = source->shelfUIManagerBookAtIndexInRecommend(static_cast<size_t>(indexPath.row));
         if (!book) return;
-        auto detail = std::make_shared<QMBookDetailViewController>();
-        detail->setBookID(QMSafeString(book->book_id));
-        push(detail);
+        push(QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(book->book_id)));
         if (!QMSafeString(book->book_name).empty())
             TJEventAnalytics::tj_event(TJEventAnalytics::kRecommendShelf,
                                        {{"index", std::to_string(indexPath.row)}, {"book_name", QMSafeString(book->book_name)}});

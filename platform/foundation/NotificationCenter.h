@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace ns {
@@ -16,6 +17,16 @@ struct Notification {
     std::string name;
     std::shared_ptr<const void> object;
     nlohmann::json userInfo;
+    // The type the poster gave `object` (void when it posted an untyped pointer).
+    std::type_index objectType = typeid(void);
+
+    // `object` when the poster sent a T, else null: an observer reads only what it expects.
+    template <class T>
+    std::shared_ptr<const T> objectAs() const
+    {
+        if (!object || objectType != std::type_index(typeid(T))) return nullptr;
+        return std::static_pointer_cast<const T>(object);
+    }
 };
 
 class NotificationObservation;
@@ -34,6 +45,12 @@ public:
 
     void post(const Notification& notification);
     void post(std::string name, std::shared_ptr<const void> object = nullptr, nlohmann::json userInfo = nullptr);
+    // Posts a typed object: observers may check its type with `Notification::objectAs`.
+    template <class T>
+    void post(std::string name, std::shared_ptr<T> object, nlohmann::json userInfo = nullptr)
+    {
+        post(Notification{std::move(name), std::move(object), std::move(userInfo), std::type_index(typeid(T))});
+    }
 
     // Tests: forgets every observer.
     void removeAllObservers();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace kits {
 
@@ -51,6 +52,11 @@ std::filesystem::path folder()
 void onMain(std::function<void()> block)
 {
     ns::DispatchQueue::main()->async(std::move(block));
+}
+
+bool isPaid(PaymentTransactionState state)
+{
+    return state == PaymentTransactionState::Purchased || state == PaymentTransactionState::Restored;
 }
 
 } // namespace
@@ -205,11 +211,12 @@ void PaymentQueue::completeTransaction(const PaymentTransaction::Ptr& transactio
                                        std::string error)
 {
     if (std::find(m_transactions.begin(), m_transactions.end(), transaction) == m_transactions.end()) return;
-    if (state == PaymentTransactionState::Purchased || state == PaymentTransactionState::Restored)
-        addToReceipt(*transaction);
     transaction->m_state = state;
     transaction->m_error = std::move(error);
+    // The queue first: a launch completes the receipt from a paid entry it lacks, so a
+    // stop between the two writes leaves the purchase queued and in the receipt.
     (void)save();
+    if (isPaid(state)) addToReceipt(*transaction);
     notifyUpdated({transaction});
 }
 
@@ -217,10 +224,9 @@ PaymentTransaction::Ptr PaymentQueue::addLeftOverTransaction(const std::string& 
                                                              PaymentTransactionState state)
 {
     auto transaction = std::make_shared<PaymentTransaction>(ns::UUID::make(), Payment{productIdentifier, 1}, state);
-    if (state == PaymentTransactionState::Purchased || state == PaymentTransactionState::Restored)
-        addToReceipt(*transaction);
     m_transactions.push_back(transaction);
     (void)save();
+    if (isPaid(state)) addToReceipt(*transaction);
     return transaction;
 }
 
@@ -240,14 +246,29 @@ void PaymentQueue::addToReceipt(const PaymentTransaction& transaction)
     json receipt = json::parse(ns::readFile(path).value_or(""), nullptr, false);
     if (!receipt.is_object() || !receipt.contains("in_app") || !receipt["in_app"].is_array())
         receipt = {{"bundle_id", ns::Bundle::main().identifier()}, {"in_app", json::array()}};
-    for (const auto& item : receipt["in_app"])
-        if (item.is_object() && item.value("transaction_id", "") == transaction.transactionIdentifier()) return;
+    for (const auto& item : receipt["in_app"]) {
+        const auto id = item.find("transaction_id");
+        if (id != item.end() && id->is_string() && id->get<std::string>() == transaction.transactionIdentifier()) return;
+    }
     receipt["in_app"].push_back({{"transaction_id", transaction.transactionIdentifier()},
                                  {"product_id", transaction.payment().productIdentifier},
                                  {"quantity", transaction.payment().quantity},
                                  {"purchase_date", static_cast<long long>(ns::now())}});
     if (!ns::createPrivateDirectories(path.parent_path()) || !ns::writeFileAtomically(path, receipt.dump()))
         std::fprintf(stderr, "PaymentQueue: the receipt could not be written\n");
+}
+
+std::optional<std::set<std::string>> PaymentQueue::receiptTransactionIds()
+{
+    const auto text = ns::readFile(appStoreReceiptURL());
+    if (!text) return std::set<std::string>();
+    const json receipt = json::parse(*text, nullptr, false);
+    if (!receipt.is_object() || !receipt.contains("in_app") || !receipt["in_app"].is_array()) return std::nullopt;
+    std::set<std::string> ids;
+    for (const auto& item : receipt["in_app"])
+        if (item.is_object() && item.contains("transaction_id") && item["transaction_id"].is_string())
+            ids.insert(item["transaction_id"].get<std::string>());
+    return ids;
 }
 
 void PaymentQueue::load()
@@ -259,17 +280,35 @@ void PaymentQueue::load()
         std::fprintf(stderr, "PaymentQueue: the queue file is unreadable; starting with an empty queue\n");
         return;
     }
+    // The queue and the receipt are two writes; a process stopped between them leaves
+    // them disagreeing, and the launch settles it (unless the receipt does not read, when
+    // nothing is guessed): a purchase under way that the receipt holds was paid; one it
+    // does not hold was stopped with the store's sheet up and never paid; a paid entry
+    // the receipt lacks was decided by the store, so the receipt gets it.
+    const auto receipt = receiptTransactionIds();
+    bool settled = false;
     for (const auto& item : list) {
         if (!item.is_object() || !item.contains("id") || !item["id"].is_string() || !item.contains("product_id") ||
             !item["product_id"].is_string() || !item.contains("state") || !item["state"].is_number_integer())
             continue;
-        const int state = item["state"].get<int>();
-        if (state < 0 || state > 4) continue;
-        auto transaction = std::make_shared<PaymentTransaction>(
-            item["id"].get<std::string>(), Payment{item["product_id"].get<std::string>(), 1},
-            static_cast<PaymentTransactionState>(state));
+        const int stateNumber = item["state"].get<int>();
+        if (stateNumber < 0 || stateNumber > 4) continue;
+        auto state = static_cast<PaymentTransactionState>(stateNumber);
+        const std::string id = item["id"].get<std::string>();
+        const bool inReceipt = receipt && receipt->count(id) != 0;
+        if (receipt && state == PaymentTransactionState::Purchasing) {
+            settled = true;
+            if (!inReceipt) continue;
+            state = PaymentTransactionState::Purchased;
+        }
+        auto transaction = std::make_shared<PaymentTransaction>(id, Payment{item["product_id"].get<std::string>(), 1}, state);
+        if (receipt && isPaid(state) && !inReceipt) {
+            settled = true;
+            addToReceipt(*transaction);
+        }
         m_transactions.push_back(std::move(transaction));
     }
+    if (settled) (void)save();
 }
 
 bool PaymentQueue::save() const

@@ -9,11 +9,15 @@
 // root, so they survive a restart; the receipt ("StoreKit/receipt") lists every
 // purchase this device made, as JSON {"bundle_id", "in_app": [{"transaction_id",
 // "product_id", "quantity", "purchase_date"}]}. Both files are written atomically and
-// owner-only. Observers hear of changes on the main run loop, never inside the call
-// that caused them. Main queue only.
+// owner-only; a completed purchase is written to the queue before the receipt, and a
+// launch settles what a stop between the two left: a purchasing entry the receipt
+// holds becomes purchased, one it does not hold is dropped (the sheet was up), and a
+// paid entry the receipt lacks is added to it. Observers hear of changes on the main
+// run loop, never inside the call that caused them. Main queue only.
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,9 @@ public:
     static std::filesystem::path appStoreReceiptURL();
     // The bytes of the file at appStoreReceiptURL; nothing when it cannot be read.
     static std::optional<std::string> appStoreReceiptData();
+    // The transaction ids the receipt file lists (none when there is no file); nothing
+    // when the file does not read as a receipt.
+    static std::optional<std::set<std::string>> receiptTransactionIds();
 
     // A new observer hears the queue's transactions at once (on the main run loop), as
     // after a launch; adding one twice changes nothing.

@@ -1,6 +1,6 @@
 #include "purchase/recharge/QMRechargeModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 namespace {
 

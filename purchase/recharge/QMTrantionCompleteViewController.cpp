@@ -1,10 +1,10 @@
 #include "purchase/recharge/QMTrantionCompleteViewController.h"
 
-#include "community/QMCommunityIcons.h"
 #include "core/dal/QMLVDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/ScreenLayout.h"

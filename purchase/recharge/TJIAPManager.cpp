@@ -45,6 +45,11 @@ std::optional<std::string> TJIAPManager::tipOfError(const sig::Error& error)
     return std::nullopt;
 }
 
+bool TJIAPManager::isKnownProduct(const std::string& productId) const
+{
+    return std::find(productIdentifiers.begin(), productIdentifiers.end(), productId) != productIdentifiers.end();
+}
+
 bool TJIAPManager::canMakePayments()
 {
     return kits::PaymentQueue::canMakePayments();
@@ -121,6 +126,12 @@ void TJIAPManager::buyWithProductId(const std::string& productId)
         paymentSubject->sendError(error(kTipNoPermission));
         return;
     }
+    // Only the six packages are sold: another identifier is refused before the store
+    // can charge for it.
+    if (!isKnownProduct(productId)) {
+        paymentSubject->sendError(error(kTipNotInRange));
+        return;
+    }
     if (m_productsRequest) m_productsRequest->cancel();
     m_productsRequest = kits::ProductsRequest::initWithProductIdentifiers({productId});
     m_productsRequest->delegate = weak_from_this();
@@ -183,18 +194,21 @@ void TJIAPManager::restoreTransaction(const Transaction& transaction)
 
 void TJIAPManager::commitSeversSucceeWithTransaction(const Transaction& transaction)
 {
-    const std::string& productId = transaction->payment().productIdentifier;
-    const auto receipt = receiptText();
-    const bool known = std::find(productIdentifiers.begin(), productIdentifiers.end(), productId) != productIdentifiers.end();
     m_paymentAdded = false;
-    if (receipt && known) {
-        // Left unfinished until the server has credited it.
-        paymentSubject->sendNext(transaction);
-        paymentSubject->sendCompleted();
+    // The store has taken the money: whatever stops the verification here, the
+    // transaction stays unfinished, so the check for unfinished purchases offers it
+    // again and the server decides what it credits.
+    if (!isKnownProduct(transaction->payment().productIdentifier)) {
+        paymentSubject->sendError(error(kTipNotInRange));
         return;
     }
-    paymentSubject->sendError(error(kTipNotInRange));
-    finishTransaction(transaction);
+    if (!receiptText()) {
+        paymentSubject->sendError(error(kTipReceiptUnreadable));
+        return;
+    }
+    // Left unfinished until the server has credited it.
+    paymentSubject->sendNext(transaction);
+    paymentSubject->sendCompleted();
 }
 
 void TJIAPManager::failedTransaction(const Transaction& transaction)

@@ -3,8 +3,10 @@
 // platform store and reports through signals. A run of paymentCommand ends with the
 // bought transaction (left unfinished: the payment screen finishes it once the server
 // has verified the receipt) or with an error of code 200000 whose payload {"tip"} is
-// the message to show. restoreSignal looks for a purchase left unfinished by an
-// earlier run. It sends nothing to the book server itself.
+// the message to show. Only the six packages are bought; a purchase the store has
+// completed is never finished here, even when its receipt cannot be read now: it stays
+// queued for the check for unfinished purchases. restoreSignal looks for a purchase
+// left unfinished by an earlier run. It sends nothing to the book server itself.
 //
 // Every run ends: besides the store's answers, a products request that fails outright
 // and a purchase that waits for approval end the run with their own message. The
@@ -44,6 +46,7 @@ public:
     static constexpr const char* kTipTransactionFailed = "交易失败";
     static constexpr const char* kTipNotInRange = "您的交易不在正常购买范围内";
     static constexpr const char* kTipDeferred = "购买正在等待确认，确认后将为您充值";
+    static constexpr const char* kTipReceiptUnreadable = "暂时无法读取购买凭证，订单已为您保留，凭证可读取后将为您充值";
 
     static constexpr double kRestoreDelay = 0.1;
 
@@ -67,6 +70,8 @@ public:
     sig::Signal<Transaction> restoreSignal();
 
     static bool canMakePayments();
+    // Whether `productId` is one of productIdentifiers.
+    bool isKnownProduct(const std::string& productId) const;
     void buyWithProductId(const std::string& productId);
     // Finishes a transaction that is not purchasing and stops observing the queue.
     void finishTransaction(const Transaction& transaction);

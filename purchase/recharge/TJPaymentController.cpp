@@ -3,11 +3,11 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/TJLeftImageCell.h"
 #include "frame/kit/TJTableHeaderView.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/QMTrantionCompleteViewController.h"
 #include "purchase/recharge/TJAlipayManager.h"
@@ -117,9 +117,7 @@ void TJPaymentController::wireCommands()
     (void)payCommand->latestValues().subscribeNext([weak](const nlohmann::json& info) {
         auto self = weak.lock();
         if (!self) return;
-        auto reader = QMUserBase::shareInstance();
-        reader->setModelValueWithDict(info);
-        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        storeReaderInformation(info);
         auto complete = std::make_shared<QMTrantionCompleteViewController>();
         if (auto navigation = self->navigationController()) navigation->pushViewController(complete, ui::Animated::Yes);
     });
@@ -199,15 +197,44 @@ void TJPaymentController::showRecoveryAlert(const TJIAPManager::Transaction& tra
                                    });
 }
 
+void TJPaymentController::storeReaderInformation(const nlohmann::json& info)
+{
+    auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict(info);
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+}
+
+sig::Signal<nlohmann::json> TJPaymentController::refreshReaderAfterEarlierCredit()
+{
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
+    const auto info = paymentSuccessWithPersonalInfo();
+    return sig::Signal<nlohmann::json>::create([weak, info](const std::shared_ptr<sig::Subscriber<nlohmann::json>>& subscriber) {
+        return info.subscribeNext(
+            [weak](const nlohmann::json& data) {
+                auto self = weak.lock();
+                if (!self || !data.is_object()) return;
+                storeReaderInformation(data);
+                self->tableView()->reloadData();
+            },
+            // The purchase is settled either way; the record catches up at its next refresh.
+            [subscriber](const sig::Error&) { subscriber->sendCompleted(); },
+            [subscriber] { subscriber->sendCompleted(); });
+    });
+}
+
 sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(const TJIAPManager::Transaction& transaction)
 {
     const auto receipt = TJIAPManager::receiptText();
     // Without a receipt there is nothing to verify: the transaction stays for later.
-    if (!receipt || !transaction) return sig::Signal<nlohmann::json>::error(TJIAPManager::error(TJIAPManager::kTipNotInRange));
+    if (!receipt || !transaction)
+        return sig::Signal<nlohmann::json>::error(TJIAPManager::error(TJIAPManager::kTipReceiptUnreadable));
     const std::weak_ptr<TJIAPManager> manager = iAPManager;
+    const std::weak_ptr<TJPaymentController> weak =
+        std::static_pointer_cast<TJPaymentController>(shared_from_this());
     return TJRequestManager::manager()
         ->signalPOSTWithMatchString(TJRequestManager::kVerifyRechargePath, {{"receipt_data", *receipt}})
-        .flattenMap([manager, transaction](const nlohmann::json& envelope) {
+        .flattenMap([manager, weak, transaction](const nlohmann::json& envelope) {
             if (beforeFinishHook() && !beforeFinishHook()()) return sig::Signal<nlohmann::json>::never();
             // Each of the three codes means the server will never credit this receipt
             // again, so the transaction leaves the queue before the code is read.
@@ -223,6 +250,10 @@ sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(c
                 return sig::Signal<nlohmann::json>::just(data);
             }
             QMHandle::showAlertViewWith(QMSafeString(envelope, "tip"));
+            // Credited before (the app stopped before finishing it, or the answer was
+            // lost): the record is fetched again, so the credit shows on this screen.
+            auto self = weak.lock();
+            if (code == kNothingNewCode && self) return self->refreshReaderAfterEarlierCredit();
             return sig::Signal<nlohmann::json>::empty();
         });
 }

@@ -8,9 +8,11 @@
 //
 // The bought transaction is finished only once the server answered "100000",
 // "330003" or "330008"; any other answer, a transport failure or a missing receipt
-// keeps it in the store's queue, and the next tap offers it again. While the store or
-// the verification is under way the view ignores touches behind the loading panel;
-// every run ends, so the screen is always given back. Main queue only.
+// keeps it in the store's queue, and the next tap offers it again. After "330003" (this
+// reader had it credited before) the reader record is fetched again and stored, so the
+// footer shows the credit; the screen stays. While the store or the verification is
+// under way the view ignores touches behind the loading panel; every run ends, so the
+// screen is always given back. Main queue only.
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/Command.h"
 #include "platform/signal/Disposable.h"
@@ -87,6 +89,11 @@ private:
     void updateInteraction();
     void showRecoveryAlert(const TJIAPManager::Transaction& transaction);
     void handleAlipayResult(const nlohmann::json& result);
+    // Sets and stores the shared reader record from a reader information dictionary.
+    static void storeReaderInformation(const nlohmann::json& info);
+    // After "330003": fetches the reader record, stores it and redraws the footer; sends
+    // nothing and completes, also when the fetch fails.
+    sig::Signal<nlohmann::json> refreshReaderAfterEarlierCredit();
 
     bool m_storeRunning = false;
     bool m_payRunning = false;

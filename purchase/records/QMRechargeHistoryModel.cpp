@@ -1,6 +1,6 @@
 #include "purchase/records/QMRechargeHistoryModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 QMRechargeHistoryModel QMRechargeHistoryModel::initWithRechargeDic(const nlohmann::json& dict)
 {

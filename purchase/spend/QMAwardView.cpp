@@ -1,8 +1,8 @@
 #include "purchase/spend/QMAwardView.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "purchase/spend/QMSpendIcons.h"
 #include "purchase/spend/QMSpendStyle.h"

@@ -1,8 +1,8 @@
 #include "purchase/spend/QMMiddleView.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -1,9 +1,9 @@
 #include "purchase/spend/QMOperateView.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFactory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Window.h"
 #include "purchase/spend/QMAwardView.h"

@@ -1,8 +1,8 @@
 #include "purchase/spend/QMTicketView.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/UIFactory.h"
-#include "frame/util/QMSafeString.h"
 #include "purchase/spend/QMSpendIcons.h"
 #include "purchase/spend/QMSpendStyle.h"
 

@@ -7,10 +7,14 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -64,6 +68,62 @@ void post(const json& form, std::string_view path, std::function<void(const json
                                                      });
 }
 
+// The purchases under way, by book (and chapter), each with the callers waiting for
+// its answer. A purchase is no longer under way once its request's blocks are gone,
+// answered or dropped, so a lost answer never blocks the next purchase for good.
+template <class Success>
+struct Waiting {
+    std::vector<std::pair<Success, TJConsumeManager::Failure>> callers;
+};
+
+template <class Success>
+std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
+{
+    // Main queue only; never destroyed, so an answer landing as the process ends finds it.
+    static auto* purchases = new std::map<std::string, std::weak_ptr<Waiting<Success>>>();
+    return *purchases;
+}
+
+// Adds the caller to the purchase of `key` under way and gives null; when none is under
+// way, gives a new one that the caller sends.
+template <class Success>
+std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
+                                              TJConsumeManager::Failure failuer)
+{
+    auto& purchases = underWay<Success>();
+    std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });
+    if (auto running = purchases[key].lock()) {
+        running->callers.emplace_back(std::move(success), std::move(failuer));
+        return nullptr;
+    }
+    auto started = std::make_shared<Waiting<Success>>();
+    started->callers.emplace_back(std::move(success), std::move(failuer));
+    purchases[key] = started;
+    return started;
+}
+
+// The callers of a purchase whose answer has landed; the next ask starts a new one.
+template <class Success>
+std::vector<std::pair<Success, TJConsumeManager::Failure>> ended(const std::string& key, Waiting<Success>& waiting)
+{
+    auto& purchases = underWay<Success>();
+    if (const auto it = purchases.find(key); it != purchases.end() && it->second.lock().get() == &waiting)
+        purchases.erase(it);
+    return std::exchange(waiting.callers, {});
+}
+
+template <class Success>
+void failAll(const std::string& key, Waiting<Success>& waiting)
+{
+    for (auto& [success, failuer] : ended(key, waiting))
+        if (failuer) failuer();
+}
+
+std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
+{
+    return chapterId.empty() ? bookId : bookId + "/" + chapterId;
+}
+
 void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path,
           TJConsumeManager::Success success, TJConsumeManager::Failure failuer)
 {
@@ -112,35 +172,58 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
     post(baseForm(book), kPricePath,
          [success = std::move(success), failuer](const json& data) {
              const json& info = member(data, "buy_info");
-             // NOTE: an answer without the price leaves nothing known: it is a failure,
-             // never "nothing left to buy", which would mark every paid chapter readable.
-             if (!info.is_object()) {
+             // NOTE: the count unlocks chapters (0: nothing left, every paid chapter is
+             // the reader's) and fills the purchase sheet, so only a whole number read
+             // as such counts; an answer without one, or with a price that is none, is a
+             // failure, never "nothing left to buy".
+             const auto count = amountOf(info, "chapter_num");
+             const auto price = count && *count >= 1 ? amountOf(info, "price") : std::optional<std::int64_t>(0);
+             if (!count || !price) {
                  if (failuer) failuer();
                  return;
              }
-             const std::int64_t count = integerOf(info, "chapter_num");
              std::shared_ptr<QMEveryChapter> first, last;
-             std::int64_t price = 0;
-             if (count >= 1) {
+             if (*count >= 1) {
                  first = QMEveryChapter::modelWithJSON(member(info, "first_chapter_info"));
                  last = QMEveryChapter::modelWithJSON(member(info, "last_chapter_info"));
-                 price = integerOf(info, "price");
              }
-             if (success) success(first, last, count, price);
+             if (success) success(first, last, *count, *price);
          },
          failuer);
+}
+
+void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
+                                           ChapterBuySuccess success, Failure failuer)
+{
+    const std::string key = purchaseKey(bookId, chapterId);
+    const auto started = joinOrStart(key, std::move(success), std::move(failuer));
+    if (!started) return;
+    const auto reader = QMUserBase::shareInstance();
+    const json form = {{"account", QMSafeString(reader->account)},
+                       {"login_token", QMSafeString(reader->login_token)},
+                       {"chapter_id", chapterId}};
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        form, kChapterBuyPath,
+        [key, started](const json& data) {
+            for (auto& [done, failed] : ended(key, *started))
+                if (done) done(data);
+        },
+        [key, started](const QMRequestFailure&) { failAll(key, *started); });
 }
 
 namespace {
 
 // The whole-book purchase; `listedOnly`: only the chapters of "chapter_id_list" are
-// marked paid, else every chapter of the book.
+// marked paid, else every chapter of the book. A caller who asks while the book's
+// purchase is under way hears its answer.
 void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJConsumeManager::ListedBuySuccess success,
                       TJConsumeManager::Failure failuer)
 {
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
+    const auto started = joinOrStart(bookId, std::move(success), std::move(failuer));
+    if (!started) return;
     post(baseForm(book), TJConsumeManager::kBuyPath,
-         [success = std::move(success), book, bookId, listedOnly](const json& data) {
+         [started, book, bookId, listedOnly](const json& data) {
              const std::int64_t after = ticketsIn(data);
              const std::int64_t before = ticketsHeld();
              storeReader(data);
@@ -153,12 +236,13 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              }
              const json& item = member(data, "book_info");
              auto rebuilt = TJConsumeManager::bookFromShelfItem(item, QMSafeString(data, "shelf_id"));
-             // NOTE: an item that names no book would store a row without an id over
-             // nothing; the stored row stays and the caller keeps the book it had.
+             // NOTE: an item that names no book, or no shelf, would store a row that is
+             // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
-             if (success) success(rebuilt ? rebuilt : book, after - before, std::move(listed));
+             for (auto& [done, failed] : ended(bookId, *started))
+                 if (done) done(rebuilt ? rebuilt : book, after - before, listed);
          },
-         std::move(failuer));
+         [bookId, started] { failAll(bookId, *started); });
 }
 
 } // namespace
@@ -192,10 +276,37 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
     return ids;
 }
 
+std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)
+{
+    const json& value = member(object, key);
+    std::int64_t amount = -1;
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxAmount)) amount = value.get<std::int64_t>();
+    } else if (value.is_number_integer()) {
+        amount = value.get<std::int64_t>();
+    } else if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        // Ten digits hold the largest amount; more never fit, and are not read on.
+        if (!text.empty() && text.size() <= 10 && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            amount = std::stoll(text);
+    }
+    if (amount < 0 || amount > kMaxAmount) return std::nullopt;
+    return amount;
+}
+
+bool TJConsumeManager::isPositiveId(std::string_view id)
+{
+    return !id.empty() && id.size() <= 18 && id.front() != '0' &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const std::string& shelfId)
 {
     const json& bookDict = member(item, "book_info");
-    if (!bookDict.is_object() || QMSafeString(bookDict, "book_id").empty()) return nullptr;
+    if (!bookDict.is_object() || !isPositiveId(QMSafeString(bookDict, "book_id")) || !isPositiveId(QMSafeString(shelfId)))
+        return nullptr;
     auto book = std::make_shared<QMBook>(bookDict);
     book->mod_time = QMSafeString(item, "mod_time");
     book->is_buy = QMSafeString(item, "is_buy");

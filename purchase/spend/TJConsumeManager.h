@@ -5,7 +5,11 @@
 // brings the stored reader record (and for a purchase the book's rows) up to date from
 // the answer, then calls back once on the main queue. It compares no balance (the
 // sheets do that before the reader's choice reaches the caller) and shows nothing (the
-// request client reports failures). No state of its own; main queue only.
+// request client reports failures). Main queue only.
+//
+// A purchase (a chapter, or a whole book) is one request per intent: asked again for the
+// same book (and chapter) while its request is under way, it sends nothing and calls the
+// new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 
@@ -13,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TJConsumeManager {
@@ -23,6 +29,9 @@ public:
     static constexpr const char* kAwardPath = "book/reward";
     static constexpr const char* kPricePath = "book/get_price";
     static constexpr const char* kBuyPath = "book/buy";
+    static constexpr const char* kChapterBuyPath = "chapter/buy";
+    // The largest chapter count or price an answer may give.
+    static constexpr std::int64_t kMaxAmount = 2147483647;
 
     using Success = std::function<void()>;
     using Failure = std::function<void()>;
@@ -44,6 +53,13 @@ public:
                                             Failure failuer);
     static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
                                                    Failure failuer);
+    // "chapter/buy" of one chapter; success gets the answer's data (the caller stores what
+    // the purchase changed). A second ask for the same book and chapter while one is under
+    // way joins it.
+    using ChapterBuySuccess = std::function<void(const nlohmann::json& data)>;
+    static void tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
+                                    ChapterBuySuccess success, Failure failuer);
+
     // The same purchase, with only the chapters the answer lists in "chapter_id_list"
     // marked paid (the others keep their state); success also gets those ids.
     using ListedBuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets,
@@ -55,9 +71,16 @@ public:
     // numbers that are not empty, in order; nothing else names a chapter.
     static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
 
+    // A count or price of an answer that unlocks or charges: a whole number from 0 to
+    // kMaxAmount, as a JSON integer or a text of decimal digits; nothing otherwise.
+    static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);
+    // Whether `id` is a book or shelf id the app stores: decimal digits, no leading 0,
+    // at most 18 of them (so never 0, -1, "NaN" or "1e308").
+    static bool isPositiveId(std::string_view id);
+
     // The book row a purchase answer's shelf item describes: the item's book with the
-    // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item
-    // names no book (the stored row is then left as it is).
+    // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item's
+    // book id or `shelfId` is no positive id (the stored row is then left as it is).
     static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const std::string& shelfId);
     // Stores `book` in place of its row and archives its newest chapter from the item.
     static void storeBoughtBook(const QMBook& book, const nlohmann::json& item);

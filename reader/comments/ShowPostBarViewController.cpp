@@ -2,23 +2,23 @@
 
 #include "reader/comments/QMShowWriteView.h"
 
-#include "account/TJWeChatShareLogin.h"
-#include "community/QMCommentView.h"
-#include "community/QMCommunityIcons.h"
-#include "community/QMFollowRule.h"
-#include "community/QMPersonalIndexViewController.h"
-#include "community/QMPostingGate.h"
-#include "community/TJTuskkomiCell.h"
 #include "core/app/TJEventAnalytics.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/TJTuskkomiCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/render/Renderer.h"
@@ -560,10 +560,8 @@ void ShowPostBarViewController::gotoPersonalIndexPageFootMarkAtIndexPath(const u
     auto navigation = navigationController();
     if (!record || !navigation) return;
     const QMBaseModel author = record->reader ? *record->reader : QMBaseModel();
-    auto homepage = QMPersonalIndexViewController::create();
-    homepage->setReader_id(QMSafeString(author.reader_id));
-    homepage->setPersonalType(personalTypeForReader(author));
-    navigation->pushViewController(homepage, ui::Animated::Yes);
+    if (auto homepage = QMScreenRoutes::make(QMScreenRoutes::shared().homepage, author))
+        navigation->pushViewController(homepage, ui::Animated::Yes);
 }
 
 void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath, bool follow)
@@ -600,7 +598,7 @@ void ShowPostBarViewController::cancelAttentionReaderFootMarkAtIndexPath(const u
 
 void ShowPostBarViewController::attentionFlagChanged(const ns::Notification& notification)
 {
-    const std::string readerId = QMFollowRule::readerIdOf(notification.object);
+    const std::string readerId = QMFollowRule::readerIdOf(notification);
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                           QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);
     for (const auto& record : m_totleArray)

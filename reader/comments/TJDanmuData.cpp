@@ -7,7 +7,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "reader/comments/QMTsukkomi.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 std::shared_ptr<TJSimplifyTsukkomi> TJSimplifyTsukkomi::modelWithJSON(const nlohmann::json& dict)

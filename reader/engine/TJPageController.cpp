@@ -8,13 +8,13 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -667,9 +667,18 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     if (!owner) return;
     if (!m_loading.insert(readIndex).second) return;
     std::weak_ptr<TJPageController> weak = weak_from_this();
-    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex](std::uint64_t result) {
+    const std::uint64_t generation = m_paginationGeneration;
+    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex, generation](std::uint64_t result) {
         auto self = weak.lock();
         if (!self) return;
+        if (generation != self->m_paginationGeneration) {
+            // NOTE: asked before the book was shown again. Only a purchase made counts,
+            // and only when the showing since is not loading the chapter itself: that
+            // one asked again and hears the same answer (one purchase per chapter is
+            // under way), so the text is fetched once.
+            if (result == 1 && !self->m_loading.count(readIndex)) self->buyChapterSuccess(chapter);
+            return;
+        }
         self->m_loading.erase(readIndex);
         switch (result) {
         case 0: self->haveNoMoreMoney(); break;

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
-class QMCatalogueViewController;
+class CatalogueDelegate;
 
 class BottomViewDelegate {
 public:
     virtual ~BottomViewDelegate() = default;
-    // The catalogue button made a fresh catalogue screen; the owner has it shown.
-    virtual void showCatalogueWith(const std::shared_ptr<QMCatalogueViewController>& catalogue) = 0;
+    // The catalogue button: the owner has a fresh catalogue screen shown whose picks go to
+    // `picks` (the bar itself).
+    virtual void showCatalogueWith(std::weak_ptr<CatalogueDelegate> picks) = 0;
     // A chapter was picked on that screen: its read index.
     virtual void clickCatalogue(std::int64_t readIndex) = 0;
     // A bookmark was picked: its chapter index and its page range ("{location, length}").

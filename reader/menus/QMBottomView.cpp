@@ -1,8 +1,7 @@
 #include "reader/menus/QMBottomView.h"
 
 #include "frame/kit/DefaultColor.h"
-#include "library/catalogue/QMCatalogueViewController.h"
-#include "reader/menus/QMMenuIcons.h"
+#include "frame/kit/QMMenuIcons.h"
 #include "platform/foundation/Device.h"
 
 std::shared_ptr<QMBottomView> QMBottomView::loadFromNib()
@@ -67,9 +66,8 @@ void QMBottomView::awakeFromNib()
 
 void QMBottomView::catalogueBtnClicked(ui::Button&)
 {
-    auto catalogue = std::make_shared<QMCatalogueViewController>();
-    catalogue->setDelegate(std::static_pointer_cast<QMBottomView>(shared_from_this()));
-    if (auto target = delegate.lock()) target->showCatalogueWith(catalogue);
+    if (auto target = delegate.lock())
+        target->showCatalogueWith(std::static_pointer_cast<QMBottomView>(shared_from_this()));
 }
 
 void QMBottomView::fontSizeBtnClicked(ui::Button&)

@@ -5,8 +5,8 @@
 // delegate of the catalogue screens it makes and passes their picks on. Owns its views;
 // the delegate (the menu manager) weakly. Main queue only.
 #include "library/catalogue/CatalogueDelegate.h"
-#include "reader/menus/BottomViewDelegate.h"
 #include "platform/ui/Button.h"
+#include "reader/menus/BottomViewDelegate.h"
 #include "reader/menus/QMSlidingView.h"
 
 #include <memory>
@@ -30,7 +30,7 @@ public:
     std::weak_ptr<ui::View> barrageView;
 
 
-    // Makes a fresh catalogue screen with this bar as its delegate and hands it on.
+    // Asks for a fresh catalogue screen with this bar as its delegate.
     void catalogueBtnClicked(ui::Button& sender);
     void fontSizeBtnClicked(ui::Button& sender);
     void barrageBtnClicked(ui::Button& sender);

@@ -2,15 +2,15 @@
 
 #include "core/app/TJEventAnalytics.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMMenuIcons.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewBorderColor.h"
-#include "frame/util/QMSafeString.h"
-#include "reader/menus/QMMenuIcons.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/base/GraphicsContext.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 

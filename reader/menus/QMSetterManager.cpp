@@ -1,13 +1,13 @@
 #include "reader/menus/QMSetterManager.h"
 
-#include "reader/comments/QMBarrageSetView.h"
-#include "reader/menus/QMBottomView.h"
-#include "reader/menus/QMFontSizeView.h"
-#include "reader/menus/QMTopView.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Window.h"
+#include "reader/comments/QMBarrageSetView.h"
+#include "reader/menus/QMBottomView.h"
+#include "reader/menus/QMFontSizeView.h"
+#include "reader/menus/QMTopView.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ void QMSetterManager::saveBookmark(bool flag)
 
 // Bottom bar.
 
-void QMSetterManager::showCatalogueWith(const std::shared_ptr<QMCatalogueViewController>& catalogue)
+void QMSetterManager::showCatalogueWith(std::weak_ptr<CatalogueDelegate> picks)
 {
-    if (auto target = delegate.lock()) target->setterManagerShowCatalogueWith(*this, catalogue);
+    if (auto target = delegate.lock()) target->setterManagerShowCatalogueWith(*this, std::move(picks));
 }
 
 void QMSetterManager::clickCatalogue(std::int64_t readIndex)

@@ -5,12 +5,12 @@
 // show on a tap on the page and passes every choice made in them on to its own delegate,
 // the reading screen. Keeps no setting of its own. Made with create(); the reading
 // screen holds it strongly. Main queue only.
+#include "platform/ui/View.h"
 #include "reader/comments/BarrageViewDelegate.h"
 #include "reader/menus/BottomViewDelegate.h"
 #include "reader/menus/QMSetterManagerDelegate.h"
 #include "reader/menus/TopViewDelegate.h"
 #include "reader/menus/WordColorDelegate.h"
-#include "platform/ui/View.h"
 
 #include <memory>
 
@@ -55,7 +55,7 @@ public:
     void clickedBtnShowMore() override;
     void saveBookmark(bool flag) override;
     // BottomViewDelegate.
-    void showCatalogueWith(const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    void showCatalogueWith(std::weak_ptr<CatalogueDelegate> picks) override;
     void clickCatalogue(std::int64_t readIndex) override;
     void clickBookmark(std::int64_t chapterIndex, const std::string& range) override;
     void fontSizeBtnClicked() override;

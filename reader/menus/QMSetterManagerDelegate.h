@@ -11,7 +11,7 @@
 #include <string>
 
 class QMSetterManager;
-class QMCatalogueViewController;
+class CatalogueDelegate;
 
 class QMSetterManagerDelegate {
 public:
@@ -24,9 +24,9 @@ public:
     // The bookmark button with its new selected state (true: bookmark the page shown,
     // false: remove its bookmark).
     virtual void setterManagerSaveBookmark(QMSetterManager&, bool /*saveBookmark*/) {}
-    // The catalogue button: a fresh catalogue screen whose delegate is the bottom bar;
-    // the reading screen gives it the book and the in-reader flag and pushes it.
-    virtual void setterManagerShowCatalogueWith(QMSetterManager&, const std::shared_ptr<QMCatalogueViewController>&) {}
+    // The catalogue button: the reading screen pushes a fresh catalogue screen of its book,
+    // in its in-reader mode, whose picks go to `picks` (the bottom bar).
+    virtual void setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> /*picks*/) {}
     // A chapter picked on that catalogue: its read index.
     virtual void setterManagerClickCatalogue(QMSetterManager&, std::int64_t /*readIndex*/) {}
     // A bookmark picked on that catalogue: its chapter index and page range text.

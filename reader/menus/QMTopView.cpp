@@ -1,7 +1,7 @@
 #include "reader/menus/QMTopView.h"
 
 #include "frame/kit/DefaultColor.h"
-#include "reader/menus/QMMenuIcons.h"
+#include "frame/kit/QMMenuIcons.h"
 #include "platform/foundation/Device.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/NaviState.h"
-#include "reader/menus/QMMenuIcons.h"
+#include "frame/kit/QMMenuIcons.h"
+#include "platform/ui/ImageView.h"
 #include "reader/menus/TJFontSettingCell.h"
 #include "reader/menus/TJPageSettingCell.h"
-#include "platform/ui/ImageView.h"
 
 namespace {
 constexpr ui::Size kSwitchSize{50, 30};

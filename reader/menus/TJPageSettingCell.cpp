@@ -1,7 +1,7 @@
 #include "reader/menus/TJPageSettingCell.h"
 
+#include "frame/kit/QMMenuIcons.h"
 #include "frame/kit/UIFontCategory.h"
-#include "reader/menus/QMMenuIcons.h"
 #include "platform/ui/ImageView.h"
 
 TJPageSettingCell::TJPageSettingCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

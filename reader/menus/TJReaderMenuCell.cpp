@@ -1,9 +1,9 @@
 #include "reader/menus/TJReaderMenuCell.h"
 
 #include "frame/kit/DefaultColor.h"
-#include "frame/kit/UIFontCategory.h"
-#include "reader/menus/QMMenuIcons.h"
+#include "frame/kit/QMMenuIcons.h"
 #include "frame/kit/ScreenLayout.h"
+#include "frame/kit/UIFontCategory.h"
 
 TJReaderMenuCell::TJReaderMenuCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier))

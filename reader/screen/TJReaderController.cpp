@@ -9,39 +9,39 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
-#include "community/QMCommentView.h"
-#include "community/QMPostingGate.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJShareCover.h"
+#include "frame/share/TJShareInfo.h"
+#include "frame/share/TJShareManager.h"
+#include "frame/share/TJShareView.h"
 #include "library/TJCatalogueManager.h"
 #include "library/TJDownloadManager.h"
+#include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
-#include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
-#include "purchase/spend/QMYPViewController.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "library/catalogue/QMCatalogueViewController.h"
-#include "account/TJShareCover.h"
-#include "account/TJShareInfo.h"
-#include "account/TJShareManager.h"
-#include "account/TJShareView.h"
-#include "core/net/TJRequestManager.h"
-#include "library/catalogue/TJLibraryImages.h"
-#include "platform/ui/ImageLoader.h"
 #include "reader/comments/DanmuManager.h"
-#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/DanmuView.h"
+#include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
@@ -53,12 +53,9 @@
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/TJFontSettingController.h"
 #include "reader/menus/TJPageSettingController.h"
-#include "frame/kit/NaviState.h"
 #include "reader/menus/TJReaderMenuView.h"
 #include "reader/menus/TJReaderTopBar.h"
-#include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJBookDetailManager.h"
-#include "frame/kit/ScreenLayout.h"
 
 #include <cstdlib>
 
@@ -211,13 +208,12 @@ void TJReaderController::viewDidLoad()
             auto self = weak.lock();
             if (self && self->m_canSave && self->m_pageController) self->m_pageController->saveReadProgress();
         });
-    // NOTE: the paragraph comment screen is the one poster of this name and always
-    // sends the new QMTsukkomi as the object.
+    // The paragraph comment screen posts the new QMTsukkomi as the object; anything
+    // else is not read.
     m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(
         kPostTsukkomiNotification, [weak = weakSelf()](const ns::Notification& notification) {
             auto self = weak.lock();
-            if (self && notification.object)
-                self->didPostTsukkomi(std::static_pointer_cast<const QMTsukkomi>(notification.object));
+            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->didPostTsukkomi(tsukkomi);
         });
 }
 
@@ -520,24 +516,15 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
     if (!chapter || !autoBuy() || !isCurrentRead) return answer(3);
     const auto reader = QMUserBase::shareInstance();
     if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
-        const json form = {{"account", QMSafeString(reader->account)},
-                           {"login_token", QMSafeString(reader->login_token)},
-                           {"chapter_id", QMSafeString(chapter->chapter_id)}};
-        QMWebInstance::shareInstance()->asynPostWithDict(
-            form, kBuyChapterPath,
-            [weak = weakSelf(), answer, chapter](const json& data) {
-                // The row of the chapter bought becomes readable; an answer that does not
-                // name it still paid for the chapter asked for.
-                std::string bookId = QMSafeString(chapter->book_id);
-                std::string chapterId = QMSafeString(chapter->chapter_id);
-                if (data.is_object() && data.contains("chapter_info") && data["chapter_info"].is_object()) {
-                    auto bought = QMEveryChapter::modelWithJSON(data["chapter_info"]);
-                    bought->is_valid = true;
-                    if (!QMSafeString(bought->book_id).empty() && !QMSafeString(bought->chapter_id).empty()) {
-                        bookId = QMSafeString(bought->book_id);
-                        chapterId = QMSafeString(bought->chapter_id);
-                    }
-                }
+        // One request per chapter: asked again while its purchase is under way (the
+        // book shown again meanwhile), the decision waits for the same answer.
+        const std::string bookId = QMSafeString(chapter->book_id);
+        const std::string chapterId = QMSafeString(chapter->chapter_id);
+        TJConsumeManager::tjConsumeBuyChapter(
+            bookId, chapterId,
+            [weak = weakSelf(), answer, bookId, chapterId](const json& data) {
+                // The chapter asked for is the one bought, whatever chapter the answer
+                // names.
                 QMChapterDAL::setChapterPaidWith(bookId, chapterId);
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
@@ -546,7 +533,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(1);
             },
-            [answer](const QMRequestFailure&) { answer(2); });
+            [answer] { answer(2); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
@@ -592,13 +579,17 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     sheet->show();
     if (type != TJPageControllerDelegate::kOperationViewChapterPurchase || !autoBuy() || !m_pageController) return;
     // The engine asks for the sheet when the reader has reached a locked chapter: with
-    // automatic purchase on, the book is shown again in place, once for that chapter,
-    // so the purchase decision runs for it as the chapter being read. The sheet stays
-    // until the bought chapter's page hides it.
+    // automatic purchase on, the book is shown again in place, once for that chapter and
+    // balance, so the purchase decision runs for it as the chapter being read. A balance
+    // changed since (a recharge) decides again. The sheet stays until the bought
+    // chapter's page hides it.
     auto paginator = m_pageController->paginageManager();
     const auto chapter = paginator ? paginator->chapter() : nullptr;
     if (!chapter || integerValue(chapter->auth_access) != 0) return;
-    if (!m_autoBuyReshown.insert(QMSafeString(chapter->chapter_id)).second) return;
+    const std::string balance = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
+    const auto [decided, first] = m_autoBuyReshown.try_emplace(QMSafeString(chapter->chapter_id), balance);
+    if (!first && decided->second == balance) return;
+    decided->second = balance;
     updateShowReadController();
 }
 
@@ -610,8 +601,9 @@ void TJReaderController::hideOperateionView()
 
 void TJReaderController::jumpToStore()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
+        navigation->pushViewController(recharge, ui::Animated::Yes);
 }
 
 void TJReaderController::jumpToRechargeCenter()
@@ -644,8 +636,9 @@ void TJReaderController::awardMoney(std::int64_t amount)
 
 void TJReaderController::showGetYP()
 {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+    auto navigation = navigationController();
+    if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
+        navigation->pushViewController(guide, ui::Animated::Yes);
 }
 
 void TJReaderController::cancelSubscribeSingleChapter()
@@ -769,9 +762,8 @@ void TJReaderController::didSelectIndexType(std::int64_t action)
     switch (action) {
     case 0:
         if (auto navigation = navigationController()) {
-            auto detail = std::make_shared<QMBookDetailViewController>();
-            detail->setBookID(bookId());
-            navigation->pushViewController(detail, ui::Animated::Yes);
+            if (auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, bookId()))
+                navigation->pushViewController(detail, ui::Animated::Yes);
         }
         break;
     case 1: shareBook(); break;
@@ -986,13 +978,11 @@ void TJReaderController::setterManagerSaveBookmark(QMSetterManager&, bool saveBo
     QMBookMarkDAL::deleteMark(*mark);
 }
 
-void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&,
-                                                        const std::shared_ptr<QMCatalogueViewController>& catalogue)
+void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks)
 {
+    auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, true, std::move(picks));
     if (!catalogue) return;
     if (m_pageController) m_pageController->saveReadProgress();
-    catalogue->setBook(m_book);
-    catalogue->setIsInReader(true);
     if (auto navigation = navigationController()) qmPushViewController(*navigation, catalogue);
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuChapter);
 }

@@ -17,11 +17,11 @@
 // weakly. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMBookMark.h"
+#include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "community/QMCommentDelegate.h"
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "reader/comments/DanmuManagerDelegate.h"
@@ -40,7 +40,7 @@
 #include <vector>
 
 class DanmuManager;
-class QMCatalogueViewController;
+class CatalogueDelegate;
 class QMCommentView;
 class QMSetterManager;
 class QMTsukkomi;
@@ -77,7 +77,6 @@ public:
     static constexpr const char* kWholeBookToast = "全本订阅成功";
     static constexpr const char* kWholeBookTicketsToast = "全本订阅成功，获得%@张月票";
     static constexpr const char* kWholeBookFailedToast = "全本订阅失败";
-    static constexpr const char* kBuyChapterPath = "chapter/buy";
     static constexpr const char* kStateAttribute = "state";
     static constexpr const char* kAppWakeUpFromBackgroundNotification = "app_wake_up_from_background";
     // Posted when the app is about to end; the place in the book is stored as on leaving.
@@ -199,8 +198,7 @@ public:
     void setterManagerClickedBtnShowMore(QMSetterManager& manager) override;
     // true: the page shown is bookmarked; false: its bookmarks are removed.
     void setterManagerSaveBookmark(QMSetterManager& manager, bool saveBookmark) override;
-    void setterManagerShowCatalogueWith(QMSetterManager& manager,
-                                        const std::shared_ptr<QMCatalogueViewController>& catalogue) override;
+    void setterManagerShowCatalogueWith(QMSetterManager& manager, std::weak_ptr<CatalogueDelegate> picks) override;
     // Jumps: a chapter opens at its first page, a bookmark at its stored range.
     void setterManagerClickCatalogue(QMSetterManager& manager, std::int64_t readIndex) override;
     void setterManagerClickBookmark(QMSetterManager& manager, std::int64_t chapterIndex,
@@ -312,6 +310,7 @@ private:
     std::uint64_t m_requestCounter = 0;
     std::shared_ptr<TJShareInfo> m_shareInfo;
     sig::Disposable m_shareRequest;
-    // Locked chapters already shown again for automatic purchase once they were reached.
-    std::set<std::string> m_autoBuyReshown;
+    // Locked chapters shown again for automatic purchase once they were reached, with the
+    // balance they were shown again at.
+    std::map<std::string, std::string> m_autoBuyReshown;
 };

@@ -1,7 +1,7 @@
 #include "store/charts/TJSubMoreChartVIewController.h"
 
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 #include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"

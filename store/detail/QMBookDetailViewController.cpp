@@ -1,44 +1,42 @@
 #include "store/detail/QMBookDetailViewController.h"
-#include "account/TJShareCover.h"
-#include "account/TJShareInfo.h"
-#include "account/TJShareManager.h"
-#include "account/TJShareView.h"
+
 #include "core/net/TJRequestManager.h"
+#include "frame/share/TJShareCover.h"
+#include "frame/share/TJShareInfo.h"
+#include "frame/share/TJShareManager.h"
+#include "frame/share/TJShareView.h"
 #include "platform/ui/ImageLoader.h"
 
-#include "community/QMCommentDetailViewController.h"
-#include "community/QMPersonalIndexViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
-#include "core/model/QMUserBase.h"
-#include "frame/kit/QMHandle.h"
-#include "purchase/spend/TJConsumeManager.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
+#include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
-#include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "reader/screen/TJReaderController.h"
+#include "purchase/spend/TJConsumeManager.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/QMBookDetailCell.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJFansRankViewController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
-#include "frame/kit/ScreenLayout.h"
 
 namespace {
 
@@ -348,18 +346,15 @@ void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, c
         break;
     case 2: {
         TJEventAnalytics::tj_event("detail_comment");
-        auto reviews = std::make_shared<QMCommentDetailViewController>();
-        reviews->setBook_id(m_bookID);
-        navigation->pushViewController(reviews, ui::Animated::Yes);
+        if (auto reviews = QMScreenRoutes::make(QMScreenRoutes::shared().reviewArea, m_bookID))
+            navigation->pushViewController(reviews, ui::Animated::Yes);
         break;
     }
     case 3: {
         TJEventAnalytics::tj_event("detail_author");
         const QMBaseModel reader = m_readerModel ? *m_readerModel : QMBaseModel();
-        auto homepage = QMPersonalIndexViewController::create();
-        homepage->setReader_id(QMSafeString(reader.reader_id));
-        homepage->setPersonalType(personalTypeForReader(reader));
-        navigation->pushViewController(homepage, ui::Animated::Yes);
+        if (auto homepage = QMScreenRoutes::make(QMScreenRoutes::shared().homepage, reader))
+            navigation->pushViewController(homepage, ui::Animated::Yes);
         break;
     }
     default: break;
@@ -386,11 +381,8 @@ void QMBookDetailViewController::openCatalogue()
     if (!m_book) return;
     auto navigation = navigationController();
     if (!navigation) return;
-    auto catalogue = std::make_shared<QMCatalogueViewController>();
-    catalogue->setBook(m_book);
-    catalogue->setIsInReader(false);
-    catalogue->setDelegate(self());
-    qmPushViewController(*navigation, catalogue);
+    if (auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, false, self()))
+        qmPushViewController(*navigation, catalogue);
 }
 
 void QMBookDetailViewController::startReadBook()
@@ -425,10 +417,8 @@ void QMBookDetailViewController::pushReader(bool fromCatalogue)
 {
     auto navigation = navigationController();
     if (!navigation) return;
-    auto reader = std::make_shared<TJReaderController>();
-    reader->setBook(m_book);
-    reader->setIsFromCatalogue(fromCatalogue);
-    navigation->pushViewController(reader, ui::Animated::Yes);
+    if (auto reader = QMScreenRoutes::make(QMScreenRoutes::shared().reader, m_book, fromCatalogue))
+        navigation->pushViewController(reader, ui::Animated::Yes);
 }
 
 void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)

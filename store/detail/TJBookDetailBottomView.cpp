@@ -1,19 +1,18 @@
 #include "store/detail/TJBookDetailBottomView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewLines.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/base/GraphicsContext.h"
-#include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
-#include "purchase/spend/QMYPViewController.h"
 
 std::shared_ptr<TJBookDetailBottomView> TJBookDetailBottomView::loadFromResource()
 {
@@ -170,7 +169,8 @@ void TJBookDetailBottomView::jumpToStore()
 {
     auto screen = viewController.lock();
     auto navigation = screen ? screen->navigationController() : nullptr;
-    if (navigation) navigation->pushViewController(std::make_shared<QMRechargeViewController>(), ui::Animated::Yes);
+    if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
+        navigation->pushViewController(recharge, ui::Animated::Yes);
 }
 
 void TJBookDetailBottomView::jumpToRechargeCenter()
@@ -182,7 +182,8 @@ void TJBookDetailBottomView::showGetYP()
 {
     auto screen = viewController.lock();
     auto navigation = screen ? screen->navigationController() : nullptr;
-    if (navigation) navigation->pushViewController(std::make_shared<QMYPViewController>(), ui::Animated::Yes);
+    if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
+        navigation->pushViewController(guide, ui::Animated::Yes);
 }
 
 void TJBookDetailBottomView::layoutSubviews()

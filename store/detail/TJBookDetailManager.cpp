@@ -5,9 +5,10 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMDateManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
+#include "purchase/spend/TJConsumeManager.h"
 #include "store/StoreParameters.h"
 
 namespace {
@@ -104,8 +105,9 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
         [success, failuer](const json& data) {
             const json shelfEntry = objectAt(data, "reader_book_info");
             const json info = objectAt(shelfEntry, "book_info");
-            // A book without its id cannot be filed: nothing is stored.
-            if (QMSafeString(info, "book_id").empty()) {
+            // A book without an id that is one (not 0, -1, "NaN" ...) cannot be filed:
+            // nothing is stored.
+            if (!TJConsumeManager::isPositiveId(QMSafeString(info, "book_id"))) {
                 if (failuer) failuer();
                 return;
             }
@@ -117,7 +119,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
             book->is_inshelf_id =
                 QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id));
             book->read_time = QMDateManager::convertDateToString(ns::now(), true);
-            QMBookDAL::deleteBookWith(QMSafeString(book->book_id));
+            // One write replaces the row (book_id is unique): a kill cannot leave the book
+            // without it.
             QMBookDAL::updateCoreModel(*book);
             auto newest = newestChapterOf(info);
             if (!QMSafeString(newest->book_id).empty())

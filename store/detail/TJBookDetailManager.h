@@ -6,10 +6,10 @@
 // login token when the reader has them. The request client reports a failure to the
 // reader itself before the failure block runs; an empty block is not called. No state;
 // main queue only (the request client's blocks run there).
-#include "community/QMReView.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMReView.h"
 #include "core/net/QMRequestFailure.h"
 #include "store/detail/TJRichReader.h"
 #include "store/recommend/QMRecommendModel.h"

@@ -1,9 +1,9 @@
 #include "store/detail/TJBookSpendListViewController.h"
 
-#include "community/QMPersonalIndexViewController.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 
@@ -108,8 +108,7 @@ void TJBookSpendListViewController::didSelectRowAtIndexPath(ui::TableView& table
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return;
     const auto& record = m_dataArray[static_cast<size_t>(path.row)];
     if (!record->readerModel) return;
-    auto homepage = QMPersonalIndexViewController::create();
-    homepage->setReader_id(QMSafeString(record->readerModel->reader_id));
-    homepage->setPersonalType(personalTypeForReader(*record->readerModel));
-    if (auto navigation = navigationController()) navigation->pushViewController(homepage, ui::Animated::Yes);
+    auto homepage = QMScreenRoutes::make(QMScreenRoutes::shared().homepage, *record->readerModel);
+    if (auto navigation = navigationController(); navigation && homepage)
+        navigation->pushViewController(homepage, ui::Animated::Yes);
 }

@@ -1,9 +1,9 @@
 #include "store/detail/TJConsumeCell.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/base/GraphicsContext.h"
 

@@ -1,7 +1,7 @@
 #include "store/detail/TJFansItem.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/ImageView.h"
 #include "store/TJStoreImages.h"
 

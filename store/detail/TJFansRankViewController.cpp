@@ -1,6 +1,6 @@
 #include "store/detail/TJFansRankViewController.h"
 
-#include "community/TJRicherRankCell.h"
+#include "frame/comment/TJRicherRankCell.h"
 #include "store/detail/TJBookDetailManager.h"
 
 std::string TJFansRankViewController::placeText(size_t row, const std::string& amount)

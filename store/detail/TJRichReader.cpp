@@ -1,6 +1,6 @@
 #include "store/detail/TJRichReader.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 TJRichReader::TJRichReader(const nlohmann::json& dict)
 {

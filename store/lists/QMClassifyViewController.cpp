@@ -1,8 +1,8 @@
 #include "store/lists/QMClassifyViewController.h"
 
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
 

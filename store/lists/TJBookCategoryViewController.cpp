@@ -2,8 +2,8 @@
 
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "store/lists/TJBookCategoryCell.h"

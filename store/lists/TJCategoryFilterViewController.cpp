@@ -2,7 +2,7 @@
 
 #include "core/app/TJEventAnalytics.h"
 #include "core/net/TJRequestManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "store/detail/QMBookDetailViewController.h"

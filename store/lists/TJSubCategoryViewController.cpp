@@ -2,7 +2,7 @@
 
 #include "core/model/QMBook.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 #include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"

@@ -1,7 +1,7 @@
 #include "store/recommend/QMCarouselTableViewCell.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "store/recommend/QMRecommendBaseController.h"
 

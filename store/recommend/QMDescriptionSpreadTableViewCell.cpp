@@ -1,9 +1,9 @@
 #include "store/recommend/QMDescriptionSpreadTableViewCell.h"
 
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "store/StoreButtons.h"
 #include "store/lists/QMOneBookTableViewCell.h"

@@ -1,6 +1,6 @@
 #include "store/recommend/QMRecommendModel.h"
 
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "store/recommend/QMRecommendTableViewCell.h"
 
 #include "core/app/TJEventAnalytics.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "store/detail/QMBookDetailViewController.h"

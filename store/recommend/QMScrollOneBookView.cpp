@@ -1,9 +1,9 @@
 #include "store/recommend/QMScrollOneBookView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"

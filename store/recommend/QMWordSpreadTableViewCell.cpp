@@ -1,9 +1,9 @@
 #include "store/recommend/QMWordSpreadTableViewCell.h"
 
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 
 QMWordSpreadTableViewCell::QMWordSpreadTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

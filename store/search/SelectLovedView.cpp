@@ -1,9 +1,9 @@
 #include "store/search/SelectLovedView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 
 #include <algorithm>
 #include <cmath>

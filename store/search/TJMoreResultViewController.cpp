@@ -1,10 +1,10 @@
 #include "store/search/TJMoreResultViewController.h"
 
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJSeparatedView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
@@ -38,9 +38,8 @@ void TJMoreResultViewController::headerRefreshing()
 void TJMoreResultViewController::footerRefreshing()
 {
     TJSubMoreViewController::footerRefreshing();
-    // Before the first page arrived there is nothing to continue, and while a pull-down
-    // runs its answer decides where the list goes on.
-    if (!m_answered || (header() && header()->isRefreshing())) {
+    // Before the keyword's first page arrived there is nothing to continue.
+    if (!m_answered) {
         if (footer()) footer()->endRefreshing();
         return;
     }
@@ -48,6 +47,19 @@ void TJMoreResultViewController::footerRefreshing()
 }
 
 void TJMoreResultViewController::cleanData()
+{
+    // The list starts over: the requests under way are given up (their answers are
+    // dropped and their controls end, so the page can be loaded again at once), and the
+    // paging waits for a new first page.
+    ++m_generation;
+    m_page = 0;
+    m_answered = false;
+    if (header()) header()->endRefreshing();
+    if (footer()) footer()->endRefreshing();
+    emptyLists();
+}
+
+void TJMoreResultViewController::emptyLists()
 {
     m_likeArray.clear();
     m_chapterDict.clear();
@@ -90,7 +102,7 @@ void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& d
     // An answer without its list of books found is a failed one: the rows stay.
     if (!data.is_object() || !data.contains("search_book_list") || !data["search_book_list"].is_array()) return;
     m_answered = true;
-    if (page == 0) cleanData();
+    if (page == 0) emptyLists();
     noneRecordLabel()->setHidden(false);
     auto read = [&](const char* name, std::vector<std::shared_ptr<QMBook>>& into) {
         size_t count = 0;

@@ -40,7 +40,8 @@ public:
     void viewDidLoad() override;
     void headerRefreshing() override;
     void footerRefreshing() override;
-    // Empties the lists and shows the empty page.
+    // Empties the lists and shows the empty page; the requests under way are given up
+    // and the next pull-up waits for a new first page.
     void cleanData();
     void getDataFromServerWithPage(long page);
 
@@ -61,6 +62,7 @@ public:
 
 private:
     void handleAnswer(long page, const nlohmann::json& data);
+    void emptyLists();
     const std::shared_ptr<QMBook>* bookAt(const ui::IndexPath& path) const;
 
     unsigned m_categoryType = 1;
@@ -70,6 +72,7 @@ private:
     std::vector<std::shared_ptr<QMBook>> m_likeArray;
     std::map<std::string, std::shared_ptr<QMEveryChapter>> m_chapterDict;
     bool m_answered = false;
-    // Answers of an older request of the same keyword (a pull-down during a pull-up) are dropped.
+    // Only the answer of the newest request counts: older ones (a pull-down during a
+    // pull-up, a request of a list cleaned since) are dropped.
     unsigned m_generation = 0;
 };

@@ -3,7 +3,7 @@
 // and which delegate operation each tap reaches in each mode; and the counters strip.
 #include "account/OperateView.h"
 #include "account/PersonView.h"
-#include "community/QMPersonalIndex.h"
+#include "core/model/QMPersonalIndex.h"
 #include "core/model/QMUserBase.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 

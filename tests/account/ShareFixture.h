@@ -3,11 +3,11 @@
 // driver, the kits back to an installed, agreeing state, and their return links routed
 // as the application delegate routes them (to TJWeChatShareLogin, TJQQShareLogin and
 // TJWeiboShareLogin). A test reads what each kit was handed and what the screen showed.
-#include "account/TJQQShareLogin.h"
-#include "account/TJWeChatShareLogin.h"
-#include "account/TJWeiboShareLogin.h"
 #include "core/QMKitKeys.h"
 #include "frame/kit/QMAlertView.h"
+#include "frame/share/TJQQShareLogin.h"
+#include "frame/share/TJWeChatShareLogin.h"
+#include "frame/share/TJWeiboShareLogin.h"
 #include "platform/kits/QQKit.h"
 #include "platform/kits/ReturnLink.h"
 #include "platform/kits/WeChatKit.h"

@@ -1,8 +1,8 @@
 // Where a share record goes by its type, and what QQ, QZone and Weibo are handed or
 // say when their apps cannot take it.
-#include "account/TJQQShareLogin.h"
-#include "account/TJShareManager.h"
-#include "account/TJWeiboShareLogin.h"
+#include "frame/share/TJQQShareLogin.h"
+#include "frame/share/TJShareManager.h"
+#include "frame/share/TJWeiboShareLogin.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/kits/QQKit.h"
 #include "platform/kits/WeiboKit.h"

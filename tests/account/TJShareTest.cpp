@@ -1,12 +1,12 @@
 // Sharing a book: the share record built from the server's dictionary, the cover
 // thumbnail kept within 32 KB and the share panel's targets.
-#include "account/TJShareCover.h"
-#include "account/TJShareInfo.h"
-#include "account/TJShareView.h"
+#include "frame/share/TJShareCover.h"
+#include "frame/share/TJShareInfo.h"
+#include "frame/share/TJShareView.h"
 #include "platform/foundation/Device.h"
 #include "platform/render/UIDriver.h"
-#include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/base/GraphicsContext.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/PixelProbe.h"
 

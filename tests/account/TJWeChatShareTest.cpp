@@ -1,8 +1,8 @@
 // Shares to WeChat: what each share hands the WeChat app, the alerts when the app is
 // missing or too old, and what the answer coming back through the return link does:
 // the toast, and the timeline task's notification only for the app-link share.
-#include "account/TJShareInfo.h"
 #include "core/TJUserDefaults.h"
+#include "frame/share/TJShareInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/base/Image.h"
 #include "tests/account/ShareFixture.h"

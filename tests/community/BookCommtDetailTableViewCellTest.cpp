@@ -4,7 +4,7 @@
 #include "community/BookCommtDetailTableViewCell.h"
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "tests/community/CommunityFixture.h"
 #include "tests/support/PixelProbe.h"
 

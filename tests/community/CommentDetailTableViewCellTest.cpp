@@ -3,8 +3,8 @@
 // tap reaching the owner with the row's index path.
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMBBSModel.h"
-#include "community/QMReView.h"
-#include "community/TJFootMarkCell.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "tests/community/CommunityFixture.h"
 #include "tests/support/PixelProbe.h"
 

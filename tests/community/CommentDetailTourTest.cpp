@@ -5,9 +5,9 @@
 // pushes it; the screenshots are those the tour will take.
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentReplyViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMPostingGate.h"
-#include "community/TJFootMarkCell.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "server/ReviewStore.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 

@@ -5,12 +5,12 @@
 // records what composers and rows tell it. Everything is put back afterwards.
 #include "tests/support/FolvaneTest.h"
 
-#include "community/QMCommentDelegate.h"
-#include "community/TJFootMarkCellDelegate.h"
-#include "community/YTextDelegate.h"
-#include "community/YWZManager.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "frame/comment/QMCommentDelegate.h"
+#include "frame/comment/TJFootMarkCellDelegate.h"
+#include "frame/comment/YTextDelegate.h"
+#include "frame/comment/YWZManager.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"

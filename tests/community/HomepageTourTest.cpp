@@ -10,7 +10,7 @@
 #include "community/TJSubFootMarkViewController.h"
 #include "community/TJSubPersonalIndexController.h"
 #include "core/net/QMRequestFailure.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "server/CommentStore.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 

@@ -160,6 +160,8 @@ TEST_F(NovelCommentTest, APostedReviewRaisesItsRowsCountAndStoresIt)
     centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::make_shared<ui::IndexPath>(ui::IndexPath{0, 2}));
     centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::make_shared<ui::IndexPath>(ui::IndexPath{0, -1}));
     centre.post(QMPostCommentViewController::kHavePostCommentNotification);
+    // An object that is no index path is not read as one.
+    centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::shared_ptr<const char>(std::make_unique<char>('x')));
     EXPECT_EQ(row(1)->readChapterLabel->text(), "评论: 10条");
     EXPECT_EQ(row(0)->readChapterLabel->text(), "评论: 1条");
     EXPECT_EQ(std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo("a"))->review_amount, std::optional<std::string>("10"));

@@ -4,11 +4,11 @@
 // elsewhere reloading from page 0, the rows' latest-action lines and badges, and a row
 // opening the reader's homepage.
 #include "community/QMAttentionViewController.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/QMConfig.h"
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMDateManager.h"
+#include "core/util/QMDateManager.h"
+#include "frame/comment/QMFollowRule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
@@ -198,7 +198,7 @@ TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
         QMFollowRule::kAttentionFlagChangedNotification,
-        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n.object)); });
+        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n)); });
     open(Cell::kFollowers);
     ASSERT_EQ(screen->dataArray().size(), 2u);
     EXPECT_EQ(row(0)->attentionBtn()->currentImage()->name(), "Found_AddAttention");
@@ -362,7 +362,7 @@ TEST_F(QMAttentionViewControllerTest, TheFollowRuleMovesTheCountOnlyWhenTheState
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
         QMFollowRule::kAttentionFlagChangedNotification, [&](const ns::Notification& n) {
-            notified.push_back(QMFollowRule::readerIdOf(n.object) + ":" + n.userInfo.value("flag", json(-1)).dump());
+            notified.push_back(QMFollowRule::readerIdOf(n) + ":" + n.userInfo.value("flag", json(-1)).dump());
         });
     struct Case {
         bool follow;

@@ -5,11 +5,11 @@
 // a failed follow and the notification; header heights; the share and the report.
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentReplyViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMFollowRule.h"
-#include "community/QMPostingGate.h"
 #include "community/TJBBSDetailCell.h"
-#include "community/TJFootMarkCell.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "platform/kits/WeChatShareKit.h"
@@ -323,6 +323,22 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     EXPECT_FALSE(list->isBBS());
 }
 
+TEST_F(QMBookCommentDetailViewControllerTest, AReplyTakenWithoutItsRecordSaysSoAndTheCommentsComeAgain)
+{
+    setComments(2, 1);
+    server.route(paths().reply, test::FakeAnswer::success());
+    open();
+    server.clearRequests();
+    screen->replyCommentAtIndexPath(ui::IndexPath{1, 0});
+    writeInComposer("回复一句");
+    EXPECT_TRUE(onScreen("回复成功"));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(paths().list) == 1; }));
+    settleRequests();
+    EXPECT_EQ(server.lastRequestTo(paths().list)->field("page"), "0");
+    EXPECT_EQ(server.requestCount(paths().reply), 1u);
+    EXPECT_EQ(screen->commentCount(), 2u);
+}
+
 TEST_F(QMBookCommentDetailViewControllerTest, AReaderWithoutPhoneOrMailMeetsTheGate)
 {
     setComments(1);
@@ -345,7 +361,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, FollowingTheAuthorAndAFailedFollow
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
         QMFollowRule::kAttentionFlagChangedNotification,
-        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n.object)); });
+        [&](const ns::Notification& n) { notified.push_back(QMFollowRule::readerIdOf(n)); });
     open();
     server.route(QMFollowRule::kFollowPath, test::FakeAnswer::failure("200001", "关注不了"));
     auto button = headerRow()->personalView()->clickBtn();
@@ -369,6 +385,10 @@ TEST_F(QMBookCommentDetailViewControllerTest, FollowingTheAuthorAndAFailedFollow
     // A change made elsewhere reaches the header's author.
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
                                                  QMFollowRule::notificationObject("w"), json{{"flag", 0}});
+    EXPECT_EQ(screen->review()->reader->is_following, "0");
+    // An object that is no reader id names no one.
+    ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
+                                                 std::make_shared<const char>('w'), json{{"flag", 1}});
     EXPECT_EQ(screen->review()->reader->is_following, "0");
     ns::NotificationCenter::defaultCenter().removeObserver(observer);
 }

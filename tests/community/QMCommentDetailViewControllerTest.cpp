@@ -7,12 +7,12 @@
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentDetailViewController.h"
-#include "community/QMCommentView.h"
-#include "community/QMFollowRule.h"
 #include "community/QMPostCommentViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMFollowRule.h"
 #include "frame/kit/QMAlertView.h"
 #include "reader/screen/TJReaderController.h"
 #include "store/detail/TJConsumeCell.h"
@@ -50,12 +50,12 @@ class QMCommentDetailViewControllerTest : public test::CommunityServerFixture {
 protected:
     QMCommentDetailViewControllerTest()
     {
-        book = {{"book_id", "b1"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
+        book = {{"book_id", "41"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
                 {"originate", "1"},  {"is_paid", "1"},     {"book_description", ""}};
         setReviews(2);
         setRecords(0);
     }
-    ~QMCommentDetailViewControllerTest() override { TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "b1"); }
+    ~QMCommentDetailViewControllerTest() override { TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "41"); }
 
     // The review list answers pages of ten of `count` reviews.
     void setReviews(int count, std::string authorOfAll = "")
@@ -84,7 +84,7 @@ protected:
     void open()
     {
         screen = Area::create();
-        screen->setBook_id("b1");
+        screen->setBook_id("41");
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
         ASSERT_TRUE(runUntil([&] {
@@ -142,7 +142,7 @@ TEST_F(QMCommentDetailViewControllerTest, FanSupportShowsUpToThreeRecordsAndTell
             advance(0.5);
             auto list = std::dynamic_pointer_cast<TJConsumeViewController>(navigation->topViewController());
             ASSERT_TRUE(list);
-            EXPECT_EQ(list->book_id(), "b1");
+            EXPECT_EQ(list->book_id(), "41");
             navigation->popViewController(ui::Animated::No);
         }
         navigation->popViewController(ui::Animated::No);
@@ -198,7 +198,7 @@ TEST_F(QMCommentDetailViewControllerTest, ReviewsComePageByPageAnd320001ClosesTh
     ASSERT_TRUE(first);
     EXPECT_EQ(first->field("page"), "0");
     EXPECT_EQ(first->field("count"), "10");
-    EXPECT_EQ(first->field("book_id"), "b1");
+    EXPECT_EQ(first->field("book_id"), "41");
     EXPECT_EQ(server.lastRequestTo("book/get_book_operate_list")->field("count"), "4");
 
     screen->footer()->beginRefreshing();
@@ -257,22 +257,25 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     QMBook stored(book);
     QMBookDAL::updateCoreModel(stored);
     open();
-    auto written = std::make_shared<QMReView>(review("new"));
+    json mine = review("new");
+    mine["book_id"] = "41";
+    auto written = std::make_shared<QMReView>(mine);
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, written);
     EXPECT_EQ(rows(1), 3);
     EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
     EXPECT_EQ(screen->amountLabel()->text(), "共3条书评");
-    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+    EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), "3");
 
     // An answer without its review: page 0 again, no empty row, no count stored.
     server.clearRequests();
-    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
-                                                 std::make_shared<QMReView>());
+    auto empty = std::make_shared<QMReView>();
+    empty->book_id = "41";
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, empty);
     settleRequests();
     advance(0.5);
     EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), "0");
     EXPECT_EQ(rows(1), 2);
-    EXPECT_EQ(QMBookDAL::getBookInfo("b1")->review_amount.value_or(""), "3");
+    EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), "3");
 
     // The detail's record replaces its review; one without a review changes nothing.
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification,
@@ -280,6 +283,75 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     EXPECT_EQ(screen->dataArray()[0]->like_amount.value_or(""), "5");
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification);
     EXPECT_EQ(rows(1), 2);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndItsStoredCountAlone)
+{
+    // Book A's area, and over it (through an author's works) book B's, with B's writer:
+    // each area hears every written review.
+    QMBook stored(book);
+    QMBookDAL::updateCoreModel(stored);
+    open();
+    struct Case {
+        const char* name;
+        std::optional<std::string> bookId;
+        bool lands;
+    };
+    int rowsNow = 2;
+    for (const Case& c : {Case{"another book", "b2", false}, Case{"no book named", std::nullopt, false},
+                          Case{"this book", "41", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        json written = review(std::string("w-") + c.name);
+        if (c.bookId) written["book_id"] = *c.bookId;
+        ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                     std::make_shared<QMReView>(written));
+        settleRequests();
+        if (c.lands) ++rowsNow;
+        EXPECT_EQ(rows(1), rowsNow);
+        EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), c.lands ? written["review_id"].get<std::string>() : "v0");
+        EXPECT_EQ(screen->amountLabel()->text(), "共" + std::to_string(rowsNow) + "条书评");
+        EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), std::to_string(rowsNow));
+        EXPECT_EQ(server.requestCount(), 0u);
+    }
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AFailedLoadMoreIsAskedAgain)
+{
+    setReviews(25);
+    open();
+    server.route(Area::kReviewPathForTests, test::FakeAnswer::failure("200001", "稍后再试"));
+    screen->footer()->beginRefreshing();
+    ASSERT_TRUE(clientToast("稍后再试"));
+    settleRequests();
+    EXPECT_EQ(rows(1), 10);
+
+    setReviews(25);
+    for (const char* page : {"1", "2"}) {
+        SCOPED_TRACE(page);
+        screen->footer()->beginRefreshing();
+        settleRequests();
+        advance(0.5);
+        EXPECT_EQ(server.lastRequestTo(Area::kReviewPathForTests)->field("page"), page);
+    }
+    EXPECT_EQ(rows(1), 25);
+}
+
+TEST_F(QMCommentDetailViewControllerTest, NotificationObjectsOfAnotherTypeAreIgnored)
+{
+    setReviews(2, "a");
+    open();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    const auto stranger = std::make_shared<const char>('x');
+    server.clearRequests();
+    center.post(QMPostCommentViewController::kUpdatePostCommentNotification, stranger);
+    center.post(QMBookCommentDetailViewController::kReviewDidChangedNotification, stranger);
+    center.post(QMFollowRule::kAttentionFlagChangedNotification, stranger, json{{"flag", 1}});
+    settleRequests();
+    EXPECT_EQ(rows(1), 2);
+    EXPECT_EQ(screen->dataArray()[0]->review_id.value_or(""), "v0");
+    for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "0");
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(QMCommentDetailViewControllerTest, FollowingAnAuthorMarksEveryReviewOfTheirs)
@@ -358,11 +430,11 @@ TEST_F(QMCommentDetailActionsTest, TheShelfButtonKeepsTheCapOfFiftyBooksButAutom
     screen->subscribeForBook(false);
     settleRequests();
     EXPECT_EQ(server.requestCount("bookshelf/favor"), 1u);
-    EXPECT_TRUE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+    EXPECT_TRUE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "41"));
     EXPECT_TRUE(screen->subscribeStateIsOpen());
     EXPECT_TRUE(toastShown(Area::kAutoSubscribeTitle));
     screen->closeAutoSubscribeChapter();
-    EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "b1"));
+    EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, "41"));
 }
 
 TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
@@ -445,7 +517,7 @@ TEST_F(QMCommentDetailActionsTest, ReadingOpensTheReaderAndThePenOpensTheWriter)
     advance(0.5);
     auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
     ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->book_id(), "b1");
+    EXPECT_EQ(writer->book_id(), "41");
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
 #include "community/QMCommentReplyViewController.h"
-#include "community/QMCommentView.h"
 #include "community/QMPersonalIndexViewController.h"
-#include "community/QMPersonalView.h"
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPersonalView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "tests/community/CommunityServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +216,22 @@ TEST_F(QMCommentReplyViewControllerTest, RepliesAnswerTheCommentOrTheTappedReply
 
     // The detail's comment keeps the replies it had.
     EXPECT_EQ(comment->replyArray.size(), 3u);
+}
+
+TEST_F(QMCommentReplyViewControllerTest, AReplyTakenWithoutItsRecordSaysSoAndTheRepliesComeAgain)
+{
+    const char* path = QMCommentReplyViewController::kReviewListPath;
+    setList(path, QMComment::kReplyListKey, replies(3));
+    server.route(QMCommentReplyViewController::kReviewReplyPath, test::FakeAnswer::success());
+    open();
+    // The list has ended; the reply it now holds comes with the first page again.
+    setList(path, QMComment::kReplyListKey, replies(4));
+    server.clearRequests();
+    ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
+    writeInComposer("写给作者");
+    EXPECT_TRUE(onScreen("回复成功"));
+    ASSERT_TRUE(runUntil([&] { return screen->replyArray().size() == 4; }));
+    EXPECT_EQ(pagesAsked(path), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(QMCommentReplyViewControllerTest, AReaderWithoutPhoneOrMailMeetsTheGateAndNothingIsSent)

@@ -1,4 +1,4 @@
-#include "community/QMCommentView.h"
+#include "frame/comment/QMCommentView.h"
 #include "tests/community/CommunityFixture.h"
 
 #include "core/dal/QMSearchDAL.h"

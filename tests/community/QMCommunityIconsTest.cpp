@@ -1,4 +1,4 @@
-#include "community/QMCommunityIcons.h"
+#include "frame/comment/QMCommunityIcons.h"
 #include "tests/community/CommunityFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "community/QMBBSComment.h"
 #include "community/QMBBSModel.h"
 #include "community/QMComment.h"
-#include "community/QMReView.h"
 #include "community/QMReviewComment.h"
+#include "core/model/QMReView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "community/QMPostBarTableViewCell.h"
-#include "community/QMCommentView.h"
-#include "community/QMPostingGate.h"
 #include "community/QMSendPrivateViewController.h"
-#include "frame/util/QMSafeString.h"
 #include "community/QMUploadViewController.h"
-#include "community/TJFootMarkCell.h"
 #include "community/TJPersonalIndexController.h"
 #include "community/TJReportController.h"
 #include "community/TJSubPersonalIndexController.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/TJAlertView.h"
 #include "platform/ui/Application.h"
 #include "tests/community/CommunityServerFixture.h"
@@ -430,6 +430,12 @@ TEST_F(QMPersonalIndexViewControllerTest, ScrollsMoveOnlyTheirOwnHomepagesHeader
 
     tab(*below, 0)->tableView()->setContentOffset({0, 3});
     EXPECT_DOUBLE_EQ(below->scrollView()->contentOffset().y, 185);
+    EXPECT_DOUBLE_EQ(above->scrollView()->contentOffset().y, 0);
+
+    // With this homepage's tag but an object that is no offset: nothing moves.
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    ns::NotificationCenter::defaultCenter().post(Page::kScrollNotification, std::shared_ptr<const char>(std::make_unique<char>('x')),
+                                                 json{{Page::kScrollTagKey, tab(*above, 0)->scrollTag()}});
     EXPECT_DOUBLE_EQ(above->scrollView()->contentOffset().y, 0);
 }
 

@@ -1,10 +1,10 @@
-#include "community/QMBtnActionView.h"
-#include "community/QMPersonalView.h"
+#include "frame/comment/QMBtnActionView.h"
+#include "frame/comment/QMPersonalView.h"
 #include "tests/community/CommunityFixture.h"
 
 #include "core/model/QMBaseModel.h"
+#include "core/util/QMDateManager.h"
 #include "frame/kit/QMHandle.h"
-#include "frame/util/QMDateManager.h"
 #include "platform/foundation/Clock.h"
 
 #include <gtest/gtest.h>

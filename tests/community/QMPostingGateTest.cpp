@@ -1,8 +1,8 @@
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMPostingGate.h"
 #include "tests/community/CommunityFixture.h"
 
 #include "account/QMBindViewController.h"
-#include "community/QMCommentView.h"
+#include "frame/comment/QMCommentView.h"
 #include "platform/ui/AlertController.h"
 
 #include <gtest/gtest.h>

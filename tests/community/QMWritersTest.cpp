@@ -3,10 +3,10 @@
 // one request for a double confirmation, each writer's request and notification, and
 // the area beside the keyboard or the board.
 #include "community/QMPostCommentViewController.h"
-#include "community/QMPostingGate.h"
-#include "community/QMReView.h"
 #include "community/QMWriteBBSSViewController.h"
-#include "community/YWZManager.h"
+#include "core/model/QMReView.h"
+#include "frame/comment/QMPostingGate.h"
+#include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
@@ -303,6 +303,7 @@ TEST_F(QMWritersTest, EachOpenerHearsItsOwnNotificationAndTheWriterCloses)
     ASSERT_TRUE(runUntil([&] { return heard.size() == 1; }));
     ASSERT_TRUE(review);
     EXPECT_EQ(review->review_id.value_or(""), "r9");
+    EXPECT_EQ(review->book_id.value_or(""), "b7") << "an answer that names no book is the writer's book's";
     EXPECT_TRUE(toastShown(Review::kPostedToast));
     advance(0.5);
     EXPECT_EQ(navigation->topViewController(), owner);

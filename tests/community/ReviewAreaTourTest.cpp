@@ -4,7 +4,7 @@
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentDetailViewController.h"
 #include "community/QMPostCommentViewController.h"
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMPostingGate.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 
 #include "platform/ui/AlertController.h"

@@ -4,8 +4,8 @@
 // "330003" and a transport failure keep the list; a success without a list empties it.
 #include "community/QMPersonalIndexViewController.h"
 #include "community/TJRicherMoreViewController.h"
-#include "community/TJRicherRankCell.h"
 #include "community/TJSubRicherMoreController.h"
+#include "frame/comment/TJRicherRankCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "tests/community/CommunityServerFixture.h"
 #include "tests/support/PixelProbe.h"

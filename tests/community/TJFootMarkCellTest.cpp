@@ -1,7 +1,7 @@
 #include "community/TJBBSCell.h"
 #include "community/TJBBSDetailCell.h"
 #include "community/TJBookCommentDetailCell.h"
-#include "community/TJTuskkomiCell.h"
+#include "frame/comment/TJTuskkomiCell.h"
 #include "tests/community/CommunityFixture.h"
 
 #include "core/model/QMBaseModel.h"

@@ -1,9 +1,9 @@
 // The logged-in reader's footmarks against the fake book server: the short-page end
 // rule, the tablet row heights, the book and chapter lines by type, and the share with
 // WeChat present, missing and too old.
-#include "community/TJFootMarkCell.h"
 #include "community/TJFootmarkViewController.h"
 #include "community/TJSubFootMarkViewController.h"
+#include "frame/comment/TJFootMarkCell.h"
 #include "platform/kits/WeChatShareKit.h"
 #include "tests/community/CommunityServerFixture.h"
 

@@ -1,4 +1,4 @@
-#include "community/YWZManager.h"
+#include "frame/comment/YWZManager.h"
 #include "tests/community/CommunityFixture.h"
 
 #include "platform/foundation/Bundle.h"

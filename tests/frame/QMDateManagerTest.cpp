@@ -1,4 +1,4 @@
-#include "frame/util/QMDateManager.h"
+#include "core/util/QMDateManager.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

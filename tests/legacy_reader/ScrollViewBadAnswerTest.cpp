@@ -3,8 +3,9 @@
 // (automatic subscription on), to a chapter's comment list, to a comment posted from
 // the band and to the spending calls of the sheets. The page stays, the catalogue keeps
 // its chapters, the comment cache its comments, and nothing stored changes.
-#include "tests/legacy_reader/ScrollViewFixture.h"
+#include "core/dal/QMBookDAL.h"
 #include "reader/comments/QMTsukkomi.h"
+#include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,38 @@ TEST_F(ScrollViewBadAnswerTest, ABadPurchaseAnswerChangesNothing)
         ASSERT_TRUE(waitFor([&] { return server.requestCount(QMScrollViewController::kBuyChapterPath) > asked; }));
         pass(1);
         expectUnchanged(before);
+    }
+}
+
+// The chapter is bought, but a book or shelf id that is no id writes no book row.
+TEST_F(ScrollViewBadAnswerTest, APurchaseAnswerNamingNoBookOrShelfWritesNoBookRow)
+{
+    auto stored = book(true);
+    stored->is_inshelf_id = "31";
+    QMBookDAL::updateCoreModel(*stored);
+    struct Case {
+        json bookId, shelfId;
+    };
+    const std::vector<Case> cases = {{-1, "3"},    {0, "3"},       {"NaN", "3"},     {1e308, "3"},
+                                     {"-1", "3"},  {kBookId, -1},  {kBookId, "NaN"}, {kBookId, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
+        auto info = chapterJSON(4);
+        info["auth_access"] = "1";
+        info["txt_url"] = textURL(4);
+        server.route(QMScrollViewController::kBuyChapterPath,
+                     test::FakeAnswer::success({{"chapter_info", info},
+                                                {"prop_info", {{"rest_qmb", "1"}}},
+                                                {"book_info", {{"book_info", {{"book_id", c.bookId}}}, {"mod_time", "1"}}},
+                                                {"shelf_id", c.shelfId}}));
+        const auto asked = server.requestCount(QMScrollViewController::kBuyChapterPath);
+        auto locked = chapterJSON(4);
+        locked["txt_url"] = textURL(4);
+        screen->checkAuthAcess(std::make_shared<QMEveryChapter>(locked), false);
+        ASSERT_TRUE(waitFor([&] { return server.requestCount(QMScrollViewController::kBuyChapterPath) > asked; }));
+        pass(1);
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal(), std::vector<std::string>{kBookId});
+        EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_inshelf_id), "31");
     }
 }
 

@@ -3,7 +3,7 @@
 // opened and closed around the page shown, played in paragraph order and flying on
 // the clock, the band's speed and colour, a comment written from the band, one
 // announced by the paragraph comment screen, and a marker opening that screen.
-#include "community/QMCommentView.h"
+#include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Range.h"
 #include "reader/comments/DanmuManager.h"
@@ -274,6 +274,10 @@ TEST_F(ScrollViewCommentsTest, ACommentAnnouncedForTheShownChapterCountsAndFlies
     pass(1);
     const std::string before = badge(1);
 
+    // An object that is no paragraph comment is not read as one.
+    ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
+    pass(0.5);
+    EXPECT_EQ(badge(1), before);
     auto other = QMTsukkomi::initWithDict(tsukkomi("77", chapterId(2), 1, "别章"));
     ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, other);
     pass(0.5);

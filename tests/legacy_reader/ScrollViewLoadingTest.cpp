@@ -202,6 +202,14 @@ TEST_F(ScrollViewLoadingTest, WithAutomaticSubscriptionAPaidChapterIsBoughtThenD
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->is_inshelf_id, std::optional<std::string>("31"));
     EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
+    // The rest of the list arrived while the chapter was bought and fetched: the book
+    // was opened once, so the chapter was bought once and its text fetched once.
+    pass(2);
+    std::size_t buys = 0;
+    for (const auto& request : server.requestsTo(QMScrollViewController::kBuyChapterPath))
+        buys += request.field("chapter_id") == chapterId(4);
+    EXPECT_EQ(buys, 1u);
+    EXPECT_EQ(server.requestCount("txt/" + chapterId(4)), 1u);
 }
 
 TEST_F(ScrollViewLoadingTest, APurchaseAnswerAboutAnotherChapterChangesNothing)

@@ -190,6 +190,21 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBooksPriceOpensItsSheetOrSaysThereIsNothi
     EXPECT_FALSE(QMMiddleView::shareInstance()->window());
     EXPECT_EQ(accessOf(4), "0");
 
+    // A count below 0 or none at all says nothing: no sheet, and not "nothing to buy".
+    for (const json& count : {json(-1), json("abc"), json()}) {
+        SCOPED_TRACE(count.dump());
+        json info = {{"price", "0"}};
+        if (!count.is_null()) info["chapter_num"] = count;
+        server.route("book/get_price", test::FakeAnswer::success({{"buy_info", info}}));
+        const auto asked = server.requestCount("book/get_price");
+        QMAlertView::shareInstance()->removeFromSuperview();
+        screen->subscribe(true);
+        ASSERT_TRUE(waitFor([&] { return server.requestCount("book/get_price") == asked + 1; }));
+        pass(0.5);
+        EXPECT_EQ(toastMessage(), "");
+        EXPECT_FALSE(QMMiddleView::shareInstance()->window());
+    }
+
     auto first = chapterJSON(4);
     server.route("book/get_price",
                  test::FakeAnswer::success({{"buy_info",
@@ -198,7 +213,7 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBooksPriceOpensItsSheetOrSaysThereIsNothi
                                               {"first_chapter_info", first},
                                               {"last_chapter_info", first}}}}));
     screen->subscribe(true);
-    ASSERT_TRUE(waitFor([&] { return server.requestCount("book/get_price") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("book/get_price") == 5; }));
     pass(0.5);
     auto sheet = QMMiddleView::shareInstance();
     EXPECT_TRUE(sheet->window());

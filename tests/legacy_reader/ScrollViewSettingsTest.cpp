@@ -9,6 +9,7 @@
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Range.h"
 #include "reader/comments/QMCorrectViewController.h"
+#include "reader/menus/QMBottomView.h"
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/PixelProbe.h"
@@ -143,10 +144,14 @@ TEST_F(ScrollViewSettingsTest, BookmarksAreAddedAndRemovedForThePageShown)
 TEST_F(ScrollViewSettingsTest, TheCatalogueIsPushedWithTheBookAndItsJumpsOpenTheChapter)
 {
     openAt(1);
-    auto catalogue = std::make_shared<QMCatalogueViewController>();
-    screen->setterManagerShowCatalogueWith(manager(), catalogue);
-    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == catalogue; }, 2));
+    screen->setterManagerShowCatalogueWith(manager(), manager().bottomView());
+    std::shared_ptr<QMCatalogueViewController> catalogue;
+    ASSERT_TRUE(waitFor([&] {
+        catalogue = std::dynamic_pointer_cast<QMCatalogueViewController>(navigation->topViewController());
+        return catalogue != nullptr;
+    }, 2));
     EXPECT_EQ(catalogue->book(), screen->book());
+    EXPECT_EQ(catalogue->delegate().get(), static_cast<CatalogueDelegate*>(manager().bottomView().get()));
     EXPECT_FALSE(catalogue->isInReader());
     navigation->popViewController(ui::Animated::No);
     advance(1);

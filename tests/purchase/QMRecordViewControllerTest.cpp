@@ -2,7 +2,7 @@
 // "?" and the reader's login, each row's money, channel and relative time, the empty
 // text after a pull that brings nothing and its removal when rows come back, a failed
 // pull keeping the list.
-#include "frame/util/QMDateManager.h"
+#include "core/util/QMDateManager.h"
 #include "purchase/records/QMRecordTableViewCell.h"
 #include "purchase/records/QMRecordViewController.h"
 #include "tests/purchase/PurchaseFixture.h"

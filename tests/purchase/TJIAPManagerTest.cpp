@@ -71,24 +71,28 @@ TEST_F(TJIAPManagerTest, EveryRunEndsWithTheTransactionOrItsMessage)
         std::string productId;
         std::optional<std::string> tip; // nothing: the run delivers the transaction
         size_t queuedAfter;
+        bool charged; // the store took the money (the receipt lists a purchase)
     };
     const std::vector<Case> cases = {
-        {"bought", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased); }, "first0", std::nullopt, 1},
-        {"no permission", [] { StoreSimulation::setPaymentsAllowed(false); }, "first0", "没有支付权限", 0},
-        {"unknown to the store", [] {}, "nothing9", "无法获取产品信息，购买失败", 0},
-        {"store unreachable", [] { StoreSimulation::setProductsRequestFails(true); }, "first0", "无法获取产品信息，购买失败", 0},
-        {"queue refuses", [] { StoreSimulation::setQueueAcceptsPayments(false); }, "first0", "无法加入支付队列", 0},
-        {"store fails it", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Failed); }, "first0", "交易失败", 0},
+        {"bought", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased); }, "first0", std::nullopt, 1, true},
+        {"no permission", [] { StoreSimulation::setPaymentsAllowed(false); }, "first0", "没有支付权限", 0, false},
+        {"unknown to the store", [] { StoreSimulation::setProducts({{"first0", "first0 青芒币", "¥6"}}); }, "second1",
+         "无法获取产品信息，购买失败", 0, false},
+        {"store unreachable", [] { StoreSimulation::setProductsRequestFails(true); }, "first0", "无法获取产品信息，购买失败", 0, false},
+        {"queue refuses", [] { StoreSimulation::setQueueAcceptsPayments(false); }, "first0", "无法加入支付队列", 0, false},
+        {"store fails it", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Failed); }, "first0", "交易失败", 0, false},
+        // The store would sell it, but it is not one of the six: refused before any payment.
         {"not one of the six", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased); }, "seventh6",
-         "您的交易不在正常购买范围内", 0},
+         "您的交易不在正常购买范围内", 0, false},
+        // Paid, but the receipt cannot be read now: kept for the check for unfinished purchases.
         {"no receipt",
          [] {
              StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased);
              StoreSimulation::setReceiptMissing(true);
          },
-         "first0", "您的交易不在正常购买范围内", 0},
+         "first0", TJIAPManager::kTipReceiptUnreadable, 1, true},
         {"waits for approval", [] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Deferred); }, "first0",
-         "购买正在等待确认，确认后将为您充值", 1},
+         "购买正在等待确认，确认后将为您充值", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +115,33 @@ TEST_F(TJIAPManagerTest, EveryRunEndsWithTheTransactionOrItsMessage)
         }
         EXPECT_EQ(queue()->transactions().size(), c.queuedAfter) << "only a bought or waiting purchase stays queued";
         EXPECT_FALSE(manager->paymentCommand()->isExecuting());
+        // What the store charged for is never finished here: it waits for the server.
+        const bool charged = ns::readFile(kits::PaymentQueue::appStoreReceiptURL()).value_or("").find(c.productId) != std::string::npos;
+        EXPECT_EQ(charged, c.charged);
+        if (charged) {
+            const auto& left = queue()->transactions();
+            EXPECT_TRUE(!left.empty() && left.front()->transactionState() == PaymentTransactionState::Purchased)
+                << "charged, but not queued for the server";
+        }
     }
+}
+
+TEST_F(TJIAPManagerTest, APaidPurchaseOfAnotherPackageIsKeptForTheServer)
+{
+    // The store reports a purchase this app does not sell (bought elsewhere or an older
+    // package): the money is spent, so it stays queued for the server to judge.
+    auto manager = TJIAPManager::init();
+    StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased);
+    Outcome outcome;
+    (void)manager->paymentCommand()->execute("first0").subscribeNext(
+        [&](const TJIAPManager::Transaction& t) { outcome.transaction = t; },
+        [&](const sig::Error& e) { outcome.error = e, outcome.ended = true; }, [&] { outcome.ended = true; });
+    manager->productIdentifiers = {"second1"};
+    ASSERT_TRUE(runUntil([&] { return outcome.ended; }, 2));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), "您的交易不在正常购买范围内");
+    ASSERT_EQ(queue()->transactions().size(), 1u);
+    EXPECT_EQ(queue()->transactions().front()->transactionState(), PaymentTransactionState::Purchased);
 }
 
 TEST_F(TJIAPManagerTest, TheStoreSheetBuysOrCancels)

@@ -11,6 +11,7 @@
 #include "purchase/recharge/TJAlipayModel.h"
 #include "purchase/recharge/TJPayFooterView.h"
 #include "tests/purchase/PurchaseFixture.h"
+#include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +148,22 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
 
 TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTransaction)
 {
-    for (const char* code : {"330003", "330008"}) {
-        SCOPED_TRACE(code);
-        const std::string tip = std::string("凭证已处理 ") + code;
-        server.route("recharge/verify_recharge", FakeAnswer::failure(code, tip));
+    // "330003": this reader has had it, so the record is fetched again and shows what
+    // was credited; "330008": it went to another reader, nothing of this one changes.
+    server.route("reader/get_my_info", FakeAnswer::success(readerInfo("800")));
+    struct Case {
+        const char* code;
+        const char* balanceAfter;
+        size_t infoRequests;
+    };
+    for (const Case& c : {Case{"330003", "800", 1}, Case{"330008", "200", 0}}) {
+        SCOPED_TRACE(c.code);
+        const std::string tip = std::string("凭证已处理 ") + c.code;
+        server.route("recharge/verify_recharge", FakeAnswer::failure(c.code, tip));
+        server.clearRequests();
         app->clear();
+        QMUserBase::shareInstance()->rest_qmb = "200";
+        QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
         queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
         auto payment = openPayment("first0");
         tapAppStore();
@@ -162,7 +174,12 @@ TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTran
         EXPECT_EQ(queued(), 0u);
         EXPECT_FALSE(complete());
         EXPECT_FALSE(toastShown("充值成功"));
-        EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb, "200") << "the reader is not changed";
+        EXPECT_EQ(server.requestCount("reader/get_my_info"), c.infoRequests);
+        EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb, c.balanceAfter);
+        auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->rest_qmb, c.balanceAfter);
+        EXPECT_TRUE(driver->expectText(std::string("账户余额：") + c.balanceAfter, 2)) << "the footer shows it at once";
 
         // The next tap starts a new purchase.
         tapAppStore();
@@ -171,6 +188,31 @@ TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTran
         ASSERT_TRUE(driver->tap("取消"));
         ASSERT_TRUE(waitForToast("交易失败"));
         ASSERT_TRUE(screenFreed(payment));
+        navigation->popViewController(ui::Animated::No);
+    }
+}
+
+TEST_F(TJPaymentControllerTest, ABadRefreshAfterNothingNewStillSettlesThePurchaseQuietly)
+{
+    // The receipt was credited before; the record's refresh gets a bad answer. The
+    // purchase is settled all the same: finished, no message that it was not confirmed.
+    server.route("recharge/verify_recharge", FakeAnswer::failure("330003", "该订单已充值，请勿重复提交"));
+    for (const auto& kind : test::badAnswers()) {
+        SCOPED_TRACE(kind.name);
+        server.route("reader/get_my_info", test::spoiled(FakeAnswer::success(readerInfo("800")), kind));
+        server.clearRequests();
+        app->clear();
+        queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
+        auto payment = openPayment("first0");
+        tapAppStore();
+        ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+        ASSERT_TRUE(driver->tap("确定"));
+        ASSERT_TRUE(waitForToast("该订单已充值，请勿重复提交"));
+        ASSERT_TRUE(screenFreed(payment));
+        EXPECT_EQ(queued(), 0u);
+        EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
+        EXPECT_FALSE(toastShown(TJPaymentController::kNotConfirmedMessage));
+        EXPECT_FALSE(complete());
         navigation->popViewController(ui::Animated::No);
     }
 }
@@ -184,7 +226,7 @@ TEST_F(TJPaymentControllerTest, EveryStoreFailureIsToldAndFreesTheScreen)
     };
     const std::vector<Case> cases = {
         {[] { StoreSimulation::setPaymentsAllowed(false); }, "first0", "没有支付权限"},
-        {[] {}, "nothing9", "无法获取产品信息，购买失败"},
+        {[] { StoreSimulation::setProducts({{"first0", "first0 青芒币", "¥6"}}); }, "second1", "无法获取产品信息，购买失败"},
         {[] { StoreSimulation::setProductsRequestFails(true); }, "first0", "无法获取产品信息，购买失败"},
         {[] { StoreSimulation::setQueueAcceptsPayments(false); }, "first0", "无法加入支付队列"},
         {[] { StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Failed); }, "first0", "交易失败"},
@@ -203,6 +245,8 @@ TEST_F(TJPaymentControllerTest, EveryStoreFailureIsToldAndFreesTheScreen)
         ASSERT_TRUE(waitForToast(c.message));
         ASSERT_TRUE(screenFreed(payment));
         EXPECT_EQ(server.requestCount("recharge/verify_recharge"), 0u);
+        EXPECT_EQ(ns::readFile(kits::PaymentQueue::appStoreReceiptURL()).value_or("").find(c.productId), std::string::npos)
+            << "nothing was charged";
         navigation->popViewController(ui::Animated::No);
     }
 }
@@ -215,7 +259,7 @@ TEST_F(TJPaymentControllerTest, RecoveryWithoutAReceiptSendsNothingAndKeepsThePu
     tapAppStore();
     ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(waitForToast("您的交易不在正常购买范围内"));
+    ASSERT_TRUE(waitForToast(TJIAPManager::kTipReceiptUnreadable));
     ASSERT_TRUE(screenFreed(payment));
     EXPECT_EQ(server.requestCount("recharge/verify_recharge"), 0u);
     EXPECT_EQ(queued(), 1u);

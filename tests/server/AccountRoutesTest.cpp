@@ -1,5 +1,6 @@
 // The personal centre's calls of the demo server: the version offered, gift codes
 // (each demo code once per reader, across restarts) and the two plain pages.
+#include "platform/foundation/Sandbox.h"
 #include "server/DemoRoutes.h"
 #include "tests/server/DemoServiceFixture.h"
 
@@ -52,6 +53,20 @@ TEST_F(AccountRoutesTest, AGiftCodeGrantsItsBonusOncePerReaderAcrossRestarts)
         EXPECT_FALSE(bad.tip.empty()) << code;
     }
     EXPECT_EQ(service->handle("reader/use_gift_code", {{"gift_code", std::string(server::kDemoGiftCode)}}).code, "200100");
+}
+
+TEST_F(AccountRoutesTest, ACodeUsedWhenCodesWereKeptInTheirOwnFileStaysUsed)
+{
+    const auto first = login("dev-gift-old");
+    const std::string readerId = service->handle("reader/get_my_info", first).data["reader_info"].value("reader_id", "");
+    ASSERT_FALSE(readerId.empty());
+    const nlohmann::json used = {{readerId, {std::string(server::kDemoGiftCode)}}};
+    ASSERT_TRUE(ns::writeFileAtomically(service->dataDirectory() / "gift_codes.json", used.dump()));
+    open();
+    const auto again = login("dev-gift-old");
+    EXPECT_EQ(service->handle("reader/use_gift_code", with(again, {{"gift_code", std::string(server::kDemoGiftCode)}})).code, "300010");
+    EXPECT_EQ(service->handle("reader/use_gift_code", with(again, {{"gift_code", "YUEPIAO3"}})).code, kResultCodeSuccess)
+        << "another code is not used";
 }
 
 TEST_F(AccountRoutesTest, TheAboutPageAndTheUserNoticeArePlainPages)

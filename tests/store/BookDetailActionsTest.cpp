@@ -1,17 +1,17 @@
 // What a reader does on a book's page: shelving under the shelf limit, tickets and
 // rewards, automatic and whole-book subscription, against the fake book server.
-#include "account/TJShareInfo.h"
-#include "account/TJShareView.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMAlertView.h"
-#include "platform/ui/Label.h"
-#include "frame/util/QMSafeString.h"
+#include "frame/share/TJShareInfo.h"
+#include "frame/share/TJShareView.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/WeChatShareKit.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
 #include "store/detail/QMBookDetailViewController.h"
@@ -24,7 +24,7 @@ namespace {
 using nlohmann::json;
 using test::FakeAnswer;
 
-constexpr const char* kBook = "b1";
+constexpr const char* kBook = "41";
 
 json bookInfo(const std::string& id, const std::string& originate, const std::string& paid)
 {
@@ -281,7 +281,7 @@ TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)
     QMUserBase::shareInstance()->rest_yp = "1";
     json answer = readerAnswer("3");
     answer["book_info"] = {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"}, {"is_buy", "1"}};
-    answer["shelf_id"] = "s9";
+    answer["shelf_id"] = "9";
     server.route("book/buy", FakeAnswer::success(answer));
     const auto loads = server.requestCount("book/get_info_by_id");
     detail->confirmSubscribeAllOfBook();

@@ -2,9 +2,9 @@
 // the demo server itself: "放入书架" on a book of no shelf, a recommendation ticket cast
 // from the bar's sheet, and a share to a WeChat friend through the share panel, whose
 // answer comes back through the WeChat return link as a toast; back to the tab frame.
-#include "account/TJWeChatShareLogin.h"
 #include "core/QMKitKeys.h"
 #include "frame/app/QMTabBarController.h"
+#include "frame/share/TJWeChatShareLogin.h"
 #include "platform/kits/ReturnLink.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/WeChatShareKit.h"

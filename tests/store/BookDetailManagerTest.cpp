@@ -5,7 +5,7 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 
@@ -223,26 +223,26 @@ TEST_F(BookDetailManagerTest, ReviewsCarryTheBookOnlyOnTheFirstPage)
 
 TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelfOrOnNoneYet)
 {
-    const json entry = {{"book_info", bookInfo("b1")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
+    const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
     server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "s1"}}));
     auto put = [&] {
         bool done = false, ok = false;
         TJBookDetailManager::putBookIntoTheBookShelf(
-            "b1", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
+            "41", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
         EXPECT_TRUE(driver->waitUntil([&] { return done; }, 10));
         return ok;
     };
 
     // No local shelf yet: the book is stored with an empty shelf id for the next sync.
     ASSERT_TRUE(put());
-    auto stored = QMBookDAL::getBookInfo("b1");
+    auto stored = QMBookDAL::getBookInfo("41");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->is_inshelf, "1");
     EXPECT_EQ(stored->is_inshelf_id, "");
     EXPECT_EQ(stored->mod_time, "1700000000");
-    EXPECT_EQ(stored->book_name, "书b1");
+    EXPECT_EQ(stored->book_name, "书41");
     EXPECT_FALSE(QMSafeString(stored->read_time).empty());
-    auto newest = ArchiveManager::archiveGetLastestChapterWithKey("b1");
+    auto newest = ArchiveManager::archiveGetLastestChapterWithKey("41");
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->chapter_title, "第9章");
 
@@ -254,15 +254,26 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     QMBookShelfDAL::updateTableWith(shelf);
     advance(2);
     ASSERT_TRUE(put());
-    stored = QMBookDAL::getBookInfo("b1");
+    stored = QMBookDAL::getBookInfo("41");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->is_inshelf_id, "s7");
 
     // An answer without its book stores nothing and fails.
-    QMBookDAL::deleteBookWith("b1");
+    QMBookDAL::deleteBookWith("41");
     server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", {{"mod_time", "1"}}}}));
     EXPECT_FALSE(put());
-    EXPECT_FALSE(QMBookDAL::getBookInfo("b1"));
+    EXPECT_FALSE(QMBookDAL::getBookInfo("41"));
+
+    // Nor does one whose book id is no id.
+    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308")}) {
+        SCOPED_TRACE(id.dump());
+        json item = bookInfo("41");
+        item["book_id"] = id;
+        server.route("bookshelf/favor",
+                     FakeAnswer::success({{"reader_book_info", {{"book_info", item}, {"mod_time", "1"}}}, {"shelf_id", "s7"}}));
+        EXPECT_FALSE(put());
+        EXPECT_TRUE(QMBookDAL::getAllBookInLocal().empty());
+    }
 }
 
 } // namespace

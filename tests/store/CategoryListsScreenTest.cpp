@@ -20,6 +20,7 @@
 #include "tests/library/catalogue/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -221,6 +222,36 @@ TEST_F(CategoryListsScreenTest, ACategoryListPagesOnAndAsksAgainForAFailedPage)
     ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
     EXPECT_EQ(server.lastRequestTo(TJSubCategoryViewController::kCategoryBookListPath)->field("page"), "0");
     EXPECT_NE(page->footer()->state(), ui::RefreshState::NoMoreData);
+}
+
+// A pull-up during a late pull-down asks for nothing; once the pull-down's page is in,
+// the full page leaves the footer free to page on.
+TEST_F(CategoryListsScreenTest, APullUpDuringAPullDownLeavesTheFooterFree)
+{
+    auto holdFirstPage = std::make_shared<std::atomic<bool>>(false);
+    server.route(TJSubCategoryViewController::kCategoryBookListPath, [holdFirstPage](const test::FakeRequest& request) {
+        const int number = std::stoi(request.field("page"));
+        auto answer = FakeAnswer::success(categoryBooks(number * 10, 10));
+        return number == 0 && *holdFirstPage ? answer.withDelay(std::chrono::seconds(3)) : answer;
+    });
+    auto list = openList(TJMoreCategoryViewController::kCategoryType, "12", "玄幻");
+    auto page = tab(*list, 0);
+    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
+
+    *holdFirstPage = true;
+    page->header()->beginRefreshing();
+    page->footer()->beginRefreshing();
+    ASSERT_TRUE(driver->waitUntil([&] { return !page->header()->isRefreshing(); }, 5));
+    EXPECT_EQ(page->footer()->state(), ui::RefreshState::Idle);
+    EXPECT_EQ(page->dataArray().size(), 10u);
+
+    page->footer()->beginRefreshing();
+    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 20; }, 5));
+    std::vector<std::string> pages;
+    for (const auto& request : server.requestsTo(TJSubCategoryViewController::kCategoryBookListPath))
+        pages.push_back(request.field("page"));
+    EXPECT_EQ(pages, (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(page->footer()->state(), ui::RefreshState::Idle);
 }
 
 TEST_F(CategoryListsScreenTest, TheClassifyBlocksOnAPhone)

@@ -3,7 +3,7 @@
 // narrowed beside a long content, the review area's support line and its "更多..." form,
 // paging with empty and failed pages, and a row opening the homepage of its kind.
 #include "community/QMPersonalIndexViewController.h"
-#include "community/TJRicherRankCell.h"
+#include "frame/comment/TJRicherRankCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "store/detail/TJConsumeCell.h"

@@ -155,4 +155,67 @@ TEST_F(SearchResultScreenTest, ANewKeywordEmptiesEveryTabAndOlderAnswersAreDropp
     EXPECT_EQ(results->pageAt(1)->books()[0]->book_id, "诗春江0");
 }
 
+// The first "最新" answer is late: chosen again after a new keyword, the tab asks for
+// that keyword, and the late answer changes nothing when it comes.
+TEST_F(SearchResultScreenTest, ATabChosenAfterANewKeywordLoadsThatKeyword)
+{
+    server.route("bookcity/get_search_book_list", [](const test::FakeRequest& request) {
+        const std::string key = request.field("key");
+        const std::string type = request.field("type");
+        auto answer = FakeAnswer::success({{"search_book_list", books(key + type + "-", 3)}, {"your_book_list", json::array()}});
+        return key == "诗" && type == "2" ? answer.withDelay(std::chrono::seconds(45)) : answer;
+    });
+    auto results = openResults("诗");
+    ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(0)->books().size() == 3; }, 5));
+    ASSERT_TRUE(driver->tap("最新"));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("bookcity/get_search_book_list") == 2; }, 5));
+    ASSERT_TRUE(driver->tap("好评"));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->tapName("result_search_bar"));
+    ASSERT_TRUE(driver->type("春"));
+    ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(0)->books().size() == 3; }, 5));
+    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, "诗春1-0");
+
+    ASSERT_TRUE(driver->tap("最新"));
+    auto newest = results->pageAt(1);
+    ASSERT_TRUE(driver->waitUntil([&] { return newest->books().size() == 3; }, 5)) << "the tab stays stuck";
+    EXPECT_EQ(newest->books()[0]->book_id, "诗春2-0");
+    EXPECT_FALSE(newest->header()->isRefreshing());
+    EXPECT_EQ(server.lastRequestTo("bookcity/get_search_book_list")->field("key"), "诗春");
+    passTime(46);
+    EXPECT_EQ(test::FakeBookServer::answersHeldByClock(), 0u);
+    EXPECT_EQ(newest->books()[0]->book_id, "诗春2-0");
+}
+
+// A pull-up before a new keyword's first page arrived asks for nothing; that page then
+// fills the list, and the next pull-up asks for the keyword's page 1.
+TEST_F(SearchResultScreenTest, APullUpRightAfterANewKeywordWaitsForItsFirstPage)
+{
+    server.route("bookcity/get_search_book_list", [](const test::FakeRequest& request) {
+        const std::string key = request.field("key");
+        const std::string number = request.field("page");
+        auto answer = FakeAnswer::success({{"search_book_list", books(key + "p" + number + "-", 10)}, {"your_book_list", json::array()}});
+        return key == "诗春" && number == "0" ? answer.withDelay(std::chrono::seconds(3)) : answer;
+    });
+    auto results = openResults("诗");
+    auto hot = results->pageAt(0);
+    ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 10; }, 5));
+    hot->footer()->beginRefreshing();
+    ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 20; }, 5));
+
+    ASSERT_TRUE(driver->tapName("result_search_bar"));
+    ASSERT_TRUE(driver->type("春"));
+    driver->runUntilIdle();
+    hot->footer()->beginRefreshing();
+    EXPECT_FALSE(hot->footer()->isRefreshing());
+    ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 10; }, 5));
+    EXPECT_EQ(hot->books()[0]->book_id, "诗春p0-0");
+    hot->footer()->beginRefreshing();
+    ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 20; }, 5));
+    std::vector<std::string> pages;
+    for (const auto& request : server.requestsTo("bookcity/get_search_book_list"))
+        if (request.field("key") == "诗春") pages.push_back(request.field("page"));
+    EXPECT_EQ(pages, (std::vector<std::string>{"0", "1"}));
+}
+
 } // namespace

@@ -190,6 +190,37 @@ TEST_F(SearchScreenTest, SuggestionsFollowTheTextAndARowIsNeverReadFromAnotherLi
     EXPECT_EQ(QMSearchDAL::getAllKeyWithType(kHistory).front(), "月二");
 }
 
+// The late suggestions of "月" never show under another text, nor under an empty bar.
+TEST_F(SearchScreenTest, SuggestionsOfAnEarlierTextAreNeverShown)
+{
+    auto overlay = openOverlay();
+    ASSERT_TRUE(driver->type("月"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->deleteBackward());
+    ASSERT_TRUE(driver->type("唐"));
+    ASSERT_TRUE(driver->waitUntil([&] { return rows(0) == 2; }, 2));
+    passTime(6);
+    EXPECT_EQ(test::FakeBookServer::answersHeldByClock(), 0u);
+    ASSERT_TRUE(overlay->resultArray());
+    EXPECT_EQ(*overlay->resultArray(), (std::vector<std::string>{"唐一", "唐二"}));
+    ASSERT_TRUE(driver->tap("唐二"));
+    driver->wait(1);
+    ASSERT_TRUE(resultOnTop());
+    EXPECT_EQ(resultOnTop()->search_key(), "唐二");
+    backToFrame();
+
+    overlay = openOverlay();
+    ASSERT_TRUE(driver->type("月"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->deleteBackward());
+    driver->runUntilIdle();
+    const auto shown = overlay->resultArray();
+    passTime(6);
+    EXPECT_EQ(overlay->resultArray(), shown) << "no list arrives for an empty bar";
+    EXPECT_FALSE(overlay->tableShowsSuggestions());
+    EXPECT_EQ(sections(), 2);
+}
+
 TEST_F(SearchScreenTest, TheTableEndsAtTheKeyboardAndTheStripOpensTheBookWish)
 {
     auto overlay = openOverlay();

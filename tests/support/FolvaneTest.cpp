@@ -4,18 +4,22 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/signal/Scheduler.h"
-#include "tests/support/FakeBookServer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
+#include "tests/support/FakeBookServer.h"
 
 #include <algorithm>
 #include <chrono>
 
 namespace test {
+
+void (*FolvaneTest::s_screenRoutesInstaller)() = nullptr;
+
+void FolvaneTest::setScreenRoutesInstaller(void (*installer)()) { s_screenRoutesInstaller = installer; }
 
 FolvaneTest::FolvaneTest()
     : clock(std::make_shared<ns::ManualClock>())
@@ -25,6 +29,7 @@ FolvaneTest::FolvaneTest()
     ns::setClock(clock);
     QMDataBase::resetShareInstance();
     resetInterface();
+    if (s_screenRoutesInstaller) s_screenRoutesInstaller();
 }
 
 FolvaneTest::~FolvaneTest()

@@ -14,6 +14,12 @@
 namespace test {
 
 class FolvaneTest : public ::testing::Test {
+public:
+    // What each test starts with in place of the screen routes: a test binary whose
+    // tests follow the reader into other subsystems' screens installs the app's real
+    // routes here (its tests may then replace single entries with recorders).
+    static void setScreenRoutesInstaller(void (*installer)());
+
 protected:
     FolvaneTest();
     ~FolvaneTest() override;
@@ -42,6 +48,7 @@ protected:
 
 private:
     static void resetInterface();
+    static void (*s_screenRoutesInstaller)();
     bool stepClock(const std::function<bool()>& done, double seconds, double timeout);
     TempSandbox m_sandbox;
 };

@@ -2,7 +2,7 @@
 
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <gtest/gtest.h>

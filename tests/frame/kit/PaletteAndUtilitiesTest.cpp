@@ -1,11 +1,11 @@
 #include "tests/support/FolvaneTest.h"
 
+#include "core/util/QMDateManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFactory.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewLines.h"
-#include "frame/util/QMDateManager.h"
 #include "platform/foundation/Device.h"
 #include "platform/text/TextMeasurer.h"
 

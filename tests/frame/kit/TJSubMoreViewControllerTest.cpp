@@ -94,6 +94,34 @@ TEST_F(TJSubMoreViewControllerTest, LoadsRefreshesLoadsMoreAndEnds)
     EXPECT_FALSE(page->footer()->isStateTextHidden());
 }
 
+// Pull-down and pull-up never run together, whichever starts first: otherwise the one
+// answer that counts ends only the header and the footer spins for good.
+TEST_F(TJSubMoreViewControllerTest, APullDownAndAPullUpNeverRunTogether)
+{
+    page->header()->beginRefreshing();
+    page->answer(0, 10);
+
+    // A pull-up while a pull-down runs asks for nothing and ends at once.
+    page->header()->beginRefreshing();
+    page->footer()->beginRefreshing();
+    EXPECT_EQ(page->requests, (std::vector<int>{0, 0}));
+    EXPECT_FALSE(page->footer()->isRefreshing());
+    page->answer(0, 10);
+
+    // A pull-down while a pull-up runs gives the pull-up up.
+    page->footer()->beginRefreshing();
+    ASSERT_EQ(page->requests, (std::vector<int>{0, 0, 1}));
+    page->header()->beginRefreshing();
+    EXPECT_FALSE(page->footer()->isRefreshing());
+    page->answer(0, 10);
+    EXPECT_EQ(page->header()->state(), ui::RefreshState::Idle);
+    EXPECT_EQ(page->footer()->state(), ui::RefreshState::Idle);
+
+    // The list pages on.
+    page->footer()->beginRefreshing();
+    EXPECT_EQ(page->requests, (std::vector<int>{0, 0, 1, 0, 1}));
+}
+
 TEST_F(TJSubMoreViewControllerTest, EmptyAnswerShowsTheTip)
 {
     page->header()->beginRefreshing();

@@ -4,7 +4,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/BookShelf.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/library/data/LibraryDataTest.h"
 #include "tests/support/RunProgram.h"

@@ -7,7 +7,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "server/DemoServer.h"

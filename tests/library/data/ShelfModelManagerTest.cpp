@@ -17,7 +17,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FakeBookServer.h"

@@ -3,12 +3,12 @@
 #include "tests/library/shelf/ShelfScreenFixture.h"
 
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/util/QMSafeString.h"
+#include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMInputView.h"
-#include "frame/util/QMSafeString.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookStroeRecommendCell.h"
-#include "frame/kit/DefaultColor.h"
 
 #include <gtest/gtest.h>
 

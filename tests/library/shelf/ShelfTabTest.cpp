@@ -7,8 +7,8 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/RQTitleView.h"
-#include "frame/util/QMSafeString.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/MoveBookShelfView.h"
 #include "library/shelf/ShelfTableViewCell.h"
@@ -17,8 +17,8 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
 
-#include "tests/support/PixelProbe.h"
 #include "platform/text/Utf16.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The shelf steps of the demo tour, with the UI driver against the demo server itself:
 // a new device reader adds a shelf, renames the first one, moves a book over by its
 // swipe button and switches shelves through the title list.
+#include "core/util/QMSafeString.h"
 #include "frame/app/QMTabBarController.h"
-#include "frame/util/QMSafeString.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
+#include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookstoreViewController.h"
+#include "library/shelf/TJShelfImages.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 #include "tests/support/PixelProbe.h"
-#include "library/shelf/ShelfTableViewCell.h"
-#include "library/shelf/TJShelfImages.h"
 
 #include <gtest/gtest.h>
 

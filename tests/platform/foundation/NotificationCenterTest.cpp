@@ -27,6 +27,23 @@ TEST(NotificationCenterTest, DeliversByNameWithObjectFilterAndUserInfo)
                                              "all:book_have_update", "all:refresh_bookshelf"}));
 }
 
+TEST(NotificationCenterTest, AnObserverReadsOnlyAnObjectOfTheTypeItExpects)
+{
+    NotificationCenter center;
+    std::vector<std::string> got;
+    auto token = center.addObserver("attention_flag_changed", [&](const Notification& n) {
+        const auto text = n.objectAs<std::string>();
+        got.push_back(text ? *text : n.objectAs<int>() ? "int" : "-");
+    });
+    center.post("attention_flag_changed", std::make_shared<const std::string>("r1"));
+    center.post("attention_flag_changed", std::make_shared<std::string>("r2"));
+    center.post("attention_flag_changed", std::make_shared<int>(3));
+    // Untyped or missing: nothing to read.
+    center.post("attention_flag_changed", std::static_pointer_cast<const void>(std::make_shared<std::string>("r4")));
+    center.post("attention_flag_changed");
+    EXPECT_EQ(got, (std::vector<std::string>{"r1", "r2", "int", "-", "-"}));
+}
+
 TEST(NotificationCenterTest, AnObserverThatGoesAwayIsNeverCalled)
 {
     NotificationCenter center;

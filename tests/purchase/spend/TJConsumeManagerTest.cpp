@@ -6,9 +6,11 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/store/ArchiveManager.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "purchase/spend/TJConsumeManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace spendtest {
@@ -111,6 +113,34 @@ TEST_F(TJConsumeManagerTest, ThePriceOfTheRestOfTheBook)
          false},
         {"no price in the answer", test::FakeAnswer::success({{"other", 1}}), false, 0, 0, false},
         {"refused", test::FakeAnswer::failure("300003", "书籍不存在"), false, 0, 0, false},
+        // Only an explicit whole count says how much is left: anything else unlocks
+        // nothing and opens no sheet.
+        {"no count", test::FakeAnswer::success({{"buy_info", {{"price", 12}}}}), false, 0, 0, false},
+        {"a null count", test::FakeAnswer::success({{"buy_info", {{"chapter_num", nullptr}}}}), false, 0, 0, false},
+        {"a count that is no number", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "abc"}}}}), false, 0, 0,
+         false},
+        {"an empty count", test::FakeAnswer::success({{"buy_info", {{"chapter_num", ""}}}}), false, 0, 0, false},
+        {"a negative count", test::FakeAnswer::success({{"buy_info", {{"chapter_num", -1}, {"price", 0}}}}), false, 0, 0,
+         false},
+        {"a negative count as text", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "-1"}}}}), false, 0, 0,
+         false},
+        {"a fraction", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 1.5}, {"price", 3}}}}), false, 0, 0,
+         false},
+        {"NaN", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "NaN"}}}}), false, 0, 0, false},
+        {"1e308", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 1e308}, {"price", 3}}}}), false, 0, 0, false},
+        {"beyond range", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2147483648LL}, {"price", 3}}}}), false,
+         0, 0, false},
+        {"a count with a leading text", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "3 章"}, {"price", 3}}}}),
+         false, 0, 0, false},
+        {"chapters left without a price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2}}}}), false, 0, 0,
+         false},
+        {"chapters left at a negative price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2}, {"price", -5}}}}),
+         false, 0, 0, false},
+        {"the largest count as text",
+         test::FakeAnswer::success({{"buy_info", {{"chapter_num", "2147483647"}, {"price", "0"},
+                                                  {"first_chapter_info", chapterJSON(4, "1", "0")},
+                                                  {"last_chapter_info", chapterJSON(6, "1", "0")}}}}),
+         true, 2147483647, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +251,72 @@ TEST_F(TJConsumeManagerTest, TheListedPurchaseMarksOnlyTheListedChaptersPaid)
     ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "0");
+}
+
+TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnswersEveryCaller)
+{
+    // Chapter purchases: one request per book and chapter; another chapter goes out.
+    server.route("chapter/buy", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "7"}}}}).withDelay(std::chrono::seconds(2)));
+    std::vector<std::string> heard;
+    for (const char* caller : {"first", "second"})
+        TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", [&heard, caller](const json&) { heard.push_back(caller); },
+                                              {});
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "88003", [&heard](const json&) { heard.push_back("other"); }, {});
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 3; }));
+    EXPECT_EQ(server.requestCount("chapter/buy"), 2u);
+    EXPECT_EQ(server.requestsTo("chapter/buy")[0].field("chapter_id"), "88002");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "first") + std::count(heard.begin(), heard.end(), "second"), 2);
+
+    // Answered, the same chapter can be asked again; a failure reaches every caller.
+    server.route("chapter/buy", test::FakeAnswer::failure("300005", "余额不足").withDelay(std::chrono::seconds(2)));
+    int failures = 0;
+    for (int i = 0; i < 2; ++i) TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", {}, [&] { ++failures; });
+    ASSERT_TRUE(waitFor([&] { return failures == 2; }));
+    EXPECT_EQ(server.requestCount("chapter/buy"), 3u);
+
+    // The whole book likewise: the answer is stored once and every caller gets the book
+    // and the tickets it earned.
+    QMUserBase::shareInstance()->rest_yp = "1";
+    json answer = readerAnswer("40", "3", "0");
+    answer["book_info"] = {{"book_info", {{"book_id", kBookId}, {"book_name", "花间集"}}}, {"mod_time", "1"}, {"is_buy", "1"}};
+    answer["shelf_id"] = "7";
+    server.route("book/buy", test::FakeAnswer::success(answer).withDelay(std::chrono::seconds(2)));
+    std::vector<std::int64_t> tickets;
+    for (int i = 0; i < 2; ++i)
+        TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto, std::int64_t n) { tickets.push_back(n); }, {});
+    ASSERT_TRUE(waitFor([&] { return tickets.size() == 2; }));
+    EXPECT_EQ(server.requestCount("book/buy"), 1u);
+    EXPECT_EQ(tickets, (std::vector<std::int64_t>{2, 2}));
+}
+
+TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)
+{
+    auto stored = book();
+    stored->is_inshelf = "1";
+    stored->is_inshelf_id = "7";
+    QMBookDAL::updateCoreModel(*stored);
+    struct Case {
+        json bookId, shelfId;
+    };
+    const std::vector<Case> cases = {{-1, "7"},      {0, "7"},        {"NaN", "7"},      {1e308, "7"},
+                                     {"1e308", "7"}, {"-1", "7"},     {kBookId, -1},     {kBookId, 0},
+                                     {kBookId, "NaN"}, {kBookId, 1e308}, {kBookId, "-1"}, {kBookId, "2.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
+        json answer = readerAnswer("40", "0", "0");
+        answer["book_info"] = {{"book_info", {{"book_id", c.bookId}, {"book_name", "坏名"}}}, {"mod_time", "1"}, {"is_buy", "1"}};
+        answer["shelf_id"] = c.shelfId;
+        server.route("book/buy", test::FakeAnswer::success(answer));
+        const auto mine = book();
+        std::shared_ptr<QMBook> bought;
+        TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, [&](auto b, std::int64_t) { bought = b; }, {});
+        ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
+        EXPECT_EQ(bought, mine);
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal(), std::vector<std::string>{kBookId});
+        const auto row = QMBookDAL::getBookInfo(kBookId);
+        EXPECT_EQ(QMSafeString(row->is_inshelf_id), "7");
+        EXPECT_EQ(QMSafeString(row->book_name), "花间集");
+    }
 }
 
 TEST_F(TJConsumeManagerTest, ABuyAnswerWithoutABookKeepsTheRowAndTheCallersBook)

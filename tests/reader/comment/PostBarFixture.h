@@ -4,12 +4,12 @@
 // calls from a list of comments the test sets, every table, a logged-in reader with a
 // bound phone, and recorders for toasts, usage events and WeChat shares. open()
 // pushes the screen for one paragraph and waits for its first page.
-#include "community/QMCommentView.h"
-#include "community/QMFollowRule.h"
-#include "community/TJTuskkomiCell.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMFollowRule.h"
+#include "frame/comment/TJTuskkomiCell.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -92,7 +92,7 @@ protected:
             });
         attentionObserver = ns::NotificationCenter::defaultCenter().addObserver(
             QMFollowRule::kAttentionFlagChangedNotification, [this](const ns::Notification& n) {
-                attention.push_back(QMFollowRule::readerIdOf(n.object) + ":" + n.userInfo.value("flag", json(-1)).dump());
+                attention.push_back(QMFollowRule::readerIdOf(n) + ":" + n.userInfo.value("flag", json(-1)).dump());
             });
     }
 

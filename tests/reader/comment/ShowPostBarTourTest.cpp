@@ -4,7 +4,7 @@
 // reader's own), and the reader comes back to the comments, bound.
 #include "tests/reader/comment/PostBarFixture.h"
 
-#include "community/QMPostingGate.h"
+#include "frame/comment/QMPostingGate.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>

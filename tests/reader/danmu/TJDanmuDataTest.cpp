@@ -12,7 +12,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 #include "tests/support/FakeBookServer.h"

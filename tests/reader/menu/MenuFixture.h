@@ -110,9 +110,9 @@ public:
         call.flag = save;
         calls.push_back(call);
     }
-    void setterManagerShowCatalogueWith(QMSetterManager&, const std::shared_ptr<QMCatalogueViewController>& catalogue) override
+    void setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks) override
     {
-        catalogues.push_back(catalogue);
+        catalogues.push_back(picks);
         calls.push_back({"catalogue"});
     }
     void setterManagerClickCatalogue(QMSetterManager&, std::int64_t readIndex) override
@@ -202,7 +202,8 @@ public:
     std::shared_ptr<TJReaderSetter> readerSetter;
     bool pageHasBookmark = false;
     std::vector<Call> calls;
-    std::vector<std::shared_ptr<QMCatalogueViewController>> catalogues;
+    // The delegates each asked-for catalogue is to tell its picks.
+    std::vector<std::weak_ptr<CatalogueDelegate>> catalogues;
     std::vector<sig::Disposable> subscriptions;
 };
 

@@ -3,8 +3,8 @@
 // settings holder; and the brightness slider itself.
 #include "tests/reader/menu/MenuFixture.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace menutest {

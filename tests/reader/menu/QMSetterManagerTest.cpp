@@ -237,7 +237,7 @@ TEST_F(MenuTest, BookmarkButtonFlipsEvenWhenNobodyListens)
     EXPECT_TRUE(host->calls.empty());
 }
 
-TEST_F(MenuTest, CatalogueButtonMakesAFreshCatalogueWhosePicksReachTheScreen)
+TEST_F(MenuTest, CatalogueButtonAsksForACatalogueWhosePicksReachTheScreen)
 {
     openReader();
     tapPage();
@@ -245,9 +245,8 @@ TEST_F(MenuTest, CatalogueButtonMakesAFreshCatalogueWhosePicksReachTheScreen)
     tapName(QMBottomView::kCatalogueImage);
     tapName(QMBottomView::kCatalogueImage);
     ASSERT_EQ(host->catalogues.size(), 2u);
-    EXPECT_NE(host->catalogues[0], host->catalogues[1]);
     // The bottom bar is the catalogue's delegate and passes its picks on unchanged.
-    auto pickDelegate = host->catalogues[1]->delegate();
+    auto pickDelegate = host->catalogues[1].lock();
     ASSERT_TRUE(pickDelegate);
     EXPECT_EQ(pickDelegate.get(), static_cast<CatalogueDelegate*>(manager().bottomView().get()));
     pickDelegate->selectCatalogueAtIndex(12);

@@ -7,13 +7,17 @@
 // itself writes.
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
+#include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMChapterDAL.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJChapterFile.h"
-#include "reader/comments/DanmuManager.h"
-#include "reader/comments/TJDanmuData.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/Sandbox.h"
+#include "reader/comments/DanmuManager.h"
+#include "reader/comments/TJDanmuData.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +193,72 @@ TEST_F(ReaderBadAnswerTest, SoundBulletCommentAnswersFlyAndAreCounted)
     EXPECT_EQ(opened->danmuManager()->dataArray().size(), 3u);
     EXPECT_EQ(opened->pageController()->danmuDict().count(chapterId(1)), 1u);
     EXPECT_FALSE(comparable(before) == comparable(test::storedState())) << "the chapter's comment total is stored";
+}
+
+// A purchase answer whose book or shelf id is no id (0, -1, "NaN", 1e308 ...) still
+// buys the chapter asked for, but writes no book row from it: neither a row of that
+// id nor the book's own row on that shelf. Nor does it unlock a chapter it names in
+// place of the one asked for.
+TEST_F(ReaderBadAnswerTest, APurchaseAnswerNamingNoBookOrShelfWritesNoBookRow)
+{
+    auto stored = shelfBook();
+    QMBookDAL::updateCoreModel(*stored);
+    auto reader = push(shelfBook());
+    ASSERT_TRUE(waitForPages(reader));
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    struct Case {
+        json bookId, shelfId;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {-1, "9", false},     {0, "9", false},      {"NaN", "9", false},    {1e308, "9", false},  {"-1", "9", false},
+        {"1e308", "9", false}, {"", "9", false},     {kBookId, -1, false},   {kBookId, 0, false},  {kBookId, "NaN", false},
+        {kBookId, 1e308, false}, {kBookId, "-1", false}, {kBookId, nullptr, false}, {kBookId, "9", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
+        auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(2));
+        chapter->auth_access = "0";
+        chapter->is_paid = "1";
+        chapter->unit_qmb = "5";
+        chapter->read_index = 2;
+        QMChapterDAL::updateCoreModel(*chapter);
+        QMUserBase::shareInstance()->rest_qmb = "20";
+        json info = chapterJSON(2);
+        info["auth_access"] = "1";
+        json answer = {{"chapter_info", info},
+                       {"prop_info", {{"rest_qmb", "15"}}},
+                       {"book_info", {{"book_info", {{"book_id", c.bookId}, {"book_name", kBookName}}},
+                                      {"mod_time", "1"}, {"is_buy", "0"}}}};
+        if (!c.shelfId.is_null()) answer["shelf_id"] = c.shelfId;
+        server.route("chapter/buy", test::FakeAnswer::success(answer));
+        std::optional<std::uint64_t> result;
+        reader->checkChapterBuyPermissions(chapter, true, [&](std::uint64_t r) { result = r; });
+        ASSERT_TRUE(driver->waitUntil([&] { return result.has_value(); }, 5));
+        EXPECT_EQ(*result, 1u);
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal(), std::vector<std::string>{kBookId});
+        EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_inshelf_id), c.written ? "9" : "1");
+    }
+
+    // An answer about another chapter unlocks the one asked for, not the one it names.
+    auto asked = QMEveryChapter::modelWithJSON(chapterJSON(2));
+    asked->auth_access = "0";
+    asked->read_index = 2;
+    QMChapterDAL::updateCoreModel(*asked);
+    auto other = QMEveryChapter::modelWithJSON(chapterJSON(3));
+    other->auth_access = "0";
+    other->read_index = 3;
+    QMChapterDAL::updateCoreModel(*other);
+    json named = chapterJSON(3);
+    named["auth_access"] = "1";
+    server.route("chapter/buy", test::FakeAnswer::success({{"chapter_info", named}, {"prop_info", {{"rest_qmb", "15"}}}}));
+    QMUserBase::shareInstance()->rest_qmb = "20";
+    std::optional<std::uint64_t> result;
+    reader->checkChapterBuyPermissions(asked, true, [&](std::uint64_t r) { result = r; });
+    ASSERT_TRUE(driver->waitUntil([&] { return result.has_value(); }, 5));
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
 }
 
 class ReaderCatalogueBadAnswerTest : public ReaderBadAnswerTest, public ::testing::WithParamInterface<ReaderRow> {};

@@ -8,11 +8,12 @@
 // the pages.
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
-#include "community/QMCommentView.h"
-#include "community/QMPostingGate.h"
+#include "core/dal/QMChapterDAL.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMSafeString.h"
+#include "frame/comment/QMCommentView.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
-#include "frame/util/QMSafeString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Sandbox.h"
@@ -23,7 +24,6 @@
 #include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
-#include "core/dal/QMChapterDAL.h"
 #include "reader/engine/TJPageGeometry.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/engine/TJReaderView.h"
@@ -326,6 +326,9 @@ TEST_F(ReaderBulletCommentsTest, ACommentAnnouncedByTheCommentScreenGoesFirstEve
     driver->wait(0.5);
     const auto state = engine->state();
 
+    // An object that is no paragraph comment is not read as one.
+    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
+    EXPECT_EQ(engine->dataArray().size(), kListSize);
     auto record = QMTsukkomi::initWithDict({{"chapter_id", chapterId(2)}, {"paragraph_index", 2},
                                              {"tsukkomi_content", "别处写的"}, {"reader_info", json::object()}});
     ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);

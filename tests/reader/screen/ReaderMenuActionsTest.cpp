@@ -8,16 +8,16 @@
 #include "core/dal/QMBookMarkDAL.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJChapterFile.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/SubBaseViewController.h"
-#include "frame/util/QMSafeString.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Range.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Switch.h"
-#include "reader/menus/QMSlider.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/menus/QMSetterManager.h"
+#include "reader/menus/QMSlider.h"
 #include "reader/menus/QMTopView.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
 #include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/store/QMCommonManager.h"
-#include "frame/util/QMSafeString.h"
-#include "purchase/recharge/QMRechargeViewController.h"
-#include "purchase/spend/QMMiddleView.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/ui/Label.h"
-#include "core/dal/QMBookDAL.h"
+#include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/spend/QMMiddleView.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,9 @@ protected:
     }
     static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
 
-    // The answer of "chapter/buy" for chapter 2 with the balance left.
-    void routeChapterBuy(const std::string& restQmb)
+    // The answer of "chapter/buy" for chapter 2 with the balance left, held back `delay`
+    // of the clock.
+    void routeChapterBuy(const std::string& restQmb, std::chrono::milliseconds delay = {})
     {
         auto info = chapterJSON(2);
         info["auth_access"] = "1";
@@ -67,7 +68,25 @@ protected:
                                                 {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
                                                                               {"last_chapter_info", chapterJSON(3)}}},
                                                                {"mod_time", "1"}, {"is_buy", "0"}}},
-                                                {"shelf_id", "9"}}));
+                                                {"shelf_id", "9"}})
+                         .withDelay(delay));
+    }
+
+    // The requests for chapter `index`'s text.
+    std::size_t textRequests(int index) const
+    {
+        std::size_t count = 0;
+        for (const auto& request : server.requestsTo("chapter/get_chapter_info"))
+            count += request.field("chapter_id") == chapterId(index);
+        return count;
+    }
+
+    // Whether the pages shown are chapter `index`'s text.
+    static bool readsChapter(const std::shared_ptr<TJReaderController>& reader, int index)
+    {
+        auto paginator = reader->pageController() ? reader->pageController()->paginageManager() : nullptr;
+        return paginator && paginator->chapter() && QMSafeString(paginator->chapter()->chapter_id) == chapterId(index)
+               && paginator->pageCount() > 1 && reader->chapterContentIsDisplay();
     }
 
     // Swipes on until the page shown is the last one of chapter 1.
@@ -263,6 +282,91 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "0");
 }
 
+TEST_F(ReaderPurchaseTest, APurchaseUnderWayIsSentOnceWhileTheToggleShowsTheBookAgain)
+{
+    lockChapterTwo();
+    routeChapterBuy("15", std::chrono::seconds(5));
+    server.route("bookshelf/favor",
+                 test::FakeAnswer::success({{"reader_book_info",
+                                             {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
+                                                             {"last_chapter_info", chapterJSON(3)}}},
+                                              {"mod_time", "1"}, {"is_buy", "0"}}},
+                                            {"shelf_id", "9"}}));
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    QMUserBase::shareInstance()->rest_qmb = "20";
+    QMCommonManager::saveCurrentChapter(2, kBookId);
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/buy") == 1; }, 3));
+    // Off and on again on the subscribe sheet while the answer is held back: the book is
+    // shown again, and its chapter read decided again.
+    reader->cancelSubscribeSingleChapter();
+    reader->subscribe(false);
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("bookshelf/favor") == 1; }, 2));
+    ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, 20));
+    driver->wait(2);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(textRequests(2), 1u);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+}
+
+TEST_F(ReaderPurchaseTest, AWholeBookPurchaseUnderWayIsSentOnce)
+{
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    server.route("book/buy",
+                 test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "0"}, {"rest_yp", "0"}}},
+                                            {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName}}},
+                                                           {"mod_time", "5"}, {"is_buy", "1"}}},
+                                            {"shelf_id", "12"}})
+                     .withDelay(std::chrono::seconds(3)));
+    QMUserBase::shareInstance()->rest_yp = "0";
+    // A second confirmation while the first is under way.
+    reader->confirmSubcrite();
+    driver->wait(1);
+    reader->confirmSubcrite();
+    ASSERT_TRUE(driver->waitUntil([&] { return toastMessage() == TJReaderController::kWholeBookToast; }, 10));
+    driver->wait(2);
+    EXPECT_EQ(server.requestCount("book/buy"), 1u);
+
+    // Once it is answered, the next one goes out.
+    server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
+    reader->confirmSubcrite();
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/buy") == 2; }, 5));
+}
+
+TEST_F(ReaderPurchaseTest, AfterARechargeTheReachedChapterIsBoughtWhenTurnedOntoAgain)
+{
+    lockChapterTwo();
+    routeChapterBuy("15");
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+    QMUserBase::shareInstance()->rest_qmb = "4";
+    auto book = shelfBook();
+    book->is_paid = "1";
+    auto reader = push(book);
+    ASSERT_TRUE(waitForPages(reader));
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    driver->swipe(render::SwipeDirection::Left);
+    ASSERT_TRUE(driver->waitUntil([] { return ui::AlertController::topAlert() != nullptr; }, 10));
+    ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("取消"));
+    driver->wait(2);
+    ASSERT_EQ(server.requestCount("chapter/buy"), 0u);
+
+    // A recharge meanwhile: the reader record holds the new balance. Back to chapter 1
+    // from the catalogue, then turned onto chapter 2 again.
+    QMUserBase::shareInstance()->rest_qmb = "20";
+    reader->setterManagerClickCatalogue(*reader->setterManager(), 1);
+    ASSERT_TRUE(waitForPages(reader));
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    driver->swipe(render::SwipeDirection::Left);
+    ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, 20));
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+}
+
 TEST_F(ReaderPurchaseTest, AReachedChapterShortOfBalanceIsTriedOnceAndStaysLocked)
 {
     lockChapterTwo();
@@ -363,6 +467,24 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     EXPECT_EQ(toastMessage(), "");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
 
+    // A count that is missing, no whole number or below 0 is a failure too: no sheet,
+    // nothing unlocked.
+    for (const nlohmann::json& count : {nlohmann::json(), nlohmann::json("abc"), nlohmann::json(-1), nlohmann::json("-1"),
+                                        nlohmann::json(1.5), nlohmann::json(1e308), nlohmann::json(2147483648LL)}) {
+        SCOPED_TRACE(count.dump());
+        nlohmann::json info = {{"price", 0}, {"first_chapter_info", first}, {"last_chapter_info", last}};
+        if (!count.is_null()) info["chapter_num"] = count;
+        server.route("book/get_price", test::FakeAnswer::success({{"buy_info", info}}));
+        const auto asked = server.requestCount("book/get_price");
+        clearToast();
+        reader->subscribe(true);
+        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == asked + 1; }, 5));
+        driver->wait(1);
+        EXPECT_EQ(toastMessage(), "");
+        EXPECT_FALSE(sheet->window());
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
+    }
+
     // A free book: only the toast, for either choice.
     reader->book()->is_paid = "0";
     for (bool whole : {true, false}) {
@@ -371,7 +493,7 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
         EXPECT_EQ(toastMessage(), TJReaderController::kFreeBookToast);
     }
     driver->wait(1);
-    EXPECT_EQ(server.requestCount("book/get_price"), 4u);
+    EXPECT_EQ(server.requestCount("book/get_price"), 11u);
 }
 
 TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)

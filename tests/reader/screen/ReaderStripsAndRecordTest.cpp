@@ -5,9 +5,9 @@
 
 #include "core/TJCacheFlag.h"
 #include "core/store/QMCommonManager.h"
+#include "core/util/QMDateManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
-#include "frame/util/QMDateManager.h"
 #include "reader/menus/TJReaderBottomBar.h"
 #include "reader/menus/TJReaderTopBar.h"
 #include "reader/screen/TJSyncRecordAlert.h"

@@ -11,7 +11,7 @@
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/util/QMSafeString.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,0 +1,149 @@
+#include "frame/comment/TJFootMarkCell.h"
+
+#include "core/model/QMBaseModel.h"
+#include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
+#include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::int64_t integerOf(const std::string& text)
+{
+    return ns::integerValueOfText(text);
+}
+
+} // namespace
+
+TJFootMarkCell::TJFootMarkCell(std::string reuseIdentifier)
+    : TJBaseCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))
+{
+}
+
+std::shared_ptr<TJFootMarkCell> TJFootMarkCell::create(std::string reuseIdentifier)
+{
+    return std::make_shared<TJFootMarkCell>(std::move(reuseIdentifier));
+}
+
+double TJFootMarkCell::textWidth()
+{
+    return layout::screenWidth() - (layout::isPad() ? 50 : 30);
+}
+
+double TJFootMarkCell::measureTextHeight(const std::string& text)
+{
+    return QMHandle::getSizeWithTitle(text, ui::Size{textWidth(), 0}, 1, static_cast<unsigned>(kFontSize)).height;
+}
+
+text::AttributedString TJFootMarkCell::attributedText(const std::string& text)
+{
+    text::TextAttributes attributes;
+    attributes.font = UIFontCategory::defaultFontWithSize(kFontSize);
+    text::ParagraphStyle paragraph;
+    paragraph.maximumLineHeight = kMaximumLineHeight;
+    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
+    attributes.paragraphStyle = paragraph;
+    return text::AttributedString(text, attributes);
+}
+
+void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned long /*topBtnType*/,
+                                          const std::optional<std::string>& date, const std::string& contentString,
+                                          const std::string& praise, const std::string& step,
+                                          unsigned long shareBtnType, bool like, bool unlike,
+                                          const std::string& reviewAmountString, const ui::IndexPath& indexPath)
+{
+    m_indexPath = indexPath;
+    const auto& content = contentView();
+    auto self = std::dynamic_pointer_cast<TJFootMarkCell>(shared_from_this());
+
+    // The header always has the follow kind; it hides the button on the reader's own items.
+    const ui::Rect headerFrame = m_parts.placeHeader(*content, self, &model, date, m_isExist);
+    m_parts.placeActionBar(*content, self, bounds().size.height)
+        .refreshViewWithPraise(integerOf(praise), integerOf(step), shareBtnType, like, unlike,
+                               integerOf(reviewAmountString));
+
+    m_csize = ui::Size{textWidth(), measureTextHeight(contentString)};
+    if (!layout::isPad()) onlyIphoneThisWay();
+
+    if (!m_contentLabel) {
+        m_contentLabel = ui::Label::create();
+        m_contentLabel->setNumberOfLines(0);
+        m_contentLabel->setUserInteractionEnabled(false);
+    }
+    m_contentLabel->setTextColor(ui::Color::black());
+    m_contentLabel->setAttributedText(attributedText(contentString));
+    m_contentLabel->setFrame(ui::Rect{layout::isPad() ? TJBaseCell::kPadSideMargin : TJBaseCell::kPhoneSideMargin,
+                                      headerFrame.maxY() + kTextTopGap, textWidth(), m_csize.height});
+    content->addSubview(m_contentLabel);
+    m_parts.bringFoldButtonToFront(*content);
+    setNeedsLayout();
+}
+
+void TJFootMarkCell::onlyIphoneThisWay()
+{
+    std::weak_ptr<TJFootMarkCell> weak = std::dynamic_pointer_cast<TJFootMarkCell>(shared_from_this());
+    m_csize.height = m_parts.placeFoldButton(*contentView(), m_csize.height, kFoldHeight, m_isClosed, [weak] {
+        if (auto self = weak.lock()) self->closeContentLabel();
+    });
+}
+
+void TJFootMarkCell::layoutSubviews()
+{
+    TJBaseCell::layoutSubviews();
+    m_parts.layout(bounds().size.height, m_isExist);
+}
+
+void TJFootMarkCell::setAttentionBtnHidden()
+{
+    m_parts.setAttentionBtnHidden();
+}
+
+void TJFootMarkCell::addBookName(const std::string& bookName, const std::string& chapterTitle)
+{
+    m_parts.addBookName(bookName, chapterTitle);
+}
+
+void TJFootMarkCell::closeContentLabel()
+{
+    // The owner records the new state and reloads the row; the next fill applies it.
+    m_isClosed = !m_isClosed;
+    m_parts.showFolded(m_isClosed);
+    if (auto owner = m_delegate.lock()) owner->closeBtnFootMarkClicked(m_isClosed, m_indexPath);
+}
+
+void TJFootMarkCell::praiseBtnClick()
+{
+    if (auto owner = m_delegate.lock()) owner->praiseTheFootMarkAtindexPath(m_indexPath);
+}
+
+void TJFootMarkCell::stepBtnClick()
+{
+    if (auto owner = m_delegate.lock()) owner->stepOnFootMarkAtindexPath(m_indexPath);
+}
+
+void TJFootMarkCell::answerBtnClick()
+{
+    if (auto owner = m_delegate.lock()) owner->answerUpStairsFootMarkAtIndexPath(m_indexPath);
+}
+
+void TJFootMarkCell::shareBtnClick()
+{
+    if (auto owner = m_delegate.lock()) owner->shareSomeThingToWXAtIndexPath(m_indexPath);
+}
+
+void TJFootMarkCell::jumpToPersonalViewController()
+{
+    if (auto owner = m_delegate.lock()) owner->gotoPersonalIndexPageFootMarkAtIndexPath(m_indexPath);
+}
+
+void TJFootMarkCell::attentionTheReader(bool selected)
+{
+    auto owner = m_delegate.lock();
+    if (!owner) return;
+    if (selected)
+        owner->attentionReaderFootMarkAtIndexPath(m_indexPath);
+    else
+        owner->cancelAttentionReaderFootMarkAtIndexPath(m_indexPath);
+}

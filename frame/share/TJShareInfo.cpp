@@ -1,0 +1,13 @@
+#include "frame/share/TJShareInfo.h"
+
+#include "core/util/QMSafeString.h"
+
+std::shared_ptr<TJShareInfo> TJShareInfo::info(const nlohmann::json& book)
+{
+    auto record = std::make_shared<TJShareInfo>();
+    record->title = QMFormat(kTitleFormat, {QMSafeString(book, "book_name"), QMSafeString(book, "author_name")});
+    record->content = QMSafeString(book, "description");
+    record->imageURL = QMSafeString(book, "cover");
+    record->shareURL = QMSafeString(book, "share_url");
+    return record;
+}
