@@ -126,7 +126,8 @@ std::optional<std::string> plainId(const json& value)
     }
     if (!value.is_string()) return std::nullopt;
     const std::string& text = value.get_ref<const std::string&>();
-    if (text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text)) return std::nullopt;
+    if (text.empty() || text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text))
+        return std::nullopt;
     // "null" and "(null)" read as no value at all.
     if (QMSafeString(value).empty()) return std::nullopt;
     if (std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; })) return std::nullopt;
