@@ -36,10 +36,8 @@ const ui::Font kFont = UIFontCategory::readerTextFontSize(kFontSize, 0, false);
 
 const std::string& chapter(std::size_t characters) { return bench::chapterText(characters); }
 
-void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
+void paginateStored(benchmark::State& state, const std::shared_ptr<QMEveryChapter>& chapterRecord)
 {
-    auto chapterRecord = std::make_shared<QMEveryChapter>();
-    chapterRecord->chapter_content = chapter(characters);
     TJPaginateManager paginator;
     paginator.contentFont = kFontSize;
     paginator.rowHeight = kRowHeight;
@@ -49,6 +47,12 @@ void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
         benchmark::DoNotOptimize(paginator.pageCount());
     }
     state.counters["pages"] = static_cast<double>(paginator.pageCount());
+}
+void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
+{
+    auto chapterRecord = std::make_shared<QMEveryChapter>();
+    chapterRecord->chapter_content = chapter(characters);
+    paginateStored(state, chapterRecord);
 }
 void BM_PlainPangoLayout(benchmark::State& state, std::size_t characters)
 {
@@ -68,18 +72,6 @@ std::shared_ptr<QMEveryChapter> chapterWithNote(const std::string& note)
     return stored;
 }
 
-void paginateStored(benchmark::State& state, const std::shared_ptr<QMEveryChapter>& chapterRecord)
-{
-    TJPaginateManager paginator;
-    paginator.contentFont = kFontSize;
-    paginator.rowHeight = kRowHeight;
-    paginator.textReaderSize = {kPageWidth, kPageHeight};
-    for (auto _ : state) {
-        paginator.paginateChapter(chapterRecord);
-        benchmark::DoNotOptimize(paginator.pageCount());
-    }
-    state.counters["pages"] = static_cast<double>(paginator.pageCount());
-}
 void BM_PaginateLongNote(benchmark::State& state)
 {
     paginateStored(state, chapterWithNote(std::string(kNoteCharacters, 'x')));
