@@ -4,8 +4,14 @@
 // chapters of 4,000, 100,000 and 400,000 characters. The paginator lays the chapter out
 // once and cuts pages from its lines, walking the offsets forward, so its time grows
 // with the text as the plain layout's does: each ratio should stay within 1.2.
+//
+// And a chapter whose author's note is 100,000 letters without a line break (stored
+// after the text, as a chapter fetch stores it), beside the same chapter with 100,000
+// characters of ordinary chapter text in the note's place: one paragraph that long
+// must not cost more than the text of many paragraphs, within 2x.
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/UIFontCategory.h"
+#include "library/TJCatalogueManager.h"
 #include "reader/engine/TJPaginateManager.h"
 
 #include "bench/ChapterText.h"
@@ -30,10 +36,8 @@ const ui::Font kFont = UIFontCategory::readerTextFontSize(kFontSize, 0, false);
 
 const std::string& chapter(std::size_t characters) { return bench::chapterText(characters); }
 
-void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
+void paginateStored(benchmark::State& state, const std::shared_ptr<QMEveryChapter>& chapterRecord)
 {
-    auto chapterRecord = std::make_shared<QMEveryChapter>();
-    chapterRecord->chapter_content = chapter(characters);
     TJPaginateManager paginator;
     paginator.contentFont = kFontSize;
     paginator.rowHeight = kRowHeight;
@@ -44,9 +48,37 @@ void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
     }
     state.counters["pages"] = static_cast<double>(paginator.pageCount());
 }
+void BM_PaginateChapter(benchmark::State& state, std::size_t characters)
+{
+    auto chapterRecord = std::make_shared<QMEveryChapter>();
+    chapterRecord->chapter_content = chapter(characters);
+    paginateStored(state, chapterRecord);
+}
 void BM_PlainPangoLayout(benchmark::State& state, std::size_t characters)
 {
     bench::plainPangoLayout(state, chapter(characters), kFont, kPageWidth);
+}
+
+constexpr std::size_t kNoteCharacters = 100000;
+
+// The text a chapter of 4,000 characters is stored with when its author's note is `note`.
+std::shared_ptr<QMEveryChapter> chapterWithNote(const std::string& note)
+{
+    QMEveryChapter fetched;
+    fetched.chapter_content = chapter(4000);
+    fetched.author_say = note;
+    auto stored = std::make_shared<QMEveryChapter>();
+    stored->chapter_content = TJCatalogueManager::chapterTextToStore(fetched);
+    return stored;
+}
+
+void BM_PaginateLongNote(benchmark::State& state)
+{
+    paginateStored(state, chapterWithNote(std::string(kNoteCharacters, 'x')));
+}
+void BM_PaginateChapterTextAsNote(benchmark::State& state)
+{
+    paginateStored(state, chapterWithNote(chapter(kNoteCharacters)));
 }
 
 std::string name(const char* what, std::size_t characters)
@@ -67,6 +99,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name("BM_PlainPangoLayout", characters).c_str(), BM_PlainPangoLayout, characters)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_PaginateLongNote", BM_PaginateLongNote)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PaginateChapterTextAsNote", BM_PaginateChapterTextAsNote)
+        ->Unit(benchmark::kMillisecond);
     // Fonts are found and loaded once per process: done before any timing, so that the
     // first benchmark does not pay for it alone.
     {
@@ -84,6 +119,9 @@ int main(int argc, char** argv)
         if (auto ratio = reporter.ratio(name("BM_PaginateChapter", characters), name("BM_PlainPangoLayout", characters)))
             std::printf("chapter of %zu characters: paginator / plain layout = %.2fx (target <= 1.2x)\n", characters,
                         *ratio);
+    if (auto ratio = reporter.ratio("BM_PaginateLongNote", "BM_PaginateChapterTextAsNote"))
+        std::printf("a note of %zu letters in one line / as much chapter text = %.2fx (target <= 2x)\n",
+                    kNoteCharacters, *ratio);
     benchmark::Shutdown();
     return 0;
 }

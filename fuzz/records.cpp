@@ -23,6 +23,7 @@
 
 #include "fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,19 @@ Records mapped(const QMModelClass& cls, const json& data)
     return {record};
 }
 
+// A reader record holds a token of printable characters and counts of digits only.
+void checkReaderKinds(const QMUserBase& user)
+{
+    const std::string token = user.login_token.value_or("");
+    if (token.size() > 256 || !std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+        fuzz::fail("a reader took a token that is no token", token.substr(0, 80));
+    for (const auto* count : {&user.rest_qmb, &user.rest_yp, &user.rest_recommend, &user.exp_lv}) {
+        const std::string text = count->value_or("");
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            fuzz::fail("a reader took a count that is no count", text);
+    }
+}
+
 const std::vector<std::function<Records(const json&)>>& readers()
 {
     static const std::vector<std::function<Records(const json&)>> list = {
@@ -83,11 +97,13 @@ const std::vector<std::function<Records(const json&)>>& readers()
         },
         [](const json& d) {
             auto user = QMUserBase::loginRecordWithJSON(d);
+            if (user) checkReaderKinds(*user);
             return user ? one(*user) : Records{};
         },
         [](const json& d) {
             QMUserBase user;
             if (QMUserBase::profileNamesReader(d)) user.setModelValueWithDict(d);
+            checkReaderKinds(user);
             return one(user);
         },
         [](const json& d) { return mapped(QMBookMark::modelClass(), d); },

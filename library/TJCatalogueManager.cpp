@@ -12,6 +12,7 @@
 #include "core/dal/QMDivisionDAL.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/QMCommonManager.h"
+#include "core/store/TJCachePath.h"
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
@@ -22,6 +23,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <functional>
 
 using nlohmann::json;
@@ -106,14 +108,38 @@ std::optional<std::int64_t> indexValue(const json& value)
     return number;
 }
 
-// True when `item` holds `key` as an id: a text that is not empty under the null-safe
-// reading, or a whole number.
-bool hasId(const json& item, const char* key)
+// Ids from answers are texts of at most this many characters; an id sent as a number
+// is a positive 32-bit one, as is a position: "-1", "0" and 2147483648 name nothing
+// the server hands out.
+constexpr std::size_t kLongestId = 64;
+constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
+
+// The id `value` stands for: a whole number from 1 to kLargestNumber, or a text of
+// ASCII letters, digits, "_" and "-" that does not start with "-" and is not all
+// zeros; nothing for anything else.
+std::optional<std::string> plainId(const json& value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        const std::optional<std::int64_t> number = indexValue(value);
+        if (!number || *number < 1 || *number > kLargestNumber) return std::nullopt;
+        return std::to_string(*number);
+    }
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text))
+        return std::nullopt;
+    // "null" and "(null)" read as no value at all.
+    if (QMSafeString(value).empty()) return std::nullopt;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; })) return std::nullopt;
+    return text;
+}
+
+// The id under `key` of `item` (see plainId), or nothing.
+std::optional<std::string> plainIdAt(const json& item, const char* key)
 {
     const auto it = item.find(key);
-    if (it == item.end()) return false;
-    if (it->is_string()) return !QMSafeString(*it).empty();
-    return it->is_number_integer() || it->is_number_unsigned();
+    if (it == item.end()) return std::nullopt;
+    return plainId(*it);
 }
 
 // True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
@@ -125,57 +151,117 @@ bool hasIndex(const json& item, const char* key, bool mayBeAbsent)
     return indexValue(*it).has_value();
 }
 
-// The items of `list` that identify a volume (an object with an id, and an index when
-// it has one); `skipped` counts the others.
-json readableVolumes(const json& list, size_t& skipped)
+// True when every item of a volume list identifies its own volume: an object with a
+// plain id that no other item has, and an index when it has one.
+bool volumesReadable(const json& list)
 {
-    json kept = json::array();
-    for (const auto& item : list) {
-        if (item.is_object() && hasId(item, "division_id") && hasIndex(item, "division_index", true))
-            kept.push_back(item);
-        else
-            ++skipped;
-    }
-    return kept;
+    std::set<std::string> ids;
+    return std::all_of(list.begin(), list.end(), [&](const json& item) {
+        if (!item.is_object() || !hasIndex(item, "division_index", true)) return false;
+        const std::optional<std::string> id = plainIdAt(item, "division_id");
+        return id && ids.insert(*id).second;
+    });
 }
 
-// True when every item of `list` identifies a chapter: an object with an id and a
-// position in the book.
-bool chaptersReadable(const json& list)
+// The highest position of a chapter list whose every item identifies its own chapter:
+// an object with a plain id and a position from 1 to kLargestNumber, neither shared
+// with another item (0 for an empty list); nothing when an item does not.
+std::optional<std::int64_t> highestChapterPosition(const json& list)
 {
-    return std::all_of(list.begin(), list.end(), [](const json& item) {
-        return item.is_object() && hasId(item, "chapter_id") && hasIndex(item, "chapter_index", false);
-    });
+    std::set<std::string> ids;
+    std::set<std::int64_t> positions;
+    std::int64_t highest = 0;
+    for (const json& item : list) {
+        if (!item.is_object()) return std::nullopt;
+        const std::optional<std::string> id = plainIdAt(item, "chapter_id");
+        const auto at = item.find("chapter_index");
+        const std::optional<std::int64_t> position = at == item.end() ? std::nullopt : indexValue(*at);
+        if (!id || !position || *position < 1 || *position > kLargestNumber) return std::nullopt;
+        if (!ids.insert(*id).second || !positions.insert(*position).second) return std::nullopt;
+        highest = std::max(highest, *position);
+    }
+    return highest;
+}
+
+// The highest chapter_index among the book's stored chapters (0 without any).
+std::int64_t largestStoredPosition(std::string_view bookId)
+{
+    std::int64_t largest = 0;
+    QMChapterDAL::queryWithSql(
+        {"select ifnull(max(chapter_index), 0) as largest from " + QMChapterDAL::table() + " where book_id = ?",
+         {bookId}},
+        [&](QMResultSet& rs) {
+            if (rs.next()) largest = rs.longLongIntForColumn("largest");
+        });
+    return largest;
+}
+
+// The text of an id in an answer as the request sent it: a text, or a whole number.
+std::string answeredId(const json& info, const char* key)
+{
+    const auto it = info.find(key);
+    if (it == info.end()) return {};
+    if (it->is_string()) return QMSafeString(*it);
+    if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
+    return {};
 }
 
 } // namespace
 
+std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json& data, const std::string& bookId,
+                                                                     std::string& missing)
+{
+    const json* list = member(data, "division_list");
+    // NOTE: the list replaces every stored volume of the book, and the chapters of a
+    // stored volume it lacks are deleted: a list that does not name each of its
+    // volumes once (an item without a plain id or a readable index, two items of one
+    // id) is refused whole, so that nothing stored changes.
+    if (!list || !list->is_array() || !volumesReadable(*list)) {
+        missing = "division_list";
+        return std::nullopt;
+    }
+    QMDivision::List divisions = QMDivision::modelArrayWithJSON(*list);
+    for (const auto& division : divisions) division->book_id = bookId;
+    return divisions;
+}
+
 sig::Signal<QMDivision::List> TJCatalogueManager::requestBookDivisionWithBookId(const std::string& bookId)
 {
-    return request<QMDivision::List>(
-        kDivisionListPath, json{{"book_id", bookId}},
-        [bookId](const json& data, std::string& missing) -> std::optional<QMDivision::List> {
-            const json* list = member(data, "division_list");
-            if (!list || !list->is_array()) {
-                missing = "division_list";
-                return std::nullopt;
-            }
-            // NOTE: an item without a readable id or index is skipped, and the merge then
-            // deletes no stored volume: the skipped item may have been one of them.
-            size_t skipped = 0;
-            const json readable = readableVolumes(*list, skipped);
-            // A list of nothing but unreadable items is no list at all.
-            if (readable.empty() && skipped > 0) {
-                missing = "division_list";
-                return std::nullopt;
-            }
-            QMDivision::List divisions = QMDivision::modelArrayWithJSON(readable);
-            for (const auto& division : divisions) {
-                division->book_id = bookId;
-                division->volumeListHadSkippedItems = skipped > 0;
-            }
-            return divisions;
-        });
+    return request<QMDivision::List>(kDivisionListPath, json{{"book_id", bookId}},
+                                     [bookId](const json& data, std::string& missing) {
+                                         return divisionsFromData(data, bookId, missing);
+                                     });
+}
+
+std::optional<TJCatalogueManager::DivisionChapters>
+TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared_ptr<QMDivision>& division,
+                                             std::string& missing)
+{
+    const json* list = member(data, "chapter_list");
+    if (!list || !list->is_array()) {
+        missing = "chapter_list";
+        return std::nullopt;
+    }
+    const json* maxIndex = member(data, "max_chapter_index");
+    if (!maxIndex) {
+        missing = "max_chapter_index";
+        return std::nullopt;
+    }
+    // NOTE: a highest position or a chapter item that does not read as its type makes
+    // the answer damaged: merging it would delete stored chapters (every one, for a
+    // highest position read as 0 or below), and storing its update time would keep
+    // later refreshes from ever bringing them back. A highest position above both the
+    // list's and every stored one names a chapter that exists nowhere. The volume
+    // keeps what it has until a sound answer comes.
+    const std::optional<std::int64_t> highest = indexValue(*maxIndex);
+    const std::optional<std::int64_t> listed = highestChapterPosition(*list);
+    division->chapterAnswerDamaged =
+        !highest || !listed || *highest < 0 ||
+        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
+    if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
+    division->max_update_time = QMSafeString(data, "max_update_time");
+    division->max_chapter_index = *highest;
+    return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
 }
 
 sig::Signal<TJCatalogueManager::DivisionChapters>
@@ -184,44 +270,26 @@ TJCatalogueManager::requestDivisionChapterWithDivision(std::shared_ptr<QMDivisio
     if (!division) return sig::Signal<DivisionChapters>::error(missingData("division"));
     const json parameters = {{"division_id", QMSafeString(division->division_id)},
                              {"last_update_time", QMSafeString(division->max_update_time)}};
-    return request<DivisionChapters>(
-        kUpdatedChapterPath, parameters,
-        [division](const json& data, std::string& missing) -> std::optional<DivisionChapters> {
-            const json* list = member(data, "chapter_list");
-            if (!list || !list->is_array()) {
-                missing = "chapter_list";
-                return std::nullopt;
-            }
-            const json* maxIndex = member(data, "max_chapter_index");
-            if (!maxIndex) {
-                missing = "max_chapter_index";
-                return std::nullopt;
-            }
-            // NOTE: a highest position or a chapter item that does not read as its type
-            // makes the answer damaged: merging it would delete stored chapters (every
-            // one, for a highest position read as 0), and storing its update time would
-            // keep later refreshes from ever bringing them back. The volume keeps what
-            // it has until a sound answer comes.
-            const std::optional<std::int64_t> highest = indexValue(*maxIndex);
-            division->chapterAnswerDamaged = !highest || !chaptersReadable(*list);
-            if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
-            division->max_update_time = QMSafeString(data, "max_update_time");
-            division->max_chapter_index = *highest;
-            return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
-        });
+    return request<DivisionChapters>(kUpdatedChapterPath, parameters,
+                                     [division](const json& data, std::string& missing) {
+                                         return divisionChaptersFromData(data, division, missing);
+                                     });
 }
 
-sig::Signal<std::shared_ptr<QMEveryChapter>> TJCatalogueManager::requestChapterDetailInfo(const std::string& chapterId)
+sig::Signal<std::shared_ptr<QMEveryChapter>> TJCatalogueManager::requestChapterDetailInfo(const std::string& chapterId,
+                                                                                       const std::string& bookId)
 {
     return request<std::shared_ptr<QMEveryChapter>>(
         kChapterInfoPath, json{{"chapter_id", chapterId}},
-        [](const json& data, std::string& missing) -> std::optional<std::shared_ptr<QMEveryChapter>> {
+        [chapterId, bookId](const json& data, std::string& missing) -> std::optional<std::shared_ptr<QMEveryChapter>> {
             const json* info = member(data, "chapter_info");
-            if (!info || !info->is_object()) {
+            std::shared_ptr<QMEveryChapter> chapter =
+                info && info->is_object() ? storeChapterInfo(*info, bookId, chapterId) : nullptr;
+            if (!chapter) {
                 missing = "chapter_info";
                 return std::nullopt;
             }
-            return storeChapterInfo(*info);
+            return chapter;
         });
 }
 
@@ -244,11 +312,21 @@ std::string TJCatalogueManager::chapterTextToStore(const QMEveryChapter& chapter
     return text;
 }
 
-std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json& chapterInfo)
+std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json& chapterInfo, std::string_view bookId,
+                                                                     std::string_view chapterId)
 {
-    json copy = chapterInfo.is_object() ? chapterInfo : json::object();
+    if (!chapterInfo.is_object()) return nullptr;
+    // NOTE: the answer's record replaces the asked chapter's row and its text becomes
+    // that chapter's file: an answer about another chapter or book (or naming none)
+    // would move the chapter out of its book or give it another's text.
+    const std::string answeredChapter = answeredId(chapterInfo, "chapter_id");
+    const std::string answeredBook = answeredId(chapterInfo, "book_id");
+    if (answeredChapter.empty() || answeredChapter != chapterId || answeredBook.empty() || answeredBook != bookId)
+        return nullptr;
+    json copy = chapterInfo;
     copy["is_valid"] = true;
     auto chapter = QMEveryChapter::modelWithJSON(copy);
+    if (!chapter) return nullptr;
     bool stored = false;
     if (!QMSafeString(chapter->chapter_content).empty()) {
         const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());
@@ -270,15 +348,11 @@ void TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
         division->max_update_time =
             found != stored.end() && !found->second.empty() ? found->second : std::string();
     }
-    // A list that had items skipped only adds and updates volumes: a stored volume it
-    // lacks may be one of the skipped items, so neither it nor its chapters go.
-    const bool partial = std::any_of(divisions.begin(), divisions.end(),
-                                     [](const auto& division) { return division && division->volumeListHadSkippedItems; });
-    if (!partial) QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
+    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
     QMDivisionDAL::updateCoreModelArray(divisions);
     const std::vector<std::string> ids = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
     for (const auto& [divisionId, time] : stored)
-        if (!partial && std::find(ids.begin(), ids.end(), divisionId) == ids.end())
+        if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
             QMChapterDAL::deleteChapterInDivision(divisionId, bookId);
     QMChapterDAL::updateBookReadIndexWithBookId(bookId, ids);
 }

@@ -54,33 +54,46 @@ public:
     // "is_success" and "last_read_chapter_update_time" as texts (empty when missing).
     using RecordResult = std::pair<std::string, std::string>;
 
-    // The book's volumes from "division_list", each with book_id := `bookId`. Items
-    // without a readable division_id (a non-empty text or a whole number) or with a
-    // division_index that is no integer are skipped; the volumes then carry
-    // volumeListHadSkippedItems, and the volume-list step deletes nothing. A list
-    // whose every item is skipped fails like a missing list.
+    // The book's volumes from "division_list", each with book_id := `bookId`. A list
+    // that does not name each volume once fails like a missing list: an item that is
+    // no object, has no plain division_id (a text of letters, digits, "_" and "-" not
+    // starting with "-" nor all zeros, or a number from 1 to 2^31 - 1) or has a
+    // division_index that is no integer, or two items of one id.
     static sig::Signal<QMDivision::List> requestBookDivisionWithBookId(const std::string& bookId);
     // The volume's chapters from "chapter_list", asked with its max_update_time. On
     // the answer the same volume record takes the answer's max_update_time and
     // max_chapter_index before it is delivered. An answer needs "chapter_list" and
     // "max_chapter_index" (without it the merge would drop every chapter). An answer
-    // whose max_chapter_index is no integer, or with a chapter item without a readable
-    // chapter_id and chapter_index, is damaged: the volume is delivered unchanged with
+    // is damaged when its max_chapter_index is no integer, is below 0 or lies above
+    // both its list's positions and every stored chapter of the book, or when a
+    // chapter item lacks a plain chapter_id or a chapter_index from 1 to 2^31 - 1, or
+    // shares either with another item: the volume is then delivered unchanged with
     // chapterAnswerDamaged and no chapters, and its per-volume step stores nothing.
     static sig::Signal<DivisionChapters> requestDivisionChapterWithDivision(std::shared_ptr<QMDivision> division);
     // One chapter from "chapter_info" (is_valid YES); its text is stored (see
-    // storeChapterInfo). The row is not written: the caller writes it.
-    static sig::Signal<std::shared_ptr<QMEveryChapter>> requestChapterDetailInfo(const std::string& chapterId);
+    // storeChapterInfo). An answer about another chapter or book fails like a missing
+    // "chapter_info". The row is not written: the caller writes it.
+    static sig::Signal<std::shared_ptr<QMEveryChapter>> requestChapterDetailInfo(const std::string& chapterId,
+                                                                                 const std::string& bookId);
+    // What the first two requests take from an answer's `data` (see above); nothing,
+    // with the key that is missing or damaged in `missing`, for an answer they refuse.
+    static std::optional<QMDivision::List> divisionsFromData(const nlohmann::json& data, const std::string& bookId,
+                                                             std::string& missing);
+    static std::optional<DivisionChapters> divisionChaptersFromData(const nlohmann::json& data,
+                                                                    const std::shared_ptr<QMDivision>& division,
+                                                                    std::string& missing);
     // Uploads the chapter being read.
     static sig::Signal<RecordResult> pullRequestForRecordWithBookId(const std::string& bookId,
                                                                     const std::string& lastReadChapterId);
 
-    // A chapter from an answer's "chapter_info" object, is_valid YES. A non-empty
-    // text (with "\n    " and the author's note when there is one) is enciphered and
-    // stored as the chapter's file, replacing a different stored text. isCached := "1"
-    // only when the reader may read it (auth_access 1) and its file holds the text.
-    // Any thread.
-    static std::shared_ptr<QMEveryChapter> storeChapterInfo(const nlohmann::json& chapterInfo);
+    // A chapter from an answer's "chapter_info" object, is_valid YES, when the object
+    // names the asked chapter (`chapterId`) of the asked book (`bookId`); nothing, and
+    // nothing stored, for any other. A non-empty text (with "\n    " and the author's
+    // note when there is one) is enciphered and stored as the chapter's file, replacing
+    // a different stored text. isCached := "1" only when the reader may read it
+    // (auth_access 1) and its file holds the text. Any thread.
+    static std::shared_ptr<QMEveryChapter> storeChapterInfo(const nlohmann::json& chapterInfo, std::string_view bookId,
+                                                            std::string_view chapterId);
     // The plain text a chapter's file holds: the text, then the author's note.
     static std::string chapterTextToStore(const QMEveryChapter& chapter);
 

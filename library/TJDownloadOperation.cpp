@@ -125,7 +125,13 @@ void TJDownloadOperation::store(const json& data)
         finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
         return;
     }
-    auto chapter = TJCatalogueManager::storeChapterInfo(*info);
+    auto chapter = TJCatalogueManager::storeChapterInfo(*info, QMSafeString(m_chapter.book_id),
+                                                        QMSafeString(m_chapter.chapter_id));
+    // An answer about another chapter is no answer to this one.
+    if (!chapter) {
+        finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
+        return;
+    }
     chapter->read_index = m_chapter.read_index;
     if (storeHook()) storeHook()(*chapter, false);
     // Cancelled after the file was written: the row stays as it was, and the chapter

@@ -34,10 +34,8 @@ class QMDivision : public CoreModel {
     // The highest chapter_index of the volume on the server.
     std::int64_t max_chapter_index = 0;
 
-    // Not stored: set by the catalogue requests when the answer this volume came in
-    // had items that did not read (an id or an index not of its type) and were
-    // skipped. The merge then deletes nothing those items may have stood for, and a
-    // damaged chapter answer changes nothing of the volume, its update time included.
-    bool volumeListHadSkippedItems = false;
+    // Not stored: set by the chapter request when its answer did not read (an id or
+    // an index not of its type, a highest position out of bounds). A damaged chapter
+    // answer changes nothing of the volume, its update time included.
     bool chapterAnswerDamaged = false;
 };

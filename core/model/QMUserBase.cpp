@@ -2,6 +2,12 @@
 
 #include "core/util/QMSafeString.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
 using nlohmann::json;
 
 namespace {
@@ -17,6 +23,73 @@ std::string joinedList(const json& value)
         joined += QMSafeString(value[i]);
     }
     return joined;
+}
+
+// The reader's counts and balances: each a whole number, 0 or more.
+constexpr std::string_view kCountFields[] = {"exp_lv",         "exp_value", "vip_lv",
+                                             "rest_qmb",       "rest_yp",   "rest_recommend",
+                                             "track_amount",   "following_amount", "followed_amount"};
+constexpr std::int64_t kLargestCount = std::numeric_limits<std::int32_t>::max();
+// Tokens the server hands out are far shorter; every request carries this one.
+constexpr std::size_t kLongestToken = 256;
+
+// A count as its decimal text: a whole number from 0 to kLargestCount, or a text of
+// decimal digits of one; nothing for anything else ("NaN", "1e308", -1, 1.5, "").
+std::optional<std::string> countText(const json& value)
+{
+    std::int64_t number = -1;
+    if (value.is_number_integer()) {
+        number = value.get<std::int64_t>();
+    } else if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(kLargestCount)) return std::nullopt;
+        number = static_cast<std::int64_t>(value.get<std::uint64_t>());
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.empty() || text.size() > 10) return std::nullopt;
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+        number = std::stoll(text);
+    }
+    if (number < 0 || number > kLargestCount) return std::nullopt;
+    return std::to_string(number);
+}
+
+// A token: a text of printable ASCII characters, not empty, at most kLongestToken long.
+std::optional<std::string> tokenText(const json& value)
+{
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || text.size() > kLongestToken) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) return std::nullopt;
+    if (QMSafeString(value).empty()) return std::nullopt; // "null", "(null)"
+    return text;
+}
+
+// The text the field `name` takes from a server value, or nothing when the value is
+// not of the field's kind (the field then keeps what it holds): a token must be one,
+// a count must be one, and no field takes a list or an object.
+std::optional<std::string> fieldText(std::string_view name, const json& value)
+{
+    if (name == "login_token") return tokenText(value);
+    if (std::find(std::begin(kCountFields), std::end(kCountFields), name) != std::end(kCountFields))
+        return countText(value);
+    if (value.is_array() || value.is_object()) return std::nullopt;
+    return QMSafeString(value);
+}
+
+// The value at a key path ("reader_info.account"), or nullptr.
+const json* valueAtPath(const json& dict, std::string_view path)
+{
+    const json* at = &dict;
+    while (true) {
+        const std::size_t dot = path.find('.');
+        const std::string key(path.substr(0, dot));
+        if (!at->is_object()) return nullptr;
+        const auto it = at->find(key);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        if (dot == std::string_view::npos) return at;
+        path.remove_prefix(dot + 1);
+    }
 }
 
 } // namespace
@@ -73,6 +146,13 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
     if (!dict.is_object()) return std::nullopt;
     QMUserBase record;
     record.setValuesWithJSON(dict, QMJSONOptions{QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::KeepValue});
+    // NOTE: a value not of its field's kind reads as a missing one: a token that is no
+    // token leaves none (so the answer is no login), a count that is no count none.
+    for (const QMField& field : record.objectClass().fields()) {
+        if (field.kind() != QMFieldKind::Text || field.name() == "category_prefer") continue;
+        const json* value = valueAtPath(dict, field.jsonKey());
+        if (value && !value->is_null() && !fieldText(field.name(), *value)) field.text(record) = std::string();
+    }
     return record;
 }
 
@@ -118,7 +198,10 @@ void QMUserBase::setModelValueWithDict(const json& dict)
         // Only the reader's text fields; a server member named like the record's own
         // number (modelId) is not one of them.
         const QMField* field = objectClass().field(key);
-        if (field && field->kind() == QMFieldKind::Text) field->text(*this) = QMSafeString(value);
+        if (!field || field->kind() != QMFieldKind::Text) continue;
+        // NOTE: a value not of the field's kind is ignored: a damaged token would get
+        // every later request refused, a balance of "NaN" would refuse every purchase.
+        if (std::optional<std::string> text = fieldText(key, value)) field->text(*this) = std::move(*text);
     }
 }
 

@@ -22,7 +22,11 @@ class QMUserBase : public CoreModel {
     // re-login): each field from its key ("reader_info.account", "prop_info.rest_qmb",
     // "login_token"...); a missing key gives the empty text, a null leaves the field
     // absent, a number gives its text; "category_prefer" is its list joined with ","
-    // (absent when missing). Anything but an object gives nothing.
+    // (absent when missing). A value not of its field's kind reads as missing: a
+    // login_token that is no text of 1 to 256 printable ASCII characters, a count or
+    // balance (levels, exp_value, rest_*, *_amount) that is no whole number from 0 to
+    // 2^31 - 1 (or a text of its digits), a list or object for any other field.
+    // Anything but an object gives nothing.
     static std::optional<QMUserBase> modelWithJSON(const nlohmann::json& dict);
     // A login or registration answer's reader: the mapper's record, or nothing when
     // the record has no account or no login token. Such an answer is a failed login:
@@ -36,7 +40,8 @@ class QMUserBase : public CoreModel {
     // "prop_info", then of "reader_info", then the answer's own counters, its
     // "login_token" and "user_code" only when non-empty, and its own
     // "category_prefer" list joined with ",". Fields the answer does not mention keep
-    // their values; so does the account when the answer's is empty or null.
+    // their values; so does the account when the answer's is empty or null, and so
+    // does every field whose value is not of its kind (see modelWithJSON).
     void setModelValueWithDict(const nlohmann::json& dict);
 
     // Copies every field of `other`, modelId and absent fields included.

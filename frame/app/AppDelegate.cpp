@@ -196,6 +196,28 @@ void AppDelegate::getPublicDataFromServer()
         [](const QMRequestFailure&) {});
 }
 
+namespace {
+
+// The text of a leaf of the metadata that identifies or names something: a non-empty
+// text or a whole number; nothing for null, "", "null", a list, an object.
+std::optional<std::string> metadataLeaf(const nlohmann::json& value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) return value.dump();
+    if (!value.is_string()) return std::nullopt;
+    std::string text = QMSafeString(value);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> metadataLeaf(const nlohmann::json& object, const char* key)
+{
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : metadataLeaf(*it);
+}
+
+} // namespace
+
 void AppDelegate::storePublicData(const nlohmann::json& data)
 {
     if (!data.is_object()) return;
@@ -204,14 +226,18 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
         return it != data.end() && it->is_array() ? *it : nlohmann::json::array();
     };
 
+    // NOTE: each list replaces its whole table, so a row without what identifies it
+    // (a category's index and name, a level's number and name, the text of a reply or
+    // a search key) is left out, and a list with no row left changes nothing: a
+    // damaged answer must not blank the categories or the levels.
     QMCategoryDAL::ModelList categories;
     for (const auto& group : listAt("category_list")) {
         if (!group.is_object()) continue;
-        const std::string typeName = QMSafeString(group, "category_type_name");
+        const std::string typeName = metadataLeaf(group, "category_type_name").value_or("");
         auto details = group.find("category_detail");
         if (details == group.end() || !details->is_array()) continue;
         for (const auto& entry : *details) {
-            if (!entry.is_object()) continue;
+            if (!metadataLeaf(entry, "category_index") || !metadataLeaf(entry, "category_name")) continue;
             auto category = std::make_shared<QMCategory>(entry);
             category->category_type_name = typeName;
             categories.push_back(std::move(category));
@@ -222,33 +248,43 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
         QMCategoryDAL::updateCoreModelArray(categories);
     }
 
-    if (auto replies = listAt("quick_reply_list"); !replies.empty()) {
-        std::vector<std::string> texts;
-        for (const auto& reply : replies) texts.push_back(QMSafeString(reply));
+    std::vector<std::string> replies;
+    for (const auto& reply : listAt("quick_reply_list"))
+        if (auto text = metadataLeaf(reply)) replies.push_back(std::move(*text));
+    if (!replies.empty()) {
         QMSearchDAL::deleteKeysWithType(3);
-        QMSearchDAL::updateSearchModels(texts, 3);
+        QMSearchDAL::updateSearchModels(replies, 3);
     }
 
-    if (auto levels = listAt("exp_lv_list"); !levels.empty()) {
-        QMLVDAL::ModelList models;
-        for (const auto& level : levels)
-            if (level.is_object()) models.push_back(std::make_shared<QMLVModel>(level));
+    QMLVDAL::ModelList levels;
+    for (const auto& level : listAt("exp_lv_list"))
+        if (metadataLeaf(level, "lv_index") && metadataLeaf(level, "lv_name"))
+            levels.push_back(std::make_shared<QMLVModel>(level));
+    if (!levels.empty()) {
         QMLVDAL::deleteTable();
-        QMLVDAL::updateCoreModelArray(models);
+        QMLVDAL::updateCoreModelArray(levels);
     }
 
-    if (auto hotKeys = listAt("hot_key_list"); !hotKeys.empty()) {
-        std::vector<std::string> keys;
-        for (const auto& entry : hotKeys) keys.push_back(QMSafeString(entry, "search_key"));
+    std::vector<std::string> keys;
+    for (const auto& entry : listAt("hot_key_list"))
+        if (auto key = metadataLeaf(entry, "search_key")) keys.push_back(std::move(*key));
+    if (!keys.empty()) {
         QMSearchDAL::deleteKeysWithType(1);
         QMSearchDAL::updateSearchModels(keys, 1);
     }
 
-    std::optional<nlohmann::json> shareURL;
-    if (auto urls = data.find("url_list"); urls != data.end() && urls->is_object()) {
-        if (auto share = urls->find("share_url"); share != urls->end() && !share->is_null()) shareURL = *share;
+    // An answer without the address removes the stored one; an address that is there
+    // but is no text (null, a list, "") is damaged and changes nothing.
+    const auto urls = data.find("url_list");
+    if (urls == data.end()) {
+        TJUserDefaults::shareInstance().tj_setValue(std::nullopt, TJUserDefaults::kShareUrl);
+    } else if (urls->is_object()) {
+        const auto share = urls->find("share_url");
+        if (share == urls->end())
+            TJUserDefaults::shareInstance().tj_setValue(std::nullopt, TJUserDefaults::kShareUrl);
+        else if (share->is_string() && !QMSafeString(*share).empty())
+            TJUserDefaults::shareInstance().tj_setValue(*share, TJUserDefaults::kShareUrl);
     }
-    TJUserDefaults::shareInstance().tj_setValue(shareURL, TJUserDefaults::kShareUrl);
 }
 
 void AppDelegate::getPersonalInfoFromServer()

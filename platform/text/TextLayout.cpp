@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace text {
@@ -115,6 +116,28 @@ std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text,
     return layout;
 }
 
+namespace {
+
+// Pango sets each line of a paragraph by shaping the paragraph's rest again, so one
+// paragraph costs the square of its length: a note of 100,000 characters without a
+// line break took half a minute. A paragraph longer than kLongParagraphBytes is set in
+// pieces of about longParagraphPieceBytes that each begin where a line of the previous
+// piece began (see build); a piece of a few lines costs least.
+constexpr std::size_t kLongParagraphBytes = 4096;
+std::atomic<std::size_t> longParagraphPieceBytes{384};
+
+} // namespace
+
+void TextLayout::setLongParagraphPieceBytes(std::size_t bytes)
+{
+    longParagraphPieceBytes = std::max<std::size_t>(bytes, 64);
+}
+
+std::size_t TextLayout::longParagraphPieceBytesNow()
+{
+    return longParagraphPieceBytes;
+}
+
 void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLines)
 {
     const std::string& s = m_text.string();
@@ -123,6 +146,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
     std::size_t u16 = utf16IndexForUtf8Offset(s, byteStart);
     m_range = {u16, utf16Length(std::string_view(s).substr(byteStart, byteEnd - byteStart))};
     FontResolver::Description defaultFont = FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
+    const std::size_t pieceBytes = longParagraphPieceBytes;
 
     int linesLeft = maximumNumberOfLines > 0 ? maximumNumberOfLines : -1;
     for (std::size_t pb = byteStart; pb < byteEnd && linesLeft != 0;) {
@@ -130,7 +154,6 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
         std::size_t ce = pb, term = 0;
         while (ce < byteEnd && (term = terminatorAt(s, ce)) == 0) ++ce;
         std::size_t pe = std::min(byteEnd, ce + term);
-        std::string_view content = std::string_view(s).substr(pb, ce - pb);
         bool realStart = pb == 0 || endsWithTerminator(std::string_view(s).substr(0, pb));
         // A paragraph takes the style of its first character, also when laid out from inside.
         std::size_t styleIndex = u16;
@@ -140,114 +163,151 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
             styleIndex = utf16IndexForUtf8Offset(s, styleByte);
         }
         ParagraphStyle style = m_text.attributesAtIndex(styleIndex).paragraphStyle.value_or(ParagraphStyle{});
-
-        auto para = std::make_unique<Paragraph>();
-        para->layout = pango_layout_new(m_context);
-        PangoLayout* pl = para->layout;
-        std::string clean = sanitized(content);
-        pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
-        pango_layout_set_font_description(pl, defaultFont.get());
-        if (m_width > 0) {
-            pango_layout_set_width(pl, static_cast<int>(std::min(m_width, 1e6) * PANGO_SCALE));
-            pango_layout_set_wrap(pl, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-        }
-        switch (style.alignment) {
-        case TextAlignment::Left: pango_layout_set_alignment(pl, PANGO_ALIGN_LEFT); break;
-        case TextAlignment::Center: pango_layout_set_alignment(pl, PANGO_ALIGN_CENTER); break;
-        case TextAlignment::Right: pango_layout_set_alignment(pl, PANGO_ALIGN_RIGHT); break;
-        case TextAlignment::Justified: pango_layout_set_justify(pl, TRUE); break;
-        }
         double indent = realStart ? std::clamp(finiteOr(style.firstLineHeadIndent, 0), 0.0, 1e5) : 0;
-        pango_layout_set_indent(pl, static_cast<int>(indent * PANGO_SCALE));
-
-        // Attribute runs, in bytes of this paragraph's content.
-        PangoAttrList* attrs = pango_attr_list_new();
-        std::size_t paraU16 = u16, contentU16 = utf16Length(content);
-        const auto& runs = m_text.runs();
-        auto firstRun = std::upper_bound(runs.begin(), runs.end(), paraU16,
-                                         [](std::size_t i, const AttributedString::Run& r) { return i < r.range.max(); });
-        for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
-            const auto& run = *runIt;
-            std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
-            if (to <= from) continue;
-            std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
-            const TextAttributes& a = run.attributes;
-            if (a.font) insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
-            if (a.foregroundColor) {
-                const ui::Color& c = *a.foregroundColor;
-                insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
-                insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), bf, bt);
-            }
-            if (a.kern && std::isfinite(*a.kern) && *a.kern != 0)
-                insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::clamp(*a.kern, -1e3, 1e3) * PANGO_SCALE)), bf, bt);
-            if (a.attachment) {
-                double w = std::clamp(finiteOr(a.attachment->size.width, 0), 0.0, 1e5);
-                double h = std::clamp(finiteOr(a.attachment->size.height, 0), 0.0, 1e5);
-                PangoRectangle box{0, -static_cast<int>(h * PANGO_SCALE), static_cast<int>(w * PANGO_SCALE),
-                                   static_cast<int>(h * PANGO_SCALE)};
-                const ui::Image* image = a.attachment->image.get(); // kept alive by m_text
-                insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
-            }
-        }
-        pango_layout_set_attributes(pl, attrs);
-        pango_attr_list_unref(attrs);
-
-        int count = pango_layout_get_line_count(pl);
-        bool cut = linesLeft > 0 && count > linesLeft;
-        if (cut && style.lineBreakMode == LineBreakMode::TruncatingTail) {
-            pango_layout_set_ellipsize(pl, PANGO_ELLIPSIZE_END);
-            pango_layout_set_height(pl, -linesLeft);
-            count = pango_layout_get_line_count(pl);
-        }
-        if (linesLeft > 0) count = std::min(count, linesLeft);
-
-        // The lines: ranges from one line start to the next, the last one through the
-        // paragraph's end (its terminator included) unless the paragraph was cut.
         double lineSpacing = finiteOr(style.lineSpacing, 0), paragraphSpacing = finiteOr(style.paragraphSpacing, 0);
         double minHeight = std::max(0.0, finiteOr(style.minimumLineHeight, 0));
         double maxHeight = std::max(0.0, finiteOr(style.maximumLineHeight, 0));
-        PangoLayoutIter* iter = pango_layout_get_iter(pl);
-        std::size_t prevByte = 0, prevU16 = paraU16;
-        for (int i = 0; i < count; ++i) {
-            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-            PangoRectangle placed, logical;
-            pango_layout_iter_get_line_extents(iter, nullptr, &placed);
-            pango_layout_line_get_extents(line, nullptr, &logical);
-            LineBox box;
-            box.x = placed.x / double(PANGO_SCALE);
-            box.indent = i == 0 ? indent : 0;
-            box.width = logical.width / double(PANGO_SCALE);
-            box.ascent = -logical.y / double(PANGO_SCALE);
-            box.descent = (logical.y + logical.height) / double(PANGO_SCALE);
-            if (maxHeight > 0 && box.height() > maxHeight) {
-                box.descent = std::min(box.descent, maxHeight);
-                box.ascent = maxHeight - box.descent;
-            }
-            if (minHeight > 0 && box.height() < minHeight) box.ascent = minHeight - box.descent;
-            std::size_t lineByte = static_cast<std::size_t>(line->start_index);
-            prevU16 += utf16Length(content.substr(prevByte, lineByte - prevByte));
-            prevByte = lineByte;
-            bool last = i + 1 == count;
-            std::size_t endByte;
-            if (!last) {
-                pango_layout_iter_next_line(iter);
-                endByte = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
-            } else {
-                endByte = cut ? std::min(content.size(), lineByte + static_cast<std::size_t>(line->length)) : pe - pb;
-            }
-            std::size_t endU16 = prevU16 + utf16Length(std::string_view(s).substr(pb + lineByte, endByte - lineByte));
-            box.range = {prevU16, endU16 - prevU16};
-            box.endsParagraph = last && !cut;
-            box.spacingAfter = lineSpacing + (box.endsParagraph ? paragraphSpacing : 0);
-            m_lines.push_back(box);
-            m_lineSource.push_back(line);
-        }
-        pango_layout_iter_free(iter);
-        m_paragraphs.push_back(std::move(para));
 
-        if (linesLeft > 0) linesLeft -= count;
-        if (cut) break;
-        u16 += utf16Length(std::string_view(s).substr(pb, pe - pb));
+        // NOTE: a long paragraph is set piece by piece. Pango breaks lines greedily, each
+        // from what its own line holds, so a piece cut after the paragraph's next
+        // `pieceBytes` bytes sets the same lines as the whole paragraph would but for
+        // its last line, which the cut may end early: that line is dropped and the next
+        // piece begins at its start. A piece whose lines are fewer than two is made
+        // longer. Labels with a line limit are short and set whole.
+        const bool inPieces = m_width > 0 && linesLeft < 0 && ce - pb > kLongParagraphBytes;
+        const std::size_t paragraphU16 = u16;
+        std::size_t window = pieceBytes;
+        for (std::size_t pieceByte = pb;;) {
+            std::size_t pieceEnd = ce;
+            if (inPieces && ce - pieceByte > window) {
+                pieceEnd = pieceByte + window;
+                while (pieceEnd > pieceByte && (static_cast<unsigned char>(s[pieceEnd]) & 0xC0) == 0x80) --pieceEnd;
+            }
+            const bool lastPiece = pieceEnd == ce;
+            std::string_view content = std::string_view(s).substr(pieceByte, pieceEnd - pieceByte);
+            const bool firstPiece = pieceByte == pb;
+
+            auto para = std::make_unique<Paragraph>();
+            para->layout = pango_layout_new(m_context);
+            PangoLayout* pl = para->layout;
+            std::string clean = sanitized(content);
+            pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
+            pango_layout_set_font_description(pl, defaultFont.get());
+            if (m_width > 0) {
+                pango_layout_set_width(pl, static_cast<int>(std::min(m_width, 1e6) * PANGO_SCALE));
+                pango_layout_set_wrap(pl, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+            }
+            switch (style.alignment) {
+            case TextAlignment::Left: pango_layout_set_alignment(pl, PANGO_ALIGN_LEFT); break;
+            case TextAlignment::Center: pango_layout_set_alignment(pl, PANGO_ALIGN_CENTER); break;
+            case TextAlignment::Right: pango_layout_set_alignment(pl, PANGO_ALIGN_RIGHT); break;
+            case TextAlignment::Justified: pango_layout_set_justify(pl, TRUE); break;
+            }
+            const double pieceIndent = firstPiece ? indent : 0;
+            pango_layout_set_indent(pl, static_cast<int>(pieceIndent * PANGO_SCALE));
+
+            // Attribute runs, in bytes of this piece's content.
+            PangoAttrList* attrs = pango_attr_list_new();
+            std::size_t paraU16 = u16, contentU16 = utf16Length(content);
+            const auto& runs = m_text.runs();
+            auto firstRun = std::upper_bound(runs.begin(), runs.end(), paraU16,
+                                             [](std::size_t i, const AttributedString::Run& r) { return i < r.range.max(); });
+            for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
+                const auto& run = *runIt;
+                std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
+                if (to <= from) continue;
+                std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
+                const TextAttributes& a = run.attributes;
+                if (a.font) insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
+                if (a.foregroundColor) {
+                    const ui::Color& c = *a.foregroundColor;
+                    insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
+                    insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), bf, bt);
+                }
+                if (a.kern && std::isfinite(*a.kern) && *a.kern != 0)
+                    insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::clamp(*a.kern, -1e3, 1e3) * PANGO_SCALE)), bf, bt);
+                if (a.attachment) {
+                    double w = std::clamp(finiteOr(a.attachment->size.width, 0), 0.0, 1e5);
+                    double h = std::clamp(finiteOr(a.attachment->size.height, 0), 0.0, 1e5);
+                    PangoRectangle box{0, -static_cast<int>(h * PANGO_SCALE), static_cast<int>(w * PANGO_SCALE),
+                                       static_cast<int>(h * PANGO_SCALE)};
+                    const ui::Image* image = a.attachment->image.get(); // kept alive by m_text
+                    insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
+                }
+            }
+            pango_layout_set_attributes(pl, attrs);
+            pango_attr_list_unref(attrs);
+
+            int count = pango_layout_get_line_count(pl);
+            if (!lastPiece && count < 2) {
+                // One line holds the whole piece: a longer one must show where it breaks.
+                window *= 2;
+                continue;
+            }
+            bool cut = linesLeft > 0 && count > linesLeft;
+            if (cut && style.lineBreakMode == LineBreakMode::TruncatingTail) {
+                pango_layout_set_ellipsize(pl, PANGO_ELLIPSIZE_END);
+                pango_layout_set_height(pl, -linesLeft);
+                count = pango_layout_get_line_count(pl);
+            }
+            if (linesLeft > 0) count = std::min(count, linesLeft);
+            // A piece that is not the paragraph's last keeps all but its last line.
+            const int taken = lastPiece ? count : count - 1;
+
+            // The lines: ranges from one line start to the next, the last one through the
+            // paragraph's end (its terminator included) unless the paragraph was cut.
+            PangoLayoutIter* iter = pango_layout_get_iter(pl);
+            std::size_t prevByte = 0, prevU16 = paraU16, nextByte = 0;
+            for (int i = 0; i < taken; ++i) {
+                PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+                PangoRectangle placed, logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &placed);
+                pango_layout_line_get_extents(line, nullptr, &logical);
+                LineBox box;
+                box.x = placed.x / double(PANGO_SCALE);
+                box.indent = i == 0 ? pieceIndent : 0;
+                box.width = logical.width / double(PANGO_SCALE);
+                box.ascent = -logical.y / double(PANGO_SCALE);
+                box.descent = (logical.y + logical.height) / double(PANGO_SCALE);
+                if (maxHeight > 0 && box.height() > maxHeight) {
+                    box.descent = std::min(box.descent, maxHeight);
+                    box.ascent = maxHeight - box.descent;
+                }
+                if (minHeight > 0 && box.height() < minHeight) box.ascent = minHeight - box.descent;
+                std::size_t lineByte = static_cast<std::size_t>(line->start_index);
+                prevU16 += utf16Length(content.substr(prevByte, lineByte - prevByte));
+                prevByte = lineByte;
+                bool last = i + 1 == count;
+                std::size_t endByte;
+                if (!last) {
+                    pango_layout_iter_next_line(iter);
+                    endByte = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+                } else {
+                    endByte = cut ? std::min(content.size(), lineByte + static_cast<std::size_t>(line->length))
+                                  : pe - pieceByte;
+                }
+                std::size_t endU16 = prevU16 + utf16Length(std::string_view(s).substr(pieceByte + lineByte, endByte - lineByte));
+                box.range = {prevU16, endU16 - prevU16};
+                box.endsParagraph = last && !cut;
+                box.spacingAfter = lineSpacing + (box.endsParagraph ? paragraphSpacing : 0);
+                m_lines.push_back(box);
+                m_lineSource.push_back(line);
+                nextByte = endByte;
+            }
+            pango_layout_iter_free(iter);
+            m_paragraphs.push_back(std::move(para));
+
+            if (linesLeft > 0) linesLeft -= count;
+            if (lastPiece) {
+                if (cut) linesLeft = 0; // nothing after a cut paragraph
+                break;
+            }
+            // The next piece begins where the dropped line began.
+            u16 += utf16Length(std::string_view(s).substr(pieceByte, nextByte));
+            pieceByte += nextByte;
+            window = pieceBytes;
+        }
+        u16 = paragraphU16 + utf16Length(std::string_view(s).substr(pb, pe - pb));
         pb = pe;
     }
 }

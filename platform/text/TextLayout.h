@@ -44,6 +44,11 @@ public:
                                                   std::size_t start = 0, std::size_t end = SIZE_MAX,
                                                   int maximumNumberOfLines = 0);
 
+    // A paragraph longer than 4,096 bytes is set in pieces of about this many bytes
+    // (the lines are the same; only the cost differs). For tests; at least 64.
+    static void setLongParagraphPieceBytes(std::size_t bytes);
+    static std::size_t longParagraphPieceBytesNow();
+
     const std::vector<LineBox>& lines() const { return m_lines; }
     double width() const { return m_width; }
     ns::Range range() const { return m_range; }

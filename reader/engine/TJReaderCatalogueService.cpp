@@ -85,7 +85,8 @@ sig::Disposable TJReaderCatalogueService::checkChapterContent(std::shared_ptr<QM
     auto once = std::make_shared<Once>();
     const std::int64_t readIndex = chapter->read_index;
     const std::int64_t modelId = chapter->modelId;
-    return TJCatalogueManager::requestChapterDetailInfo(chapter->chapter_id.value_or(std::string()))
+    return TJCatalogueManager::requestChapterDetailInfo(chapter->chapter_id.value_or(std::string()),
+                                                       chapter->book_id.value_or(std::string()))
         .subscribeNext(
             [once, readIndex, modelId, cache, failuer](const std::shared_ptr<QMEveryChapter>& fetched) {
                 if (!once->take()) return;

@@ -32,7 +32,8 @@ public:
     static sig::Disposable catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
                                                       TJPageControllerDelegate::DivisionBlock chapterCount,
                                                       TJPageControllerDelegate::FailureBlock failuer);
-    // "chapter/get_chapter_info": the text is stored enciphered by the request; the
+    // "chapter/get_chapter_info": an answer about another chapter or book than
+    // `chapter`'s is a failure that stores nothing. The text is stored enciphered by the request; the
     // fetched record takes the read_index of `chapter`, its row is written whole and
     // `cache` gets it. Without a `cache` block nothing is stored.
     static sig::Disposable checkChapterContent(std::shared_ptr<QMEveryChapter> chapter,

@@ -148,8 +148,24 @@ TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
     for (const json& damaged : {json::object(), json(nullptr), json{{"reader_info", {{"account", "dev_1"}}}},
                                 json{{"reader_info", {{"account", nullptr}}}, {"login_token", "t1"}},
                                 json{{"reader_info", {{"account", "(null)"}}}, {"login_token", "t1"}},
-                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}}})
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}},
+                                // A token that is no token is no login either.
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", {1, "x"}}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", std::string(100000, 'x')}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t\x01"}}})
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged)) << damaged.dump();
+
+    // A login's counts that are not counts read as missing ones.
+    const auto counted = QMUserBase::loginRecordWithJSON(
+        {{"reader_info", {{"account", "dev_1"}, {"exp_lv", -1}, {"reader_name", {1}}}},
+         {"prop_info", {{"rest_qmb", "NaN"}, {"rest_yp", 1.5}, {"rest_recommend", "7"}}},
+         {"login_token", "t1"}});
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->exp_lv, "");
+    EXPECT_EQ(counted->reader_name, "");
+    EXPECT_EQ(counted->rest_qmb, "");
+    EXPECT_EQ(counted->rest_yp, "");
+    EXPECT_EQ(counted->rest_recommend, "7");
 
     EXPECT_TRUE(QMUserBase::profileNamesReader({{"reader_info", {{"account", "dev_1"}}}}));
     for (const json& damaged : {json::object(), json::array(), json{{"reader_info", nullptr}},

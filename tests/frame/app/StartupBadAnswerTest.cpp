@@ -7,6 +7,10 @@
 #include "tests/support/RecordingAppServices.h"
 
 #include "core/QMConfig.h"
+#include "core/TJUserDefaults.h"
+#include "core/dal/QMCategoryDAL.h"
+#include "core/dal/QMLVDAL.h"
+#include "core/dal/QMSearchDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
@@ -37,9 +41,9 @@ json soundData(const std::string& path)
             {"url_list", {{"share_url", "https://share.example/app"}}}};
 }
 
-class StartupBadAnswerTest : public test::FolvaneTest, public ::testing::WithParamInterface<StartupRow> {
+class StartupFixture : public test::FolvaneTest {
 protected:
-    StartupBadAnswerTest()
+    StartupFixture()
     {
         // A small answer limit, so that the huge body need not be megabytes, and short
         // time-outs for the time-out row.
@@ -55,7 +59,7 @@ protected:
         QMUserBaseDAL::updateUserBaseWithModel(reader);
         QMUserBase::shareInstance()->setuserBaseWith(reader);
     }
-    ~StartupBadAnswerTest() override
+    ~StartupFixture() override
     {
         settleRequests();
         (void)QMConfig::load();
@@ -65,11 +69,12 @@ protected:
     // Makes the request of `path` as a start does and waits for its answer to be handled.
     void request(const std::string& path)
     {
+        const size_t asked = server.requestCount(path);
         if (path == "reader/get_my_info")
             delegate->getPersonalInfoFromServer();
         else
             delegate->getPublicDataFromServer();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == asked + 1; }));
         ASSERT_TRUE(settleRequests());
         runUntilIdle();
     }
@@ -78,6 +83,8 @@ protected:
     test::RecordingAppServicesScope app;
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>(ui::Window::create());
 };
+
+class StartupBadAnswerTest : public StartupFixture, public ::testing::WithParamInterface<StartupRow> {};
 
 TEST_P(StartupBadAnswerTest, LeavesTheReaderAndEverythingStoredAsTheyWere)
 {
@@ -108,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StartupBadAnswerTest, ::testing::ValuesIn(rows()
 });
 
 // The control rows: the same requests with sound answers change what is stored.
-class StartupSoundAnswerTest : public StartupBadAnswerTest {};
+class StartupSoundAnswerTest : public StartupFixture {};
 
 TEST_F(StartupSoundAnswerTest, SoundAnswersAreStored)
 {
@@ -121,5 +128,106 @@ TEST_F(StartupSoundAnswerTest, SoundAnswersAreStored)
     }
     EXPECT_EQ(QMUserBase::shareInstance()->reader_name, "新名字");
 }
+
+// Sound envelopes whose values are damaged, each a row: a token or a count that is not
+// of its kind, metadata whose leaves are empty. What the answer holds of that kind is
+// ignored: the reader keeps his token and balances, the tables and the share address
+// stay.
+struct DamagedRow {
+    const char* name;
+    const char* path;
+    json data;
+};
+
+class StartupDamagedAnswerTest : public StartupFixture, public ::testing::WithParamInterface<DamagedRow> {
+protected:
+    StartupDamagedAnswerTest()
+    {
+        auto reader = QMUserBase::shareInstance();
+        reader->exp_lv = "3";
+        reader->rest_yp = "2";
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        // Metadata stored by a sound answer (with levels, which the sound row lacks).
+        json meta = soundData("meta/get_meta_data");
+        meta["exp_lv_list"] = {{{"lv_index", "1"}, {"lv_name", "书童"}, {"reach_value", "100"}}};
+        server.route("meta/get_meta_data", test::FakeAnswer::success(meta));
+        request("meta/get_meta_data");
+    }
+
+    // A profile answer that names the reader stores the record again, as one row under
+    // a new row number: the row's values are what must stay.
+    static test::StoredState comparable(test::StoredState state)
+    {
+        state.tables.erase("sqlite_sequence");
+        for (auto& row : state.tables["userbase_table"]) {
+            json values = json::parse(row);
+            values.erase("id");
+            row = values.dump();
+        }
+        return state;
+    }
+};
+
+TEST_P(StartupDamagedAnswerTest, TakesNothingNotOfItsKind)
+{
+    const DamagedRow& row = GetParam();
+    ASSERT_EQ(QMLVDAL::queryAllCoreModels().size(), 1u);
+    ASSERT_EQ(TJUserDefaults::shareInstance().tj_valueForKey(TJUserDefaults::kShareUrl), "https://share.example/app");
+    server.route(row.path, test::FakeAnswer::success(row.data));
+    const test::StoredState before = test::storedState();
+    request(row.path);
+    const test::StoredState after = comparable(test::storedState());
+    EXPECT_TRUE(comparable(before) == after) << "changed: " << test::describeDifference(comparable(before), after);
+    auto reader = QMUserBase::shareInstance();
+    EXPECT_EQ(reader->login_token, "token7");
+    EXPECT_EQ(reader->rest_qmb, "12");
+    EXPECT_EQ(reader->rest_yp, "2");
+    EXPECT_EQ(reader->exp_lv, "3");
+}
+
+// A profile answer naming the reader, with `prop` in its "prop_info" and `extra` at its top.
+json profile(json prop, json extra = json::object())
+{
+    json answer = {{"reader_info", {{"account", "reader7"}, {"reader_name", "旧名字"}}}, {"prop_info", std::move(prop)}};
+    for (auto& [key, value] : extra.items()) answer[key] = value;
+    return answer;
+}
+
+json metadataWithLeaves(const json& leaf)
+{
+    return {{"category_list",
+             {{{"category_type_name", leaf}, {"category_detail", {{{"category_index", leaf}, {"category_name", leaf}}}}}}},
+            {"quick_reply_list", json::array({leaf})},
+            {"exp_lv_list", {{{"lv_index", leaf}, {"lv_name", leaf}, {"reach_value", leaf}}}},
+            {"hot_key_list", {{{"search_key", leaf}}}},
+            {"url_list", {{"share_url", leaf}}}};
+}
+
+const char* kProfile = "reader/get_my_info";
+const char* kMetadata = "meta/get_meta_data";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StartupDamagedAnswerTest,
+    ::testing::Values(
+        DamagedRow{"tokenAList", kProfile, profile(json::object(), {{"login_token", json::array({1, "x"})}})},
+        DamagedRow{"tokenAnObject", kProfile, profile(json::object(), {{"login_token", {{"a", 1}}}})},
+        DamagedRow{"tokenANumber", kProfile, profile(json::object(), {{"login_token", 12345}})},
+        DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(5000, 'x')}})},
+        DamagedRow{"tokenWithALineBreak", kProfile, profile(json::object(), {{"login_token", "ab\ncd"}})},
+        DamagedRow{"balanceNaN", kProfile, profile({{"rest_qmb", "NaN"}})},
+        DamagedRow{"balance1e308", kProfile, profile({{"rest_qmb", "1e308"}})},
+        DamagedRow{"balance1e308Number", kProfile, profile({{"rest_qmb", 1e308}})},
+        DamagedRow{"balanceMinusOne", kProfile, profile({{"rest_qmb", -1}})},
+        DamagedRow{"balanceEmpty", kProfile, profile({{"rest_qmb", ""}})},
+        DamagedRow{"balanceNull", kProfile, profile({{"rest_qmb", nullptr}})},
+        DamagedRow{"balanceText", kProfile, profile({{"rest_qmb", "abc"}})},
+        DamagedRow{"balanceBeyond32Bits", kProfile, profile({{"rest_qmb", 2147483648LL}})},
+        DamagedRow{"ticketsAFraction", kProfile, profile({{"rest_yp", 1.5}})},
+        DamagedRow{"levelMinusOne", kProfile, profile({{"exp_lv", -1}})},
+        DamagedRow{"metadataNullLeaves", kMetadata, metadataWithLeaves(nullptr)},
+        DamagedRow{"metadataEmptyLeaves", kMetadata, metadataWithLeaves("")},
+        DamagedRow{"metadataListLeaves", kMetadata, metadataWithLeaves(json::array({1, "x"}))},
+        DamagedRow{"metadataUrlListNull", kMetadata, {{"url_list", nullptr}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -99,15 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"VolumeWithObjectId", kVolumes, {{"division_list", {volume(json::object(), 1), volume("101v2", 2)}}}},
         DamagedCase{"VolumeWithTextIndex", kVolumes, {{"division_list", {volume("101v1", "abc"), volume("101v2", 2)}}}},
         DamagedCase{"VolumeThatIsNoObject", kVolumes, {{"division_list", {7, volume("101v2", 2)}}}},
+        // A list that names a volume twice, or by no plain id, says nothing sure of any.
+        DamagedCase{"TwoVolumesOfOneId", kVolumes, {{"division_list", {volume("101v1", 1), volume("101v1", 2)}}}},
+        DamagedCase{"EveryVolumeIdMinusOne", kVolumes, {{"division_list", {volume("-1", 1), volume("-1", 2)}}}},
+        DamagedCase{"EveryVolumeIdBeyond32Bits", kVolumes,
+                    {{"division_list", {volume(2147483648LL, 1), volume(2147483648LL, 2)}}}},
+        DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume("101v1", 1), volume(-1, 2)}}}},
+        DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume("101v1", 1), volume("0", 2)}}}},
+        DamagedCase{"OneVolumeIdWithASlash", kVolumes, {{"division_list", {volume("101v1", 1), volume("../v2", 2)}}}},
         DamagedCase{"HighestPositionAsText", kChapters, chapters(json::array(), "abc")},
         DamagedCase{"HighestPositionEmpty", kChapters, chapters(json::array(), "")},
         DamagedCase{"HighestPositionAFraction", kChapters, chapters(json::array(), 2.5)},
         DamagedCase{"HighestPositionAList", kChapters, chapters(json::array(), json::array({4}))},
+        DamagedCase{"HighestPositionMinusOne", kChapters, chapters(json::array(), -1)},
+        DamagedCase{"HighestPositionMinusOneAsText", kChapters, chapters(json::array(), "-1")},
+        // Above every stored chapter and every listed one: a chapter that exists nowhere.
+        DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
+        DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter("101c1", 1)}), 9)},
+        DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
+        DamagedCase{"ChapterIdBeyond32Bits", kChapters, chapters(json::array({chapter(2147483648LL, 1)}), 4)},
+        DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter("101c1", 1), chapter("101c1", 2)}, 4)},
+        DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter("101c1", 1), chapter("101c9", 1)}, 4)},
+        // A position of 0 or below would widen the range the merge clears to the
+        // volume's first chapters.
+        DamagedCase{"ChapterAtPositionZero", kChapters, chapters({chapter("101c9", 0), chapter("101c2", 2)}, 4)},
+        DamagedCase{"ChapterAtPositionMinusOne", kChapters, chapters({chapter("101c9", -1), chapter("101c3", 3)}, 4)},
         DamagedCase{"ChapterWithNullId", kChapters, chapters({chapter(nullptr, 1), chapter("101c2", 2)}, 4)},
-        DamagedCase{"ChapterWithEmptyId", kChapters, chapters({chapter("", 1)}, 4)},
-        DamagedCase{"ChapterWithTextIndex", kChapters, chapters({chapter("101c1", "abc")}, 4)},
-        DamagedCase{"ChapterWithoutIndex", kChapters, chapters({json{{"chapter_id", "101c3"}}}, 4)},
-        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters({"101c1"}, 4)}),
+        DamagedCase{"ChapterWithEmptyId", kChapters, chapters(json::array({chapter("", 1)}), 4)},
+        DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter("101c1", "abc")}), 4)},
+        DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", "101c3"}}}), 4)},
+        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

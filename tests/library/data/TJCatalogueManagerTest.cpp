@@ -258,7 +258,7 @@ TEST_F(TJCatalogueManagerTest, AnswersOverTheLimitFailAndStoreNothing)
     // A chapter of one huge text, as a damaged server might send.
     FakeChapter huge{"101c1", "101v1", 1, "第1章", "u1", "1", true, std::string(1 << 20, 'x'), ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(huge, true)}}));
-    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1"));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
     EXPECT_FALSE(got);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
@@ -298,7 +298,7 @@ TEST_F(TJCatalogueManagerTest, ChapterTextIsEncipheredStoredAndReplacedWhenItCha
 {
     FakeChapter chapter{"101c1", "101v1", 1, "第1章", "u1", "1", true, "第一章正文", "作者的话"};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
-    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1"));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
     ASSERT_TRUE(got && *got) << (error ? error->message : "");
     EXPECT_TRUE((*got)->is_valid);
     EXPECT_EQ((*got)->isCached, "1");
@@ -311,7 +311,7 @@ TEST_F(TJCatalogueManagerTest, ChapterTextIsEncipheredStoredAndReplacedWhenItCha
     chapter.text = "完整的正文";
     chapter.authorSay = "";
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
-    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo("101c1")).first);
+    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101")).first);
     EXPECT_EQ(storedText("101", "101c1"), "完整的正文");
 }
 
@@ -319,21 +319,21 @@ TEST_F(TJCatalogueManagerTest, ChapterTextWithoutAccessOrWithoutTextIsNotMarkedC
 {
     FakeChapter preview{"101c2", "101v1", 2, "第2章", "u1", "0", true, "试读", ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(preview, true)}}));
-    auto first = once(TJCatalogueManager::requestChapterDetailInfo("101c2")).first;
+    auto first = once(TJCatalogueManager::requestChapterDetailInfo("101c2", "101")).first;
     ASSERT_TRUE(first && *first);
     EXPECT_NE((*first)->isCached, "1");
     EXPECT_EQ(storedText("101", "101c2"), "试读") << "a preview text is still stored";
 
     FakeChapter empty{"101c3", "101v1", 3, "第3章", "u1", "1", true, "", ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(empty, true)}}));
-    auto second = once(TJCatalogueManager::requestChapterDetailInfo("101c3")).first;
+    auto second = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101")).first;
     ASSERT_TRUE(second && *second);
     EXPECT_TRUE((*second)->is_valid);
     EXPECT_NE((*second)->isCached, "1") << "a readable chapter without text is not on the device";
     EXPECT_FALSE(TJChapterFile::exists("101", "101c3"));
 
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"other", 1}}));
-    auto missing = once(TJCatalogueManager::requestChapterDetailInfo("101c3"));
+    auto missing = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101"));
     ASSERT_TRUE(missing.second);
     EXPECT_EQ(missing.second->code, TJCatalogueManager::kErrorMissingData);
 }

@@ -98,6 +98,7 @@ TEST_F(TJReaderCatalogueServiceTest, AFetchedChapterKeepsTheDevicesNumbering)
 {
     auto chapter = std::make_shared<QMEveryChapter>();
     chapter->chapter_id = "b7c5";
+    chapter->book_id = kBook;
     chapter->read_index = 42;
 
     // Without a block to hear it, nothing is stored.

@@ -342,5 +342,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReaderBulletCommentBadAnswerTest, ::testing::Val
 INSTANTIATE_TEST_SUITE_P(Kinds, ReaderChapterBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A sound envelope about another chapter than the one asked for: its record would be
+// written over the asked chapter's row.
+test::BadAnswer aboutAnother(const char* name, const char* key, json value)
+{
+    return {name, [key, value](const json& data) {
+                json other = data;
+                other["chapter_info"][key] = value;
+                return test::FakeAnswer::success(other);
+            }};
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherRecord, ReaderChapterBadAnswerTest,
+                         ::testing::Values(aboutAnother("bookIdAList", "book_id", json::array({1, "x"})),
+                                           aboutAnother("anotherBook", "book_id", "b999"),
+                                           aboutAnother("noBookId", "book_id", nullptr),
+                                           aboutAnother("anotherChapter", "chapter_id", chapterId(2)),
+                                           aboutAnother("chapterIdAList", "chapter_id", json::array({1, "x"}))),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace readertest
