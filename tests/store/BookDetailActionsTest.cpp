@@ -29,7 +29,7 @@ constexpr const char* kBook = "41";
 json bookInfo(const std::string& id, const std::string& originate, const std::string& paid)
 {
     return {{"book_id", id},      {"book_name", "书" + id}, {"author_name", "佚名"}, {"chapter_amount", "6"},
-            {"originate", originate}, {"is_paid", paid},     {"description", "简介"}};
+            {"is_original", originate}, {"is_paid", paid},   {"description", "简介"}};
 }
 
 json readerAnswer(const std::string& yp)
@@ -152,6 +152,44 @@ TEST_F(BookDetailActionsTest, TheShelfLimitHoldsBelowVipGradeTwo)
             ASSERT_TRUE(waitToast(QMBookDetailViewController::kShelfFullToast));
             passTime(1);
             EXPECT_EQ(server.requestCount("bookshelf/favor"), before) << "no request past the limit";
+        }
+        navigation->popToRootViewController(ui::Animated::No);
+        clearToast();
+        passTime(1);
+    }
+}
+
+TEST_F(BookDetailActionsTest, OnlyAnOriginalWorkTakesMonthlyTicketsSubscriptionAndRewards)
+{
+    struct Case {
+        const char* original; // the book's "is_original"
+        bool allowed;
+        const char* authorRow;
+    };
+    const std::vector<Case> cases = {
+        {"1", true, QMBookDetailViewController::kOriginalAuthorTitle},
+        {"0", false, QMBookDetailViewController::kUploaderTitle},
+        {"", false, QMBookDetailViewController::kUploaderTitle},
+        {"2", false, QMBookDetailViewController::kUploaderTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("is_original '") + c.original + "'");
+        auto detail = open(c.original);
+        EXPECT_EQ(detail->isAllowedPerformNexOperations(), c.allowed);
+        detail->tableView()->scrollToRowAtIndexPath({1, 3}, ui::TableViewScrollPosition::Bottom, false);
+        driver->wait(0.5);
+        EXPECT_TRUE(driver->expectText(c.authorRow));
+
+        // The bar's monthly-ticket area: the sheet's monthly-ticket page, or the refusal.
+        ASSERT_TRUE(driver->tapName(TJBookDetailBottomView::kAreaNames[1]).ok);
+        driver->wait(0.5);
+        if (c.allowed) {
+            EXPECT_TRUE(QMOperateView::shareInstance()->window());
+            EXPECT_EQ(QMOperateView::shareInstance()->type(), 2u);
+            detail->detailBottomView()->closedOperationView();
+        } else {
+            EXPECT_TRUE(toastShows(TJBookDetailBottomView::kNotOriginalToast)) << ::testing::PrintToString(toastTexts());
+            EXPECT_FALSE(QMOperateView::shareInstance()->window());
         }
         navigation->popToRootViewController(ui::Animated::No);
         clearToast();

@@ -143,9 +143,21 @@ TEST_F(RecommendRowsTest, OneBookRowMetricKinds)
                  {10, 0, "9月票"},     {11, 0, "第1名"},    {11, 19, "第20名"},  {12, 0, ""},      {40, 3, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(QMOneBookTableViewCell::metricText(book, c.kind, {0, c.row}), c.text) << c.kind << " " << c.row;
-    EXPECT_EQ(QMOneBookTableViewCell::clickText("999"), "0.1万点击");
     EXPECT_EQ(QMOneBookTableViewCell::clickText("abc"), "0.1万点击");
     EXPECT_EQ(QMOneBookTableViewCell::clickText(std::nullopt), "0.1万点击");
+
+    // The 1000 line: below it the floor 0.1, from it on the count itself. Around 1000 both
+    // print 0.1, so texts whose whole-number part and value differ show which side a
+    // count fell: "1000e3" has the whole number 1000 and the value a million.
+    const struct {
+        const char* clicks;
+        const char* text;
+    } around[] = {{"999", "0.1万点击"},    {"1000", "0.1万点击"},  {"1001", "0.1万点击"},
+                  {"999e3", "0.1万点击"},  {"1000e3", "100.0万点击"}, {"1001e3", "100.1万点击"},
+                  {"12345", "1.2万点击"}};
+    for (const auto& c : around)
+        EXPECT_EQ(QMOneBookTableViewCell::metricText(QMBaseBook(json{{"month_click", c.clicks}}), 2, {0, 0}), c.text)
+            << c.clicks;
 }
 
 TEST_F(RecommendRowsTest, OneBookRowReusedForAnotherBook)

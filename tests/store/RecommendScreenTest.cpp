@@ -233,19 +233,30 @@ TEST_F(RecommendScreenTest, ModuleRowsTheirButtonsAndTaps)
 TEST_F(RecommendScreenTest, TheFixedModulesOpenTheirListsByTitle)
 {
     server.route(QMRecommendBaseController::kIndexListPath, FakeAnswer::success(page("")));
+    server.route(QMCategoryBookViewController::kFilterBookListPath, FakeAnswer::success({{"book_list", json::array()}}));
     openTab();
     ASSERT_TRUE(driver->waitUntil([&] { return pageAt(0)->dataArray.size() == 7; }, 5));
     for (size_t i : {5u, 6u}) {
+        SCOPED_TRACE(i);
+        server.clearRequests();
         auto fixed = row<QMRecommendTableViewCell>(i);
-        ASSERT_TRUE(fixed) << i;
-        ASSERT_TRUE(driver->tapView(fixed->headerView->rightBtn)) << i;
+        ASSERT_TRUE(fixed);
+        ASSERT_TRUE(driver->tapView(fixed->headerView->rightBtn));
         driver->wait(0.5);
         auto list = std::dynamic_pointer_cast<QMCategoryBookViewController>(top());
-        ASSERT_TRUE(list) << i;
+        ASSERT_TRUE(list);
         EXPECT_EQ(list->vcType(), i == 5 ? 3 : 2);
         EXPECT_EQ(list->navTitle(), i == 5 ? "最近新书" : "最近更新");
         EXPECT_FALSE(list->isFromMaleVC()) << "the featured page is not the male one";
-        EXPECT_EQ(server.requestCount("book/get_book_list"), 0u) << "those lists show their title only so far";
+        // The list asks its first page of the store's newest (or newly updated) books,
+        // of the channels other than the male one.
+        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(QMCategoryBookViewController::kFilterBookListPath) == 1; }, 5));
+        const auto request = server.lastRequestTo(QMCategoryBookViewController::kFilterBookListPath);
+        EXPECT_EQ(request->field("order"), i == 5 ? "newtime" : "uptime");
+        EXPECT_EQ(request->field("tab_type"), "2");
+        EXPECT_EQ(request->field("page"), "0");
+        EXPECT_EQ(request->field("count"), "10");
+        EXPECT_EQ(server.requestCount("book/get_book_list"), 0u);
         back();
     }
 }
