@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+
 using librarytest::FakeCatalogue;
 using test::FakeAnswer;
 
@@ -50,21 +54,35 @@ protected:
         return std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen.tableView()->cellForRowAtIndexPath({0, row}));
     }
 
-    // The chapter texts of `catalogue`, the last one held back until `release` is set.
-    void holdLastChapter(FakeCatalogue& catalogue, std::shared_ptr<std::atomic<bool>> release)
+    // The chapter texts of `catalogue`. The first request of the last chapter is
+    // answered only once the clock has moved on by kHeldFor from its arrival
+    // (releaseLastChapter); later requests at once.
+    static constexpr std::chrono::hours kHeldFor{1};
+    void holdLastChapter(FakeCatalogue& catalogue)
     {
         const auto volumes = catalogue.volumes();
         const std::string last = volumes.back().chapters.back().id;
-        server.route("chapter/get_chapter_info", [volumes, last, release](const test::FakeRequest& request) {
+        auto asked = m_lastChapterAsked;
+        server.route("chapter/get_chapter_info", [volumes, last, asked](const test::FakeRequest& request) {
             const std::string id = request.field("chapter_id");
-            if (id == last)
-                for (int i = 0; i < 500 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (const auto& volume : volumes)
                 for (const auto& chapter : volume.chapters)
-                    if (chapter.id == id) return FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}});
+                    if (chapter.id == id) {
+                        auto answer = FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}});
+                        return id == last && (*asked)++ == 0 ? answer.withDelay(kHeldFor) : answer;
+                    }
             return FakeAnswer::failure("340002", "章节不存在");
         });
     }
+    // Once the held request is in, moves the clock past its hold: its answer comes.
+    void releaseLastChapter()
+    {
+        ASSERT_TRUE(runUntil([&] { return *m_lastChapterAsked > 0; }));
+        advance(std::chrono::duration<double>(kHeldFor).count());
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_lastChapterAsked = std::make_shared<std::atomic<int>>(0);
 };
 
 TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
@@ -106,8 +124,7 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
 {
     FakeCatalogue catalogue("b1", 1, 3);
     catalogue.install(server);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    holdLastChapter(catalogue, release);
+    holdLastChapter(catalogue);
     addShelf("s1", {{"b1", "一号书"}});
     auto screen = openScreen();
     auto cell = rowCell(*screen, 0);
@@ -129,7 +146,7 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
     EXPECT_FALSE(cell->downloadBtn()->isHidden());
     expectScreenshot("download-progress");
 
-    *release = true;
+    releaseLastChapter();
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0) && rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 10));
     EXPECT_TRUE(QMCommonManager::bookIsCached("b1"));
     EXPECT_DOUBLE_EQ(TJDownloadManager::shareInstance()->progressForBook("b1"), 1.0);
@@ -139,8 +156,7 @@ TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
 {
     FakeCatalogue catalogue("b1", 1, 3);
     catalogue.install(server);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    holdLastChapter(catalogue, release);
+    holdLastChapter(catalogue);
     addShelf("s1", {{"b1", "一号书"}});
     auto screen = openScreen();
     ASSERT_TRUE(driver->tapName("download_button"));
@@ -154,7 +170,7 @@ TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
     EXPECT_FALSE(cell->isAnimating()) << "the cancel event redraws the row as stopped";
     EXPECT_FALSE(cell->progressLabel()->superview());
 
-    *release = true;
+    releaseLastChapter();
     driver->wait(0.5);
     ASSERT_TRUE(driver->tapName("download_button"));
     EXPECT_TRUE(rowCell(*screen, 0)->isAnimating());

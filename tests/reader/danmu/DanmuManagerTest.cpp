@@ -108,15 +108,22 @@ protected:
         clock->advance(seconds);
         return waitForTick();
     }
-    // Moves the clock on and shows that no tick comes: the beat would have arrived by
-    // the time the timer's loop is idle again, so the main loop is run until the
-    // timer thread had every chance.
+    // Moves the clock on and shows that no tick came and none is on its way. A tick
+    // comes only from a timer that falls due, and a timer fires only once the clock has
+    // reached its fire date (and then moves that date on): a timer whose fire date lies
+    // past the moment the clock was moved to has not fired and cannot fire before the
+    // clock moves again, and no timer at all fires nothing. Nothing waits for the
+    // timer's thread.
     void expectNoTickAfter(double seconds)
     {
         const auto before = engine->tickCount();
+        const auto fireDate = engine->timerFireDate();
         clock->advance(seconds);
-        // A tick would be posted at once; give the timer's thread a bounded chance.
-        loop->runUntil([&] { return engine->tickCount() > before; }, 0.3);
+        loop->runUntilIdle();
+        if (fireDate) {
+            EXPECT_GT(*fireDate, clock->now()) << "the timer falls due within " << seconds << " s";
+        }
+        EXPECT_EQ(engine->timerFireDate(), fireDate);
         EXPECT_EQ(engine->tickCount(), before);
     }
 

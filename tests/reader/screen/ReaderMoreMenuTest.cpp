@@ -275,10 +275,14 @@ TEST_F(ReaderMoreMenuTest, ABookOffTheShelfIsAddedBeforeItsDownloadAndAFailedAdd
         EXPECT_EQ(alert->message().value_or(""), TJReaderController::kDownloadShelfMessage);
         EXPECT_EQ(alert->alertTitle().value_or(""), TJReaderController::kNoticeTitle);
         ASSERT_TRUE(alert->tapButtonWithTitle(c.button));
-        driver->waitUntil([&] { return !toastMessage().empty(); }, 3);
+        // Whatever comes of the choice comes with the add's answer: once no request is
+        // under way and nothing is left to run, everything has been said.
+        ASSERT_TRUE(settleRequests());
         EXPECT_EQ(server.requestCount("bookshelf/favor") - favors, c.button == "确定" ? 1u : 0u);
         EXPECT_EQ(downloadStarted(), c.queued);
-        if (!c.toast.empty()) {
+        if (c.toast.empty()) {
+            EXPECT_EQ(toastMessage(), "");
+        } else {
             EXPECT_TRUE(toasted(c.toast));
         }
         EXPECT_EQ(QMSafeString(reader->book()->is_inshelf), c.queued ? "1" : "0");
