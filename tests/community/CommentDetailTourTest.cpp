@@ -1,8 +1,9 @@
-// The review detail against the demo server itself, as the review area will open it:
-// the long review folded and opened, the comment with more than ten replies opening
+// The review detail against the demo server itself, as the review area opens it: the
+// long review folded and opened, the comment with more than ten replies opening
 // "全部回复" and its second page, and a reply from a reader without a bound phone
-// meeting the posting gate. Nothing opens the detail in the app yet, so the test
-// pushes it; the screenshots are those the tour will take.
+// meeting the posting gate. A review row of the book's review area opens the detail,
+// and the demo tour walks that road (its shots of the folded detail and of all the
+// replies are named as here); the test pushes the detail as that row does.
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentReplyViewController.h"
 #include "frame/comment/QMCommentView.h"
@@ -29,7 +30,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     window->layoutIfNeeded();
     ASSERT_TRUE(driver->waitUntil([&] { return detail->commentCount() == 10; }, 5));
     advance(1);
-    expectScreenshot("40-review-detail-folded");
+    expectScreenshot("127-review-detail");
 
     auto header = std::dynamic_pointer_cast<TJFootMarkCell>(detail->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(header && header->closeBtn());
@@ -38,7 +39,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     advance(1);
     EXPECT_FALSE(detail->isClosed());
     EXPECT_GT(detail->tableView()->cellForRowAtIndexPath({0, 0})->bounds().size.height, 256);
-    expectScreenshot("41-review-detail-open");
+    expectScreenshot("review-detail-open");
 
     // The first comment has more than ten replies.
     detail->tableView()->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
@@ -53,7 +54,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     list->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return list->replyArray().size() == server::ReviewStore::kLongReplies; }, 5));
     advance(1);
-    expectScreenshot("42-all-replies");
+    expectScreenshot("128-all-replies");
 
     // A demo reader has no bound phone: the reply stops at the gate.
     ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
@@ -64,7 +65,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), QMPostingGate::kMessage);
-    expectScreenshot("43-reply-gate");
+    expectScreenshot("reply-gate");
     ui::AlertController::dismissAll();
 }
 

@@ -1,7 +1,8 @@
 // The follow lists against the demo server itself, as a new reader finds them: "我的粉丝"
 // holds the demo community, one of them is followed back, and "我的关注" then shows
-// that reader. The personal centre that opens these lists is not built yet, so the
-// test pushes them as its counters will; the screenshots are the demo tour's.
+// that reader. The personal centre's counters 粉丝 and 关注 open these lists, and the
+// demo tour walks that road; this binary holds no personal centre, so the test pushes
+// the lists as the counters do. The screenshots are named as the tour's.
 #include "community/QMAttentionViewController.h"
 #include "core/model/QMUserBase.h"
 #include "server/CommentStore.h"
@@ -37,7 +38,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_TRUE(driver->expectText(demoReaders[0].name, 5));
     ASSERT_EQ(fans->dataArray().size(), demoReaders.size());
     advance(1);
-    expectScreenshot("37-followers");
+    expectScreenshot("124-followers");
 
     // The second demo reader is followed back: its button turns to the followed mark.
     auto cell = std::dynamic_pointer_cast<QMAttentionViewCell>(fans->tableView()->cellForRowAtIndexPath({0, 1}));
@@ -48,7 +49,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_TRUE(driver->waitUntil([&] { return fans->dataArray()[1]->readerModel->is_following == "1"; }, 5));
     advance(1);
     EXPECT_EQ(cell->attentionBtn()->currentImage()->name(), "Found_AttentionOK");
-    expectScreenshot("38-followed-back");
+    expectScreenshot("125-follower-followed-back");
 
     navigation->popViewController(ui::Animated::No);
     auto following = push(QMAttentionViewCell::kFollowing, QMAttentionViewController::kFollowingTitle);
@@ -56,7 +57,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_EQ(following->dataArray().size(), 1u);
     EXPECT_EQ(following->dataArray()[0]->readerModel->reader_id, followedId);
     advance(1);
-    expectScreenshot("39-following");
+    expectScreenshot("126-following");
 
     // The row draws the high VIP badge of that reader beside the name.
     auto row = std::dynamic_pointer_cast<QMAttentionViewCell>(following->tableView()->cellForRowAtIndexPath({0, 0}));

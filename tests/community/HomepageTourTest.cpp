@@ -12,7 +12,9 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/util/QMSafeString.h"
 #include "server/CommentStore.h"
+#include "frame/kit/DefaultColor.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,14 @@ TEST_F(HomepageTourTest, AnAuthorsHomepageItsTabsAFollowTheWorksAndAReport)
     EXPECT_TRUE(driver->expectText(author->name));
     EXPECT_TRUE(driver->expectText("全部UP作品"));
     expectScreenshot("homepage-comments");
+    // What the shot shows of the works row: its title drawn in the default green where
+    // the row stands, under the header.
+    const auto worksTitle = driver->findByText("全部UP作品");
+    ASSERT_TRUE(worksTitle);
+    const ui::Rect worksPlace = worksTitle->convertRectToView(worksTitle->bounds(), nullptr);
+    EXPECT_GE(worksPlace.origin.y, homepage->personalView()->convertRectToView(homepage->personalView()->bounds(), nullptr).maxY() - 1);
+    EXPECT_TRUE(test::PixelProbe::ofWindow(*window).boxOf(DefaultColor::defaultGreenColor(), worksPlace, 0.15))
+        << "the works row's title is not drawn green";
 
     const char* titles[] = {"书评", "帖子"};
     for (size_t i = 0; i < 2; ++i) {

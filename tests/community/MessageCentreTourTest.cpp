@@ -1,8 +1,9 @@
 // The message centre against the demo server itself, as a new reader finds it: the
 // system greeting and a letter from a demo reader; the letter in full, "回复", a letter
 // written and sent; back in the centre, the system message deleted by a swipe. The
-// personal centre's messages row is not built yet, so the test pushes the centre as
-// that row will; the screenshots are the walk a new reader takes.
+// personal centre's messages row opens the centre, and the demo tour walks that road;
+// this binary holds no personal centre, so the test pushes the centre as that row
+// does. The screenshots are the walk a new reader takes.
 #include "community/QMMessageCenterTableViewCell.h"
 #include "community/QMMessageCenterViewController.h"
 #include "community/QMMessageDetailViewController.h"
