@@ -264,7 +264,11 @@ TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnsw
     TJConsumeManager::tjConsumeBuyChapter(kBookId, "88003", [&heard](const json&) { heard.push_back("other"); }, {});
     ASSERT_TRUE(waitFor([&] { return heard.size() == 3; }));
     EXPECT_EQ(server.requestCount("chapter/buy"), 2u);
-    EXPECT_EQ(server.requestsTo("chapter/buy")[0].field("chapter_id"), "88002");
+    // The two chapters' requests run side by side and may reach the server in either order.
+    std::vector<std::string> asked;
+    for (const auto& request : server.requestsTo("chapter/buy")) asked.push_back(request.field("chapter_id"));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"88002", "88003"}));
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "first") + std::count(heard.begin(), heard.end(), "second"), 2);
 
     // Answered, the same chapter can be asked again; a failure reaches every caller.
