@@ -350,6 +350,8 @@ void QMBookCommentDetailViewController::reloadHeader()
 void QMBookCommentDetailViewController::takeHeaderRecord(const nlohmann::json& data)
 {
     const auto& info = community::member(data, paths().infoKey);
+    // An answer without the record keeps the header shown as it is.
+    if (!info.is_object() || info.empty()) return;
     auto owner = m_bookDelegate.lock();
     if (m_isBBS) {
         m_bbsModel = QMBBSModel::initWithDic(info);

@@ -151,13 +151,17 @@ void SelectReaderLovedViewController::rightBtnClicked()
         if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
         return;
     }
+    // One save per intent: a tap while the save is under way sends nothing.
+    if (*m_saving) return;
     const std::string sent = joinWithComma(m_dateArray);
     nlohmann::json params = {{"category_prefer", sent}};
     addReaderParameters(params);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    *m_saving = true;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kModMyInfoPath,
-        [weakSelf](const nlohmann::json& data) {
+        [weakSelf, saving = m_saving](const nlohmann::json& data) {
+            *saving = false;
             // Only the server's own list is stored: an answer without it changes nothing
             // and leaves the screen open, as a failed save does.
             const auto* readerInfo = data.is_object() && data.contains("reader_info") ? &data["reader_info"] : nullptr;
@@ -173,7 +177,7 @@ void SelectReaderLovedViewController::rightBtnClicked()
             if (!self) return;
             if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
         },
-        [](const QMRequestFailure&) {});
+        [saving = m_saving](const QMRequestFailure&) { *saving = false; });
 }
 
 std::shared_ptr<SelectLovedView> SelectReaderLovedViewController::sectionViewAtRow(int row)

@@ -75,4 +75,6 @@ private:
     std::string m_filter_sort, m_filter_word, m_filter_uptime, m_filter_other;
     std::shared_ptr<ui::TableView> m_tableView;
     std::map<int, std::shared_ptr<SelectLovedView>> m_sectionViews;
+    // Shared with the save's answer blocks, so they need no screen to end it.
+    std::shared_ptr<bool> m_saving = std::make_shared<bool>(false);
 };

@@ -489,6 +489,17 @@ TEST_F(QMBookCommentDetailViewControllerTest, ACommentBeforeTheFirstPageBringsTh
     passTime(31);
     EXPECT_EQ(screen->review()->like_amount, "5");
     EXPECT_FALSE(screen->allowRefresh());
+
+    // A comment answer without the header record keeps the header as it is.
+    server.route(paths().comment,
+                 test::FakeAnswer::success({{"comment_info", comment("later", 0, "review_comment_reply_list")}}));
+    const size_t before = screen->commentCount();
+    ASSERT_TRUE(driver->tapName(Detail::kFieldName));
+    writeInComposer("再来一条");
+    ASSERT_TRUE(runUntil([&] { return screen->commentCount() == before + 1; }));
+    ASSERT_TRUE(screen->review());
+    EXPECT_EQ(screen->review()->review_id, "v1");
+    EXPECT_EQ(screen->review()->like_amount, "5");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -250,6 +251,29 @@ TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheS
     EXPECT_EQ(request->field("comment_content"), "写得好");
     EXPECT_EQ(request->field("review_id"), "v1");
     EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4");
+
+    // A success without its record leaves the row as it was.
+    server.route("book/like_review", test::FakeAnswer::success(json::object()));
+    server.route("book/unlike_review", test::FakeAnswer::success({{"review_info", nullptr}}));
+    server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", "v1"}}));
+    const std::vector<std::pair<const char*, std::function<void()>>> tapsWithoutRecord = {
+        {"praise", [&] { screen->praiseTheCommentAtindexPath(ui::IndexPath{1, 1}); }},
+        {"step on", [&] { screen->stepOnCommentAtindexPath(ui::IndexPath{1, 1}); }},
+        {"comment", [&] {
+             screen->answerUpStairsAtIndexPath(ui::IndexPath{1, 1});
+             advance(0.5);
+             writeInComposer("再说一句");
+         }},
+    };
+    for (const auto& [name, tap] : tapsWithoutRecord) {
+        tap();
+        settleRequests();
+        advance(0.5);
+        ASSERT_EQ(screen->dataArray().size(), 2u) << name;
+        EXPECT_EQ(screen->dataArray()[1]->review_id.value_or(""), "v1") << name;
+        EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "0") << name;
+        EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4") << name;
+    }
 }
 
 TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsStored)

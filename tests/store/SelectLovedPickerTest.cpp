@@ -158,6 +158,23 @@ TEST_F(SelectLovedPickerTest, PreferenceModeSavesTheChosenCategoriesAlsoOnesNoLo
     EXPECT_TRUE(recorder->orders.empty()) << "preference mode answers no filter";
 }
 
+TEST_F(SelectLovedPickerTest, ADoubleTapOnConfirmSavesOnceWhileTheAnswerIsHeldBack)
+{
+    storeCategories();
+    QMUserBase::shareInstance()->category_prefer = "1";
+    server.route("reader/mod_my_info", FakeAnswer::success({{"reader_info", {{"category_prefer", {"1", "3"}}}}})
+                                           .withDelay(std::chrono::seconds(3)));
+    auto picker = openPicker(true);
+    ASSERT_TRUE(driver->tap("言情"));
+    ASSERT_TRUE(driver->tap("确定"));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("reader/mod_my_info") == 1; }, 2));
+    ASSERT_TRUE(driver->tap("确定"));
+    ASSERT_TRUE(driver->waitUntil([&] { return navigation->topViewController() != picker; }, 5));
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("reader/mod_my_info"), 1) << "a second tap while saving sends nothing";
+    EXPECT_EQ(QMUserBase::shareInstance()->category_prefer, "1,3");
+}
+
 TEST_F(SelectLovedPickerTest, AnEmptyPreferenceOpensWithNothingChosen)
 {
     storeCategories();
