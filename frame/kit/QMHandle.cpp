@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,13 @@ ui::Size QMHandle::getSizeWithTitle(const std::string& title, ui::Size size, uns
     auto measured = text::TextMeasurer::measure(title, UIFontCategory::defaultFontWithSize(static_cast<double>(fontSize)),
                                                 bound.width);
     return measured.size;
+}
+
+double QMHandle::oneLineWidthUpTo(const std::string& title, double most, unsigned fontSize)
+{
+    const double height = static_cast<double>(fontSize);
+    const auto start = ui::textStart(title, ui::drawableTextLength({most, height}, 1, height));
+    return std::min(most, getSizeWithTitle(std::string(start), {0, height}, 0, fontSize).width);
 }
 
 namespace {

@@ -27,6 +27,10 @@ public:
     // width of `size` is kept and the height is free (10000); otherwise the height of
     // `size` is kept and the width is free (10000). Not rounded.
     static ui::Size getSizeWithTitle(const std::string& title, ui::Size size, unsigned fixed, unsigned fontSize);
+    // The width `title` takes on one line in the default font at `fontSize`, but at most
+    // `most`: only the start of the title that can fill `most` is laid out, so a title of
+    // any length costs the same.
+    static double oneLineWidthUpTo(const std::string& title, double most, unsigned fontSize);
 
     // "刚刚", "%d分钟前", "%d小时前", then "昨天"/"前天" within one month, "MM-dd" within
     // one year, else "yyyy-MM-dd", for a time text "yyyy-MM-dd HH:mm:ss" against now.

@@ -124,8 +124,7 @@ void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::opti
     const double budget = titleBudget(ns::Device::current().screenWidth(), marks);
     const std::string name = QMSafeString(book.book_name);
     const double fontSize = novelNameLabel->font().pointSize;
-    const double measured =
-        QMHandle::getSizeWithTitle(name, {0, novelNameLabel->frame().size.height}, 0, static_cast<unsigned>(fontSize)).width;
+    const double measured = QMHandle::oneLineWidthUpTo(name, budget, static_cast<unsigned>(fontSize));
     if (measured >= budget) m_titleWidth = budget;
     else m_titleWidth = marks > 0 ? measured : budget;
     novelNameLabel->setText(name);

@@ -211,7 +211,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
 
 void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOrDown)
 {
-    const double width = std::min(kTitleMaxWidth, QMHandle::getSizeWithTitle(title, {0, 17}, 0, 16).width);
+    const double width = QMHandle::oneLineWidthUpTo(title, kTitleMaxWidth, 16);
     auto label = ui::Label::create({0, 0, width, 17});
     label->setFont(UIFontCategory::defaultFontWithSize(16));
     label->setTextColor(ui::Color::white());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace test {
@@ -161,6 +162,24 @@ TEST(QMHandleTest, MeasuresInTheDefaultFont)
     EXPECT_LE(fixed.width, 100);
     EXPECT_GT(fixed.height, free.height);
     EXPECT_EQ(QMHandle::getSizeWithTitle("", {100, 20}, 1, 15).width, 0);
+}
+
+TEST(QMHandleTest, OneLineWidthUpToALimitIsTheFullMeasureCut)
+{
+    // The width up to a limit is what measuring the whole title and cutting gives, for
+    // short and endless titles of wide and narrow characters alike (only the start that
+    // fills the limit is laid out).
+    std::string endlessWide, endlessNarrow;
+    for (int i = 0; i < 5000; ++i) endlessWide += "书";
+    endlessNarrow.assign(20000, 'i');
+    for (const std::string& title : {std::string("书名"), std::string("il"), std::string(), endlessWide, endlessNarrow,
+                                     std::string(60, 'i')}) {
+        SCOPED_TRACE(title.substr(0, 12));
+        const double whole = QMHandle::getSizeWithTitle(title, {0, 16}, 0, 16).width;
+        for (double most : {20.0, 120.0, 300.0}) {
+            EXPECT_DOUBLE_EQ(QMHandle::oneLineWidthUpTo(title, most, 16), std::min(most, whole)) << most;
+        }
+    }
 }
 
 TEST(UIFontCategoryTest, DefaultAndReaderFonts)
