@@ -65,6 +65,7 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     book.tag = source.tag;
     book.description = source.description;
     book.introduce = FortuneText::prefix(joinLines(chapters.front().front(), " "), kIntroduceCharacters);
+    book.original = ordinal % 2 == 0;
 
     const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
     const size_t perDivision = std::max<size_t>(1, options.chaptersPerDivision);

@@ -61,6 +61,9 @@ struct DemoBook {
     int64_t totalWordCount = 0;
     int64_t chapterAmount = 0;
     std::string uptime; // uptime of its last chapter
+    // An original work of the site (monthly tickets, subscription and rewards are for
+    // these only): every other book of the library, the first included.
+    bool original = false;
 
     const DemoChapter& lastChapter() const { return divisions.back().chapters.back(); }
     // True when some chapter of the book is paid.

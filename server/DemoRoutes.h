@@ -45,6 +45,16 @@ std::vector<DemoService::Route> signupRoutes();      // account login, codes, bi
 // that QQ or WeChat open id, registered on first use (SignupRoutes.cpp).
 Envelope oauthLogin(DemoService& service, const DemoService::Call& call);
 
+// What a reader has done in the community, as the personal centre and the homepage
+// count it: footmarks (paragraph comments, reviews and posts written), readers followed
+// and followers, the demo community among them (FollowRoutes.cpp).
+struct DemoReaderCounts {
+    size_t footmarks = 0;
+    size_t following = 0;
+    size_t followers = 0;
+};
+DemoReaderCounts readerCounts(DemoService& service, const std::string& readerId);
+
 // The "reader_info" of a community reader (a demo community reader or a registered
 // one) as `viewerId` sees it; nothing for a reader the server does not know
 // (FollowRoutes.cpp).

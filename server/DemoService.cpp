@@ -3,6 +3,7 @@
 #include "server/BookPictures.h"
 
 #include "server/DemoRoutes.h"
+#include "server/ReviewStore.h"
 
 #include "core/QMEnvelope.h"
 
@@ -190,6 +191,9 @@ Envelope DemoService::loginDevice(const Call& call, const std::string& gender)
 json DemoService::readerData(const DemoReader& reader) const
 {
     const std::string avatar = avatarURL(baseURL_, reader);
+    // NOTE: the community's stores are made on first use, which changes the service's
+    // table of area states but not what the caller sees of the service.
+    const DemoReaderCounts counts = readerCounts(const_cast<DemoService&>(*this), reader.readerId);
     const json readerInfo = {{"account", reader.account},
                              {"avatar_thumb_url", avatar},
                              {"avatar_url", avatar},
@@ -218,9 +222,9 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"rest_yp", std::to_string(wallet.monthTickets)},
                              {"rest_recommend", std::to_string(wallet.recommendTickets)}};
              }()},
-            {"track_amount", "0"},
-            {"following_amount", "0"},
-            {"followed_amount", "0"},
+            {"track_amount", std::to_string(counts.footmarks)},
+            {"following_amount", std::to_string(counts.following)},
+            {"followed_amount", std::to_string(counts.followers)},
             {"one_more_task", "0"},
             {"login_token", reader.loginToken},
             {"user_code", reader.userCode}};
@@ -504,6 +508,9 @@ Envelope DemoService::setLastReadChapter(const Call& call)
 
 json DemoService::bookInfo(const DemoBook& book) const
 {
+    // NOTE: the review store is made on first use, which changes the service's table of
+    // area states but not what the caller sees of the service.
+    const size_t reviews = const_cast<DemoService&>(*this).areaState<ReviewStore>().pieces(false, book.bookId).size();
     return {{"book_id", book.bookId},
             {"book_name", book.bookName},
             {"cover", BookPictures::coverURL(baseURL_, book)},
@@ -515,10 +522,10 @@ json DemoService::bookInfo(const DemoBook& book) const
             {"is_paid", book.isPaid() ? "1" : "0"},
             {"uptime", book.uptime},
             {"chapter_amount", std::to_string(book.chapterAmount)},
-            {"review_amount", "0"},
+            {"review_amount", std::to_string(reviews)},
             {"introduce", book.introduce},
             {"description", book.description},
-            {"is_original", "0"},
+            {"is_original", book.original ? "1" : "0"},
             {"total_click", "0"},
             {"week_click", "0"},
             {"month_click", "0"},

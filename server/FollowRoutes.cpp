@@ -57,36 +57,36 @@ Envelope getFollowingList(DemoService& service, const DemoService::Call& call)
     return listPage(service, call, service.areaState<CommentStore>().following(call.reader->readerId));
 }
 
-// "reader/get_followed_list": the demo community first, then the other followers.
-Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
+// Who follows the reader: the demo community (which follows everyone but itself) first,
+// then the others.
+std::vector<std::string> followerIds(DemoService& service, const std::string& readerId)
 {
-    const std::string& me = call.reader->readerId;
     std::vector<std::string> ids;
     for (const auto& demo : CommentStore::demoReaders())
-        if (me != demo.readerId) ids.push_back(demo.readerId);
-    for (const auto& id : service.areaState<CommentStore>().followers(me))
+        if (readerId != demo.readerId) ids.push_back(demo.readerId);
+    for (const auto& id : service.areaState<CommentStore>().followers(readerId))
         if (!CommentStore::demoReader(id)) ids.push_back(id);
-    return listPage(service, call, ids);
+    return ids;
 }
 
-// "reader/get_homepage_info": a reader as the viewer sees them, with their footmarks
-// (paragraph comments, reviews and posts), follows, followers and works counted.
+// "reader/get_followed_list"
+Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
+{
+    return listPage(service, call, followerIds(service, call.reader->readerId));
+}
+
+// "reader/get_homepage_info": a reader as the viewer sees them, with their footmarks,
+// follows, followers and works counted.
 Envelope getHomepageInfo(DemoService& service, const DemoService::Call& call)
 {
     const std::string readerId = call.field("reader_id");
     auto info = communityReaderInfo(service, readerId, call.reader->readerId);
     if (!info) return Envelope::failure(kCodeNotFound, "读者不存在");
-    const auto& reviews = service.areaState<ReviewStore>();
-    const size_t tracks = service.areaState<CommentStore>().commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
-                          reviews.piecesBy(readerId, true).size();
-    size_t followers = service.areaState<CommentStore>().followers(readerId).size();
-    // The demo community follows everyone but itself.
-    for (const auto& demo : CommentStore::demoReaders())
-        if (readerId != demo.readerId && !service.areaState<CommentStore>().isFollowing(demo.readerId, readerId)) ++followers;
+    const DemoReaderCounts counts = readerCounts(service, readerId);
     return Envelope::success({{"reader_info", *info},
-                              {"track_amount", std::to_string(tracks)},
-                              {"following_amount", std::to_string(service.areaState<CommentStore>().following(readerId).size())},
-                              {"followed_amount", std::to_string(followers)},
+                              {"track_amount", std::to_string(counts.footmarks)},
+                              {"following_amount", std::to_string(counts.following)},
+                              {"followed_amount", std::to_string(counts.followers)},
                               {"upload_amount", std::to_string(readerWorks(service, readerId).size())}});
 }
 
@@ -137,6 +137,15 @@ Envelope getConsumeMost(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
+
+DemoReaderCounts readerCounts(DemoService& service, const std::string& readerId)
+{
+    const auto& comments = service.areaState<CommentStore>();
+    const auto& reviews = service.areaState<ReviewStore>();
+    return {comments.commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
+                reviews.piecesBy(readerId, true).size(),
+            comments.following(readerId).size(), followerIds(service, readerId).size()};
+}
 
 std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {

@@ -45,7 +45,6 @@ json rankedBook(const DemoService& service, size_t order, size_t span, int64_t p
     book["total_favor"] = count(301);
     book["current_yp"] = count(3);
     book["total_yp"] = count(88);
-    book["is_original"] = place % 3 == 0 ? "1" : "0";
     return book;
 }
 

@@ -38,7 +38,6 @@ json books(const DemoService& service, size_t first, size_t count)
         json book = service.bookInfo(all[(first + i) % all.size()]);
         // Counts that show each kind of click text.
         book["total_click"] = std::to_string(i == 0 ? 123456 : 999 + 2000 * i);
-        book["is_original"] = i % 2 == 0 ? "1" : "0";
         list.push_back(std::move(book));
     }
     return list;

@@ -208,12 +208,10 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
         list.push_back(pieceInfo(service, reviews[size_t(i)], me));
     json answer = {{"review_list", list}};
     if (page == 0) {
-        json info = service.bookInfo(*book);
-        info["review_amount"] = std::to_string(reviews.size());
         bool onShelf = false;
         for (const auto& shelf : call.reader->shelves)
             for (const auto& entry : shelf.books) onShelf = onShelf || entry.bookId == book->bookId;
-        answer["book_info"] = info;
+        answer["book_info"] = service.bookInfo(*book);
         answer["is_inshelf"] = onShelf ? "1" : "0";
         if (!reviews.empty()) answer["up_reader_info"] = readerInfo(service, reviews.back().authorId, me);
     }

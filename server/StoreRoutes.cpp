@@ -33,7 +33,8 @@ int64_t fanCountOf(const DemoBook& book)
     return kCounts[sum % std::size(kCounts)];
 }
 
-// The book's uploader: its author, as a reader of the demo.
+// The book's uploader: its author, as a reader of the demo; the author of an original
+// work is an original author rather than an uploader.
 json uploaderOf(const DemoBook& book)
 {
     return {{"reader_id", "9" + book.bookId},
@@ -42,8 +43,8 @@ json uploaderOf(const DemoBook& book)
             {"gender", "1"},
             {"vip_lv", "0"},
             {"exp_lv", "1"},
-            {"is_author", "0"},
-            {"is_uploader", "1"},
+            {"is_author", book.original ? "1" : "0"},
+            {"is_uploader", book.original ? "0" : "1"},
             {"is_following", "0"}};
 }
 

@@ -1,7 +1,8 @@
 // The demo server's homepage calls straight through DemoService: a reader's homepage
 // record with its counts and follow flag, the pages of ten of their paragraph comments,
 // reviews and posts (one demo reader with more than a page, one with exactly ten), a
-// new reader's footmarks once it has written, unknown readers and the login.
+// new reader's footmarks once it has written, unknown readers and the login; and the
+// reader's own record counting what the homepage counts.
 #include "server/CommentStore.h"
 #include "server/ReviewStore.h"
 #include "tests/server/DemoServiceFixture.h"
@@ -142,6 +143,59 @@ TEST_F(HomepageRoutesTest, ANewReadersFootmarksOnceItHasWritten)
     EXPECT_EQ(mine[0].value("tsukkomi_content", ""), "第一条");
     EXPECT_EQ(mine[0].value("book_name", ""), "书3");
     EXPECT_EQ(homepage(reader, reader.at("reader_id")).value("track_amount", ""), "1");
+}
+
+// The counts of the reader's own record (the login's and every later profile answer):
+// its followers, the readers it follows and its footmarks, as its homepage and its
+// follow lists have them.
+TEST_F(HomepageRoutesTest, TheReadersOwnRecordCountsItsFollowsAndFootmarks)
+{
+    const Envelope login = service->handle("signup/auto_reg", {{"uuid", "device-1"}, {"gender", "1"}});
+    const Fields reader = {{"account", login.data["reader_info"].value("account", "")},
+                           {"login_token", login.data.value("login_token", "")}};
+    const std::string myId = login.data["reader_info"].value("reader_id", "");
+    const auto counts = [&](const Envelope& reply) {
+        EXPECT_EQ(reply.code, kResultCodeSuccess) << reply.tip;
+        return std::vector<std::string>{reply.data.value("followed_amount", ""), reply.data.value("following_amount", ""),
+                                        reply.data.value("track_amount", "")};
+    };
+    const auto listed = [&](const char* path) {
+        return std::to_string(service->handle(path, with(reader, {{"page", "0"}})).data.value("reader_list", json::array()).size());
+    };
+    const auto homepageCounts = [&] {
+        const json data = homepage(reader, myId);
+        return std::vector<std::string>{data.value("followed_amount", ""), data.value("following_amount", ""),
+                                        data.value("track_amount", "")};
+    };
+
+    // A new reader: the demo community follows it, it follows nobody and wrote nothing.
+    const std::string fans = std::to_string(CommentStore::demoReaders().size());
+    const std::vector<std::string> fresh = {fans, "0", "0"};
+    EXPECT_EQ(counts(login), fresh);
+    EXPECT_EQ(counts(service->handle("reader/get_my_info", reader)), fresh);
+    EXPECT_EQ(listed("reader/get_followed_list"), fans);
+
+    // A follow and a paragraph comment show in the next profile answer.
+    ASSERT_EQ(service->handle("reader/follow", with(reader, {{"reader_id", CommentStore::demoReaders()[1].readerId}})).code,
+              kResultCodeSuccess);
+    const auto& chapter = library->books()[2].divisions[0].chapters[0];
+    ASSERT_EQ(service->handle("chapter/add_tsukkomi", with(reader, {{"book_id", chapter.bookId},
+                                                                    {"chapter_id", chapter.chapterId},
+                                                                    {"paragraph_index", "1"},
+                                                                    {"tsukkomi_content", "一条间贴"}}))
+                  .code,
+              kResultCodeSuccess);
+    const std::vector<std::string> now = {fans, "1", "1"};
+    EXPECT_EQ(counts(service->handle("reader/get_my_info", reader)), now);
+    EXPECT_EQ(homepageCounts(), now);
+    EXPECT_EQ(listed("reader/get_following_list"), "1");
+
+    // Another reader who follows it is one more follower.
+    const auto other = me("device-2");
+    ASSERT_EQ(service->handle("reader/follow", with(other, {{"reader_id", myId}})).code, kResultCodeSuccess);
+    const std::string more = std::to_string(CommentStore::demoReaders().size() + 1);
+    EXPECT_EQ(counts(service->handle("reader/get_my_info", reader)), (std::vector<std::string>{more, "1", "1"}));
+    EXPECT_EQ(listed("reader/get_followed_list"), more);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The demo server's store calls: a book's details with the caller's shelf membership,
-// and the book list page by page.
+// the book list page by page, and one record of a book read alike by every call.
 #include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using nlohmann::json;
@@ -103,6 +104,73 @@ TEST_F(StoreRoutesTest, BookListPagesThroughTheLibraryFromPageZero)
         for (size_t i : c.books) want.push_back(bookId(i));
         EXPECT_EQ(got, want) << "page " << c.page << " count " << c.count;
     }
+}
+
+// Every book record anywhere in an answer (an object with a "book_id" and a "book_name").
+void collectBookRecords(const json& value, std::vector<json>& found)
+{
+    if (value.is_object() && value.contains("book_id") && value.contains("book_name")) found.push_back(value);
+    if (value.is_object() || value.is_array())
+        for (const auto& item : value) collectBookRecords(item, found);
+}
+
+TEST_F(StoreRoutesTest, EveryCallSaysTheSameOfABook)
+{
+    library = smallLibrary(5);
+    open();
+    const auto account = login("dev-1");
+    struct Detail {
+        std::string original, reviews, uploaderIsAuthor, uploaderIsUploader;
+    };
+    std::map<std::string, Detail> details;
+    std::string shelfId;
+    for (const auto& book : library->books()) {
+        const Envelope reply = service->handle("book/get_info_by_id", with(account, {{"book_id", book.bookId}}));
+        ASSERT_EQ(reply.code, kResultCodeSuccess);
+        if (shelfId.empty()) shelfId = reply.data.value("is_inshelf_id", "");
+        const json& info = reply.data["book_info"];
+        const json& uploader = reply.data["up_reader_info"];
+        details[book.bookId] = {info.value("is_original", ""), info.value("review_amount", ""),
+                                uploader.value("is_author", ""), uploader.value("is_uploader", "")};
+    }
+    // The first book (the featured strip's first) is an original work, and so is every
+    // other one: the detail pages reach the ticket, subscription and reward sheets.
+    for (size_t i = 0; i < library->books().size(); ++i) {
+        const Detail& detail = details[bookId(i)];
+        EXPECT_EQ(detail.original, i % 2 == 0 ? "1" : "0") << i;
+        // The row under "原创作者" opens an original author's homepage, under "UP主" an uploader's.
+        EXPECT_EQ(detail.uploaderIsAuthor, detail.original) << i;
+        EXPECT_EQ(detail.uploaderIsUploader, detail.original == "1" ? "0" : "1") << i;
+    }
+    EXPECT_EQ(details[bookId(0)].reviews, "2") << "the seeded reviews of the first book";
+
+    std::vector<std::pair<std::string, Fields>> calls;
+    for (const char* tab : {"1", "2", "3"}) calls.push_back({"bookcity/get_index_list", {{"tab_type", tab}}});
+    for (const char* order : {"click", "yp"})
+        for (const char* span : {"week", "total"})
+            calls.push_back({"bookcity/get_rank_book_list", {{"order", order}, {"time_type", span}, {"count", "20"}}});
+    calls.push_back({"book/get_book_list", {{"list_id", "1"}}});
+    calls.push_back({"bookcity/get_filter_book_list", {{"tab_type", "2"}, {"order", "newtime"}}});
+    calls.push_back({"bookcity/get_search_book_list", {{"key", "书"}}});
+    calls.push_back({"book/get_review_list", with(account, {{"book_id", bookId(0)}})});
+    calls.push_back({"bookshelf/get_shelf_book_list", with(account, {{"shelf_id", shelfId}})});
+    calls.push_back({"bookcity/get_carousel", account});
+    calls.push_back({"reader/get_dynamic_list", account});
+    size_t records = 0;
+    for (const auto& [path, fields] : calls) {
+        const Envelope reply = service->handle(path, fields);
+        ASSERT_EQ(reply.code, kResultCodeSuccess) << path << " " << reply.tip;
+        std::vector<json> found;
+        collectBookRecords(reply.data, found);
+        for (const json& record : found) {
+            const std::string id = record.value("book_id", "");
+            if (!details.count(id) || !record.contains("is_original")) continue;
+            ++records;
+            EXPECT_EQ(record.value("is_original", ""), details[id].original) << path << " " << id;
+            EXPECT_EQ(record.value("review_amount", ""), details[id].reviews) << path << " " << id;
+        }
+    }
+    EXPECT_GT(records, 40u) << "the calls list the books many times";
 }
 
 } // namespace
