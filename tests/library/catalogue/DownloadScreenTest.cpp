@@ -74,10 +74,11 @@ protected:
             return FakeAnswer::failure("340002", "章节不存在");
         });
     }
-    // Once the held request is in, moves the clock past its hold: its answer comes.
+    // Once the requests under way are in, moves the clock past the hold: a held answer
+    // comes. (A stop may come before the last chapter's request went out: then none is held.)
     void releaseLastChapter()
     {
-        ASSERT_TRUE(runUntil([&] { return *m_lastChapterAsked > 0; }));
+        settleRequests();
         advance(std::chrono::duration<double>(kHeldFor).count());
     }
 
