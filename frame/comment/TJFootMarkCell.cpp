@@ -15,6 +15,12 @@ std::int64_t integerOf(const std::string& text)
     return ns::integerValueOfText(text);
 }
 
+TJFootMarkCell::TextMeasure& measureStandIn()
+{
+    static TJFootMarkCell::TextMeasure measure;
+    return measure;
+}
+
 } // namespace
 
 TJFootMarkCell::TJFootMarkCell(std::string reuseIdentifier)
@@ -32,8 +38,14 @@ double TJFootMarkCell::textWidth()
     return layout::screenWidth() - (layout::isPad() ? 50 : 30);
 }
 
+void TJFootMarkCell::setTextMeasure(TextMeasure measure)
+{
+    measureStandIn() = std::move(measure);
+}
+
 double TJFootMarkCell::measureTextHeight(const std::string& text)
 {
+    if (const auto& measure = measureStandIn()) return measure(text);
     return QMHandle::getSizeWithTitle(text, ui::Size{textWidth(), 0}, 1, static_cast<unsigned>(kFontSize)).height;
 }
 

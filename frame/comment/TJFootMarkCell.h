@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/base/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ public:
     static double textWidth();
     // The height `text` takes in the 15-pt default font at textWidth().
     static double measureTextHeight(const std::string& text);
+    // Tests stand their own measure in for the font's: no text in this font measures
+    // exactly the 120-pt fold. An empty function brings the font's back.
+    using TextMeasure = std::function<double(const std::string&)>;
+    static void setTextMeasure(TextMeasure measure);
     // The attributed text of a row's title or text (font, maximum line height, tail cut).
     static text::AttributedString attributedText(const std::string& text);
 

@@ -17,6 +17,7 @@
 #include "frame/kit/TJAlertView.h"
 #include "platform/ui/Application.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/community/FoldMeasureStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,42 @@ TEST_F(QMPersonalIndexViewControllerTest, RowHeights)
         advance(0.5);
     }
     useDevice(ns::UserInterfaceIdiom::Phone);
+}
+
+// Texts a stand-in measure puts just under, at and just over the 120-pt fold: only
+// a text taller than 120 pt folds to the fixed height.
+TEST_F(QMPersonalIndexViewControllerTest, TheFoldStartsAbove120Points)
+{
+    const test::FoldMeasureStandIn standIn;
+    server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", {review(0, "119"), review(1, "120"), review(2, "121")}}}));
+    server.route(Page::kBBSListPath, test::FakeAnswer::success({{"bbs_list", {post(0, "119"), post(1, "120"), post(2, "121")}}}));
+    auto homepage = open(Homepage::kPersonal);
+    auto reviews = showTab(*homepage, 1, "书评");
+    auto posts = showTab(*homepage, 2, "帖子");
+    const double t = 20; // the post's title
+    const struct {
+        double text, reviewFolded, reviewOpen, postFolded, postOpen;
+        bool foldButton;
+    } cases[] = {
+        {119, 119 + 134, 119 + 136, t + 119 + 146, t + 119 + 158, false},
+        {120, 120 + 134, 120 + 136, t + 120 + 146, t + 120 + 158, false},
+        {121, 266, 121 + 136, t + 266 + 12, t + 121 + 158, true},
+    };
+    for (int row = 0; row < 3; ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.text);
+        const double first = row == 0 ? 10 : 0;
+        for (const auto& page : {reviews, posts}) {
+            const bool review = page == reviews;
+            auto height = [&] { return page->heightForRowAtIndexPath(*page->tableView(), {0, row}); };
+            EXPECT_DOUBLE_EQ(height(), (review ? c.reviewFolded : c.postFolded) - first) << "new rows start folded";
+            auto cell = std::dynamic_pointer_cast<CommentDetailTableViewCell>(page->cellForRowAtIndexPath(*page->tableView(), {0, row}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->closeBtn() && !cell->closeBtn()->isHidden(), c.foldButton);
+            page->closeBtnClicked(false, {0, row});
+            EXPECT_DOUBLE_EQ(height(), (review ? c.reviewOpen : c.postOpen) - first);
+        }
+    }
 }
 
 TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesPassTheGate)

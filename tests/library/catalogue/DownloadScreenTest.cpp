@@ -54,36 +54,40 @@ protected:
         return std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen.tableView()->cellForRowAtIndexPath({0, row}));
     }
 
-    // The chapter texts of `catalogue`. The first request of the last chapter is
-    // answered only once the clock has moved on by kHeldFor from its arrival
-    // (releaseLastChapter); later requests at once.
+    // The chapter texts of `catalogue`. The first request of the last chapter that
+    // arrives before releaseLastChapter is answered only once the clock has moved on by
+    // kHeldFor from its arrival; any other request at once.
     static constexpr std::chrono::hours kHeldFor{1};
     void holdLastChapter(FakeCatalogue& catalogue)
     {
         const auto volumes = catalogue.volumes();
         const std::string last = volumes.back().chapters.back().id;
         auto asked = m_lastChapterAsked;
-        server.route("chapter/get_chapter_info", [volumes, last, asked](const test::FakeRequest& request) {
+        auto released = m_released;
+        server.route("chapter/get_chapter_info", [volumes, last, asked, released](const test::FakeRequest& request) {
             const std::string id = request.field("chapter_id");
             for (const auto& volume : volumes)
                 for (const auto& chapter : volume.chapters)
                     if (chapter.id == id) {
                         auto answer = FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}});
-                        return id == last && (*asked)++ == 0 ? answer.withDelay(kHeldFor) : answer;
+                        return id == last && !*released && (*asked)++ == 0 ? answer.withDelay(kHeldFor) : answer;
                     }
             return FakeAnswer::failure("340002", "章节不存在");
         });
     }
-    // Once the requests under way are in, moves the clock past the hold: a held answer
-    // comes. (A stop may come before the last chapter's request went out: then none is held.)
+    // Ends the hold, and once the requests under way are in, moves the clock past it: a
+    // held answer comes. (A stop may come before the last chapter's request went out:
+    // then none is held, and the request a new start sends must not be either.)
     void releaseLastChapter()
     {
+        *m_released = true;
         settleRequests();
         advance(std::chrono::duration<double>(kHeldFor).count());
     }
 
 private:
     std::shared_ptr<std::atomic<int>> m_lastChapterAsked = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
