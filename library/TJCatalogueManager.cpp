@@ -339,22 +339,40 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
     return chapter;
 }
 
-void TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions)
+sig::Error TJCatalogueManager::notStored(std::string_view path)
+{
+    return sig::Error{kErrorDomain, kErrorNotStored, "the answer to " + std::string(path) + " could not be stored",
+                      nullptr};
+}
+
+bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions)
 {
     const std::map<std::string, std::string> stored = QMDivisionDAL::getMaxUpdateTimeWithBookId(bookId);
+    QMDivision::List listed;
     for (const auto& division : divisions) {
         if (!division) continue;
         auto found = stored.find(QMSafeString(division->division_id));
         division->max_update_time =
             found != stored.end() && !found->second.empty() ? found->second : std::string();
+        listed.push_back(division);
     }
-    QMDivisionDAL::deleteBookDivisionWithBookId(bookId);
-    QMDivisionDAL::updateCoreModelArray(divisions);
-    const std::vector<std::string> ids = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
+    // The volumes as the table orders them: by division_index, ties in list order.
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a->division_index < b->division_index; });
+    std::vector<std::string> ids;
+    for (const auto& division : listed) ids.push_back(QMSafeString(division->division_id));
+
+    // NOTE: one transaction, so that a write failing part way leaves the book's
+    // volumes, and the chapters of the volumes the list drops, as they were.
+    QMSQLStatementList statements = QMDivisionDAL::statementsToReplaceRowsWhere({"book_id = ?", {bookId}}, divisions);
     for (const auto& [divisionId, time] : stored)
         if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
-            QMChapterDAL::deleteChapterInDivision(divisionId, bookId);
-    QMChapterDAL::updateBookReadIndexWithBookId(bookId, ids);
+            statements.push_back(QMChapterDAL::sqlDeleteChapterInDivision(divisionId, bookId));
+    return QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = !std::all_of(statements.begin(), statements.end(),
+                                [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); }) ||
+                   !QMChapterDAL::renumberBookOn(conn, bookId, ids);
+    });
 }
 
 void TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
@@ -419,11 +437,17 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
         work.add(TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
             [self](const QMDivision::List& received) {
                 self->divisions = received;
-                self->inBackground([self] { TJCatalogueManager::mergeDivisionList(self->bookId, self->divisions); },
-                                   [self] {
-                                       self->subscriber->sendNext(Event{self->divisions, std::nullopt});
-                                       self->volume(0);
-                                   });
+                auto stored = std::make_shared<bool>(false);
+                self->inBackground(
+                    [self, stored] { *stored = TJCatalogueManager::mergeDivisionList(self->bookId, self->divisions); },
+                    [self, stored] {
+                        if (!*stored) {
+                            self->subscriber->sendError(TJCatalogueManager::notStored(TJCatalogueManager::kDivisionListPath));
+                            return;
+                        }
+                        self->subscriber->sendNext(Event{self->divisions, std::nullopt});
+                        self->volume(0);
+                    });
             },
             [self](const sig::Error& error) { self->subscriber->sendError(error); }));
     }

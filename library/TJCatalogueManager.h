@@ -47,6 +47,8 @@ public:
         kErrorRefusedCode = 1,
         // The answer lacks what the step needs: payload {"missing": key}.
         kErrorMissingData = 2,
+        // The answer was sound but writing it failed; nothing of it was stored.
+        kErrorNotStored = 3,
     };
 
     // A volume and its chapters changed since the volume's last update time.
@@ -100,8 +102,11 @@ public:
     // --- merge steps ------------------------------------------------------------
     // The volume-list step: the received volumes replace the book's stored ones, each
     // keeping its stored max_update_time (empty for a volume new to the device);
-    // chapters of volumes that are gone are deleted; the book is renumbered.
-    static void mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions);
+    // chapters of volumes that are gone are deleted; the book is renumbered. All in one
+    // transaction: false when it failed, and nothing changed.
+    static bool mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions);
+    // The kErrorNotStored error of a step whose sound answer to `path` could not be written.
+    static sig::Error notStored(std::string_view path);
     // The per-volume step: the changed chapters merged, the volume's valid chapters
     // above its max_chapter_index deleted, the book renumbered, then the volume
     // stored with its new update time (so a refresh that stops before this asks for

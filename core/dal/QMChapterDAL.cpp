@@ -381,41 +381,45 @@ void QMChapterDAL::updateBookReadIndexWithBookId(std::string_view bookId, const 
 {
     check();
     if (!tableName()) return;
-    const std::string t = table();
     QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
-        rollback = true;
-        if (!createIndexesOn(conn, t)) return;
-        try {
-            SQLite::Database& db = conn.database();
-            // The book's valid chapters by position, read once and grouped by volume.
-            std::unordered_map<std::string, std::vector<std::pair<std::string, std::int64_t>>> byVolume;
-            for (const auto& id : divisionIdArr) byVolume.try_emplace(id);
-            Prepared book(db,
-                          "select chapter_id, division_id, read_index from " + t +
-                              " where book_id = ? and is_valid = 1 order by chapter_index ASC");
-            if (!book.query({bookId}, [&](SQLite::Statement& row) {
-                    auto volume = byVolume.find(textColumn(row, 1));
-                    if (volume != byVolume.end())
-                        volume->second.emplace_back(textColumn(row, 0), row.getColumn(2).getInt64());
-                }))
-                return;
-            Prepared number(db, "update " + t + " set read_index = ? where chapter_id = ?");
-            std::int64_t next = 1;
-            for (const auto& divisionId : divisionIdArr) {
-                // A chapter that already has its number is left alone: same result,
-                // and a renumbering after a small merge writes only what moved.
-                for (auto& [id, readIndex] : byVolume[divisionId]) {
-                    if (readIndex != next && !number.run({next, id})) return;
-                    readIndex = next++; // a volume listed twice numbers its chapters again
-                }
-            }
-            if (!conn.executeUpdate("update " + t + " set read_index = 0 where is_valid = 0 and read_index <> 0"))
-                return;
-            rollback = false;
-        } catch (const std::exception& error) {
-            report("renumbering of one book", error.what());
-        }
+        rollback = !renumberBookOn(conn, bookId, divisionIdArr);
     });
+}
+
+bool QMChapterDAL::renumberBookOn(QMDatabaseConnection& conn, std::string_view bookId,
+                                  const std::vector<std::string>& divisionIdArr)
+{
+    if (!tableName()) return false;
+    const std::string t = table();
+    if (!createIndexesOn(conn, t)) return false;
+    try {
+        SQLite::Database& db = conn.database();
+        // The book's valid chapters by position, read once and grouped by volume.
+        std::unordered_map<std::string, std::vector<std::pair<std::string, std::int64_t>>> byVolume;
+        for (const auto& id : divisionIdArr) byVolume.try_emplace(id);
+        Prepared book(db,
+                      "select chapter_id, division_id, read_index from " + t +
+                          " where book_id = ? and is_valid = 1 order by chapter_index ASC");
+        if (!book.query({bookId}, [&](SQLite::Statement& row) {
+                auto volume = byVolume.find(textColumn(row, 1));
+                if (volume != byVolume.end()) volume->second.emplace_back(textColumn(row, 0), row.getColumn(2).getInt64());
+            }))
+            return false;
+        Prepared number(db, "update " + t + " set read_index = ? where chapter_id = ?");
+        std::int64_t next = 1;
+        for (const auto& divisionId : divisionIdArr) {
+            // A chapter that already has its number is left alone: same result,
+            // and a renumbering after a small merge writes only what moved.
+            for (auto& [id, readIndex] : byVolume[divisionId]) {
+                if (readIndex != next && !number.run({next, id})) return false;
+                readIndex = next++; // a volume listed twice numbers its chapters again
+            }
+        }
+        return conn.executeUpdate("update " + t + " set read_index = 0 where is_valid = 0 and read_index <> 0");
+    } catch (const std::exception& error) {
+        report("renumbering of one book", error.what());
+        return false;
+    }
 }
 
 // --- deletions -------------------------------------------------------------
@@ -427,7 +431,12 @@ void QMChapterDAL::deleteAllChapterWith(std::string_view bookId)
 
 void QMChapterDAL::deleteChapterInDivision(std::string_view divisionId, std::string_view bookId)
 {
-    updateInDataBase({"delete from " + table() + " where book_id = ? and division_id = ?", {bookId, divisionId}});
+    updateInDataBase(sqlDeleteChapterInDivision(divisionId, bookId));
+}
+
+QMSQLStatement QMChapterDAL::sqlDeleteChapterInDivision(std::string_view divisionId, std::string_view bookId)
+{
+    return {"delete from " + table() + " where book_id = ? and division_id = ?", {bookId, divisionId}};
 }
 
 void QMChapterDAL::deleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,

@@ -55,11 +55,16 @@ public:
     // 1, 2, 3...; every invalid chapter (of every book) gets 0; valid chapters of
     // volumes not listed keep their number. One transaction.
     static void updateBookReadIndexWithBookId(std::string_view bookId, const std::vector<std::string>& divisionIdArr);
+    // The same numbering on `conn`, inside a transaction the caller holds: false when a
+    // statement failed (the caller rolls back).
+    static bool renumberBookOn(QMDatabaseConnection& conn, std::string_view bookId,
+                               const std::vector<std::string>& divisionIdArr);
 
     // --- deletions ----------------------------------------------------------
     static void deleteAllChapterWith(std::string_view bookId);
     // deleteChapterInDivision:bookId:
     static void deleteChapterInDivision(std::string_view divisionId, std::string_view bookId);
+    static QMSQLStatement sqlDeleteChapterInDivision(std::string_view divisionId, std::string_view bookId);
     // deleteMoreChapterInDivisionId:bookId:maxChapterIndex: removes the volume's
     // valid chapters above the server's highest position.
     static void deleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,

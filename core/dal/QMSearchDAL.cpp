@@ -22,19 +22,33 @@ void QMSearchDAL::updateSearchModelWithString(const std::string& key, std::int64
     updateCoreModel(search);
 }
 
-void QMSearchDAL::updateSearchModels(const std::vector<std::string>& keys, std::int64_t searchType)
+namespace {
+
+QMSearchDAL::ModelList searchModels(const std::vector<std::string>& keys, std::int64_t searchType,
+                                    std::int64_t firstId)
 {
-    if (keys.empty()) return;
-    const std::int64_t base = largestSearchIdFromLocalWithType(searchType);
-    ModelList searches;
+    QMSearchDAL::ModelList searches;
     for (size_t i = 0; i < keys.size(); ++i) {
         auto search = std::make_shared<QMSearch>();
-        search->search_id = base + static_cast<std::int64_t>(i);
+        search->search_id = firstId + static_cast<std::int64_t>(i);
         search->search_key = keys[i];
         search->search_type = searchType;
         searches.push_back(std::move(search));
     }
-    updateCoreModelArray(searches);
+    return searches;
+}
+
+} // namespace
+
+void QMSearchDAL::updateSearchModels(const std::vector<std::string>& keys, std::int64_t searchType)
+{
+    if (keys.empty()) return;
+    updateCoreModelArray(searchModels(keys, searchType, largestSearchIdFromLocalWithType(searchType)));
+}
+
+bool QMSearchDAL::replaceKeysWithType(const std::vector<std::string>& keys, std::int64_t searchType)
+{
+    return replaceRowsWhere({"search_type = ?", {searchType}}, searchModels(keys, searchType, 1));
 }
 
 std::vector<std::string> QMSearchDAL::getAllKeyWithType(std::int64_t searchType)

@@ -26,4 +26,7 @@ public:
     // History (type 2): the 20 newest, newest first. Other types: all, in table order.
     static std::vector<std::string> getAllKeyWithType(std::int64_t searchType);
     static void deleteKeysWithType(std::int64_t searchType);
+    // The type's keys become `keys`, with search_ids from 1, in one transaction: a
+    // write that fails part way leaves the old keys. True when committed.
+    static bool replaceKeysWithType(const std::vector<std::string>& keys, std::int64_t searchType);
 };

@@ -78,18 +78,27 @@ public:
     {
         DAL::check();
         if (!recordClass()) return;
-        auto db = QMDataBase::shareInstance();
-        const std::int64_t base = DAL::largestModelIdFromLocal();
-        QMSQLStatementList statements;
-        std::unordered_map<const Model*, size_t> firstPlace;
-        for (size_t i = 0; i < models.size(); ++i) {
-            if (!models[i]) continue;
-            const size_t first = firstPlace.try_emplace(models[i].get(), i).first->second;
-            models[i]->modelId = base + static_cast<std::int64_t>(first);
-            QMSQLStatementList one = db->sqlForUpdateCoreModel(*models[i]);
-            statements.insert(statements.end(), one.begin(), one.end());
-        }
-        db->updateInTransactionWithSQLS(statements);
+        QMDataBase::shareInstance()->updateInTransactionWithSQLS(statementsToSaveArray(models));
+    }
+    // Replaces the rows `condition` selects ("<condition>" of "delete from <table>
+    // where <condition>") with `models`, ids given as updateCoreModelArray gives them,
+    // in one transaction: a write that fails part way leaves the old rows. True when
+    // committed.
+    static bool replaceRowsWhere(const QMSQLStatement& condition, const ModelList& models)
+    {
+        DAL::check();
+        if (!recordClass()) return false;
+        return QMDataBase::shareInstance()->updateInTransactionWithSQLS(statementsToReplaceRowsWhere(condition, models));
+    }
+    static bool replaceAllRows(const ModelList& models) { return replaceRowsWhere("1", models); }
+    // The statements of replaceRowsWhere, for a caller that writes more in the same
+    // transaction; they give the records their modelIds.
+    static QMSQLStatementList statementsToReplaceRowsWhere(const QMSQLStatement& condition, const ModelList& models)
+    {
+        QMSQLStatementList statements{QMSQLStatement("delete from " + table() + " where " + condition.sql, condition.params)};
+        QMSQLStatementList saves = statementsToSaveArray(models);
+        statements.insert(statements.end(), saves.begin(), saves.end());
+        return statements;
     }
     // Saves one record with the next modelId (its statements each on their own).
     static void updateCoreModel(Model& model)
@@ -192,5 +201,24 @@ public:
                 });
         }
         return largest + 1;
+    }
+
+private:
+    // The statements that save the list, giving the ids updateCoreModelArray gives.
+    static QMSQLStatementList statementsToSaveArray(const ModelList& models)
+    {
+        QMSQLStatementList statements;
+        if (!recordClass()) return statements;
+        auto db = QMDataBase::shareInstance();
+        const std::int64_t base = DAL::largestModelIdFromLocal();
+        std::unordered_map<const Model*, size_t> firstPlace;
+        for (size_t i = 0; i < models.size(); ++i) {
+            if (!models[i]) continue;
+            const size_t first = firstPlace.try_emplace(models[i].get(), i).first->second;
+            models[i]->modelId = base + static_cast<std::int64_t>(first);
+            QMSQLStatementList one = db->sqlForUpdateCoreModel(*models[i]);
+            statements.insert(statements.end(), one.begin(), one.end());
+        }
+        return statements;
     }
 };

@@ -229,7 +229,8 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     // NOTE: each list replaces its whole table, so a row without what identifies it
     // (a category's index and name, a level's number and name, the text of a reply or
     // a search key) is left out, and a list with no row left changes nothing: a
-    // damaged answer must not blank the categories or the levels.
+    // damaged answer must not blank the categories or the levels. Each list's rows are
+    // replaced in one transaction, so that a failed write keeps the old ones.
     QMCategoryDAL::ModelList categories;
     for (const auto& group : listAt("category_list")) {
         if (!group.is_object()) continue;
@@ -243,35 +244,23 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
             categories.push_back(std::move(category));
         }
     }
-    if (!categories.empty()) {
-        QMCategoryDAL::deleteTable();
-        QMCategoryDAL::updateCoreModelArray(categories);
-    }
+    if (!categories.empty()) QMCategoryDAL::replaceAllRows(categories);
 
     std::vector<std::string> replies;
     for (const auto& reply : listAt("quick_reply_list"))
         if (auto text = metadataLeaf(reply)) replies.push_back(std::move(*text));
-    if (!replies.empty()) {
-        QMSearchDAL::deleteKeysWithType(3);
-        QMSearchDAL::updateSearchModels(replies, 3);
-    }
+    if (!replies.empty()) QMSearchDAL::replaceKeysWithType(replies, 3);
 
     QMLVDAL::ModelList levels;
     for (const auto& level : listAt("exp_lv_list"))
         if (metadataLeaf(level, "lv_index") && metadataLeaf(level, "lv_name"))
             levels.push_back(std::make_shared<QMLVModel>(level));
-    if (!levels.empty()) {
-        QMLVDAL::deleteTable();
-        QMLVDAL::updateCoreModelArray(levels);
-    }
+    if (!levels.empty()) QMLVDAL::replaceAllRows(levels);
 
     std::vector<std::string> keys;
     for (const auto& entry : listAt("hot_key_list"))
         if (auto key = metadataLeaf(entry, "search_key")) keys.push_back(std::move(*key));
-    if (!keys.empty()) {
-        QMSearchDAL::deleteKeysWithType(1);
-        QMSearchDAL::updateSearchModels(keys, 1);
-    }
+    if (!keys.empty()) QMSearchDAL::replaceKeysWithType(keys, 1);
 
     // An answer without the address removes the stored one; an address that is there
     // but is no text (null, a list, "") is damaged and changes nothing.

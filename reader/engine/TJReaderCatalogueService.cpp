@@ -29,9 +29,12 @@ sig::Disposable TJReaderCatalogueService::updateDivisionComplete(const std::stri
 {
     auto once = std::make_shared<Once>();
     return TJCatalogueManager::requestBookDivisionWithBookId(bookId).subscribeNext(
-        [once, bookId, complete](const QMDivision::List& divisions) {
+        [once, bookId, complete, failuer](const QMDivision::List& divisions) {
             if (!once->take()) return;
-            TJCatalogueManager::mergeDivisionList(bookId, divisions);
+            if (!TJCatalogueManager::mergeDivisionList(bookId, divisions)) {
+                if (failuer) failuer(TJCatalogueManager::notStored(TJCatalogueManager::kDivisionListPath));
+                return;
+            }
             if (complete) complete(divisions);
         },
         [once, failuer](const sig::Error& error) {

@@ -29,6 +29,8 @@ struct StartupRow {
     test::BadAnswer kind;
 };
 
+constexpr const char* kMetadataPath = "meta/get_meta_data";
+
 // Sound answers that differ from what is stored, so that any part of them taken shows.
 json soundData(const std::string& path)
 {
@@ -183,6 +185,52 @@ TEST_P(StartupDamagedAnswerTest, TakesNothingNotOfItsKind)
     EXPECT_EQ(reader->rest_qmb, "12");
     EXPECT_EQ(reader->rest_yp, "2");
     EXPECT_EQ(reader->exp_lv, "3");
+}
+
+// Each list of the metadata replaces its rows in one write: when writing the new rows
+// fails part way (a trigger refuses them), the old rows are all still there.
+TEST_F(StartupFixture, AListWhoseNewRowsCannotBeWrittenKeepsItsOldRows)
+{
+    json first = soundData(kMetadataPath);
+    first["exp_lv_list"] = {{{"lv_index", "1"}, {"lv_name", "书童"}, {"reach_value", "100"}}};
+    json second = {{"category_list", {{{"category_type_name", "女生"},
+                                       {"category_detail", {{{"category_index", "2"}, {"category_name", "言情"}}}}}}},
+                   {"quick_reply_list", {"真好"}},
+                   {"exp_lv_list", {{{"lv_index", "2"}, {"lv_name", "秀才"}, {"reach_value", "200"}}}},
+                   {"hot_key_list", {{{"search_key", "都市"}}}},
+                   {"url_list", {{"share_url", "https://share.example/app"}}}};
+    const struct {
+        const char* what;
+        std::string table;
+        const char* searchType; // the kind of search rows, in the table of both kinds
+    } cases[] = {
+        {"categories", QMCategoryDAL::table(), nullptr},
+        {"levels", QMLVDAL::table(), nullptr},
+        {"quick replies", QMSearchDAL::table(), "3"},
+        {"hot keys", QMSearchDAL::table(), "1"},
+    };
+    // The stored rows of the case's list.
+    auto rowsOf = [](const auto& c) {
+        std::vector<std::string> rows = test::storedState().tables[c.table.substr(1, c.table.size() - 2)];
+        if (c.searchType)
+            std::erase_if(rows, [&](const std::string& row) { return json::parse(row)["search_type"] != c.searchType; });
+        return rows;
+    };
+    auto db = QMDataBase::shareInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.route(kMetadataPath, test::FakeAnswer::success(first));
+        request(kMetadataPath);
+        const auto before = rowsOf(c);
+        ASSERT_FALSE(before.empty());
+        const std::string when = c.searchType ? std::string("new.search_type = ") + c.searchType : "1";
+        ASSERT_TRUE(db->updateInDatabsaeWithSQL("create trigger refuse_rows before insert on " + c.table + " when " +
+                                                when + " begin select raise(abort, 'refused'); end"));
+        server.route(kMetadataPath, test::FakeAnswer::success(second));
+        request(kMetadataPath);
+        ASSERT_TRUE(db->updateInDatabsaeWithSQL("drop trigger refuse_rows"));
+        EXPECT_EQ(rowsOf(c), before);
+    }
 }
 
 // A profile answer naming the reader, with `prop` in its "prop_info" and `extra` at its top.

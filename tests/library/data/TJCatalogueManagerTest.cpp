@@ -154,6 +154,27 @@ TEST_F(TJCatalogueManagerTest, AVolumeGoneFromTheListLosesItsChaptersAndTheRestI
     EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
 }
 
+// The volume list replaces the stored one in one write: when writing it fails part way
+// (a trigger refuses a volume), the volumes and the chapters of the one the list drops
+// are all still there, and the refresh says it failed.
+TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
+        " when new.division_id = '101v2' begin select raise(abort, 'refused'); end"));
+    book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain, TJCatalogueManager::kErrorDomain);
+    EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorNotStored);
+    EXPECT_EQ(divisionRows("101"), divisions);
+    EXPECT_EQ(chapterRows("101"), chapters);
+}
+
 TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
 {
     book.install(server);

@@ -5,6 +5,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/store/TJChapterFile.h"
+#include "library/TJCatalogueManager.h"
 
 #include <atomic>
 #include <thread>
@@ -57,6 +58,21 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeListReplacesTheStoredVolumesKeepingTh
         [&](const sig::Error& error) { failure = error; });
     ASSERT_TRUE(settle([&] { return failure.has_value(); }));
     EXPECT_EQ(QMDivisionDAL::getAllDivisionWithBookId(kBook).size(), 2u);
+
+    // So does a sound list that cannot be written (a trigger refuses its second volume).
+    server.route("book/get_division_list", test::FakeAnswer::success({{"division_list",
+                                                                      {{{"division_id", "b7v9"}, {"division_index", 1}},
+                                                                       {{"division_id", "b7v8"}, {"division_index", 2}}}}}));
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
+        " when new.division_id = 'b7v8' begin select raise(abort, 'refused'); end"));
+    failure.reset();
+    TJReaderCatalogueService::updateDivisionComplete(
+        kBook, [](const QMDivision::List&) { ADD_FAILURE() << "no volumes expected"; },
+        [&](const sig::Error& error) { failure = error; });
+    ASSERT_TRUE(settle([&] { return failure.has_value(); }));
+    EXPECT_EQ(failure->code, TJCatalogueManager::kErrorNotStored);
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId(kBook), (std::vector<std::string>{"b7v1", "b7v2"}));
 }
 
 TEST_F(TJReaderCatalogueServiceTest, VolumeChaptersAreMergedOffTheMainThreadAndAnsweredOnIt)
