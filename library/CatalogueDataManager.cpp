@@ -35,20 +35,28 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
     if (chapterId) parameters["chapter_id"] = *chapterId;
     QMWebInstance::shareInstance()->asynPostWithDict(
         parameters, kChapterListPath,
-        [bookId, success = std::move(success)](const json& data) {
-            runOnSerialQueueMadeForTheCall(kQueueLabel, [bookId, success, data] {
+        [bookId, success = std::move(success), failure](const json& data) {
+            runOnSerialQueueMadeForTheCall(kQueueLabel, [bookId, success, failure, data] {
+                const json list = data.is_object() ? data.value("chapter_list", json()) : json();
+                auto chapters = QMEveryChapter::modelArrayWithJSON(list.is_array() ? list : json::array());
+                // NOTE: a rebuild replaces the book's chapters in one transaction, and
+                // only with a list to put in their place: an answer without one keeps
+                // the stored chapters, and so does a write that fails (a failure).
                 const bool needRestore =
-                    data.is_object() && data.contains("need_restore") && ns::boolValue(data["need_restore"]);
-                if (needRestore) QMChapterDAL::deleteAllChapterWith(bookId);
-                const json list = data.is_object() ? data.value("chapter_list", json::array()) : json::array();
-                auto chapters = QMEveryChapter::modelArrayWithJSON(list);
+                    list.is_array() && data.contains("need_restore") && ns::boolValue(data["need_restore"]);
+                if (needRestore && !QMChapterDAL::replaceAllChapterWith(bookId, chapters)) {
+                    ns::dispatchAsyncMain([failure] {
+                        if (failure) failure(QMRequestFailure::nothing());
+                    });
+                    return;
+                }
                 ns::dispatchAsyncMain([success, chapters = std::move(chapters), needRestore] {
-                    QMChapterDAL::updateCoreModelArray(chapters);
+                    if (!needRestore) QMChapterDAL::updateCoreModelArray(chapters);
                     if (success) success(chapters, needRestore);
                 });
             });
         },
-        [failure = std::move(failure)](const QMRequestFailure& reason) {
+        [failure](const QMRequestFailure& reason) {
             if (failure) failure(reason);
         });
 }

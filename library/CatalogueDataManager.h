@@ -1,9 +1,10 @@
 #pragma once
 // The paged chapter-list loader: one page of a book's chapter list ("chapter/get_chapter_list",
 // a hundred chapters from a position), written to the chapter table. When the server
-// says the stored catalogue must be rebuilt ("need_restore"), the book's chapters are
-// deleted first. The parsing and the delete run on a serial queue of the call; the rows
-// are written and the blocks called on the main thread. TJCatalogueManager's paged
+// says the stored catalogue must be rebuilt ("need_restore"), the page's chapters replace
+// the book's in one transaction (an answer without a list rebuilds nothing). The parsing
+// and the rebuild run on a serial queue of the call; other pages' rows are written and
+// the blocks called on the main thread. TJCatalogueManager's paged
 // loader is its twin and shares the request. Call on the main thread.
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMWebInstance.h"
@@ -29,7 +30,8 @@ public:
     std::int64_t chapter_index = 0;
 
     // One page from chapter_index of book_id: the chapters written, then `success` with
-    // them and the "need_restore" flag. A failure reaches `failure` unchanged.
+    // them and the "need_restore" flag. A failure reaches `failure` unchanged; a rebuild
+    // that could not be written reaches it as QMRequestFailure::nothing().
     void getDataFromServerSuccess(Success success, Failure failure) const;
 
     // Runs `task` on a serial queue made for this one call, named `label`; the queue

@@ -344,17 +344,17 @@ void QMChapterDAL::updateCoreModelArray(const ModelList& chapters)
     });
 }
 
-void QMChapterDAL::replaceAllChapterWith(std::string_view bookId, const ModelList& chapters)
+bool QMChapterDAL::replaceAllChapterWith(std::string_view bookId, const ModelList& chapters)
 {
     check();
     const auto name = tableName();
-    if (!name) return;
+    if (!name) return false;
     const QMEveryChapter* first = nullptr;
     for (const auto& chapter : chapters)
         if (chapter && !first) first = chapter.get();
     const std::string deleteSQL = "delete from " + table() + " where book_id = ?";
     const std::string replaceSQL = first ? QMDataBase::replaceStatement(*first, *name)->sql : std::string();
-    QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+    return QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
         rollback = true;
         try {
             Prepared removeBook(conn.database(), deleteSQL);

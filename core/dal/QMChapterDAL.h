@@ -46,8 +46,9 @@ public:
     // keeps its modelId.
     static void updateCoreModelArray(const ModelList& chapters);
     // Every chapter of the book removed and `chapters` written whole in their place,
-    // in one transaction (a rebuilt catalogue is either wholly old or wholly new).
-    static void replaceAllChapterWith(std::string_view bookId, const ModelList& chapters);
+    // in one transaction (a rebuilt catalogue is either wholly old or wholly new); true
+    // when committed.
+    static bool replaceAllChapterWith(std::string_view bookId, const ModelList& chapters);
     // One chapter written whole; it keeps its modelId.
     static void updateCoreModel(QMEveryChapter& chapter);
     // updateBookReadIndexWithBookId:divisionIdArr: numbers the valid chapters of the

@@ -100,6 +100,45 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
     EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_index"), "0");
 }
 
+// The rebuild flag replaces the book's chapters in one write, and only with a list: an
+// answer without one, or a list that cannot be written (a trigger refuses its second
+// chapter: a failure), leaves the stored chapters as they were.
+TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingToPutInTheirPlace)
+{
+    const struct {
+        const char* what;
+        json answer;
+        bool refuseWrite;
+    } cases[] = {
+        {"no list", {{"need_restore", "1"}}, false},
+        {"a list that is no list", {{"need_restore", "1"}, {"chapter_list", "x"}}, false},
+        {"a write that fails", page("7", 1, 2, true), true},
+    };
+    auto db = QMDataBase::shareInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMChapterDAL::updateCoreModelArray({QMEveryChapter::modelWithJSON(chapterItem("7", 40, 40))});
+        const auto before = chapterRows("7");
+        server.route("chapter/get_chapter_list", FakeAnswer::success(c.answer));
+        if (c.refuseWrite) {
+            ASSERT_TRUE(db->updateInDatabsaeWithSQL("create trigger refuse_chapter before insert on " + QMChapterDAL::table() +
+                                                    " when new.chapter_id = '7c2' begin select raise(abort, 'refused'); end"));
+        }
+        CatalogueDataManager loader;
+        loader.book_id = "7";
+        std::optional<bool> failed;
+        loader.getDataFromServerSuccess([&](const QMEveryChapter::List&, bool) { failed = false; },
+                                        [&](const QMRequestFailure&) { failed = true; });
+        ASSERT_TRUE(runUntil([&] { return failed.has_value(); }));
+        EXPECT_EQ(*failed, c.refuseWrite) << "only a failed write is a failure";
+        runUntilIdle();
+        if (c.refuseWrite) {
+            ASSERT_TRUE(db->updateInDatabsaeWithSQL("drop trigger refuse_chapter"));
+        }
+        EXPECT_EQ(chapterRows("7"), before);
+    }
+}
+
 TEST_F(ChapterListLoadersTest, TheWholeListIsNumberedFromOneMarkedValidAndStored)
 {
     json list = json::array();
