@@ -17,7 +17,7 @@
 #include "frame/kit/TJAlertView.h"
 #include "platform/ui/Application.h"
 #include "tests/community/CommunityServerFixture.h"
-#include "tests/community/FoldMeasureStandIn.h"
+#include "tests/community/FoldBoundary.h"
 
 #include <gtest/gtest.h>
 
@@ -237,29 +237,14 @@ TEST_F(QMPersonalIndexViewControllerTest, TheFoldStartsAbove120Points)
     auto reviews = showTab(*homepage, 1, "书评");
     auto posts = showTab(*homepage, 2, "帖子");
     const double t = 20; // the post's title
-    const struct {
-        double text, reviewFolded, reviewOpen, postFolded, postOpen;
-        bool foldButton;
-    } cases[] = {
-        {119, 119 + 134, 119 + 136, t + 119 + 146, t + 119 + 158, false},
-        {120, 120 + 134, 120 + 136, t + 120 + 146, t + 120 + 158, false},
-        {121, 266, 121 + 136, t + 266 + 12, t + 121 + 158, true},
-    };
-    for (int row = 0; row < 3; ++row) {
-        const auto& c = cases[row];
-        SCOPED_TRACE(c.text);
-        const double first = row == 0 ? 10 : 0;
-        for (const auto& page : {reviews, posts}) {
-            const bool review = page == reviews;
-            auto height = [&] { return page->heightForRowAtIndexPath(*page->tableView(), {0, row}); };
-            EXPECT_DOUBLE_EQ(height(), (review ? c.reviewFolded : c.postFolded) - first) << "new rows start folded";
-            auto cell = std::dynamic_pointer_cast<CommentDetailTableViewCell>(page->cellForRowAtIndexPath(*page->tableView(), {0, row}));
-            ASSERT_TRUE(cell);
-            EXPECT_EQ(cell->closeBtn() && !cell->closeBtn()->isHidden(), c.foldButton);
-            page->closeBtnClicked(false, {0, row});
-            EXPECT_DOUBLE_EQ(height(), (review ? c.reviewOpen : c.postOpen) - first);
-        }
-    }
+    test::expectFoldRows<CommentDetailTableViewCell>(
+        reviews, posts,
+        {
+            {119, 119 + 134, 119 + 136, t + 119 + 146, t + 119 + 158, false},
+            {120, 120 + 134, 120 + 136, t + 120 + 146, t + 120 + 158, false},
+            {121, 266, 121 + 136, t + 266 + 12, t + 121 + 158, true},
+        },
+        [](auto& page, int row) { page.closeBtnClicked(false, {0, row}); });
 }
 
 TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesPassTheGate)
