@@ -8,7 +8,11 @@
 // And a chapter whose author's note is 100,000 letters without a line break (stored
 // after the text, as a chapter fetch stores it), beside the same chapter with 100,000
 // characters of ordinary chapter text in the note's place: one paragraph that long
-// must not cost more than the text of many paragraphs, within 2x.
+// must not cost more than the text of many paragraphs, within 2x. The note is one
+// letter repeated, as the damaged answers sent it; its pieces repeat and reuse each
+// other's lines. A note of letters that never repeat a line is shown beside it: that
+// one pays for every line, and Pango tries each break near a line's end that would
+// insert a hyphen by setting the whole line again.
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/UIFontCategory.h"
 #include "library/TJCatalogueManager.h"
@@ -19,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -76,6 +81,21 @@ void BM_PaginateLongNote(benchmark::State& state)
 {
     paginateStored(state, chapterWithNote(std::string(kNoteCharacters, 'x')));
 }
+// Letters from a fixed pseudo-random sequence: no two lines alike.
+std::string lettersWithoutRepeat(std::size_t characters)
+{
+    std::string letters;
+    std::uint32_t state = 1;
+    for (std::size_t i = 0; i < characters; ++i) {
+        state = state * 1103515245u + 12345u;
+        letters += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return letters;
+}
+void BM_PaginateUnrepeatedNote(benchmark::State& state)
+{
+    paginateStored(state, chapterWithNote(lettersWithoutRepeat(kNoteCharacters)));
+}
 void BM_PaginateChapterTextAsNote(benchmark::State& state)
 {
     paginateStored(state, chapterWithNote(chapter(kNoteCharacters)));
@@ -100,6 +120,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_PaginateLongNote", BM_PaginateLongNote)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PaginateUnrepeatedNote", BM_PaginateUnrepeatedNote)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PaginateChapterTextAsNote", BM_PaginateChapterTextAsNote)
         ->Unit(benchmark::kMillisecond);
     // Fonts are found and loaded once per process: done before any timing, so that the
@@ -122,6 +143,9 @@ int main(int argc, char** argv)
     if (auto ratio = reporter.ratio("BM_PaginateLongNote", "BM_PaginateChapterTextAsNote"))
         std::printf("a note of %zu letters in one line / as much chapter text = %.2fx (target <= 2x)\n",
                     kNoteCharacters, *ratio);
+    if (auto ratio = reporter.ratio("BM_PaginateUnrepeatedNote", "BM_PaginateChapterTextAsNote"))
+        std::printf("the same with letters that never repeat a line / as much chapter text = %.2fx (no target)\n",
+                    *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -121,16 +121,27 @@ namespace {
 // Pango sets each line of a paragraph by shaping the paragraph's rest again, so one
 // paragraph costs the square of its length: a note of 100,000 characters without a
 // line break took half a minute. A paragraph longer than kLongParagraphBytes is set in
-// pieces of about longParagraphPieceBytes that each begin where a line of the previous
-// piece began (see build); a piece of a few lines costs least.
+// pieces that each begin where a line of the previous piece began (see build). A piece
+// of about three lines costs least: each line shapes the piece's rest again, and each
+// piece costs a layout of its own and a dropped line. The first piece is
+// kFirstPieceBytes long; each later one is sized from the bytes per line of the one
+// before.
 constexpr std::size_t kLongParagraphBytes = 4096;
-std::atomic<std::size_t> longParagraphPieceBytes{384};
+constexpr std::size_t kFirstPieceBytes = 384;
+constexpr std::size_t kMinimumPieceBytes = 64;
+constexpr double kLinesPerPiece = 3.3; // three lines kept, and the start of the dropped one
+// Pieces with the same text in the same attribute run set the same lines: the last few
+// set are kept to be reused, so that a run of one repeated character costs a few
+// layouts. More than one, so that text repeating every few lines is found too.
+constexpr std::size_t kReusablePieces = 4;
+// 0: pieces sized from the lines (the default); else a fixed size, for tests.
+std::atomic<std::size_t> longParagraphPieceBytes{0};
 
 } // namespace
 
 void TextLayout::setLongParagraphPieceBytes(std::size_t bytes)
 {
-    longParagraphPieceBytes = std::max<std::size_t>(bytes, 64);
+    longParagraphPieceBytes = bytes == 0 ? 0 : std::max(bytes, kMinimumPieceBytes);
 }
 
 std::size_t TextLayout::longParagraphPieceBytesNow()
@@ -146,7 +157,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
     std::size_t u16 = utf16IndexForUtf8Offset(s, byteStart);
     m_range = {u16, utf16Length(std::string_view(s).substr(byteStart, byteEnd - byteStart))};
     FontResolver::Description defaultFont = FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
-    const std::size_t pieceBytes = longParagraphPieceBytes;
+    const std::size_t fixedPieceBytes = longParagraphPieceBytes;
 
     int linesLeft = maximumNumberOfLines > 0 ? maximumNumberOfLines : -1;
     for (std::size_t pb = byteStart; pb < byteEnd && linesLeft != 0;) {
@@ -170,13 +181,28 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
 
         // NOTE: a long paragraph is set piece by piece. Pango breaks lines greedily, each
         // from what its own line holds, so a piece cut after the paragraph's next
-        // `pieceBytes` bytes sets the same lines as the whole paragraph would but for
-        // its last line, which the cut may end early: that line is dropped and the next
-        // piece begins at its start. A piece whose lines are fewer than two is made
+        // `window` bytes sets the same lines as the whole paragraph would but for its
+        // last line, which the cut may end early: that line is dropped and the next
+        // piece begins at its start, sized to hold about kLinesPerPiece lines of the
+        // bytes per line just seen. A piece whose lines are fewer than two is made
         // longer. Labels with a line limit are short and set whole.
         const bool inPieces = m_width > 0 && linesLeft < 0 && ce - pb > kLongParagraphBytes;
         const std::size_t paragraphU16 = u16;
-        std::size_t window = pieceBytes;
+        std::size_t window = fixedPieceBytes ? fixedPieceBytes : kFirstPieceBytes;
+        auto nextPiece = [&](std::size_t& pieceByte, std::size_t keptBytes, std::size_t keptLines) {
+            u16 += utf16Length(std::string_view(s).substr(pieceByte, keptBytes));
+            pieceByte += keptBytes;
+            window = fixedPieceBytes ? fixedPieceBytes
+                                     : std::max(kMinimumPieceBytes, static_cast<std::size_t>(keptBytes * kLinesPerPiece / keptLines));
+        };
+        // A piece after the paragraph's first (so without its indent) and before its last
+        // (so with its last line dropped) that lies in one attribute run is set by Pango
+        // from its bytes alone: one whose bytes and run are those of a piece set before
+        // takes that piece's lines, drawn from the same Pango lines.
+        struct SetPiece {
+            std::size_t byte, bytes, u16, run, firstLine, lines, keptBytes;
+        };
+        std::vector<SetPiece> setPieces;
         for (std::size_t pieceByte = pb;;) {
             std::size_t pieceEnd = ce;
             if (inPieces && ce - pieceByte > window) {
@@ -186,6 +212,29 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
             const bool lastPiece = pieceEnd == ce;
             std::string_view content = std::string_view(s).substr(pieceByte, pieceEnd - pieceByte);
             const bool firstPiece = pieceByte == pb;
+            const std::size_t paraU16 = u16, contentU16 = utf16Length(content);
+            const auto& runs = m_text.runs();
+            const auto firstRun = std::upper_bound(runs.begin(), runs.end(), paraU16, [](std::size_t i, const AttributedString::Run& r) {
+                return i < r.range.max();
+            });
+            std::size_t soleRun = SIZE_MAX;
+            if (inPieces && !firstPiece && !lastPiece && firstRun != runs.end() && firstRun->range.location <= paraU16 &&
+                firstRun->range.max() >= paraU16 + contentU16)
+                soleRun = static_cast<std::size_t>(firstRun - runs.begin());
+            const auto same = std::find_if(setPieces.begin(), setPieces.end(), [&](const SetPiece& p) {
+                return soleRun != SIZE_MAX && p.run == soleRun && s.compare(p.byte, p.bytes, content) == 0;
+            });
+            if (same != setPieces.end()) {
+                for (std::size_t i = 0; i < same->lines; ++i) {
+                    LineBox box = m_lines[same->firstLine + i];
+                    box.range.location = box.range.location - same->u16 + paraU16;
+                    const void* source = m_lineSource[same->firstLine + i];
+                    m_lines.push_back(box);
+                    m_lineSource.push_back(source);
+                }
+                nextPiece(pieceByte, same->keptBytes, same->lines);
+                continue;
+            }
 
             auto para = std::make_unique<Paragraph>();
             para->layout = pango_layout_new(m_context);
@@ -208,10 +257,6 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
 
             // Attribute runs, in bytes of this piece's content.
             PangoAttrList* attrs = pango_attr_list_new();
-            std::size_t paraU16 = u16, contentU16 = utf16Length(content);
-            const auto& runs = m_text.runs();
-            auto firstRun = std::upper_bound(runs.begin(), runs.end(), paraU16,
-                                             [](std::size_t i, const AttributedString::Run& r) { return i < r.range.max(); });
             for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
                 const auto& run = *runIt;
                 std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
@@ -302,10 +347,13 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
                 if (cut) linesLeft = 0; // nothing after a cut paragraph
                 break;
             }
+            const std::size_t kept = static_cast<std::size_t>(taken);
+            if (soleRun != SIZE_MAX) {
+                if (setPieces.size() == kReusablePieces) setPieces.erase(setPieces.begin());
+                setPieces.push_back({pieceByte, content.size(), paraU16, soleRun, m_lines.size() - kept, kept, nextByte});
+            }
             // The next piece begins where the dropped line began.
-            u16 += utf16Length(std::string_view(s).substr(pieceByte, nextByte));
-            pieceByte += nextByte;
-            window = pieceBytes;
+            nextPiece(pieceByte, nextByte, kept);
         }
         u16 = paragraphU16 + utf16Length(std::string_view(s).substr(pb, pe - pb));
         pb = pe;

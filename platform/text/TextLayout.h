@@ -44,8 +44,10 @@ public:
                                                   std::size_t start = 0, std::size_t end = SIZE_MAX,
                                                   int maximumNumberOfLines = 0);
 
-    // A paragraph longer than 4,096 bytes is set in pieces of about this many bytes
-    // (the lines are the same; only the cost differs). For tests; at least 64.
+    // A paragraph longer than 4,096 bytes is set in pieces (the lines are the same;
+    // only the cost differs), sized from its lines, or with this set, of about this
+    // many bytes each. For tests: 0 (the default) sizes them from the lines, else at
+    // least 64.
     static void setLongParagraphPieceBytes(std::size_t bytes);
     static std::size_t longParagraphPieceBytesNow();
 
