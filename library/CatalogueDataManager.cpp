@@ -40,10 +40,10 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
                 const json list = data.is_object() ? data.value("chapter_list", json()) : json();
                 auto chapters = QMEveryChapter::modelArrayWithJSON(list.is_array() ? list : json::array());
                 // NOTE: a rebuild replaces the book's chapters in one transaction, and
-                // only with a list to put in their place: an answer without one keeps
+                // only with chapters to put in their place: an answer without any keeps
                 // the stored chapters, and so does a write that fails (a failure).
                 const bool needRestore =
-                    list.is_array() && data.contains("need_restore") && ns::boolValue(data["need_restore"]);
+                    !chapters.empty() && data.contains("need_restore") && ns::boolValue(data["need_restore"]);
                 if (needRestore && !QMChapterDAL::replaceAllChapterWith(bookId, chapters)) {
                     ns::dispatchAsyncMain([failure] {
                         if (failure) failure(QMRequestFailure::nothing());

@@ -2,7 +2,7 @@
 // The paged chapter-list loader: one page of a book's chapter list ("chapter/get_chapter_list",
 // a hundred chapters from a position), written to the chapter table. When the server
 // says the stored catalogue must be rebuilt ("need_restore"), the page's chapters replace
-// the book's in one transaction (an answer without a list rebuilds nothing). The parsing
+// the book's in one transaction (an answer without chapters rebuilds nothing). The parsing
 // and the rebuild run on a serial queue of the call; other pages' rows are written and
 // the blocks called on the main thread. TJCatalogueManager's paged
 // loader is its twin and shares the request. Call on the main thread.

@@ -100,8 +100,8 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
     EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_index"), "0");
 }
 
-// The rebuild flag replaces the book's chapters in one write, and only with a list: an
-// answer without one, or a list that cannot be written (a trigger refuses its second
+// The rebuild flag replaces the book's chapters in one write, and only with chapters: an
+// answer without any, or a list that cannot be written (a trigger refuses its second
 // chapter: a failure), leaves the stored chapters as they were.
 TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingToPutInTheirPlace)
 {
@@ -112,6 +112,7 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingT
     } cases[] = {
         {"no list", {{"need_restore", "1"}}, false},
         {"a list that is no list", {{"need_restore", "1"}, {"chapter_list", "x"}}, false},
+        {"an empty list", {{"need_restore", "1"}, {"chapter_list", json::array()}}, false},
         {"a write that fails", page("7", 1, 2, true), true},
     };
     auto db = QMDataBase::shareInstance();
