@@ -2,8 +2,28 @@
 // argument names the helper, which gets the rest as its own command line.
 //
 //   crash_helpers HELPER ARGS...
+#include "tests/CrashHelperStart.h"
+
+#include "core/QMConfig.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "platform/foundation/Sandbox.h"
+
 #include <cstdio>
+#include <optional>
 #include <string_view>
+
+bool startCrashHelperAsReader(const char* dataRoot, const char* serverURL, const char* account, const char* readerId)
+{
+    ns::Sandbox::setDataRoot(dataRoot);
+    if (!QMConfig::load(std::optional<std::string_view>(serverURL))) return false;
+    auto reader = QMUserBase::shareInstance();
+    reader->account = account;
+    reader->login_token = "token1";
+    if (readerId) reader->reader_id = readerId;
+    QMDataBase::shareInstance()->creatTable();
+    return true;
+}
 
 int crashMergeMain(int argc, char** argv);
 int killWriteMain(int argc, char** argv);

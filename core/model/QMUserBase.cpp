@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <string_view>
 
 using nlohmann::json;
@@ -29,28 +28,15 @@ std::string joinedList(const json& value)
 constexpr std::string_view kCountFields[] = {"exp_lv",         "exp_value", "vip_lv",
                                              "rest_qmb",       "rest_yp",   "rest_recommend",
                                              "track_amount",   "following_amount", "followed_amount"};
-constexpr std::int64_t kLargestCount = std::numeric_limits<std::int32_t>::max();
 // Tokens the server hands out are far shorter; every request carries this one.
 constexpr std::size_t kLongestToken = 256;
 
-// A count as its decimal text: a whole number from 0 to kLargestCount, or a text of
-// decimal digits of one; nothing for anything else ("NaN", "1e308", -1, 1.5, "").
+// A count as its decimal text (see QMWholeAmount), or nothing.
 std::optional<std::string> countText(const json& value)
 {
-    std::int64_t number = -1;
-    if (value.is_number_integer()) {
-        number = value.get<std::int64_t>();
-    } else if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(kLargestCount)) return std::nullopt;
-        number = static_cast<std::int64_t>(value.get<std::uint64_t>());
-    } else if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        if (text.empty() || text.size() > 10) return std::nullopt;
-        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-        number = std::stoll(text);
-    }
-    if (number < 0 || number > kLargestCount) return std::nullopt;
-    return std::to_string(number);
+    const std::optional<std::int64_t> count = QMWholeAmount(value);
+    if (!count) return std::nullopt;
+    return std::to_string(*count);
 }
 
 // A token: a text of printable ASCII characters, not empty, at most kLongestToken long.

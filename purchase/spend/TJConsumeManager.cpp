@@ -278,22 +278,7 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
 
 std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)
 {
-    const json& value = member(object, key);
-    std::int64_t amount = -1;
-    if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxAmount)) amount = value.get<std::int64_t>();
-    } else if (value.is_number_integer()) {
-        amount = value.get<std::int64_t>();
-    } else if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
-        // Ten digits hold the largest amount; more never fit, and are not read on.
-        if (!text.empty() && text.size() <= 10 && std::all_of(text.begin(), text.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
-            amount = std::stoll(text);
-    }
-    if (amount < 0 || amount > kMaxAmount) return std::nullopt;
-    return amount;
+    return QMWholeAmount(member(object, key));
 }
 
 bool TJConsumeManager::isPositiveId(std::string_view id)

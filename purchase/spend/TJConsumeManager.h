@@ -12,6 +12,7 @@
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/util/QMSafeString.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ public:
     static constexpr const char* kBuyPath = "book/buy";
     static constexpr const char* kChapterBuyPath = "chapter/buy";
     // The largest chapter count or price an answer may give.
-    static constexpr std::int64_t kMaxAmount = 2147483647;
+    static constexpr std::int64_t kMaxAmount = kQMLargestAmount;
 
     using Success = std::function<void()>;
     using Failure = std::function<void()>;
@@ -71,8 +72,7 @@ public:
     // numbers that are not empty, in order; nothing else names a chapter.
     static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
 
-    // A count or price of an answer that unlocks or charges: a whole number from 0 to
-    // kMaxAmount, as a JSON integer or a text of decimal digits; nothing otherwise.
+    // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
     static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);
     // Whether `id` is a book or shelf id the app stores: decimal digits, no leading 0,
     // at most 18 of them (so never 0, -1, "NaN" or "1e308").

@@ -34,6 +34,13 @@ inline void sellTheSixPackages()
     kits::StoreSimulation::setProducts(products);
 }
 
+// Whether the alert on top shows `message`.
+inline bool alertShows(const std::string& message)
+{
+    auto top = ui::AlertController::topAlert();
+    return top && top->message() == message;
+}
+
 class PurchaseFixture : public test::KitScreenFixture {
 protected:
     PurchaseFixture()

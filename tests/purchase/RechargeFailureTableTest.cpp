@@ -158,12 +158,7 @@ TEST_F(RechargeFailureTableTest, APaidPurchaseIsCreditedOrStillQueuedAfterAnySin
             payment = openPayment("first0");
             ASSERT_TRUE(driver->tap("AppStore"));
             driver->wait(0.2);
-            ASSERT_TRUE(driver->waitUntil(
-                [] {
-                    auto top = ui::AlertController::topAlert();
-                    return top && top->message() == TJPaymentController::kRecoverMessage;
-                },
-                2));
+            ASSERT_TRUE(driver->waitUntil([] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
             ASSERT_TRUE(driver->tap("确定"));
             ASSERT_TRUE(driver->waitUntil([&] { return !queuedAsPaid() && idle(payment); }, 10));
             EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb, std::to_string(start + 600)) << "the reader record shows it";

@@ -75,12 +75,7 @@ TEST_F(RechargeReliabilityTest, ACreditedPurchaseLeftUnfinishedIsCreditedOnce)
     auto payment = openPayment();
     ASSERT_TRUE(driver->tap("AppStore"));
     driver->wait(0.2);
-    ASSERT_TRUE(driver->waitUntil(
-        [] {
-            auto top = ui::AlertController::topAlert();
-            return top && top->message() == TJPaymentController::kRecoverMessage;
-        },
-        2));
+    ASSERT_TRUE(driver->waitUntil([] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
     // The server's tip that nothing is new shows as the screen's toast.
     ASSERT_TRUE(driver->waitUntil([&] { return driver->findByText("该订单已充值，请勿重复提交") != nullptr; }, 5));

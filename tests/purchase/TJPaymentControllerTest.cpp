@@ -39,11 +39,6 @@ protected:
     {
         return std::dynamic_pointer_cast<QMTrantionCompleteViewController>(navigation->topViewController()) != nullptr;
     }
-    bool alertShows(const std::string& message) const
-    {
-        auto top = ui::AlertController::topAlert();
-        return top && top->message() == message;
-    }
 };
 
 TEST_F(TJPaymentControllerTest, AVerifiedPurchaseStoresTheReaderAndShowsTheNewBalance)
@@ -118,7 +113,7 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     // A transport failure says so and keeps it too.
     server.route("recharge/verify_recharge", FakeAnswer::raw("").withStatus(500));
     tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
     ASSERT_TRUE(waitForToast(TJPaymentController::kNotConfirmedMessage));
     ASSERT_TRUE(screenFreed(payment));
@@ -129,13 +124,13 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     server.clearRequests();
     payment = openPayment("third2");
     tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     // "取消" leaves it; the next tap asks again and buys nothing.
     ASSERT_TRUE(driver->tap("取消"));
     driver->wait(0.3);
     EXPECT_EQ(queued(), 1u);
     tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
     ASSERT_TRUE(waitForToast("充值成功"));
     ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 3));
@@ -167,7 +162,7 @@ TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTran
         queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
         auto payment = openPayment("first0");
         tapAppStore();
-        ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+        ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
         ASSERT_TRUE(driver->tap("确定"));
         ASSERT_TRUE(waitForToast(tip));
         ASSERT_TRUE(screenFreed(payment));
@@ -205,7 +200,7 @@ TEST_F(TJPaymentControllerTest, ABadRefreshAfterNothingNewStillSettlesThePurchas
         queue()->addLeftOverTransaction("second1", PaymentTransactionState::Purchased);
         auto payment = openPayment("first0");
         tapAppStore();
-        ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+        ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
         ASSERT_TRUE(driver->tap("确定"));
         ASSERT_TRUE(waitForToast("该订单已充值，请勿重复提交"));
         ASSERT_TRUE(screenFreed(payment));
@@ -257,7 +252,7 @@ TEST_F(TJPaymentControllerTest, RecoveryWithoutAReceiptSendsNothingAndKeepsThePu
     StoreSimulation::setReceiptMissing(true);
     auto payment = openPayment();
     tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return alertShows(TJPaymentController::kRecoverMessage); }, 2));
+    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
     ASSERT_TRUE(waitForToast(TJIAPManager::kTipReceiptUnreadable));
     ASSERT_TRUE(screenFreed(payment));

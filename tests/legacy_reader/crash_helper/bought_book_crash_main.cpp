@@ -7,16 +7,14 @@
 //   crash_helpers bought_book_crash DATA_ROOT SERVER_URL BOOK_ID CHAPTER_ID TEXT_URL [N]
 //
 // Stopping gives the status 42; the purchase run to its end gives 0.
-#include "core/QMConfig.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
-#include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
+#include "tests/CrashHelperStart.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -46,14 +44,9 @@ int boughtBookCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID CHAPTER_ID TEXT_URL [N]\n", argv[0]);
         return 2;
     }
-    ns::Sandbox::setDataRoot(argv[1]);
-    if (!QMConfig::load(std::optional<std::string_view>(argv[2]))) return 2;
+    if (!startCrashHelperAsReader(argv[1], argv[2], "reader1")) return 2;
     const std::string bookId = argv[3];
     const std::string chapterId = argv[4];
-    auto reader = QMUserBase::shareInstance();
-    reader->account = "reader1";
-    reader->login_token = "token1";
-    QMDataBase::shareInstance()->creatTable();
     TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
 
     if (argc == 7) {

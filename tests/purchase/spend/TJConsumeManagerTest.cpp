@@ -38,6 +38,14 @@ protected:
     {
         return driver->waitUntil(done, 5);
     }
+    // Buys the whole of `mine` and waits for the book the purchase hands back.
+    std::shared_ptr<QMBook> buyWholeBook(const std::shared_ptr<QMBook>& mine)
+    {
+        std::shared_ptr<QMBook> bought;
+        TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, [&](auto b, std::int64_t) { bought = b; }, {});
+        EXPECT_TRUE(waitFor([&] { return bought != nullptr; }));
+        return bought;
+    }
 };
 
 TEST_F(TJConsumeManagerTest, VotesAndRewardSendTheirCountsAndStoreTheReader)
@@ -312,10 +320,7 @@ TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)
         answer["shelf_id"] = c.shelfId;
         server.route("book/buy", test::FakeAnswer::success(answer));
         const auto mine = book();
-        std::shared_ptr<QMBook> bought;
-        TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, [&](auto b, std::int64_t) { bought = b; }, {});
-        ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
-        EXPECT_EQ(bought, mine);
+        EXPECT_EQ(buyWholeBook(mine), mine);
         EXPECT_EQ(QMBookDAL::getAllBookInLocal(), std::vector<std::string>{kBookId});
         const auto row = QMBookDAL::getBookInfo(kBookId);
         EXPECT_EQ(QMSafeString(row->is_inshelf_id), "7");
@@ -336,10 +341,7 @@ TEST_F(TJConsumeManagerTest, ABuyAnswerWithoutABookKeepsTheRowAndTheCallersBook)
     server.route("book/buy", test::FakeAnswer::success(answer));
 
     const auto mine = book();
-    std::shared_ptr<QMBook> bought;
-    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, [&](auto b, std::int64_t) { bought = b; }, {});
-    ASSERT_TRUE(waitFor([&] { return bought != nullptr; }));
-    EXPECT_EQ(bought, mine);
+    EXPECT_EQ(buyWholeBook(mine), mine);
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->book_name), "旧名");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "1");
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "40");

@@ -72,6 +72,16 @@ protected:
                          .withDelay(delay));
     }
 
+    // Opens the paid book with automatic purchase on and `balance` left, at the saved chapter.
+    std::shared_ptr<TJReaderController> openWithAutomaticPurchase(const std::string& balance)
+    {
+        TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
+        QMUserBase::shareInstance()->rest_qmb = balance;
+        auto book = shelfBook();
+        book->is_paid = "1";
+        return push(book);
+    }
+
     // The requests for chapter `index`'s text.
     std::size_t textRequests(int index) const
     {
@@ -205,11 +215,7 @@ TEST_F(ReaderPurchaseTest, TurningOntoALockedChapterWithAutomaticPurchaseBuysItO
 {
     lockChapterTwo();
     routeChapterBuy("15");
-    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    QMUserBase::shareInstance()->rest_qmb = "20";
-    auto book = shelfBook();
-    book->is_paid = "1";
-    auto reader = push(book);
+    auto reader = openWithAutomaticPurchase("20");
     ASSERT_TRUE(waitForPages(reader));
     driver->wait(2);
     // Prepared ahead, the next chapter is only locked.
@@ -266,12 +272,8 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
         }
         return test::FakeAnswer::failure("300003", "章节不存在");
     });
-    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    QMUserBase::shareInstance()->rest_qmb = "20";
     QMCommonManager::saveCurrentChapter(3, kBookId);
-    auto book = shelfBook();
-    book->is_paid = "1";
-    auto reader = push(book);
+    auto reader = openWithAutomaticPurchase("20");
     ASSERT_TRUE(waitForPages(reader));
     driver->wait(3);
     EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
@@ -292,12 +294,8 @@ TEST_F(ReaderPurchaseTest, APurchaseUnderWayIsSentOnceWhileTheToggleShowsTheBook
                                                              {"last_chapter_info", chapterJSON(3)}}},
                                               {"mod_time", "1"}, {"is_buy", "0"}}},
                                             {"shelf_id", "9"}}));
-    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    QMUserBase::shareInstance()->rest_qmb = "20";
     QMCommonManager::saveCurrentChapter(2, kBookId);
-    auto book = shelfBook();
-    book->is_paid = "1";
-    auto reader = push(book);
+    auto reader = openWithAutomaticPurchase("20");
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/buy") == 1; }, 3));
     // Off and on again on the subscribe sheet while the answer is held back: the book is
     // shown again, and its chapter read decided again.
@@ -342,11 +340,7 @@ TEST_F(ReaderPurchaseTest, AfterARechargeTheReachedChapterIsBoughtWhenTurnedOnto
 {
     lockChapterTwo();
     routeChapterBuy("15");
-    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    QMUserBase::shareInstance()->rest_qmb = "4";
-    auto book = shelfBook();
-    book->is_paid = "1";
-    auto reader = push(book);
+    auto reader = openWithAutomaticPurchase("4");
     ASSERT_TRUE(waitForPages(reader));
     ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
     driver->swipe(render::SwipeDirection::Left);
@@ -370,11 +364,7 @@ TEST_F(ReaderPurchaseTest, AfterARechargeTheReachedChapterIsBoughtWhenTurnedOnto
 TEST_F(ReaderPurchaseTest, AReachedChapterShortOfBalanceIsTriedOnceAndStaysLocked)
 {
     lockChapterTwo();
-    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
-    QMUserBase::shareInstance()->rest_qmb = "4";
-    auto book = shelfBook();
-    book->is_paid = "1";
-    auto reader = push(book);
+    auto reader = openWithAutomaticPurchase("4");
     ASSERT_TRUE(waitForPages(reader));
     ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
     driver->swipe(render::SwipeDirection::Left);

@@ -8,14 +8,12 @@
 //
 // Stopping gives the status 42; without "stop" (or when nothing runs after the book
 // table's last commit) the status is 0 once the book is shelved, 1 when it was not.
-#include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/QMDatabaseConnection.h"
 #include "core/db/QMDatabaseQueue.h"
-#include "core/model/QMUserBase.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
 #include "store/detail/TJBookDetailManager.h"
+#include "tests/CrashHelperStart.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -73,13 +71,7 @@ int favorCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [stop]\n", argv[0]);
         return 2;
     }
-    ns::Sandbox::setDataRoot(argv[1]);
-    if (!QMConfig::load(std::optional<std::string_view>(argv[2]))) return 2;
-    auto reader = QMUserBase::shareInstance();
-    reader->account = "fv1";
-    reader->login_token = "token1";
-    reader->reader_id = "r1";
-    QMDataBase::shareInstance()->creatTable();
+    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "r1")) return 2;
 
     static FavorCrashWatch watch;
     if (argc == 5) stopAfterTheFirstCommittedBookWrite(watch);

@@ -11,14 +11,11 @@
 // catalogue's volumes are known, while their chapter lists are fetched and merged.
 // Without a point the whole book is downloaded; the exit status is 0 when it was
 // marked downloaded.
-#include "core/QMConfig.h"
-#include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
 #include "library/TJDownloadManager.h"
 #include "library/TJDownloadOperation.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
+#include "tests/CrashHelperStart.h"
 
 #include <atomic>
 #include <cstdio>
@@ -36,12 +33,7 @@ int downloadCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]\n", argv[0]);
         return 2;
     }
-    ns::Sandbox::setDataRoot(argv[1]);
-    if (!QMConfig::load(std::optional<std::string_view>(argv[2]))) return 2;
-    auto reader = QMUserBase::shareInstance();
-    reader->account = "reader1";
-    reader->login_token = "token1";
-    QMDataBase::shareInstance()->creatTable();
+    if (!startCrashHelperAsReader(argv[1], argv[2], "reader1")) return 2;
     const std::string bookId = argv[3];
 
     const std::string point = argc == 6 ? argv[5] : "";

@@ -8,14 +8,11 @@
 // POINT is one of began, book, chapters, marks, divisions, committed, files.
 // Stopping gives the status 42; without a point the removal runs to its end and the
 // status is 0.
-#include "core/QMConfig.h"
-#include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
+#include "tests/CrashHelperStart.h"
 
 #include <cstdio>
 #include <map>
@@ -29,14 +26,8 @@ int wipeCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [POINT]\n", argv[0]);
         return 2;
     }
-    ns::Sandbox::setDataRoot(argv[1]);
-    if (!QMConfig::load(std::optional<std::string_view>(argv[2]))) return 2;
+    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "r1")) return 2;
     const std::string bookId = argv[3];
-    auto reader = QMUserBase::shareInstance();
-    reader->account = "fv1";
-    reader->login_token = "token1";
-    reader->reader_id = "r1";
-    QMDataBase::shareInstance()->creatTable();
 
     if (argc == 5) {
         using P = TJShelfModelManager::WipePoint;
