@@ -7,6 +7,7 @@
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
 #include "server/DemoService.h"
+#include "tests/server/LoopbackClient.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(CategoryRoutesTest, TheMetadataLinksEachCategoryToItsDrawnIcon)
     ASSERT_TRUE(readers) << error;
     server::DemoServer demo(books, std::move(readers), "CategoryRoutesTestPassPhrase0123");
     ASSERT_TRUE(demo.start(0, error)) << error;
-    httplib::Client client(demo.baseURL());
+    auto client = test::loopbackClient(demo.baseURL());
 
     service->setBaseURL(demo.baseURL());
     const auto meta = call("meta/get_meta_data", {});

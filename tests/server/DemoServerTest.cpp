@@ -3,6 +3,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
+#include "tests/server/LoopbackClient.h"
 #include "tests/support/TempSandbox.h"
 
 #include "platform/ui/base/Image.h"
@@ -61,7 +62,7 @@ protected:
 
     Reply post(const std::string& path, const httplib::Params& params)
     {
-        httplib::Client client(demo->baseURL());
+        auto client = test::loopbackClient(demo->baseURL());
         return decode(client.Post("/" + path, params));
     }
 
@@ -89,7 +90,9 @@ protected:
 
     static httplib::Params account(const json& login)
     {
-        return {{"account", login["reader_info"].value("account", "")}, {"login_token", login.value("login_token", "")}};
+        // A registration that failed has been reported already: go on without crashing.
+        return {{"account", login.value("reader_info", json::object()).value("account", "")},
+                {"login_token", login.value("login_token", "")}};
     }
 
     static httplib::Params with(httplib::Params params, std::initializer_list<std::pair<std::string, std::string>> more)
@@ -232,7 +235,7 @@ TEST_F(DemoServerTest, ServesAFreeChaptersPlainTextAtItsTextAddress)
     const std::string url = info.data().at("chapter_info").value("txt_url", "");
     ASSERT_TRUE(url.starts_with(demo->baseURL() + "/")) << url;
 
-    httplib::Client client(demo->baseURL());
+    auto client = test::loopbackClient(demo->baseURL());
     const auto text = client.Get(url.substr(demo->baseURL().size()));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->status, 200);
@@ -248,7 +251,7 @@ TEST_F(DemoServerTest, ServesAFreeChaptersPlainTextAtItsTextAddress)
 
 TEST_F(DemoServerTest, AnswersTheWeChatTokenExchangeWithPlainJSON)
 {
-    httplib::Client client(demo->baseURL());
+    auto client = test::loopbackClient(demo->baseURL());
     struct Case {
         std::string query;
         std::string openId; // empty: an error answer
@@ -379,7 +382,7 @@ TEST_F(DemoServerTest, UnknownCallsGetAFailureEnvelopeAndOtherMethodsA404)
     EXPECT_EQ(reply.code(), server::kCodeUnknownCall);
     EXPECT_FALSE(reply.envelope.value("tip", "").empty());
 
-    httplib::Client client(demo->baseURL());
+    auto client = test::loopbackClient(demo->baseURL());
     const auto got = client.Get("/reader/get_my_info");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, 404);
@@ -399,7 +402,7 @@ TEST_F(DemoServerTest, BooksComeWithCoversAndTheCarouselWithPicturesDrawnForEach
     for (const auto& item : books.data().at("book_list")) links.push_back(item["book_info"].value("cover", ""));
     for (const auto& item : carousel.data().at("carousel_list")) links.push_back(item.value("carousel_cover", ""));
     ASSERT_FALSE(links.empty());
-    httplib::Client client(demo->baseURL());
+    auto client = test::loopbackClient(demo->baseURL());
     std::set<std::string> distinct;
     for (const auto& link : links) {
         SCOPED_TRACE(link);
@@ -440,7 +443,7 @@ TEST(DemoLibraryTags, TheDemoBooksTagsAreSentCommaSeparated)
 
 TEST_F(DemoServerTest, ReadsMultipartAndLargeForms)
 {
-    httplib::Client client(demo->baseURL());
+    auto client = test::loopbackClient(demo->baseURL());
     const httplib::MultipartFormDataItems parts = {{"uuid", "iPhone-0007", "", ""}, {"gender", "2", "", ""},
                                                    {"file", "bytes", "a.jpg", "image/jpeg"}};
     const Reply multipart = decode(client.Post("/signup/auto_reg", parts));
@@ -477,7 +480,7 @@ TEST_F(DemoServerTest, RegistersFromManyThreadsAtOnce)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < accounts.size(); ++i)
         threads.emplace_back([&, i] {
-            httplib::Client client(demo->baseURL());
+            auto client = test::loopbackClient(demo->baseURL());
             const auto result = client.Post("/signup/auto_reg", httplib::Params{{"uuid", "iPhone-T" + std::to_string(i)}});
             if (!result) return;
             const auto text = QMDecipherText(result->body, kPassPhrase);

@@ -3,6 +3,7 @@
 #include "core/QMEnvelope.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/server/LoopbackClient.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(FakeBookServer, AnswersEnvelopesEncipheredWithItsPassPhrase)
     fake.route("reader/get_my_info", FakeAnswer::success({{"reader_info", {{"account", "a1"}}}}));
     fake.route("/bookshelf/get_shelf_list", FakeAnswer::failure(kResultCodeLoginTokenOutTime, "请重新登录"));
 
-    httplib::Client client(fake.baseURL());
+    auto client = test::loopbackClient(fake.baseURL());
     const auto ok = client.Post("/reader/get_my_info", httplib::Params{{"account", "a1"}});
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
@@ -68,7 +69,7 @@ TEST(FakeBookServer, RecordsFormsFilesAndHeaders)
 {
     FakeBookServer fake(kFakeServerPassPhrase);
     fake.route("reader/mod_my_info", FakeAnswer::success());
-    httplib::Client client(fake.baseURL());
+    auto client = test::loopbackClient(fake.baseURL());
 
     const httplib::Headers headers = {{"X-Folvane-Test", "yes"}};
     ASSERT_TRUE(client.Post("/reader/mod_my_info", headers,
@@ -134,7 +135,7 @@ TEST(FakeBookServer, SendsBrokenAnswersAsTold)
         {"a content type with a parameter", FakeAnswer::success().withContentType("text/html; charset=utf-8"), 200,
          "text/html; charset=utf-8", validBody},
     };
-    httplib::Client client(fake.baseURL());
+    auto client = test::loopbackClient(fake.baseURL());
     for (const auto& c : cases) {
         fake.route("chapter/get_chapter_info", c.answer);
         const auto result = client.Post("/chapter/get_chapter_info", httplib::Params{});
@@ -153,7 +154,7 @@ TEST(FakeBookServer, AnswersByRequestAndInSequence)
     });
     fake.routeSequence("reader/get_my_info", {FakeAnswer::failure("200100", "过期"), FakeAnswer::success({{"n", 2}})});
 
-    httplib::Client client(fake.baseURL());
+    auto client = test::loopbackClient(fake.baseURL());
     for (const char* id : {"11", "12"}) {
         const auto result = client.Post("/chapter/get_chapter_info", httplib::Params{{"chapter_id", id}});
         ASSERT_TRUE(result);
@@ -188,7 +189,7 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
         std::atomic<bool> answered = false;
         std::string body;
         std::thread request([&, url = fake->baseURL()] {
-            httplib::Client client(url);
+            auto client = test::loopbackClient(url);
             if (auto result = client.Post("/meta/get_meta_data", httplib::Params{})) body = result->body;
             answered = true;
         });
@@ -206,7 +207,7 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
     const std::string url = fake->baseURL();
     bool answered = false;
     std::thread request([&] {
-        httplib::Client client(url);
+        auto client = test::loopbackClient(url);
         client.set_read_timeout(std::chrono::minutes(6));
         answered = static_cast<bool>(client.Post("/meta/get_meta_data", httplib::Params{}));
     });
