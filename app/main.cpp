@@ -80,15 +80,10 @@ std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
     return delegate;
 }
 
-// The longest real time one step of a script's wait gives the requests under way.
-constexpr double kScriptRequestWait = 10;
-
 int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
 {
     render::HeadlessHost host(window);
     render::UIDriver driver(host.window());
-    // Each step of a wait lets the server's answers under way arrive first.
-    driver.setRequestWait(kScriptRequestWait);
     render::ScriptRunner runner(driver, shots);
     auto result = runner.runFile(script);
     for (const auto& shot : result.shots) std::printf("folvane wrote screenshot %s\n", shot.c_str());

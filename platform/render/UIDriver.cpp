@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ScrollView.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace render {
 
@@ -21,13 +24,23 @@ constexpr double kTimeStep = 0.05;
 // See setRequestsHeldByClock.
 std::function<size_t()> g_requestsHeldByClock;
 
-// Nothing is on its way to the main loop from another thread: no request open but those
-// a fake holds back until the clock moves, no background work, nothing posted here.
+// Nothing is on its way to the main loop from another thread, nor ready on it: no
+// request open but those a fake holds back until the clock moves (a worker blocked on
+// its answer waits with it), no job of a dispatch queue or an operation queue, no work
+// on another thread's loop, nothing posted here or due.
 bool nothingUnderWay(const ns::RunLoop& loop)
 {
-    const size_t held = g_requestsHeldByClock ? g_requestsHeldByClock() : 0;
-    return net::HTTPTask::openCount() <= held && ns::DispatchQueue::backgroundTaskCount() == 0 && !loop.hasPendingWork();
+    const size_t excused = (g_requestsHeldByClock ? g_requestsHeldByClock() : 0) + net::HTTPClient::blockedCallerCount();
+    const size_t underWay = net::HTTPTask::openCount() + ns::DispatchQueue::backgroundTaskCount() +
+                            ns::OperationQueue::operationsUnderWay();
+    return underWay <= excused && !ns::RunLoop::busyElsewhere() && !loop.hasPendingWork();
 }
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A finger rests this long between touching down and lifting in a tap.
 constexpr double kTapDuration = 0.05;
 // A swipe: this long, in this many moves, at least this far.
@@ -346,24 +359,15 @@ bool UIDriver::runUntil(const std::function<bool()>& done, double timeout)
 
 void UIDriver::pass(double seconds)
 {
-    auto loop = ns::RunLoop::main();
     if (!(seconds > 0) || !std::isfinite(seconds)) {
-        loop->runUntilIdle();
+        runUntilIdle();
         return;
     }
-    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
-    if (!manual) {
-        loop->runUntil([] { return false; }, seconds);
+    if (!ns::clock()->isManual()) {
+        ns::RunLoop::main()->runUntil([] { return false; }, seconds);
         return;
     }
-    loop->runUntilIdle();
-    while (seconds > 0) {
-        double step = std::min(seconds, kTimeStep);
-        manual->advance(step);
-        loop->runUntilIdle();
-        if (m_requestWait > 0) loop->runUntil([&] { return nothingUnderWay(*loop); }, m_requestWait);
-        seconds -= step;
-    }
+    passTime([] { return false; }, seconds);
 }
 
 void UIDriver::wait(double seconds)
@@ -376,26 +380,46 @@ void UIDriver::setRequestsHeldByClock(std::function<size_t()> count)
     g_requestsHeldByClock = std::move(count);
 }
 
+bool UIDriver::settle(const std::function<bool()>& done, double realSeconds)
+{
+    auto loop = ns::RunLoop::main();
+    if (loop->runUntil([&] { return (done && done()) || nothingUnderWay(*loop); }, realSeconds)) return true;
+    std::fprintf(stderr,
+                 "UIDriver: still under way after %.0f s of real time (a hang?): %zu requests open (%zu held back by "
+                 "the clock), %zu dispatch jobs, %zu operations, %s\n",
+                 realSeconds, net::HTTPTask::openCount(), g_requestsHeldByClock ? g_requestsHeldByClock() : 0,
+                 ns::DispatchQueue::backgroundTaskCount(), ns::OperationQueue::operationsUnderWay(),
+                 ns::RunLoop::busyElsewhere() ? "work on another thread's loop" : "work ready on the main loop");
+    return false;
+}
+
+bool UIDriver::passTime(const std::function<bool()>& done, double seconds)
+{
+    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
+    const auto start = std::chrono::steady_clock::now();
+    // NOTE: the clock stands still while anything is under way, however long that takes
+    // on a busy machine: an answer arrives, and a worker's job ends, before the app's own
+    // time-outs (on this clock) can fire. Real time only bounds a hang.
+    const auto settled = [&] { return settle(done, std::max(0.0, kHangGuard - secondsSince(start))); };
+    if (!settled()) return done();
+    if (done()) return true;
+    if (!manual) return false;
+    for (double left = seconds; left > 0; left -= kTimeStep) {
+        manual->advance(std::min(left, kTimeStep));
+        if (!settled()) return done();
+        if (done()) return true;
+    }
+    return false;
+}
+
 bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
 {
     auto loop = ns::RunLoop::main();
     loop->runUntilIdle();
     if (done()) return true;
     if (!(seconds > 0) || !std::isfinite(seconds)) return false;
-    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
-    if (!manual) return loop->runUntil(done, seconds);
-    // Each step waits real time too, up to a step's worth, while replies from another
-    // thread may be on the way; with nothing under way the clock moves on at once.
-    const auto start = std::chrono::steady_clock::now();
-    for (double left = seconds; left > 0; left -= kTimeStep) {
-        double step = std::min(left, kTimeStep);
-        manual->advance(step);
-        if (loop->runUntil([&] { return done() || nothingUnderWay(*loop); }, step) && done()) return true;
-    }
-    // Threads nothing counts (a worker of the app's own) still get the real time the
-    // steps did not wait.
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds > waited ? loop->runUntil(done, seconds - waited) : done();
+    if (!ns::clock()->isManual()) return loop->runUntil(done, seconds);
+    return passTime(done, seconds);
 }
 
 DriverResult UIDriver::expectText(const std::string& text, double seconds)

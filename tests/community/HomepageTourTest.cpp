@@ -27,7 +27,6 @@ TEST_F(HomepageTourTest, AnAuthorsHomepageItsTabsAFollowTheWorksAndAReport)
 {
     registerDevice();
     show(std::make_shared<SubBaseViewController>());
-    driver->setRequestWait(0.05);
     const auto* author = server::CommentStore::demoReader("90001");
     ASSERT_TRUE(author);
 
@@ -94,7 +93,6 @@ TEST_F(HomepageTourTest, TheNewReadersFootmarksOnceItHasWritten)
 {
     registerDevice();
     show(std::make_shared<SubBaseViewController>());
-    driver->setRequestWait(0.05);
     // A paragraph comment of the new reader, on the first paragraph of the first chapter.
     const auto& chapter = library->books()[0].divisions[0].chapters[0];
     bool posted = false;

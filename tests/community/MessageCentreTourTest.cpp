@@ -23,7 +23,6 @@ TEST_F(MessageCentreTourTest, ALetterAnsweredAndTheGreetingDeleted)
 {
     registerDevice();
     show(std::make_shared<SubBaseViewController>());
-    driver->setRequestWait(0.05);
     const std::string letterSender = server::CommentStore::demoReader("90002")->name;
 
     auto centre = QMMessageCenterViewController::create();

@@ -184,7 +184,7 @@ TEST_F(ScrollViewCommentsTest, BulletCommentsOpenAroundThePageShownPlayByParagra
         const auto before = engine->tickCount();
         advance(DanmuManager::kTickInterval);
         // The tick is handed over from the engine's own timer thread.
-        EXPECT_TRUE(loop->runUntil([&] { return engine->tickCount() > before; }, 5));
+        EXPECT_TRUE(loop->runUntil([&] { return engine->tickCount() > before; }, render::UIDriver::kHangGuard));
     }
     bool flying = false;
     for (const auto& view : engine->danmuView()->subviews()) flying = flying || std::dynamic_pointer_cast<DanmuView>(view);

@@ -58,7 +58,6 @@ protected:
         demo = std::make_unique<server::DemoServer>(library, std::move(readers), kAESPassPhrase());
         EXPECT_TRUE(demo->start(0, error)) << error;
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(demo->baseURL())));
-        driver->setRequestWait(2);
     }
 
     ~ScrollViewDemoTest() override

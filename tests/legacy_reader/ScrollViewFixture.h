@@ -17,9 +17,7 @@
 #include "legacy_reader/QMReaderViewController.h"
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/HTTPTask.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/AlertController.h"
@@ -201,42 +199,12 @@ protected:
         pass(1);
     }
 
-    // The screen hands work to serial queues of its own: a wait lets that work end too
-    // (unless it waits for an answer held back until the clock moves on).
-    bool settle(double timeout = 10)
-    {
-        return loop->runUntil(
-            [&] {
-                const bool background = ns::DispatchQueue::backgroundTaskCount() == 0 ||
-                                        test::FakeBookServer::answersHeldByClock() > 0;
-                return background && net::HTTPTask::openCount() <= test::FakeBookServer::answersHeldByClock() &&
-                       !loop->hasPendingWork();
-            },
-            timeout);
-    }
-
+    // The screen hands work to serial queues and an operation queue of its own: a wait
+    // lets that work end too (see render::UIDriver::settle).
+    bool settle() { return settleRequests(); }
     // Lets up to `seconds` of the clock pass in small steps until `done` holds.
-    bool waitFor(const std::function<bool()>& done, double seconds = 10)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.05) {
-            settle();
-            if (done()) return true;
-            advance(0.05);
-        }
-        settle();
-        const bool held = done();
-        EXPECT_TRUE(held) << "the condition did not hold within " << seconds << " s of the clock";
-        return held;
-    }
-
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.05) {
-            settle();
-            advance(0.05);
-        }
-        settle();
-    }
+    bool waitFor(const std::function<bool()>& done, double seconds = 10) { return passTimeUntil(done, seconds); }
+    void pass(double seconds) { passTime(seconds); }
 
     // The text of the toast on the window, or "" when none shows.
     static std::string toastMessage()

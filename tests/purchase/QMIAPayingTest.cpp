@@ -47,25 +47,25 @@ TEST_F(QMIAPayingTest, BuysFinishesAndTellsTheOutcome)
 
     StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Purchased);
     paying->buy("first0");
-    ASSERT_TRUE(runUntil([&] { return listener->successes == 1; }, 2));
+    ASSERT_TRUE(runUntil([&] { return listener->successes == 1; }));
     EXPECT_TRUE(queue()->transactions().empty()) << "finished at once, unverified";
     EXPECT_EQ(queue()->observerCount(), 0u);
 
     StoreSimulation::setNextOutcome(StoreSimulation::Outcome::Failed);
     paying->buy("first0");
-    ASSERT_TRUE(runUntil([&] { return listener->failures == 1; }, 2));
+    ASSERT_TRUE(runUntil([&] { return listener->failures == 1; }));
     EXPECT_EQ(topAlertMessage(), "购买失败,请重新尝试购买");
     ui::AlertController::dismissAll();
     EXPECT_TRUE(queue()->transactions().empty());
 
     // No product: said, not indexed.
     paying->buy("nothing9");
-    ASSERT_TRUE(runUntil([&] { return ui::AlertController::topAlert() != nullptr; }, 2));
+    ASSERT_TRUE(runUntil([&] { return ui::AlertController::topAlert() != nullptr; }));
     EXPECT_EQ(topAlertMessage(), "无法获取产品信息，购买失败");
     ui::AlertController::dismissAll();
     StoreSimulation::setProductsRequestFails(true);
     paying->buy("first0");
-    ASSERT_TRUE(runUntil([&] { return ui::AlertController::topAlert() != nullptr; }, 2));
+    ASSERT_TRUE(runUntil([&] { return ui::AlertController::topAlert() != nullptr; }));
     EXPECT_EQ(ui::AlertController::topAlert()->alertTitle(), "温馨提示");
 }
 
@@ -78,7 +78,7 @@ TEST_F(QMIAPayingTest, RecoversUnfinishedTransactionsBeforeBuying)
     auto empty = queue()->addLeftOverTransaction("", PaymentTransactionState::Purchased);
     paying->buy("second1");
     EXPECT_TRUE(toastShown("正在恢复未完成的交易"));
-    ASSERT_TRUE(runUntil([&] { return queue()->transactions().size() == 1; }, 2));
+    ASSERT_TRUE(runUntil([&] { return queue()->transactions().size() == 1; }));
     EXPECT_EQ(queue()->transactions().front(), empty) << "a transaction without product stays";
     EXPECT_TRUE(toastShown("productId有异常,购买凭证失败"));
     EXPECT_EQ(listener->successes, 1);
@@ -89,7 +89,7 @@ TEST_F(QMIAPayingTest, RecoversUnfinishedTransactionsBeforeBuying)
     checker->delegate = quiet;
     queue()->addLeftOverTransaction("third2", PaymentTransactionState::Purchased);
     checker->checkNotCompletedTranstions();
-    ASSERT_TRUE(runUntil([&] { return queue()->transactions().size() == 1; }, 2));
+    ASSERT_TRUE(runUntil([&] { return queue()->transactions().size() == 1; }));
     EXPECT_EQ(quiet->successes, 0);
     EXPECT_TRUE(checker->isChecking);
 }

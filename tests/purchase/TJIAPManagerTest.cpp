@@ -41,7 +41,7 @@ protected:
                 outcome.ended = true;
             },
             [&] { outcome.ended = true; });
-        runUntil([&] { return outcome.ended; }, 2);
+        runUntil([&] { return outcome.ended; });
         advance(0.1);
         return outcome;
     }
@@ -137,7 +137,7 @@ TEST_F(TJIAPManagerTest, APaidPurchaseOfAnotherPackageIsKeptForTheServer)
         [&](const TJIAPManager::Transaction& t) { outcome.transaction = t; },
         [&](const sig::Error& e) { outcome.error = e, outcome.ended = true; }, [&] { outcome.ended = true; });
     manager->productIdentifiers = {"second1"};
-    ASSERT_TRUE(runUntil([&] { return outcome.ended; }, 2));
+    ASSERT_TRUE(runUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), "您的交易不在正常购买范围内");
     ASSERT_EQ(queue()->transactions().size(), 1u);
@@ -151,10 +151,10 @@ TEST_F(TJIAPManagerTest, TheStoreSheetBuysOrCancels)
     (void)manager->paymentCommand()->execute("second1").subscribeNext(
         [&](const TJIAPManager::Transaction& t) { outcome.transaction = t; },
         [&](const sig::Error& e) { outcome.error = e, outcome.ended = true; }, [&] { outcome.ended = true; });
-    ASSERT_TRUE(runUntil([] { return ui::AlertController::topAlert() != nullptr; }, 2));
+    ASSERT_TRUE(runUntil([] { return ui::AlertController::topAlert() != nullptr; }));
     EXPECT_EQ(ui::AlertController::topAlert()->alertTitle(), "second1 青芒币");
     ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("取消"));
-    ASSERT_TRUE(runUntil([&] { return outcome.ended; }, 2));
+    ASSERT_TRUE(runUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), "交易失败");
     EXPECT_TRUE(queue()->transactions().empty());
@@ -164,9 +164,9 @@ TEST_F(TJIAPManagerTest, TheStoreSheetBuysOrCancels)
     (void)manager->paymentCommand()->execute("second1").subscribeNext(
         [&](const TJIAPManager::Transaction& t) { second.transaction = t; },
         [&](const sig::Error& e) { second.error = e, second.ended = true; }, [&] { second.ended = true; });
-    ASSERT_TRUE(runUntil([] { return ui::AlertController::topAlert() != nullptr; }, 2));
+    ASSERT_TRUE(runUntil([] { return ui::AlertController::topAlert() != nullptr; }));
     ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("购买"));
-    ASSERT_TRUE(runUntil([&] { return second.ended; }, 2));
+    ASSERT_TRUE(runUntil([&] { return second.ended; }));
     EXPECT_FALSE(second.error);
     ASSERT_TRUE(second.transaction);
     ASSERT_EQ(queue()->transactions().size(), 1u) << "left for the server's verification";

@@ -74,8 +74,6 @@ TEST_F(BookDetailActionsTourTest, ShelvesCastsATicketAndSharesToAWeChatFriend)
     auto tabs = QMTabBarController::create();
     show(tabs);
     driver->setFindTimeout(2);
-    // Each wait lets the live server's answers come back, as in the app's scripted run.
-    driver->setRequestWait(10);
     ASSERT_TRUE(driver->expectText("书架", 5));
     // The third demo book is on no shelf of a new reader.
     const auto& book = library->books().at(2);

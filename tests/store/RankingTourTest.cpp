@@ -63,8 +63,6 @@ TEST_F(RankingTourTest, FromTheRankingsTabToABooksFans)
     registerDevice();
     show(QMTabBarController::create());
     driver->setFindTimeout(2);
-    // As the app's script driver does: a wait lets the answers under way arrive.
-    driver->setRequestWait(10);
     ASSERT_TRUE(driver->expectText("书架", 5));
 
     render::ScriptRunner runner(*driver, ns::Sandbox::dataRoot() / "shots");

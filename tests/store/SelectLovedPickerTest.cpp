@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using test::FakeAnswer;
 
 namespace {
@@ -137,10 +139,15 @@ TEST_F(SelectLovedPickerTest, PreferenceModeSavesTheChosenCategoriesAlsoOnesNoLo
     ASSERT_TRUE(driver->tap("言情"));
     EXPECT_EQ(picker->dateArray(), (std::vector<std::string>{"9", "2", "3"}));
 
-    // A failed save leaves the screen open with the choices as made.
+    // A failed save is told and leaves the screen open with the choices as made, 确定
+    // ready for another try.
     ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("reader/mod_my_info") == 1; }, 5));
-    driver->wait(1);
+    ASSERT_TRUE(driver->waitUntil(
+        [&] {
+            const auto told = app->toastMessages();
+            return std::find(told.begin(), told.end(), "保存失败") != told.end();
+        },
+        5));
     EXPECT_EQ(navigation->topViewController(), picker);
     EXPECT_EQ(picker->dateArray(), (std::vector<std::string>{"9", "2", "3"}));
 

@@ -123,7 +123,7 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
 
     ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
     ASSERT_TRUE(driver->tap(SelectSexViewController::kGirlTitle)) << "the second tap reaches a view that takes no touches";
-    ASSERT_TRUE(runUntil([&] { return nav->presentedViewController() != nullptr; }, 10))
+    ASSERT_TRUE(runUntil([&] { return nav->presentedViewController() != nullptr; }))
         << server.requestCount() << " requests; toasts: " << ::testing::PrintToString(app->toastMessages());
     driver->wait(1);
 
@@ -172,7 +172,7 @@ TEST_F(FirstStartTest, AKnownDeviceLogsInSilentlyAndARefusalLeavesTheGuide)
     // Swiping again on the last picture runs the login again.
     ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left, guide->scrollView()));
     driver->wait(2);
-    ASSERT_TRUE(runUntil([&] { return window->rootViewController() != guide; }, 10));
+    ASSERT_TRUE(runUntil([&] { return window->rootViewController() != guide; }));
 
     ASSERT_EQ(server.requestCount("signup/auto_login"), 2u);
     const auto request = *server.lastRequestTo("signup/auto_login");
@@ -312,7 +312,7 @@ TEST_F(TabFrameTest, SearchAsksForSuggestionsPerNonEmptyKeyAndOpensTheResult)
     ASSERT_TRUE(search && search->isShowing());
 
     ASSERT_TRUE(driver->type("春"));
-    ASSERT_TRUE(runUntil([&] { return search->resultArray() && search->resultArray()->size() == 2; }, 10));
+    ASSERT_TRUE(runUntil([&] { return search->resultArray() && search->resultArray()->size() == 2; }));
     const auto request = *server.lastRequestTo("bookcity/get_search_keys");
     EXPECT_EQ(request.field("key"), "春");
     EXPECT_EQ(request.field("account"), "dev_9");

@@ -66,7 +66,6 @@ protected:
         for (const char* name : {"user_code", "kUsersDidLogined", "account_have_changed", "refresh_bookshelf"})
             observers.push_back(ns::NotificationCenter::defaultCenter().addObserver(
                 name, [this, name](const ns::Notification&) { posted.push_back(name); }));
-        driver->setRequestWait(0.05);
     }
     ~QMChangeAccountTest() override
     {

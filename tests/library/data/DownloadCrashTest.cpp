@@ -87,7 +87,7 @@ TEST_P(DownloadCrashTest, AStoppedDownloadLeavesWholeFilesAndCompletesWhenStarte
     // Started again, the download fetches what is missing and completes.
     auto manager = TJDownloadManager::shareInstance();
     manager->addBookToDownloadQueue("404");
-    runUntil([] { return QMCommonManager::bookIsCached("404"); }, 30);
+    runUntil([] { return QMCommonManager::bookIsCached("404"); });
     for (const auto& [id, text] : texts) {
         auto cipher = TJChapterFile::read("404", id);
         ASSERT_TRUE(cipher) << id;

@@ -1,6 +1,9 @@
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Timer.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -11,12 +14,16 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/base/Image.h"
 #include "tests/platform/driver/DriverTest.h"
+#include "tests/platform/net/LoopbackServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -333,6 +340,75 @@ TEST_F(UIDriverTest, WaitingMovesTheManualClockUntilTheScreenChanges)
     ui::View::animate(0.5, [&] { label->setAlpha(0); });
     EXPECT_TRUE(driver.expectText("完成"));
     EXPECT_TRUE(driver.expectNoText("完成", 1));
+}
+
+// Work that takes a while in real time (a busy machine) hands its result to the main
+// loop before the manual clock moves on: a wait sees it at the moment it was started.
+TEST_F(UIDriverTest, TheClockStandsStillWhileWorkIsUnderWay)
+{
+    // Slow on purpose: how slow never changes the outcome, only whether waiting is sound.
+    const auto slowly = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    nettest::LoopbackServer server([&](httplib::Server& s) {
+        s.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+            slowly();
+            res.set_content("done", "text/plain");
+        });
+    });
+    auto client = std::make_shared<net::HTTPClient>();
+    net::HTTPRequest request;
+    request.url = server.url("/slow");
+    auto serial = ns::DispatchQueue::serial("driver.test");
+    ns::OperationQueue operations("driver.test.ops");
+
+    using HandBack = std::function<void()>;
+    const std::vector<std::pair<const char*, std::function<void(HandBack)>>> cases = {
+        {"a global queue's job", [&](HandBack back) { ns::DispatchQueue::global()->async([=] { slowly(); back(); }); }},
+        {"a serial queue's job", [&](HandBack back) { serial->async([=] { slowly(); back(); }); }},
+        {"an operation", [&](HandBack back) { operations.addOperationWithBlock([=](ns::Operation&) { slowly(); back(); }); }},
+        {"a request", [&](HandBack back) { client->start(request, [=](net::HTTPResult) { back(); }); }},
+        {"an operation waiting for its answer",
+         [&](HandBack back) {
+             operations.addOperationWithBlock([=](ns::Operation&) {
+                 client->getSynchronously(request);
+                 back();
+             });
+         }},
+    };
+    for (const auto& [name, start] : cases) {
+        SCOPED_TRACE(name);
+        // Shared with the work: a result that comes late must still find it.
+        auto seenAt = std::make_shared<std::optional<double>>();
+        const auto handBack = [seenAt] { ns::dispatchAsyncMain([seenAt] { *seenAt = ns::now(); }); };
+        const double startedAt = ns::now();
+        start(handBack);
+        driver.wait(1);
+        ASSERT_TRUE(seenAt->has_value()) << "the result never came";
+        EXPECT_EQ(**seenAt, startedAt) << "the clock moved while the work was under way";
+        EXPECT_NEAR(ns::now() - startedAt, 1, 1e-6);
+
+        seenAt->reset();
+        start(handBack);
+        EXPECT_TRUE(driver.waitUntil([&] { return seenAt->has_value(); }, 0.1));
+    }
+}
+
+// A timer on a thread of its own falls due as the clock moves; what its block hands the
+// main loop arrives before the clock moves again.
+TEST_F(UIDriverTest, AWorkerLoopsTimerIsWaitedForOnceDue)
+{
+    ns::RunLoopThread worker("driver.timer");
+    std::optional<double> seenAt;
+    const double startedAt = ns::now();
+    auto timer = ns::Timer::scheduledTimer(
+        0.5, ns::Repeats::No,
+        [&](ns::Timer&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ns::dispatchAsyncMain([&] { seenAt = ns::now(); });
+        },
+        worker.runLoop());
+    driver.wait(1);
+    ASSERT_TRUE(seenAt.has_value());
+    EXPECT_NEAR(*seenAt - startedAt, 0.5, 0.051);
 }
 
 TEST_F(UIDriverTest, ScreenshotIsTheWindowAtScreenPixels)

@@ -100,7 +100,7 @@ protected:
     bool waitForTick()
     {
         const auto before = engine->tickCount();
-        return loop->runUntil([&] { return engine->tickCount() > before; }, 5);
+        return loop->runUntil([&] { return engine->tickCount() > before; }, render::UIDriver::kHangGuard);
     }
     // Moves the clock on and waits for the tick that falls due.
     bool tickAfter(double seconds)

@@ -130,7 +130,7 @@ protected:
         auto engine = reader->danmuManager();
         const auto before = engine->tickCount();
         clock->advance(DanmuManager::kTickInterval);
-        return driver->runUntil([&] { return engine->tickCount() > before; }, 5);
+        return driver->runUntil([&] { return engine->tickCount() > before; });
     }
 
     // Writes `text` in the composer opened by the overlay's send button and confirms.
@@ -179,7 +179,7 @@ TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
     EXPECT_EQ(engine->currentChapterId, chapterId(1));
     driver->wait(0.5);
     ASSERT_TRUE(tick());
-    ASSERT_TRUE(driver->runUntil([&] { return !flying().empty(); }, 5));
+    ASSERT_TRUE(driver->runUntil([&] { return !flying().empty(); }));
     EXPECT_EQ(engine->state(), DanmuManager::Running);
     ASSERT_TRUE(tick());
     EXPECT_GE(flying().size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
     EXPECT_EQ(engine->state(), DanmuManager::Stopped);
     const auto ticks = engine->tickCount();
     navigation->popViewController(ui::Animated::No);
-    ASSERT_TRUE(driver->runUntil([&] { return engine->tickCount() > ticks; }, 5));
+    ASSERT_TRUE(driver->runUntil([&] { return engine->tickCount() > ticks; }));
     EXPECT_EQ(engine->state(), DanmuManager::Running);
 
     // The close button: the strip comes back in its place and the page grows again.

@@ -141,7 +141,6 @@ protected:
             delegate->didFinishLaunchingWithOptions();
             delegate->applicationDidBecomeActive();
             render::UIDriver driver(window);
-            driver.setRequestWait(30);
             render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
             const auto result = runner.run(tour, "tour");
             EXPECT_TRUE(result.succeeded) << result.message;
