@@ -12,7 +12,7 @@
 // saves them too.
 #include "app/AppCommandLine.h"
 #include "core/QMConfig.h"
-#include "frame/app/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"

@@ -4,7 +4,7 @@
 #include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))

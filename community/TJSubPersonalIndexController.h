@@ -12,7 +12,7 @@
 #include "core/model/QMReView.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/TJSubMoreViewController.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 
 #include <cstdint>
 #include <map>

@@ -14,7 +14,7 @@
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 
 #include <cstddef>
 #include <cstdint>

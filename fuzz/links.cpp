@@ -10,7 +10,7 @@
 #include "core/QMKitKeys.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/kits/PushService.h"
 #include "platform/kits/WeChatKit.h"

@@ -39,7 +39,7 @@
 #include "purchase/spend/TJConsumeManager.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/menus/QMSetterManager.h"

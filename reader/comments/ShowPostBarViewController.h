@@ -10,7 +10,7 @@
 // "attention_flag_changed" for its whole life. Main queue only.
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/toWriteTsukkomiDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"

@@ -1,6 +1,6 @@
 #include "reader/comments/TJDanmuData.h"
 
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 

@@ -42,7 +42,7 @@
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
 #include "reader/comments/QMCorrectViewController.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"

@@ -4,7 +4,7 @@
 // the band and to the spending calls of the sheets. The page stays, the catalogue keeps
 // its chapters, the comment cache its comments, and nothing stored changes.
 #include "core/dal/QMBookDAL.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
 

@@ -19,7 +19,7 @@
 #include "purchase/spend/QMTicketView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/QMTopView.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"

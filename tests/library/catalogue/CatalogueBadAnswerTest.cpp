@@ -8,7 +8,7 @@
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "frame/kit/NaviState.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/catalogue/LibraryScreenFixture.h"
+#include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
-#include "tests/library/catalogue/LibraryScreenFixture.h"
+#include "tests/library/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/QMTabBarController.h"
+#include "app/QMTabBarController.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "platform/kits/Analytics.h"

@@ -20,7 +20,7 @@
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "tests/frame/kit/KitScreenFixture.h"
-#include "tests/library/data/FakeCatalogue.h"
+#include "tests/library/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 

@@ -5,7 +5,7 @@
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/ScriptRunner.h"
