@@ -24,6 +24,7 @@
 #include "app/MainStoryboard.h"
 #include "account/centre/QMFeedbackViewController.h"
 #include "frame/root/TJGuideControllerViewController.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMAppServicesFrame.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/share/TJQQShareLogin.h"
@@ -216,6 +217,16 @@ std::optional<std::string> metadataLeaf(const nlohmann::json& object, const char
     return it == object.end() ? std::nullopt : metadataLeaf(*it);
 }
 
+// The index under `key` of a category or level row when it is a plain id that no
+// earlier row of the list took; books and readers refer to the row by it.
+std::optional<std::string> newIndex(const nlohmann::json& row, const char* key, std::set<std::string>& taken)
+{
+    if (!row.is_object()) return std::nullopt;
+    std::optional<std::string> index = QMPlainId(row.value(key, nlohmann::json()));
+    if (!index || !taken.insert(*index).second) return std::nullopt;
+    return index;
+}
+
 } // namespace
 
 void AppDelegate::storePublicData(const nlohmann::json& data)
@@ -229,17 +240,22 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     // NOTE: each list replaces its whole table, so a row without what identifies it
     // (a category's index and name, a level's number and name, the text of a reply or
     // a search key) is left out, and a list with no row left changes nothing: a
-    // damaged answer must not blank the categories or the levels. Each list's rows are
-    // replaced in one transaction, so that a failed write keeps the old ones.
+    // damaged answer must not blank the categories or the levels. A category or a level
+    // whose index repeats an earlier one's is left out too: the first stays. Each list's
+    // rows are replaced in one transaction, so that a failed write keeps the old ones.
     QMCategoryDAL::ModelList categories;
+    std::set<std::string> categoryIndexes;
     for (const auto& group : listAt("category_list")) {
         if (!group.is_object()) continue;
         const std::string typeName = metadataLeaf(group, "category_type_name").value_or("");
         auto details = group.find("category_detail");
         if (details == group.end() || !details->is_array()) continue;
         for (const auto& entry : *details) {
-            if (!metadataLeaf(entry, "category_index") || !metadataLeaf(entry, "category_name")) continue;
+            if (!metadataLeaf(entry, "category_name")) continue;
+            const std::optional<std::string> index = newIndex(entry, "category_index", categoryIndexes);
+            if (!index) continue;
             auto category = std::make_shared<QMCategory>(entry);
+            category->category_index = *index;
             category->category_type_name = typeName;
             categories.push_back(std::move(category));
         }
@@ -252,9 +268,15 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     if (!replies.empty()) QMSearchDAL::replaceKeysWithType(replies, 3);
 
     QMLVDAL::ModelList levels;
-    for (const auto& level : listAt("exp_lv_list"))
-        if (metadataLeaf(level, "lv_index") && metadataLeaf(level, "lv_name"))
-            levels.push_back(std::make_shared<QMLVModel>(level));
+    std::set<std::string> levelIndexes;
+    for (const auto& entry : listAt("exp_lv_list")) {
+        if (!metadataLeaf(entry, "lv_name")) continue;
+        const std::optional<std::string> index = newIndex(entry, "lv_index", levelIndexes);
+        if (!index) continue;
+        auto level = std::make_shared<QMLVModel>(entry);
+        level->lv_index = *index;
+        levels.push_back(std::move(level));
+    }
     if (!levels.empty()) QMLVDAL::replaceAllRows(levels);
 
     std::vector<std::string> keys;

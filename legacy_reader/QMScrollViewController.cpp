@@ -541,7 +541,7 @@ std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(con
     updateUserbaseWithDict(data);
     const json& shelfItem = member(data, "book_info");
     // One write replaces the row (book_id is unique): a kill cannot leave the book without it.
-    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
+    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, member(data, "shelf_id"))) {
         TJConsumeManager::storeBoughtBook(*book, shelfItem);
         takeBoughtBook(book);
     }

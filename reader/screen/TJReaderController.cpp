@@ -529,7 +529,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
                     if (data.is_object() && data.contains("book_info"))
-                        self->updateBookInfoWithDict(data["book_info"], QMSafeString(data, "shelf_id"));
+                        self->updateBookInfoWithDict(data["book_info"], data.is_object() && data.contains("shelf_id") ? data["shelf_id"] : nlohmann::json());
                 }
                 answer(1);
             },
@@ -550,7 +550,7 @@ void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
-void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId)
+void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const nlohmann::json& shelfId)
 {
     // NOTE: an item that names no book leaves the stored row and the book shown alone.
     auto book = TJConsumeManager::bookFromShelfItem(dict, shelfId);

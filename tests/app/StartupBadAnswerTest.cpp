@@ -15,6 +15,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "app/AppDelegate.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Window.h"
 
@@ -251,6 +252,19 @@ json metadataWithLeaves(const json& leaf)
             {"url_list", {{"share_url", leaf}}}};
 }
 
+// Metadata whose categories and levels all carry `index`, with names of their own.
+json metadataWithIndexes(const json& index)
+{
+    json categories = json::array(), levels = json::array();
+    for (const char* name : {"玄幻", "仙侠", "都市", "历史"}) {
+        categories.push_back({{"category_index", index}, {"category_name", name}});
+        levels.push_back({{"lv_index", index}, {"lv_name", name}, {"reach_value", "10"}});
+    }
+    return {{"category_list", {{{"category_type_name", "男生"}, {"category_detail", categories}}}},
+            {"exp_lv_list", levels},
+            {"url_list", {{"share_url", "https://share.example/app"}}}};
+}
+
 const char* kProfile = "reader/get_my_info";
 const char* kMetadata = "meta/get_meta_data";
 
@@ -275,7 +289,32 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"metadataNullLeaves", kMetadata, metadataWithLeaves(nullptr)},
         DamagedRow{"metadataEmptyLeaves", kMetadata, metadataWithLeaves("")},
         DamagedRow{"metadataListLeaves", kMetadata, metadataWithLeaves(json::array({1, "x"}))},
-        DamagedRow{"metadataUrlListNull", kMetadata, {{"url_list", nullptr}}}),
+        DamagedRow{"metadataUrlListNull", kMetadata, {{"url_list", nullptr}}},
+        DamagedRow{"metadataIndexZero", kMetadata, metadataWithIndexes(0)},
+        DamagedRow{"metadataIndexZeroText", kMetadata, metadataWithIndexes("0")},
+        DamagedRow{"metadataIndexMinusOne", kMetadata, metadataWithIndexes(-1)},
+        DamagedRow{"metadataIndexNaN", kMetadata, metadataWithIndexes("NaN")},
+        DamagedRow{"metadataIndex1e308", kMetadata, metadataWithIndexes(1e308)},
+        DamagedRow{"metadataIndexBeyond32Bits", kMetadata, metadataWithIndexes(2147483648LL)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One row per index: a category or a level whose index repeats an earlier one is left
+// out, and the first one stays.
+TEST_F(StartupFixture, ARepeatedIndexKeepsTheFirstRow)
+{
+    json data = metadataWithIndexes("2");
+    data["category_list"][0]["category_detail"].push_back({{"category_index", "3"}, {"category_name", "言情"}});
+    data["exp_lv_list"].push_back({{"lv_index", 3}, {"lv_name", "秀才"}, {"reach_value", "200"}});
+    server.route(kMetadataPath, test::FakeAnswer::success(data));
+    request(kMetadataPath);
+    std::vector<std::pair<std::string, std::string>> categories, levels;
+    for (const auto& category : QMCategoryDAL::queryAllCoreModels())
+        categories.emplace_back(QMSafeString(category->category_index), QMSafeString(category->category_name));
+    for (const auto& level : QMLVDAL::queryAllCoreModels())
+        levels.emplace_back(QMSafeString(level->lv_index), QMSafeString(level->lv_name));
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(categories, (Rows{{"2", "玄幻"}, {"3", "言情"}}));
+    EXPECT_EQ(levels, (Rows{{"2", "玄幻"}, {"3", "秀才"}}));
+}
 
 } // namespace

@@ -32,22 +32,22 @@ protected:
         return {{"mod_time", "100"}, {"book_info", {{"book_id", bookId}, {"book_name", "书" + bookId}}}};
     }
 
-    // The shelf s1 with b1 and b2, each opened at its own time.
+    // The shelf 101 with 201 and 202, each opened at its own time.
     static void storeOldShelf()
     {
         QMDataBase::shareInstance()->creatTable();
         BookShelf shelf;
-        shelf.shelf_id = "s1";
+        shelf.shelf_id = "101";
         shelf.shelf_name = "默认书架";
-        shelf.reader_id = "r1";
+        shelf.reader_id = "301";
         QMBookShelfDAL::updateTableWith(shelf);
-        for (const auto& [id, time] : {std::pair<std::string, std::string>{"b1", "2026-01-01 08:00:00"},
-                                       {"b2", "2026-01-02 08:00:00"}}) {
+        for (const auto& [id, time] : {std::pair<std::string, std::string>{"201", "2026-01-01 08:00:00"},
+                                       {"202", "2026-01-02 08:00:00"}}) {
             QMBook book;
             book.book_id = id;
             book.book_name = "书" + id;
             book.is_inshelf = "1";
-            book.is_inshelf_id = "s1";
+            book.is_inshelf_id = "101";
             book.read_time = time;
             QMBookDAL::updateCoreModel(book);
         }
@@ -56,7 +56,7 @@ protected:
     static std::map<std::string, std::string> shelfRows()
     {
         std::map<std::string, std::string> rows;
-        for (const auto& book : QMBookDAL::getBookInShelf("s1"))
+        for (const auto& book : QMBookDAL::getBookInShelf("101"))
             rows[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
         return rows;
     }
@@ -66,8 +66,8 @@ TEST_P(ShelfCrashTest, LeavesTheOldShelfOrTheNewOneWithReadTimesKept)
 {
     const ShelfStop& stop = GetParam();
     storeOldShelf();
-    // The server now lists b2 (kept) and b3 (new); b1 is gone.
-    server.route("bookshelf/get_shelf_book_list", test::FakeAnswer::success({{"book_list", {bookItem("b2"), bookItem("b3")}}}));
+    // The server now lists 202 (kept) and 203 (new); 201 is gone.
+    server.route("bookshelf/get_shelf_book_list", test::FakeAnswer::success({{"book_list", {bookItem("202"), bookItem("203")}}}));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
     std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "shelf_crash", ns::Sandbox::dataRoot().string(), server.baseURL()};
@@ -75,8 +75,8 @@ TEST_P(ShelfCrashTest, LeavesTheOldShelfOrTheNewOneWithReadTimesKept)
     ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kShelfStoppedStatus);
 
     QMDataBase::resetShareInstance();
-    const std::map<std::string, std::string> oldShelf = {{"b1", "2026-01-01 08:00:00"}, {"b2", "2026-01-02 08:00:00"}};
-    const std::map<std::string, std::string> newShelf = {{"b2", "2026-01-02 08:00:00"}, {"b3", ""}};
+    const std::map<std::string, std::string> oldShelf = {{"201", "2026-01-01 08:00:00"}, {"202", "2026-01-02 08:00:00"}};
+    const std::map<std::string, std::string> newShelf = {{"202", "2026-01-02 08:00:00"}, {"203", ""}};
     EXPECT_EQ(shelfRows(), stop.newShelf ? newShelf : oldShelf);
 }
 

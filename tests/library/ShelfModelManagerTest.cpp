@@ -35,7 +35,7 @@ constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
 
 json managerShelfDict(const std::string& id, const std::string& name)
 {
-    return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "r1"}, {"book_limit", "50"}};
+    return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "301"}, {"book_limit", "50"}};
 }
 
 json chapterDict(const std::string& bookId, const std::string& chapterId)
@@ -85,7 +85,7 @@ protected:
         reader->setuserBaseWith(QMUserBase());
         reader->account = "fv1";
         reader->login_token = "token1";
-        reader->reader_id = "r1";
+        reader->reader_id = "301";
         manager = TJShelfModelManager::create();
     }
 
@@ -108,11 +108,11 @@ protected:
         return outcome.value_or(Outcome::Failure);
     }
 
-    // Two shelves on the server, s1 holding books b1 and b2.
+    // Two shelves on the server, 101 holding books 201 and 202.
     void serveTwoShelves()
     {
-        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一"), managerShelfDict("s2", "二")}}}));
-        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c11"), managerBookItem("b2", "c21")})));
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一"), managerShelfDict("102", "二")}}}));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
     }
 
     Outcome localLoad()
@@ -155,30 +155,30 @@ TEST_F(ShelfModelManagerTest, FirstStartFetchesShelvesAndBooksAndStoresThem)
 
     ASSERT_EQ(manager->managerShelfArray().size(), 2u);
     ASSERT_TRUE(manager->currentShelf());
-    EXPECT_EQ(QMSafeString(manager->currentShelf()->shelf_id), "s1");
+    EXPECT_EQ(QMSafeString(manager->currentShelf()->shelf_id), "101");
     EXPECT_TRUE(manager->haveMoreThanOneShelf());
-    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").size(), 2u);
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 2u);
 
     const auto request = server.lastRequestTo(kBookList);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->field("account"), "fv1");
     EXPECT_EQ(request->field("login_token"), "token1");
-    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_TRUE(request->hasField("last_mod_time"));
     EXPECT_EQ(request->field("last_mod_time"), "");
     EXPECT_EQ(request->field("direction"), "prev");
     EXPECT_EQ(server.lastRequestTo(kShelfList)->field("login_token"), "token1");
 
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
-    const auto stored = QMBookDAL::getBookInShelf("s1");
+    const auto stored = QMBookDAL::getBookInShelf("101");
     ASSERT_EQ(stored.size(), 2u);
     for (const auto& book : stored) {
         EXPECT_EQ(QMSafeString(book->is_inshelf), "1");
-        EXPECT_EQ(QMSafeString(book->is_inshelf_id), "s1");
+        EXPECT_EQ(QMSafeString(book->is_inshelf_id), "101");
     }
     // A book seen for the first time has its newest chapter archived at once.
-    ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("b1"));
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("b1")->chapter_id), "c11");
+    ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c11");
     EXPECT_TRUE(manager->updates().empty());
 
     // The next load answers from the local stores alone.
@@ -213,7 +213,7 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
     EXPECT_EQ(server.requestCount(kBookList), 1u);
 
     // At 300 s the fetch is made.
-    clock->set(TJShelfModelManager::oldTimeForShelfId("s1") + 300.0);
+    clock->set(TJShelfModelManager::oldTimeForShelfId("101") + 300.0);
     EXPECT_EQ(refresh(false), Outcome::Success);
     EXPECT_EQ(server.requestCount(kBookList), 2u);
 
@@ -222,7 +222,7 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
     EXPECT_EQ(server.requestCount(kBookList), 3u);
 
     // A stored time in the future keeps the fetch skipped: the difference is negative.
-    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("s1", ns::now() + 1000);
+    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("101", ns::now() + 1000);
     failed = false;
     manager->checkBookInSheflUpdated(false, [] {}, [&] { failed = true; });
     advance(0.3);
@@ -232,7 +232,7 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
 
 TEST_F(ShelfModelManagerTest, AShelfWithNoBooksInMemoryIsFetchedWhateverItsTime)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
     server.route(kBookList, test::FakeAnswer::success(bookList({})));
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
@@ -259,14 +259,14 @@ TEST_F(ShelfModelManagerTest, AnAnswerWithoutItsListKeepsTheStoredShelf)
         SCOPED_TRACE(c.name);
         server.route(kBookList, c.answer);
         EXPECT_EQ(refresh(true), Outcome::Failure);
-        EXPECT_EQ(QMBookDAL::getBookInShelf("s1").size(), 2u);
+        EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
         EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
     }
 
     // A list that is present and empty is what the server says: the shelf empties.
     server.route(kBookList, test::FakeAnswer::success(bookList({})));
     EXPECT_EQ(refresh(true), Outcome::Success);
-    EXPECT_TRUE(QMBookDAL::getBookInShelf("s1").empty());
+    EXPECT_TRUE(QMBookDAL::getBookInShelf("101").empty());
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
 }
 
@@ -287,31 +287,78 @@ TEST_F(ShelfModelManagerTest, AShelfListAnswerWithoutItsListIsAFailureAndAnEmpty
     EXPECT_EQ(server.requestCount(kBookList), 0u);
 }
 
+// Rows are keyed only by plain ids: a book list or a shelf list with an id that is none
+// is a failed answer, and the stored shelves and books stay as they were.
+TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    const auto storedShelves = [] {
+        std::vector<std::string> shelves;
+        for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable("301"))
+            shelves.push_back(QMSafeString(shelf->shelf_id) + " " + QMSafeString(shelf->shelf_name) + " " +
+                              QMSafeString(shelf->shelf_index));
+        return shelves;
+    };
+    const auto shelvesBefore = storedShelves();
+    ASSERT_EQ(shelvesBefore.size(), 2u);
+    const std::vector<std::string> books = {"201", "202"};
+    for (const json& id : {json(-1), json(0), json("0"), json("-1"), json("NaN"), json(1e308), json("1e308"), json(2147483648LL),
+                           json("2147483648"), json(true), json("")}) {
+        SCOPED_TRACE(id.dump());
+        json junk = managerBookItem("209", "c91");
+        junk["book_info"]["book_id"] = id;
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), junk})));
+        EXPECT_EQ(refresh(true), Outcome::Failure);
+        EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("101")), books);
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal().size(), 2u);
+        EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+
+        json shelf = managerShelfDict("109", "坏");
+        shelf["shelf_id"] = id;
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一"), shelf}}}));
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Failure);
+        EXPECT_EQ(storedShelves(), shelvesBefore);
+        EXPECT_EQ(manager->managerShelfArray().size(), 2u);
+    }
+
+    // A name or an index not of its kind keeps the stored one.
+    json renamed = managerShelfDict("101", "一");
+    for (const json& name : {json(0), json(std::string(100000, 'x')), json::array({"x"})}) {
+        renamed["shelf_name"] = name;
+        renamed["shelf_index"] = json::array({1, "x"});
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {renamed, managerShelfDict("102", "二")}}}));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Success);
+        EXPECT_EQ(storedShelves(), shelvesBefore) << name.dump().substr(0, 40);
+    }
+}
+
 TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c11", ""), managerBookItem("b2", "c21")})));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11", ""), managerBookItem("202", "c21")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u); // the book itself is kept
     EXPECT_EQ(manager->lastestChapters().count(""), 0u);
-    EXPECT_EQ(manager->lastestChapters().count("b1"), 0u);
-    EXPECT_EQ(manager->lastestChapters().count("b2"), 1u);
-    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("b1"));
+    EXPECT_EQ(manager->lastestChapters().count("201"), 0u);
+    EXPECT_EQ(manager->lastestChapters().count("202"), 1u);
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
 }
 
 TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNextLoad)
 {
-    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("s1", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c1")})));
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c1")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b1", "c2")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c2")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
     ASSERT_TRUE(manager->updateChapterAtIndex(0));
     EXPECT_EQ(QMSafeString(manager->updateChapterAtIndex(0)->chapter_id), "c2");
     EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "c1");
     // Archived without waiting for the termination.
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("b1")->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
 
     // The next local load knows it as the latest chapter; the pending entry stays.
     ASSERT_EQ(localLoad(), Outcome::Success);
@@ -319,37 +366,37 @@ TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNext
     ASSERT_TRUE(manager->updateChapterAtIndex(0));
 
     manager->saveUpdateChapter();
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("b1")->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
 }
 
 TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerNoLongerLists)
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    QMBookDAL::updateReadTime("b2", "2026-01-02 08:00:00");
+    QMBookDAL::updateReadTime("202", "2026-01-02 08:00:00");
     ASSERT_EQ(localLoad(), Outcome::Success); // memory picks up the read time
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b3", "c31"), managerBookItem("b2", "c21")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31"), managerBookItem("202", "c21")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
-    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b2", "b3"}));
-    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("b2")->read_time), "2026-01-02 08:00:00");
-    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("b3")->read_time), "");
-    EXPECT_FALSE(QMBookDAL::getBookInfo("b1"));
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202", "203"}));
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("202")->read_time), "2026-01-02 08:00:00");
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("203")->read_time), "");
+    EXPECT_FALSE(QMBookDAL::getBookInfo("201"));
 }
 
 TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetchIsNotHeldOff)
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("b3", "c31")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31")})));
     refuse("refuse_books", "insert", QMBookDAL::table());
 
     // The forced fetch clears the shelf's time; a rewrite that fails must not store it.
     EXPECT_EQ(refresh(true), Outcome::Failure);
-    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), 0.0);
-    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("s1")).size(), 2u);
-    EXPECT_EQ(bookIds(manager->booklist().at("s1")).size(), 2u);
-    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("b3"));
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), 0.0);
+    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("101")).size(), 2u);
+    EXPECT_EQ(bookIds(manager->booklist().at("101")).size(), 2u);
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("203"));
     // Asked again at once: the shelf was never stored whole, so nothing holds it off.
     EXPECT_EQ(refresh(false), Outcome::Failure);
     EXPECT_EQ(server.requestCount(kBookList), 3u);
@@ -357,8 +404,8 @@ TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetch
     allow("refuse_books");
     EXPECT_EQ(refresh(false), Outcome::Success);
     EXPECT_EQ(server.requestCount(kBookList), 4u);
-    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), ns::now());
-    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b3"}));
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), ns::now());
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"203"}));
 }
 
 TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
@@ -366,16 +413,16 @@ TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
     QMEveryChapter chapter;
-    chapter.book_id = "b1";
+    chapter.book_id = "201";
     chapter.chapter_id = "c11";
     chapter.is_valid = true;
     QMChapterDAL::updateCoreModel(chapter);
-    ASSERT_TRUE(FileManager::saveDataToDocument("b1", "c11", "text"));
+    ASSERT_TRUE(FileManager::saveDataToDocument("201", "c11", "text"));
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
     refuse("refuse_wipe", "delete", QMChapterDAL::table());
 
     // The book with a chapter row: deleting it meets the refusing trigger.
-    const std::string id = "b1";
+    const std::string id = "201";
     auto book = QMBookDAL::getBookInfo(id);
     ASSERT_TRUE(book);
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Failure);
@@ -389,12 +436,12 @@ TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
     // The server no longer lists the book: the shelf is fetched when next shown.
-    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s1"), 0.0);
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), 0.0);
 
     allow("refuse_wipe");
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Success);
     EXPECT_TRUE(toastShown("删除成功"));
-    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b2"}));
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
     EXPECT_FALSE(QMBookDAL::getBookInfo(id));
 }
 
@@ -402,7 +449,7 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    const std::string id = "b1";
+    const std::string id = "201";
     QMEveryChapter chapter;
     chapter.book_id = id;
     chapter.chapter_id = "c11";
@@ -441,13 +488,13 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Success);
     const auto request = server.lastRequestTo("bookshelf/delete_shelf_book");
-    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_EQ(request->field("book_id"), id);
     EXPECT_EQ(request->field("login_token"), "token1");
     const auto toasts = services->toastMessages();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "删除成功"), toasts.end());
 
-    EXPECT_EQ(bookIds(manager->booklist().at("s1")), (std::vector<std::string>{"b2"}));
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
     EXPECT_FALSE(QMBookDAL::getBookInfo(id));
     EXPECT_TRUE(QMChapterDAL::getAllChatperWith(id, true).empty());
     EXPECT_TRUE(QMBookMarkDAL::getAllMarkWith(id, "0").empty());
@@ -464,42 +511,42 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
     EXPECT_FALSE(TJCacheFlag::tj_valueForAppend(TJCacheFlag::kBuyAppend, id));
     EXPECT_FALSE(TJCacheFlag::tj_valueForAppend(TJCacheFlag::kBookReadLastTimeAppend, id));
     // The other book is untouched.
-    EXPECT_TRUE(QMBookDAL::getBookInfo("b2"));
-    EXPECT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("b2"));
+    EXPECT_TRUE(QMBookDAL::getBookInfo("202"));
+    EXPECT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("202"));
 }
 
 TEST_F(ShelfModelManagerTest, MovingABookChangesItsShelfAfterTheServerAgreed)
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("s2", ns::now());
+    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("102", ns::now());
     auto book = manager->bookInShelfAtIndex(0);
     ASSERT_TRUE(book);
     const std::string id = QMSafeString(book->book_id);
 
     server.route("bookshelf/move_to_shelf", test::FakeAnswer::raw("").withStatus(500));
-    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "s2", ok, fail); }), Outcome::Failure);
-    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "s1");
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Failure);
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "101");
 
     server.route("bookshelf/move_to_shelf", test::FakeAnswer::success());
-    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "s2", ok, fail); }), Outcome::Success);
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Success);
     const auto request = server.lastRequestTo("bookshelf/move_to_shelf");
-    EXPECT_EQ(request->field("shelf_id"), "s2");
+    EXPECT_EQ(request->field("shelf_id"), "102");
     EXPECT_EQ(request->field("book_id"), id);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 1u);
-    EXPECT_EQ(bookIds(manager->booklist().at("s2")), (std::vector<std::string>{id}));
-    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "s2");
-    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("s2"), 0.0);
+    EXPECT_EQ(bookIds(manager->booklist().at("102")), (std::vector<std::string>{id}));
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "102");
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("102"), 0.0);
 }
 
 TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
 {
     server.route("bookcity/get_carousel",
-                 test::FakeAnswer::success({{"carousel_list", {{{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "b1"}}}}}));
+                 test::FakeAnswer::success({{"carousel_list", {{{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "201"}}}}}));
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }), Outcome::Success);
     EXPECT_EQ(server.lastRequestTo("bookcity/get_carousel")->field("carousel_position"), "1");
     ASSERT_EQ(manager->managerCarouselArray().size(), 1u);
-    EXPECT_EQ(manager->managerCarouselArray()[0].book_id, "b1");
+    EXPECT_EQ(manager->managerCarouselArray()[0].book_id, "201");
     // Skipped within the hour: the failure comes at once.
     bool failed = false;
     manager->requestCarouselDataSuccessBlock([] {}, [&] { failed = true; });
@@ -525,10 +572,10 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
 
     server.route(path, test::FakeAnswer::success(
-                           {{"bookself_reommend_list", {{{"book_id", "b9"}, {"book_name", "九"}, {"total_favor", "3"}}}}}));
+                           {{"bookself_reommend_list", {{{"book_id", "209"}, {"book_name", "九"}, {"total_favor", "3"}}}}}));
     EXPECT_FALSE(recommend());
     ASSERT_EQ(manager->managerRecommendArrayNumber(), 1u);
-    EXPECT_EQ(QMSafeString(manager->bookInShelfRecommendAtIndex(0)->book_id), "b9");
+    EXPECT_EQ(QMSafeString(manager->bookInShelfRecommendAtIndex(0)->book_id), "209");
     EXPECT_FALSE(manager->bookInShelfRecommendAtIndex(1));
     EXPECT_EQ(server.lastRequestTo(path)->field("login_token"), "token1");
 

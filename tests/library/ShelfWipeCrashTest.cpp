@@ -36,7 +36,7 @@ protected:
         book.book_id = bookId;
         book.book_name = "书" + bookId;
         book.is_inshelf = "1";
-        book.is_inshelf_id = "s1";
+        book.is_inshelf_id = "101";
         QMBookDAL::updateCoreModel(book);
         QMDivision division;
         division.book_id = bookId;
@@ -95,29 +95,29 @@ TEST_P(ShelfWipeCrashTest, LeavesTheBookWholeOrGoneAndTheOtherBookUntouched)
 {
     const WipeStop& stop = GetParam();
     BookShelf shelf;
-    shelf.shelf_id = "s1";
+    shelf.shelf_id = "101";
     shelf.shelf_name = "默认书架";
-    shelf.reader_id = "r1";
+    shelf.reader_id = "301";
     QMBookShelfDAL::updateTableWith(shelf);
-    storeBook("b1");
-    storeBook("b2");
+    storeBook("201");
+    storeBook("202");
     const std::vector<std::string> whole = {"1", "2", "1", "1"};
-    ASSERT_EQ(rowCounts("b1"), whole);
+    ASSERT_EQ(rowCounts("201"), whole);
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success(nlohmann::json::object()));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
     std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "wipe_crash", ns::Sandbox::dataRoot().string(), server.baseURL(),
-                                     "b1"};
+                                     "201"};
     args.insert(args.end(), stop.args.begin(), stop.args.end());
     ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kWipeStoppedStatus);
     EXPECT_EQ(server.requestCount("bookshelf/delete_shelf_book"), 1u);
 
     QMDataBase::resetShareInstance();
     EXPECT_EQ(column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
-    EXPECT_EQ(rowCounts("b1"), stop.rowsGone ? std::vector<std::string>(4, "0") : whole);
-    EXPECT_EQ(files("b1"), std::vector<bool>(4, !stop.filesGone));
-    EXPECT_EQ(rowCounts("b2"), whole);
-    EXPECT_EQ(files("b2"), std::vector<bool>(4, true));
+    EXPECT_EQ(rowCounts("201"), stop.rowsGone ? std::vector<std::string>(4, "0") : whole);
+    EXPECT_EQ(files("201"), std::vector<bool>(4, !stop.filesGone));
+    EXPECT_EQ(rowCounts("202"), whole);
+    EXPECT_EQ(files("202"), std::vector<bool>(4, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -129,7 +129,7 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
     EXPECT_EQ(reader.login_token, "tok");
     EXPECT_EQ(reader.user_code, "uc1");
     EXPECT_EQ(reader.email, "") << "a null becomes the empty text";
-    EXPECT_EQ(reader.one_more_task, "");
+    EXPECT_EQ(reader.one_more_task, "1") << "a null is no flag: the flag stays";
 
     reader.setModelValueWithDict({{"login_token", "new"}, {"reader_info", nullptr}, {"prop_info", "x"}});
     EXPECT_EQ(reader.login_token, "new");
@@ -185,6 +185,58 @@ TEST_F(QMUserBaseTest, AProfileAnswerNeverBlanksTheAccount)
     reader.setModelValueWithDict({{"reader_info", {{"account", ""}}}, {"login_token", nullptr}});
     EXPECT_EQ(reader.account, "dev_1");
     EXPECT_EQ(reader.login_token, "t1");
+}
+
+// Every field that later requests send, or that counts and charges, keeps its value
+// when an answer's is not of its kind: from a profile answer, and a login without an
+// account of its kind is no login.
+TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
+{
+    const json notAToken = {std::string(100000, 'x'), true, false, 1.5, json::array({"a"}), "a b", "t\x01", "(null)"};
+    const json notAnId = {"-1", "0", "NaN", "1e308", "2147483648", "", "007", "12a", -1, 0, 1e308, 2147483648LL, true, 1.5};
+    const json notACount = {"-1", "NaN", "1e308", "2147483648", "", "1.5", -1, 1e308, 2147483648LL, true, 1.5, json::object()};
+    const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
+    const json notAYesNo = {"NaN", "2", "", -1, true, 1e308};
+    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{2147483648LL}, json{"1e308"}, json{json{1}},
+                              json{true}, "NaN", "1,,2", 5, true};
+    struct Row {
+        const char* field;
+        const char* group; // "" for the answer's own member
+        const json& values;
+    };
+    const Row rows[] = {
+        {"account", "reader_info", notAToken},         {"login_token", "", notAToken},
+        {"reader_id", "reader_info", notAnId},         {"gender", "reader_info", notAGender},
+        {"category_prefer", "", notAnIdList},          {"exp_lv", "reader_info", notACount},
+        {"exp_value", "reader_info", notACount},       {"vip_lv", "reader_info", notACount},
+        {"rest_qmb", "prop_info", notACount},          {"rest_yp", "prop_info", notACount},
+        {"rest_recommend", "prop_info", notACount},    {"following_amount", "", notACount},
+        {"is_author", "reader_info", notAYesNo},       {"is_bind_qq", "reader_info", notAYesNo},
+        {"one_more_task", "", notAYesNo},
+    };
+    // Every field has its kind, so that a field added later cannot go unchecked.
+    for (const QMField& field : QMUserBase::modelClass().fields())
+        if (field.kind() == QMFieldKind::Text) EXPECT_TRUE(QMUserBase::valueRule(field.name())) << field.name();
+
+    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
+    for (const Row& row : rows) {
+        const QMField* field = QMUserBase::modelClass().field(row.field);
+        ASSERT_TRUE(field) << row.field;
+        for (const json& value : row.values) {
+            json answer = *row.group ? json{{row.group, {{row.field, value}}}} : json{{row.field, value}};
+            QMUserBase reader = sound;
+            reader.setModelValueWithDict(answer);
+            const std::string kept = field->text(reader).value_or("(absent)");
+            EXPECT_TRUE(field->text(reader) == field->text(sound))
+                << row.field << " took " << kept.substr(0, 40) << " from " << answer.dump().substr(0, 80);
+        }
+    }
+
+    for (const json& account : notAToken) {
+        const json login = {{"reader_info", {{"account", account}}}, {"login_token", "t1"}};
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+        EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
+    }
 }
 
 TEST_F(QMUserBaseTest, CopyReplacesEveryFieldAndSharedRecordIsOne)

@@ -26,7 +26,7 @@ int shelfCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL [POINT ROW]\n", argv[0]);
         return 2;
     }
-    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "r1")) return 2;
+    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "301")) return 2;
 
     if (argc == 5) {
         const std::string point = argv[3];

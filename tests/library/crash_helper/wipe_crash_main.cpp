@@ -26,7 +26,7 @@ int wipeCrashMain(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_ROOT SERVER_URL BOOK_ID [POINT]\n", argv[0]);
         return 2;
     }
-    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "r1")) return 2;
+    if (!startCrashHelperAsReader(argv[1], argv[2], "fv1", "301")) return 2;
     const std::string bookId = argv[3];
 
     if (argc == 5) {

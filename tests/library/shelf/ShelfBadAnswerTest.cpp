@@ -27,7 +27,7 @@ protected:
     }
 
     // A book list that differs from the stored one, so that any part of it taken shows.
-    static json changedBookList() { return {{"book_list", {bookItem("b2", "将进酒"), bookItem("b9", "新书")}}}; }
+    static json changedBookList() { return {{"book_list", {bookItem("202", "将进酒"), bookItem("209", "新书")}}}; }
 
     // Shows the stored shelf, sets the book list's answer and refreshes; the stored
     // state from before the refresh.

@@ -265,7 +265,8 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     EXPECT_FALSE(QMBookDAL::getBookInfo("41"));
 
     // Nor does one whose book id is no id.
-    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308")}) {
+    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308"), json(2147483648LL),
+                           json("2147483648"), json(true), json("007")}) {
         SCOPED_TRACE(id.dump());
         json item = bookInfo("41");
         item["book_id"] = id;
