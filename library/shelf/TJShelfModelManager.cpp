@@ -308,6 +308,9 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     // in between would leave the shelf empty, or (once fetched again) every book's
     // local read_time lost.
     const bool replaceAll = modTime.empty() || modTime == "0";
+    // NOTE: a whole list that names no book would leave a shelf that has books with
+    // none: a damaged answer, which changes nothing.
+    if (replaceAll && books.empty() && !QMBookDAL::getBookInShelf(shelfId).empty()) return false;
     if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return false;
     // The refetch time marks a shelf stored whole, so it is written only now.
     saveBookListUpdateTimeWithShelfId(shelfId, ns::now());

@@ -113,6 +113,9 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingT
         {"no list", {{"need_restore", "1"}}, false},
         {"a list that is no list", {{"need_restore", "1"}, {"chapter_list", "x"}}, false},
         {"an empty list", {{"need_restore", "1"}, {"chapter_list", json::array()}}, false},
+        {"a list that names no chapter",
+         {{"need_restore", "1"}, {"chapter_list", {json::object(), json{{"chapter_id", nullptr}}, json{{"chapter_id", ""}}, 7}}},
+         false},
         {"a write that fails", page("7", 1, 2, true), true},
     };
     auto db = QMDataBase::shareInstance();

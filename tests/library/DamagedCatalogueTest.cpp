@@ -90,6 +90,43 @@ json chapters(const json& items, const json& highest)
 const char* kVolumes = "book/get_division_list";
 const char* kChapters = "chapter/get_updated_chapter_by_division_id";
 
+// An answer whose highest position lies below a volume's first chapter leaves that
+// volume as it is, while a volume it cuts short loses the chapters above it, as a
+// lowered highest position says; a volume list that drops one volume of two is taken.
+TEST_F(DamagedCatalogueTest, OnlyAnswersThatWouldEmptyAVolumeOrTheBookAreRefused)
+{
+    struct Row {
+        json highest;
+        std::vector<std::string> kept;
+    };
+    for (const Row& row : {Row{1, {"101c1", "101c5", "101c6", "101c7", "101c8"}},
+                           Row{5, {"101c1", "101c2", "101c3", "101c4", "101c5"}},
+                           Row{"6", {"101c1", "101c2", "101c3", "101c4", "101c5", "101c6"}}}) {
+        SCOPED_TRACE(row.highest.dump());
+        book.install(server);
+        refresh();
+        ASSERT_EQ(chapterRows("101").size(), 8u);
+        server.route(kChapters, FakeAnswer::success({{"max_update_time", "99"},
+                                                     {"max_chapter_index", row.highest},
+                                                     {"chapter_list", json::array()}}));
+        refresh();
+        std::vector<std::string> ids;
+        for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
+        EXPECT_EQ(ids, row.kept);
+        // Back to the whole book for the next row.
+        QMChapterDAL::deleteAllChapterWith("101");
+        QMDivisionDAL::deleteBookDivisionWithBookId("101");
+    }
+
+    book.install(server);
+    refresh();
+    server.route(kVolumes, FakeAnswer::success({{"division_list", {volume("101v2", 2)}}}));
+    refresh();
+    std::vector<std::string> ids;
+    for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"101c5", "101c6", "101c7", "101c8"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, DamagedCatalogueTest,
     ::testing::Values(
@@ -128,7 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ChapterWithEmptyId", kChapters, chapters(json::array({chapter("", 1)}), 4)},
         DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter("101c1", "abc")}), 4)},
         DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", "101c3"}}}), 4)},
-        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)}),
+        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)},
+        // Answers that would leave a volume, or the book, without a single chapter.
+        DamagedCase{"EmptyListHighestZero", kChapters, chapters(json::array(), 0)},
+        DamagedCase{"EmptyListHighestZeroAsText", kChapters, chapters(json::array(), "0")},
+        DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter("101c1", 1)}), 0)},
+        DamagedCase{"EmptyVolumeList", kVolumes, {{"division_list", json::array()}}},
+        DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}},
+        DamagedCase{"EveryVolumeUnderANewId", kVolumes, {{"division_list", {volume("101v8", 1), volume("101v9", 2)}}}}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -263,11 +263,12 @@ TEST_F(ShelfModelManagerTest, AnAnswerWithoutItsListKeepsTheStoredShelf)
         EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
     }
 
-    // A list that is present and empty is what the server says: the shelf empties.
+    // A whole list that is present and empty would leave the shelf's books with none:
+    // damaged too (an empty shelf takes it, see above).
     server.route(kBookList, test::FakeAnswer::success(bookList({})));
-    EXPECT_EQ(refresh(true), Outcome::Success);
-    EXPECT_TRUE(QMBookDAL::getBookInShelf("101").empty());
-    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
+    EXPECT_EQ(refresh(true), Outcome::Failure);
+    EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
 }
 
 TEST_F(ShelfModelManagerTest, AShelfListAnswerWithoutItsListIsAFailureAndAnEmptyOneAnEmptyShelf)

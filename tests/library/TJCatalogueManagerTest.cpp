@@ -193,15 +193,24 @@ TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
     EXPECT_TRUE(chapterRows("101").empty());
 }
 
-TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListIsWhatTheServerSays)
+// An empty volume list is what the server says of a book the device holds nothing of;
+// of a book with volumes it would delete every chapter: a damaged answer, which
+// changes nothing.
+TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
 {
+    server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
+    EXPECT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(divisionRows("101").empty());
+
     book.install(server);
     ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_FALSE(chapters.empty());
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
-    const RefreshResult result = refresh("101");
-    EXPECT_TRUE(result.completed);
-    EXPECT_TRUE(divisionRows("101").empty());
-    EXPECT_TRUE(chapterRows("101").empty());
+    EXPECT_FALSE(refresh("101").completed);
+    EXPECT_EQ(divisionRows("101"), divisions);
+    EXPECT_EQ(chapterRows("101"), chapters);
 }
 
 // Answers that cannot be taken end the refresh with an error and leave the stored

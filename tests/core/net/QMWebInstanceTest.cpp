@@ -331,10 +331,46 @@ TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
     EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
 
-    // Once answered, a later expiry logs in again.
+    // Once answered soundly, a later expiry logs in again.
+    server.route("book/x", FakeAnswer::success(json::object()));
+    post("book/x");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
     passTimeUntil([&] { return app->publicDataFetches == 2; });
     EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
+}
+
+// A server stuck on one answer: the path is asked again each time the client's own
+// reaction to it has run, as the app does (the metadata is fetched again after every
+// silent login). The reaction runs once; the answer after it gets the failure.
+TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAgain)
+{
+    struct Row {
+        const char* path;
+        const char* code;
+    };
+    for (const Row& row : {Row{"meta/get_meta_data", "200100"}, Row{"reader/get_my_info", "200100"},
+                           Row{"meta/get_meta_data", "310001"}}) {
+        SCOPED_TRACE(std::string(row.path) + " " + row.code);
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        logIn("dev_old", "stale");
+        server.route(row.path, FakeAnswer::failure(row.code, "再试一次"));
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        std::size_t reactions = 0;
+        for (int asked = 0; asked < 6; ++asked) {
+            const Outcome outcome = post(row.path);
+            EXPECT_EQ(outcome.failure.code(), row.code);
+            ASSERT_TRUE(settleRequests());
+            const std::size_t now = server.requestCount("signup/auto_login") + app->rootSwaps.size();
+            if (now == reactions) break; // nothing ran that would ask again
+            reactions = now;
+        }
+        EXPECT_EQ(server.requestCount("signup/auto_login") + app->rootSwaps.size(), 1u);
+        EXPECT_LE(server.requestCount(row.path), 2u);
+        EXPECT_EQ(app->toastMessages().back(), "再试一次") << "the reader is told";
+    }
 }
 
 TEST_F(QMWebInstanceTest, ExpiredAnswerToTheSilentLoginEndsIt)

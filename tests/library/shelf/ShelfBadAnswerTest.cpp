@@ -96,4 +96,17 @@ TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
 INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sound envelopes whose list would leave the stored shelf with no book.
+test::BadAnswer emptying(const char* name, json list)
+{
+    return {name, [list](const json&) { return test::FakeAnswer::success({{"book_list", list}}); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emptying, ShelfBadAnswerTest,
+    ::testing::Values(emptying("noBook", json::array()),
+                      emptying("noItemNamesABook", {bookItem("", "无名"), json{{"mod_time", "1"}}, 7}),
+                      emptying("nullBookIds", {bookItem("null", "无名")})),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -32,6 +32,22 @@ protected:
                          {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
     }
 
+    // Every chapter is paid and not bought; chapter 2 is listed with `secondAccess`.
+    void lockEveryChapter(const std::string& secondAccess = "0")
+    {
+        auto list = nlohmann::json::array();
+        for (int i = 1; i <= 3; ++i) {
+            auto chapter = chapterJSON(i);
+            chapter["is_paid"] = "1";
+            chapter["auth_access"] = i == 2 ? secondAccess : "0";
+            chapter["unit_qmb"] = "5";
+            list.push_back(chapter);
+        }
+        server.route("chapter/get_updated_chapter_by_division_id",
+                     test::FakeAnswer::success(
+                         {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
+    }
+
     static std::shared_ptr<QMEveryChapter> paidChapter()
     {
         auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(2));
@@ -252,17 +268,7 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
     // Every chapter is paid; the reader stands on the last one. Once it is bought, the
     // locked chapter before it is prepared and placed before it in the table: that
     // page is never reached, so it is never bought (nor the one before it).
-    auto list = nlohmann::json::array();
-    for (int i = 1; i <= 3; ++i) {
-        auto chapter = chapterJSON(i);
-        chapter["is_paid"] = "1";
-        chapter["auth_access"] = "0";
-        chapter["unit_qmb"] = "5";
-        list.push_back(chapter);
-    }
-    server.route("chapter/get_updated_chapter_by_division_id",
-                 test::FakeAnswer::success(
-                     {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
+    lockEveryChapter();
     server.route("chapter/buy", [](const test::FakeRequest& request) {
         for (int i = 1; i <= 3; ++i) {
             if (request.field("chapter_id") != chapterId(i)) continue;
@@ -283,6 +289,72 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
     EXPECT_TRUE(reader->chapterContentIsDisplay());
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "0");
 }
+
+// Every chapter is paid and locked but the one read may be listed with an access not
+// yet known; the chapter answer keeps it locked, or says nothing of its access. The
+// chapter read is bought at most once (only when it is known to be locked), no chapter
+// beside it is ever bought, the place stays, and a chapter still locked after its
+// purchase gets the chapter-data alert instead of a second purchase.
+struct LockedAnswerRow {
+    const char* name;
+    const char* listed;      // chapter 2's access in the chapter list
+    nlohmann::json answered; // its access in the chapter answer ("missing": none)
+};
+
+class ReaderLockedAnswerTest : public ReaderPurchaseTest, public ::testing::WithParamInterface<LockedAnswerRow> {};
+
+TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
+{
+    const LockedAnswerRow& row = GetParam();
+    lockEveryChapter(row.listed);
+    server.route("chapter/buy", [](const test::FakeRequest& request) {
+        auto info = chapterJSON(request.field("chapter_id").back() - '0');
+        info["auth_access"] = "1";
+        return test::FakeAnswer::success({{"chapter_info", info}, {"prop_info", {{"rest_qmb", "15"}}}});
+    });
+    server.route("chapter/get_chapter_info", [answered = row.answered](const test::FakeRequest& request) {
+        const int index = request.field("chapter_id").back() - '0';
+        auto info = chapterJSON(index);
+        info["is_paid"] = "1";
+        info["chapter_content"] = chapterText(index);
+        info["author_say"] = "";
+        if (answered == "missing")
+            info.erase("auth_access");
+        else
+            info["auth_access"] = answered;
+        return test::FakeAnswer::success({{"chapter_info", info}});
+    });
+    const bool locked = std::string(row.listed) == "0";
+    QMCommonManager::saveCurrentChapter(2, kBookId);
+    auto reader = openWithAutomaticPurchase("20");
+    ASSERT_TRUE(driver->waitUntil([&] { return textRequests(2) > 0; }, 20));
+    if (locked) {
+        EXPECT_TRUE(driver->waitUntil([&] { return ui::AlertController::topAlert() != nullptr; }, 10));
+    }
+    // Time for any purchase the answers might still set off.
+    for (int i = 0; i < 5; ++i) {
+        driver->waitUntil([&] { return server.requestCount("chapter/buy") > 1; }, 1);
+        passTime(1);
+    }
+    EXPECT_EQ(server.requestCount("chapter/buy"), locked ? 1u : 0u);
+    for (const auto& request : server.requestsTo("chapter/buy")) EXPECT_EQ(request.field("chapter_id"), chapterId(2));
+    EXPECT_LE(textRequests(2), 2u);
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 2u) << "the place is kept";
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), locked ? "15" : "20");
+    if (!locked) return;
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message().value_or(""), TJPageController::kChapterDataErrorTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReaderLockedAnswerTest,
+    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1}, LockedAnswerRow{"beyond32Bits", "0", 2147483648LL},
+                      LockedAnswerRow{"textTwo", "0", "2"}, LockedAnswerRow{"textZero", "0", "0"},
+                      LockedAnswerRow{"null", "0", nullptr}, LockedAnswerRow{"missing", "0", "missing"},
+                      LockedAnswerRow{"unknownThenNull", "", nullptr},
+                      LockedAnswerRow{"unknownThenMissing", "", "missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderPurchaseTest, APurchaseUnderWayIsSentOnceWhileTheToggleShowsTheBookAgain)
 {
