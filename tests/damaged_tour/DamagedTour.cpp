@@ -26,7 +26,8 @@ namespace test {
 
 using nlohmann::json;
 
-const char* const kDamagedTourSteps = R"(swipe left
+const char* const kDamagedTourSteps = R"(# The first start: the guide, the gender, the shelf tab.
+swipe left
 wait 1
 swipe left
 wait 1
@@ -35,6 +36,8 @@ wait 1
 tap 男生
 wait 1
 expect 书架
+
+# A shelf added from the title's list.
 tap-name shelf_title
 wait 1
 tap 书架管理
@@ -47,12 +50,17 @@ wait 2
 expect 收藏夹
 tap-name back
 wait 1
+
+# The shelf's books downloaded: their catalogues and free chapters stored.
 tap-name shelf_download_manager
 wait 1
 tap-name download_button
 wait 5
 tap-name back
 wait 1
+
+# The first book read, its catalogue, and a paid chapter bought by the automatic
+# purchase; then back to the shelf.
 tap 唐诗三百首
 wait 3
 tap-name Guide_Read
@@ -79,6 +87,8 @@ wait 1
 tap-name Read_Back
 wait 2
 expect 书架
+
+# The reader's profile from the personal centre.
 tap 我的
 wait 2
 tap-at 187 500
@@ -88,6 +98,8 @@ wait 2
 expect 个人信息
 tap-name back
 wait 2
+
+# Back on the shelf.
 tap 书架
 wait 2
 expect 书架
@@ -130,7 +142,7 @@ public:
         if (++m_sinceInput[key] > kMostSendsWithoutInput) {
             if (m_reported.insert(key).second)
                 m_repeats.push_back(key.substr(0, 200) + " sent " + std::to_string(m_sinceInput[key]) +
-                                    " times without a tap (step " + m_step + ")");
+                                    " times since \"" + m_lastInput + "\"");
             m_damage.reset();
         }
         auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.first == path; });
@@ -142,11 +154,13 @@ public:
         }
     }
 
-    void input(const std::string& step)
+    // Each step before it runs: a tap, swipe or typing starts the count again.
+    void step(const std::string& step)
     {
+        if (!isInput(step)) return;
         std::lock_guard lock(m_mutex);
-        m_step = step;
-        if (isInput(step)) m_sinceInput.clear();
+        m_lastInput = step;
+        m_sinceInput.clear();
     }
 
     void fill(TourOutcome& outcome)
@@ -160,7 +174,7 @@ public:
 private:
     std::mutex m_mutex;
     std::optional<Damage> m_damage;
-    std::string m_step;
+    std::string m_lastInput = "the launch";
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
@@ -288,6 +302,12 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; });
         return reader ? server::readerWallet(demo.service(), reader->readerId) : server::DemoWallet();
     };
+    // None before the registration; Known while the server takes the account and token.
+    const auto readerState = [&](const QMUserBase& record) {
+        const std::string account = record.account.value_or(""), token = record.login_token.value_or("");
+        if (account.empty() && token.empty()) return ReaderState::None;
+        return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
+    };
     std::set<std::string> everStored;
     {
         auto window = ui::Window::create();
@@ -300,18 +320,27 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
         std::istringstream steps(kDamagedTourSteps);
         int number = 0;
+        bool skipping = false;
         for (std::string step; std::getline(steps, step);) {
             ++number;
-            log.input(step);
+            // A failed step leaves the screen elsewhere than the rest of its section
+            // expects: the run goes on at the next section (each failed find costs real
+            // time).
+            if (step.empty()) skipping = false;
+            if (skipping || step.empty() || step.starts_with('#')) continue;
+            log.step(step);
             const auto result = runner.run(step, "tour:" + std::to_string(number));
             // A damaged answer may leave a screen without what the step looks for; the
-            // run goes on, and the checks below judge what it did.
-            if (!result.succeeded && outcome.failedStep.empty()) outcome.failedStep = result.message;
+            // checks below judge what the run did.
+            if (!result.succeeded) {
+                if (outcome.failedStep.empty()) outcome.failedStep = result.message;
+                skipping = true;
+            }
             for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
             outcome.balancesSeen.insert(serverBalance().balance);
+            if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
         }
         driver.wait(1.5);
-        log.input("the end");
         ui::AlertController::dismissAll();
 
         const auto now = storedChapters(false);
@@ -322,15 +351,10 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         outcome.bought = wallet.chapters;
         outcome.balance = wallet.balance;
         outcome.badIds = badIds(serverIds);
-        auto reader = QMUserBase::shareInstance();
-        outcome.storedBalance = reader->rest_qmb.value_or("");
-        const auto knows = [&](const QMUserBase& record) {
-            return demo.service().readers().authenticate(record.account.value_or(""), record.login_token.value_or(""))
-                .has_value();
-        };
-        outcome.loggedIn = knows(*reader);
-        auto stored = QMUserBaseDAL::getUserInfomationFromDB();
-        outcome.storedLoggedIn = stored && knows(*std::static_pointer_cast<QMUserBase>(stored));
+        outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
+        outcome.reader = readerState(*QMUserBase::shareInstance());
+        auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
+        outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
 
         delegate.reset();
         driver.wait(2);
@@ -380,8 +404,13 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
     EXPECT_TRUE(outcome.storedBalance.empty() || (isCount && outcome.balancesSeen.count(stored)))
         << row << ": the app holds the balance " << outcome.storedBalance.substr(0, 40)
         << ", which the server never had";
-    EXPECT_TRUE(outcome.loggedIn) << row << ": the app's reader is no longer logged in";
-    EXPECT_TRUE(outcome.storedLoggedIn) << row << ": the stored reader is no longer logged in";
+    // A damaged registration may leave the app without a reader; a reader it had stays.
+    for (const auto& [state, where] : {std::pair{outcome.reader, "in memory"}, {outcome.storedReader, "stored"}}) {
+        EXPECT_NE(state, ReaderState::Unknown) << row << ": the reader " << where << " has an account and token the server does not know";
+        if (outcome.everLoggedIn) {
+            EXPECT_EQ(state, ReaderState::Known) << row << ": the reader " << where << " is no longer logged in";
+        }
+    }
 }
 
 } // namespace test

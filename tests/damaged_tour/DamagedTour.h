@@ -5,8 +5,8 @@
 // stored rows and the server's wallet. The checks compare it with the clean run's
 // recording (clean_tour.json): no request sent a third time without a tap, no stored id
 // that is not a plain id, no stored chapter lost, no chapter readable or bought that the
-// clean run did not make so, no balance the server never had, the reader still logged
-// in. Main queue only.
+// clean run did not make so, no balance the server never had, a reader once logged in
+// still logged in. Main queue only.
 #include "tests/damaged_tour/DamagedAnswers.h"
 #include "tests/support/FolvaneTest.h"
 
@@ -20,10 +20,17 @@
 
 namespace test {
 
-// The steps of the tour, one a line, as the headless script takes them: the first
-// start, a shelf added, the shelf's books downloaded, the first book read, its
-// catalogue, a paid chapter bought by the automatic purchase, and the profile.
+// The steps of the tour, one a line, as the headless script takes them, in sections
+// apart by blank lines: the first start, a shelf added, the shelf's books downloaded,
+// the first book read, its catalogue, a paid chapter bought by the automatic purchase,
+// and the profile.
 extern const char* const kDamagedTourSteps;
+
+enum class ReaderState {
+    None,    // no account and no token: not registered yet
+    Known,   // an account and token the server takes
+    Unknown, // anything else: logged out for good
+};
 
 struct TourOutcome {
     // The first step that failed, with the driver's message (a clean run passes all).
@@ -43,10 +50,11 @@ struct TourOutcome {
     int64_t balance = 0;
     std::set<int64_t> balancesSeen;
     std::string storedBalance;
-    // The app's reader, in memory and stored, is one the server knows by its account
-    // and token.
-    bool loggedIn = false;
-    bool storedLoggedIn = false;
+    // The app's reader at the end, in memory and stored, and whether the server knew
+    // it at some step's end.
+    ReaderState reader = ReaderState::None;
+    ReaderState storedReader = ReaderState::None;
+    bool everLoggedIn = false;
     // The paths asked, first asked first, each with the keys of its answers.
     std::vector<std::pair<std::string, std::vector<std::string>>> paths;
     // How many answers the damage changed.

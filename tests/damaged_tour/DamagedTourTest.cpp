@@ -42,8 +42,8 @@ TEST_F(DamagedTourTest, TheCleanRunPassesEveryStepAndLeavesWhatItsRecordingSays)
     EXPECT_TRUE(clean.repeats.empty()) << clean.repeats.front();
     EXPECT_TRUE(clean.badIds.empty()) << clean.badIds.front();
     EXPECT_TRUE(clean.lostChapters.empty()) << *clean.lostChapters.begin();
-    EXPECT_TRUE(clean.loggedIn);
-    EXPECT_TRUE(clean.storedLoggedIn);
+    EXPECT_EQ(clean.reader, ReaderState::Known);
+    EXPECT_EQ(clean.storedReader, ReaderState::Known);
     // The tour reaches the paths the table damages, and buys the chapter it turns to.
     EXPECT_EQ(clean.bought.size(), 1u);
     const json recording = recordingOf(clean);
