@@ -42,8 +42,11 @@ struct Damage {
     std::string path; // "chapter/get_chapter_info"
     std::string key;  // empty: every value of the answer
     DamageMode mode;
+    // The path's first answer goes through sound: what it stores is there to lose.
+    bool later = false;
 
-    // "chapter/get_chapter_info auth_access minusOne" (the key "*" when empty).
+    // "chapter/get_chapter_info auth_access minusOne", the key "*" when empty, " later"
+    // after it when the first answer is spared.
     std::string describe() const;
     // The same text read back; nothing when it is not one.
     static std::optional<Damage> parse(std::string_view text);

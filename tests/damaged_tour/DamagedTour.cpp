@@ -145,10 +145,11 @@ public:
                                     " times since \"" + m_lastInput + "\"");
             m_damage.reset();
         }
-        auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.first == path; });
-        if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}});
-        for (auto& name : damageableKeys(envelope.data)) known->second.insert(name);
-        if (m_damage && m_damage->path == path) {
+        auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.path == path; });
+        if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}, 0});
+        for (auto& name : damageableKeys(envelope.data)) known->keys.insert(name);
+        ++known->answers;
+        if (m_damage && m_damage->path == path && !(m_damage->later && known->answers == 1)) {
             damageAnswer(envelope, *m_damage);
             ++m_damaged;
         }
@@ -168,7 +169,8 @@ public:
         std::lock_guard lock(m_mutex);
         outcome.repeats = m_repeats;
         outcome.damagedAnswers = m_damaged;
-        for (const auto& [path, keys] : m_paths) outcome.paths.push_back({path, {keys.begin(), keys.end()}});
+        for (const auto& [path, keys, answers] : m_paths)
+            outcome.paths.push_back({path, {keys.begin(), keys.end()}, answers});
     }
 
 private:
@@ -178,7 +180,12 @@ private:
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
-    std::vector<std::pair<std::string, std::set<std::string>>> m_paths;
+    struct Path {
+        std::string path;
+        std::set<std::string> keys;
+        size_t answers;
+    };
+    std::vector<Path> m_paths;
     size_t m_damaged = 0;
 };
 
@@ -376,7 +383,8 @@ std::filesystem::path DamagedTourTest::recordingPath()
 json DamagedTourTest::recordingOf(const TourOutcome& outcome)
 {
     json paths = json::array();
-    for (const auto& [path, keys] : outcome.paths) paths.push_back({{"path", path}, {"keys", keys}});
+    for (const auto& path : outcome.paths)
+        paths.push_back({{"path", path.path}, {"keys", path.keys}, {"answers", path.answers}});
     return {{"paths", paths}, {"readable", outcome.readable}, {"bought", outcome.bought}, {"balance", outcome.balance}};
 }
 

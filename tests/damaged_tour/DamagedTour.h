@@ -55,8 +55,14 @@ struct TourOutcome {
     ReaderState reader = ReaderState::None;
     ReaderState storedReader = ReaderState::None;
     bool everLoggedIn = false;
-    // The paths asked, first asked first, each with the keys of its answers.
-    std::vector<std::pair<std::string, std::vector<std::string>>> paths;
+    // The paths asked, first asked first, each with the keys of its answers and how
+    // many answers it had.
+    struct Path {
+        std::string path;
+        std::vector<std::string> keys;
+        size_t answers = 0;
+    };
+    std::vector<Path> paths;
     // How many answers the damage changed.
     size_t damagedAnswers = 0;
 };

@@ -58,7 +58,7 @@ TEST_F(DamagedTourTest, TheCleanRunPassesEveryStepAndLeavesWhatItsRecordingSays)
     EXPECT_EQ(recording.at("balance"), recorded.at("balance"));
 
     std::set<std::string> asked;
-    for (const auto& [path, keys] : clean.paths) asked.insert(path);
+    for (const auto& path : clean.paths) asked.insert(path.path);
     for (const auto& entry : recorded.at("paths"))
         EXPECT_TRUE(asked.count(entry.at("path").get<std::string>())) << entry.at("path") << " was not asked";
 }
@@ -79,10 +79,10 @@ const std::vector<Damage>& subset()
         {"chapter/buy", "", M::TwoTo31},
         {"chapter/buy", "", M::WrongTypes},
         // The catalogue.
-        {"book/get_division_list", "", M::EmptyLists},
-        {"book/get_division_list", "division_id", M::TwoTo31},
-        {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists},
-        {"chapter/get_updated_chapter_by_division_id", "", M::Zero},
+        {"book/get_division_list", "", M::EmptyLists, true},
+        {"book/get_division_list", "division_id", M::TwoTo31, true},
+        {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists, true},
+        {"chapter/get_updated_chapter_by_division_id", "", M::Zero, true},
         // The shelf.
         {"bookshelf/get_shelf_list", "", M::MinusOne},
         {"bookshelf/get_shelf_book_list", "book_id", M::Huge},
@@ -108,6 +108,8 @@ const std::map<std::string, const char*> kKnownUntilMerged = {
     {"chapter/get_chapter_info auth_access minusOne", kLoops},
     {"chapter/get_chapter_info auth_access twoTo31", kLoops},
     {"meta/get_meta_data * code200100", kLoops},
+    {"book/get_division_list * emptyLists later", kLoops},
+    {"chapter/get_updated_chapter_by_division_id * zero later", kLoops},
     {"chapter/buy * twoTo31", kKinds},
     {"chapter/buy * wrongTypes", kKinds},
     {"bookshelf/get_shelf_list * minusOne", kKinds},
@@ -144,9 +146,11 @@ std::string rowName(const ::testing::TestParamInfo<Damage>& info)
 INSTANTIATE_TEST_SUITE_P(Subset, DamagedTourRowTest, ::testing::ValuesIn(subset()), rowName);
 
 // The whole walk, one row per process: FOLVANE_DAMAGE_ROW="PATH KEY MODE" (KEY "*" for
-// every value) runs that row. FOLVANE_DAMAGE_LIST=FILE writes every row of the walk
-// there instead: every path of the recording in every mode, on every value at once
-// and, with FOLVANE_DAMAGE_KEYS=1, on each key of its answers alone.
+// every value, " later" after the mode to spare the path's first answer) runs that row.
+// FOLVANE_DAMAGE_LIST=FILE writes every row of the walk there instead: every path of
+// the recording in every mode, on every value at once and, with FOLVANE_DAMAGE_KEYS=1,
+// on each key of its answers alone; a path the clean run asks more than once also with
+// its first answer spared.
 TEST_F(DamagedTourTest, OneRowOfTheWholeWalk)
 {
     const json clean = readRecording(recordingPath());
@@ -157,13 +161,15 @@ TEST_F(DamagedTourTest, OneRowOfTheWholeWalk)
             std::vector<std::string> keys = {""};
             if (environment("FOLVANE_DAMAGE_KEYS"))
                 for (const auto& key : entry.at("keys")) keys.push_back(key.get<std::string>());
-            for (const auto& key : keys)
-                for (DamageMode mode : damageModes()) {
-                    const bool codes = mode == DamageMode::Code200100 || mode == DamageMode::Code310001 ||
-                                       mode == DamageMode::Code330003;
-                    if (codes && !key.empty()) continue; // a code is the envelope's, not a key's
-                    out << Damage{entry.at("path").get<std::string>(), key, mode}.describe() << "\n";
-                }
+            const bool askedAgain = entry.at("answers").get<size_t>() > 1;
+            for (const bool later : {false, true})
+                for (const auto& key : keys)
+                    for (DamageMode mode : damageModes()) {
+                        const bool codes = mode == DamageMode::Code200100 || mode == DamageMode::Code310001 ||
+                                           mode == DamageMode::Code330003;
+                        if ((codes && !key.empty()) || (later && !askedAgain)) continue; // a code is the envelope's
+                        out << Damage{entry.at("path").get<std::string>(), key, mode, later}.describe() << "\n";
+                    }
         }
         return;
     }
@@ -201,7 +207,7 @@ TEST(DamagedAnswersTest, EachModeChangesTheValuesItNamesInsideASoundEnvelope)
         {{"p", "size", M::NotANumber},
          {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "0"}, {"size", "NaN"}}}, {"list", data["list"]}}},
         {{"p", "", M::EmptyLists}, {{"chapter_info", data["chapter_info"]}, {"list", json::array()}}},
-        {{"p", "", M::Code310001}, data, "310001"},
+        {{"p", "", M::Code310001, true}, data, "310001"},
     };
     for (const auto& c : cases) {
         server::Envelope answer = server::Envelope::success(data);
