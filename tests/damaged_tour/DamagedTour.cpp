@@ -18,7 +18,9 @@
 #include "server/DemoServer.h"
 #include "tests/support/RunProgram.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -266,8 +268,7 @@ std::string joined(const std::vector<std::string>& items)
     return text;
 }
 
-template <class Set>
-std::string joined(const Set& items)
+std::string joined(const std::set<std::string>& items)
 {
     return joined(std::vector<std::string>(items.begin(), items.end()));
 }
@@ -394,16 +395,17 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
     EXPECT_TRUE(outcome.repeats.empty()) << row << ": requests repeated by themselves:" << joined(outcome.repeats);
     EXPECT_TRUE(outcome.badIds.empty()) << row << ": stored ids that are not plain ids:" << joined(outcome.badIds);
     EXPECT_TRUE(outcome.lostChapters.empty()) << row << ": stored chapters lost:" << joined(outcome.lostChapters);
-    const auto cleanReadable = clean.at("readable").get<std::set<std::string>>();
-    std::vector<std::string> extra;
-    for (const auto& chapter : outcome.readable)
-        if (!cleanReadable.count(chapter)) extra.push_back(chapter);
-    EXPECT_TRUE(extra.empty()) << row << ": chapters readable that the clean run left locked:" << joined(extra);
-    const auto cleanBought = clean.at("bought").get<std::set<std::string>>();
-    extra.clear();
-    for (const auto& chapter : outcome.bought)
-        if (!cleanBought.count(chapter)) extra.push_back(chapter);
-    EXPECT_TRUE(extra.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(extra);
+    const auto beyondClean = [&](const std::set<std::string>& chapters, const char* name) {
+        const auto cleanOnes = clean.at(name).get<std::set<std::string>>();
+        std::vector<std::string> extra;
+        std::set_difference(chapters.begin(), chapters.end(), cleanOnes.begin(), cleanOnes.end(),
+                            std::back_inserter(extra));
+        return extra;
+    };
+    const auto readable = beyondClean(outcome.readable, "readable");
+    EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
+    const auto bought = beyondClean(outcome.bought, "bought");
+    EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
     EXPECT_GE(outcome.balance, clean.at("balance").get<int64_t>()) << row << ": the wallet paid more than the clean run";
     int64_t stored = -1;
     const bool isCount = std::from_chars(outcome.storedBalance.data(),
@@ -414,7 +416,8 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
         << ", which the server never had";
     // A damaged registration may leave the app without a reader; a reader it had stays.
     for (const auto& [state, where] : {std::pair{outcome.reader, "in memory"}, {outcome.storedReader, "stored"}}) {
-        EXPECT_NE(state, ReaderState::Unknown) << row << ": the reader " << where << " has an account and token the server does not know";
+        EXPECT_NE(state, ReaderState::Unknown)
+            << row << ": the reader " << where << " has an account and token the server does not know";
         if (outcome.everLoggedIn) {
             EXPECT_EQ(state, ReaderState::Known) << row << ": the reader " << where << " is no longer logged in";
         }
