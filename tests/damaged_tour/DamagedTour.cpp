@@ -4,6 +4,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/QMResultSet.h"
+#include "core/db/QMSQLStatement.h"
 #include "core/model/QMUserBase.h"
 #include "frame/app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
@@ -119,6 +120,12 @@ bool isPlainId(const std::string& text)
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 2147483647;
+}
+
+// The writers store a missing text as "(null)", as the records always have.
+bool isAbsent(const std::string& value)
+{
+    return value.empty() || value == QMStoredText(std::nullopt);
 }
 
 bool isInput(const std::string& step)
@@ -254,7 +261,7 @@ std::vector<std::string> badIds(const std::set<std::string>& serverIds)
     for (const auto& [table, rows] : storedRows())
         for (const auto& row : rows)
             for (const auto& [column, value] : row)
-                if (column.ends_with("_id") && !value.empty() && !isPlainId(value) && !serverIds.count(value))
+                if (column.ends_with("_id") && !isAbsent(value) && !isPlainId(value) && !serverIds.count(value))
                     bad.push_back(table + "." + column + " = " + value.substr(0, 40));
     for (const auto& key : ns::UserDefaults::standard().allKeys())
         if (key.starts_with("buy_") && !isPlainId(key.substr(4))) bad.push_back("user defaults key " + key.substr(0, 40));
