@@ -75,6 +75,7 @@ const std::vector<Damage>& subset()
         {"chapter/get_chapter_info", "auth_access", M::MissingKeys},
         {"chapter/get_chapter_info", "chapter_id", M::NotANumber},
         {"chapter/get_chapter_info", "", M::Code330003},
+        {"chapter/get_tsukkomi_num", "tsukkomi_num", M::LongText},
         // The purchase.
         {"chapter/buy", "", M::TwoTo31},
         {"chapter/buy", "", M::WrongTypes},
