@@ -213,6 +213,36 @@ TEST_F(TJDanmuDataTest, BadItemsAreSkipped)
     EXPECT_EQ(storedTotal("c1"), "4");
 }
 
+// A count that is no count (too large, negative, not a number) adds nothing to the
+// stored total and is not counted on; two of the largest once overflowed the sum.
+TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
+{
+    const std::string huge(100'000, '9');
+    json items = json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "4"}}});
+    int paragraph = 2;
+    for (const json& bad : {json(huge), json(huge), json("9223372036854775807"), json(9223372036854775807LL), json("1e308"),
+                            json(1e308), json("-1"), json(-1), json("NaN"), json("2147483648")})
+        items.push_back({{"paragraph_index", paragraph++}, {"tsukkomi_num", bad}});
+    serveCounts(items);
+    auto counts = ask("c1");
+    ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
+    EXPECT_EQ(storedTotal("c1"), "4");
+    // The reader's own comment on a paragraph whose count was no count starts it at 1.
+    data->storeNewDanmuDataWithModel(
+        QMTsukkomi(json{{"tsukkomi_id", "t9"}, {"chapter_id", "c1"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"}}));
+    EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "1");
+
+    for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(2147483648LL)}) {
+        storeChapter("c2");
+        serveList(total, json::array());
+        const size_t before = owner->lists.size();
+        data->downloadTotalDataWithChapterId("c2", 0);
+        ASSERT_TRUE(runUntil([&] { return owner->lists.size() > before; }));
+        runUntilIdle();
+        EXPECT_EQ(storedTotal("c2"), "0") << total.dump().substr(0, 40);
+    }
+}
+
 TEST_F(TJDanmuDataTest, FailuresAreDroppedAndAskedAgainNextTime)
 {
     server.route(kNum, test::FakeAnswer::failure("200001", "出错了"));
