@@ -85,6 +85,8 @@ int runScript(const std::shared_ptr<ui::Window>& window, const std::string& scri
     render::HeadlessHost host(window);
     render::UIDriver driver(host.window());
     render::ScriptRunner runner(driver, shots);
+    // Every shot of a script run is looked over whole: a screen cut off or covered fails it.
+    runner.setCheckScreens(true);
     auto result = runner.runFile(script);
     for (const auto& shot : result.shots) std::printf("folvane wrote screenshot %s\n", shot.c_str());
     std::fflush(stdout);

@@ -122,6 +122,13 @@ public:
     // ---- pictures.
     DriverResult screenshot(const std::filesystem::path& path);
 
+    // ---- the screen whole. What a reader would take for a fault on the screen now, one
+    // line each, naming the view: a text, a picture or a control that lies (partly)
+    // outside the window or outside the visible part of a scrolling view around it
+    // (what only scrolling hides is fine), and a text of an overlay (a view put on the
+    // window over the screen, such as a toast) covered by a later overlay.
+    std::vector<std::string> wholeScreenProblems() const;
+
     // Finds what to tap for `text` / `name`, waiting up to this long for it to show
     // and for it and the views around it to finish animating.
     void setFindTimeout(double seconds) { m_findTimeout = seconds; }

@@ -1,4 +1,6 @@
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/QMAlertView.h"
+#include "frame/kit/QMHandle.h"
 #include "tests/frame/kit/OverlayFixture.h"
 
 #include "platform/ui/Button.h"
@@ -47,6 +49,24 @@ TEST_F(LoadingViewTest, StartPutsOnePanelInFrontInTheMiddleOfTheKeyWindow)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(window->subviews().back(), panel);
     expectScreenshot("loading");
+}
+
+// A toast stays on top of everything: a loading box started while it shows (a screen
+// that reloads after its success toast) goes below it, and the screen is whole.
+TEST_F(LoadingViewTest, ALoadingBoxStartedUnderAToastLeavesTheToastInFront)
+{
+    auto panel = LoadingView::create();
+    QMHandle::showAlertViewWith("投推荐票成功");
+    panel->startAnimating();
+    const auto& toast = QMAlertView::shareInstance();
+    ASSERT_TRUE(onWindow(panel));
+    EXPECT_EQ(window->subviews().back(), toast);
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+    // Once the toast has gone, a start puts the box in front again.
+    driver->wait(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5);
+    window->addSubview(ui::View::create(ui::Rect{0, 0, 10, 10}));
+    panel->startAnimating();
+    EXPECT_EQ(window->subviews().back(), panel);
 }
 
 TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)

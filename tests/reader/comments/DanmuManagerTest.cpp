@@ -195,7 +195,9 @@ TEST_F(DanmuManagerTest, TabletButtons)
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
     auto engine = DanmuManager::create();
     engine->setDanmuFrame({0, 844, 768, 180});
-    EXPECT_EQ(engine->sendBtn()->frame(), (ui::Rect{(768 - 67) / 2.0, 180 - 55 - 9, 67, 18}));
+    // Clear above the tap menu's 48-point bottom bar.
+    EXPECT_EQ(engine->sendBtn()->frame(), (ui::Rect{(768 - 67) / 2.0, 180 - 59 - 9, 67, 18}));
+    EXPECT_LE(engine->sendBtn()->frame().maxY(), 180 - 48);
     EXPECT_DOUBLE_EQ(engine->sendBtn()->cornerRadius(), 9);
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
 }
