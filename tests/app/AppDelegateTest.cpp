@@ -15,12 +15,15 @@
 #include "core/dal/QMSearchDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
+#include "core/model/QMBaseModel.h"
+#include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "app/AppDelegate.h"
 #include "account/centre/QMFeedbackViewController.h"
 #include "frame/root/TJGuideControllerViewController.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/share/TJQQShareLogin.h"
 #include "frame/share/TJWeChatShareLogin.h"
 #include "frame/share/TJWeiboShareLogin.h"
@@ -165,6 +168,40 @@ TEST_F(AppDelegateTest, LaunchWithoutReaderShowsGuideAndStartsKits)
     loop->runUntilIdle();
     EXPECT_EQ(server.requestCount("reader/get_my_info"), 0u);
     EXPECT_EQ(server.requestCount("meta/get_meta_data"), 0u);
+}
+
+// A screen opens another subsystem's screen only through the routes, and an empty route
+// opens nothing without a word: after start-up every one makes its screen.
+TEST_F(AppDelegateTest, StartUpFillsEveryScreenRoute)
+{
+    QMScreenRoutes::shared() = {};
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+
+    // Every entry by name: an entry added to the routes does not compile here until it
+    // is listed below.
+    const auto& [feedback, bookDetail, reader, catalogue, moduleBookList, homepage, reviewArea, fanSupportRecords,
+                 paragraphComments, chapterReport, rechargeCentre, monthlyTicketGuide, bindPhone] = QMScreenRoutes::shared();
+    auto book = std::make_shared<QMBook>();
+    book->book_id = "1";
+    QMBaseModel someone;
+    someone.reader_id = "5";
+    using Routes = QMScreenRoutes;
+    const std::pair<const char*, Routes::Screen> made[] = {
+        {"feedback", Routes::make(feedback, 2L)},
+        {"bookDetail", Routes::make(bookDetail, "1")},
+        {"reader", Routes::make(reader, book, false)},
+        {"catalogue", Routes::make(catalogue, book, false, std::weak_ptr<CatalogueDelegate>())},
+        {"moduleBookList", Routes::make(moduleBookList, "3")},
+        {"homepage", Routes::make(homepage, someone)},
+        {"reviewArea", Routes::make(reviewArea, "1")},
+        {"fanSupportRecords", Routes::make(fanSupportRecords, "1")},
+        {"paragraphComments", Routes::make(paragraphComments, "11", "2")},
+        {"chapterReport", Routes::make(chapterReport, "第1章")},
+        {"rechargeCentre", Routes::make(rechargeCentre)},
+        {"monthlyTicketGuide", Routes::make(monthlyTicketGuide)},
+        {"bindPhone", Routes::make(bindPhone)},
+    };
+    for (const auto& [name, screen] : made) EXPECT_TRUE(screen) << "the route " << name << " opens nothing";
 }
 
 TEST_F(AppDelegateTest, LaunchWithStoredReaderShowsRootAndRefreshesBoth)

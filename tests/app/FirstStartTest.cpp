@@ -104,12 +104,19 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
 
     auto guide = showGuide(true);
     ASSERT_EQ(guide->imageArray().size(), 4u);
-    expectScreenshot("01-guide");
+    // A guide page shows its picture over the whole screen: the picture's middle in the
+    // middle of the shot.
+    auto pictureMiddle = [&](size_t page) {
+        const auto& picture = guide->imageArray()[page];
+        const ui::Color middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+        return test::OnShot::fill(middle, {186.5, 332.5, 2, 2}, "the middle of guide picture " + std::to_string(page + 1));
+    };
+    expectScreenshot("01-guide", {pictureMiddle(0)});
 
     swipeToPage(*guide, 2);
     EXPECT_EQ(guide->pageControl()->currentPage(), 2);
     EXPECT_EQ(window->rootViewController(), guide) << "the third picture does nothing more";
-    expectScreenshot("02-guide-third");
+    expectScreenshot("02-guide-third", {pictureMiddle(2)});
 
     swipeToPage(*guide, 3);
     auto nav = std::dynamic_pointer_cast<BaseNavigationController>(window->rootViewController());
@@ -119,7 +126,7 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
     window->layoutIfNeeded();
     ASSERT_TRUE(driver->expectText(SelectSexViewController::kBoyTitle));
     ASSERT_TRUE(driver->expectText(SelectSexViewController::kLoginTitle));
-    expectScreenshot("03-gender");
+    expectScreenshot("03-gender", {SelectSexViewController::kBoyTitle, SelectSexViewController::kLoginTitle});
 
     ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
     ASSERT_TRUE(driver->tap(SelectSexViewController::kGirlTitle)) << "the second tap reaches a view that takes no touches";
@@ -149,7 +156,7 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
     EXPECT_TRUE(std::dynamic_pointer_cast<CustomNavigationViewController>(frame->navigationController()));
     EXPECT_TRUE(std::dynamic_pointer_cast<SelectSexViewController>(nav->topViewController())) << "it stays underneath";
     ASSERT_TRUE(driver->expectText("书架"));
-    expectScreenshot("04-shelf-tab");
+    expectScreenshot("04-shelf-tab", {"书架", "我的"});
 }
 
 TEST_F(FirstStartTest, AKnownDeviceLogsInSilentlyAndARefusalLeavesTheGuide)

@@ -113,7 +113,7 @@ TEST_F(FindTabTest, TheGuideShowsOnceAfterInstallationAlsoAcrossARestart)
     ASSERT_TRUE(icon);
     EXPECT_NEAR(icon->origin.x, 15, 1);
     EXPECT_NEAR(icon->origin.y + icon->size.height / 2, 396.5, 1.5);
-    expectScreenshot("discover-guide");
+    expectScreenshot("discover-guide", {"书评区", "土豪粉丝榜"});
 
     ASSERT_TRUE(driver->tapAt({200, 600}));
     runUntilIdle();

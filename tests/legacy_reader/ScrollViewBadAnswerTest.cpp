@@ -7,6 +7,7 @@
 #include "core/model/QMTsukkomi.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(ScrollViewBadAnswerTest, ARebuildWithoutAChapterToRebuildWithChangesNothi
         ASSERT_TRUE(waitFor([&] { return server.requestCount(QMScrollViewController::kChapterListPath) > asked; }));
         pass(1);
         expectUnchanged(before);
-        EXPECT_NE(toastMessage(), QMScrollViewController::kRestoreToast);
+        EXPECT_NE(test::toastMessage(), QMScrollViewController::kRestoreToast);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST_F(ScrollViewCommentsTest, ACommentFromTheBandGoesToTheTopParagraphFliesGree
     EXPECT_EQ(request->field("chapter_id"), chapterId(1));
     EXPECT_EQ(request->field("book_id"), kBookId);
     EXPECT_EQ(request->field("tsukkomi_content"), "写得好");
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kPostSuccessToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kPostSuccessToast);
 
     // First of its paragraph's list, in green in the play list, and counted on the page.
     const auto* entry = screen->tsukkomiOfChapter(1);

@@ -115,7 +115,7 @@ TEST_F(PersonalCentreTest, TheHeaderAndTheStripShowTheReaderRecordFromTheServer)
     EXPECT_NEAR(badge->origin.x, w / 2 - 37, 1.5);
     EXPECT_NEAR(badge->size.width, 74, 2);
     EXPECT_NEAR(badge->origin.y, 64 + 130, 1.5);
-    expectScreenshot("personal-centre");
+    expectScreenshot("personal-centre", {"LV.2", "青芒币 200", "消息中心"});
 }
 
 TEST_F(PersonalCentreTest, TheGiftRowFollowsTheServersVersionComparedFieldByFieldAsNumbers)
@@ -226,7 +226,7 @@ TEST_F(PersonalCentreTest, TheTaskGuideShowsOnTheFirstLoadOnly)
     EXPECT_LE(icon->maxX(), 36);
     EXPECT_GE(icon->origin.y, 346);
     EXPECT_LE(icon->maxY(), 366);
-    expectScreenshot("personal-centre-guide");
+    expectScreenshot("personal-centre-guide", {"任务", "设置"});
 
     // A tap anywhere takes it away; a second load never shows it.
     ASSERT_TRUE(driver->tapAt({200, 500}));

@@ -48,7 +48,7 @@ TEST_F(LoadingViewTest, StartPutsOnePanelInFrontInTheMiddleOfTheKeyWindow)
     for (const auto& view : window->subviews()) count += view == panel ? 1 : 0;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(window->subviews().back(), panel);
-    expectScreenshot("loading");
+    expectScreenshot("loading", {"正在加载中"});
 }
 
 // A toast stays on top of everything: a loading box started while it shows (a screen
@@ -91,7 +91,7 @@ TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)
     EXPECT_DOUBLE_EQ(panel->frame().size.height, label.maxY() + 10);
     EXPECT_EQ(panel->center(), window->center());
     EXPECT_DOUBLE_EQ(panel->actView->center().x, panel->bounds().size.width / 2);
-    expectScreenshot("loading-long-message");
+    expectScreenshot("loading-long-message", {"正在把这本书的全部章节下载到本机以便没有网络的时候也能继续阅读，请稍候"});
 }
 
 TEST_F(LoadingViewTest, StopFadesOverAQuarterSecondThenRemoves)

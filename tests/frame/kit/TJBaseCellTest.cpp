@@ -142,7 +142,7 @@ TEST_F(Hairlines, SwipeRowsRevealTheButtonsTheirTableGives)
     ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left, second));
     driver->wait(0.5);
     ASSERT_EQ(table->swipedOpenRow(), (ui::IndexPath{0, 1}));
-    expectScreenshot("swipe-row-open");
+    expectScreenshot("swipe-row-open", {"删除", "第2行"});
     ASSERT_TRUE(driver->tap("删除"));
     EXPECT_EQ(rows->removed, std::vector<int>{1});
 }

@@ -112,7 +112,7 @@ TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
     const auto events = kits::Analytics::recordedEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "download_manager");
-    expectScreenshot("download-list");
+    expectScreenshot("download-list", {"三号书", "一号书"});
 
     navigation->popViewController(ui::Animated::No);
     EXPECT_FALSE(TJDownloadManager::shareInstance()->delegate()) << "leaving clears the delegate only";
@@ -149,7 +149,7 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
         << cell->progressLabel()->text();
     EXPECT_TRUE(cell->progressLabel()->superview()) << "the percentage lies over the spinning button";
     EXPECT_FALSE(cell->downloadBtn()->isHidden());
-    expectScreenshot("download-progress");
+    expectScreenshot("download-progress", {"67%", "一号书"});
 
     releaseLastChapter();
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0) && rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 10));

@@ -66,7 +66,7 @@ TEST_F(RecentlyReadScreenTest, RowsShowTheArchivedChaptersAndOpenTheDetailPage)
     ASSERT_TRUE(second);
     EXPECT_NE(second->readChapterLabel->text().find("未读"), std::string::npos) << "no archive reads 未读";
     EXPECT_TRUE(second->updateImageView->isHidden() || !second->updateImageView->superview()) << "never an updated mark";
-    expectScreenshot("recently-read");
+    expectScreenshot("recently-read", {"阅读至: 一号书读到章", "清空"});
 
     ASSERT_TRUE(driver->tap("二号书"));
     driver->wait(1);

@@ -114,7 +114,7 @@ TEST_F(ShelfManagementTest, RenamingStoresTheNameAsTypedAndTheShelfTabShowsIt)
     const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored[0]->shelf_name, " 诗 ");
-    expectScreenshot("shelf-manage");
+    expectScreenshot("shelf-manage", {"收藏", "诗"});
 
     // Back on the shelf tab the title is the new name.
     navigation->popViewController(ui::Animated::No);

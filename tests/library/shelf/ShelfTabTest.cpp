@@ -45,7 +45,7 @@ TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecomme
     EXPECT_TRUE(driver->expectText("1.2万人读过"));
     EXPECT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
     EXPECT_TRUE(driver->findByName("shelf_download_manager"));
-    expectScreenshot("shelf");
+    expectScreenshot("shelf", {"登鹳雀楼", "1.2万人读过", "我的书架"});
 
     // The shelf and its books are stored; the first book list went out once, for s1.
     EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 2u);
@@ -133,7 +133,7 @@ TEST_F(ShelfTabTest, SwitchingShelvesThroughTheTitleList)
     EXPECT_EQ(shelf->titleForNavigaitionBar(), "收藏");
     EXPECT_TRUE(driver->expectText("收藏"));
     EXPECT_EQ(server.lastRequestTo("bookshelf/get_shelf_book_list")->field("shelf_id"), "102");
-    expectScreenshot("shelf-switched");
+    expectScreenshot("shelf-switched", {"静夜思", "收藏"});
 
     // A tap outside the open list closes it.
     ASSERT_TRUE(driver->tapName("shelf_title"));
@@ -167,7 +167,7 @@ TEST_F(ShelfTabTest, SwipeButtonsDependOnTheDownloadAndTheNumberOfShelves)
     EXPECT_EQ(titles, (std::vector<std::string>{"删除", "下载", "移动至", "书籍详情"}));
     const auto events = eventNames();
     EXPECT_NE(std::find(events.begin(), events.end(), "shelf_book_menu"), events.end());
-    expectScreenshot("shelf-swiped");
+    expectScreenshot("shelf-swiped", {"移动至", "删除"});
 
     // Each button: its white icon centred above its whole white title, 68 points wide.
     const auto probe = test::PixelProbe::ofWindow(*window);
@@ -239,7 +239,7 @@ TEST_F(ShelfTabTest, MovingABookToTheOtherShelf)
     EXPECT_DOUBLE_EQ(popUp->frame().height(), 1 * 48 + 121);
     EXPECT_DOUBLE_EQ(popUp->frame().maxY(), ns::Device::current().screenHeight());
     EXPECT_TRUE(driver->expectText(MoveBookShelfView::kPrompt));
-    expectScreenshot("shelf-move");
+    expectScreenshot("shelf-move", {"您确定要将这本书移至:", "收藏"});
 
     ASSERT_TRUE(driver->tap("收藏"));
     ASSERT_TRUE(driver->waitUntil([&] { window->layoutIfNeeded(); return driver->findByText("将进酒") == nullptr; }, 10));

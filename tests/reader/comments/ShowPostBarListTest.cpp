@@ -47,7 +47,7 @@ TEST_F(ShowPostBarListTest, FirstPageShowsTheParagraphItsCountAndTenComments)
     // Neither bar shows over the screen.
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_TRUE(screen->statusBarHidden());
-    expectScreenshot("postbar-first-page");
+    expectScreenshot("postbar-first-page", {"共12条间贴", "吐槽第0条", "读者r0"});
 
     ASSERT_TRUE(driver->tap("关闭"));
     advance(1);
@@ -111,7 +111,7 @@ TEST_F(ShowPostBarListTest, AParagraphWithoutCommentsInvitesTheFirstOne)
     const ui::Rect frame = screen->showWriteView()->frame();
     EXPECT_DOUBLE_EQ(frame.origin.y, 118 + 60);
     EXPECT_DOUBLE_EQ(frame.origin.y + frame.size.height, 667 - 48);
-    expectScreenshot("postbar-empty");
+    expectScreenshot("postbar-empty", {"共0条间贴", "这段内容还没有人吐槽,"});
 
     ASSERT_TRUE(driver->tap("快来吐槽吧..."));
     advance(0.5);

@@ -60,7 +60,7 @@ TEST_F(ShowPostBarPostingTest, TheFirstCommentOfAnEmptyParagraphReplacesThePanel
     EXPECT_TRUE(driver->expectText("共1条间贴"));
     EXPECT_TRUE(driver->expectText("沙发"));
     EXPECT_EQ(posted.size(), 1u);
-    expectScreenshot("postbar-first-comment");
+    expectScreenshot("postbar-first-comment", {"沙发", "共1条间贴"});
 }
 
 TEST_F(ShowPostBarPostingTest, AnUnboundReaderIsAskedToBindAndNothingIsSent)

@@ -44,7 +44,7 @@ TEST_F(ShowPostBarTourTest, APageMarkerOpensTheCommentsAndAPostMeetsTheGateWhere
     ASSERT_TRUE(driver->type("写得真好"));
     ASSERT_TRUE(driver->tapName("General_OK"));
     ASSERT_TRUE(driver->expectText("为了保证您的账号安全，发帖前需要绑定安全手机"));
-    expectScreenshot("tour-posting-gate");
+    expectScreenshot("tour-posting-gate", {"为了保证您的账号安全，发帖前需要绑定安全手机"});
 
     server.route("signup/send_verify_code", test::FakeAnswer::success());
     server.route("signup/check_bind",

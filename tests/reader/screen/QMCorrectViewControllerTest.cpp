@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "reader/comments/QMCorrectViewController.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@ protected:
         driver->wait(0.5);
     }
 
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
 
     void tap(const std::string& text)
     {
@@ -55,8 +47,8 @@ protected:
     {
         QMAlertView::shareInstance()->removeFromSuperview();
         tap(QMCorrectViewController::kSubmitTitle);
-        driver->waitUntil([] { return !toastMessage().empty(); }, 5);
-        return toastMessage();
+        driver->waitUntil([] { return !test::toastMessage().empty(); }, 5);
+        return test::toastMessage();
     }
 
     std::shared_ptr<QMCorrectViewController> form;
@@ -153,7 +145,7 @@ TEST_F(QMCorrectViewControllerTest, AFailedReportStaysForAResendWithTheSameConte
     tap(QMCorrectViewController::kSubmitTitle);
     ASSERT_TRUE(form->isSending());
     tap(QMCorrectViewController::kSubmitTitle);
-    ASSERT_TRUE(driver->waitUntil([] { return toastMessage() == QMCorrectViewController::kSuccessToast; }, 5));
+    ASSERT_TRUE(driver->waitUntil([] { return test::toastMessage() == QMCorrectViewController::kSuccessToast; }, 5));
     EXPECT_EQ(server.requestCount("setting/app_feedback"), 2u);
     EXPECT_EQ(server.lastRequestTo("setting/app_feedback")->field("feedback_content"), first);
     EXPECT_EQ(first, std::string(kInfo) + "\n第三段");

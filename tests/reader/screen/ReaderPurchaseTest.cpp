@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,6 @@ protected:
         return chapter;
     }
 
-    // The message of the toast on screen, or "" when none shows.
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
-    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
 
     // The answer of "chapter/buy" for chapter 2 with the balance left, held back `delay`
     // of the clock.
@@ -398,7 +388,7 @@ TEST_F(ReaderPurchaseTest, AWholeBookPurchaseUnderWayIsSentOnce)
     reader->confirmSubcrite();
     driver->wait(1);
     reader->confirmSubcrite();
-    ASSERT_TRUE(driver->waitUntil([&] { return toastMessage() == TJReaderController::kWholeBookToast; }, 10));
+    ASSERT_TRUE(driver->waitUntil([&] { return test::toastMessage() == TJReaderController::kWholeBookToast; }, 10));
     driver->wait(2);
     EXPECT_EQ(server.requestCount("book/buy"), 1u);
 
@@ -489,19 +479,19 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     ASSERT_TRUE(driver->waitUntil([&] { return sheet->window() != nullptr; }, 5));
     driver->wait(0.5);
     EXPECT_FALSE(driver->findByText(QMMiddleView::kShortLine));
-    clearToast();
+    test::clearToast();
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), "全本订阅成功，获得2张月票");
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), "全本订阅成功，获得2张月票");
     EXPECT_EQ(QMSafeString(reader->book()->is_inshelf_id), "12");
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_buy), "1");
 
     // A refused purchase.
     server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
-    clearToast();
+    test::clearToast();
     reader->confirmSubcrite();
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), TJReaderController::kWholeBookFailedToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), TJReaderController::kWholeBookFailedToast);
 
     // Nothing left to buy: every paid chapter becomes readable, no sheet.
     sheet->hide();
@@ -512,21 +502,21 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     paid->read_index = 3;
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}}));
-    clearToast();
+    test::clearToast();
     reader->subscribe(true);
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), TJReaderController::kNothingToSubscribeToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), TJReaderController::kNothingToSubscribeToast);
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "1");
     EXPECT_FALSE(sheet->window());
 
     // A price answer without the price is no "nothing left": the chapter stays locked.
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"other", 1}}));
-    clearToast();
+    test::clearToast();
     reader->subscribe(true);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == 4; }, 5));
     driver->wait(1);
-    EXPECT_EQ(toastMessage(), "");
+    EXPECT_EQ(test::toastMessage(), "");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
 
     // A count that is missing, no whole number or below 0 is a failure too: no sheet,
@@ -538,11 +528,11 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
         if (!count.is_null()) info["chapter_num"] = count;
         server.route("book/get_price", test::FakeAnswer::success({{"buy_info", info}}));
         const auto asked = server.requestCount("book/get_price");
-        clearToast();
+        test::clearToast();
         reader->subscribe(true);
         ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == asked + 1; }, 5));
         driver->wait(1);
-        EXPECT_EQ(toastMessage(), "");
+        EXPECT_EQ(test::toastMessage(), "");
         EXPECT_FALSE(sheet->window());
         EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
     }
@@ -550,9 +540,9 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     // A free book: only the toast, for either choice.
     reader->book()->is_paid = "0";
     for (bool whole : {true, false}) {
-        clearToast();
+        test::clearToast();
         reader->subscribe(whole);
-        EXPECT_EQ(toastMessage(), TJReaderController::kFreeBookToast);
+        EXPECT_EQ(test::toastMessage(), TJReaderController::kFreeBookToast);
     }
     driver->wait(1);
     EXPECT_EQ(server.requestCount("book/get_price"), 11u);
@@ -585,17 +575,17 @@ TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_yp = c.oldYp;
         server.route("book/reward", c.reward);
-        clearToast();
+        test::clearToast();
         c.act();
-        ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-        EXPECT_EQ(toastMessage(), c.toast);
+        ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+        EXPECT_EQ(test::toastMessage(), c.toast);
     }
     // A refusal has no toast of the screen's own.
     server.route("book/give_yp", test::FakeAnswer::failure("300006", "月票不足"));
-    clearToast();
+    test::clearToast();
     reader->castMonthVote(1);
     driver->wait(2);
-    EXPECT_NE(toastMessage(), TJReaderController::kMonthVoteToast);
+    EXPECT_NE(test::toastMessage(), TJReaderController::kMonthVoteToast);
 
     // The sheet's types from the screen's actions; another number keeps the page.
     reader->showOperationViewWithType(6);

@@ -122,7 +122,7 @@ TEST_F(ChartsScreenTest, SixCachedRankingsShowAtOnceAndEachIsReplacedByItsAnswer
     for (const auto& [order, count] : asked) EXPECT_EQ(count, "6") << order;
     EXPECT_EQ(json::parse(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRankingYPKey).value_or("null")),
               chartRanking("yp", "新"));
-    expectScreenshot("rankings-tab");
+    expectScreenshot("rankings-tab", {"月票榜", "新yp书0"});
 }
 
 TEST_F(ChartsScreenTest, WithNothingCachedTheRankingsHeldShowInPositionOrderWhateverOrderTheyArrive)

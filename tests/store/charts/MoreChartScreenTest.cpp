@@ -118,7 +118,7 @@ TEST_F(MoreChartScreenTest, EachRankingHasItsPagesTimeTypesAndMetrics)
         EXPECT_EQ(server.requestCount(kMoreRankListPath), c.pages.size());
         EXPECT_TRUE(driver->findByText(c.title)) << "the screen is titled by its ranking";
     }
-    expectScreenshot("ranking-pages");
+    expectScreenshot("ranking-pages", {"周榜", "第1名", "书0"});
 }
 
 TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)

@@ -16,6 +16,8 @@
 #include "purchase/spend/QMOperateView.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/library/catalogue/LibraryScreenFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +77,7 @@ protected:
         // lands between a tap's touching down and lifting redraws what the finger is on.
         EXPECT_TRUE(settleRequests());
         driver->wait(0.5);
-        clearToast();
+        test::clearToast();
         return detail;
     }
     // `count` books on a local shelf of reader 77.
@@ -104,7 +106,6 @@ protected:
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) texts.push_back(label->text());
         return texts;
     }
-    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
     bool toastShows(const std::string& text) const
     {
         for (const auto& shown : toastTexts())
@@ -154,7 +155,7 @@ TEST_F(BookDetailActionsTest, TheShelfLimitHoldsBelowVipGradeTwo)
             EXPECT_EQ(server.requestCount("bookshelf/favor"), before) << "no request past the limit";
         }
         navigation->popToRootViewController(ui::Animated::No);
-        clearToast();
+        test::clearToast();
         passTime(1);
     }
 }
@@ -192,7 +193,7 @@ TEST_F(BookDetailActionsTest, OnlyAnOriginalWorkTakesMonthlyTicketsSubscriptionA
             EXPECT_FALSE(QMOperateView::shareInstance()->window());
         }
         navigation->popToRootViewController(ui::Animated::No);
-        clearToast();
+        test::clearToast();
         passTime(1);
     }
 }
@@ -254,7 +255,7 @@ TEST_F(BookDetailActionsTest, TicketsAndRewardsToastThenReloadThePage)
         QMUserBase::shareInstance()->rest_yp = "3";
         server.route(c.path, FakeAnswer::success(readerAnswer(c.restYpAfter)));
         kits::Analytics::reset();
-        clearToast();
+        test::clearToast();
         const auto loads = server.requestCount("book/get_info_by_id");
         c.act(*detail);
         EXPECT_TRUE(hasEvent("detail_operate", {{"function", c.function}}));
@@ -267,7 +268,7 @@ TEST_F(BookDetailActionsTest, TicketsAndRewardsToastThenReloadThePage)
 
     // A refused spend leaves the page as it was: no success toast, no reload.
     server.route("book/give_yp", FakeAnswer::failure("300006", "月票不足"));
-    clearToast();
+    test::clearToast();
     app->clear();
     const auto loads = server.requestCount("book/get_info_by_id");
     detail->postMonthlyTicketForBookWithNumber(1);
@@ -298,7 +299,7 @@ TEST_F(BookDetailActionsTest, AFreeBookIsNeverSubscribed)
 {
     auto detail = open("1", "0");
     for (bool whole : {false, true}) {
-        clearToast();
+        test::clearToast();
         detail->subscribeForBook(whole);
         EXPECT_TRUE(toastShows(QMBookDetailViewController::kFreeBookToast)) << whole;
     }
@@ -331,7 +332,7 @@ TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)
 
     // The purchase: refused, then bought winning two tickets.
     server.route("book/buy", FakeAnswer::failure("300005", "余额不足"));
-    clearToast();
+    test::clearToast();
     detail->confirmSubscribeAllOfBook();
     ASSERT_TRUE(waitToast(QMBookDetailViewController::kSubscribeFailedToast));
     EXPECT_FALSE(loadingShown());

@@ -224,7 +224,7 @@ TEST_F(BookDetailScreenTest, ShowsTheBookItsRowsTagsRelatedWorksAndTheBar)
     EXPECT_EQ(rowHeight(*detail, {1, 1}), 44);
     EXPECT_EQ(rowHeight(*detail, {2, 1}), 43 + 20) << "two short tags fit one row";
     EXPECT_EQ(rowHeight(*detail, {3, 0}), 208);
-    expectScreenshot("book-detail");
+    expectScreenshot("book-detail", {"测试之书", "立即阅读", "放入书架"});
     const ui::Rect header = detail->bookDetailView()->convertRectToView(detail->bookDetailView()->bounds(), window);
     const auto probe = test::PixelProbe::ofWindow(*window);
 
@@ -233,7 +233,7 @@ TEST_F(BookDetailScreenTest, ShowsTheBookItsRowsTagsRelatedWorksAndTheBar)
     driver->wait(0.5);
     for (const char* text : {"UP主", "上传者", "作品标签", "武侠", "江湖", "同类作品", "相关一"})
         EXPECT_TRUE(driver->expectText(text)) << text;
-    expectScreenshot("book-detail-lower");
+    expectScreenshot("book-detail-lower", {"作品标签", "同类作品", "打赏"});
 
     // The bar lies along the foot of the screen, white above a hairline; the read button
     // is green; the counts are parted by dotted grey lines.

@@ -16,6 +16,7 @@
 #include "store/search/TJHotKeyView.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -286,15 +287,6 @@ protected:
         QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     }
     static bool sheetShown() { return !QMOperateView::shareInstance()->isHide(); }
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
 
     std::shared_ptr<BarOwner> owner;
     test::RecordingAppServicesScope app;
@@ -321,7 +313,7 @@ TEST_F(BottomBarTest, EachAreaOpensItsPageAndOnlyRecommendationTicketsServeOther
         driver->wait(0.5);
         if (!c.page) {
             EXPECT_FALSE(sheetShown()) << c.name;
-            EXPECT_EQ(toastMessage(), "这本书是非原创书籍，不能进行此操作") << c.name;
+            EXPECT_EQ(test::toastMessage(), "这本书是非原创书籍，不能进行此操作") << c.name;
             EXPECT_TRUE(owner->touchable());
             continue;
         }

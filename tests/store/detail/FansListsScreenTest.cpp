@@ -117,7 +117,7 @@ TEST_F(FansListsScreenTest, TheFansRankingMarksTheFirstFiveRedWithTheirPlaces)
         const ui::Rect icon = cell->arrawImageView()->frame();
         EXPECT_EQ(probe.boxOf(DefaultColor::defaultRedColor(), icon, 0.12).has_value(), red) << i;
     }
-    expectScreenshot("fans-ranking");
+    expectScreenshot("fans-ranking", {"书友r0", "第16名：1000"});
 }
 
 TEST_F(FansListsScreenTest, AVipOrALongAmountLeavesTheNameLessRoom)
@@ -250,7 +250,7 @@ TEST_F(FansListsScreenTest, SupportRowsOfEachKindAndALongNameNarrowedBesideALong
     EXPECT_LT(crowded->nameLabel()->frame().size.width, QMHandle::getSizeWithTitle(longName, {10000, 20}, 0, 13).width);
     auto roomy = row<TJFansConsumeTrendCell>(*screen, 0);
     EXPECT_NEAR(roomy->nameLabel()->frame().size.width, QMHandle::getSizeWithTitle("书友c1", {10000, 20}, 0, 13).width, 0.01);
-    expectScreenshot("fan-support");
+    expectScreenshot("fan-support", {"2016-03-01投了3张月票", "书友c1"});
 
     ASSERT_TRUE(driver->tap("书友c2"));
     driver->wait(0.5);

@@ -64,7 +64,7 @@ TEST_F(CategoryBookScreenTest, PagesOnPastAShortPageAndAnEmptyPageOnlyToasts)
     EXPECT_EQ(first->field("account"), "reader1");
     EXPECT_EQ(first->field("login_token"), "token1");
     ASSERT_TRUE(driver->expectText("书0"));
-    expectScreenshot("book-list");
+    expectScreenshot("book-list", {"书0", "书3"});
 
     for (size_t expected : {20u, 23u}) {
         screen->footer()->beginRefreshing();

@@ -149,7 +149,7 @@ TEST_F(CategoryFilterScreenTest, EachPanelAppliedAddsItsConditionsToTheFirstPage
     // Below the panel the list is dimmed by the backdrop.
     const ui::Color dimmed = probe.colorAt({2, 64 + screen->filterMenu()->frame().size.height + 20});
     EXPECT_LT(dimmed.red, 0.6) << test::PixelProbe::describe(dimmed);
-    expectScreenshot("filter-tags-panel");
+    expectScreenshot("filter-tags-panel", {"玄幻", "完成"});
     ASSERT_TRUE(driver->tap("完成"));
     auto applied = request(2);
     EXPECT_EQ(applied.field("page"), "0");
@@ -341,7 +341,7 @@ TEST_F(CategoryFilterScreenTest, ATagPanelOnATablet)
     const auto chip = chips[11]->frame;
     auto probe = test::PixelProbe::ofWindow(*window);
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({chip.midX(), 64 + 38 + chip.origin.y + 3}), ui::Color::white()));
-    expectScreenshot("filter-tags-tablet");
+    expectScreenshot("filter-tags-tablet", {"标签0", "筛选"});
 }
 
 } // namespace

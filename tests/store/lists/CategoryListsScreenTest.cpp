@@ -113,7 +113,7 @@ TEST_F(CategoryListsScreenTest, TheGridShowsTwoCardsALineAndOpensTheFilterPage)
     auto card = std::dynamic_pointer_cast<TJBookCategoryCell>(collection->cellForItemAtIndexPath({0, 0}));
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->iconImageView()->image());
-    expectScreenshot("category-grid");
+    expectScreenshot("category-grid", {"分类1", "20"});
 
     ASSERT_TRUE(driver->tap("分类2"));
     driver->wait(1);
@@ -154,7 +154,7 @@ TEST_F(CategoryListsScreenTest, EachTabOfATagAsksForItsKind)
     ASSERT_TRUE(driver->waitUntil([&] { return tab(*list, 0)->dataArray().size() == 10; }, 5));
     EXPECT_EQ(server.requestCount(TJSubCategoryViewController::kTagBookListPath), 1u) << "only the shown tab loads";
     EXPECT_NE(tab(*list, 0)->footer()->state(), ui::RefreshState::NoMoreData);
-    expectScreenshot("tag-list");
+    expectScreenshot("tag-list", {"好评", "书0"});
 
     const char* titles[] = {"好评", "最新", "完本", "免费"};
     for (size_t i = 1; i < 4; ++i) {
@@ -277,7 +277,7 @@ TEST_F(CategoryListsScreenTest, TheClassifyBlocksOnAPhone)
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({10, y}), ui::Color::white()));
     // The gap under the first block, in the page grey.
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({10, 64 + 230 - 4}), DefaultColor::defaultBackgroundColor()));
-    expectScreenshot("classify-phone");
+    expectScreenshot("classify-phone", {"男生小说", "男1"});
 
     ASSERT_TRUE(driver->tap("男5"));
     driver->wait(1);
@@ -310,7 +310,7 @@ TEST_F(CategoryListsScreenTest, AFemaleButtonOnATablet)
     auto fifth = cell->contentView()->viewWithTag(QMClassifyTableViewCell::kButtonTag + 4);
     ASSERT_TRUE(fifth);
     EXPECT_EQ(fifth->frame(), (ui::Rect{0, 65 + 65, 192, 65}));
-    expectScreenshot("classify-tablet");
+    expectScreenshot("classify-tablet", {"女生小说", "女1"});
     ASSERT_TRUE(driver->tapView(fifth));
     driver->wait(1);
     auto list = std::dynamic_pointer_cast<TJMoreCategoryViewController>(top());

@@ -120,7 +120,7 @@ TEST_F(RecommendScreenTest, ACachedPageShowsAtOnceAndTheAnswerReplacesItWhole)
     EXPECT_EQ(tabTypesAsked(), std::vector<std::string>{"3"});
     EXPECT_EQ(json::parse(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRecommendPreferKey).value_or("null")), fresh);
     EXPECT_FALSE(failedPanelShown());
-    expectScreenshot("recommend-featured");
+    expectScreenshot("recommend-featured", {"编辑推荐", "书f"});
 }
 
 TEST_F(RecommendScreenTest, NoCacheAndNoNetworkShowsTheFailedPanelWhoseRetryLoads)

@@ -73,7 +73,7 @@ TEST_F(SearchResultScreenTest, FourTabsPagesAndGuesses)
     EXPECT_TRUE(results->searchBar()->superview()) << "the bar sits in the navigation bar";
     EXPECT_EQ(driver->visibleRect(results->searchBar()), (ui::Rect{58, 27, 375 - 73, 30}));
     for (const char* title : {"好评", "最新", "完本", "免费"}) EXPECT_TRUE(driver->expectText(title)) << title;
-    expectScreenshot("search-results");
+    expectScreenshot("search-results", {"p0-书0", "完本"});
 
     hot->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 19; }, 5));

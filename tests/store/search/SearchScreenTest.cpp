@@ -87,7 +87,7 @@ TEST_F(SearchScreenTest, HotKeysOnceHistoryEveryOpeningNewestTwentyFirst)
     EXPECT_EQ(field, (ui::Rect{10, 27, 375 - 10 - 59, 30}));
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({field.origin.x + field.size.width - 20, field.origin.y + 15}),
                                        DefaultColor::defaultNavigationBarDarkColor()));
-    expectScreenshot("search-overlay");
+    expectScreenshot("search-overlay", {"搜索热词", "春江"});
 
     // Hot keys stored later show only in a new overlay; history is read at every opening.
     QMSearchDAL::updateSearchModels({"新热词"}, kHot);
@@ -152,7 +152,7 @@ TEST_F(SearchScreenTest, SuggestionsFollowTheTextAndARowIsNeverReadFromAnotherLi
     EXPECT_EQ(sections(), 1);
     EXPECT_EQ(rows(0), 2);
     EXPECT_TRUE(driver->expectText("春一"));
-    expectScreenshot("search-suggestions");
+    expectScreenshot("search-suggestions", {"春一", "春二"});
     ASSERT_TRUE(driver->deleteBackward());
     driver->runUntilIdle();
     EXPECT_EQ(sections(), 2) << "a cleared text shows hot keys and history again";

@@ -99,7 +99,7 @@ TEST_F(SelectLovedPickerTest, FilterModeReturnsEachSectionsPositionAndEmptyWhile
                                        DefaultColor::defaultGreenColor()))
         << test::PixelProbe::describe(probe.colorAt({chosen.origin.x + 12, chosen.origin.y + 16}));
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({other.origin.x + 12, other.origin.y + 16}), ui::Color::white()));
-    expectScreenshot("filter-picker");
+    expectScreenshot("filter-picker", {"只看完本", "男生小说"});
 
     // A row scrolled away and back shows the choice the picker returns.
     ASSERT_TRUE(driver->tap("只看完本"));
