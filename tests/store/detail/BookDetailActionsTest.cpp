@@ -16,7 +16,6 @@
 #include "purchase/spend/QMOperateView.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
-#include "tests/library/catalogue/LibraryScreenFixture.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
