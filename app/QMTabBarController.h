@@ -33,7 +33,7 @@ public:
     void tabBarDidSelectItem(ui::TabBar& tabBar, const ui::TabBarItem::Ptr& item) override;
 
     // Hides the dot and remembers that the fifth tab was opened.
-    void hideRedView();
+    void hideRedView() override;
     void rightBtnClicked() override;
     void searchControllerSearchKeyword(CustomSearchController& controller, const std::string& keyword) override;
     void searchControllerConfirmSearchKey(CustomSearchController& controller, const std::string& key) override;

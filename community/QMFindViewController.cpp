@@ -8,12 +8,12 @@
 #include "core/app/TJEventAnalytics.h"
 #include "community/TJFindCell.h"
 #include "frame/comment/QMCommunityIcons.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "store/lists/TJBookCategoryViewController.h"
 
 #include <algorithm>
 
@@ -78,7 +78,7 @@ void QMFindViewController::didSelectRowAtIndexPath(ui::TableView& table, const u
     const int row = indexPath.row;
     if (section == 0) {
         TJEventAnalytics::tj_event("discover_category");
-        pushScreen(std::make_shared<TJBookCategoryViewController>());
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().categoryGrid));
     } else if (section == 1 && row == 0) {
         TJEventAnalytics::tj_event("discover_comment");
         pushScreen(QMNovelCommentViewController::create());
@@ -102,7 +102,7 @@ void QMFindViewController::pushScreen(const std::shared_ptr<ui::ViewController>&
     if (!navigation) {
         if (auto parent = parentViewController()) navigation = parent->navigationController();
     }
-    if (navigation) navigation->pushViewController(screen, ui::Animated::Yes);
+    if (navigation && screen) navigation->pushViewController(screen, ui::Animated::Yes);
 }
 
 void QMFindViewController::checkGuideIsCompleted()

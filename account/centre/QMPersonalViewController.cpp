@@ -5,9 +5,6 @@
 #include "account/TJAccountImages.h"
 #include "account/TJPersonalInformationViewController.h"
 #include "account/TJPersonalTableViewCell.h"
-#include "community/QMAttentionViewController.h"
-#include "community/QMMessageCenterViewController.h"
-#include "community/TJFootmarkViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "core/app/QMNotificationNames.h"
@@ -20,13 +17,13 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "account/login/QMChangeAccountViewController.h"
-#include "app/QMTabBarController.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/UIFontCategory.h"
-#include "library/recent/QMRecentlyReadViewController.h"
+#include "frame/root/TJTabBarController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
@@ -34,8 +31,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
-#include "purchase/recharge/QMRechargeViewController.h"
-#include "purchase/records/QMRecordViewController.h"
 
 namespace {
 
@@ -298,15 +293,15 @@ void QMPersonalViewController::didSelectRowAtIndexPath(ui::TableView& table, con
         TJEventAnalytics::tj_event("mine_message");
         TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kHaveNewMessage);
         hideTabRedDot();
-        pushScreen(QMMessageCenterViewController::create());
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().messageCentre));
         break;
     case kRechargeRow:
         TJEventAnalytics::tj_event("mine_recharge");
-        pushScreen(std::make_shared<QMRechargeViewController>());
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre));
         break;
     case kRecordRow:
         TJEventAnalytics::tj_event("mine_rechargeinfo");
-        pushScreen(std::make_shared<QMRecordViewController>());
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().rechargeRecords));
         break;
     default:
         break;
@@ -319,12 +314,12 @@ void QMPersonalViewController::pushScreen(const std::shared_ptr<ui::ViewControll
     if (!navigation) {
         if (auto parent = parentViewController()) navigation = parent->navigationController();
     }
-    if (navigation) navigation->pushViewController(screen, ui::Animated::Yes);
+    if (navigation && screen) navigation->pushViewController(screen, ui::Animated::Yes);
 }
 
 void QMPersonalViewController::hideTabRedDot()
 {
-    if (auto tabs = std::dynamic_pointer_cast<QMTabBarController>(parentViewController())) tabs->hideRedView();
+    if (auto tabs = std::dynamic_pointer_cast<TJTabBarController>(parentViewController())) tabs->hideRedView();
 }
 
 bool QMPersonalViewController::jumpToPersonalIndexPage()
@@ -339,20 +334,16 @@ bool QMPersonalViewController::clickedViewAtIndex(unsigned long index)
     TJEventAnalytics::tj_event("mine_info", {{"list", std::to_string(index)}});
     switch (index) {
     case 0: {
-        auto recent = std::make_shared<QMRecentlyReadViewController>();
-        recent->setReadArray(m_readArray ? m_readArray : std::make_shared<std::vector<std::shared_ptr<QMBook>>>());
-        pushScreen(recent);
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().recentlyRead,
+                                        m_readArray ? m_readArray : std::make_shared<std::vector<std::shared_ptr<QMBook>>>()));
         break;
     }
     case 1:
-        pushScreen(std::make_shared<TJFootmarkViewController>());
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().footmarks));
         break;
     case 2:
     case 3: {
-        auto list = QMAttentionViewController::create();
-        list->setTypes(index == 2 ? 0 : 1);
-        list->setNavTitle(index == 2 ? QMAttentionViewController::kFollowingTitle : QMAttentionViewController::kFollowersTitle);
-        pushScreen(list);
+        pushScreen(QMScreenRoutes::make(QMScreenRoutes::shared().followList, index == 3));
         break;
     }
     default:

@@ -1,15 +1,20 @@
 #include "app/routes/AppScreenRoutes.h"
 
 #include "account/QMBindViewController.h"
+#include "account/centre/QMFeedbackViewController.h"
+#include "community/QMAttentionViewController.h"
 #include "community/QMCommentDetailViewController.h"
+#include "community/QMMessageCenterViewController.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "community/TJFootmarkViewController.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/util/QMSafeString.h"
-#include "account/centre/QMFeedbackViewController.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "library/catalogue/QMCatalogueViewController.h"
+#include "library/recent/QMRecentlyReadViewController.h"
 #include "purchase/recharge/QMRechargeViewController.h"
+#include "purchase/records/QMRecordViewController.h"
 #include "purchase/spend/QMYPViewController.h"
 #include "reader/comments/QMCorrectViewController.h"
 #include "reader/comments/ShowPostBarViewController.h"
@@ -17,6 +22,7 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJConsumeViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
+#include "store/lists/TJBookCategoryViewController.h"
 
 namespace AppScreenRoutes {
 
@@ -89,6 +95,22 @@ void install()
         bind->setVcType(QMBindViewController::kBindPhone);
         return bind;
     };
+    routes.recentlyRead = [](std::shared_ptr<std::vector<std::shared_ptr<QMBook>>> readArray) -> Screen {
+        auto recent = std::make_shared<QMRecentlyReadViewController>();
+        recent->setReadArray(std::move(readArray));
+        return recent;
+    };
+    routes.rechargeRecords = []() -> Screen { return std::make_shared<QMRecordViewController>(); };
+    routes.footmarks = []() -> Screen { return std::make_shared<TJFootmarkViewController>(); };
+    routes.followList = [](bool followers) -> Screen {
+        auto list = QMAttentionViewController::create();
+        list->setTypes(followers ? 1 : 0);
+        list->setNavTitle(followers ? QMAttentionViewController::kFollowersTitle
+                                    : QMAttentionViewController::kFollowingTitle);
+        return list;
+    };
+    routes.messageCentre = []() -> Screen { return QMMessageCenterViewController::create(); };
+    routes.categoryGrid = []() -> Screen { return std::make_shared<TJBookCategoryViewController>(); };
 }
 
 } // namespace AppScreenRoutes

@@ -32,6 +32,9 @@ public:
     // Nothing here; subclasses answer the bar's buttons.
     virtual void leftBtnClicked() {}
     virtual void rightBtnClicked() {}
+    // Hides the red dot of the personal centre's tab, where the filled tab frame shows
+    // one; the personal centre asks its tab frame so without knowing the filling.
+    virtual void hideRedView() {}
 
     bool shouldAutorotate() const override { return false; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskPortrait; }

@@ -1,8 +1,8 @@
 #include "store/search/TJSearchController.h"
 
 #include "core/dal/QMSearchDAL.h"
-#include "account/centre/QMFeedbackViewController.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJSeparatedView.h"
 #include "frame/kit/UIFontCategory.h"
@@ -40,10 +40,8 @@ void TJSearchController::showTempSearchController()
             auto frameBar = self->customBar();
             auto controller = frameBar ? frameBar->viewController() : nullptr;
             auto navigation = controller ? controller->navigationController() : nullptr;
-            if (!navigation) return;
-            auto feedback = std::make_shared<QMFeedbackViewController>();
-            feedback->setFeedType(kBookWishFeedType);
-            navigation->pushViewController(feedback, ui::Animated::Yes);
+            auto feedback = QMScreenRoutes::make(QMScreenRoutes::shared().feedback, kBookWishFeedType);
+            if (navigation && feedback) navigation->pushViewController(feedback, ui::Animated::Yes);
         });
     }
     if (m_feedbackView) {

@@ -7,6 +7,7 @@
 #include "frame/root/TJTabBarIcons.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/QMMenuIcons.h"
+#include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJCategoryCardCell.h"
 #include "frame/share/TJShareImages.h"
 #include "library/catalogue/TJLibraryImages.h"
@@ -113,7 +114,8 @@ ui::Image::Ptr pictureFor(const std::string& name)
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     for (auto draw : {&TJTabBarIcons::tabBarIcon, &TJShelfImages::drawnImage, &QMMenuIcons::drawnIcon,
                       &QMCommunityIcons::drawnIcon, &TJReaderPictures::drawnImage, &TJPurchaseImages::drawnImage,
-                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage, &TJCategoryCardCell::drawnImage})
+                      &TJStoreImages::drawnImage, &TJAccountImages::drawnImage, &TJCategoryCardCell::drawnImage,
+                      &TJCommonImages::drawnImage})
         if (auto drawn = draw(name)) return drawn;
     if (auto library = TJLibraryImages::imageNamed(name)) return library;
     if (auto share = TJShareImages::imageNamed(name)) return share;
