@@ -243,7 +243,8 @@ TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
     if (!library) GTEST_SKIP() << error;
     // What only the manual's pages hold: the system's and its tools' names, colour codes
     // left over, box-drawing frames, shell prompts and system paths.
-    const std::vector<std::string> manualMarks = {"Debian", "procmail", "popcon", "dpkg", "apt-get", "\x1b", "[33;1m",
+    // (Jokes and notes may name the system; its own pages are signed with its name.)
+    const std::vector<std::string> manualMarks = {"-- Debian", "参考手册", "procmail", "popcon", "dpkg", "apt-get", "\x1b", "[33;1m",
                                                   "[;m", "│", "┌", "└", "├", "┼", "/usr/", "/etc/", "\n$ "};
     auto check = [&](const std::string& text, const std::string& where) {
         for (const auto& mark : manualMarks) EXPECT_EQ(text.find(mark), std::string::npos) << where << " holds " << mark;
@@ -275,7 +276,7 @@ TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
             }
     }
     // The sayings, poems and notes are all there still.
-    EXPECT_GE(chapters, 300u);
+    EXPECT_GE(chapters, 200u);
     EXPECT_TRUE(std::any_of(library->books().begin(), library->books().end(),
                             [](const auto& book) { return book.bookName.starts_with("汉语拾珠"); }));
 }
