@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, PullUp,
                                            PullUpCase{"two rows, pulled up twice", 2, 0, 2, 2},
                                            PullUpCase{"a screen and a half, the page fails", 22, 0, 1, 1},
                                            PullUpCase{"a screen and a half, pulled up twice", 22, 0, 2, 2},
-                                           PullUpCase{"two rows, the page brings a screenful", 2, 20, 1, 1},
+                                           PullUpCase{"two rows, the page brings a screenful whose end the pull reaches", 2, 20, 1, 2},
                                            PullUpCase{"no rows", 0, 0, 2, 0}));
 
 TEST_F(Refreshing, AnEmptyListShowsNoFooterText)
