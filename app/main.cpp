@@ -148,9 +148,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (options->data) ns::Sandbox::setDataRoot(*options->data);
-    // Before anything is read or written: what writes killed in an earlier run left.
-    ns::Sandbox::removeStaleTemporaryFiles();
+    // Before anything is read or written: what writes killed in an earlier run left goes.
+    ns::Sandbox::openDataRoot(options->data.value_or(std::string()));
     if (options->device)
         ns::Device::current().setIdiom(*options->device == "tablet" ? ns::UserInterfaceIdiom::Pad
                                                                      : ns::UserInterfaceIdiom::Phone);

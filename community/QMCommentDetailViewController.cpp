@@ -168,10 +168,7 @@ void QMCommentDetailViewController::footerRefresh()
 
 void QMCommentDetailViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
