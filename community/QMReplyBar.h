@@ -16,9 +16,9 @@ struct QMReplyBarParts {
     std::string fieldName;
     std::function<void()> reply;
     // The share button, left out while `share` is empty.
-    std::string shareName;
-    ui::Image::Ptr shareImage;
-    std::function<void()> share;
+    std::string shareName{};
+    ui::Image::Ptr shareImage{};
+    std::function<void()> share{};
 };
 
 std::shared_ptr<ui::View> makeReplyBar(ui::Rect frame, const std::weak_ptr<const void>& owner, QMReplyBarParts parts);

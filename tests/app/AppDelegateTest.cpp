@@ -180,7 +180,8 @@ TEST_F(AppDelegateTest, StartUpFillsEveryScreenRoute)
     // Every entry by name: an entry added to the routes does not compile here until it
     // is listed below.
     const auto& [feedback, bookDetail, reader, catalogue, moduleBookList, homepage, reviewArea, fanSupportRecords,
-                 paragraphComments, chapterReport, rechargeCentre, monthlyTicketGuide, bindPhone] = QMScreenRoutes::shared();
+                 paragraphComments, chapterReport, rechargeCentre, monthlyTicketGuide, bindPhone, recentlyRead,
+                 rechargeRecords, footmarks, followList, messageCentre, categoryGrid] = QMScreenRoutes::shared();
     auto book = std::make_shared<QMBook>();
     book->book_id = "1";
     QMBaseModel someone;
@@ -200,6 +201,12 @@ TEST_F(AppDelegateTest, StartUpFillsEveryScreenRoute)
         {"rechargeCentre", Routes::make(rechargeCentre)},
         {"monthlyTicketGuide", Routes::make(monthlyTicketGuide)},
         {"bindPhone", Routes::make(bindPhone)},
+        {"recentlyRead", Routes::make(recentlyRead, std::make_shared<std::vector<std::shared_ptr<QMBook>>>())},
+        {"rechargeRecords", Routes::make(rechargeRecords)},
+        {"footmarks", Routes::make(footmarks)},
+        {"followList", Routes::make(followList, true)},
+        {"messageCentre", Routes::make(messageCentre)},
+        {"categoryGrid", Routes::make(categoryGrid)},
     };
     for (const auto& [name, screen] : made) EXPECT_TRUE(screen) << "the route " << name << " opens nothing";
 }

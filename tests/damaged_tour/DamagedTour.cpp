@@ -331,7 +331,6 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         delegate->didFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
         render::UIDriver driver(window);
-        driver.setRequestWait(10);
         render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
         std::istringstream steps(kDamagedTourSteps);
         int number = 0;

@@ -215,8 +215,11 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         {"one_more_task", "", notAYesNo},
     };
     // Every field has its kind, so that a field added later cannot go unchecked.
-    for (const QMField& field : QMUserBase::modelClass().fields())
-        if (field.kind() == QMFieldKind::Text) EXPECT_TRUE(QMUserBase::valueRule(field.name())) << field.name();
+    for (const QMField& field : QMUserBase::modelClass().fields()) {
+        if (field.kind() == QMFieldKind::Text) {
+            EXPECT_TRUE(QMUserBase::valueRule(field.name())) << field.name();
+        }
+    }
 
     const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
     for (const Row& row : rows) {
