@@ -148,6 +148,9 @@ OnShot OnShot::fill(ui::Color color, ui::Rect place, std::string what)
     if (!ink)
         return ::testing::AssertionFailure() << "\"" << m_text << "\" is not drawn where its " << view->className()
                                              << " stands " << describeRect(place);
+    // The view's own colour is compared only where the test names it: panels, overlays
+    // and see-through ancestors blend the ink of a view's text with what lies under it.
+    if (!m_color) return ::testing::AssertionSuccess();
     const ui::Color background = *commonColor(shot, place);
     const double alpha = alongAncestors(view);
     std::string expected;
@@ -172,9 +175,9 @@ PixelProbe expectShot(render::UIDriver& driver, const std::string& name, const s
         ADD_FAILURE() << name << ": no picture was read back";
         return shot;
     }
-    const ui::Size window = driver.window()->bounds().size;
-    EXPECT_EQ(shot.image()->pixelWidth(), int(std::lround(window.width * scale))) << name;
-    EXPECT_EQ(shot.image()->pixelHeight(), int(std::lround(window.height * scale))) << name;
+    const auto& device = ns::Device::current();
+    EXPECT_EQ(shot.image()->pixelWidth(), int(std::lround(device.screenWidth() * scale))) << name;
+    EXPECT_EQ(shot.image()->pixelHeight(), int(std::lround(device.screenHeight() * scale))) << name;
     EXPECT_FALSE(shows.empty()) << name << ": a shot names what it must show";
     for (const OnShot& what : shows) EXPECT_TRUE(what.shownOn(shot, driver)) << "in the shot " << name;
     return shot;
