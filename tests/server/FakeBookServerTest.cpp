@@ -2,8 +2,8 @@
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
 #include "platform/foundation/Clock.h"
-#include "tests/support/FakeBookServer.h"
 #include "tests/server/LoopbackClient.h"
+#include "tests/support/FakeBookServer.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +208,7 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
     bool answered = false;
     std::thread request([&] {
         auto client = test::loopbackClient(url);
+        // Longer than the delay: only the fake's ending may cut this answer short.
         client.set_read_timeout(std::chrono::minutes(6));
         answered = static_cast<bool>(client.Post("/meta/get_meta_data", httplib::Params{}));
     });
