@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "account/centre/QMFeedbackViewController.h"
+#include "app/MainStoryboard.h"
+#include "app/routes/AppScreenRoutes.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMKitKeys.h"
@@ -19,14 +22,11 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/TJCachePath.h"
 #include "core/util/QMSafeString.h"
-#include "app/routes/AppScreenRoutes.h"
-#include "frame/root/BaseNavigationController.h"
-#include "app/MainStoryboard.h"
-#include "account/centre/QMFeedbackViewController.h"
-#include "frame/root/TJGuideControllerViewController.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/kit/QMAppServicesFrame.h"
 #include "frame/kit/TJCustomAlertView.h"
+#include "frame/root/BaseNavigationController.h"
+#include "frame/root/TJGuideControllerViewController.h"
 #include "frame/share/TJQQShareLogin.h"
 #include "frame/share/TJWeChatShareLogin.h"
 #include "frame/share/TJWeiboShareLogin.h"
@@ -187,14 +187,20 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(std::string_v
 
 void AppDelegate::getPublicDataFromServer()
 {
-    if (readerAccount().empty()) return;
+    if (readerAccount().empty() || m_publicDataInFlight) return;
+    m_publicDataInFlight = true;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynGetWithDict(
         readerParameters(), "meta/get_meta_data",
         [weak](const nlohmann::json& data) {
-            if (auto self = weak.lock()) self->storePublicData(data);
+            if (auto self = weak.lock()) {
+                self->m_publicDataInFlight = false;
+                self->storePublicData(data);
+            }
         },
-        [](const QMRequestFailure&) {});
+        [weak](const QMRequestFailure&) {
+            if (auto self = weak.lock()) self->m_publicDataInFlight = false;
+        });
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/MainStoryboard.h"
 
-#include "frame/root/CustomNavigationViewController.h"
-#include "app/QMTabBarController.h"
 #include "account/login/SelectSexViewController.h"
+#include "app/QMTabBarController.h"
+#include "frame/root/CustomNavigationViewController.h"
 #include "frame/root/TJGuideControllerViewController.h"
 #include "platform/ui/Storyboard.h"
 

@@ -11,8 +11,8 @@
 // hears it and the user defaults' pending changes reach the disk; going to the background
 // saves them too.
 #include "app/AppCommandLine.h"
-#include "core/QMConfig.h"
 #include "app/AppDelegate.h"
+#include "core/QMConfig.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"

@@ -1,5 +1,6 @@
 #include "account/login/SelectSexViewController.h"
 
+#include "account/login/QMChangeAccountViewController.h"
 #include "core/QMConfig.h"
 #include "core/app/QMAppServices.h"
 #include "core/app/QMNotificationNames.h"
@@ -7,10 +8,9 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
-#include "frame/kit/NaviState.h"
-#include "account/login/QMChangeAccountViewController.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/NaviState.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"

@@ -165,6 +165,14 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
 void QMUserBase::setModelValueWithDict(const json& dict)
 {
     if (!dict.is_object()) return;
+    // NOTE: a profile answer describes the signed-in reader. One naming another reader
+    // is damaged: under his name its account would have every later request refused
+    // (a logout for good), its balance would be another's.
+    for (const auto& [name, own] : {std::pair{"account", &account}, {"reader_id", &reader_id}}) {
+        const std::string held = QMSafeString(*own);
+        const auto named = fieldText(name, readerInfoMember(dict, name));
+        if (!held.empty() && named && !named->empty() && *named != held) return;
+    }
     json values = json::object();
     for (const char* group : {"prop_info", "reader_info"}) {
         auto it = dict.find(group);

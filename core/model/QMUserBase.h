@@ -54,7 +54,9 @@ class QMUserBase : public CoreModel {
     // "login_token" and "user_code" only when non-empty, and its own
     // "category_prefer" list joined with ",". Fields the answer does not mention keep
     // their values; so does every field whose value is not of its kind (see
-    // valueRule): an empty or null account or token, a gender of "NaN".
+    // valueRule): an empty or null account or token, a gender of "NaN". An answer
+    // that names another account or reader id than this record's is about someone
+    // else: nothing of it is taken.
     void setModelValueWithDict(const nlohmann::json& dict);
 
     // Copies every field of `other`, modelId and absent fields included.

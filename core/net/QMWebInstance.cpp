@@ -76,7 +76,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     else
         ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
 
+    // NOTE: a request sent with a token that a login replaces while it is under way is
+    // answered "expired"; the reader is logged in already, and another login would only
+    // replace the token once more.
+    std::string sentToken = dict.is_object() ? QMSafeString(dict, "login_token") : std::string();
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
+                                                 sentToken = std::move(sentToken),
                                                  path = std::string(path), success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -93,12 +98,15 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 self->handleTransportFailure(*result.error, failure);
             return;
         }
-        self->handleAnswer(result.response.body, path, rule, loginRequest, silentLogin, success, failure);
+        const bool tokenReplaced =
+            !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
+        self->handleAnswer(result.response.body, path, rule, loginRequest, silentLogin || tokenReplaced, success,
+                           failure);
     });
 }
 
 void QMWebInstance::handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
-                                 bool silentLogin, const Success& success, const Failure& failure)
+                                 bool expiryTold, const Success& success, const Failure& failure)
 {
     QMEnvelope envelope = QMEnvelope::fromBody(body);
     const QMResultKind kind = envelope.kind();
@@ -111,9 +119,10 @@ void QMWebInstance::handleAnswer(const std::string& body, const std::string& pat
         if (failure)
             failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
                                            : QMRequestFailure::nothing());
-        // An expired token while the silent login is under way, or in the answer to the
-        // silent login itself, was already told: a second login would only loop.
-        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (silentLogin || m_silentLoginInFlight);
+        // An expired token while the silent login is under way, in the answer to the
+        // silent login itself or to a request sent before a login, was already told: a
+        // second login would only loop.
+        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || m_silentLoginInFlight);
         if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest)
             loginTokenOutTimeFor(path);
         else if (kind == QMResultKind::UUIDMistoken && m_reactions.tryStart(path))

@@ -111,9 +111,11 @@ private:
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
                                         Failure failure, bool silentLogin = false);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
-    // other login; `silentLogin`: the client's own, whose "200100" ends it quietly.
+    // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
+    // client's own silent login, or to a request sent with a token a login has since
+    // replaced).
     void handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
-                      bool silentLogin, const Success& success, const Failure& failure);
+                      bool expiryTold, const Success& success, const Failure& failure);
     // loginTokenOutTime for an expired token in the answer to `path` (empty: no path):
     // a device account logs in silently only once for the path until it is answered
     // soundly.

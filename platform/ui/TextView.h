@@ -6,11 +6,11 @@
 // refuses it. Every accepted change posts "UITextViewTextDidChangeNotification" with
 // the view as the object. The caret stays at the end of the text. Main queue only.
 #include "platform/foundation/Range.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Font.h"
-#include "platform/text/AttributedString.h"
-#include "platform/text/ParagraphStyle.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "reader/comments/DanmuManager.h"
 
 #include "reader/comments/DanmuView.h"
-#include "reader/engine/TJReaderPictures.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
+#include "reader/engine/TJReaderPictures.h"
 
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/DefaultColor.h"

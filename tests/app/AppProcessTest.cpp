@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
-constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_s1";
+constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_101";
 
 class AppProcessTest : public test::FolvaneTest {
 protected:
@@ -35,11 +35,11 @@ protected:
         server.route("reader/get_my_info", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
         server.route("bookshelf/get_shelf_list",
                      test::FakeAnswer::success({{"shelf_list",
-                                                 {{{"shelf_id", "s1"}, {"shelf_name", "默认书架"}, {"shelf_index", "1"},
-                                                   {"reader_id", "r1"}, {"book_limit", "50"}}}}}));
+                                                 {{{"shelf_id", "101"}, {"shelf_name", "默认书架"}, {"shelf_index", "1"},
+                                                   {"reader_id", "301"}, {"book_limit", "50"}}}}}));
         server.route(kBookList, test::FakeAnswer::success(
                                     {{"book_list",
-                                      {{{"mod_time", "100"}, {"book_info", {{"book_id", "b1"}, {"book_name", "书一"}}}}}}}));
+                                      {{{"mod_time", "100"}, {"book_info", {{"book_id", "201"}, {"book_name", "书一"}}}}}}}));
         server.route("bookcity/get_carousel", test::FakeAnswer::success({{"carousel_list", json::array()}}));
         server.route("bookshelf/get_bookself_reommend_list",
                      test::FakeAnswer::success({{"bookself_reommend_list", json::array()}}));
@@ -55,7 +55,7 @@ protected:
         QMUserBase reader;
         reader.account = "reader1";
         reader.login_token = "token1";
-        reader.reader_id = "r1";
+        reader.reader_id = "301";
         QMUserBaseDAL::updateUserBaseWithModel(reader);
         QMDataBase::resetShareInstance();
     }

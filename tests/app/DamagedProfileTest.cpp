@@ -5,11 +5,11 @@
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
 
+#include "app/AppDelegate.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "app/AppDelegate.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 // a picture fails here instead of showing as an empty button.
 #include "account/TJAccountImages.h"
 #include "app/QMTabBarController.h"
-#include "frame/root/TJTabBarIcons.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/QMMenuIcons.h"
-#include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJCategoryCardCell.h"
+#include "frame/kit/TJCommonImages.h"
+#include "frame/root/TJTabBarIcons.h"
 #include "frame/share/TJShareImages.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "library/shelf/TJShelfImages.h"

@@ -6,6 +6,7 @@
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
 
+#include "app/AppDelegate.h"
 #include "core/QMConfig.h"
 #include "core/TJUserDefaults.h"
 #include "core/dal/QMCategoryDAL.h"
@@ -14,7 +15,6 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "app/AppDelegate.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Window.h"

@@ -2,12 +2,12 @@
 // screen with no request of its own, and the one-time guide over the big-spender row
 // (shown on the first appearance only, also after the store is read again as at a
 // restart, and gone at a tap).
+#include "community/QMFindViewController.h"
 #include "community/QMNovelCommentViewController.h"
 #include "community/QMTrendsViewController.h"
 #include "community/TJDiscussAreaViewController.h"
-#include "community/TJRicherMoreViewController.h"
-#include "community/QMFindViewController.h"
 #include "community/TJFindCell.h"
+#include "community/TJRicherMoreViewController.h"
 #include "store/lists/TJBookCategoryViewController.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
 #include "tests/support/PixelProbe.h"

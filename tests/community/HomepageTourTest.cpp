@@ -13,8 +13,8 @@
 #include "core/model/QMReView.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/util/QMSafeString.h"
-#include "server/CommentStore.h"
 #include "frame/kit/DefaultColor.h"
+#include "server/CommentStore.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 

@@ -473,7 +473,11 @@ TEST_F(QMPersonalIndexViewControllerTest, TheAvatarZoomsAndGoesBackByTheClock)
     advance(0.3);
     const double w = ns::Device::current().screenWidth();
     EXPECT_EQ(homepage->scaleView()->presentationFrame(), (ui::Rect{0, 667 / 2.0 - w / 2, w, w}));
-    expectScreenshot("homepage-avatar-zoomed", {"个人主页"});
+    // The zoomed avatar stands on a black backdrop over the whole window.
+    const double h = ns::Device::current().screenHeight();
+    expectScreenshot("homepage-avatar-zoomed",
+                     {test::OnShot::fill(ui::Color::black(), {0, 0, w, h / 2 - w / 2}, "the backdrop above the avatar"),
+                      test::OnShot::fill(ui::Color::black(), {0, h / 2 + w / 2, w, h / 2 - w / 2}, "the backdrop below it")});
 
     ASSERT_TRUE(driver->tapView(homepage->zoomBackdrop()));
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());

@@ -1,12 +1,12 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include "app/AppDelegate.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/QMResultSet.h"
 #include "core/db/QMSQLStatement.h"
 #include "core/model/QMUserBase.h"
-#include "app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"

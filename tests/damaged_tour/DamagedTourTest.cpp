@@ -5,10 +5,8 @@
 // asks, in every mode) runs one row per process through `./run damage`.
 #include "tests/damaged_tour/DamagedTour.h"
 
-
 #include <cstdlib>
 #include <fstream>
-#include <map>
 
 using nlohmann::json;
 
@@ -99,35 +97,11 @@ const std::vector<Damage>& subset()
     return rows;
 }
 
-// Rows that fail for faults being mended on other branches, by the row's description:
-// values read by their kind (reader record fields, plain ids for rows and shelves,
-// metadata indexes), and answer-driven loops (the automatic purchase, the silent
-// re-login, a catalogue emptied by an answer). Each entry goes once its mend is merged.
-constexpr const char* kKinds = "values read by kind, mended on another branch";
-constexpr const char* kLoops = "answer-driven loops and emptied catalogues, mended on another branch";
-const std::map<std::string, const char*> kKnownUntilMerged = {
-    {"chapter/get_chapter_info auth_access minusOne", kLoops},
-    {"chapter/get_chapter_info auth_access twoTo31", kLoops},
-    {"meta/get_meta_data * code200100", kLoops},
-    {"book/get_division_list * emptyLists later", kLoops},
-    {"chapter/get_updated_chapter_by_division_id * zero later", kLoops},
-    {"chapter/buy * twoTo31", kKinds},
-    {"chapter/buy * wrongTypes", kKinds},
-    {"bookshelf/get_shelf_list * minusOne", kKinds},
-    {"bookshelf/get_shelf_book_list book_id huge", kKinds},
-    {"bookshelf/add_shelf * zero", kKinds},
-    {"reader/get_my_info account longText", kKinds},
-    {"reader/get_my_info reader_id nan", kKinds},
-    {"meta/get_meta_data * minusOne", kKinds},
-};
-
 class DamagedTourRowTest : public DamagedTourTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedTourRowTest, TheTourKeepsTheReaderHisChaptersAndHisMoney)
 {
     const Damage& damage = GetParam();
-    if (auto known = kKnownUntilMerged.find(damage.describe()); known != kKnownUntilMerged.end())
-        GTEST_SKIP() << "known until merged: " << known->second;
     const json clean = readRecording(recordingPath());
     ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
     const TourOutcome outcome = runTour(damage);

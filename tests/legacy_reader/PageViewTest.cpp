@@ -1,6 +1,6 @@
+#include "core/model/QMTsukkomi.h"
 #include "legacy_reader/QMPaginateManager.h"
 #include "legacy_reader/QMReaderViewController.h"
-#include "core/model/QMTsukkomi.h"
 
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Device.h"

@@ -3,12 +3,12 @@
 // opened and closed around the page shown, played in paragraph order and flying on
 // the clock, the band's speed and colour, a comment written from the band, one
 // announced by the paragraph comment screen, and a marker opening that screen.
+#include "core/model/QMTsukkomi.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Range.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "core/model/QMTsukkomi.h"
 #include "reader/comments/ShowPostBarViewController.h"
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"

@@ -6,6 +6,7 @@
 // written from the band by a device reader (no phone, no gate on this screen), and a
 // recommendation ticket cast from the more menu.
 #include "core/TJUserDefaults.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
@@ -19,7 +20,7 @@
 #include "purchase/spend/QMTicketView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "core/model/QMTsukkomi.h"
+#include "reader/menus/QMBottomView.h"
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/QMTopView.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
@@ -205,7 +206,11 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     ASSERT_TRUE(driver->tapAt({187, 330}).ok);
     advance(1);
     ASSERT_FALSE(screen->setterManager()->topIsHide());
-    expectScreenshot("legacy-menus", {"《旧时书》"});
+    // The menus' bars cover the page's header and foot.
+    const auto menus = screen->setterManager();
+    expectScreenshot("legacy-menus",
+                     {test::OnShot::fill(DefaultColor::defaultNavigationBarColor(), menus->topView()->frame(), "the top bar"),
+                      test::OnShot::fill(DefaultColor::defaultNavigationBarColor(), menus->bottomView()->frame(), "the bottom bar")});
 
     // A larger font keeps the text that was shown.
     const ns::Range before = page()->textRange;

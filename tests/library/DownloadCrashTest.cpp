@@ -6,8 +6,8 @@
 #include "core/store/TJChapterFile.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/support/RunProgram.h"
 #include "tests/library/LibraryDataTest.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -330,6 +330,8 @@ TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing
         renamed["shelf_index"] = json::array({1, "x"});
         server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {renamed, managerShelfDict("102", "二")}}}));
         server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+        // Past the refetch interval, so that the shelf's books are fetched, not skipped.
+        advance(TJShelfModelManager::kBookListRefetchInterval);
         EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Success);
         EXPECT_EQ(storedShelves(), shelvesBefore) << name.dump().substr(0, 40);
     }

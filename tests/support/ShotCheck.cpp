@@ -71,6 +71,15 @@ std::vector<ui::Color> textColors(const ui::View::Ptr& view)
     return colors;
 }
 
+// Whether at least a glyph's core of pixels within `area` are of `color`.
+bool hasInk(const PixelProbe& shot, ui::Rect area, ui::Color color)
+{
+    constexpr size_t kLeastInk = 4;
+    size_t count = 0;
+    shot.forEach([&](ui::Color c) { count += PixelProbe::near(c, color, kInkTolerance) ? 1 : 0; }, area);
+    return count >= kLeastInk;
+}
+
 double alongAncestors(const ui::View::Ptr& view)
 {
     double alpha = 1;
@@ -148,15 +157,16 @@ OnShot OnShot::fill(ui::Color color, ui::Rect place, std::string what)
     if (!ink)
         return ::testing::AssertionFailure() << "\"" << m_text << "\" is not drawn where its " << view->className()
                                              << " stands " << describeRect(place);
-    // The view's own colour is compared only where the test names it: panels, overlays
-    // and see-through ancestors blend the ink of a view's text with what lies under it.
-    if (!m_color) return ::testing::AssertionSuccess();
     const ui::Color background = *commonColor(shot, place);
     const double alpha = alongAncestors(view);
     std::string expected;
     for (const ui::Color& color : colors) {
         const ui::Color seen = over(color, alpha, background);
-        if (PixelProbe::near(*ink, seen, kInkTolerance)) return ::testing::AssertionSuccess();
+        // Named: most of the ink is the text's colour. Otherwise the view's own colour
+        // seen through its ancestors must be among the ink: glyphs over a picture or a
+        // panel's shade blend their edges, but their cores keep the colour.
+        if (m_color ? PixelProbe::near(*ink, seen, kInkTolerance) : hasInk(shot, place, seen))
+            return ::testing::AssertionSuccess();
         expected += (expected.empty() ? "" : " or ") + PixelProbe::describe(seen);
     }
     return ::testing::AssertionFailure() << "\"" << m_text << "\" at " << describeRect(place) << " is drawn in "

@@ -1,10 +1,11 @@
 #pragma once
 // Screenshots that prove what they claim: a shot is written for a person to look at,
 // read back from the file, and checked for what the screen must show there. A text is
-// looked up in the view tree (the front-most view on screen that shows it) and the
-// ink where that view stands must be mostly the text's colour: a text not drawn, drawn
-// elsewhere or in another colour fails. A place can also be checked for the colour
-// that fills it. Main queue only.
+// looked up in the view tree (the front-most view on screen that shows it), and where
+// that view stands the ink must hold the view's text colour seen through its
+// ancestors' alpha (mostly that colour, where the test names it): a text not drawn,
+// drawn elsewhere or in another colour fails. A place can also be checked for the
+// colour that fills it. Main queue only.
 #include "platform/render/UIDriver.h"
 #include "platform/ui/base/Color.h"
 #include "platform/ui/base/Geometry.h"

@@ -1,9 +1,9 @@
 // The personal centre's rows of the bad-answer table: each kind of bad answer to the
 // record fetch, the version check and a gift code changes nothing stored, keeps the
 // reader record in memory, and the screen goes on.
+#include "account/centre/QMPersonalViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/app/QMNotificationNames.h"
-#include "account/centre/QMPersonalViewController.h"
 #include "frame/kit/QMInputView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"

@@ -3,12 +3,12 @@
 // row 4's two meanings, the red dots' rules, the one-time guide, the counters' targets,
 // the gift toast, and the two notifications it follows.
 #include "account/TJPersonalTableViewCell.h"
+#include "account/centre/QMPersonalViewController.h"
 #include "community/QMAttentionViewController.h"
 #include "community/TJFootmarkViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
-#include "account/centre/QMPersonalViewController.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/QMInputView.h"

@@ -3,6 +3,9 @@
 // the enciphered open id, refusals that give the form back, answers without a reader,
 // which platform buttons show, and the password reset reached from either road.
 #include "account/QMBindViewController.h"
+#include "account/login/QMChangeAccountViewController.h"
+#include "account/login/SelectSexViewController.h"
+#include "app/MainStoryboard.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/app/QMNotificationNames.h"
@@ -10,9 +13,6 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "app/MainStoryboard.h"
-#include "account/login/QMChangeAccountViewController.h"
-#include "account/login/SelectSexViewController.h"
 #include "frame/kit/LoadingView.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMAppServicesFrame.h"

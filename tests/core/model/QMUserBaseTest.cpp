@@ -187,6 +187,33 @@ TEST_F(QMUserBaseTest, AProfileAnswerNeverBlanksTheAccount)
     EXPECT_EQ(reader.login_token, "t1");
 }
 
+// An answer about another reader (a damaged account or reader id of their kinds)
+// changes nothing of the signed-in one; the same account and id, or none, do not stop it.
+TEST_F(QMUserBaseTest, AProfileAnswerAboutAnotherReaderIsNotTaken)
+{
+    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
+    ASSERT_FALSE(QMSafeString(sound.account).empty());
+    ASSERT_FALSE(QMSafeString(sound.reader_id).empty());
+    struct Row {
+        json readerInfo;
+        bool taken;
+    } rows[] = {
+        {{{"account", "2147483648"}, {"reader_name", "乙"}}, false},
+        {{{"reader_id", "2147483647"}, {"reader_name", "乙"}}, false},
+        {{{"account", QMSafeString(sound.account)}, {"reader_id", QMSafeString(sound.reader_id)}, {"reader_name", "乙"}}, true},
+        {{{"reader_name", "乙"}}, true},
+        {{{"account", nullptr}, {"reader_id", "NaN"}, {"reader_name", "乙"}}, true},
+    };
+    for (const Row& row : rows) {
+        QMUserBase reader = sound;
+        reader.setModelValueWithDict({{"reader_info", row.readerInfo}, {"prop_info", {{"rest_qmb", "7"}}}});
+        EXPECT_EQ(reader.account, sound.account) << row.readerInfo.dump();
+        EXPECT_EQ(reader.reader_id, sound.reader_id) << row.readerInfo.dump();
+        EXPECT_EQ(reader.reader_name == "乙", row.taken) << row.readerInfo.dump();
+        EXPECT_EQ(reader.rest_qmb == "7", row.taken) << row.readerInfo.dump();
+    }
+}
+
 // Every field that later requests send, or that counts and charges, keeps its value
 // when an answer's is not of its kind: from a profile answer, and a login without an
 // account of its kind is no login.

@@ -373,6 +373,30 @@ TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAg
     }
 }
 
+// A request that went out with the token a login has since replaced is answered
+// "expired": the reader is logged in already, so no second login follows, and no toast.
+TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther)
+{
+    logIn("dev_old", "stale-token");
+    server.route("bookshelf/get_shelf_book_list", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    auto outcome = std::make_shared<Outcome>();
+    client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "stale-token"}}, "bookshelf/get_shelf_book_list",
+                             successBlock(outcome), failureBlock(outcome));
+    // The login that another answer set off lands while the request is under way.
+    QMUserBase::shareInstance()->login_token = "fresh-token";
+    runUntil([&] { return outcome->done(); });
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(outcome->failure.code(), "200100");
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+    EXPECT_TRUE(app->toastMessages().empty());
+
+    // Sent with the token the reader holds, the same answer logs in silently.
+    const Outcome current = post("bookshelf/get_shelf_book_list", {{"account", "dev_old"}, {"login_token", "fresh-token"}});
+    EXPECT_EQ(current.failure.code(), "200100");
+    runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
+}
+
 TEST_F(QMWebInstanceTest, ExpiredAnswerToTheSilentLoginEndsIt)
 {
     logIn("dev_old", "stale");

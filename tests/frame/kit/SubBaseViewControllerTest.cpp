@@ -5,8 +5,8 @@
 #include "frame/kit/TJTableviewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // stopping and starting again, and the manager's delegate while it is shown.
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/dal/QMChapterDAL.h"
 #include "core/model/BookShelf.h"
 #include "core/store/QMCommonManager.h"
 #include "library/TJDownloadManager.h"
 #include "library/download/QMDownloadTableViewCell.h"
-#include "library/download/TJDownloadController.h"
 #include "library/download/QMDownloadViewController.h"
-#include "core/dal/QMChapterDAL.h"
+#include "library/download/TJDownloadController.h"
 #include "platform/kits/Analytics.h"
 #include "tests/library/LibraryScreenFixture.h"
 
@@ -54,31 +54,35 @@ protected:
         return std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen.tableView()->cellForRowAtIndexPath({0, row}));
     }
 
-    // The chapter texts of `catalogue`. The first request of the last chapter that
-    // arrives before releaseLastChapter is answered only once the clock has moved on by
+    // The chapter texts of `catalogue`. The first request of its chapter `held` (by
+    // position, counted from 0 across volumes; the last when none is given) that
+    // arrives before releaseHeldChapter is answered only once the clock has moved on by
     // kHeldFor from its arrival; any other request at once.
     static constexpr std::chrono::hours kHeldFor{1};
-    void holdLastChapter(FakeCatalogue& catalogue)
+    void holdChapter(FakeCatalogue& catalogue, std::optional<size_t> held = std::nullopt)
     {
         const auto volumes = catalogue.volumes();
-        const std::string last = volumes.back().chapters.back().id;
-        auto asked = m_lastChapterAsked;
+        std::vector<std::string> ids;
+        for (const auto& volume : volumes)
+            for (const auto& chapter : volume.chapters) ids.push_back(chapter.id);
+        const std::string heldId = ids.at(held.value_or(ids.size() - 1));
+        auto asked = m_heldChapterAsked;
         auto released = m_released;
-        server.route("chapter/get_chapter_info", [volumes, last, asked, released](const test::FakeRequest& request) {
+        server.route("chapter/get_chapter_info", [volumes, heldId, asked, released](const test::FakeRequest& request) {
             const std::string id = request.field("chapter_id");
             for (const auto& volume : volumes)
                 for (const auto& chapter : volume.chapters)
                     if (chapter.id == id) {
                         auto answer = FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}});
-                        return id == last && !*released && (*asked)++ == 0 ? answer.withDelay(kHeldFor) : answer;
+                        return id == heldId && !*released && (*asked)++ == 0 ? answer.withDelay(kHeldFor) : answer;
                     }
             return FakeAnswer::failure("340002", "章节不存在");
         });
     }
     // Ends the hold, and once the requests under way are in, moves the clock past it: a
-    // held answer comes. (A stop may come before the last chapter's request went out:
+    // held answer comes. (A stop may come before the held chapter's request went out:
     // then none is held, and the request a new start sends must not be either.)
-    void releaseLastChapter()
+    void releaseHeldChapter()
     {
         *m_released = true;
         settleRequests();
@@ -86,7 +90,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<std::atomic<int>> m_lastChapterAsked = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_heldChapterAsked = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -129,7 +133,7 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
 {
     FakeCatalogue catalogue("b1", 1, 3);
     catalogue.install(server);
-    holdLastChapter(catalogue);
+    holdChapter(catalogue);
     addShelf("s1", {{"b1", "一号书"}});
     auto screen = openScreen();
     auto cell = rowCell(*screen, 0);
@@ -151,7 +155,7 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
     EXPECT_FALSE(cell->downloadBtn()->isHidden());
     expectScreenshot("download-progress", {"67%", "一号书"});
 
-    releaseLastChapter();
+    releaseHeldChapter();
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0) && rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 10));
     EXPECT_TRUE(QMCommonManager::bookIsCached("b1"));
     EXPECT_DOUBLE_EQ(TJDownloadManager::shareInstance()->progressForBook("b1"), 1.0);
@@ -159,13 +163,14 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
 
 TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
 {
-    FakeCatalogue catalogue("b1", 1, 3);
+    // Chapters are fetched one by one; the third of four is under way at the stop.
+    FakeCatalogue catalogue("b1", 1, 4);
     catalogue.install(server);
-    holdLastChapter(catalogue);
+    holdChapter(catalogue, 2);
     addShelf("s1", {{"b1", "一号书"}});
     auto screen = openScreen();
     ASSERT_TRUE(driver->tapName("download_button"));
-    ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->progressLabel()->text() == "67%"; }, 10));
+    ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->progressLabel()->text() == "50%"; }, 10));
 
     ASSERT_TRUE(driver->tapName("download_button"));
     driver->wait(0.5);
@@ -175,11 +180,19 @@ TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
     EXPECT_FALSE(cell->isAnimating()) << "the cancel event redraws the row as stopped";
     EXPECT_FALSE(cell->progressLabel()->superview());
 
-    releaseLastChapter();
+    // The chapter under way is stored when its answer comes; the one after it is not
+    // asked for while the book is stopped.
+    const size_t asked = server.requestCount("chapter/get_chapter_info");
+    releaseHeldChapter();
     driver->wait(0.5);
+    EXPECT_DOUBLE_EQ(manager->progressForBook("b1"), 0.75);
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), asked);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("b1"));
+
     ASSERT_TRUE(driver->tapName("download_button"));
     EXPECT_TRUE(rowCell(*screen, 0)->isAnimating());
     ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("b1"); }, 10));
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), asked + 1) << "only the fourth chapter is fetched again";
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 5));
 }
 

@@ -3,10 +3,10 @@
 // opens on the shelf tab) against a fake book server that keeps a small shelf state of
 // its own (shelves, their books, carousel, recommendations) and answers the shelf calls
 // from it, a logged-in reader, every table and a recorder of the app's toasts.
+#include "app/QMTabBarController.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "app/QMTabBarController.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "platform/kits/Analytics.h"

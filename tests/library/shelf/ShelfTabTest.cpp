@@ -18,6 +18,7 @@
 #include "store/lists/QMCategoryBookViewController.h"
 
 #include "platform/text/Utf16.h"
+#include "platform/ui/Animation.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecomme
     EXPECT_TRUE(driver->expectText("1.2万人读过"));
     EXPECT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
     EXPECT_TRUE(driver->findByName("shelf_download_manager"));
+    // The recommendations fade in as they arrive: the shot is of the shelf once they have.
+    ASSERT_TRUE(driver->waitUntil([] { return ui::Animator::shared().animatingViewCount() == 0; }, 2));
     expectScreenshot("shelf", {"登鹳雀楼", "1.2万人读过", "我的书架"});
 
     // The shelf and its books are stored; the first book list went out once, for s1.

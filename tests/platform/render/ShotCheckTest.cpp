@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<render::UIDriver> driver;
 };
 
-TEST_F(ShotCheckTest, ATextPassesOnlyDrawnAtItsPlaceAndInAColourNamed)
+TEST_F(ShotCheckTest, ATextPassesOnlyDrawnAtItsPlaceAndInItsColour)
 {
     struct Case {
         const char* name;
@@ -78,8 +78,7 @@ TEST_F(ShotCheckTest, ATextPassesOnlyDrawnAtItsPlaceAndInAColourNamed)
         {"drawn as the view says", Planted::Nothing, 1, true},
         {"drawn see-through, as the view says", Planted::Nothing, 0.5, true},
         {"not drawn", Planted::TextNotDrawn, 1, false},
-        // Unnamed, the view's colour is not compared (see the named check below).
-        {"drawn in another colour", Planted::OtherColour, 1, true},
+        {"drawn in another colour", Planted::OtherColour, 1, false},
         {"drawn below its place", Planted::DrawnBelow, 1, false},
     };
     for (const auto& c : cases) {

@@ -1,12 +1,12 @@
 #include "tests/platform/ui/ControllerTest.h"
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/base/Image.h"
-#include "platform/foundation/Sandbox.h"
 
 using namespace ui;
 

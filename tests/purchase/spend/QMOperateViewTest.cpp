@@ -3,12 +3,12 @@
 // subscribe toggle, the recharge button, and showing while a hide runs.
 #include "tests/purchase/spend/SpendFixture.h"
 
+#include "frame/kit/DefaultColor.h"
 #include "platform/ui/Label.h"
 #include "purchase/spend/QMAwardView.h"
 #include "purchase/spend/QMSpendIcons.h"
 #include "purchase/spend/QMSubscribeView.h"
 #include "purchase/spend/QMTicketView.h"
-#include "frame/kit/DefaultColor.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>

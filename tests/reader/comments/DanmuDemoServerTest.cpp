@@ -3,9 +3,9 @@
 // flown over the overlay in a window; the reader's own comment, posted to the server,
 // flies next in green; the close button takes the overlay away. The same steps as the
 // demo tour, through the UI driver.
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"

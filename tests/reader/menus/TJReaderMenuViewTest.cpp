@@ -1,10 +1,10 @@
 // The more-menu sheet: its rows' values, the switch row, and showing and hiding.
 #include "tests/reader/menus/MenuFixture.h"
 
-#include "reader/menus/TJReaderMenuCell.h"
-#include "reader/menus/TJReaderMenuView.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/ui/Switch.h"
+#include "reader/menus/TJReaderMenuCell.h"
+#include "reader/menus/TJReaderMenuView.h"
 #include "tests/support/PixelProbe.h"
 
 namespace menutest {

@@ -3,9 +3,9 @@
 #include "tests/reader/menus/MenuFixture.h"
 
 #include "frame/kit/UIFontCategory.h"
-#include "reader/menus/TJFontSettingCell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Switch.h"
+#include "reader/menus/TJFontSettingCell.h"
 
 namespace menutest {
 namespace {

@@ -9,6 +9,7 @@
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
 #include "core/dal/QMChapterDAL.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommentView.h"
@@ -21,7 +22,6 @@
 #include "platform/render/Renderer.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/engine/TJPageGeometry.h"

@@ -4,8 +4,8 @@
 // not left turning, and a whole ranking page keeps its rows.
 #include "core/QMConfig.h"
 #include "core/store/TJCache.h"
-#include "store/charts/QMChartsViewController.h"
 #include "platform/foundation/Sandbox.h"
+#include "store/charts/QMChartsViewController.h"
 #include "store/charts/TJMoreChartViewController.h"
 #include "store/charts/TJSubMoreChartVIewController.h"
 #include "store/recommend/QMScrollOneBookView.h"

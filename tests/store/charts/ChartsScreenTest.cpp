@@ -4,9 +4,9 @@
 // "更多" and a cover with their events; the table's place and the bands between
 // sections on screen.
 #include "core/store/TJCache.h"
-#include "store/charts/QMChartsViewController.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/kits/Analytics.h"
+#include "store/charts/QMChartsViewController.h"
 #include "store/charts/TJMoreChartViewController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
@@ -232,6 +232,8 @@ TEST_F(ChartsScreenTest, TheTableSitsBetweenTheBarsAndBandsSeparateTheRankings)
     routeByOrder([](const std::string& order) { return FakeAnswer::success(chartRanking(order, "")); });
     openTab();
     ASSERT_TRUE(passTimeUntil([&] { return sections() == 6; }, 3));
+    // The loading box fades once the rankings are in; the probes below look under it.
+    ASSERT_TRUE(passTimeUntil([&] { return !driver->findByText("正在加载中"); }, 3));
     const auto& table = tab->tableView();
     const ui::Rect frame = table->frame();
     EXPECT_DOUBLE_EQ(frame.origin.y, Charts::kTableTop);

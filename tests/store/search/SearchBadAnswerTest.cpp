@@ -3,10 +3,10 @@
 // refresh ends, and a bad answer to the save stores nothing and leaves the picker open.
 #include "core/QMConfig.h"
 #include "core/dal/QMCategoryDAL.h"
-#include "store/search/TJSearchResultViewController.h"
 #include "platform/foundation/Sandbox.h"
 #include "store/lists/QMCategoryBookViewController.h"
 #include "store/search/SelectReaderLovedViewController.h"
+#include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 

@@ -5,8 +5,8 @@
 // nothing and the search key storing the keyword; the bar in the navigation bar only
 // while the page shows.
 #include "core/dal/QMSearchDAL.h"
-#include "store/search/TJSearchResultViewController.h"
 #include "store/detail/QMBookDetailViewController.h"
+#include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
 
 #include <algorithm>

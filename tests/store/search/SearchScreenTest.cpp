@@ -3,12 +3,12 @@
 // holding quotes, clearing; suggestions while typing, spaces only, a row tapped before
 // a new text's suggestions arrive; a hot key searched without being stored; the bar's
 // look; the keyboard and the table; and the book-wish strip.
-#include "core/dal/QMSearchDAL.h"
 #include "account/centre/QMFeedbackViewController.h"
 #include "app/QMTabBarController.h"
-#include "store/search/TJSearchResultViewController.h"
+#include "core/dal/QMSearchDAL.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/ui/Keyboard.h"
+#include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
