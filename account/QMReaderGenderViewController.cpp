@@ -55,13 +55,10 @@ void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table,
     // One change per intent: a second tap while the request is under way sends nothing.
     m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}}),
                         [weak](const nlohmann::json& data) {
-                            // An answer without the reader's record ("330003" and
-                            // "330008" arrive as data) changes nothing.
-                            if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()
-                                || !data["reader_info"].contains("gender"))
-                                return;
+                            // An answer without the reader's gender ("330003" and "330008"
+                            // arrive as data), or with one that is none, changes nothing.
                             auto reader = QMUserBase::shareInstance();
-                            reader->gender = QMSafeString(data["reader_info"], "gender");
+                            if (!reader->takeValue("gender", QMUserBase::readerInfoMember(data, "gender"))) return;
                             QMUserBaseDAL::updateUserBaseWithModel(*reader);
                             auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
                             if (!self) return;

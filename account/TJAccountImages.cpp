@@ -3,8 +3,8 @@
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJCategoryCardCell.h"
+#include "frame/kit/TJCommonImages.h"
 #include "platform/ui/base/GraphicsContext.h"
-#include "purchase/recharge/TJPurchaseImages.h"
 
 #include <cmath>
 #include <functional>
@@ -211,5 +211,5 @@ ui::Image::Ptr TJAccountImages::imageNamed(std::string_view name)
     if (auto drawn = drawnImage(name)) return drawn;
     if (auto card = TJCategoryCardCell::drawnImage(name)) return card;
     if (auto badge = QMCommunityIcons::imageNamed(name)) return badge;
-    return TJPurchaseImages::imageNamed(name);
+    return TJCommonImages::drawnImage(name);
 }

@@ -109,17 +109,11 @@ void TJPreferencesController::rightBtnClicked()
     // One change per intent: a second tap while the request is under way sends nothing.
     m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"category_prefer", preferText()}}),
                         [weak](const nlohmann::json& data) {
-                            // Only the server's own list is stored: an answer without it
-                            // ("330003" and "330008" arrive as data) empties nothing.
-                            const auto* info = data.is_object() && data.contains("reader_info") ? &data["reader_info"] : nullptr;
-                            if (!info || !info->is_object() || !info->contains("category_prefer")
-                                || !(*info)["category_prefer"].is_array())
-                                return;
-                            std::string joined;
-                            const auto& list = (*info)["category_prefer"];
-                            for (size_t i = 0; i < list.size(); ++i) joined += (i ? "," : "") + QMSafeString(list[i]);
+                            // Only the server's own list of ids is stored: an answer without
+                            // it ("330003" and "330008" arrive as data) empties nothing.
+                            const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
                             auto reader = QMUserBase::shareInstance();
-                            reader->category_prefer = joined;
+                            if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
                             QMUserBaseDAL::updateUserBaseWithModel(*reader);
                             auto self = std::dynamic_pointer_cast<TJPreferencesController>(weak.lock());
                             if (!self) return;

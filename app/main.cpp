@@ -11,8 +11,8 @@
 // hears it and the user defaults' pending changes reach the disk; going to the background
 // saves them too.
 #include "app/AppCommandLine.h"
+#include "app/AppDelegate.h"
 #include "core/QMConfig.h"
-#include "frame/app/AppDelegate.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -80,16 +80,13 @@ std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
     return delegate;
 }
 
-// The longest real time one step of a script's wait gives the requests under way.
-constexpr double kScriptRequestWait = 10;
-
 int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
 {
     render::HeadlessHost host(window);
     render::UIDriver driver(host.window());
-    // Each step of a wait lets the server's answers under way arrive first.
-    driver.setRequestWait(kScriptRequestWait);
     render::ScriptRunner runner(driver, shots);
+    // Every shot of a script run is looked over whole: a screen cut off or covered fails it.
+    runner.setCheckScreens(true);
     auto result = runner.runFile(script);
     for (const auto& shot : result.shots) std::printf("folvane wrote screenshot %s\n", shot.c_str());
     std::fflush(stdout);
@@ -151,9 +148,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (options->data) ns::Sandbox::setDataRoot(*options->data);
-    // Before anything is read or written: what writes killed in an earlier run left.
-    ns::Sandbox::removeStaleTemporaryFiles();
+    // Before anything is read or written: what writes killed in an earlier run left goes.
+    ns::Sandbox::openDataRoot(options->data.value_or(std::string()));
     if (options->device)
         ns::Device::current().setIdiom(*options->device == "tablet" ? ns::UserInterfaceIdiom::Pad
                                                                      : ns::UserInterfaceIdiom::Phone);

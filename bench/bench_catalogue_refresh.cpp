@@ -13,7 +13,7 @@
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/data/FakeCatalogue.h"
+#include "tests/library/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
 
 #include <benchmark/benchmark.h>

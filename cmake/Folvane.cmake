@@ -114,12 +114,13 @@ function(folvane_batched out name)
 endfunction()
 
 # folvane_library(NAME DIR [DEPS ...]): one static library from every source below DIR
-# (sub-folders that hold libraries of their own are listed in EXCLUDE).
+# (sub-folders that hold libraries of their own, and sources that go into a program, are
+# listed in EXCLUDE).
 function(folvane_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}/")
+    list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}(/|$)")
   endforeach()
   if(NOT sources)
     # A folder with headers only (or not written yet) still gives its users its deps.
@@ -141,6 +142,7 @@ endfunction()
 # each failing test and holds its messages.
 function(folvane_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY FOLVANE_TEST_DIRS ${ARG_UNPARSED_ARGUMENTS})
   set(sources "")
   foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)

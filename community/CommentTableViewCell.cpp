@@ -6,9 +6,9 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
+#include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 
@@ -109,11 +109,11 @@ std::string CommentTableViewCell::wordCountText(const std::optional<std::string>
 
 void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::shared_ptr<QMEveryChapter>& chapter)
 {
-    TJImageCache::tj_setImageWithURL(novelCoverImageView, QMSafeString(book.cover), TJShelfImages::imageNamed(kPlaceholderImageName));
+    TJImageCache::tj_setImageWithURL(novelCoverImageView, QMSafeString(book.cover), TJCommonImages::imageNamed(kPlaceholderImageName));
 
     if (ns::integerValueOfText(QMSafeString(book.originate)) == 1) {
         if (!originateImageView) {
-            auto badge = TJShelfImages::imageNamed(kOriginalImageName);
+            auto badge = TJCommonImages::imageNamed(kOriginalImageName);
             originateImageView = ui::ImageView::create(badge);
             originateImageView->setFrame({{0, 0}, badge ? badge->size() : ui::Size{}});
         }

@@ -92,10 +92,7 @@ void QMAttentionViewController::getMessageFromSerVerWithPage(std::int64_t page)
 
 void QMAttentionViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json& data)

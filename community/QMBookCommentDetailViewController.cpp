@@ -2,6 +2,7 @@
 
 #include "community/QMCommentReplyViewController.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "community/QMReplyBar.h"
 #include "community/TJBBSDetailCell.h"
 #include "community/TJBookCommentDetailCell.h"
 #include "core/model/QMCommunityRecord.h"
@@ -101,41 +102,14 @@ void QMBookCommentDetailViewController::viewDidLoad()
     });
 
     // The bottom bar: the comment field and the share button.
-    auto bar = ui::View::create(ui::Rect{0, h - layout::kNavigationBarHeight - kCommentBarHeight, w, kCommentBarHeight});
-    bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    auto line = ui::View::create(ui::Rect{0, 0, w, 0.5});
-    line->setBackgroundColor(DefaultColor::defaultLineColor());
-    bar->addSubview(line);
-    const double m = layout::sideMargin();
-    auto field = ui::Button::create(ui::Rect{m, 6.5, w - 35 - 2 * m - 10, 35});
-    field->setBackgroundColor(ui::Color::white());
-    field->setCornerRadius(17.5);
-    field->setClipsToBounds(true);
-    field->setBorderWidth(0.5);
-    field->setBorderColor(DefaultColor::defaultBoarderColor());
-    field->setAccessibilityIdentifier(kFieldName);
-    field->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->editCommend();
-    });
-    bar->addSubview(field);
-    auto prompt = ui::Label::create(ui::Rect{m + 17.5, 24 - 15, 150, 30});
-    prompt->setText(kFieldText);
-    prompt->setFont(UIFontCategory::defaultFontWithSize(15));
-    prompt->setTextColor(DefaultColor::defaultTextColor());
-    prompt->setUserInteractionEnabled(false);
-    bar->addSubview(prompt);
-    auto share = ui::Button::create(ui::Rect{w - m - 35, 24 - 17.5, 35, 35});
-    share->setBackgroundColor(ui::Color::white());
-    share->setCornerRadius(17.5);
-    share->setClipsToBounds(true);
-    share->setBorderWidth(0.5);
-    share->setBorderColor(DefaultColor::defaultBoarderColor());
-    share->setImage(QMCommunityIcons::imageNamed(kShareImageName));
-    share->setAccessibilityIdentifier(kShareName);
-    share->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->shareComment();
-    });
-    bar->addSubview(share);
+    auto bar = makeReplyBar(ui::Rect{0, h - layout::kNavigationBarHeight - kCommentBarHeight, w, kCommentBarHeight}, weak,
+                            {.prompt = kFieldText,
+                             .promptWidth = 150,
+                             .fieldName = kFieldName,
+                             .reply = [weak] { if (auto screen = weak.lock()) screen->editCommend(); },
+                             .shareName = kShareName,
+                             .shareImage = QMCommunityIcons::imageNamed(kShareImageName),
+                             .share = [weak] { if (auto screen = weak.lock()) screen->shareComment(); }});
     view()->addSubview(bar);
 
     m_attentionObserver = ns::NotificationCenter::defaultCenter().addObserver(
@@ -176,10 +150,7 @@ void QMBookCommentDetailViewController::footerRefresh()
 
 void QMBookCommentDetailViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void QMBookCommentDetailViewController::getCommentDetailDataWithPage(std::int64_t page)

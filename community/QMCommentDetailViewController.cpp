@@ -81,6 +81,9 @@ void QMCommentDetailViewController::viewDidLoad()
     auto weak = weakSelf();
 
     m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - TJBookDetailBottomView::kHeight}, ui::TableViewStyle::Plain);
+    // The navigation controller sizes the view after it loads: the list and the bar keep
+    // to its bottom edge.
+    m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     m_tableView->setAccessibilityIdentifier(kTableName);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -106,6 +109,7 @@ void QMCommentDetailViewController::viewDidLoad()
 
     m_detailBottomView = TJBookDetailBottomView::loadFromResource();
     m_detailBottomView->setFrame(ui::Rect{0, h - TJBookDetailBottomView::kHeight, w, TJBookDetailBottomView::kHeight});
+    m_detailBottomView->setAutoresizingMask(ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleWidth);
     m_detailBottomView->delegate =
         std::shared_ptr<TJBookDetailBottomViewDelegate>(self, static_cast<TJBookDetailBottomViewDelegate*>(this));
     m_detailBottomView->dataSource =
@@ -164,10 +168,7 @@ void QMCommentDetailViewController::footerRefresh()
 
 void QMCommentDetailViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void QMCommentDetailViewController::requestReviewPage(std::int64_t page)

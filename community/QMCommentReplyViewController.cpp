@@ -3,6 +3,7 @@
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "community/QMReplyBar.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
@@ -121,29 +122,11 @@ void QMCommentReplyViewController::viewDidLoad()
     setupFrames();
 
     // The bottom bar: a field that replies to the comment's author.
-    auto bar = ui::View::create(ui::Rect{0, h - layout::kNavigationBarHeight - kReplyBarHeight, w, kReplyBarHeight});
-    bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    auto line = ui::View::create(ui::Rect{0, 0, w, 0.5});
-    line->setBackgroundColor(DefaultColor::defaultLineColor());
-    bar->addSubview(line);
-    const double m = layout::sideMargin();
-    auto field = ui::Button::create(ui::Rect{m, 6.5, w - 2 * m, 35});
-    field->setBackgroundColor(ui::Color::white());
-    field->setCornerRadius(17.5);
-    field->setClipsToBounds(true);
-    field->setBorderWidth(0.5);
-    field->setBorderColor(DefaultColor::defaultBoarderColor());
-    field->setAccessibilityIdentifier(kFieldName);
-    field->addTarget(weak, ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->editCommend();
-    });
-    bar->addSubview(field);
-    auto prompt = ui::Label::create(ui::Rect{m + 17.5, 24 - 15, 200, 30});
-    prompt->setText("回复" + QMSafeString(comment.reader->reader_name));
-    prompt->setFont(UIFontCategory::defaultFontWithSize(15));
-    prompt->setTextColor(DefaultColor::defaultTextColor());
-    prompt->setUserInteractionEnabled(false);
-    bar->addSubview(prompt);
+    auto bar = makeReplyBar(ui::Rect{0, h - layout::kNavigationBarHeight - kReplyBarHeight, w, kReplyBarHeight}, weak,
+                            {.prompt = "回复" + QMSafeString(comment.reader->reader_name),
+                             .promptWidth = 200,
+                             .fieldName = kFieldName,
+                             .reply = [weak] { if (auto screen = weak.lock()) screen->editCommend(); }});
     view()->addSubview(bar);
 
     getDataFromServer(comment.commentId, 0);

@@ -10,8 +10,8 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJCustomAlertView.h"
-#include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
@@ -212,7 +212,7 @@ std::vector<ui::TableViewRowAction> QMMessageCenterViewController::editActionsFo
 {
     ui::TableViewRowAction remove;
     remove.style = ui::TableViewRowActionStyle::Destructive;
-    remove.image = TJShelfImages::imageNamed(kDeleteImageName);
+    remove.image = TJCommonImages::imageNamed(kDeleteImageName);
     remove.width = ns::Device::current().isPad() ? 95 : 68;
     remove.backgroundColor = DefaultColor::defaultRedColor();
     std::weak_ptr<QMMessageCenterViewController> weak =

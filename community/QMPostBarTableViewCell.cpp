@@ -1,10 +1,10 @@
 #include "community/QMPostBarTableViewCell.h"
 
+#include "core/model/QMTsukkomi.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "reader/comments/QMTsukkomi.h"
 
 QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))

@@ -8,7 +8,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMReView.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 
 #include <cstdint>
 #include <memory>

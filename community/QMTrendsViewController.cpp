@@ -86,10 +86,7 @@ void QMTrendsViewController::getMessageFromServerWithPage(std::int64_t page)
 
 void QMTrendsViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void QMTrendsViewController::showPage(std::int64_t page, const nlohmann::json& data)

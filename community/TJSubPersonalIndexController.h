@@ -10,9 +10,9 @@
 #include "community/QMPostBarTableViewCell.h"
 #include "community/QMPostCommentDelegate.h"
 #include "core/model/QMReView.h"
+#include "core/model/QMTsukkomi.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/TJSubMoreViewController.h"
-#include "reader/comments/QMTsukkomi.h"
 
 #include <cstdint>
 #include <map>

@@ -6,6 +6,7 @@
 // a text that is not empty. The comments then reach a page of three paragraphs as the
 // screen hands them on: a marker shows a badge only for a paragraph that has comments,
 // whatever numbers the answer gave.
+#include "core/model/QMTsukkomi.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
@@ -14,7 +15,6 @@
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "reader/comments/QMTsukkomi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMPersonalIndex.h"
 #include "core/model/QMReView.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
-#include "reader/comments/QMTsukkomi.h"
 
 #include <cstddef>
 #include <cstdint>

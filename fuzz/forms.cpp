@@ -4,7 +4,7 @@
 // patterns (checked against a pattern matcher for texts short enough for one); and each
 // bind kind accepts exactly what its kind allows.
 #include "account/QMBindViewController.h"
-#include "frame/app/QMChangeAccountViewController.h"
+#include "account/login/QMChangeAccountViewController.h"
 #include "frame/kit/QMHandle.h"
 #include "fuzz/FuzzCheck.h"
 

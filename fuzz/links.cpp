@@ -5,12 +5,12 @@
 // enciphered first so that the deciphered text is reached; 2, the rest is a push
 // payload's JSON text. A reader is logged in; no screen is on the window, so a link
 // that passes every check stops before opening one.
+#include "app/AppDelegate.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMKitKeys.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/AppDelegate.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/kits/PushService.h"
 #include "platform/kits/WeChatKit.h"

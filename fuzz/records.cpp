@@ -18,6 +18,7 @@
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMSearch.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 
@@ -58,17 +59,26 @@ Records mapped(const QMModelClass& cls, const json& data)
     return {record};
 }
 
-// A reader record holds a token of printable characters and counts of digits only.
+// Every field of a reader record is empty or a value of its kind.
 void checkReaderKinds(const QMUserBase& user)
 {
-    const std::string token = user.login_token.value_or("");
-    if (token.size() > 256 || !std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
-        fuzz::fail("a reader took a token that is no token", token.substr(0, 80));
-    for (const auto* count : {&user.rest_qmb, &user.rest_yp, &user.rest_recommend, &user.exp_lv}) {
-        const std::string text = count->value_or("");
-        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            fuzz::fail("a reader took a count that is no count", text);
+    for (const QMField& field : user.objectClass().fields()) {
+        if (field.kind() != QMFieldKind::Text) continue;
+        const std::optional<QMValueRule> rule = QMUserBase::valueRule(field.name());
+        if (!rule) fuzz::fail("a reader field has no kind", field.name());
+        const std::string text = field.text(user).value_or("");
+        if (!text.empty() && QMValueText(*rule, json(text)) != text)
+            fuzz::fail("a reader took a value not of its field's kind", field.name() + ": " + text.substr(0, 80));
     }
+}
+
+// A shelf read from an answer is keyed by a plain id.
+Records checkedShelf(const json& data)
+{
+    auto shelf = BookShelf::shelfWithJSON(data);
+    if (!shelf) return {};
+    if (!QMIsPlainId(shelf->shelf_id.value_or(""))) fuzz::fail("a shelf keyed by no plain id", shelf->shelf_id.value_or(""));
+    return {shelf};
 }
 
 const std::vector<std::function<Records(const json&)>>& readers()
@@ -110,6 +120,7 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) { return mapped(QMSearch::modelClass(), d); },
         [](const json& d) { return mapped(QMUserBase::modelClass(), d); },
         [](const json& d) { return mapped(QMBook::modelClass(), d); },
+        checkedShelf,
     };
     return list;
 }

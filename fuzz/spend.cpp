@@ -37,10 +37,10 @@ void purchaseAnswer(std::string_view text)
 {
     const auto data = fuzz::answerData(text);
     if (!data || !data->is_object() || !data->contains("book_info")) return;
-    const auto book = TJConsumeManager::bookFromShelfItem((*data)["book_info"], QMSafeString(*data, "shelf_id"));
+    const auto book = TJConsumeManager::bookFromShelfItem((*data)["book_info"], (*data).value("shelf_id", nlohmann::json()));
     if (!book) return;
-    if (!TJConsumeManager::isPositiveId(QMSafeString(book->book_id))) fuzz::fail("a book row without a book id");
-    if (!TJConsumeManager::isPositiveId(QMSafeString(book->is_inshelf_id))) fuzz::fail("a book row on no shelf");
+    if (!QMIsPlainId(QMSafeString(book->book_id))) fuzz::fail("a book row without a book id");
+    if (!QMIsPlainId(QMSafeString(book->is_inshelf_id))) fuzz::fail("a book row on no shelf");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/dal/QMBookMarkDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
@@ -39,9 +40,9 @@
 #include "purchase/spend/TJConsumeManager.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJReaderPictures.h"
+#include "reader/engine/TJReaderThemes.h"
 #include "reader/menus/QMSetterManager.h"
 #include "store/detail/TJBookDetailManager.h"
 
@@ -186,48 +187,15 @@ void QMScrollViewController::initReaderSetters()
 void QMScrollViewController::setWordColorAndThemeColor(std::int64_t theme)
 {
     if (!m_readerSetter) return;
-    auto rgb = [](int red, int green, int blue) { return DefaultColor::rgb255(red, green, blue); };
+    // Any other number leaves the colours as they are.
+    const TJReaderThemeColors* colors = readerThemeColors(theme);
+    if (!colors) return;
     auto& setter = *m_readerSetter;
-    switch (theme) {
-    case 0:
-        setter.themeColor = ui::Color::white();
-        setter.wordColor = ui::Color::black();
-        setter.titleColor = DefaultColor::defaultTextColor();
-        setter.buttonColor = rgb(215, 215, 215);
-        setter.lineColor = DefaultColor::defaultLineColor();
-        break;
-    case 1:
-        setter.themeColor = rgb(251, 240, 217);
-        setter.wordColor = rgb(95, 75, 50);
-        setter.titleColor = rgb(189, 174, 150);
-        setter.buttonColor = rgb(215, 202, 178);
-        setter.lineColor = rgb(231, 219, 195);
-        break;
-    case 2:
-        setter.themeColor = rgb(44, 44, 44);
-        setter.wordColor = rgb(148, 148, 148);
-        setter.titleColor = rgb(100, 100, 100);
-        setter.buttonColor = rgb(80, 80, 80);
-        setter.lineColor = rgb(65, 65, 65);
-        break;
-    case 3:
-        setter.themeColor = rgb(211, 228, 211);
-        setter.wordColor = rgb(69, 81, 70);
-        setter.titleColor = rgb(145, 159, 145);
-        setter.buttonColor = rgb(178, 193, 178);
-        setter.lineColor = rgb(192, 208, 192);
-        break;
-    case 4:
-        setter.themeColor = rgb(253, 223, 231);
-        setter.wordColor = rgb(93, 26, 46);
-        setter.titleColor = rgb(173, 124, 138);
-        setter.buttonColor = rgb(232, 197, 206);
-        setter.lineColor = rgb(237, 203, 212);
-        break;
-    default:
-        // Any other number leaves the colours as they are.
-        break;
-    }
+    setter.themeColor = colors->themeColor;
+    setter.wordColor = colors->wordColor;
+    setter.titleColor = colors->titleColor;
+    setter.buttonColor = colors->buttonColor;
+    setter.lineColor = colors->lineColor;
 }
 
 // --- coming and going ----------------------------------------------------------------------
@@ -541,7 +509,7 @@ std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(con
     updateUserbaseWithDict(data);
     const json& shelfItem = member(data, "book_info");
     // One write replaces the row (book_id is unique): a kill cannot leave the book without it.
-    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, QMSafeString(data, "shelf_id"))) {
+    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, member(data, "shelf_id"))) {
         TJConsumeManager::storeBoughtBook(*book, shelfItem);
         takeBoughtBook(book);
     }

@@ -39,6 +39,9 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
             runOnSerialQueueMadeForTheCall(kQueueLabel, [bookId, success, failure, data] {
                 const json list = data.is_object() ? data.value("chapter_list", json()) : json();
                 auto chapters = QMEveryChapter::modelArrayWithJSON(list.is_array() ? list : json::array());
+                // A chapter that names no chapter is no row anyone can read, nor one to
+                // rebuild the book with.
+                std::erase_if(chapters, [](const auto& chapter) { return !chapter || QMSafeString(chapter->chapter_id).empty(); });
                 // NOTE: a rebuild replaces the book's chapters in one transaction, and
                 // only with chapters to put in their place: an answer without any keeps
                 // the stored chapters, and so does a write that fails (a failure).

@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <set>
 #include <functional>
 
@@ -196,6 +197,63 @@ std::int64_t largestStoredPosition(std::string_view bookId)
     return largest;
 }
 
+// The valid chapters stored in one volume of a book: chapter_id -> chapter_index.
+std::map<std::string, std::int64_t> storedChaptersOfVolume(std::string_view bookId, std::string_view divisionId)
+{
+    std::map<std::string, std::int64_t> chapters;
+    QMChapterDAL::queryWithSql({"select chapter_id, chapter_index from " + QMChapterDAL::table() +
+                                    " where book_id = ? and division_id = ? and is_valid = 1",
+                                {bookId, divisionId}},
+                               [&](QMResultSet& rs) {
+                                   while (rs.next())
+                                       chapters[rs.stringForColumn("chapter_id").value_or(std::string())] =
+                                           rs.longLongIntForColumn("chapter_index");
+                               });
+    return chapters;
+}
+
+// True when merging a chapter list (already read as sound) with `highest` would leave a
+// volume that has chapters with none: the merge keeps the listed chapters up to
+// `highest`, and the stored ones up to it that lie outside the list's range of
+// positions.
+bool wouldEmptyVolume(const QMDivision& division, const json& list, std::int64_t highest)
+{
+    const auto stored = storedChaptersOfVolume(QMSafeString(division.book_id), QMSafeString(division.division_id));
+    if (stored.empty()) return false;
+    std::optional<std::int64_t> lowestListed, highestListed;
+    std::set<std::string> listed;
+    for (const json& item : list) {
+        const std::int64_t position = *indexValue(item["chapter_index"]);
+        if (position <= highest) return false;
+        lowestListed = std::min(lowestListed.value_or(position), position);
+        highestListed = std::max(highestListed.value_or(position), position);
+        listed.insert(*plainIdAt(item, "chapter_id"));
+    }
+    return std::none_of(stored.begin(), stored.end(), [&](const auto& chapter) {
+        const auto& [id, position] = chapter;
+        const bool inListRange = lowestListed && position >= *lowestListed && position <= *highestListed;
+        return position <= highest && (!inListRange || listed.count(id));
+    });
+}
+
+// True when a volume list would leave a book that has volumes with none, or one that has
+// chapters with none: every stored chapter is in a volume the list drops.
+bool wouldEmptyBook(std::string_view bookId, const json& list)
+{
+    const std::vector<std::string> storedVolumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
+    if (storedVolumes.empty()) return false;
+    std::set<std::string> listed;
+    for (const json& item : list) listed.insert(*plainIdAt(item, "division_id"));
+    if (listed.empty()) return true;
+    bool hasChapters = false;
+    for (const auto& id : storedVolumes) {
+        if (storedChaptersOfVolume(bookId, id).empty()) continue;
+        if (listed.count(id)) return false;
+        hasChapters = true;
+    }
+    return hasChapters;
+}
+
 // The text of an id in an answer as the request sent it: a text, or a whole number.
 std::string answeredId(const json& info, const char* key)
 {
@@ -216,7 +274,9 @@ std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json
     // stored volume it lacks are deleted: a list that does not name each of its
     // volumes once (an item without a plain id or a readable index, two items of one
     // id) is refused whole, so that nothing stored changes.
-    if (!list || !list->is_array() || !volumesReadable(*list)) {
+    // An answer that would leave the book without a volume or a chapter is damaged too:
+    // one bad answer must not delete every downloaded chapter.
+    if (!list || !list->is_array() || !volumesReadable(*list) || wouldEmptyBook(bookId, *list)) {
         missing = "division_list";
         return std::nullopt;
     }
@@ -251,13 +311,15 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
     // the answer damaged: merging it would delete stored chapters (every one, for a
     // highest position read as 0 or below), and storing its update time would keep
     // later refreshes from ever bringing them back. A highest position above both the
-    // list's and every stored one names a chapter that exists nowhere. The volume
+    // list's and every stored one names a chapter that exists nowhere; one below every
+    // chapter the volume would keep empties a volume that has chapters. The volume
     // keeps what it has until a sound answer comes.
     const std::optional<std::int64_t> highest = indexValue(*maxIndex);
     const std::optional<std::int64_t> listed = highestChapterPosition(*list);
     division->chapterAnswerDamaged =
         !highest || !listed || *highest < 0 ||
-        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
+        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id))) ||
+        wouldEmptyVolume(*division, *list, *highest);
     if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
     division->max_update_time = QMSafeString(data, "max_update_time");
     division->max_chapter_index = *highest;

@@ -53,6 +53,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         } catch (const std::exception&) {
             envelope = Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
         }
+        if (answerHook_) answerHook_(path, form.fields, envelope);
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });
     // Plain pages (help texts) and the pictures and web pages the answers link to are

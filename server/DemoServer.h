@@ -7,6 +7,7 @@
 #include "server/DemoService.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,9 +45,17 @@ public:
 
     const DemoService& service() const { return service_; }
 
+    // Sees each call's path, its fields and the answer the service made, and may
+    // change the answer before it is enciphered: how a test puts a damaged answer
+    // inside a sound envelope. Set before start; runs on the request threads.
+    using AnswerHook =
+        std::function<void(std::string_view path, const DemoService::Fields& fields, Envelope& answer)>;
+    void setAnswerHook(AnswerHook hook) { answerHook_ = std::move(hook); }
+
 private:
     std::unique_ptr<httplib::Server> http_;
     DemoService service_;
+    AnswerHook answerHook_;
     std::string passPhrase_;
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};

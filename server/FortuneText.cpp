@@ -11,6 +11,17 @@ constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80"; // U+3000
 constexpr std::string_view kOpenTitleMark = "\xE3\x80\x8A";  // U+300A 《
 constexpr std::string_view kCloseTitleMark = "\xE3\x80\x8B"; // U+300B 》
 constexpr size_t kTitleCharacters = 16;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0"; // U+00A0
+// The system whose documents share the fortune file; its own pages are signed with it.
+constexpr std::string_view kSystemName = "Debian";
+// Box-drawing characters that frame a table's cells (lines, corners, crossings).
+constexpr std::string_view kTableFrames[] = {"│", "║", "┌", "┐", "└", "┘", "├", "┤", "┬", "┴", "┼",
+                                             "╔", "╗", "╚", "╝", "╠", "╣", "╦", "╩", "╬"};
+// What a table's rule line is made of.
+constexpr std::string_view kRulePieces[] = {"─", "━", "═", "-", "=", "+", "|", " "};
+// Folders of the system that a command names.
+constexpr std::string_view kSystemPaths[] = {"/usr/", "/etc/", "/var/", "/bin/", "/sbin/", "/dev/",
+                                             "/proc/", "/lib/", "/home/", "~/"};
 
 bool isASCIISpace(char c)
 {
@@ -27,7 +38,114 @@ size_t sequenceLength(unsigned char lead)
     return 0;
 }
 
+bool isASCIILetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isASCIIDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string_view skipDigits(std::string_view text)
+{
+    while (!text.empty() && isASCIIDigit(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view skipSpaces(std::string_view text)
+{
+    for (;;) {
+        if (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        else if (text.starts_with(kNoBreakSpace))
+            text.remove_prefix(kNoBreakSpace.size());
+        else
+            return text;
+    }
+}
+
+// "3.4. popcon 流行度", "6.6.2. procmail", "2. 什么是 Debian": numbers joined by dots, a
+// dot, then a space; or "第 3 章" with Arabic digits (the classics number in words).
+bool isHeading(std::string_view line)
+{
+    if (line.starts_with("第")) {
+        std::string_view rest = skipSpaces(line.substr(std::string_view("第").size()));
+        const std::string_view number = rest;
+        rest = skipDigits(rest);
+        return rest.size() < number.size() && skipSpaces(rest).starts_with("章");
+    }
+    std::string_view rest = line;
+    bool numbered = false;
+    for (;;) {
+        const std::string_view after = skipDigits(rest);
+        if (after.size() == rest.size() || !after.starts_with('.')) break;
+        rest = after.substr(1);
+        numbered = true;
+    }
+    return numbered && rest.size() < line.size() && (rest.starts_with(' ') || rest.starts_with(kNoBreakSpace));
+}
+
+bool isTableLine(std::string_view line)
+{
+    for (const auto frame : kTableFrames)
+        if (line.find(frame) != std::string_view::npos) return true;
+    // A rule: three or more pieces of rule and nothing else.
+    size_t pieces = 0;
+    while (!line.empty()) {
+        bool matched = false;
+        for (const auto piece : kRulePieces) {
+            if (!line.starts_with(piece)) continue;
+            line.remove_prefix(piece.size());
+            if (piece != " ") ++pieces;
+            matched = true;
+            break;
+        }
+        if (!matched) return false;
+    }
+    return pieces >= 3;
+}
+
+bool isCommandLine(std::string_view line)
+{
+    // A shell prompt before a command.
+    if (line.starts_with("$ ") || line.starts_with("# ")) {
+        const std::string_view command = skipSpaces(line.substr(2));
+        if (!command.empty() && isASCIILetter(command.front())) return true;
+    }
+    for (const auto path : kSystemPaths) {
+        const size_t at = line.find(path);
+        if (at == std::string_view::npos) continue;
+        const char before = at == 0 ? ' ' : line[at - 1];
+        if (before == ' ' || before == '"' || before == '\'' || before == '(' || before == '`') return true;
+    }
+    // A Latin-letter word, spaces, then an option: "dpkg -L", "ls --all".
+    for (size_t i = 1; i + 2 < line.size(); ++i) {
+        if (line[i] != ' ' || !isASCIILetter(line[i - 1])) continue;
+        size_t j = i;
+        while (j < line.size() && line[j] == ' ') ++j;
+        if (j < line.size() && line[j] == '-') ++j;
+        else continue;
+        if (j < line.size() && line[j] == '-') ++j;
+        if (j < line.size() && isASCIILetter(line[j])) return true;
+    }
+    return false;
+}
+
+bool isSystemSignature(std::string_view line)
+{
+    return line.starts_with("--") && line.find(kSystemName) != std::string_view::npos;
+}
+
 } // namespace
+
+bool FortuneText::isManualPage(const Entry& entry)
+{
+    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
+        return isHeading(line) || isTableLine(line) || isCommandLine(line) || isSystemSignature(line);
+    });
+}
 
 std::string FortuneText::stripColourCodes(std::string_view text)
 {
@@ -60,7 +178,7 @@ std::vector<FortuneText::Entry> FortuneText::splitEntries(std::string_view text)
     std::vector<Entry> entries;
     Entry current;
     auto finish = [&] {
-        if (!current.empty()) entries.push_back(std::move(current));
+        if (!current.empty() && !isManualPage(current)) entries.push_back(std::move(current));
         current.clear();
     };
     std::string_view rest = clean;

@@ -20,8 +20,17 @@ public:
     static std::string stripColourCodes(std::string_view text);
 
     // The entries of a fortune file: separated by lines holding only "%"; colour codes
-    // are stripped first; entries without any non-blank line are dropped.
+    // are stripped first; entries without any non-blank line and pages of a manual
+    // (isManualPage) are dropped.
     static std::vector<Entry> splitEntries(std::string_view text);
+
+    // Whether an entry is a page of the documents of the system the file ships with
+    // rather than a saying, a poem or a note: a line that is a numbered section or
+    // chapter heading ("6.6.2. procmail 配置", "第 3 章 系统初始化"), a command (after a
+    // shell prompt, a system path, a Latin-letter word with an option: "dpkg -L"), part
+    // of a table (box-drawing frames, a line that is only a rule), or a signature naming
+    // the system ("-- Debian 参考卡片", its code of conduct and contract alike).
+    static bool isManualPage(const Entry& entry);
 
     static bool isValidUTF8(std::string_view text);
 

@@ -90,8 +90,9 @@ int main(int argc, char** argv)
     const auto arguments = parseArguments(argc, argv);
     if (!arguments) return 2;
 
-    // The server reads the settings the app reads, with its own folder as the data root.
-    ns::Sandbox::setDataRoot(arguments->data);
+    // The server reads the settings the app reads, with its own folder as the data root;
+    // what its writes killed in an earlier run left there goes first.
+    ns::Sandbox::openDataRoot(arguments->data);
     if (auto loaded = QMConfig::load(); !loaded) return fail(loaded.message);
 
     std::string error;

@@ -4,10 +4,12 @@
 // shelf is kept in the book table, not here. A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class BookShelf : public CoreModel {
     QM_MODEL_CLASS
@@ -16,6 +18,12 @@ class BookShelf : public CoreModel {
     // initWithBookShelfDic: every field from its key through the null-safe text
     // rules (a missing key gives the empty text).
     explicit BookShelf(const nlohmann::json& dict);
+    // A shelf from a server dictionary ("shelf_list" items, "shelf_info"), read by kind:
+    // nothing when its "shelf_id" is no plain id (no row may be keyed by it); every other
+    // field takes its value when it is of its kind, else keeps the value of the shelf of
+    // that id in `held` (the empty text when none is held).
+    static std::shared_ptr<BookShelf> shelfWithJSON(const nlohmann::json& dict,
+                                                    const std::vector<std::shared_ptr<BookShelf>>& held = {});
     // initWithBookShelfName:shelfID:, the rest empty.
     BookShelf(std::string_view shelfName, std::string_view shelfID);
 

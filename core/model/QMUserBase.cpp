@@ -1,6 +1,7 @@
 #include "core/model/QMUserBase.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,55 +12,49 @@ using nlohmann::json;
 
 namespace {
 
-// A list's items joined with "," (each through the null-safe text rules); any other
-// value as its text.
-std::string joinedList(const json& value)
-{
-    if (!value.is_array()) return QMSafeString(value);
-    std::string joined;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (i) joined += ',';
-        joined += QMSafeString(value[i]);
-    }
-    return joined;
-}
+constexpr std::string_view kGenders[] = {"0", "1", "2"};
 
-// The reader's counts and balances: each a whole number, 0 or more.
-constexpr std::string_view kCountFields[] = {"exp_lv",         "exp_value", "vip_lv",
-                                             "rest_qmb",       "rest_yp",   "rest_recommend",
-                                             "track_amount",   "following_amount", "followed_amount"};
-// Tokens the server hands out are far shorter; every request carries this one.
-constexpr std::size_t kLongestToken = 256;
-
-// A count as its decimal text (see QMWholeAmount), or nothing.
-std::optional<std::string> countText(const json& value)
-{
-    const std::optional<std::int64_t> count = QMWholeAmount(value);
-    if (!count) return std::nullopt;
-    return std::to_string(*count);
-}
-
-// A token: a text of printable ASCII characters, not empty, at most kLongestToken long.
-std::optional<std::string> tokenText(const json& value)
-{
-    if (!value.is_string()) return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > kLongestToken) return std::nullopt;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) return std::nullopt;
-    if (QMSafeString(value).empty()) return std::nullopt; // "null", "(null)"
-    return text;
-}
+// The kind of every field: what a value must be for the field to take it. The fields
+// that later requests send (the account, the token, the ids, the gender, the
+// preferences) and the counts that unlock or charge must never take a damaged value.
+constexpr std::pair<std::string_view, QMValueRule> kFieldRules[] = {
+    {"account", {QMValueKind::Token}},
+    {"avatar_thumb_url", {QMValueKind::FreeText}},
+    {"avatar_url", {QMValueKind::FreeText}},
+    {"base_status", {QMValueKind::FreeText}},
+    {"email", {QMValueKind::ShortName}},
+    {"exp_lv", {QMValueKind::Count}},
+    {"exp_value", {QMValueKind::Count}},
+    {"gender", {QMValueKind::Flag, kGenders}},
+    {"is_author", {QMValueKind::Flag, kQMYesNoValues}},
+    {"is_uploader", {QMValueKind::Flag, kQMYesNoValues}},
+    {"phone_num", {QMValueKind::ShortName}},
+    {"reader_id", {QMValueKind::PlainId}},
+    {"reader_name", {QMValueKind::ShortName}},
+    {"vip_lv", {QMValueKind::Count}},
+    {"vip_value", {QMValueKind::FreeText}},
+    {"rest_qmb", {QMValueKind::Money}},
+    {"rest_yp", {QMValueKind::Count}},
+    {"rest_recommend", {QMValueKind::Count}},
+    {"track_amount", {QMValueKind::Count}},
+    {"following_amount", {QMValueKind::Count}},
+    {"followed_amount", {QMValueKind::Count}},
+    {"one_more_task", {QMValueKind::Flag, kQMYesNoValues}},
+    {"book_age", {QMValueKind::FreeText}},
+    {"is_bind", {QMValueKind::FreeText}},
+    {"is_bind_qq", {QMValueKind::Flag, kQMYesNoValues}},
+    {"is_bind_weixin", {QMValueKind::Flag, kQMYesNoValues}},
+    {"category_prefer", {QMValueKind::PlainIdList}},
+    {"login_token", {QMValueKind::Token}},
+    {"user_code", {QMValueKind::Token}},
+};
 
 // The text the field `name` takes from a server value, or nothing when the value is
-// not of the field's kind (the field then keeps what it holds): a token must be one,
-// a count must be one, and no field takes a list or an object.
+// not of the field's kind (the field then keeps what it holds).
 std::optional<std::string> fieldText(std::string_view name, const json& value)
 {
-    if (name == "login_token") return tokenText(value);
-    if (std::find(std::begin(kCountFields), std::end(kCountFields), name) != std::end(kCountFields))
-        return countText(value);
-    if (value.is_array() || value.is_object()) return std::nullopt;
-    return QMSafeString(value);
+    const std::optional<QMValueRule> rule = QMUserBase::valueRule(name);
+    return rule ? QMValueText(*rule, value) : std::nullopt;
 }
 
 // The value at a key path ("reader_info.account"), or nullptr.
@@ -112,8 +107,9 @@ const QMModelClass& QMUserBase::modelClass()
                 .text("is_bind_weixin", &QMUserBase::is_bind_weixin, "reader_info.is_bind_weixin")
                 .text("category_prefer", &QMUserBase::category_prefer, "reader_info.category_prefer")
                 .readJSON([](CoreModel& record, const json* value) {
-                    // The server sends a list; missing or null leaves the field as it is.
-                    if (value && !value->is_null()) static_cast<QMUserBase&>(record).category_prefer = joinedList(*value);
+                    // The server sends a list of ids; missing, null or anything but such a
+                    // list leaves the field as it is.
+                    if (value) static_cast<QMUserBase&>(record).category_prefer = fieldText("category_prefer", *value);
                 })
                 .text("login_token", &QMUserBase::login_token)
                 .text("user_code", &QMUserBase::user_code);
@@ -135,7 +131,7 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
     // NOTE: a value not of its field's kind reads as a missing one: a token that is no
     // token leaves none (so the answer is no login), a count that is no count none.
     for (const QMField& field : record.objectClass().fields()) {
-        if (field.kind() != QMFieldKind::Text || field.name() == "category_prefer") continue;
+        if (field.kind() != QMFieldKind::Text || field.jsonReader()) continue;
         const json* value = valueAtPath(dict, field.jsonKey());
         if (value && !value->is_null() && !fieldText(field.name(), *value)) field.text(record) = std::string();
     }
@@ -153,13 +149,30 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
 bool QMUserBase::profileNamesReader(const json& dict)
 {
     if (!dict.is_object()) return false;
-    auto info = dict.find("reader_info");
-    return info != dict.end() && info->is_object() && !QMSafeString(*info, "account").empty();
+    return QMToken(readerInfoMember(dict, "account")).has_value();
+}
+
+const json& QMUserBase::readerInfoMember(const json& answer, std::string_view key)
+{
+    static const json none;
+    if (!answer.is_object()) return none;
+    const auto info = answer.find("reader_info");
+    if (info == answer.end() || !info->is_object()) return none;
+    const auto member = info->find(key);
+    return member == info->end() ? none : *member;
 }
 
 void QMUserBase::setModelValueWithDict(const json& dict)
 {
     if (!dict.is_object()) return;
+    // NOTE: a profile answer describes the signed-in reader. One naming another reader
+    // is damaged: under his name its account would have every later request refused
+    // (a logout for good), its balance would be another's.
+    for (const auto& [name, own] : {std::pair{"account", &account}, {"reader_id", &reader_id}}) {
+        const std::string held = QMSafeString(*own);
+        const auto named = fieldText(name, readerInfoMember(dict, name));
+        if (!held.empty() && named && !named->empty() && *named != held) return;
+    }
     json values = json::object();
     for (const char* group : {"prop_info", "reader_info"}) {
         auto it = dict.find(group);
@@ -171,24 +184,33 @@ void QMUserBase::setModelValueWithDict(const json& dict)
     for (const char* key : {"login_token", "user_code"})
         if (!QMSafeString(dict, key).empty()) values[key] = dict[key];
     // Only the answer's own list counts; one inside "reader_info" is not used.
-    if (auto it = dict.find("category_prefer"); it != dict.end() && !it->is_null())
-        values["category_prefer"] = joinedList(*it);
+    if (auto it = dict.find("category_prefer"); it != dict.end())
+        values["category_prefer"] = *it;
     else
         values.erase("category_prefer");
 
-    // NOTE: the account is what makes the reader logged in; an answer that blanks it
-    // (a null member) must not log him out.
-    if (values.contains("account") && QMSafeString(values["account"]).empty()) values.erase("account");
+    for (const auto& [key, value] : values.items()) takeValue(key, value);
+}
 
-    for (const auto& [key, value] : values.items()) {
-        // Only the reader's text fields; a server member named like the record's own
-        // number (modelId) is not one of them.
-        const QMField* field = objectClass().field(key);
-        if (!field || field->kind() != QMFieldKind::Text) continue;
-        // NOTE: a value not of the field's kind is ignored: a damaged token would get
-        // every later request refused, a balance of "NaN" would refuse every purchase.
-        if (std::optional<std::string> text = fieldText(key, value)) field->text(*this) = std::move(*text);
-    }
+bool QMUserBase::takeValue(std::string_view name, const json& value)
+{
+    // NOTE: a value not of the field's kind is ignored: a damaged account or token would
+    // get every later request refused, a balance of "NaN" would refuse every purchase.
+    // Only the reader's text fields: a member named like the record's own number
+    // (modelId) is none of them.
+    const QMField* field = objectClass().field(name);
+    if (!field || field->kind() != QMFieldKind::Text) return false;
+    std::optional<std::string> text = fieldText(name, value);
+    if (!text) return false;
+    field->text(*this) = std::move(*text);
+    return true;
+}
+
+std::optional<QMValueRule> QMUserBase::valueRule(std::string_view name)
+{
+    for (const auto& [field, rule] : kFieldRules)
+        if (field == name) return rule;
+    return std::nullopt;
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

@@ -6,11 +6,13 @@
 // "account" non-empty means a reader is logged in.
 // Main queue only; the shared record is not locked.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QMUserBase : public CoreModel {
     QM_MODEL_CLASS
@@ -22,26 +24,39 @@ class QMUserBase : public CoreModel {
     // re-login): each field from its key ("reader_info.account", "prop_info.rest_qmb",
     // "login_token"...); a missing key gives the empty text, a null leaves the field
     // absent, a number gives its text; "category_prefer" is its list joined with ","
-    // (absent when missing). A value not of its field's kind reads as missing: a
-    // login_token that is no text of 1 to 256 printable ASCII characters, a count or
-    // balance (levels, exp_value, rest_*, *_amount) that is no whole number from 0 to
-    // 2^31 - 1 (or a text of its digits), a list or object for any other field.
-    // Anything but an object gives nothing.
+    // (absent when missing). A value not of its field's kind (see valueRule) reads as
+    // missing. Anything but an object gives nothing.
     static std::optional<QMUserBase> modelWithJSON(const nlohmann::json& dict);
     // A login or registration answer's reader: the mapper's record, or nothing when
     // the record has no account or no login token. Such an answer is a failed login:
     // taking it would replace the stored reader with empty texts and log him out.
     static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict);
-    // True when a profile answer names the reader: "reader_info" holds a non-empty
-    // "account". Only such an answer is taken; any other is a failed fetch.
+    // True when a profile answer names the reader: "reader_info" holds an "account"
+    // that is one (see valueRule). Only such an answer is taken; any other is a failed
+    // fetch.
     static bool profileNamesReader(const nlohmann::json& dict);
+    // The member `key` of an answer's "reader_info", or null when there is none.
+    static const nlohmann::json& readerInfoMember(const nlohmann::json& answer, std::string_view key);
+
+    // The kind of value the field `name` takes (every text field has one): the account,
+    // login_token and user_code a token; reader_id a plain id; category_prefer a list
+    // of plain ids; gender "0", "1" or "2"; is_author, is_uploader, is_bind_qq,
+    // is_bind_weixin and one_more_task "0" or "1"; the levels, exp_value, the balances
+    // and the *_amount counters whole numbers; email, phone_num and reader_name short
+    // names; the rest free text. Nothing for a name that is no field.
+    static std::optional<QMValueRule> valueRule(std::string_view name);
+    // Sets the field `name` from a server value when the value is of its kind (see
+    // valueRule) and says whether it did; a value of another kind leaves the field.
+    bool takeValue(std::string_view name, const nlohmann::json& value);
 
     // Fills this record from a profile answer ("reader/get_my_info"): the members of
     // "prop_info", then of "reader_info", then the answer's own counters, its
     // "login_token" and "user_code" only when non-empty, and its own
     // "category_prefer" list joined with ",". Fields the answer does not mention keep
-    // their values; so does the account when the answer's is empty or null, and so
-    // does every field whose value is not of its kind (see modelWithJSON).
+    // their values; so does every field whose value is not of its kind (see
+    // valueRule): an empty or null account or token, a gender of "NaN". An answer
+    // that names another account or reader id than this record's is about someone
+    // else: nothing of it is taken.
     void setModelValueWithDict(const nlohmann::json& dict);
 
     // Copies every field of `other`, modelId and absent fields included.

@@ -76,8 +76,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     else
         ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
 
+    // NOTE: a request sent with a token that a login replaces while it is under way is
+    // answered "expired"; the reader is logged in already, and another login would only
+    // replace the token once more.
+    std::string sentToken = dict.is_object() ? QMSafeString(dict, "login_token") : std::string();
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
-                                                 success = std::move(success),
+                                                 sentToken = std::move(sentToken),
+                                                 path = std::string(path), success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const auto self = weak.lock();
@@ -93,16 +98,20 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 self->handleTransportFailure(*result.error, failure);
             return;
         }
-        self->handleAnswer(result.response.body, rule, loginRequest, silentLogin, success, failure);
+        const bool tokenReplaced =
+            !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
+        self->handleAnswer(result.response.body, path, rule, loginRequest, silentLogin || tokenReplaced, success,
+                           failure);
     });
 }
 
-void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool silentLogin,
-                                 const Success& success, const Failure& failure)
+void QMWebInstance::handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
+                                 bool expiryTold, const Success& success, const Failure& failure)
 {
     QMEnvelope envelope = QMEnvelope::fromBody(body);
     const QMResultKind kind = envelope.kind();
     if (kind == QMResultKind::Success) {
+        m_reactions.settle(path);
         if (success) success(envelope.data);
     } else {
         const std::string tip = envelope.tip;
@@ -110,12 +119,13 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool l
         if (failure)
             failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
                                            : QMRequestFailure::nothing());
-        // An expired token while the silent login is under way, or in the answer to the
-        // silent login itself, was already told: a second login would only loop.
-        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (silentLogin || m_silentLoginInFlight);
+        // An expired token while the silent login is under way, in the answer to the
+        // silent login itself or to a request sent before a login, was already told: a
+        // second login would only loop.
+        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || m_silentLoginInFlight);
         if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest)
-            loginTokenOutTime();
-        else if (kind == QMResultKind::UUIDMistoken)
+            loginTokenOutTimeFor(path);
+        else if (kind == QMResultKind::UUIDMistoken && m_reactions.tryStart(path))
             handleUUIDMistoken();
         const bool showsTip = alreadyTold ? false
                               : rule == ToastRule::Post
@@ -212,15 +222,28 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 
 void QMWebInstance::loginTokenOutTime()
 {
+    loginTokenOutTimeFor({});
+}
+
+void QMWebInstance::loginTokenOutTimeFor(const std::string& path)
+{
     const auto reader = QMUserBase::shareInstance();
     if (!QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty()) {
         QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
         return;
     }
-    login();
+    // NOTE: a path that expires again after the silent login it set off (the metadata
+    // asked again after every login) gets only the failure: another login would loop.
+    if (!path.empty() && !m_reactions.tryStart(path)) return;
+    silentLoginFor(path);
 }
 
 void QMWebInstance::login()
+{
+    silentLoginFor({});
+}
+
+void QMWebInstance::silentLoginFor(const std::string& path)
 {
     // One silent login at a time: the answers that expire while it runs share it.
     if (m_silentLoginInFlight) return;
@@ -232,18 +255,28 @@ void QMWebInstance::login()
     auto finished = [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->m_silentLoginInFlight = false;
     };
-    post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
+    // A login that did not log in leaves the path free to set off the next one.
+    auto failed = [weak = weak_from_this(), path] {
+        if (const auto self = weak.lock()) self->m_reactions.settle(path);
+    };
+    post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished, failed](const json& data) {
         finished();
         // NOTE: an answer without the reader's account and token is a failed login:
         // the stored reader stays, rather than being replaced by empty texts.
         const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data);
-        if (!answered) return;
+        if (!answered) {
+            failed();
+            return;
+        }
         const auto reader = QMUserBase::shareInstance();
         reader->setuserBaseWith(*answered);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         QMAppServices::shared()->getPublicDataFromServer();
-    }, [finished](const QMRequestFailure&) { finished(); }, true);
+    }, [finished, failed](const QMRequestFailure&) {
+        finished();
+        failed();
+    }, true);
 }
 
 void QMWebInstance::handleUUIDMistoken()

@@ -5,7 +5,10 @@
 // app-wide reactions to two result codes, the silent re-login after an expired login
 // token ("200100") and the reset of a refused device identifier ("310001"), and tells
 // the reader about transport failures; the offline message shows only once per
-// stretch of failures, until the server answers again.
+// stretch of failures, until the server answers again. Each of the two reactions runs
+// once for a path until the path is answered soundly: a path that says the same
+// again after the reaction only fails (a server stuck on "200100" is not asked to log
+// in without end).
 //
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
@@ -13,6 +16,7 @@
 // themselves; this client adds "app_version" and, on a tablet, "device". An answer
 // longer than the settings' answer limit fails as a transport failure.
 #include "core/net/QMRequestFailure.h"
+#include "core/util/QMRepeatGuard.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -107,9 +111,18 @@ private:
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
                                         Failure failure, bool silentLogin = false);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
-    // other login; `silentLogin`: the client's own, whose "200100" ends it quietly.
-    void handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool silentLogin,
-                      const Success& success, const Failure& failure);
+    // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
+    // client's own silent login, or to a request sent with a token a login has since
+    // replaced).
+    void handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
+                      bool expiryTold, const Success& success, const Failure& failure);
+    // loginTokenOutTime for an expired token in the answer to `path` (empty: no path):
+    // a device account logs in silently only once for the path until it is answered
+    // soundly.
+    void loginTokenOutTimeFor(const std::string& path);
+    // The silent login set off by an answer to `path`; a login that fails ends the
+    // path's intent, so that a later expiry may try again.
+    void silentLoginFor(const std::string& path);
     // A failure of a POST: the error toast when connected, else the offline message.
     void handleTransportFailure(const net::HTTPError& error, const Failure& failure);
     // A failure of a download: no toast when connected.
@@ -122,4 +135,6 @@ private:
     bool m_isAllowed = true;
     // A silent login was sent and has not been answered.
     bool m_silentLoginInFlight = false;
+    // The paths whose answer set off a reaction (silent login or device reset).
+    QMRepeatGuard m_reactions;
 };

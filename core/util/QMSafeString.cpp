@@ -148,26 +148,6 @@ std::string QMFormat(std::string format, std::initializer_list<std::string_view>
     return format;
 }
 
-std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value)
-{
-    std::int64_t amount = -1;
-    if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(kQMLargestAmount)) return std::nullopt;
-        amount = static_cast<std::int64_t>(value.get<std::uint64_t>());
-    } else if (value.is_number_integer()) {
-        amount = value.get<std::int64_t>();
-    } else if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
-        // Ten digits hold the largest amount; more never fit, and are not read on.
-        if (text.empty() || text.size() > 10 ||
-            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        amount = std::stoll(text);
-    }
-    if (amount < 0 || amount > kQMLargestAmount) return std::nullopt;
-    return amount;
-}
-
 bool QMFlagValue(const nlohmann::json& value)
 {
     if (value.is_boolean()) return value.get<bool>();

@@ -53,14 +53,6 @@ std::string QMTrimWhitespaceAndNewlines(std::string_view text);
 // formats a text with object arguments; placeholders beyond the values stay.
 std::string QMFormat(std::string format, std::initializer_list<std::string_view> values);
 
-// The largest count or amount an answer may carry: the server's 32-bit whole numbers.
-inline constexpr std::int64_t kQMLargestAmount = 2147483647;
-
-// A count, balance or price from an answer: a JSON whole number or a text of at most
-// ten decimal digits, from 0 to kQMLargestAmount; nothing for anything else ("NaN",
-// "1e308", -1, 1.5, "", null).
-std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value);
-
 // A yes-or-no flag as the server and the notifications send it: a bool, or a number
 // or number text that is not 0; anything else is no.
 bool QMFlagValue(const nlohmann::json& value);

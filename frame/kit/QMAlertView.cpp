@@ -19,6 +19,9 @@ std::shared_ptr<QMAlertView> QMAlertView::shareInstance()
         view->setBackgroundColor(ui::Color::black());
         view->setAlpha(0.8);
         view->setCornerRadius(10);
+        // A toast lies on top of everything: what the window gets while it shows (the
+        // loading box of a reload that follows a success) goes below it.
+        view->setFrontLevel(1);
         return view;
     }();
     return instance;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
 class ViewController;
@@ -49,6 +50,19 @@ struct QMScreenRoutes {
     std::function<Screen()> monthlyTicketGuide;
     // The binding of a safe phone number.
     std::function<Screen()> bindPhone;
+    // The books read lately, from the list given (shared with the opener, which may
+    // fill it later).
+    std::function<Screen(std::shared_ptr<std::vector<std::shared_ptr<QMBook>>> readArray)> recentlyRead;
+    // The records of the reader's recharges.
+    std::function<Screen()> rechargeRecords;
+    // The reader's own footmarks.
+    std::function<Screen()> footmarks;
+    // The readers the reader follows, or (followers) those following the reader.
+    std::function<Screen(bool followers)> followList;
+    // The message centre.
+    std::function<Screen()> messageCentre;
+    // The store's category grid.
+    std::function<Screen()> categoryGrid;
 
     static QMScreenRoutes& shared();
 

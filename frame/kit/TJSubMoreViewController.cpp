@@ -47,10 +47,7 @@ const std::shared_ptr<ui::TableView>& TJSubMoreViewController::tableView()
 
 void TJSubMoreViewController::tableViewEndRefreshing()
 {
-    if (m_attachedHeader && m_attachedHeader->isRefreshing())
-        m_attachedHeader->endRefreshing();
-    else if (m_attachedFooter && m_attachedFooter->isRefreshing())
-        m_attachedFooter->endRefreshing();
+    ui::endListRefreshing(m_attachedHeader, m_attachedFooter);
 }
 
 void TJSubMoreViewController::tableViewEndRefreshingWithNoMoreData()

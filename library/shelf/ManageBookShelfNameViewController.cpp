@@ -151,9 +151,9 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
         readerParameters({{"shelf_name", shelfName}}), kAddPath,
         [weak](const json& data) {
             if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
-            auto shelf = std::make_shared<BookShelf>(data["shelf_info"]);
-            // A shelf without an id could never be told apart in the store.
-            if (QMSafeString(shelf->shelf_id).empty()) return;
+            // A shelf without a plain id could never be told apart in the store.
+            auto shelf = BookShelf::shelfWithJSON(data["shelf_info"]);
+            if (!shelf) return;
             QMBookShelfDAL::updateTableWith(*shelf);
             auto self = weak.lock();
             if (!self) return;

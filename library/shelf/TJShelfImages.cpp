@@ -1,6 +1,7 @@
 #include "library/shelf/TJShelfImages.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/TJCommonImages.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <functional>
@@ -42,16 +43,6 @@ Painter badge(ui::Color color, const std::function<void(ui::GraphicsContext&)>& 
 const std::map<std::string, Picture, std::less<>>& shelfPictures()
 {
     static const std::map<std::string, Picture, std::less<>> table = {
-        // A plain cover: a tinted board with a darker spine and two title lines.
-        {"General_BookCover_S",
-         {{63, 84},
-          [](ui::GraphicsContext& g) {
-              g.fillRect({0, 0, 63, 84}, DefaultColor::rgb255(196, 214, 186));
-              g.fillRect({0, 0, 7, 84}, DefaultColor::rgb255(120, 150, 105));
-              g.fillRect({16, 22, 38, 4}, DefaultColor::rgb255(250, 250, 250));
-              g.fillRect({16, 32, 28, 3}, DefaultColor::rgb255(250, 250, 250));
-              g.strokeRect({30, 50, 18, 14}, shelfPen(DefaultColor::rgb255(120, 150, 105), 1.2));
-          }}},
         // An empty shelf board with an open book outline above it.
         {"Bookshelf_Empty",
          {{120, 90},
@@ -65,14 +56,7 @@ const std::map<std::string, Picture, std::less<>>& shelfPictures()
         {"Bookshelf_PullDown_P", {{17, 17}, chevron(kWhite, false, 17)}},
         {"General_PutAway", {{17, 17}, chevron(kGrey, false, 17)}},
         {"General_Open", {{17, 17}, chevron(kGrey, true, 17)}},
-        // Swipe-button icons, white on the button's colour.
-        {"bookshelf_delete",
-         {{22, 22},
-          [](ui::GraphicsContext& g) {
-              g.strokeLine({4, 6}, {18, 6}, shelfPen(kWhite));
-              g.strokeLine({9, 3.5}, {13, 3.5}, shelfPen(kWhite));
-              g.strokePolyline({{6, 6}, {7, 19}, {15, 19}, {16, 6}}, shelfPen(kWhite));
-          }}},
+        // Swipe-button icons, white on the button's colour (the delete icon is a common one).
         {"bookshelf_download",
          {{22, 22},
           [](ui::GraphicsContext& g) {
@@ -102,9 +86,6 @@ const std::map<std::string, Picture, std::less<>>& shelfPictures()
          {{15, 15}, badge(DefaultColor::defaultRedColor(), [](ui::GraphicsContext& g) {
               g.fillEllipse({5, 5, 5, 5}, kWhite);
           })}},
-        {"Bookstore_Original_S",
-         {{24, 24},
-          [](ui::GraphicsContext& g) { g.fillPolygon({{0, 0}, {24, 0}, {0, 24}}, DefaultColor::defaultRedColor()); }}},
         // The floating download-manager button.
         {"Bookshelf_D_N",
          {{60, 60},
@@ -139,7 +120,8 @@ const std::map<std::string, Picture, std::less<>>& shelfPictures()
 ui::Image::Ptr TJShelfImages::drawnImage(std::string_view name)
 {
     static ui::DrawnPictures drawn(shelfPictures());
-    return drawn.image(name);
+    if (auto image = drawn.image(name)) return image;
+    return TJCommonImages::drawnImage(name);
 }
 
 ui::Image::Ptr TJShelfImages::imageNamed(std::string_view name)

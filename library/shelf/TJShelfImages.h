@@ -1,7 +1,8 @@
 #pragma once
-// The pictures of the shelf screens (covers' placeholder, marks, swipe-button icons,
-// arrows, the empty shelf, the download button), drawn in code for a bundle that lacks
-// them. A bundle image of the same name wins. Stateless; main thread.
+// The pictures of the shelf screens (marks, swipe-button icons, arrows, the empty shelf,
+// the download button, and the common pictures they share with other subsystems' rows:
+// TJCommonImages), drawn in code for a bundle that lacks them. A bundle image of the
+// same name wins. Stateless; main thread.
 #include "platform/ui/base/Image.h"
 
 #include <string_view>

@@ -14,6 +14,7 @@
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -212,16 +213,21 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         call(failuer);
         return;
     }
-    shelfArray.clear();
-    m_currentShelf.reset();
+    std::vector<ShelfPtr> shelves;
     for (const auto& dict : *list) {
         if (!dict.is_object()) continue;
-        auto shelf = std::make_shared<BookShelf>(dict);
-        if (QMSafeString(shelf->shelf_id).empty()) continue; // a shelf nobody can name
-        if (!m_currentShelf) m_currentShelf = shelf;
-        shelfArray.push_back(shelf);
-        QMBookShelfDAL::updateTableWith(*shelf);
+        auto shelf = BookShelf::shelfWithJSON(dict, shelfArray);
+        // NOTE: a shelf whose id is none (0, -1, 2^31, ...) would key a row by junk: the
+        // answer is a failed fetch, and the stored shelves stay.
+        if (!shelf) {
+            call(failuer);
+            return;
+        }
+        shelves.push_back(std::move(shelf));
     }
+    shelfArray = std::move(shelves);
+    m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
+    for (const auto& shelf : shelfArray) QMBookShelfDAL::updateTableWith(*shelf);
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
     // shown empty instead of asking for the books of a shelf with no id.
     if (!m_currentShelf) {
@@ -283,8 +289,13 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         item["is_inshelf_id"] = shelfId;
         item["is_inshelf"] = "1";
         auto book = QMBook::modelWithShelfItem(item);
-        const std::string bookId = QMSafeString(book->book_id);
-        if (bookId.empty()) continue; // no row can be kept for a book without an id
+        const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
+        const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());
+        // NOTE: a book whose id is none would key a row by junk, and the rewrite would drop
+        // the shelf's real books: the answer is a failed fetch that changes nothing.
+        if (!id) return false;
+        const std::string bookId = *id;
+        book->book_id = bookId;
         const auto known = readTimes.find(bookId);
         book->read_time = known == readTimes.end() ? std::string() : known->second;
         books.push_back(std::move(book));
@@ -297,6 +308,9 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     // in between would leave the shelf empty, or (once fetched again) every book's
     // local read_time lost.
     const bool replaceAll = modTime.empty() || modTime == "0";
+    // NOTE: a whole list that names no book would leave a shelf that has books with
+    // none: a damaged answer, which changes nothing.
+    if (replaceAll && books.empty() && !QMBookDAL::getBookInShelf(shelfId).empty()) return false;
     if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return false;
     // The refetch time marks a shelf stored whole, so it is written only now.
     saveBookListUpdateTimeWithShelfId(shelfId, ns::now());
@@ -309,8 +323,8 @@ void TJShelfModelManager::receiveLastestChapter(const ChapterPtr& chapter)
 {
     if (!chapter) return;
     const std::string bookId = QMSafeString(chapter->book_id);
-    // NOTE: a chapter that names no book cannot be filed under any book.
-    if (bookId.empty()) return;
+    // NOTE: a chapter that names no book (or names it by junk) cannot be filed under any book.
+    if (!QMIsPlainId(bookId)) return;
     if (lastestChapterDict.count(bookId)) {
         updateDict[bookId] = chapter;
         // NOTE: archived at once rather than only at exit, so that a run that ends

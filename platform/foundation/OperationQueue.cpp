@@ -1,11 +1,34 @@
 #include "platform/foundation/OperationQueue.h"
 
+#include <algorithm>
 #include <pthread.h>
+#include <vector>
 
 namespace ns {
 
+namespace {
+// Every queue of the process, for operationsUnderWay().
+std::mutex g_queuesMutex;
+std::vector<const OperationQueue*> g_queues;
+} // namespace
+
+size_t OperationQueue::operationsUnderWay()
+{
+    std::lock_guard queuesLock(g_queuesMutex);
+    size_t count = 0;
+    for (const auto* queue : g_queues) {
+        std::lock_guard lock(queue->m_mutex);
+        count += (queue->m_running ? 1 : 0) + (queue->m_suspended ? 0 : queue->m_queue.size());
+    }
+    return count;
+}
+
 OperationQueue::OperationQueue(std::string name)
 {
+    {
+        std::lock_guard lock(g_queuesMutex);
+        g_queues.push_back(this);
+    }
     m_thread = std::thread([this, name = std::move(name)] {
         if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         work();
@@ -14,6 +37,10 @@ OperationQueue::OperationQueue(std::string name)
 
 OperationQueue::~OperationQueue()
 {
+    {
+        std::lock_guard lock(g_queuesMutex);
+        std::erase(g_queues, this);
+    }
     cancelAllOperations();
     {
         std::lock_guard lock(m_mutex);

@@ -52,6 +52,9 @@ public:
     void cancelAllOperations();
     // Queued plus running.
     size_t operationCount() const;
+    // Operations of every queue of the process that run now or will without being told
+    // (queued in a queue not suspended): a test waits for them as for requests under way.
+    static size_t operationsUnderWay();
     void waitUntilAllOperationsAreFinished();
 
 private:

@@ -141,6 +141,18 @@ bool RunLoop::runOneReady()
 {
     Task task;
     std::shared_ptr<Timer> due;
+    // What is taken here counts as under way until it has run: it was ready work up to
+    // this moment, and whatever it hands to another loop is there once it has run.
+    struct Busy {
+        RunLoop& loop;
+        bool taken = false;
+        ~Busy()
+        {
+            if (!taken) return;
+            std::lock_guard lock(loop.m_mutex);
+            loop.m_busy = false;
+        }
+    } busy{*this};
     {
         std::lock_guard lock(m_mutex);
         if (!m_tasks.empty()) {
@@ -158,6 +170,7 @@ bool RunLoop::runOneReady()
                 }
             }
         }
+        busy.taken = m_busy = task || due;
     }
     if (task) {
         task();
@@ -252,10 +265,34 @@ size_t RunLoop::runUntilIdle()
 bool RunLoop::hasPendingWork() const
 {
     std::lock_guard lock(m_mutex);
+    return hasPendingWorkLocked();
+}
+
+bool RunLoop::hasPendingWorkLocked() const
+{
     if (!m_tasks.empty()) return true;
     const TimeInterval now = ns::now();
     return std::any_of(m_timers.begin(), m_timers.end(),
                        [&](const auto& t) { return t->isValid() && t->fireDate() <= now; });
+}
+
+bool RunLoop::busyElsewhere()
+{
+    std::vector<std::shared_ptr<RunLoop>> loops;
+    {
+        std::lock_guard lock(g_registryMutex);
+        for (auto& weak : g_registry)
+            if (auto loop = weak.lock()) loops.push_back(std::move(loop));
+    }
+    const auto mainLoop = main();
+    for (const auto& loop : loops) {
+        if (loop == mainLoop) continue;
+        // A loop no thread runs (one made for a worker that asked for its own) holds its
+        // work for ever: it is under way nowhere.
+        std::lock_guard lock(loop->m_mutex);
+        if (loop->m_threaded && (loop->m_busy || loop->hasPendingWorkLocked())) return true;
+    }
+    return false;
 }
 
 size_t RunLoop::timerCount() const
@@ -267,10 +304,16 @@ size_t RunLoop::timerCount() const
 RunLoopThread::RunLoopThread(std::string name)
     : m_loop(RunLoop::create())
 {
-    m_thread = std::thread([loop = m_loop, name = std::move(name)] {
+    const auto setThreaded = [](RunLoop& loop, bool threaded) {
+        std::lock_guard lock(loop.m_mutex);
+        loop.m_threaded = threaded;
+    };
+    setThreaded(*m_loop, true);
+    m_thread = std::thread([loop = m_loop, name = std::move(name), setThreaded] {
         if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         t_current = loop;
         loop->run();
+        setThreaded(*loop, false);
         t_current.reset();
     });
 }

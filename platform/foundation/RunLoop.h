@@ -51,12 +51,18 @@ public:
 
     bool hasPendingWork() const;
     size_t timerCount() const;
+    // Whether a loop other than the main one, run by a thread (a RunLoopThread), has
+    // work ready or under way: a timer that fell due as a manual clock moved, say, whose
+    // block has yet to hand its result to the main loop. Any thread.
+    static bool busyElsewhere();
 
 private:
     RunLoop() = default;
     friend class Timer;
+    friend class RunLoopThread;
     bool runOneReady();  // one task or one due timer; false when nothing is ready
     void waitForWork(TimeInterval realDeadline);
+    bool hasPendingWorkLocked() const;
     void wake();
     void bindToCurrentThread();
 
@@ -66,6 +72,10 @@ private:
     std::vector<std::shared_ptr<Timer>> m_timers;
     bool m_stopped = false;
     bool m_woken = false;
+    // Run by a RunLoopThread; and running a task or a timer's block now (see
+    // busyElsewhere).
+    bool m_threaded = false;
+    bool m_busy = false;
 };
 
 // A thread that runs a run loop of its own until the object goes away.

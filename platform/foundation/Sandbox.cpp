@@ -182,6 +182,12 @@ void Sandbox::removeStaleTemporaryFiles()
     }
 }
 
+void Sandbox::openDataRoot(const fs::path& root)
+{
+    setDataRoot(root);
+    removeStaleTemporaryFiles();
+}
+
 bool createPrivateDirectories(const fs::path& path)
 {
     if (path.empty())

@@ -23,6 +23,10 @@ public:
     // killed before the rename: files under the data root (links not followed) named
     // as it names them. For the start-up, before this process writes anything.
     static void removeStaleTemporaryFiles();
+    // What a program that keeps its files under a data root does first, before it reads
+    // or writes any: takes `root` as the data root (empty: the default one) and removes
+    // what atomic writes of an earlier run, killed before their rename, left there.
+    static void openDataRoot(const std::filesystem::path& root);
 };
 
 // Makes `path` and any missing parents, each new one owner-only (0700); an existing

@@ -2,11 +2,21 @@
 
 #include "platform/net/HTTPClientCore.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <optional>
 
 namespace net {
+
+namespace {
+std::atomic<std::size_t> g_blockedCallers { 0 };
+} // namespace
+
+std::size_t HTTPClient::blockedCallerCount()
+{
+    return g_blockedCallers.load();
+}
 
 std::shared_ptr<HTTPClient> HTTPClient::shared()
 {
@@ -94,6 +104,7 @@ HTTPResult HTTPClient::getSynchronously(HTTPRequest request, std::function<bool(
         std::mutex mutex;
         std::condition_variable ready;
         std::optional<HTTPResult> result;
+        bool blocked = false;
     };
     auto outcome = std::make_shared<Outcome>();
     {
@@ -108,6 +119,10 @@ HTTPResult HTTPClient::getSynchronously(HTTPRequest request, std::function<bool(
         [outcome](HTTPResult result) {
             {
                 std::lock_guard lock(outcome->mutex);
+                // No longer blocked from here on: the caller has its answer to go on with
+                // (the task counts as open until this has run).
+                if (outcome->blocked) --g_blockedCallers;
+                outcome->blocked = false;
                 outcome->result = std::move(result);
             }
             outcome->ready.notify_all();
@@ -117,6 +132,10 @@ HTTPResult HTTPClient::getSynchronously(HTTPRequest request, std::function<bool(
     // How often a running transfer asks whether its caller gave up.
     constexpr auto kCancelCheckInterval = std::chrono::milliseconds(50);
     std::unique_lock lock(outcome->mutex);
+    if (!outcome->result) {
+        outcome->blocked = true;
+        ++g_blockedCallers;
+    }
     while (!outcome->result) {
         if (cancelled) {
             outcome->ready.wait_for(lock, kCancelCheckInterval, [&] { return outcome->result.has_value(); });

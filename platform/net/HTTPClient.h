@@ -64,6 +64,9 @@ public:
     // `cancelled`, when given, is asked while the transfer runs; once it says yes the
     // transfer stops and the result is a Cancelled error.
     HTTPResult getSynchronously(HTTPRequest request, std::function<bool()> cancelled = {});
+    // Threads of the process blocked in getSynchronously now: a worker that waits for
+    // its answer is under way no more than that answer is. Any thread.
+    static std::size_t blockedCallerCount();
 
 private:
     mutable std::mutex m_mutex;

@@ -72,11 +72,13 @@ void HTTPTask::deliver(HTTPResult result)
         // Reached once only (finish and cancel decide the outcome once); the caller
         // blocks on this completion, so it must not wait for the main loop.
         m_delivered = true;
-        --g_openTasks;
         m_progress = nullptr;
         auto completion = std::move(m_completion);
         m_completion = nullptr;
         if (completion) completion(std::move(result));
+        // Open until the caller has its answer: a wait for what is under way sees either
+        // the task or the caller it unblocked.
+        --g_openTasks;
         return;
     }
     auto delivery = std::make_shared<Delivery>();

@@ -1,5 +1,6 @@
 #include "platform/render/ScriptRunner.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <charconv>
@@ -9,6 +10,8 @@ namespace render {
 
 namespace {
 
+// The screen a script's points are written for: the phone's.
+constexpr double kScriptWidth = 375, kScriptHeight = 667;
 // Scripts are short lists of steps; anything larger is not a script.
 constexpr size_t kMaximumScriptBytes = 1 << 20;
 constexpr size_t kMaximumShotNameBytes = 200;
@@ -114,6 +117,14 @@ std::optional<std::string> ScriptRunner::check(const Step& step) const
     return std::nullopt;
 }
 
+ui::Point ScriptRunner::onWindow(double x, double y) const
+{
+    const auto& window = m_driver.window();
+    if (!window) return {x, y};
+    const ui::Rect bounds = window->bounds();
+    return {x * bounds.width() / kScriptWidth, y * bounds.height() / kScriptHeight};
+}
+
 DriverResult ScriptRunner::perform(const Step& step, Result& result)
 {
     const std::string& cmd = step.command;
@@ -124,11 +135,11 @@ DriverResult ScriptRunner::perform(const Step& step, Result& result)
         auto space = arg.find_first_of(" \t");
         auto x = number(std::string_view(arg).substr(0, space));
         auto y = number(std::string_view(arg).substr(space + 1));
-        return m_driver.tapAt({*x, *y});
+        return m_driver.tapAt(onWindow(*x, *y));
     }
     if (cmd == "drag") {
         auto p = *numbers(arg, 4);
-        return m_driver.drag({p[0], p[1]}, {p[2], p[3]});
+        return m_driver.drag(onWindow(p[0], p[1]), onWindow(p[2], p[3]));
     }
     if (cmd == "type") return m_driver.type(arg);
     if (cmd == "return") return m_driver.pressReturn();
@@ -142,7 +153,14 @@ DriverResult ScriptRunner::perform(const Step& step, Result& result)
     if (cmd == "shot") {
         auto path = *shotPath(arg);
         auto done = m_driver.screenshot(path);
-        if (done) result.shots.push_back(path);
+        if (!done) return done;
+        result.shots.push_back(path);
+        if (m_checkScreens) {
+            for (auto& problem : m_driver.wholeScreenProblems()) {
+                if (result.screenProblems.empty()) result.line = step.line;
+                result.screenProblems.push_back("shot " + arg + ": " + problem);
+            }
+        }
         return done;
     }
     return DriverResult::failure("unknown step \"" + cmd + "\"");
@@ -175,6 +193,7 @@ ScriptRunner::Result ScriptRunner::run(std::string_view script, const std::strin
         result.line = step.line;
         result.step = step.text;
         result.message = name + ":" + std::to_string(step.line) + ": " + step.text + ": " + why;
+        for (auto& problem : result.screenProblems) result.message += "\n  before it, " + problem;
         return result;
     };
     if (script.size() > kMaximumScriptBytes) {
@@ -197,6 +216,11 @@ ScriptRunner::Result ScriptRunner::run(std::string_view script, const std::strin
         Step step;
         step.line = lineNumber;
         step.text = std::string(line);
+        for (const char* device : {"phone:", "tablet:"}) {
+            if (!line.starts_with(device)) continue;
+            step.device = std::string(device, std::string_view(device).size() - 1);
+            line = trim(line.substr(std::string_view(device).size()));
+        }
         auto space = line.find_first_of(" \t");
         step.command = std::string(line.substr(0, space));
         if (space != std::string_view::npos) step.argument = std::string(trim(line.substr(space + 1)));
@@ -206,7 +230,9 @@ ScriptRunner::Result ScriptRunner::run(std::string_view script, const std::strin
 
     double findTimeout = m_driver.findTimeout();
     m_driver.setFindTimeout(m_expectTimeout);
+    const std::string device = ns::Device::current().isPad() ? "tablet" : "phone";
     for (const auto& step : steps) {
+        if (!step.device.empty() && step.device != device) continue;
         auto done = perform(step, result);
         if (!done) {
             m_driver.setFindTimeout(findTimeout);
@@ -214,6 +240,12 @@ ScriptRunner::Result ScriptRunner::run(std::string_view script, const std::strin
         }
     }
     m_driver.setFindTimeout(findTimeout);
+    if (!result.screenProblems.empty()) {
+        result.succeeded = false;
+        result.message = name + ":" + std::to_string(result.line) + ": " +
+                         std::to_string(result.screenProblems.size()) + " views are not shown whole:";
+        for (auto& problem : result.screenProblems) result.message += "\n  " + problem;
+    }
     return result;
 }
 

@@ -5,12 +5,18 @@
 //   swipe left|right|up|down | drag X1 Y1 X2 Y2 | wait SECONDS | expect TEXT
 //   expect-not TEXT | shot FILE
 // `drag` moves a finger from one point (in points) to another, as over a list that a
-// swipe across the middle of the screen would miss.
+// swipe across the middle of the screen would miss. The points of `tap-at` and `drag`
+// are the phone's (375 x 667): on a window of another size they are scaled to it, so
+// one script walks the same road on a phone and on a tablet. A step written after
+// "phone:" or "tablet:" runs only on that device (where the two screens differ).
 // The whole script is read first, so a malformed line fails before any step runs. The
 // first failing step stops the run; the result names its line number and text. `shot`
 // writes a PNG into the shots folder; FILE is a plain name (".png" added when missing),
 // never a path. `expect`, `expect-not` and the taps give a screen that is still loading
-// a short while (the expect timeout) before failing. Uses the driver; main queue only.
+// a short while (the expect timeout) before failing. With the screen check on, each shot
+// is also looked over whole (UIDriver::wholeScreenProblems): the run goes on to its end
+// and then fails, naming every shot and view found wrong. Uses the driver; main queue
+// only.
 #include "platform/render/UIDriver.h"
 
 #include <filesystem>
@@ -33,6 +39,8 @@ public:
         std::string message;
         // The screenshots written, in order.
         std::vector<std::filesystem::path> shots;
+        // With the screen check on: what it found, one line each, naming the shot.
+        std::vector<std::string> screenProblems;
     };
 
     static constexpr double kDefaultExpectTimeout = 2;
@@ -43,6 +51,8 @@ public:
 
     void setExpectTimeout(double seconds) { m_expectTimeout = seconds; }
     double expectTimeout() const { return m_expectTimeout; }
+    // Looks each shot over whole (off by default).
+    void setCheckScreens(bool check) { m_checkScreens = check; }
     const std::filesystem::path& shotsDirectory() const { return m_shots; }
 
     Result runFile(const std::filesystem::path& path);
@@ -58,7 +68,11 @@ private:
         std::string text;    // the line as written, trimmed
         std::string command; // the first word
         std::string argument;
+        // "phone" or "tablet" for a step of one device only; empty for every device.
+        std::string device;
     };
+    // A point of the phone's screen on the window (see above).
+    ui::Point onWindow(double x, double y) const;
     // The failure of `step`, or nothing when it is well formed.
     std::optional<std::string> check(const Step& step) const;
     DriverResult perform(const Step& step, Result& result);
@@ -66,6 +80,7 @@ private:
     UIDriver& m_driver;
     std::filesystem::path m_shots;
     double m_expectTimeout = kDefaultExpectTimeout;
+    bool m_checkScreens = false;
 };
 
 } // namespace render

@@ -2,14 +2,20 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace render {
 
@@ -21,13 +27,23 @@ constexpr double kTimeStep = 0.05;
 // See setRequestsHeldByClock.
 std::function<size_t()> g_requestsHeldByClock;
 
-// Nothing is on its way to the main loop from another thread: no request open but those
-// a fake holds back until the clock moves, no background work, nothing posted here.
+// Nothing is on its way to the main loop from another thread, nor ready on it: no
+// request open but those a fake holds back until the clock moves (a worker blocked on
+// its answer waits with it), no job of a dispatch queue or an operation queue, no work
+// on another thread's loop, nothing posted here or due.
 bool nothingUnderWay(const ns::RunLoop& loop)
 {
-    const size_t held = g_requestsHeldByClock ? g_requestsHeldByClock() : 0;
-    return net::HTTPTask::openCount() <= held && ns::DispatchQueue::backgroundTaskCount() == 0 && !loop.hasPendingWork();
+    const size_t excused = (g_requestsHeldByClock ? g_requestsHeldByClock() : 0) + net::HTTPClient::blockedCallerCount();
+    const size_t underWay = net::HTTPTask::openCount() + ns::DispatchQueue::backgroundTaskCount() +
+                            ns::OperationQueue::operationsUnderWay();
+    return underWay <= excused && !ns::RunLoop::busyElsewhere() && !loop.hasPendingWork();
 }
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A finger rests this long between touching down and lifting in a tap.
 constexpr double kTapDuration = 0.05;
 // A swipe: this long, in this many moves, at least this far.
@@ -97,6 +113,103 @@ ui::Point middle(const ui::Rect& r)
 std::string inQuotes(const std::string& text)
 {
     return "\"" + text + "\"";
+}
+
+// ---- the screen whole
+
+// Layouts round: a view may pass an edge by this much.
+constexpr double kEdgeSlack = 1;
+// Narrower than this (a line, an underline, a badge), a view in front hides nothing.
+constexpr double kThinnestCover = 8;
+// A text shown in full would read as a line at most this long in a message.
+constexpr size_t kLongestQuotedText = 40;
+
+bool showsSomething(const ui::View& view)
+{
+    if (!trimmed(view.displayedText()).empty()) return true;
+    if (auto image = dynamic_cast<const ui::ImageView*>(&view)) return image->image() != nullptr;
+    return dynamic_cast<const ui::Control*>(&view) != nullptr;
+}
+
+bool liesInside(const ui::Rect& inner, const ui::Rect& outer)
+{
+    return inner.minX() >= outer.minX() - kEdgeSlack && inner.maxX() <= outer.maxX() + kEdgeSlack &&
+           inner.minY() >= outer.minY() - kEdgeSlack && inner.maxY() <= outer.maxY() + kEdgeSlack;
+}
+
+std::string rectText(const ui::Rect& r)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g, %g)", std::round(r.minX() * 10) / 10, std::round(r.minY() * 10) / 10,
+                  std::round(r.width() * 10) / 10, std::round(r.height() * 10) / 10);
+    return text;
+}
+
+// The view as a message names it: its class, what it shows or its name, and where.
+std::string describe(const ui::View& view, const ui::Rect& where)
+{
+    std::string out = view.className();
+    std::string text = trimmed(view.displayedText());
+    if (!text.empty()) {
+        if (text.size() > kLongestQuotedText) {
+            size_t cut = kLongestQuotedText;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters
+            text = text.substr(0, cut) + "…";
+        }
+        out += " " + inQuotes(text);
+    } else if (auto name = view.accessibilityName(); !name.empty()) {
+        out += " named " + inQuotes(name);
+    }
+    return out + " at " + rectText(where);
+}
+
+// Walks the tree as the renderer draws it, finding what shows outside the window or
+// outside the visible part of a scrolling view around it.
+struct WholeScreenWalk {
+    ui::Rect window;
+    std::vector<std::string>& problems;
+
+    // `reach`: what the scrolling views around `view` let show of it (their bounds);
+    // `visible`: what of that the screen shows (each one's part inside the window and
+    // its clipping ancestors); `clip`: what the clipping ancestors leave visible.
+    void visit(const ui::View::Ptr& view, const ui::AffineTransform& toWindow, const ui::Rect& clip,
+               const ui::Rect& reach, const ui::Rect& visible, const ui::View* scroll, bool reported)
+    {
+        // A view on its way (a bullet comment flying in, a sheet sliding) is no layout.
+        if (!view || view->isHidden() || !(view->presentationAlpha() > 0) || view->hasAnimations()) return;
+        ui::Rect bounds = view->presentationBounds();
+        if (!bounds.isFinite()) return;
+        ui::Rect r = toWindow.apply(bounds);
+        if (!r.isFinite()) return;
+        ui::Rect shown = r.intersection(reach);
+        if (!reported && !shown.isEmpty() && showsSomething(*view) && !liesInside(shown, visible)) {
+            reported = true;
+            if (!liesInside(shown, window))
+                problems.push_back(describe(*view, r) + " lies outside the window " + rectText(window));
+            else
+                problems.push_back(describe(*view, r) + " is cut off: the " + (scroll ? scroll->className() : "view") +
+                                   " around it shows only " + rectText(visible));
+        }
+        ui::Rect childClip = view->clipsToBounds() ? r.intersection(clip) : clip;
+        ui::Rect childReach = reach, childVisible = visible;
+        if (std::dynamic_pointer_cast<ui::ScrollView>(view) && view->clipsToBounds()) {
+            childReach = reach.intersection(r);
+            childVisible = visible.intersection(childClip);
+            scroll = view.get();
+        }
+        for (const auto& subview : std::vector<ui::View::Ptr>(view->subviews())) {
+            if (!subview) continue;
+            visit(subview, presentationToSuperview(*subview).concat(toWindow), childClip, childReach, childVisible,
+                  scroll, reported);
+        }
+    }
+};
+
+// The window's subview that holds `view`.
+ui::View::Ptr overlayOf(ui::View::Ptr view, const ui::View* window)
+{
+    while (view && view->superview().get() != window) view = view->superview();
+    return view;
 }
 
 } // namespace
@@ -346,24 +459,15 @@ bool UIDriver::runUntil(const std::function<bool()>& done, double timeout)
 
 void UIDriver::pass(double seconds)
 {
-    auto loop = ns::RunLoop::main();
     if (!(seconds > 0) || !std::isfinite(seconds)) {
-        loop->runUntilIdle();
+        runUntilIdle();
         return;
     }
-    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
-    if (!manual) {
-        loop->runUntil([] { return false; }, seconds);
+    if (!ns::clock()->isManual()) {
+        ns::RunLoop::main()->runUntil([] { return false; }, seconds);
         return;
     }
-    loop->runUntilIdle();
-    while (seconds > 0) {
-        double step = std::min(seconds, kTimeStep);
-        manual->advance(step);
-        loop->runUntilIdle();
-        if (m_requestWait > 0) loop->runUntil([&] { return nothingUnderWay(*loop); }, m_requestWait);
-        seconds -= step;
-    }
+    passTime([] { return false; }, seconds);
 }
 
 void UIDriver::wait(double seconds)
@@ -376,26 +480,46 @@ void UIDriver::setRequestsHeldByClock(std::function<size_t()> count)
     g_requestsHeldByClock = std::move(count);
 }
 
+bool UIDriver::settle(const std::function<bool()>& done, double realSeconds)
+{
+    auto loop = ns::RunLoop::main();
+    if (loop->runUntil([&] { return (done && done()) || nothingUnderWay(*loop); }, realSeconds)) return true;
+    std::fprintf(stderr,
+                 "UIDriver: still under way after %.0f s of real time (a hang?): %zu requests open (%zu held back by "
+                 "the clock), %zu dispatch jobs, %zu operations, %s\n",
+                 realSeconds, net::HTTPTask::openCount(), g_requestsHeldByClock ? g_requestsHeldByClock() : 0,
+                 ns::DispatchQueue::backgroundTaskCount(), ns::OperationQueue::operationsUnderWay(),
+                 ns::RunLoop::busyElsewhere() ? "work on another thread's loop" : "work ready on the main loop");
+    return false;
+}
+
+bool UIDriver::passTime(const std::function<bool()>& done, double seconds)
+{
+    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
+    const auto start = std::chrono::steady_clock::now();
+    // NOTE: the clock stands still while anything is under way, however long that takes
+    // on a busy machine: an answer arrives, and a worker's job ends, before the app's own
+    // time-outs (on this clock) can fire. Real time only bounds a hang.
+    const auto settled = [&] { return settle(done, std::max(0.0, kHangGuard - secondsSince(start))); };
+    if (!settled()) return done();
+    if (done()) return true;
+    if (!manual) return false;
+    for (double left = seconds; left > 0; left -= kTimeStep) {
+        manual->advance(std::min(left, kTimeStep));
+        if (!settled()) return done();
+        if (done()) return true;
+    }
+    return false;
+}
+
 bool UIDriver::waitUntil(const std::function<bool()>& done, double seconds)
 {
     auto loop = ns::RunLoop::main();
     loop->runUntilIdle();
     if (done()) return true;
     if (!(seconds > 0) || !std::isfinite(seconds)) return false;
-    auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
-    if (!manual) return loop->runUntil(done, seconds);
-    // Each step waits real time too, up to a step's worth, while replies from another
-    // thread may be on the way; with nothing under way the clock moves on at once.
-    const auto start = std::chrono::steady_clock::now();
-    for (double left = seconds; left > 0; left -= kTimeStep) {
-        double step = std::min(left, kTimeStep);
-        manual->advance(step);
-        if (loop->runUntil([&] { return done() || nothingUnderWay(*loop); }, step) && done()) return true;
-    }
-    // Threads nothing counts (a worker of the app's own) still get the real time the
-    // steps did not wait.
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds > waited ? loop->runUntil(done, seconds - waited) : done();
+    if (!ns::clock()->isManual()) return loop->runUntil(done, seconds);
+    return passTime(done, seconds);
 }
 
 DriverResult UIDriver::expectText(const std::string& text, double seconds)
@@ -410,6 +534,76 @@ DriverResult UIDriver::expectNoText(const std::string& text, double seconds)
     auto view = findByText(text);
     return DriverResult::failure("a visible " + (view ? view->className() : std::string("view")) + " still shows " +
                                  inQuotes(text));
+}
+
+// ---- the screen whole ------------------------------------------------------------------
+
+std::vector<std::string> UIDriver::wholeScreenProblems() const
+{
+    std::vector<std::string> problems;
+    if (!m_window) return problems;
+    auto entries = onScreen(*m_window);
+    ui::Rect bounds = m_window->presentationBounds();
+    auto toWindow = ui::AffineTransform::translation(-bounds.origin.x, -bounds.origin.y);
+    ui::Rect window = toWindow.apply(bounds);
+    WholeScreenWalk walk{window, problems};
+    const ui::Rect everywhere{-1e9, -1e9, 2e9, 2e9};
+    walk.visit(std::static_pointer_cast<ui::View>(m_window->shared_from_this()), toWindow, window, everywhere, window,
+               nullptr, false);
+
+    // Covers. Views drawn later lie over earlier ones. A control that something opaque
+    // in front of it hides in part can be neither read nor tapped (one hidden whole is
+    // put away on purpose, as under a sheet; lines, underlines and badges are too thin
+    // to hide anything). A text of a panel on the window (a toast) must not lie under a
+    // later panel, such as the loading box, unless that one is meant to be in front of
+    // it (a higher front level). Screens presented over others and backdrops fill the
+    // window; the window's other subviews are panels.
+    struct Shown {
+        ui::View::Ptr view;
+        ui::Rect rect;
+        ui::View::Ptr top; // the window's subview that holds it
+        bool panel;
+        bool opaque;
+    };
+    auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
+    std::vector<Shown> shown;
+    for (auto& entry : entries) {
+        auto top = overlayOf(entry.view, m_window.get());
+        if (!top) continue;
+        const auto& colour = entry.view->backgroundColor();
+        shown.push_back({entry.view, entry.rect, top, !liesInside(window, top->frame()), colour && !colour->isClear()});
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& item = shown[i];
+        const bool text = !trimmed(item.view->displayedText()).empty();
+        // A control that shows its words (a tap area over a row shows none).
+        const bool control = text && dynamic_cast<const ui::Control*>(item.view.get()) != nullptr;
+        if (!(text && item.panel) && !control) continue;
+        const Shown* partly = nullptr;
+        bool whole = false;
+        for (size_t j = i + 1; j < shown.size() && !whole; ++j) {
+            const auto& cover = shown[j];
+            // What shows its own words over a control (a tag on a tile) is part of it.
+            if (!cover.opaque || cover.view->isDescendantOf(*item.view) || !trimmed(cover.view->displayedText()).empty())
+                continue;
+            ui::Rect both = item.rect.intersection(cover.rect);
+            if (both.width() <= kEdgeSlack || both.height() <= kEdgeSlack) continue;
+            if (text && item.panel && cover.panel && cover.top != item.top) {
+                if (cover.top->frontLevel() > item.top->frontLevel()) continue;
+                partly = &cover;
+                break;
+            }
+            if (!control || cover.top != item.top) continue;
+            if (liesInside(item.rect, cover.rect))
+                whole = true;
+            else if (!partly && cover.rect.width() >= kThinnestCover && cover.rect.height() >= kThinnestCover)
+                partly = &cover;
+        }
+        if (partly && !whole)
+            problems.push_back(describe(*item.view, item.rect) + within(item) + " is covered by the " +
+                               describe(*partly->view, partly->rect) + within(*partly));
+    }
+    return problems;
 }
 
 // ---- pictures --------------------------------------------------------------------------

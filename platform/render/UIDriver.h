@@ -4,8 +4,9 @@
 // through the window's touch entry points (hit testing and gesture recognisers, as a
 // finger); types into the first responder; lets time pass and takes screenshots.
 // Tests and `folvane --headless --script` use it. Time passes on the installed clock:
-// a manual clock is moved on (and the main loop run), the system clock is waited out
-// by running the main loop for real. Holds the window. Main queue only.
+// a manual clock is moved on (and the main loop run) whenever nothing is under way, the
+// system clock is waited out by running the main loop for real. Holds the window. Main
+// queue only.
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -86,18 +87,32 @@ public:
     DriverResult pressReturn();
 
     // ---- time.
-    // Lets `seconds` pass on the app's clock (see the class comment).
+    // Lets `seconds` pass on the app's clock (see the class comment and passTime).
     void wait(double seconds);
     // Runs the main loop until `done` holds or `timeout` real seconds pass; the clock
     // is not moved.
-    bool runUntil(const std::function<bool()>& done, double timeout = 10);
+    bool runUntil(const std::function<bool()>& done, double timeout = kHangGuard);
     // Lets time pass in small steps until `done` holds, for at most `seconds` of the
-    // clock. With a manual clock each step also waits real time while a request or
-    // background work is under way, so that replies from a loopback server can
-    // arrive, and the condition gets up to `seconds` of real time in all.
+    // clock (see passTime).
     bool waitUntil(const std::function<bool()>& done, double seconds);
     // Runs what is ready on the main loop now.
     void runUntilIdle();
+
+    // The most real time one wait gives what is under way: it only ends a hang (and
+    // says so on stderr); how long anything takes on a busy machine never fails a test.
+    static constexpr double kHangGuard = 300;
+    // Runs the main loop until `done` (when given) holds or nothing is under way: no HTTP
+    // request open but those held back until the manual clock moves on (see
+    // setRequestsHeldByClock), no job of a dispatch or an operation queue, no work on
+    // another thread's run loop, nothing ready on the main loop. False only when
+    // `realSeconds` ran out first.
+    static bool settle(const std::function<bool()>& done = {}, double realSeconds = kHangGuard);
+    // With a manual clock: settles, then moves the clock on in small steps, settling
+    // after each, until `done` holds or `seconds` of the clock have passed. The clock
+    // never moves while anything is under way, so an answer or a worker's result comes
+    // at the moment of the clock it would have come at on an idle machine. Whether
+    // `done` held.
+    static bool passTime(const std::function<bool()>& done, double seconds);
 
     // ---- checks with a message.
     // Some view on screen shows `text`, within `seconds` (see waitUntil).
@@ -107,18 +122,20 @@ public:
     // ---- pictures.
     DriverResult screenshot(const std::filesystem::path& path);
 
+    // ---- the screen whole. What a reader would take for a fault on the screen now, one
+    // line each, naming the view: a text, a picture or a control that lies (partly)
+    // outside the window or outside the visible part of a scrolling view around it
+    // (what only scrolling hides is fine), and a text of an overlay (a view put on the
+    // window over the screen, such as a toast) covered by a later overlay.
+    std::vector<std::string> wholeScreenProblems() const;
+
     // Finds what to tap for `text` / `name`, waiting up to this long for it to show
     // and for it and the views around it to finish animating.
     void setFindTimeout(double seconds) { m_findTimeout = seconds; }
     double findTimeout() const { return m_findTimeout; }
 
-    // With a manual clock, every step of a wait also lets the HTTP requests under way
-    // come back and the work given to other threads finish (real time, at most
-    // `seconds` a step), as they would while that time passed: for a test that drives the app against a live loopback server. Off (0)
-    // by default, so that a request a test holds back stays under way.
-    void setRequestWait(double seconds) { m_requestWait = seconds; }
     // How many of the requests under way a peer holds back until the manual clock moves
-    // on (a test's fake server can say): waits give those no real time. None by default.
+    // on (a test's fake server can say): waits do not wait for those. None by default.
     static void setRequestsHeldByClock(std::function<size_t()> count);
 
 private:
@@ -134,7 +151,6 @@ private:
 
     std::shared_ptr<ui::Window> m_window;
     double m_findTimeout = 0;
-    double m_requestWait = 0;
 };
 
 } // namespace render

@@ -100,6 +100,8 @@ public:
     void reloadData();
     int numberOfSections();
     int numberOfItemsInSection(int section);
+    // The data source has been asked (the counts above ask it first when not).
+    bool hasLoadedData() const { return m_loaded; }
 
     // Geometry (content coordinates).
     std::optional<Rect> frameForItemAtIndexPath(const IndexPath& indexPath);

@@ -6,6 +6,8 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/base/GraphicsContext.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,6 +97,90 @@ std::string_view textStart(std::string_view utf8, std::size_t units)
     return utf8.substr(0, text::utf8OffsetForUtf16Index(utf8, units));
 }
 
+std::string_view textEnd(std::string_view utf8, std::size_t units)
+{
+    if (utf8.size() <= units) return utf8;
+    const std::size_t length = text::utf16Length(utf8);
+    if (length <= units) return utf8;
+    std::size_t from = text::utf8OffsetForUtf16Index(utf8, length - units);
+    // Clamped back to a character's start: one unit more at most.
+    if (text::utf16Length(utf8.substr(from)) > units) from += text::utf8CharacterLength(utf8, from);
+    std::string_view end = utf8.substr(from);
+    const std::size_t lineBreak = end.find('\n');
+    if (lineBreak != std::string_view::npos && lineBreak < end.size() / 2) end.remove_prefix(lineBreak + 1);
+    return end;
+}
+
+namespace {
+
+// The code point of the well-formed character of `length` bytes at `at`.
+char32_t codePoint(std::string_view utf8, std::size_t at, std::size_t length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
+    switch (length) {
+    case 1: return byte(0);
+    case 2: return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+        return (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) | (char32_t(byte(2) & 0x3F) << 6) |
+               (byte(3) & 0x3F);
+    }
+}
+
+// What joins the character before it in one cluster.
+bool isMark(char32_t c)
+{
+    return g_unichar_ismark(c) || c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// Appends `piece` to `out` without the marks beyond kMostMarksDrawn in a row; `marks`
+// counts the row, carried from piece to piece. True when a mark was left out.
+bool appendWithFewMarks(std::string_view piece, std::string& out, std::size_t& marks)
+{
+    bool dropped = false;
+    for (std::size_t at = 0; at < piece.size();) {
+        const std::size_t length = text::utf8CharacterLength(piece, at);
+        const std::size_t step = length == 0 ? 1 : length;
+        if (length != 0 && isMark(codePoint(piece, at, length))) {
+            if (++marks > kMostMarksDrawn) {
+                dropped = true;
+                at += step;
+                continue;
+            }
+        } else {
+            marks = 0;
+        }
+        out.append(piece.substr(at, step));
+        at += step;
+    }
+    return dropped;
+}
+
+} // namespace
+
+std::string withFewMarks(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t marks = 0;
+    appendWithFewMarks(utf8, out, marks);
+    return out;
+}
+
+text::AttributedString withFewMarks(const text::AttributedString& text)
+{
+    text::AttributedString out;
+    bool dropped = false;
+    std::size_t marks = 0;
+    for (const auto& run : text.runs()) {
+        std::string piece;
+        dropped |= appendWithFewMarks(text::utf16Substring(text.string(), run.range), piece, marks);
+        if (!piece.empty()) out.append(piece, run.attributes);
+    }
+    return dropped ? out : text;
+}
+
 void markCut(text::AttributedString& cut)
 {
     if (cut.empty()) return;
@@ -134,12 +220,12 @@ text::AttributedString Label::styledText(std::size_t most) const
     base.paragraphStyle = style;
     if (!m_attributedText) {
         const std::string_view start = textStart(m_text, most);
-        text::AttributedString result(std::string(start), base);
+        text::AttributedString result(withFewMarks(start), base);
         if (start.size() < m_text.size()) markCut(result);
         return result;
     }
     const bool cut = m_attributedText->length() > most;
-    text::AttributedString result = cut ? m_attributedText->attributedSubstring({0, most}) : *m_attributedText;
+    text::AttributedString result = withFewMarks(cut ? m_attributedText->attributedSubstring({0, most}) : *m_attributedText);
     // The label's own values fill what the runs leave unset.
     for (const auto& run : std::vector<text::AttributedString::Run>(result.runs())) {
         text::TextAttributes merged = base;

@@ -22,6 +22,18 @@ namespace ui {
 std::size_t drawableTextLength(Size size, int lines, double fontSize);
 // The start of `utf8` that holds at most `units` UTF-16 units, cut before a character.
 std::string_view textStart(std::string_view utf8, std::size_t units);
+// The end of `utf8` that holds at most `units` UTF-16 units, cut before a character; it
+// starts a paragraph (after a line break) where one starts in its first half, so that
+// the lines of a text shown from its end break where the whole text's do.
+std::string_view textEnd(std::string_view utf8, std::size_t units);
+// The most marks (combining marks, joiners, emoji modifiers, tags) a drawn character
+// carries: no writing stacks more, and the layout of one character's cluster costs with
+// the square of its marks.
+inline constexpr std::size_t kMostMarksDrawn = 8;
+// The text with at most kMostMarksDrawn marks after each character, the rest left out:
+// what a draw lays out. The text a view keeps is never changed.
+std::string withFewMarks(std::string_view utf8);
+text::AttributedString withFewMarks(const text::AttributedString& text);
 // Appends "…" in the attributes of the last character (without its picture) when that
 // character's paragraph truncates its tail: a text cut for drawing says it was cut
 // even where the characters drawn do not fill the view.
@@ -53,7 +65,7 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; setNeedsDisplay(); }
 
     // The text with the label's font, colour, alignment and line-break mode filled in
-    // where the attributed text leaves them unset.
+    // where the attributed text leaves them unset, with few marks (withFewMarks).
     text::AttributedString effectiveText() const;
     // What a draw lays out: the effective text, cut after as much as the bounds can
     // show (drawableTextLength) and marked as cut.

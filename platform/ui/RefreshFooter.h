@@ -4,8 +4,12 @@
 // itself when a scroll brings the end of the content into view, or when beginRefreshing
 // is called; starting runs the action once. endRefreshing makes it ready again;
 // endRefreshingWithNoMoreData puts it in the no-more-data state, where it loads nothing
-// until resetNoMoreData (its text can be hidden). Attached with RefreshFooter::attach;
-// it hears the scroll view as an observer. Main queue only.
+// until resetNoMoreData (its text can be hidden). A pull-up loads once: after a load
+// the footer starts by itself again only once a new drag has begun, the end has left
+// the view or the content has grown, so an answer that adds nothing (a failed page, an
+// empty one) while the finger still pulls asks for nothing more. An empty list neither
+// shows its text nor loads from a scroll. Attached with RefreshFooter::attach; it hears
+// the scroll view as an observer. Main queue only.
 #include "platform/ui/RefreshHeader.h"
 
 #include <functional>
@@ -36,12 +40,14 @@ public:
     void remove();
 
     void scrollViewDidScroll(ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(ScrollView& scrollView) override;
     void scrollViewDidChangeContentSize(ScrollView& scrollView) override;
     void layoutSubviews() override;
     std::string className() const override { return "RefreshFooter"; }
 
 private:
     void setState(RefreshState state);
+    void showState();
     void place(ScrollView& scrollView);
 
     std::weak_ptr<ScrollView> m_scrollView;
@@ -49,8 +55,21 @@ private:
     RefreshState m_state = RefreshState::Idle;
     bool m_stateTextHidden = false;
     double m_lastOffsetY = 0;
+    double m_contentHeight = 0;
+    // A scroll to the end may start a load: true until a load starts, true again when a
+    // drag begins or the content grows.
+    bool m_armed = true;
     std::shared_ptr<Label> m_label;
     std::shared_ptr<ActivityIndicatorView> m_indicator;
 };
+
+// Ends whichever of a list's two controls is loading: the pull-to-refresh control if it
+// is, else the load-more control if it is (either may be missing). A list's answer
+// ends the load that asked for it, the other control left as it is.
+void endListRefreshing(RefreshHeader* header, RefreshFooter* footer);
+inline void endListRefreshing(const std::shared_ptr<RefreshHeader>& header, const std::shared_ptr<RefreshFooter>& footer)
+{
+    endListRefreshing(header.get(), footer.get());
+}
 
 } // namespace ui

@@ -136,6 +136,8 @@ public:
     void deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
     int numberOfSections();
     int numberOfRowsInSection(int section);
+    // The data source has been asked (the counts above ask it first when not).
+    bool hasLoadedData() const { return m_loaded; }
 
     // Geometry (content coordinates).
     Rect rectForSection(int section);

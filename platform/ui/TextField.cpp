@@ -143,7 +143,7 @@ text::AttributedString TextField::drawnText() const
     if (!m_text.empty() && secureTextEntry) {
         for (size_t i = 0, n = text::utf16Length(start); i < n; ++i) shown += "\u2022";
     } else {
-        shown = start;
+        shown = withFewMarks(start);
     }
     text::TextAttributes attributes;
     attributes.font = font;

@@ -6,6 +6,7 @@
 #include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/text/Utf16.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <algorithm>
@@ -84,24 +85,37 @@ Size TextView::sizeThatFits(Size size) const
 {
     double width = (size.width > 0 ? size.width : bounds().width()) - textContainerInset.left - textContainerInset.right -
                    2 * lineFragmentPadding;
-    auto m = text::TextMeasurer::measure(m_text.empty() ? std::string(" ") : m_text, font, std::max(1.0, width));
+    auto m = text::TextMeasurer::measure(m_text.empty() ? std::string(" ") : withFewMarks(m_text), font, std::max(1.0, width));
     return {size.width > 0 ? size.width : bounds().width(),
             std::ceil(m.size.height + textContainerInset.top + textContainerInset.bottom)};
 }
 
-void TextView::draw(GraphicsContext& context, Rect)
+Rect TextView::textBox() const
 {
-    std::string shown = displayedText();
-    if (shown.empty()) return;
+    return bounds().inset(textContainerInset).insetBy(lineFragmentPadding, 0);
+}
+
+text::AttributedString TextView::drawnText() const
+{
     text::TextAttributes attributes;
     attributes.font = font;
     attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
     text::ParagraphStyle style;
     style.alignment = textAlignment;
     attributes.paragraphStyle = style;
-    Rect r = bounds().inset(textContainerInset).insetBy(lineFragmentPadding, 0);
+    const std::string shown = displayedText();
+    // A text view shows the end of its text, where typing happens: the lines above what
+    // the box holds are never seen, so they are never laid out.
+    const std::size_t most = drawableTextLength(textBox().size, 0, font.pointSize);
+    return text::AttributedString(withFewMarks(textEnd(shown, most)), attributes);
+}
+
+void TextView::draw(GraphicsContext& context, Rect)
+{
+    if (displayedText().empty()) return;
+    Rect r = textBox();
     if (r.width() <= 0 || r.height() <= 0) return;
-    text::Framesetter setter(text::AttributedString(shown, attributes));
+    text::Framesetter setter(drawnText());
     // A text longer than the view shows its end, where typing happens.
     Size used = setter.suggestFrameSize({r.width(), 0});
     double shift = std::max(0.0, used.height - r.height());

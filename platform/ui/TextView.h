@@ -6,10 +6,11 @@
 // refuses it. Every accepted change posts "UITextViewTextDidChangeNotification" with
 // the view as the object. The caret stays at the end of the text. Main queue only.
 #include "platform/foundation/Range.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Font.h"
-#include "platform/text/ParagraphStyle.h"
 
 #include <functional>
 #include <string>
@@ -52,8 +53,12 @@ public:
     bool becomeFirstResponder() override;
     // The text, or the placeholder while the text is empty.
     std::string displayedText() const override { return m_text.empty() ? placeholder : m_text; }
-    // The height the text takes at the view's width, insets included.
+    // The height the text takes at the view's width, insets included (as drawn: with few
+    // marks, withFewMarks).
     Size sizeThatFits(Size size) const override;
+    // What a draw lays out: the end of the displayed text, as much as the view's text box
+    // can show (drawableTextLength), with few marks; the text itself stays whole.
+    text::AttributedString drawnText() const;
     void draw(GraphicsContext& context, Rect rect) override;
     void touchesEnded(const Touch& touch) override;
     std::string className() const override { return "TextView"; }
@@ -64,6 +69,8 @@ protected:
 
 private:
     bool replace(ns::Range range, const std::string& replacement);
+    // The bounds within the insets and the line fragment padding.
+    Rect textBox() const;
     std::string m_text;
 };
 

@@ -264,7 +264,7 @@ void View::attachSubview(const Ptr& view, size_t index)
             list.erase(it);
         }
     }
-    index = std::min(index, m_subviews.size());
+    index = std::min(index, frontmostPlaceFor(*view));
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = self;
     view->setNeedsLayout();
@@ -312,11 +312,21 @@ void View::notifyMovedToWindow()
     for (auto& child : children) child->notifyMovedToWindow();
 }
 
+size_t View::frontmostPlaceFor(const View& view) const
+{
+    size_t place = 0;
+    for (size_t i = 0; i < m_subviews.size(); ++i)
+        if (m_subviews[i].get() != &view && m_subviews[i]->m_frontLevel <= view.m_frontLevel) place = i + 1;
+    return place;
+}
+
 void View::bringSubviewToFront(const Ptr& view)
 {
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
-    std::rotate(it, it + 1, m_subviews.end());
+    Ptr keep = view;
+    m_subviews.erase(it);
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(frontmostPlaceFor(*view)), view);
 }
 
 void View::sendSubviewToBack(const Ptr& view)

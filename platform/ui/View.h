@@ -69,6 +69,11 @@ public:
     void insertSubviewAbove(const Ptr& view, const Ptr& sibling);
     void removeFromSuperview();
     void bringSubviewToFront(const Ptr& view);
+    // Subviews of a higher front level stay in front of their siblings of a lower one,
+    // however these are added or brought forward (a notice meant to lie on top of
+    // everything else on the window). 0 unless set.
+    int frontLevel() const { return m_frontLevel; }
+    void setFrontLevel(int level) { m_frontLevel = level; }
     void sendSubviewToBack(const Ptr& view);
     bool isDescendantOf(const View& ancestor) const;
     // The window this view is in, if any.
@@ -211,6 +216,8 @@ private:
     friend class Animator;
     friend class Window;
     void attachSubview(const Ptr& view, size_t index);
+    // The front-most index `view` may take among the subviews (see frontLevel).
+    size_t frontmostPlaceFor(const View& view) const;
     void detachFromSuperview();
     void notifyMovedToWindow();
     // Records the presentation value of `property` before it changes inside an animation block.
@@ -245,6 +252,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     bool m_needsLayout = true;
     unsigned m_autoresizingMask = AutoresizingNone;
+    int m_frontLevel = 0;
     bool m_autoresizesSubviews = true;
     std::vector<std::shared_ptr<Animation>> m_animations;
 };

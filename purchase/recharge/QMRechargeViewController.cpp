@@ -63,6 +63,8 @@ void QMRechargeViewController::initSubViews()
     if (scrollView) scrollView->removeFromSuperview();
     const auto& device = ns::Device::current();
     scrollView = ui::ScrollView::create(view()->bounds());
+    // The view may be the whole screen when this runs; the navigation controller sizes it.
+    scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     scrollView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     scrollView->setShowsVerticalScrollIndicator(false);
     view()->addSubview(scrollView);

@@ -9,6 +9,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -235,7 +236,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
                      for (const auto& id : listed) QMChapterDAL::setChapterPaidWith(bookId, id);
              }
              const json& item = member(data, "book_info");
-             auto rebuilt = TJConsumeManager::bookFromShelfItem(item, QMSafeString(data, "shelf_id"));
+             auto rebuilt = TJConsumeManager::bookFromShelfItem(item, member(data, "shelf_id"));
              // NOTE: an item that names no book, or no shelf, would store a row that is
              // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
@@ -281,23 +282,19 @@ std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::
     return QMWholeAmount(member(object, key));
 }
 
-bool TJConsumeManager::isPositiveId(std::string_view id)
-{
-    return !id.empty() && id.size() <= 18 && id.front() != '0' &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const std::string& shelfId)
+std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const json& shelfId)
 {
     const json& bookDict = member(item, "book_info");
-    if (!bookDict.is_object() || !isPositiveId(QMSafeString(bookDict, "book_id")) || !isPositiveId(QMSafeString(shelfId)))
-        return nullptr;
+    const std::optional<std::string> bookId = QMPlainId(member(bookDict, "book_id"));
+    const std::optional<std::string> shelf = QMPlainId(shelfId);
+    if (!bookDict.is_object() || !bookId || !shelf) return nullptr;
     auto book = std::make_shared<QMBook>(bookDict);
+    book->book_id = *bookId;
     book->mod_time = QMSafeString(item, "mod_time");
     book->is_buy = QMSafeString(item, "is_buy");
     book->read_time = QMDateManager::convertDateToString(ns::now(), true);
     book->is_inshelf = "1";
-    book->is_inshelf_id = QMSafeString(shelfId);
+    book->is_inshelf_id = *shelf;
     return book;
 }
 

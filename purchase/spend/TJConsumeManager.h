@@ -12,7 +12,7 @@
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
-#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,14 +74,10 @@ public:
 
     // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
     static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);
-    // Whether `id` is a book or shelf id the app stores: decimal digits, no leading 0,
-    // at most 18 of them (so never 0, -1, "NaN" or "1e308").
-    static bool isPositiveId(std::string_view id);
-
     // The book row a purchase answer's shelf item describes: the item's book with the
     // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item's
-    // book id or `shelfId` is no positive id (the stored row is then left as it is).
-    static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const std::string& shelfId);
+    // book id or `shelfId` is no plain id (the stored row is then left as it is).
+    static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const nlohmann::json& shelfId);
     // Stores `book` in place of its row and archives its newest chapter from the item.
     static void storeBoughtBook(const QMBook& book, const nlohmann::json& item);
 };

@@ -1,8 +1,8 @@
 #include "reader/comments/DanmuManager.h"
 
 #include "reader/comments/DanmuView.h"
-#include "reader/engine/TJReaderPictures.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
+#include "reader/engine/TJReaderPictures.h"
 
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/DefaultColor.h"
@@ -72,7 +72,9 @@ void DanmuManager::setButton()
     m_sendBtn->setBorderWidth(0.5);
     m_sendBtn->setCornerRadius(pad ? 9 : 7);
     m_sendBtn->setFrame({0, 0, pad ? 67.0 : 52.0, pad ? 18.0 : 14.0});
-    m_sendBtn->setCenter({overlay.width / 2, overlay.height - (pad ? 55 : 17)});
+    // On a tablet the button stands clear above the tap menu's 48-point bottom bar (at
+    // 55 points up its lower edge lay under the bar); on a phone the bar hides it whole.
+    m_sendBtn->setCenter({overlay.width / 2, overlay.height - (pad ? 59 : 17)});
     m_sendBtn->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [weak = weak_from_this()](ui::Control&) {
         if (auto self = weak.lock()) self->sendTapped();
     });

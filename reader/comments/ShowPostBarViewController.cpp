@@ -148,10 +148,7 @@ void ShowPostBarViewController::requestPage(std::int64_t page)
 
 void ShowPostBarViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohmann::json& data)

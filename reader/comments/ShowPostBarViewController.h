@@ -8,9 +8,9 @@
 // "post_tsukkomi". The screen hides the navigation and status bars while shown.
 // Owns its table, strips, composer and panel, and its observation of
 // "attention_flag_changed" for its whole life. Main queue only.
+#include "core/model/QMTsukkomi.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
-#include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/toWriteTsukkomiDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"

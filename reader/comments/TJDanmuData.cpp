@@ -1,6 +1,6 @@
 #include "reader/comments/TJDanmuData.h"
 
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
@@ -8,7 +8,6 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -83,7 +82,8 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
             for (const json& item : arrayMember(data, "tsukkomi_num_info")) {
                 if (!item.is_object()) continue;
                 auto number = TJDanmuNumber::modelWithJSON(item);
-                sum += ns::integerValue(json(number->tsukkomi_num));
+                // A count that is no count adds nothing: bounded counts never overflow the sum.
+                sum += QMWholeAmount(json(number->tsukkomi_num)).value_or(0);
                 (*numbers)[number->paragraph_index] = number;
             }
             self->m_numberDict[chapterId] = numbers;
@@ -111,7 +111,8 @@ void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, s
                 list->clear();
             else
                 list = std::make_shared<TotalList>();
-            const std::int64_t total = data.is_object() && data.contains("total_num") ? ns::integerValue(data["total_num"]) : 0;
+            const std::int64_t total =
+                data.is_object() && data.contains("total_num") ? QMWholeAmount(data["total_num"]).value_or(0) : 0;
             for (const json& item : arrayMember(data, "tsukkomi_list"))
                 if (item.is_object()) list->push_back(TJSimplifyTsukkomi::modelWithJSON(item));
             const TotalList copy = *list;
@@ -136,7 +137,7 @@ void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
         const std::string key = QMIntegerString(model.paragraph_index);
         auto& numbers = *it->second;
         if (auto number = numbers.find(key); number != numbers.end() && number->second) {
-            const std::int64_t count = ns::integerValue(json(number->second->tsukkomi_num));
+            const std::int64_t count = QMWholeAmount(json(number->second->tsukkomi_num)).value_or(0);
             number->second->tsukkomi_num = QMIntegerString(count + 1);
         } else {
             numbers[key] = std::make_shared<TJDanmuNumber>(key, "1");

@@ -1,6 +1,6 @@
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"

@@ -323,9 +323,13 @@ void TJPageController::announcePageOfSection(int section)
         // reached (dragged back, or scrolled past): the owner hears of it only when the
         // pages come to rest on it, since it may buy the chapter then.
         m_lockedPageComing = true;
-    } else {
+    } else if (isStoredCurrentChapter(chapter->read_index)) {
         owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
     }
+    // NOTE: another chapter's locked page that comes into view while nobody moves the
+    // pages (the table laid out again while the chapter read has no pages) was not
+    // reached either: the owner would buy it. A tap turn tells the owner once the
+    // pages rest.
     if (m_readerSetter && m_readerSetter->isBarrageOpen) owner->didMoveToReadChapter(chapter);
 }
 
@@ -359,6 +363,7 @@ void TJPageController::turnOverPreviousPage()
     const double h = table->bounds().height();
     if (y > h) table->setContentOffset(ui::Point{0, y - h}, false);
     else table->setContentOffset(ui::Point{0, 0}, false);
+    m_lockedPageComing = true;
     scrollViewDidEndDragging(*table, false);
     scrollViewDidEndDecelerating(*table);
 }
@@ -369,6 +374,7 @@ void TJPageController::turnOverNextPage()
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
     if (y < table->contentSize().height - h) table->setContentOffset(ui::Point{0, y + h}, false);
+    m_lockedPageComing = true;
     scrollViewDidEndDragging(*table, false);
     scrollViewDidEndDecelerating(*table);
 }
@@ -410,6 +416,11 @@ bool TJPageController::isStoredCurrentChapter(std::int64_t readIndex) const
 void TJPageController::showChapterDataError()
 {
     QMCommonManager::deleteReadInfoWith(m_bookId);
+    showChapterDataAlert();
+}
+
+void TJPageController::showChapterDataAlert()
+{
     // NOTE: the notice word is the alert's title and the explanation its message.
     std::weak_ptr<SubBaseViewController> weakScreen = m_viewController;
     TJCustomAlertView::showTitle(kNoticeTitle, kChapterDataErrorTitle, {kChapterDataErrorButton},
@@ -432,7 +443,7 @@ void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t directi
 {
     m_paginateDict.clear();
     m_danmuDict.clear();
-    m_refetched.clear();
+    m_refetched.settleAll();
     m_loading.clear();
     m_paginating.clear();
     ++m_paginationGeneration;
@@ -647,7 +658,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     }
 
     const std::string chapterId = QMSafeString(chapter->chapter_id);
-    const bool fetchedBefore = m_refetched.count(chapterId) > 0;
+    const bool fetchedBefore = m_refetched.hasRun(chapterId);
     const std::string access = QMSafeString(chapter->auth_access);
     if (access.empty() || intValue(chapter->auth_access) == 1) {
         // NOTE: a text that is missing, empty or does not decipher is fetched again
@@ -663,6 +674,11 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
         return;
     }
 
+    if (m_purchased.hasRun(chapterId)) {
+        // Bought already and still locked: no second purchase.
+        if (current) showChapterDataAlert();
+        return;
+    }
     auto owner = delegate();
     if (!owner) return;
     if (!m_loading.insert(readIndex).second) return;
@@ -727,8 +743,17 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             auto self = weak.lock();
             if (!self) return;
             self->m_loading.erase(readIndex);
-            self->m_refetched.insert(QMSafeString(chapter->chapter_id));
+            const std::string chapterId = QMSafeString(chapter->chapter_id);
+            (void)self->m_refetched.tryStart(chapterId);
             if (!fetched) return;
+            if (self->m_purchased.hasRun(chapterId) && intValue(fetched->auth_access) != 1) {
+                // The server took the purchase but still says the chapter is locked (or
+                // says nothing of it): the chapter's data is wrong, and buying it again
+                // would not mend it.
+                self->stopLoading();
+                if (self->isStoredCurrentChapter(readIndex)) self->showChapterDataAlert();
+                return;
+            }
             if (self->isStoredCurrentChapter(fetched->read_index)) {
                 self->stopLoading();
                 self->startRead();
@@ -757,6 +782,7 @@ void TJPageController::haveNoMoreMoney()
 void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter)
 {
     if (!chapter) return;
+    (void)m_purchased.tryStart(QMSafeString(chapter->chapter_id));
     chapter->auth_access = "1";
     cacheChapterContentOnBackground(chapter);
 }
@@ -772,8 +798,11 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
     if (!chapter) return;
     turnOverChapter(chapter, isStoredCurrentChapter(chapter->read_index));
     paginateBeforeAndAfterChapterAtIndex(readIndex());
+    // Only the chapter read: a neighbour in view only because the chapter read has no
+    // pages was not reached.
     const auto visible = visibleChapter();
-    if (visible && QMSafeString(visible->chapter_id) == QMSafeString(chapter->chapter_id))
+    if (visible && QMSafeString(visible->chapter_id) == QMSafeString(chapter->chapter_id)
+        && isStoredCurrentChapter(chapter->read_index))
         if (auto owner = delegate())
             owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
 }
@@ -1014,6 +1043,13 @@ void TJPageController::saveReadProgress()
         m_readCellOffset = rect.origin.y - m_tableView->contentOffset().y;
     }
     const std::int64_t chapterIndex = std::int64_t(path->section) + 1;
+    // NOTE: while the chapter read has no pages (its text is not here yet), the page in
+    // view is another chapter's, one the reader never reached: the stored place stands
+    // (moved there, a locked chapter would be bought as the chapter read).
+    const std::int64_t stored = readIndex();
+    if (chapterIndex != stored && stored >= 1 && stored <= INT_MAX
+        && numberOfRowsInSection(*m_tableView, int(stored - 1)) == 0)
+        return;
     const auto manager = paginateManagerWithIndex(chapterIndex);
     const ns::Range pageRange = manager->rangOfPage(std::size_t(path->row));
     // NOTE: what is stored is the range of the page in view. After a change of font,
@@ -1023,9 +1059,9 @@ void TJPageController::saveReadProgress()
     // as it lies on the page in view, and the next layout shows the page that holds it.
     const std::size_t held = readLocation();
     const std::size_t anchor = readIndex() == chapterIndex && pageRange.contains(held) ? held : pageRange.location;
-    const std::string stored = ns::stringFromRange(pageRange);
-    QMCommonManager::saveCurrentPlace(chapterIndex, stored, m_bookId);
-    m_anchor = Anchor{chapterIndex, anchor, stored};
+    const std::string range = ns::stringFromRange(pageRange);
+    QMCommonManager::saveCurrentPlace(chapterIndex, range, m_bookId);
+    m_anchor = Anchor{chapterIndex, anchor, range};
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;

@@ -20,6 +20,7 @@
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/IndexPath.h"
@@ -226,6 +227,9 @@ private:
     void takeTableOffScreen();
     // Forgets the reading position and offers only to leave the screen.
     void showChapterDataError();
+    // The same alert, the reading position kept: for a chapter still locked after
+    // its purchase went through.
+    void showChapterDataAlert();
     void askForRetry(TJPageControllerDelegate::RetryBlock retry);
     // Asks the owner for the volume list and walks the volumes without starting to
     // read; a failure offers a retry only while the reader waits for a chapter.
@@ -272,7 +276,12 @@ private:
     std::shared_ptr<TJReaderCellDelegate> m_cellDelegate;
     // chapter_ids fetched from the server in this opening, so a server that keeps
     // sending no text (or no access) is not asked for ever.
-    std::set<std::string> m_refetched;
+    QMRepeatGuard m_refetched;
+    // chapter_ids bought since the screen made the engine: the chapter read is bought
+    // once; one that stays locked after its purchase gets the chapter-data alert
+    // instead of a second purchase (a server that answers "locked" after every purchase
+    // would otherwise be paid without end).
+    QMRepeatGuard m_purchased;
     // read_indexes with a fetch or a purchase check under way, so a neighbour is not
     // asked for twice.
     std::set<std::int64_t> m_loading;

@@ -7,6 +7,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -42,7 +43,6 @@
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
 #include "reader/comments/QMCorrectViewController.h"
-#include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
@@ -50,6 +50,7 @@
 #include "reader/engine/TJPaginateManager.h"
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
+#include "reader/engine/TJReaderThemes.h"
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/TJFontSettingController.h"
 #include "reader/menus/TJPageSettingController.h"
@@ -93,29 +94,6 @@ double doubleValue(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
 }
-
-struct ThemeColors {
-    ui::Color themeColor, wordColor, titleColor, buttonColor, lineColor, largeButtonColor, largeButtonTitileColor;
-};
-
-constexpr ui::Color rgb(int r, int g, int b)
-{
-    return DefaultColor::rgb255(r, g, b);
-}
-
-// The colours of themes 0 white, 1 parchment, 2 night, 3 green, 4 pink.
-const ThemeColors kThemes[] = {
-    {rgb(255, 255, 255), rgb(0, 0, 0), DefaultColor::defaultTextColor(), rgb(215, 215, 215),
-     DefaultColor::defaultLineColor(), DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
-    {rgb(251, 240, 217), rgb(95, 75, 50), rgb(189, 174, 150), rgb(215, 202, 178), rgb(231, 219, 195),
-     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
-    {rgb(44, 44, 44), rgb(148, 148, 148), rgb(100, 100, 100), rgb(80, 80, 80), rgb(65, 65, 65), rgb(85, 85, 85),
-     rgb(153, 153, 153)},
-    {rgb(211, 228, 211), rgb(69, 81, 70), rgb(145, 159, 145), rgb(178, 193, 178), rgb(192, 208, 192),
-     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
-    {rgb(253, 223, 231), rgb(93, 26, 46), rgb(173, 124, 138), rgb(232, 197, 206), rgb(237, 203, 212),
-     DefaultColor::defaultGreenColor(), rgb(255, 255, 255)},
-};
 
 double stripHeight()
 {
@@ -234,15 +212,14 @@ void TJReaderController::initReaderSetters()
 
 void TJReaderController::setWordColorAndThemeColor(std::int64_t theme)
 {
-    if (m_readerSetter && theme >= 0 && theme < static_cast<std::int64_t>(std::size(kThemes))) {
-        const ThemeColors& colors = kThemes[theme];
-        m_readerSetter->themeColor = colors.themeColor;
-        m_readerSetter->wordColor = colors.wordColor;
-        m_readerSetter->titleColor = colors.titleColor;
-        m_readerSetter->buttonColor = colors.buttonColor;
-        m_readerSetter->lineColor = colors.lineColor;
-        m_readerSetter->largeButtonColor = colors.largeButtonColor;
-        m_readerSetter->largeButtonTitileColor = colors.largeButtonTitileColor;
+    if (const TJReaderThemeColors* colors = readerThemeColors(theme); m_readerSetter && colors) {
+        m_readerSetter->themeColor = colors->themeColor;
+        m_readerSetter->wordColor = colors->wordColor;
+        m_readerSetter->titleColor = colors->titleColor;
+        m_readerSetter->buttonColor = colors->buttonColor;
+        m_readerSetter->lineColor = colors->lineColor;
+        m_readerSetter->largeButtonColor = colors->largeButtonColor;
+        m_readerSetter->largeButtonTitileColor = colors->largeButtonTitileColor;
     }
     ui::Application::shared().setScreenBrightness(theme == kNightTheme ? m_originalBrightness * kNightBrightness
                                                                          : m_originalBrightness);
@@ -529,7 +506,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
                     if (data.is_object() && data.contains("book_info"))
-                        self->updateBookInfoWithDict(data["book_info"], QMSafeString(data, "shelf_id"));
+                        self->updateBookInfoWithDict(data["book_info"], data.is_object() && data.contains("shelf_id") ? data["shelf_id"] : nlohmann::json());
                 }
                 answer(1);
             },
@@ -550,7 +527,7 @@ void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
-void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId)
+void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const nlohmann::json& shelfId)
 {
     // NOTE: an item that names no book leaves the stored row and the book shown alone.
     auto book = TJConsumeManager::bookFromShelfItem(dict, shelfId);

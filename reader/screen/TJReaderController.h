@@ -133,7 +133,7 @@ public:
     // After a chapter purchase: the reader record from the answer, stored again.
     void updateUserbaseWithDict(const nlohmann::json& dict);
     // After a chapter purchase: the book from the answer's shelf item, on that shelf.
-    void updateBookInfoWithDict(const nlohmann::json& dict, const std::string& shelfId);
+    void updateBookInfoWithDict(const nlohmann::json& dict, const nlohmann::json& shelfId);
 
     // --- the more menu's actions ----------------------------------------------------
     // Action 0 book details, 1 share, 2 whole-book download, 3 to 6 the recommendation,

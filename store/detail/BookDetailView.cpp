@@ -12,6 +12,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/base/GraphicsContext.h"
+#include "store/BookDescriptionText.h"
 #include "store/TJStoreImages.h"
 
 #include <cstdio>
@@ -223,16 +224,9 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
         introduceLabel->setFrame({m, 232, width - 2 * m, 84});
         height = kNoIntroductionHeight;
     } else {
-        text::ParagraphStyle paragraph;
-        paragraph.maximumLineHeight = 15;
-        paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
-        text::TextAttributes attributes;
-        attributes.font = UIFontCategory::defaultFontWithSize(13);
-        attributes.foregroundColor = DefaultColor::defaultTextColor();
-        attributes.paragraphStyle = paragraph;
         introduceLabel->setTextAlignment(text::TextAlignment::Left);
         introduceLabel->setNumberOfLines(0);
-        introduceLabel->setAttributedText(text::AttributedString(kIntroductionPrefix + d, attributes));
+        introduceLabel->setAttributedText(bookDescriptionText(kIntroductionPrefix + d));
         const double labelWidth = width - (pad ? 50 : 30);
         if (pad || *h <= kFoldLimit) {
             introduceLabel->setFrame({m, 252, labelWidth, *h});

@@ -7,6 +7,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "purchase/spend/TJConsumeManager.h"
 #include "store/StoreParameters.h"
@@ -105,9 +106,9 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
         [success, failuer](const json& data) {
             const json shelfEntry = objectAt(data, "reader_book_info");
             const json info = objectAt(shelfEntry, "book_info");
-            // A book without an id that is one (not 0, -1, "NaN" ...) cannot be filed:
-            // nothing is stored.
-            if (!TJConsumeManager::isPositiveId(QMSafeString(info, "book_id"))) {
+            // A book without an id that is one (not 0, -1, "NaN", 2^31 ...) cannot be
+            // filed: nothing is stored.
+            if (!QMPlainId(info.value("book_id", json()))) {
                 if (failuer) failuer();
                 return;
             }

@@ -53,10 +53,7 @@ void TJBookSpendListViewController::footerRefreshing()
 
 void TJBookSpendListViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void TJBookSpendListViewController::requestDataFromServerWithPage(std::int64_t page)

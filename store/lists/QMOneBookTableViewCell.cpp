@@ -10,6 +10,7 @@
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/BookDescriptionText.h"
 #include "store/StoreButtons.h"
 
 #include <cmath>
@@ -139,14 +140,7 @@ void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
         m_updateLabel->removeFromSuperview();
     }
 
-    text::ParagraphStyle paragraph;
-    paragraph.maximumLineHeight = 15;
-    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
-    text::TextAttributes attributes;
-    attributes.font = UIFontCategory::defaultFontWithSize(13);
-    attributes.foregroundColor = DefaultColor::defaultTextColor();
-    attributes.paragraphStyle = paragraph;
-    m_introduceLabel->setAttributedText(text::AttributedString(QMSafeString(book.book_description), attributes));
+    m_introduceLabel->setAttributedText(bookDescriptionText(QMSafeString(book.book_description)));
     content->addSubview(m_introduceLabel);
 
     const std::string metric = metricText(book, rankMessageType, indexPath);

@@ -132,10 +132,7 @@ void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t
 
 void TJCategoryFilterViewController::endRefreshing()
 {
-    if (m_header && m_header->isRefreshing())
-        m_header->endRefreshing();
-    else if (m_footer && m_footer->isRefreshing())
-        m_footer->endRefreshing();
+    ui::endListRefreshing(m_header, m_footer);
 }
 
 void TJCategoryFilterViewController::tj_filterMenu(TJFilterMenuView& menu, const json& didSelectedFilterTags)

@@ -5,6 +5,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "store/BookDescriptionText.h"
 #include "store/StoreButtons.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -34,14 +35,7 @@ void QMDescriptionSpreadTableViewCell::refreshDescriptionCellWithModel(const QMB
     bookNameLabel->setText(QMSafeString(book.book_name));
     authorLabel->setText(QMSafeString(book.author_name) + " / " +
                          QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)).value_or(""));
-    text::ParagraphStyle paragraph;
-    paragraph.maximumLineHeight = 15;
-    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
-    text::TextAttributes attributes;
-    attributes.font = UIFontCategory::defaultFontWithSize(13);
-    attributes.foregroundColor = DefaultColor::defaultTextColor();
-    attributes.paragraphStyle = paragraph;
-    introduceLabel->setAttributedText(text::AttributedString(QMSafeString(book.book_description), attributes));
+    introduceLabel->setAttributedText(bookDescriptionText(QMSafeString(book.book_description)));
     loveBtn->setTitle(QMOneBookTableViewCell::clickText(book.total_click));
     StoreButtons::alignContentRight(*loveBtn, 0);
 }

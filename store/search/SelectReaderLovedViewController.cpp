@@ -164,14 +164,9 @@ void SelectReaderLovedViewController::rightBtnClicked()
             *saving = false;
             // Only the server's own list is stored: an answer without it changes nothing
             // and leaves the screen open, as a failed save does.
-            const auto* readerInfo = data.is_object() && data.contains("reader_info") ? &data["reader_info"] : nullptr;
-            if (!readerInfo || !readerInfo->is_object() || !readerInfo->contains("category_prefer") ||
-                !(*readerInfo)["category_prefer"].is_array())
-                return;
-            std::vector<std::string> values;
-            for (const auto& value : (*readerInfo)["category_prefer"]) values.push_back(QMSafeString(value));
+            const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
             auto reader = QMUserBase::shareInstance();
-            reader->category_prefer = joinWithComma(values);
+            if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
             QMUserBaseDAL::updateUserBaseWithModel(*reader);
             auto self = weakSelf.lock();
             if (!self) return;

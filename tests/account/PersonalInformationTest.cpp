@@ -10,6 +10,7 @@
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/account/ProfileFixture.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -253,7 +254,7 @@ TEST_F(PersonalInformationTest, IsSuccessReadsTrueAsTextNumberOrBoolean)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.isSuccess.dump());
         setReader([](QMUserBase&) {});
-        clearToast();
+        test::clearToast();
         server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", c.isSuccess}}));
         const size_t sent = server.requestCount("reader/oauth_bind");
         auto screen = open();
@@ -297,7 +298,7 @@ TEST_F(PersonalInformationTest, CancelledFailedOrRefusedBindingsChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        clearToast();
+        test::clearToast();
         kits::QQKit::setLoginAnswer(c.answer, c.openId);
         if (c.reply) server.route("reader/oauth_bind", *c.reply);
         auto screen = open();

@@ -234,6 +234,50 @@ TEST_F(ProfileEditorsTest, AnAnswerWithoutTheReadersRecordChangesNothing)
     }
 }
 
+// A gender or a preference list that is not of its kind is a failed save: the stored
+// values stay (they are sent again with later changes) and the screen stays open.
+TEST_F(ProfileEditorsTest, AnAnswerValueNotOfItsKindChangesNothing)
+{
+    const json genders = {"NaN", "3", "", -1, 1e308, true, json::array({"2"})};
+    const json preferences = {json{"NaN", "NaN"}, json{0}, json{-1}, json{2147483648LL}, json{"1e308"}, json{true}};
+    const auto check = [&](const std::string& sent) {
+        for (const auto& reader : {QMUserBase::shareInstance(), storedReader()}) {
+            EXPECT_EQ(reader->gender, "1") << sent;
+            EXPECT_EQ(reader->category_prefer, "1,2") << sent;
+        }
+    };
+    for (const json& gender : genders) {
+        setReader([](QMUserBase& r) {
+            r.gender = "1";
+            r.category_prefer = "1,2";
+        });
+        server.route("reader/mod_my_info", FakeAnswer::success(readerInfo({{"gender", gender}})));
+        server.clearRequests();
+        auto screen = open<QMReaderGenderViewController>();
+        ASSERT_TRUE(driver->tap("女"));
+        ASSERT_TRUE(waitForRequests("reader/mod_my_info", 1));
+        settleRequests();
+        passTime(1);
+        EXPECT_EQ(navigation->topViewController(), screen) << gender.dump();
+        check(gender.dump());
+    }
+    for (const json& list : preferences) {
+        setReader([](QMUserBase& r) {
+            r.gender = "1";
+            r.category_prefer = "1,2";
+        });
+        server.route("reader/mod_my_info", FakeAnswer::success(readerInfo({{"category_prefer", list}})));
+        server.clearRequests();
+        auto screen = open<TJPreferencesController>();
+        screen->rightBtnClicked();
+        ASSERT_TRUE(waitForRequests("reader/mod_my_info", 1));
+        settleRequests();
+        passTime(1);
+        EXPECT_EQ(navigation->topViewController(), screen) << list.dump();
+        check(list.dump());
+    }
+}
+
 TEST_F(ProfileEditorsTest, PreferencesAreToggledInTheOrderChosen)
 {
     setReader([](QMUserBase& r) { r.category_prefer = "2,9,,1"; });

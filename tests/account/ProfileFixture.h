@@ -42,7 +42,6 @@ protected:
             QMLVModel level({{"lv_index", std::to_string(i + 1)}, {"lv_name", names[i]}, {"reach_value", reach[i]}});
             QMLVDAL::updateTableWithModel(level);
         }
-        driver->setRequestWait(0.05);
         kits::Analytics::reset();
     }
     ~ProfileFixture() override

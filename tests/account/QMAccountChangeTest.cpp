@@ -19,7 +19,7 @@
 #include "core/store/TJCache.h"
 #include "core/store/TJChapterFile.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/library/data/LibraryDataTest.h"
+#include "tests/library/LibraryDataTest.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <gtest/gtest.h>

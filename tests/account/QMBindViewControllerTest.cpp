@@ -27,7 +27,6 @@ protected:
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
         setReader("", "");
-        driver->setRequestWait(0.05);
         userCodeObserver = ns::NotificationCenter::defaultCenter().addObserver("user_code", [this](const ns::Notification&) { ++userCodes; });
     }
     ~QMBindViewControllerTest() override

@@ -21,7 +21,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
-#include "tests/frame/app/PersonalCentreFixture.h"
+#include "tests/account/centre/PersonalCentreFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>

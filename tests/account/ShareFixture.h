@@ -15,6 +15,7 @@
 #include "platform/kits/WeiboKit.h"
 #include "platform/ui/Label.h"
 #include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/Toast.h"
 
 #include <string>
 #include <vector>
@@ -72,7 +73,6 @@ protected:
             if (shown == text) return true;
         return false;
     }
-    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
 
     // Closes the alert that shows `message` with its one button; false when none shows.
     bool dismissAlert(const std::string& message)

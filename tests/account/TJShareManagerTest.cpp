@@ -7,6 +7,7 @@
 #include "platform/kits/QQKit.h"
 #include "platform/kits/WeiboKit.h"
 #include "tests/account/ShareFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F(TJShareManagerTest, WeiboAlertsWhenItCannotShareAndToastsOnlyASuccess)
     kits::WeiboKit::setCanShare(true);
     for (int status : {-1, 0}) {
         SCOPED_TRACE(status);
-        clearToast();
+        test::clearToast();
         kits::WeiboKit::setResponseStatus(status);
         share(TJShareInfo::kWeibo);
         runUntilIdle();

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/base/Image.h"
 #include "tests/account/ShareFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(TJWeChatShareTest, TheAppLinkShareCarriesTheLinkSloganAndIconAndItsSucces
     EXPECT_FALSE(flag());
 
     // A later book share's success shows its toast but completes no task.
-    clearToast();
+    test::clearToast();
     TJWeChatShareLogin::tj_WeChatShareInfo(book(), false);
     answersReturn();
     EXPECT_TRUE(toastShows(TJWeChatShareLogin::kShareSucceededToast));
@@ -87,7 +88,7 @@ TEST_F(TJWeChatShareTest, OnlyTheAppLinkSharesOwnSuccessPostsTheTaskNotification
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         taskNotifications = 0;
-        clearToast();
+        test::clearToast();
         Kit::setMessageAnswer(c.answer);
         TJWeChatShareLogin::tj_WeChatShareURLToWXSceneTimeline();
         EXPECT_TRUE(flag());

@@ -8,6 +8,7 @@
 #include "platform/kits/WeChatShareKit.h"
 #include "tests/account/ProfileFixture.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST_F(TaskPageTest, EachActionDoesWhatItsTaskSays)
     navigation->popViewController(ui::Animated::No);
     passTime(1);
     for (int item : {1, 2, 3}) {
-        clearToast();
+        test::clearToast();
         tapButton(page, 2, item);
         EXPECT_TRUE(sawToast("该任务暂未完成，请完成后回到此界面领取奖励")) << item;
     }
@@ -167,7 +168,7 @@ TEST_F(TaskPageTest, EachActionDoesWhatItsTaskSays)
 
     // The sign-in claims at once, without the unfinished toast.
     server.route("reader/get_daily_task_bonus", FakeAnswer::success(profileAfter()));
-    clearToast();
+    test::clearToast();
     tapButton(page, 2, 0);
     ASSERT_TRUE(waitForRequests("reader/get_daily_task_bonus", 1));
     EXPECT_EQ(server.lastRequestTo("reader/get_daily_task_bonus")->field("task_type"), "201");
@@ -197,7 +198,7 @@ TEST_F(TaskPageTest, ClaimsUpdateTheReaderToastAndRedraw)
     EXPECT_EQ(page->rankView()->lvLabel->text(), "升级经验: 0/2000");
 
     // An experience claim redraws the bar from the updated record.
-    clearToast();
+    test::clearToast();
     tapButton(page, 2, 2);
     ASSERT_TRUE(waitForRequests("reader/get_daily_task_bonus", 1));
     EXPECT_TRUE(sawToast("已获得15点经验"));

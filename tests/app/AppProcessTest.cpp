@@ -16,13 +16,8 @@
 
 #include <csignal>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -30,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
-constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_s1";
+constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_101";
 
 class AppProcessTest : public test::FolvaneTest {
 protected:
@@ -40,11 +35,11 @@ protected:
         server.route("reader/get_my_info", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
         server.route("bookshelf/get_shelf_list",
                      test::FakeAnswer::success({{"shelf_list",
-                                                 {{{"shelf_id", "s1"}, {"shelf_name", "默认书架"}, {"shelf_index", "1"},
-                                                   {"reader_id", "r1"}, {"book_limit", "50"}}}}}));
+                                                 {{{"shelf_id", "101"}, {"shelf_name", "默认书架"}, {"shelf_index", "1"},
+                                                   {"reader_id", "301"}, {"book_limit", "50"}}}}}));
         server.route(kBookList, test::FakeAnswer::success(
                                     {{"book_list",
-                                      {{{"mod_time", "100"}, {"book_info", {{"book_id", "b1"}, {"book_name", "书一"}}}}}}}));
+                                      {{{"mod_time", "100"}, {"book_info", {{"book_id", "201"}, {"book_name", "书一"}}}}}}}));
         server.route("bookcity/get_carousel", test::FakeAnswer::success({{"carousel_list", json::array()}}));
         server.route("bookshelf/get_bookself_reommend_list",
                      test::FakeAnswer::success({{"bookself_reommend_list", json::array()}}));
@@ -60,7 +55,7 @@ protected:
         QMUserBase reader;
         reader.account = "reader1";
         reader.login_token = "token1";
-        reader.reader_id = "r1";
+        reader.reader_id = "301";
         QMUserBaseDAL::updateUserBaseWithModel(reader);
         QMDataBase::resetShareInstance();
     }
@@ -78,35 +73,6 @@ protected:
     {
         return ns::readPropertyList(root / "Library" / "Preferences" / (ns::Bundle::main().identifier() + ".plist"))
             .value_or(json::object());
-    }
-
-    // A descriptor that reports files finished in `folder`, or -1.
-    static int watch(const fs::path& folder)
-    {
-        const int fd = ::inotify_init1(IN_CLOEXEC);
-        if (fd < 0) return -1;
-        if (::inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-
-    // Waits (blocked, at most a minute) until `name` is finished in the watched folder.
-    static bool shotWritten(int fd, const std::string& name)
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, 60'000) <= 0) return false;
-            const ssize_t length = ::read(fd, buffer, sizeof buffer);
-            if (length <= 0) return false;
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && name == event->name) return true;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
     }
 
     test::FakeBookServer server;
@@ -144,22 +110,18 @@ TEST_F(AppProcessTest, ARunEndedBySigtermSavesItsSettings)
 {
     storeReader(root);
     fs::create_directories(root / "shots");
-    const int shotsWatch = watch(root / "shots");
+    const int shotsWatch = test::watchFolder(root / "shots");
     ASSERT_GE(shotsWatch, 0);
     // A wait passes on the app's own clock, which moves on at once while nothing is under
     // way: its real length is the steps' work, well under a second for 600 s. Twenty of
     // them keep the app waiting long enough for the signal on a loaded machine.
     std::string script = "expect 书一\nshot ready\n";
     for (int i = 0; i < 20; ++i) script += "wait 600\n";
-    std::vector<std::string> all = appArguments(root, script);
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = test::startProgram(appArguments(root, script));
+    ASSERT_GT(pid, 0);
 
     // The shot is written once the shelf shows its book; the script then waits.
-    const bool waiting = shotWritten(shotsWatch, "ready.png");
+    const bool waiting = test::fileFinished(shotsWatch, "ready.png");
     ::close(shotsWatch);
     ASSERT_EQ(::kill(pid, waiting ? SIGTERM : SIGKILL), 0);
     int status = 0;

@@ -4,8 +4,10 @@
 # new reader registers, deciphering the server's envelopes with the shared pass
 # phrase) and leaves its screenshots; the launch never waits for a server that hangs
 # or is not there; and a script that expects what is not there fails naming its line.
+# With a fourth argument "tablet" it walks only the tour, on a tablet. The app looks
+# over each shot of the tour whole: a view cut off or covered fails it.
 set -euo pipefail
-server=$1 app=$2 listener=$3
+server=$1 app=$2 listener=$3 device=${4:-phone}
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
@@ -23,23 +25,31 @@ done
 [ -s "$work/port" ] || { echo "the demo server wrote no port"; exit 1; }
 url="http://127.0.0.1:$(cat "$work/port")"
 
-out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
-echo "$out"
-grep -q "drew its first screen" <<<"$out"
+if [ "$device" = phone ]; then
+  out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
+  echo "$out"
+  grep -q "drew its first screen" <<<"$out"
+fi
 
 # The demo tour, headless on a fresh data root, with its screenshots.
-out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --script "$tour" --shots "$work/shots")
+out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --device "$device" --script "$tour" --shots "$work/shots")
 echo "$out"
 # Every shot the tour takes is there and listed.
 for shot in $(awk '$1 == "shot" { print $2 }' "$tour"); do
   [ -s "$work/shots/$shot.png" ] || { echo "the tour left no $shot.png"; exit 1; }
   grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
 done
-# PNG signature and the phone's 750 x 1334 pixels in the header.
-# The shelf tab's shot, whatever its number in the tour.
+# PNG signature and the device's pixels in the header: the phone's 750 x 1334, the
+# tablet's 1536 x 2048. The shelf tab's shot, whatever its number in the tour.
 shelf=$(ls "$work"/shots/*-shelf-tab.png | head -n 1)
 [ "$(head -c 8 "$shelf" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "the shelf tab shot is no PNG"; exit 1; }
-[ "$(od -An -tu1 -j16 -N8 "$shelf" | tr -s ' ' | sed 's/^ //')" = "0 0 2 238 0 0 5 54" ] || { echo "the shelf tab shot is not 750 x 1334"; exit 1; }
+size=$(od -An -tu1 -j16 -N8 "$shelf" | tr -s ' ' | sed 's/^ //')
+if [ "$device" = tablet ]; then
+  [ "$size" = "0 0 6 0 0 0 8 0" ] || { echo "the shelf tab shot is not 1536 x 2048"; exit 1; }
+  echo "ok"
+  exit 0
+fi
+[ "$size" = "0 0 2 238 0 0 5 54" ] || { echo "the shelf tab shot is not 750 x 1334"; exit 1; }
 
 # The launch never waits for the server. A listener that accepts and never answers:
 # a launch without a stored reader sends nothing at all; with the tour's reader the

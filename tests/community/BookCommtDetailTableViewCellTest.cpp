@@ -181,7 +181,7 @@ TEST_F(BookCommtDetailTableViewCellTest, AReusedRowDropsAndRegainsItsBox)
     EXPECT_DOUBLE_EQ(cell->replyView()->frame().minY(), cell->contentLabel()->frame().maxY() + 15);
     EXPECT_EQ(cell->replyView()->lines().size(), 1u);
     EXPECT_DOUBLE_EQ(cell->downline()->frame().maxY(), cell->bounds().size.height);
-    expectScreenshot("comment-row");
+    expectScreenshot("comment-row", {"回复作者: 说得好1", "回复者1"});
 
     // A reply line refilled with a longer name keeps its time 10 pt right of the name.
     auto line = cell->replyView()->lines()[0];

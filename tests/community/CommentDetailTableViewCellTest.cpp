@@ -143,7 +143,7 @@ TEST_F(CommentDetailTableViewCellTest, APostRowPutsItsTitleAboveItsGreyText)
     EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 10 + 55 + 13, kCellWidth - 30, titleHeight}));
     EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().minY(), cell->titleLabel()->frame().maxY() + 12);
     EXPECT_EQ(cell->contentLabel()->textColor(), DefaultColor::defaultTextColor());
-    expectScreenshot("post-row");
+    expectScreenshot("post-row", {"帖子的标题", "帖子的内容"});
 
     // The same row reused for a review drops the title.
     cell->setCellType(CommentDetailTableViewCell::kHomepageReview);

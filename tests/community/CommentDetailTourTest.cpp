@@ -30,7 +30,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     window->layoutIfNeeded();
     ASSERT_TRUE(driver->waitUntil([&] { return detail->commentCount() == 10; }, 5));
     advance(1);
-    expectScreenshot("127-review-detail");
+    expectScreenshot("127-review-detail", {"查看更多回复", "同意楼主的看法"});
 
     auto header = std::dynamic_pointer_cast<TJFootMarkCell>(detail->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(header && header->closeBtn());
@@ -39,7 +39,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     advance(1);
     EXPECT_FALSE(detail->isClosed());
     EXPECT_GT(detail->tableView()->cellForRowAtIndexPath({0, 0})->bounds().size.height, 256);
-    expectScreenshot("review-detail-open");
+    expectScreenshot("review-detail-open", {"书虫小甲", "赞"});
 
     // The first comment has more than ten replies.
     detail->tableView()->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
@@ -54,7 +54,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     list->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return list->replyArray().size() == server::ReviewStore::kLongReplies; }, 5));
     advance(1);
-    expectScreenshot("128-all-replies");
+    expectScreenshot("128-all-replies", {"全部回复", "回复长安少年: 我再去读一遍"});
 
     // A demo reader has no bound phone: the reply stops at the gate.
     ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
@@ -65,7 +65,7 @@ TEST_F(CommentDetailTourTest, FoldMoreRepliesAndTheGate)
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), QMPostingGate::kMessage);
-    expectScreenshot("reply-gate");
+    expectScreenshot("reply-gate", {QMPostingGate::kMessage});
     ui::AlertController::dismissAll();
 }
 

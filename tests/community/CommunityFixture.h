@@ -19,7 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Window.h"
-#include "tests/support/PixelProbe.h"
+#include "tests/support/ShotCheck.h"
 
 #include <filesystem>
 #include <memory>
@@ -103,27 +103,10 @@ protected:
         return picker;
     }
 
-    // Writes what the window shows to shots/NAME.png, for a person to look at, and
-    // reads the picture back (in pixels): a test probes on it what the shot must show.
-    PixelProbe screenshot(const std::string& name)
+    // Writes a screenshot and checks it shows what it must (see ShotCheck.h).
+    PixelProbe expectScreenshot(const std::string& name, const std::vector<OnShot>& shows)
     {
-        const std::filesystem::path path = ns::Sandbox::dataRoot() / "shots" / (name + ".png");
-        std::filesystem::create_directories(path.parent_path());
-        auto result = driver->screenshot(path);
-        EXPECT_TRUE(result.ok) << result.message;
-        return PixelProbe(ui::Image::fromData(ns::readFile(path).value_or("")));
-    }
-
-    // The shot of a screen the test checks in other ways: the picture written is the
-    // whole window, and something is drawn on it (not one colour all over).
-    void expectScreenshot(const std::string& name)
-    {
-        const PixelProbe shot = screenshot(name);
-        ASSERT_TRUE(shot.valid()) << name << ": no picture was written";
-        const double scale = ns::Device::current().scale();
-        EXPECT_EQ(shot.image()->pixelWidth(), static_cast<int>(window->bounds().size.width * scale)) << name;
-        EXPECT_EQ(shot.image()->pixelHeight(), static_cast<int>(window->bounds().size.height * scale)) << name;
-        EXPECT_TRUE(shot.boxNotOf(shot.colorAt({0, 0}))) << name << ": the shot is one colour all over";
+        return expectShot(*driver, name, shows);
     }
 
     std::shared_ptr<ui::Window> window;

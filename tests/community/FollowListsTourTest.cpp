@@ -38,7 +38,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_TRUE(driver->expectText(demoReaders[0].name, 5));
     ASSERT_EQ(fans->dataArray().size(), demoReaders.size());
     advance(1);
-    expectScreenshot("124-followers");
+    expectScreenshot("124-followers", {"我的粉丝", demoReaders[0].name});
 
     // The second demo reader is followed back: its button turns to the followed mark.
     auto cell = std::dynamic_pointer_cast<QMAttentionViewCell>(fans->tableView()->cellForRowAtIndexPath({0, 1}));
@@ -49,7 +49,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_TRUE(driver->waitUntil([&] { return fans->dataArray()[1]->readerModel->is_following == "1"; }, 5));
     advance(1);
     EXPECT_EQ(cell->attentionBtn()->currentImage()->name(), "Found_AttentionOK");
-    expectScreenshot("125-follower-followed-back");
+    expectScreenshot("125-follower-followed-back", {"我的粉丝", demoReaders[1].name});
 
     navigation->popViewController(ui::Animated::No);
     auto following = push(QMAttentionViewCell::kFollowing, QMAttentionViewController::kFollowingTitle);
@@ -57,7 +57,7 @@ TEST_F(FollowListsTourTest, AFollowerFollowedBackShowsAmongTheReadersFollowed)
     ASSERT_EQ(following->dataArray().size(), 1u);
     EXPECT_EQ(following->dataArray()[0]->readerModel->reader_id, followedId);
     advance(1);
-    expectScreenshot("126-following");
+    expectScreenshot("126-following", {"我的关注", demoReaders[1].name});
 
     // The row draws the high VIP badge of that reader beside the name.
     auto row = std::dynamic_pointer_cast<QMAttentionViewCell>(following->tableView()->cellForRowAtIndexPath({0, 0}));

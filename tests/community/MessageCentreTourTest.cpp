@@ -23,7 +23,6 @@ TEST_F(MessageCentreTourTest, ALetterAnsweredAndTheGreetingDeleted)
 {
     registerDevice();
     show(std::make_shared<SubBaseViewController>());
-    driver->setRequestWait(0.05);
     const std::string letterSender = server::CommentStore::demoReader("90002")->name;
 
     auto centre = QMMessageCenterViewController::create();
@@ -35,21 +34,21 @@ TEST_F(MessageCentreTourTest, ALetterAnsweredAndTheGreetingDeleted)
     EXPECT_TRUE(driver->expectText(letterSender));
     EXPECT_EQ(centre->dateArray()[0]->message_type, "2") << "the newest, the letter, first";
     EXPECT_EQ(TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId), centre->dateArray()[0]->message_id);
-    expectScreenshot("message-centre");
+    expectScreenshot("message-centre", {"系统消息", "消息中心"});
 
     // The letter in full, and the answer to it.
     ASSERT_TRUE(driver->tap(letterSender));
     advance(1);
     ASSERT_TRUE(std::dynamic_pointer_cast<QMMessageDetailViewController>(navigation->topViewController()));
     EXPECT_TRUE(driver->expectText(QMMessageDetailViewController::kTitle));
-    expectScreenshot("message-letter");
+    expectScreenshot("message-letter", {"消息详情", "回复"});
     ASSERT_TRUE(driver->tap(QMMessageDetailViewController::kReplyTitle));
     advance(1);
     auto composer = std::dynamic_pointer_cast<QMSendPrivateViewController>(navigation->topViewController());
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->readerID(), "90002");
     ASSERT_TRUE(driver->type("谢谢推荐，我正在读第一本诗集。"));
-    expectScreenshot("message-reply");
+    expectScreenshot("message-reply", {"谢谢推荐，我正在读第一本诗集。", "写私信"});
     ASSERT_TRUE(driver->tap(QMSendPrivateViewController::kSendTitle));
     ASSERT_TRUE(driver->expectText(QMSendPrivateViewController::kSentToast, 5));
     advance(1);
@@ -68,13 +67,13 @@ TEST_F(MessageCentreTourTest, ALetterAnsweredAndTheGreetingDeleted)
     advance(0.5);
     const auto buttons = centre->kxtableView()->swipeActionButtons();
     ASSERT_EQ(buttons.size(), 1u);
-    expectScreenshot("message-swiped");
+    expectScreenshot("message-swiped", {"系统消息", "清空"});
     ASSERT_TRUE(driver->tapView(buttons[0]));
     advance(1);
     EXPECT_TRUE(driver->expectNoText(QMMessageCenterTableViewCell::kSystemName));
     EXPECT_EQ(centre->dateArray().size(), 1u);
     EXPECT_EQ(QMMessageDAL::getMessageWith(greetingId), nullptr);
-    expectScreenshot("message-deleted");
+    expectScreenshot("message-deleted", {"消息中心", "清空"});
 }
 
 } // namespace

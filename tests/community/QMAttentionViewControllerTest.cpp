@@ -333,7 +333,7 @@ TEST_F(QMAttentionViewControllerTest, RowsShowTheLatestActionAndTheBadges)
     vip->getMessageForModel(*screen->dataArray()[4], ui::IndexPath{0, 5}, Cell::kFollowing);
     EXPECT_TRUE(vip->vipImageView()->isHidden());
     EXPECT_TRUE(vip->UPAutherView()->isHidden());
-    expectScreenshot("following-list");
+    expectScreenshot("following-list", {"2分钟前发表了一条书评", "读者t_review"});
 }
 
 TEST_F(QMAttentionViewControllerTest, ARowOpensTheReadersHomepage)

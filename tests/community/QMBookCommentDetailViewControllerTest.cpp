@@ -414,7 +414,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, HeaderHeightsFoldOnPhonesOnly)
     advance(0.5);
     EXPECT_FALSE(screen->isClosed());
     EXPECT_DOUBLE_EQ(headerRow()->bounds().size.height, a + 68 + 35 + 33);
-    expectScreenshot("review-detail");
+    expectScreenshot("review-detail", {"读者w", "7"});
 
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
     ns::Device::current().setScreen(768, 1024, 2);

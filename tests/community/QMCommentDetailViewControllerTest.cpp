@@ -14,6 +14,10 @@
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/kit/QMAlertView.h"
+#include "purchase/spend/QMAwardView.h"
+#include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMSubscribeView.h"
+#include "purchase/spend/QMTicketView.h"
 #include "reader/screen/TJReaderController.h"
 #include "store/detail/TJConsumeCell.h"
 #include "store/detail/TJConsumeViewController.h"
@@ -52,7 +56,7 @@ protected:
     QMCommentDetailViewControllerTest()
     {
         book = {{"book_id", "41"},   {"book_name", "书名"}, {"author_name", "作者"}, {"review_amount", "2"},
-                {"originate", "1"},  {"is_paid", "1"},     {"book_description", ""}};
+                {"is_original", "1"},  {"is_paid", "1"},     {"book_description", ""}};
         setReviews(2);
         setRecords(0);
     }
@@ -526,6 +530,69 @@ TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
     EXPECT_TRUE(toastShown(Area::kBuyFailedToast));
     advance(0.5);
     EXPECT_EQ(screen->loadingView()->superview(), nullptr) << "the loading view goes";
+}
+
+// The area inside its navigation controller, whose view is shorter than the screen: the
+// bar stands at the bottom of what shows and each of its four areas is tapped as a
+// finger would, through its sheet to the server.
+TEST_F(QMCommentDetailActionsTest, TheBarStandsAtTheBottomAndEachOfItsAreasIsTapped)
+{
+    QMUserBase reader = *QMUserBase::shareInstance();
+    reader.rest_recommend = "5";
+    reader.rest_yp = "5";
+    reader.rest_qmb = "1000";
+    QMUserBase::shareInstance()->setuserBaseWith(reader);
+    server.route("book/give_recommend", test::FakeAnswer::success());
+    server.route("book/give_yp", test::FakeAnswer::success());
+    server.route("book/reward", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "0"}}}}));
+    server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "0"}}}}));
+    open();
+
+    const ui::Rect view = screen->view()->bounds();
+    const ui::Rect bar = screen->detailBottomView()->frame();
+    ASSERT_LT(view.height(), window->bounds().height()) << "the navigation bar takes its part of the screen";
+    EXPECT_DOUBLE_EQ(bar.maxY(), view.height()) << "the bar stands on the bottom of the area";
+    EXPECT_DOUBLE_EQ(bar.height(), TJBookDetailBottomView::kHeight);
+    EXPECT_DOUBLE_EQ(screen->tableView()->frame().maxY(), bar.minY()) << "the list ends where the bar begins";
+
+    // The taps in the sheet, in order.
+    using Tap = std::function<render::DriverResult()>;
+    auto text = [&](const char* shown) { return Tap([this, shown] { return driver->tap(shown); }); };
+    Tap firstAmount = [&] {
+        auto page = driver->findByClass<QMAwardView>();
+        return page ? driver->tapView(page->firstBtn) : render::DriverResult::failure("no reward page");
+    };
+    struct Case {
+        const char* area;
+        std::vector<Tap> sheetTaps;
+        const char* path;
+        const char* toast;
+    };
+    const std::vector<Case> cases = {
+        {"投推荐票", {text(QMRecommendView::kConfirmTitle)}, "book/give_recommend", Area::kRecommendedToast},
+        {"投月票", {text(QMCastMonthVoteView::kConfirmTitle)}, "book/give_yp", Area::kTicketToast},
+        {"订阅", {text(QMSubscribeView::kSubscribeAllTitle)}, "book/get_price", Area::kNothingToBuyToast},
+        {"打赏", {firstAmount, text(QMAwardView::kConfirmTitle)}, "book/reward", Area::kAwardToast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        clearToast();
+        server.clearRequests();
+        const auto tapped = driver->tap(c.area);
+        ASSERT_TRUE(tapped) << tapped.message;
+        advance(0.5);
+        ASSERT_FALSE(QMOperateView::shareInstance()->isHide()) << "the area opens its sheet";
+        for (const auto& tap : c.sheetTaps) {
+            const auto done = tap();
+            ASSERT_TRUE(done) << done.message;
+            advance(0.3);
+        }
+        settleRequests();
+        EXPECT_EQ(server.requestCount(c.path), 1u);
+        EXPECT_TRUE(toastShown(c.toast));
+        settleRequests();
+        advance(0.5);
+    }
 }
 
 TEST_F(QMCommentDetailActionsTest, ReadingOpensTheReaderAndThePenOpensTheWriter)

@@ -131,7 +131,7 @@ TEST_F(QMCommentReplyViewControllerTest, AShortFirstPageEndsTheList)
     EXPECT_DOUBLE_EQ(screen->backView()->frame().size.height, 8 + rows);
     EXPECT_DOUBLE_EQ(screen->backView()->frame().minX(), 55);
     EXPECT_DOUBLE_EQ(screen->scrollView()->contentSize().height, H - 48);
-    expectScreenshot("reply-list");
+    expectScreenshot("reply-list", {"全部回复", "回复作者: 回复内容0"});
 
     loadMore();
     EXPECT_TRUE(onScreen("没有更多数据"));

@@ -56,7 +56,7 @@ TEST_F(QMCommentViewTest, ShowPutsTheParagraphComposerOnTheKeyboardWithTheStored
     advance(0.3);
     EXPECT_DOUBLE_EQ(composer->frame().size.height, 396);
     EXPECT_TRUE(driver->expectText("吐槽这一段(50字以内)"));
-    expectScreenshot("composer-paragraph");
+    expectScreenshot("composer-paragraph", {"写吐槽", "可选吐槽:写得好", "催更"});
 }
 
 TEST_F(QMCommentViewTest, ReplyModeNamesTheReaderAndHandsBackIndexPathAndKind)
@@ -246,7 +246,7 @@ TEST_F(QMCommentViewTest, TheMoreListShowsTheOtherRepliesAndFillsTheField)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "page_bullet");
     EXPECT_EQ(events[0].attributes, (kits::Analytics::Attributes{{"send_more", "更多"}}));
-    expectScreenshot("composer-more");
+    expectScreenshot("composer-more", {"收起", "加油"});
 
     EXPECT_TRUE(driver->tap("催更"));
     EXPECT_EQ(composer->textView()->text(), "催更");
@@ -287,7 +287,7 @@ TEST_F(QMCommentViewTest, TheKaomojiKeyboardTakesTheKeyboardsPlace)
     EXPECT_EQ(picker->bottomView()->superview().get(), composer.get());
     EXPECT_EQ(composer->subviews().back(), picker->bottomView());
     EXPECT_DOUBLE_EQ(picker->bottomView()->frame().minY(), 180);
-    expectScreenshot("composer-kaomoji");
+    expectScreenshot("composer-kaomoji", {"开心", "(^_^)"});
 
     // A kaomoji tapped in the panel goes into the field.
     auto squares = picker->squares();

@@ -417,7 +417,7 @@ TEST_F(QMMessageCenterViewControllerTest, ALettersBadgeIsDrawnBesideTheName)
     const auto avatar = system->headerImageView();
     const ui::Rect disc = avatar->convertRectToView(avatar->bounds(), nullptr);
     EXPECT_TRUE(probe.boxOf(DefaultColor::defaultGreenColor(), disc, 0.15)) << "the service's avatar is drawn";
-    expectScreenshot("message-center");
+    expectScreenshot("message-center", {"消息1", "读者r2"});
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(MessageDetailTest, ASystemMessageShowsTheServiceAndNoReply)
     const auto probe = test::PixelProbe::ofWindow(*window);
     const ui::Rect band = cell->lineView()->convertRectToView(cell->lineView()->bounds(), nullptr);
     EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({band.midX(), band.midY()}), DefaultColor::defaultBackgroundColor()));
-    expectScreenshot("message-detail-system");
+    expectScreenshot("message-detail-system", {"欢迎加入", "消息详情"});
 }
 
 TEST_F(MessageDetailTest, ALetterShowsItsSenderAndRepliesToThem)

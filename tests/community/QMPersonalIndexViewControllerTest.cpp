@@ -176,7 +176,7 @@ TEST_F(QMPersonalIndexViewControllerTest, TheListEndsWhenItsRowsStopBeingWholePa
     loadMore(reviews);
     EXPECT_EQ(reviews->page(), 2) << "the counter moves on only after a page has come";
     EXPECT_EQ(reviews->rows().size(), 10u);
-    expectScreenshot("homepage-empty-posts");
+    expectScreenshot("homepage-empty-posts", {Page::kEmptyText, "LV.3"});
 }
 
 TEST_F(QMPersonalIndexViewControllerTest, RowHeights)
@@ -351,7 +351,7 @@ TEST_F(QMPersonalIndexViewControllerTest, EachKindsTitleWorksRowAndTabs)
         EXPECT_TRUE(driver->expectText("足迹 12"));
         EXPECT_TRUE(driver->expectText("粉丝 7"));
         if (c.kind == Homepage::kUploader && c.idiom == ns::UserInterfaceIdiom::Phone) {
-            expectScreenshot("homepage-uploader");
+            expectScreenshot("homepage-uploader", {"全部UP作品", "粉丝 7"});
             // The works row opens the works list; "举报" the report screen.
             ASSERT_TRUE(driver->tap("全部UP作品"));
             advance(0.5);
@@ -399,7 +399,7 @@ TEST_F(QMPersonalIndexViewControllerTest, FollowAndUnfollowThroughTheSheet)
     ASSERT_TRUE(driver->tapView(button));
     advance(0.5);
     EXPECT_TRUE(driver->expectText(Homepage::kFollowQuestion));
-    expectScreenshot("homepage-follow-sheet");
+    expectScreenshot("homepage-follow-sheet", {"确定关注此人吗?", "确定"});
     ASSERT_TRUE(driver->tap(Homepage::kConfirmTitle));
     ASSERT_TRUE(runUntil([&] { return button->isSelected(); }));
     EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "6");
@@ -473,7 +473,11 @@ TEST_F(QMPersonalIndexViewControllerTest, TheAvatarZoomsAndGoesBackByTheClock)
     advance(0.3);
     const double w = ns::Device::current().screenWidth();
     EXPECT_EQ(homepage->scaleView()->presentationFrame(), (ui::Rect{0, 667 / 2.0 - w / 2, w, w}));
-    expectScreenshot("homepage-avatar-zoomed");
+    // The zoomed avatar stands on a black backdrop over the whole window.
+    const double h = ns::Device::current().screenHeight();
+    expectScreenshot("homepage-avatar-zoomed",
+                     {test::OnShot::fill(ui::Color::black(), {0, 0, w, h / 2 - w / 2}, "the backdrop above the avatar"),
+                      test::OnShot::fill(ui::Color::black(), {0, h / 2 + w / 2, w, h / 2 - w / 2}, "the backdrop below it")});
 
     ASSERT_TRUE(driver->tapView(homepage->zoomBackdrop()));
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());

@@ -84,7 +84,7 @@ TEST_F(QMPostingGateTest, AnUnboundReaderIsOfferedTheBindScreen)
     EXPECT_TRUE(driver->expectText("绑定手机号"));
     EXPECT_EQ(bind->hintOf(bind->accountTextFiled())->text(), "请输入手机号");
     EXPECT_EQ(bind->hintOf(bind->codeTextField())->text(), "请输入验证码");
-    expectScreenshot("bind-phone");
+    expectScreenshot("bind-phone", {"绑定手机号", "确认绑定"});
 }
 
 TEST_F(QMPostingGateTest, TheComposersOwnerSendsOnlyForABoundReader)

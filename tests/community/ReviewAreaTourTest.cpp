@@ -27,7 +27,7 @@ TEST_F(ReviewAreaTourTest, ReviewsADetailAndTheWriterAtTheGate)
     advance(1);
     EXPECT_EQ(area->tableView()->numberOfSections(), 2) << "the demo keeps no fan support";
     EXPECT_TRUE(driver->expectText("共2条书评"));
-    expectScreenshot("44-review-area");
+    expectScreenshot("44-review-area", {"共2条书评", "青灯夜读"});
 
     area->didSelectRowAtIndexPath(*area->tableView(), ui::IndexPath{1, 0});
     advance(1);
@@ -42,7 +42,7 @@ TEST_F(ReviewAreaTourTest, ReviewsADetailAndTheWriterAtTheGate)
     auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
     ASSERT_TRUE(writer);
     ASSERT_TRUE(driver->type("一篇四字以上的书评"));
-    expectScreenshot("45-review-writer");
+    expectScreenshot("45-review-writer", {"写书评", "发表"});
     ASSERT_TRUE(driver->tap(QMWriterViewController::kSendTitle));
     advance(0.5);
     auto alert = ui::AlertController::topAlert();

@@ -108,7 +108,7 @@ TEST_F(TJFootMarkCellTest, ALongTextFoldsToSevenLinesOnPhones)
     EXPECT_DOUBLE_EQ(folded->contentLabel()->frame().size.height, 120);
     EXPECT_EQ(folded->closeBtn()->currentImage()->name(), "General_Open");
     EXPECT_EQ(folded->closeBtn()->center(), (ui::Point{kFootMarkWidth - 15, folded->bounds().size.height - 33 - 17.5}));
-    expectScreenshot("footmark-folded");
+    expectScreenshot("footmark-folded", {"读者7", "回复"});
 
     // The fold tap flips the state and tells the owner; the owner reloads the row.
     EXPECT_TRUE(driver->tapView(folded->closeBtn()));

@@ -110,7 +110,7 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     EXPECT_TRUE(posts->rows().empty());
     EXPECT_FALSE(driver->findByText("暂无数据"));
     EXPECT_EQ(posts->footer()->state(), ui::RefreshState::NoMoreData) << "an empty page is a short one";
-    expectScreenshot("footmarks-reviews");
+    expectScreenshot("footmarks-reviews", {"我的足迹", "书评"});
 }
 
 TEST_F(TJFootmarkViewControllerTest, RowHeightsOnPhonesAndTablets)

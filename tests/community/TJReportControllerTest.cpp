@@ -128,7 +128,7 @@ TEST_F(TJReportControllerTest, TheLastReasonChosenIsMarkedAndSent)
     const ui::Rect markRect = mark->convertRectToView(mark->bounds(), nullptr);
     EXPECT_GT(markRect.minX(), 300);
     EXPECT_TRUE(probe.boxOf(DefaultColor::defaultGreenColor(), markRect, 0.15));
-    expectScreenshot("report-chosen");
+    expectScreenshot("report-chosen", {"头像内容不健康", "提交"});
 }
 
 TEST_F(TJReportControllerTest, ASuccessShowsItsToastAndCloses)

@@ -158,7 +158,7 @@ TEST_F(YWZManagerTest, TheBundleListLoadsOnItsQueueIntoTabsAndAGrid)
 
     showPanel(picker);
     EXPECT_TRUE(driver->expectText("开心"));
-    expectScreenshot("kaomoji-panel");
+    expectScreenshot("kaomoji-panel", {"开心", "(^o^)"});
     // A tab shows its own category from page 0.
     EXPECT_TRUE(driver->tap(picker->keyArray()[1]));
     EXPECT_EQ(picker->squares().size(), picker->totleArray()[1].size());

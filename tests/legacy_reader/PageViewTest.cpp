@@ -1,16 +1,15 @@
+#include "core/model/QMTsukkomi.h"
 #include "legacy_reader/QMPaginateManager.h"
 #include "legacy_reader/QMReaderViewController.h"
-#include "reader/comments/QMTsukkomi.h"
 
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/render/UIDriver.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FolvaneTest.h"
-#include "tests/support/PixelProbe.h"
+#include "tests/support/ShotCheck.h"
 
 #include <algorithm>
 #include <limits>
@@ -142,13 +141,7 @@ protected:
         return marker ? std::dynamic_pointer_cast<ui::Label>(marker->viewWithTag(QMReaderView::kBadgeTag)) : nullptr;
     }
 
-    void shot(const std::string& name)
-    {
-        const auto path = ns::Sandbox::dataRoot() / "shots" / (name + ".png");
-        std::filesystem::create_directories(path.parent_path());
-        EXPECT_TRUE(driver->screenshot(path).ok);
-        EXPECT_TRUE(std::filesystem::exists(path));
-    }
+    void shot(const std::string& name, const std::vector<test::OnShot>& shows) { test::expectShot(*driver, name, shows); }
 
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<render::UIDriver> driver;
@@ -171,7 +164,7 @@ TEST_F(PageViewTest, MarkersNumberTheParagraphsAcrossPagesAndEndTheChapter)
         for (std::size_t i = 0; i < numbers.size(); ++i)
             EXPECT_EQ(numbers[i], m.firstParagraphIndex(p) + 1 + static_cast<std::int64_t>(i)) << "page " << p;
         all.insert(all.end(), numbers.begin(), numbers.end());
-        if (p == 0) shot("legacy-first-page");
+        if (p == 0) shot("legacy-first-page", {"第一章 旧梦", "《旧书》"});
     }
     // Every paragraph once, the last one ("完", with no line break) by the last-line rule.
     ASSERT_EQ(all.size(), 25u);
@@ -201,7 +194,7 @@ TEST_F(PageViewTest, MarkersNumberTheParagraphsAcrossPagesAndEndTheChapter)
     EXPECT_TRUE(driver->findByText("《旧书》"));
     EXPECT_TRUE(driver->findByText("12.34%"));
     EXPECT_TRUE(driver->findByText("开启弹幕"));
-    shot("legacy-second-page");
+    shot("legacy-second-page", {"《旧书》", "12.34%", "开启弹幕"});
 }
 
 TEST_F(PageViewTest, AOnePageChapterIsAFirstPageWithTheLastLineMarker)
@@ -370,7 +363,7 @@ TEST_F(PageViewTest, MarkersOpenTheirParagraphAndFollowTheSideSwitch)
         EXPECT_NEAR(ink->origin.x, left ? 40 : 10, 4) << left;
         const auto line = probe.boxWhere(isLine, ui::Rect{left ? 16.0 : kW - 24, 0, 8, 35});
         EXPECT_TRUE(line) << left;
-        if (left) shot("legacy-side-left");
+        if (left) shot("legacy-side-left", {"《旧书》", "开启弹幕"});
     }
 }
 

@@ -4,9 +4,10 @@
 // the band and to the spending calls of the sheets. The page stays, the catalogue keeps
 // its chapters, the comment cache its comments, and nothing stored changes.
 #include "core/dal/QMBookDAL.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "core/model/QMTsukkomi.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(ScrollViewBadAnswerTest, ARebuildWithoutAChapterToRebuildWithChangesNothi
         ASSERT_TRUE(waitFor([&] { return server.requestCount(QMScrollViewController::kChapterListPath) > asked; }));
         pass(1);
         expectUnchanged(before);
-        EXPECT_NE(toastMessage(), QMScrollViewController::kRestoreToast);
+        EXPECT_NE(test::toastMessage(), QMScrollViewController::kRestoreToast);
     }
 }
 

@@ -3,16 +3,17 @@
 // opened and closed around the page shown, played in paragraph order and flying on
 // the clock, the band's speed and colour, a comment written from the band, one
 // announced by the paragraph comment screen, and a marker opening that screen.
+#include "core/model/QMTsukkomi.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Range.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/ShowPostBarViewController.h"
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST_F(ScrollViewCommentsTest, BulletCommentsOpenAroundThePageShownPlayByParagra
         const auto before = engine->tickCount();
         advance(DanmuManager::kTickInterval);
         // The tick is handed over from the engine's own timer thread.
-        EXPECT_TRUE(loop->runUntil([&] { return engine->tickCount() > before; }, 5));
+        EXPECT_TRUE(loop->runUntil([&] { return engine->tickCount() > before; }, render::UIDriver::kHangGuard));
     }
     bool flying = false;
     for (const auto& view : engine->danmuView()->subviews()) flying = flying || std::dynamic_pointer_cast<DanmuView>(view);
@@ -242,7 +243,7 @@ TEST_F(ScrollViewCommentsTest, ACommentFromTheBandGoesToTheTopParagraphFliesGree
     EXPECT_EQ(request->field("chapter_id"), chapterId(1));
     EXPECT_EQ(request->field("book_id"), kBookId);
     EXPECT_EQ(request->field("tsukkomi_content"), "写得好");
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kPostSuccessToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kPostSuccessToast);
 
     // First of its paragraph's list, in green in the play list, and counted on the page.
     const auto* entry = screen->tsukkomiOfChapter(1);

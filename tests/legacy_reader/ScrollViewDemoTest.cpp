@@ -6,6 +6,7 @@
 // written from the band by a device reader (no phone, no gate on this screen), and a
 // recommendation ticket cast from the more menu.
 #include "core/TJUserDefaults.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
@@ -19,7 +20,7 @@
 #include "purchase/spend/QMTicketView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
+#include "reader/menus/QMBottomView.h"
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/QMTopView.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
@@ -58,7 +59,6 @@ protected:
         demo = std::make_unique<server::DemoServer>(library, std::move(readers), kAESPassPhrase());
         EXPECT_TRUE(demo->start(0, error)) << error;
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(demo->baseURL())));
-        driver->setRequestWait(2);
     }
 
     ~ScrollViewDemoTest() override
@@ -119,14 +119,13 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
 
     // The first page under the reading guide: the page darkened all over.
     ASSERT_TRUE(driver->findByName(QMScrollViewController::kGuideImageName));
-    expectScreenshot("first-page-with-guide");
     auto guided = test::PixelProbe::ofWindow(*window);
     EXPECT_FALSE(test::PixelProbe::near(guided.colorAt({360, 640}), ui::Color::white()))
         << test::PixelProbe::describe(guided.colorAt({360, 640}));
 
     ASSERT_TRUE(driver->tapName(QMScrollViewController::kGuideImageName).ok);
     advance(1);
-    expectScreenshot("first-page");
+    expectScreenshot("first-page", {"《旧时书》", "开启弹幕"});
     auto first = test::PixelProbe::ofWindow(*window);
     // A white page; the large chapter title around y 105, the text from y 170 in the box
     // that starts 10 points in; nothing to the right of the box.
@@ -149,7 +148,7 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
     advance(1);
     EXPECT_EQ(page()->currentPage, 0u);
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(demoBook.bookId), 2u);
-    expectScreenshot("next-chapter");
+    expectScreenshot("next-chapter", {"第2章 第14则：春眠不觉晓，处处闻啼鸟", "《旧时书》"});
     auto second = test::PixelProbe::ofWindow(*window);
     EXPECT_TRUE(second.boxWhere(isInk, ui::Rect{10, 85, 300, 40})) << "chapter 2's large title";
 
@@ -162,7 +161,7 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
     advance(1);
     auto sheet = QMOperateView::shareInstance();
     ASSERT_FALSE(sheet->isHide());
-    expectScreenshot("paid-chapter-sheet");
+    expectScreenshot("paid-chapter-sheet", {"订阅全本", "此章节是VIP章节,请订阅后再阅读"});
     auto paid = test::PixelProbe::ofWindow(*window);
     const auto sheetBox = driver->visibleRect(sheet);
     ASSERT_FALSE(sheetBox.isEmpty());
@@ -181,7 +180,7 @@ TEST_F(ScrollViewDemoTest, ReadsADemoBookTurnsIntoTheNextChapterMeetsAPaidOneAnd
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle().value_or(""), QMScrollViewController::kShelfPromptTitle);
-    expectScreenshot("shelf-offer");
+    expectScreenshot("shelf-offer", {"这本书还没有加入书架，现在加入书架吗?", "确定"});
     ASSERT_TRUE(alert->tapButtonWithTitle("取消"));
     ASSERT_TRUE(driver->waitUntil([&] { return navigation->topViewController() != screen; }, 5));
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(demoBook.bookId), 1u);
@@ -207,7 +206,11 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     ASSERT_TRUE(driver->tapAt({187, 330}).ok);
     advance(1);
     ASSERT_FALSE(screen->setterManager()->topIsHide());
-    expectScreenshot("legacy-menus");
+    // The menus' bars cover the page's header and foot.
+    const auto menus = screen->setterManager();
+    expectScreenshot("legacy-menus",
+                     {test::OnShot::fill(DefaultColor::defaultNavigationBarColor(), menus->topView()->frame(), "the top bar"),
+                      test::OnShot::fill(DefaultColor::defaultNavigationBarColor(), menus->bottomView()->frame(), "the bottom bar")});
 
     // A larger font keeps the text that was shown.
     const ns::Range before = page()->textRange;
@@ -223,7 +226,7 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     ASSERT_TRUE(driver->tapAt({187, 330}).ok);
     advance(1);
     ASSERT_TRUE(screen->setterManager()->topIsHide());
-    expectScreenshot("legacy-larger-font-theme-2");
+    expectScreenshot("legacy-larger-font-theme-2", {"《旧时书》"});
     auto dark = test::PixelProbe::ofWindow(*window);
     EXPECT_TRUE(test::PixelProbe::near(dark.colorAt({372, 300}), DefaultColor::rgb255(44, 44, 44)))
         << test::PixelProbe::describe(dark.colorAt({372, 300}));
@@ -242,7 +245,7 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     EXPECT_TRUE(flying());
     // Well into the band.
     advance(2);
-    expectScreenshot("legacy-bullet-comments");
+    expectScreenshot("legacy-bullet-comments", {"发送弹幕"});
     auto band = test::PixelProbe::ofWindow(*window);
     const auto bandColor = DanmuManager::barrageColorForIndex(QMCommonManager::barrageColor());
     ASSERT_TRUE(bandColor);
@@ -267,7 +270,7 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
         if (source->content == "好诗好诗") green = source->textColor == DefaultColor::defaultGreenColor();
     EXPECT_TRUE(green);
     advance(1.5);
-    expectScreenshot("legacy-band-comment");
+    expectScreenshot("legacy-band-comment", {"发送弹幕", "发送成功"});
 
     // The more menu's recommendation ticket, cast on its sheet.
     ASSERT_TRUE(driver->tapAt({187, 250}).ok);
@@ -276,7 +279,7 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     advance(1);
     ASSERT_TRUE(screen->moreView() && screen->moreView()->isAppear());
     EXPECT_EQ(screen->moreView()->frame().size.height, 290);
-    expectScreenshot("legacy-more-menu");
+    expectScreenshot("legacy-more-menu", {"投推荐票"});
     ASSERT_TRUE(driver->tap("投推荐票").ok);
     advance(1);
     auto sheet = QMOperateView::shareInstance();
@@ -287,7 +290,7 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
     ASSERT_TRUE(driver->expectText(QMScrollViewController::kRecommendToast, 5).ok);
     advance(0.5);
     EXPECT_TRUE(sheet->isHide());
-    expectScreenshot("legacy-recommendation-ticket");
+    expectScreenshot("legacy-recommendation-ticket", {QMScrollViewController::kRecommendToast});
     EXPECT_NE(QMSafeString(QMUserBase::shareInstance()->rest_recommend), tickets);
     advance(3);
 }

@@ -4,16 +4,13 @@
 // page), 4 paid and not yet bought. The chapter list answers from a chapter index (the
 // first ten for "0" with a count); each chapter's text is at "txt/<chapter id>" of the
 // fake. A reader is logged in, every table exists, the reading guide is seen.
-#include "core/QMConfig.h"
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "core/dal/QMChapterDAL.h"
-#include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/QMAlertView.h"
 #include "legacy_reader/QMReaderViewController.h"
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/Device.h"
@@ -23,13 +20,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 #include "purchase/spend/QMOperateView.h"
-#include "tests/support/FakeBookServer.h"
-#include "tests/support/FolvaneTest.h"
-#include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignedInScreenTest.h"
+#include "tests/support/Toast.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,29 +54,13 @@ inline std::string chapterText(int index)
     return text;
 }
 
-class ScrollViewTest : public test::FolvaneTest {
+class ScrollViewTest : public test::SignedInScreenTest {
 protected:
     ScrollViewTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
-        ns::Device::current().setScreen(375, 667, 2);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        reader->reader_id = "501";
-        QMDataBase::shareInstance()->creatTable();
+        QMUserBase::shareInstance()->reader_id = "501";
         TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
         routeBook();
-
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-        navigation = ui::NavigationController::create(std::make_shared<SubBaseViewController>());
-        window->setRootViewController(navigation);
-        driver = std::make_unique<render::UIDriver>(window);
-        advance(1);
     }
 
     ~ScrollViewTest() override
@@ -94,16 +71,9 @@ protected:
         QMOperateView::shareInstance()->delegate.reset();
         QMOperateView::shareInstance()->removeFromSuperview();
         QMOperateView::shareInstance()->setIsHide(true);
-        QMAlertView::shareInstance()->removeFromSuperview();
+        test::clearToast();
         advance(2);
         screen.reset();
-        driver.reset();
-        navigation.reset();
-        window->setRootViewController(nullptr);
-        window.reset();
-        runUntilIdle();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     }
 
     static nlohmann::json chapterJSON(int index)
@@ -201,62 +171,16 @@ protected:
         pass(1);
     }
 
-    // The screen hands work to serial queues of its own: a wait lets that work end too
-    // (unless it waits for an answer held back until the clock moves on).
-    bool settle(double timeout = 10)
-    {
-        return loop->runUntil(
-            [&] {
-                const bool background = ns::DispatchQueue::backgroundTaskCount() == 0 ||
-                                        test::FakeBookServer::answersHeldByClock() > 0;
-                return background && net::HTTPTask::openCount() <= test::FakeBookServer::answersHeldByClock() &&
-                       !loop->hasPendingWork();
-            },
-            timeout);
-    }
-
+    // The screen hands work to serial queues and an operation queue of its own: a wait
+    // lets that work end too (see render::UIDriver::settle).
+    bool settle() { return settleRequests(); }
     // Lets up to `seconds` of the clock pass in small steps until `done` holds.
-    bool waitFor(const std::function<bool()>& done, double seconds = 10)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.05) {
-            settle();
-            if (done()) return true;
-            advance(0.05);
-        }
-        settle();
-        const bool held = done();
-        EXPECT_TRUE(held) << "the condition did not hold within " << seconds << " s of the clock";
-        return held;
-    }
-
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.05) {
-            settle();
-            advance(0.05);
-        }
-        settle();
-    }
-
-    // The text of the toast on the window, or "" when none shows.
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
+    bool waitFor(const std::function<bool()>& done, double seconds = 10) { return passTimeUntil(done, seconds); }
+    void pass(double seconds) { passTime(seconds); }
 
     std::string savedPage() const { return QMCommonManager::getReadedPageBeforeWithBookID(kBookId).value_or(""); }
     std::uint64_t savedChapter() const { return QMCommonManager::getReadedChapterBeforeWithBookID(kBookId); }
 
-    test::FakeBookServer server;
-    test::RecordingAppServicesScope app;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> navigation;
-    std::unique_ptr<render::UIDriver> driver;
     std::shared_ptr<QMScrollViewController> screen;
 };
 

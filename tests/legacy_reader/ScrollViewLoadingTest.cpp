@@ -8,6 +8,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(ScrollViewLoadingTest, ARebuiltCatalogueReplacesTheStoredOneAndStartsTheB
 
     push(book(true));
     ASSERT_TRUE(waitForPage(1));
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kRestoreToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kRestoreToast);
     EXPECT_EQ(savedChapter(), 1u);
     EXPECT_EQ(page()->currentPage, 0u);
     ASSERT_EQ(screen->catalogueArray().size(), 4u);
@@ -157,7 +158,7 @@ TEST_F(ScrollViewLoadingTest, APaidChapterWithoutAutomaticSubscriptionOpensWithT
     EXPECT_FALSE(sheet->isHide());
     EXPECT_EQ(sheet->type(), QMOperateView::kTypeSubscribe);
     EXPECT_EQ(sheet->delegate.lock().get(), static_cast<OperateDelegate*>(screen.get()));
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kVipChapterToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kVipChapterToast);
     EXPECT_EQ(server.requestCount(QMScrollViewController::kBuyChapterPath), 0u);
 
     // With the sheet up, a tap for the menus only takes the sheet away.

@@ -9,6 +9,7 @@
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMYPViewController.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST_F(ScrollViewPurchaseTest, VotesAndRewardsShowTheirTexts)
         ASSERT_TRUE(waitFor([&] { return server.requestCount(c.path) == asked + 1; }));
         pass(0.5);
         EXPECT_FALSE(screen->loadingView()->window());
-        EXPECT_EQ(toastMessage(), c.toast);
+        EXPECT_EQ(test::toastMessage(), c.toast);
         EXPECT_EQ(server.lastRequestTo(c.path)->field("book_id"), kBookId);
         EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_yp), c.answer["prop_info"]["rest_yp"].get<std::string>());
         advance(3);
@@ -116,7 +117,7 @@ TEST_F(ScrollViewPurchaseTest, VotesAndRewardsShowTheirTexts)
     ASSERT_TRUE(waitFor([&] { return server.requestCount("book/give_yp") == 2; }));
     pass(0.5);
     EXPECT_FALSE(screen->loadingView()->window());
-    EXPECT_NE(toastMessage(), QMScrollViewController::kMonthVoteToast);
+    EXPECT_NE(test::toastMessage(), QMScrollViewController::kMonthVoteToast);
 }
 
 TEST_F(ScrollViewPurchaseTest, ChecksBeforeAChapterPurchaseSendNothing)
@@ -143,7 +144,7 @@ TEST_F(ScrollViewPurchaseTest, ChecksBeforeAChapterPurchaseSendNothing)
         screen->subscribe(false);
         if (std::string(c.isPaid) == "0") screen->subscribe(true);
         pass(0.5);
-        EXPECT_EQ(toastMessage(), c.toast);
+        EXPECT_EQ(test::toastMessage(), c.toast);
         EXPECT_EQ(server.requestCount(QMScrollViewController::kBuyChapterPath), 0u);
         EXPECT_EQ(server.requestCount("book/get_price"), 0u);
         navigation->popToRootViewController(ui::Animated::No);
@@ -171,7 +172,7 @@ TEST_F(ScrollViewPurchaseTest, ABalanceEqualToThePriceBuysTheChapterAndTurnsTheS
     EXPECT_EQ(storedAccessOf(4), "1");
     EXPECT_EQ(savedChapter(), 4u);
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "0");
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kAutoSubscribeMessage);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kAutoSubscribeMessage);
     EXPECT_EQ(QMSafeString(screen->book()->is_inshelf_id), "31");
     const auto stored = QMBookDAL::getBookInfo(kBookId);
     ASSERT_TRUE(stored);
@@ -186,7 +187,7 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBooksPriceOpensItsSheetOrSaysThereIsNothi
     screen->subscribe(true);
     ASSERT_TRUE(waitFor([&] { return server.requestCount("book/get_price") == 1; }));
     pass(0.5);
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kNothingToSubscribeToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kNothingToSubscribeToast);
     EXPECT_FALSE(QMMiddleView::shareInstance()->window());
     EXPECT_EQ(accessOf(4), "0");
 
@@ -201,7 +202,7 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBooksPriceOpensItsSheetOrSaysThereIsNothi
         screen->subscribe(true);
         ASSERT_TRUE(waitFor([&] { return server.requestCount("book/get_price") == asked + 1; }));
         pass(0.5);
-        EXPECT_EQ(toastMessage(), "");
+        EXPECT_EQ(test::toastMessage(), "");
         EXPECT_FALSE(QMMiddleView::shareInstance()->window());
     }
 
@@ -234,7 +235,7 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBookOpensOnlyTheListedChapters)
     screen->confirmSubcrite();
     ASSERT_TRUE(waitFor([&] { return server.requestCount("book/buy") == 1; }));
     pass(1);
-    EXPECT_EQ(toastMessage(), "全本订阅成功，获得1张月票");
+    EXPECT_EQ(test::toastMessage(), "全本订阅成功，获得1张月票");
     EXPECT_EQ(accessOf(4), "1");
     EXPECT_EQ(storedAccessOf(4), "1");
     EXPECT_EQ(accessOf(3), "0") << "a chapter the answer leaves out keeps its state";
@@ -250,7 +251,7 @@ TEST_F(ScrollViewPurchaseTest, TheWholeBookOpensOnlyTheListedChapters)
     screen->confirmSubcrite();
     ASSERT_TRUE(waitFor([&] { return server.requestCount("book/buy") == 2; }));
     pass(1);
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kWholeBookFailedToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kWholeBookFailedToast);
     EXPECT_FALSE(screen->loadingView()->window());
 }
 

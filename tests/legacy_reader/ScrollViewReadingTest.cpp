@@ -12,6 +12,7 @@
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/QMTopView.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
+#include "tests/support/Toast.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -289,7 +290,7 @@ TEST_F(ScrollViewReadingTest, LeavingAndTakingTheShelfAddsTheBookWithoutALocalSh
     ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("确定"));
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController() != screen; }));
     EXPECT_EQ(server.lastRequestTo("bookshelf/favor")->field("book_id"), kBookId);
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kAddedToShelfToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kAddedToShelfToast);
     // No shelf on the device: stored with an empty shelf id for the next shelf sync.
     const auto stored = QMBookDAL::getBookInfo(kBookId);
     ASSERT_TRUE(stored);
@@ -303,7 +304,7 @@ TEST_F(ScrollViewReadingTest, CachingABookOnTheShelfStoresEveryReadableChapterTh
 {
     openAt(1);
     screen->updateBook();
-    EXPECT_EQ(toastMessage(), QMScrollViewController::kCachingToast);
+    EXPECT_EQ(test::toastMessage(), QMScrollViewController::kCachingToast);
     ASSERT_TRUE(waitFor([&] { return !screen->isCaching(); }, 30));
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(FileManager::checkChapterContentExist(QMEveryChapter(chapterJSON(i)))) << i;

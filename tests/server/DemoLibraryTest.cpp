@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using server::DemoLibrary;
@@ -231,4 +232,51 @@ TEST(DemoLibraryInstalled, MakesCleanBooksFromFortunesZh)
             }
         }
     }
+}
+
+// The "chinese" text also carries pages of the system's manual, reference card and code
+// of conduct: no chapter title, text or shelf opening of any demo book shows one of them.
+TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
+{
+    std::string error;
+    const auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
+    if (!library) GTEST_SKIP() << error;
+    // What only the manual's pages hold: the system's and its tools' names, colour codes
+    // left over, box-drawing frames, shell prompts and system paths.
+    // (Jokes and notes may name the system; its own pages are signed with its name.)
+    const std::vector<std::string> manualMarks = {"-- Debian", "参考手册", "procmail", "popcon", "dpkg", "apt-get", "\x1b", "[33;1m",
+                                                  "[;m", "│", "┌", "└", "├", "┼", "/usr/", "/etc/", "\n$ "};
+    auto check = [&](const std::string& text, const std::string& where) {
+        for (const auto& mark : manualMarks) EXPECT_EQ(text.find(mark), std::string::npos) << where << " holds " << mark;
+        // A numbered section heading ("3.4. popcon", "6.6.2. procmail"), at a line's start
+        // or after a chapter's number ("第12章 6.6.2. procmail 配置").
+        auto numbered = [](std::string_view row) {
+            const size_t number = row.find_first_not_of("0123456789.");
+            return number != std::string_view::npos && number >= 2 && row[0] >= '0' && row[0] <= '9' &&
+                   row[number - 1] == '.' && (row.substr(number).starts_with(" ") || row.substr(number).starts_with("\xC2\xA0"));
+        };
+        std::string_view rest = text;
+        for (size_t line = 0; !rest.empty(); ++line) {
+            const size_t end = rest.find('\n');
+            const std::string_view row = rest.substr(0, end);
+            const size_t space = row.find(' ');
+            EXPECT_FALSE(numbered(row) || (space != std::string_view::npos && numbered(row.substr(space + 1))))
+                << where << " line " << line << ": " << row;
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    };
+    size_t chapters = 0;
+    for (const auto& book : library->books()) {
+        check(book.introduce, book.bookName + " opening");
+        for (const auto& division : book.divisions)
+            for (const auto& chapter : division.chapters) {
+                check(chapter.title, chapter.chapterId + " title");
+                check(chapter.text, chapter.chapterId);
+                ++chapters;
+            }
+    }
+    // The sayings, poems and notes are all there still.
+    EXPECT_GE(chapters, 200u);
+    EXPECT_TRUE(std::any_of(library->books().begin(), library->books().end(),
+                            [](const auto& book) { return book.bookName.starts_with("汉语拾珠"); }));
 }

@@ -72,3 +72,45 @@ TEST(FortuneText, ChecksUTF8)
     };
     for (const auto& c : cases) EXPECT_EQ(FortuneText::isValidUTF8(c.text), c.valid) << c.text;
 }
+
+// Entries as the "chinese" file holds them: pages of the system's documents (headings,
+// commands, tables, its signature) are left out; sayings, poems and notes stay, also
+// those with a dash, a kaomoji, a Latin name or a number.
+TEST(FortuneText, LeavesOutPagesOfTheSystemsDocuments)
+{
+    struct Case {
+        const char* entry;
+        bool manual;
+    } cases[] = {
+        {"\x1b[37;1m3.4. popcon 流行度\x1b[;m\n\n    popcon 数据被用来客观地衡量每个包的流行度。", true},
+        {"\x1b[37;1m6.6.2. procmail 配置\x1b[;m\n\n    用来过滤邮件。", true},
+        {"\x1b[37;1m2.\xC2\xA0什么是 Debian\x1b[;m", true},
+        {"\x1b[37;1m第 3 章 系统初始化\x1b[;m\n\n    作为系统管理员，粗略地了解系统的启动方式是明智的。", true},
+        {"要有礼貌\n\n在 Debian 这种规模的项目中，很难避免遇到与你意见不和的人。\n\n"
+         "\x1b[33m    -- Debian \x1b[32m《行为准则》\x1b[m第一条\x1b[m",
+         true},
+        {"安装软件包\n\n    $ sudo apt install fortunes-zh", true},
+        {"  │   │ apt install package-names   │   │ 从仓库安装软件包以及所有的依赖。   │", true},
+        {"如何报告问题\n───────────────\n使用电子邮件报告。", true},
+        {"+------+------+\n| 键   | 值   |", true},
+        {"\x1b[33;1m      *\x1b[;m \x1b[35;1m\"/usr/share/doc/<package_name>\"\x1b[;m 目录下的文档", true},
+        {"列出软件包的内容：dpkg -L 软件包名", true},
+        {"\x1b[32m《春晓》\x1b[m\n\n    春眠不觉晓，处处闻啼鸟。", false},
+        {"群众，尤其是中国的──永远是戏剧的看客。\n\x1b[33m    -- 一九二六，鲁迅《娜拉走后怎样》\x1b[m", false},
+        {"(╯‵□′)╯︵┻━┻", false},
+        {"「我问你，你是我的 Master 吗？」\n\x1b[33m    -- Altria Pendragon (呆毛王/Saber)\x1b[m", false},
+        {"子曰：“学而时习之，不亦说乎？”\n\x1b[33m    --《论语》\x1b[m", false},
+        {"第三章 不用阿拉伯数字的章名", false},
+        {"3.14 是圆周率的前三位。", false},
+        {"1984 年的春天，一切都是新的。", false},
+        {"Stay hungry, stay foolish.\n    -- Steve Jobs", false},
+    };
+    for (const auto& c : cases) {
+        const auto entries = FortuneText::splitEntries(c.entry);
+        EXPECT_EQ(entries.empty(), c.manual) << c.entry;
+    }
+    // Left out one by one: the entries around a manual page stay.
+    const auto entries = FortuneText::splitEntries("春眠不觉晓\n%\n\x1b[37;1m3.4. popcon 流行度\x1b[;m\n%\n处处闻啼鸟\n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], (FortuneText::Entry{"处处闻啼鸟"}));
+}

@@ -2,7 +2,6 @@
 
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/HTTPTask.h"
 #include "platform/signal/Scheduler.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
@@ -10,10 +9,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
-#include "tests/support/FakeBookServer.h"
 
-#include <algorithm>
-#include <chrono>
 
 namespace test {
 
@@ -67,48 +63,21 @@ size_t FolvaneTest::runUntilIdle()
     return loop->runUntilIdle();
 }
 
-bool FolvaneTest::settleRequests(double timeout)
+bool FolvaneTest::settleRequests()
 {
-    return loop->runUntil(
-        [this] {
-            return net::HTTPTask::openCount() <= FakeBookServer::answersHeldByClock() && !loop->hasPendingWork();
-        },
-        timeout);
+    return render::UIDriver::settle();
 }
 
-void FolvaneTest::passTime(double seconds, double timeout)
+void FolvaneTest::passTime(double seconds)
 {
-    stepClock([] { return false; }, seconds, timeout);
+    render::UIDriver::passTime([] { return false; }, seconds);
 }
 
-bool FolvaneTest::passTimeUntil(const std::function<bool()>& done, double seconds, double timeout)
+bool FolvaneTest::passTimeUntil(const std::function<bool()>& done, double seconds)
 {
-    const bool held = stepClock(done, seconds, timeout);
+    const bool held = render::UIDriver::passTime(done, seconds);
     EXPECT_TRUE(held) << "the condition did not hold within " << seconds << " s of the clock";
     return held;
-}
-
-bool FolvaneTest::stepClock(const std::function<bool()>& done, double seconds, double timeout)
-{
-    constexpr double kStep = 0.05;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    const auto settleInTime = [&] {
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (left > 0)
-            settleRequests(left);
-        else
-            loop->runUntilIdle();
-    };
-    settleInTime();
-    if (done()) return true;
-    while (seconds > 0) {
-        const double step = std::min(seconds, kStep);
-        clock->advance(step);
-        settleInTime();
-        if (done()) return true;
-        seconds -= step;
-    }
-    return false;
 }
 
 void FolvaneTest::advance(double seconds)

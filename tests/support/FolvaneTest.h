@@ -4,6 +4,7 @@
 // the test ends.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/render/UIDriver.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,23 @@ protected:
     FolvaneTest();
     ~FolvaneTest() override;
 
-    // Runs the main loop until `done` holds; fails the test after `timeout` real seconds.
-    bool runUntil(const std::function<bool()>& done, double timeout = 10);
+    // Runs the main loop until `done` holds, the clock standing still; fails the test
+    // when it has not after `timeout` real seconds, a guard against a hang only.
+    bool runUntil(const std::function<bool()>& done, double timeout = render::UIDriver::kHangGuard);
     size_t runUntilIdle();
-    // Runs the main loop until no HTTP request of the process is under way (but those a
-    // fake server holds back until the manual clock moves on) and nothing is ready to
-    // run, for at most `timeout` real seconds: the requests a test leaves open come back
-    // (and their completions run) before the objects they reach go.
-    bool settleRequests(double timeout = 10);
-    // Lets `seconds` pass on the manual clock in small steps, calling settleRequests() after each (all
-    // the steps together wait at most `timeout` real seconds for requests): what a
-    // screen does over that time happens, answers a fake server holds back until then
-    // included, and no real second passes for it.
-    void passTime(double seconds, double timeout = 10);
+    // Runs the main loop until nothing is under way (no HTTP request of the process but
+    // those a fake server holds back until the manual clock moves on, no worker's job)
+    // and nothing is ready to run: the requests a test leaves open come back (and their
+    // completions run) before the objects they reach go. False only on a hang.
+    bool settleRequests();
+    // Lets `seconds` pass on the manual clock in small steps, the clock standing still
+    // while anything is under way (see render::UIDriver::passTime): what a screen does
+    // over that time happens, answers a fake server holds back until then included, and
+    // no real second passes for it.
+    void passTime(double seconds);
     // The same until `done` holds, for at most `seconds` of the clock; fails the test
     // when it never did.
-    bool passTimeUntil(const std::function<bool()>& done, double seconds = 10, double timeout = 10);
+    bool passTimeUntil(const std::function<bool()>& done, double seconds = 10);
     // Moves the manual clock on and runs what fell due.
     void advance(double seconds);
 
@@ -49,7 +51,6 @@ protected:
 private:
     static void resetInterface();
     static void (*s_screenRoutesInstaller)();
-    bool stepClock(const std::function<bool()>& done, double seconds, double timeout);
     TempSandbox m_sandbox;
 };
 

@@ -90,14 +90,18 @@ std::optional<ui::Rect> PixelProbe::boxNotOf(ui::Color background, std::optional
     return boxWhere([&](ui::Color c) { return !near(c, background, tolerance); }, area);
 }
 
+void PixelProbe::forEach(const std::function<void(ui::Color)>& visit, std::optional<ui::Rect> area) const
+{
+    if (!m_image) return;
+    const PixelRange r = pixelRange(*m_image, area);
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) visit(m_image->pixelAt(x, y));
+}
+
 size_t PixelProbe::countWhere(const std::function<bool(ui::Color)>& match, std::optional<ui::Rect> area) const
 {
-    if (!m_image) return 0;
-    const PixelRange r = pixelRange(*m_image, area);
     size_t count = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x)
-            if (match(m_image->pixelAt(x, y))) ++count;
+    forEach([&](ui::Color c) { count += match(c) ? 1 : 0; }, area);
     return count;
 }
 

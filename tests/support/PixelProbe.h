@@ -37,6 +37,8 @@ public:
     // The box of everything that differs from `background` (the ink drawn on it).
     std::optional<ui::Rect> boxNotOf(ui::Color background, std::optional<ui::Rect> area = {},
                                      double tolerance = kTolerance) const;
+    // Calls `visit` with each pixel's colour within `area` (the whole picture when empty).
+    void forEach(const std::function<void(ui::Color)>& visit, std::optional<ui::Rect> area = {}) const;
     // How many pixels within `area` match.
     size_t countWhere(const std::function<bool(ui::Color)>& match, std::optional<ui::Rect> area = {}) const;
 

@@ -2,14 +2,17 @@
 
 #include "platform/foundation/Sandbox.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace test {
 
-int runProgram(const std::vector<std::string>& arguments)
+int startProgram(const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) return -1;
     std::vector<std::string> all = arguments;
@@ -18,9 +21,43 @@ int runProgram(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int runProgram(const std::vector<std::string>& arguments)
+{
+    const pid_t pid = startProgram(arguments);
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+int watchFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::inotify_init1(IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool fileFinished(int fd, const std::string& name)
+{
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 60'000) <= 0) return false;
+        const ssize_t length = ::read(fd, buffer, sizeof buffer);
+        if (length <= 0) return false;
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name == event->name) return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
 }
 
 namespace {

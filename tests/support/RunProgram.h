@@ -10,6 +10,16 @@ namespace test {
 // Runs `arguments[0]` with the arguments; its exit status, or -1 when it could not
 // start or did not exit normally.
 int runProgram(const std::vector<std::string>& arguments);
+// Starts `arguments[0]` with the arguments and returns at once: its process id, or -1
+// when it could not start. The caller waits for it (waitpid).
+int startProgram(const std::vector<std::string>& arguments);
+
+// A descriptor that reports the files finished in `folder` (written and closed, or moved
+// in as an atomic write puts them), or -1. The caller closes it.
+int watchFolder(const std::filesystem::path& folder);
+// Waits (blocked, at most a minute) until a file named `name` is finished in the folder
+// `fd` watches; false when none is.
+bool fileFinished(int fd, const std::string& name);
 
 // A program of this build by its path under the build folder ("tests/crash_helpers",
 // "app/folvane"). Found from the running test binary, which sits in the build's tests

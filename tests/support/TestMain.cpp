@@ -1,11 +1,31 @@
 // The main of every test binary.
+#include "platform/foundation/Sandbox.h"
 #include "platform/render/UIDriver.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+namespace {
+
+// The leak suppressions of tests/lsan.supp, read at start: a test binary run by hand
+// (no LSAN_OPTIONS) suppresses the same known leaks as ctest. Never freed, so that it
+// outlives the leak check at exit.
+const std::string* g_leakSuppressions = nullptr;
+
+} // namespace
+
+// LeakSanitizer asks for these when it checks for leaks, at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return g_leakSuppressions ? g_leakSuppressions->c_str() : "";
+}
+
 int main(int argc, char** argv)
 {
+    g_leakSuppressions = new std::string(ns::readFile(test::sourceDir() / "tests" / "lsan.supp").value_or(""));
     ::testing::InitGoogleTest(&argc, argv);
     // The drivers' waits give real time only to requests the fakes do not hold back.
     render::UIDriver::setRequestsHeldByClock(&test::FakeBookServer::answersHeldByClock);

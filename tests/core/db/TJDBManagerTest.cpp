@@ -13,16 +13,16 @@ namespace {
 
 // The one value a signal sends, or its error.
 template <class T>
-struct Outcome {
+struct SignalOutcome {
     std::optional<T> value;
     std::optional<sig::Error> error;
     bool completed = false;
 };
 
 template <class T>
-Outcome<T> take(const sig::Signal<T>& signal)
+SignalOutcome<T> take(const sig::Signal<T>& signal)
 {
-    Outcome<T> outcome;
+    SignalOutcome<T> outcome;
     signal.subscribeNext([&](const T& v) { outcome.value = v; }, [&](const sig::Error& e) { outcome.error = e; },
                          [&] { outcome.completed = true; });
     return outcome;

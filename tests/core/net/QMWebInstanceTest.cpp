@@ -331,10 +331,70 @@ TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
     EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
 
-    // Once answered, a later expiry logs in again.
+    // Once answered soundly, a later expiry logs in again.
+    server.route("book/x", FakeAnswer::success(json::object()));
+    post("book/x");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
     passTimeUntil([&] { return app->publicDataFetches == 2; });
     EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
+}
+
+// A server stuck on one answer: the path is asked again each time the client's own
+// reaction to it has run, as the app does (the metadata is fetched again after every
+// silent login). The reaction runs once; the answer after it gets the failure.
+TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAgain)
+{
+    struct Row {
+        const char* path;
+        const char* code;
+    };
+    for (const Row& row : {Row{"meta/get_meta_data", "200100"}, Row{"reader/get_my_info", "200100"},
+                           Row{"meta/get_meta_data", "310001"}}) {
+        SCOPED_TRACE(std::string(row.path) + " " + row.code);
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        logIn("dev_old", "stale");
+        server.route(row.path, FakeAnswer::failure(row.code, "再试一次"));
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        std::size_t reactions = 0;
+        for (int asked = 0; asked < 6; ++asked) {
+            const Outcome outcome = post(row.path);
+            EXPECT_EQ(outcome.failure.code(), row.code);
+            ASSERT_TRUE(settleRequests());
+            const std::size_t now = server.requestCount("signup/auto_login") + app->rootSwaps.size();
+            if (now == reactions) break; // nothing ran that would ask again
+            reactions = now;
+        }
+        EXPECT_EQ(server.requestCount("signup/auto_login") + app->rootSwaps.size(), 1u);
+        EXPECT_LE(server.requestCount(row.path), 2u);
+        EXPECT_EQ(app->toastMessages().back(), "再试一次") << "the reader is told";
+    }
+}
+
+// A request that went out with the token a login has since replaced is answered
+// "expired": the reader is logged in already, so no second login follows, and no toast.
+TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther)
+{
+    logIn("dev_old", "stale-token");
+    server.route("bookshelf/get_shelf_book_list", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    auto outcome = std::make_shared<Outcome>();
+    client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "stale-token"}}, "bookshelf/get_shelf_book_list",
+                             successBlock(outcome), failureBlock(outcome));
+    // The login that another answer set off lands while the request is under way.
+    QMUserBase::shareInstance()->login_token = "fresh-token";
+    runUntil([&] { return outcome->done(); });
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(outcome->failure.code(), "200100");
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+    EXPECT_TRUE(app->toastMessages().empty());
+
+    // Sent with the token the reader holds, the same answer logs in silently.
+    const Outcome current = post("bookshelf/get_shelf_book_list", {{"account", "dev_old"}, {"login_token", "fresh-token"}});
+    EXPECT_EQ(current.failure.code(), "200100");
+    runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
 }
 
 TEST_F(QMWebInstanceTest, ExpiredAnswerToTheSilentLoginEndsIt)

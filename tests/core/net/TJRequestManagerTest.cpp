@@ -248,7 +248,7 @@ TEST_F(TJRequestManagerTest, DisposingBeforeTheAnswerCancelsTheRequest)
     EXPECT_TRUE(app->activityIndicatorVisible);
 
     subscription.dispose();
-    runUntil([&] { return !app->activityIndicatorVisible; }, 10);
+    runUntil([&] { return !app->activityIndicatorVisible; });
     runUntilIdle();
     EXPECT_TRUE(events->values.empty());
     EXPECT_FALSE(events->error);

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the base-screen tests: a phone screen, a key window and a UI driver;
 // screens go in through a navigation controller made the window's root. Screenshots go
-// into the test's temporary data root.
+// into the test's temporary data root and are checked for what they must show.
 #include "tests/support/FolvaneTest.h"
 
 #include "platform/foundation/Device.h"
@@ -10,10 +10,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/base/Image.h"
+#include "tests/support/ShotCheck.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -39,19 +41,10 @@ protected:
         return navigation;
     }
 
-    // Saves a screenshot and checks the PNG has the screen's pixel size.
-    void expectScreenshot(const std::string& name)
+    // Writes a screenshot and checks it shows what it must (see ShotCheck.h).
+    PixelProbe expectScreenshot(const std::string& name, const std::vector<OnShot>& shows)
     {
-        const std::filesystem::path path = ns::Sandbox::dataRoot() / "shots" / (name + ".png");
-        std::filesystem::create_directories(path.parent_path());
-        auto result = driver->screenshot(path);
-        ASSERT_TRUE(result.ok) << result.message;
-        ASSERT_TRUE(std::filesystem::exists(path));
-        auto image = ui::Image::fromData(ns::readFile(path).value_or(""));
-        ASSERT_TRUE(image);
-        const auto& device = ns::Device::current();
-        EXPECT_EQ(image->pixelWidth(), static_cast<int>(device.screenWidth() * device.scale()));
-        EXPECT_EQ(image->pixelHeight(), static_cast<int>(device.screenHeight() * device.scale()));
+        return expectShot(*driver, name, shows);
     }
 
     std::shared_ptr<ui::Window> window;

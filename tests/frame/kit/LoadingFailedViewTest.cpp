@@ -60,7 +60,7 @@ TEST_F(LoadingFailedViewTest, ATapWithoutRetryLeavesThePanel)
     window->addSubview(panel);
     EXPECT_TRUE(driver->tap("点击重新加载"));
     EXPECT_TRUE(onWindow(panel));
-    expectScreenshot("load-failed");
+    expectScreenshot("load-failed", {"点击重新加载"});
 }
 
 TEST_F(LoadingFailedViewTest, ATapRemovesThePanelBeforeTheRetryRunsAndTheRetryStays)

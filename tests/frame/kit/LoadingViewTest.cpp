@@ -1,4 +1,6 @@
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/QMAlertView.h"
+#include "frame/kit/QMHandle.h"
 #include "tests/frame/kit/OverlayFixture.h"
 
 #include "platform/ui/Button.h"
@@ -46,7 +48,25 @@ TEST_F(LoadingViewTest, StartPutsOnePanelInFrontInTheMiddleOfTheKeyWindow)
     for (const auto& view : window->subviews()) count += view == panel ? 1 : 0;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(window->subviews().back(), panel);
-    expectScreenshot("loading");
+    expectScreenshot("loading", {"正在加载中"});
+}
+
+// A toast stays on top of everything: a loading box started while it shows (a screen
+// that reloads after its success toast) goes below it, and the screen is whole.
+TEST_F(LoadingViewTest, ALoadingBoxStartedUnderAToastLeavesTheToastInFront)
+{
+    auto panel = LoadingView::create();
+    QMHandle::showAlertViewWith("投推荐票成功");
+    panel->startAnimating();
+    const auto& toast = QMAlertView::shareInstance();
+    ASSERT_TRUE(onWindow(panel));
+    EXPECT_EQ(window->subviews().back(), toast);
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+    // Once the toast has gone, a start puts the box in front again.
+    driver->wait(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5);
+    window->addSubview(ui::View::create(ui::Rect{0, 0, 10, 10}));
+    panel->startAnimating();
+    EXPECT_EQ(window->subviews().back(), panel);
 }
 
 TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)
@@ -71,7 +91,7 @@ TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)
     EXPECT_DOUBLE_EQ(panel->frame().size.height, label.maxY() + 10);
     EXPECT_EQ(panel->center(), window->center());
     EXPECT_DOUBLE_EQ(panel->actView->center().x, panel->bounds().size.width / 2);
-    expectScreenshot("loading-long-message");
+    expectScreenshot("loading-long-message", {"正在把这本书的全部章节下载到本机以便没有网络的时候也能继续阅读，请稍候"});
 }
 
 TEST_F(LoadingViewTest, StopFadesOverAQuarterSecondThenRemoves)

@@ -1,17 +1,20 @@
 #pragma once
 // The fixture of the overlay tests (panels, toasts, alerts, menus, pop-ups): a phone
 // screen, a key window with a plain root view and a UI driver on it; screenshots go
-// into the test's temporary data root. Puts the phone screen back afterwards.
+// into the test's temporary data root and are checked for what they must show. Puts
+// the phone screen back afterwards.
 #include "tests/support/FolvaneTest.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ShotCheck.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -37,15 +40,10 @@ protected:
         makeWindow();
     }
     bool onWindow(const ui::View::Ptr& view) const { return view && view->superview() == window; }
-    // Saves a screenshot into the test's temporary root and checks that the PNG is there.
-    void expectScreenshot(const std::string& name)
+    // Writes a screenshot and checks it shows what it must (see ShotCheck.h).
+    PixelProbe expectScreenshot(const std::string& name, const std::vector<OnShot>& shows)
     {
-        const std::filesystem::path path = ns::Sandbox::dataRoot() / "shots" / (name + ".png");
-        std::filesystem::create_directories(path.parent_path());
-        auto result = driver->screenshot(path);
-        EXPECT_TRUE(result.ok) << result.message;
-        EXPECT_TRUE(std::filesystem::exists(path));
-        EXPECT_GT(std::filesystem::file_size(path), 0u);
+        return expectShot(*driver, name, shows);
     }
 
     std::shared_ptr<ui::Window> window;

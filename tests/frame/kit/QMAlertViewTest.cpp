@@ -62,7 +62,7 @@ TEST_F(QMAlertViewTest, AOneLineToastShrinksToItsTextsInTheMiddleOfTheScreen)
     EXPECT_DOUBLE_EQ(message->center().x, width / 2);
     EXPECT_TRUE(driver->expectText("温馨提示"));
     EXPECT_TRUE(driver->expectText("已加入书架"));
-    expectScreenshot("toast");
+    expectScreenshot("toast", {"温馨提示", "已加入书架"});
 }
 
 TEST_F(QMAlertViewTest, ALongMessageMakesThePanelTallerAndKeepsItsWidth)
@@ -142,7 +142,7 @@ TEST_F(QMAlertViewTest, TheSuccessToastKeepsItsSizeAndFadesOverThreeSeconds)
     EXPECT_DOUBLE_EQ(texts[0]->frame().minY(), 84);
     EXPECT_TRUE(driver->expectText("成功"));
     EXPECT_TRUE(driver->expectText("签到成功"));
-    expectScreenshot("success-toast");
+    expectScreenshot("success-toast", {"成功", "签到成功"});
 
     advance(3.5);
     EXPECT_TRUE(onWindow(toast));

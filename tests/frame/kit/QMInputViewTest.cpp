@@ -64,7 +64,7 @@ TEST_F(QMInputViewTest, ShowOpensTheKeyboardAndConfirmHandsOverTheText)
     EXPECT_TRUE(card->textField->isFirstResponder());
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_TRUE(driver->type("我的收藏"));
-    expectScreenshot("input-card");
+    expectScreenshot("input-card", {"我的收藏", "确认"});
     EXPECT_TRUE(driver->tap("确认"));
     EXPECT_EQ(listener->texts, (std::vector<std::string>{"我的收藏"}));
     EXPECT_FALSE(onWindow(card));

@@ -65,7 +65,7 @@ TEST_F(TitleBar, TwoTitlesShareTheWidthAndTheIndicatorSlides)
     EXPECT_TRUE(bar->moveView->hasAnimations()) << "the indicator slides";
     advance(0.25);
     EXPECT_EQ(bar->moveView->presentationFrame().midX(), 240);
-    expectScreenshot("title-bar");
+    expectScreenshot("title-bar", {"目录", "书签"});
 }
 
 TEST_F(TitleBar, ATapOnTheSelectedTitleDoesNothing)

@@ -1,8 +1,8 @@
+#include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMSystemCell.h"
 #include "frame/kit/TJArrowCell.h"
 #include "frame/kit/TJLeftImageCell.h"
 #include "frame/kit/TJSystemCell.h"
-#include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/text/TextMeasurer.h"
@@ -229,5 +229,5 @@ TEST_F(SettingsRows, ScreenshotOfEveryKindOfRow)
     auto frameRow = row<TJSystemCell>(4);
     ASSERT_TRUE(frameRow);
     EXPECT_EQ(frameRow->leftLabel->superview().get(), frameRow.get()) << "direct subviews of the row";
-    expectScreenshot("settings-rows");
+    expectScreenshot("settings-rows", {"书友一号", "1.3.0", "清除缓存"});
 }

@@ -48,7 +48,7 @@ TEST_F(WebPage, LoadsAnHttpPageFromTheServer)
     EXPECT_TRUE(driver->waitUntil([&] { return page->webView()->text().find("新书上架") != std::string::npos; }, 10));
     EXPECT_EQ(server.requestCount("notice/1.html"), 1u);
     EXPECT_FALSE(driver->findByText(QMWebViewController::kRefusedAddressMessage));
-    expectScreenshot("web-page");
+    expectScreenshot("web-page", {"活动公告"});
 }
 
 TEST_F(WebPage, RefusesEveryAddressThatIsNotHttpOrHttps)
@@ -65,7 +65,7 @@ TEST_F(WebPage, RefusesEveryAddressThatIsNotHttpOrHttps)
         EXPECT_TRUE(driver->expectText(QMWebViewController::kRefusedAddressMessage));
     }
     EXPECT_EQ(server.requestCount(), 0u);
-    expectScreenshot("web-page-refused");
+    expectScreenshot("web-page-refused", {QMWebViewController::kRefusedAddressMessage});
 }
 
 TEST_F(WebPage, WithoutATitleTheBarShowsNone)

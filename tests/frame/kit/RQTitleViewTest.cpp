@@ -85,7 +85,7 @@ TEST_F(RQTitleViewTest, TheShelfSwitcherListsTheShelvesThenShelfManagement)
     EXPECT_EQ(menu->tableView->frame(), (ui::Rect{0, 10, 130, 170 - 10}));
     ASSERT_TRUE(menu->menuImageView->image());
     EXPECT_TRUE(menu->menuImageView->image()->isStretchable());
-    expectScreenshot("shelf-menu");
+    expectScreenshot("shelf-menu", {"默认书架", "书架管理"});
 }
 
 TEST_F(RQTitleViewTest, ChoosingAShelfReportsItAndLeavesTheMenuOpen)
@@ -149,7 +149,7 @@ TEST_F(RQTitleViewTest, TheActionMenuReportsCodesAndClosesItself)
     EXPECT_TRUE(onWindow(menu->backView));
     EXPECT_EQ(menu->backView->frame(), (ui::Rect{0, 0, 375, 667}));
     EXPECT_DOUBLE_EQ(menu->backView->alpha(), 0.5);
-    expectScreenshot("action-menu");
+    expectScreenshot("action-menu", {"后台下载或更新", "进入书评区"});
 
     EXPECT_TRUE(driver->tap("订阅"));
     EXPECT_EQ(moreDelegate->types, (std::vector<unsigned>{5}));

@@ -5,8 +5,8 @@
 #include "frame/kit/TJTableviewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST_F(SubBaseViewControllerTest, LoadingFailedRetryAndEmptyListWithScreenshots)
     screen->load();
     EXPECT_EQ(screen->loadingView()->superview(), window);
     EXPECT_TRUE(driver->expectText("正在加载中"));
-    expectScreenshot("loading");
+    expectScreenshot("loading", {"正在加载中"});
 
     screen->fail();
     advance(LoadingView::kFadeDuration + 0.05);
@@ -96,7 +96,7 @@ TEST_F(SubBaseViewControllerTest, LoadingFailedRetryAndEmptyListWithScreenshots)
     EXPECT_EQ(screen->failedView()->frame().size, (ui::Size{170, 155}));
     EXPECT_EQ(screen->failedView()->center(), (ui::Point{375 / 2.0, 667 / 2.0}));
     EXPECT_TRUE(driver->expectText("点击重新加载"));
-    expectScreenshot("load-failed");
+    expectScreenshot("load-failed", {"点击重新加载"});
 
     EXPECT_TRUE(driver->tap("点击重新加载"));
     EXPECT_EQ(screen->loads, 2);
@@ -113,7 +113,7 @@ TEST_F(SubBaseViewControllerTest, LoadingFailedRetryAndEmptyListWithScreenshots)
     EXPECT_EQ(label->textColor(), DefaultColor::defaultTextColor());
     EXPECT_TRUE(driver->expectText("还没有阅读记录"));
     EXPECT_TRUE(driver->expectNoText("暂无阅读记录"));
-    expectScreenshot("empty-list");
+    expectScreenshot("empty-list", {"还没有阅读记录"});
 }
 
 TEST_F(SubBaseViewControllerTest, FailedPanelLeavesWhenCoveredAndStaysAway)

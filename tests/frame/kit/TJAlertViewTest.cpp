@@ -48,7 +48,7 @@ TEST_F(TJAlertViewTest, SlidesUpFromTheBottomWithHeaderConfirmAndCancelRows)
     EXPECT_EQ(sheet->tableView->rectForHeaderInSection(0).size.height, 68);
     EXPECT_EQ(sheet->tableView->rectForHeaderInSection(1).size.height, 5);
     EXPECT_EQ(sheet->tableView->rectForRowAtIndexPath({1, 0}).maxY(), 169);
-    expectScreenshot("bottom-sheet");
+    expectScreenshot("bottom-sheet", {"确定不再关注TA吗？", "不再关注", "取消"});
 }
 
 TEST_F(TJAlertViewTest, TheCancelRowClosesWithoutTellingTheDelegate)

@@ -70,7 +70,7 @@ TEST_F(TJBaseAlertTest, ShowsCentredOverADimmedBackdropAndConfirmRunsOnceThenClo
     EXPECT_EQ(backdrop->autoresizingMask(), unsigned(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight));
     EXPECT_EQ(card->center(), (ui::Point{187.5, 333.5}));
     EXPECT_TRUE(driver->expectText("同步阅读记录？"));
-    expectScreenshot("card-alert");
+    expectScreenshot("card-alert", {"同步阅读记录？", "确定"});
 
     EXPECT_TRUE(driver->tap("确定"));
     EXPECT_EQ(confirms, 1);

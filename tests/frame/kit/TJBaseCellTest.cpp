@@ -142,7 +142,8 @@ TEST_F(Hairlines, SwipeRowsRevealTheButtonsTheirTableGives)
     ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left, second));
     driver->wait(0.5);
     ASSERT_EQ(table->swipedOpenRow(), (ui::IndexPath{0, 1}));
-    expectScreenshot("swipe-row-open");
+    // The open row's own text has slid out of sight to the left; its neighbours stay.
+    expectScreenshot("swipe-row-open", {"删除", "第1行", "第3行"});
     ASSERT_TRUE(driver->tap("删除"));
     EXPECT_EQ(rows->removed, std::vector<int>{1});
 }

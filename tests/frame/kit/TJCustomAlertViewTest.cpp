@@ -45,7 +45,7 @@ TEST_F(TJCustomAlertViewTest, WithOnlyAConfirmBlockCancelJustCloses)
 {
     TJCustomAlertView::showMessage("退出登录？", "提示", [this] { calls.push_back("confirm"); });
     EXPECT_EQ(buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
-    expectScreenshot("system-alert");
+    expectScreenshot("system-alert", {"退出登录？", "确定"});
     EXPECT_TRUE(driver->tap("取消"));
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ui::AlertController::visibleAlerts().empty());

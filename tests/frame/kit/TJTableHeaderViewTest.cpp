@@ -137,5 +137,5 @@ TEST_F(Headers, ScreenshotOfAListWithEveryHeader)
     auto header = std::dynamic_pointer_cast<TJTableHeaderView>(table->headerViewForSection(0));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->titleLabel->frame(), (ui::Rect{15, 10, 345, 30}));
-    expectScreenshot("table-headers");
+    expectScreenshot("table-headers", {"最近阅读", "只有标题"});
 }

@@ -4,11 +4,11 @@
 // view without a failed panel, and nothing stored changes (but what the sound answers
 // before the bad one bring).
 #include "core/QMConfig.h"
+#include "frame/kit/NaviState.h"
 #include "library/TJCatalogueManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
-#include "frame/kit/NaviState.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/catalogue/LibraryScreenFixture.h"
+#include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
-#include "tests/library/catalogue/LibraryScreenFixture.h"
+#include "tests/library/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST_F(CatalogueScreenTest, StandAloneRefreshShowsEveryVolumeAndAPickOpensThatCh
     EXPECT_FALSE(driver->findByText("书签"));
     EXPECT_FALSE(loadingShown());
     ASSERT_TRUE(driver->expectText("第2章"));
-    expectScreenshot("catalogue-standalone");
+    expectScreenshot("catalogue-standalone", {"共6章", "第2章"});
 
     ASSERT_TRUE(driver->tap("第2章"));
     driver->wait(1);
@@ -269,7 +269,7 @@ TEST_F(CatalogueScreenTest, ABookOnAShelfHasABookmarkTabWhosePickHandsOverChapte
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "page_menu_chapter_tab");
     EXPECT_EQ(events.back().attributes.at("title"), "书签");
-    expectScreenshot("catalogue-bookmarks");
+    expectScreenshot("catalogue-bookmarks", {"书签里的一段话", "书签"});
 
     ASSERT_TRUE(driver->tap("书签里的一段话"));
     driver->wait(1);

@@ -27,7 +27,7 @@ protected:
     }
 
     // A book list that differs from the stored one, so that any part of it taken shows.
-    static json changedBookList() { return {{"book_list", {bookItem("b2", "将进酒"), bookItem("b9", "新书")}}}; }
+    static json changedBookList() { return {{"book_list", {bookItem("202", "将进酒"), bookItem("209", "新书")}}}; }
 
     // Shows the stored shelf, sets the book list's answer and refreshes; the stored
     // state from before the refresh.
@@ -95,5 +95,18 @@ TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sound envelopes whose list would leave the stored shelf with no book.
+test::BadAnswer emptying(const char* name, json list)
+{
+    return {name, [list](const json&) { return test::FakeAnswer::success({{"book_list", list}}); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emptying, ShelfBadAnswerTest,
+    ::testing::Values(emptying("noBook", json::array()),
+                      emptying("noItemNamesABook", {bookItem("", "无名"), json{{"mod_time", "1"}}, 7}),
+                      emptying("nullBookIds", {bookItem("null", "无名")})),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     {
         std::vector<std::shared_ptr<BookShelf>> out;
         for (size_t i = 1; i <= count; ++i)
-            out.push_back(std::make_shared<BookShelf>(shelfDict("s" + std::to_string(i), "书架" + std::to_string(i))));
+            out.push_back(std::make_shared<BookShelf>(shelfDict("10" + std::to_string(i), "书架" + std::to_string(i))));
         return out;
     }
 
@@ -108,13 +108,13 @@ TEST_F(ShelfManagementTest, RenamingStoresTheNameAsTypedAndTheShelfTabShowsIt)
     ASSERT_TRUE(showsText(" 诗 "));
     const auto request = server.lastRequestTo("bookshelf/mod_shelf_name");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_EQ(request->field("shelf_name"), " 诗 ");
     EXPECT_EQ(request->field("account"), "fv1");
-    const auto stored = QMBookShelfDAL::getAllShelfFromTable("r1");
+    const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored[0]->shelf_name, " 诗 ");
-    expectScreenshot("shelf-manage");
+    expectScreenshot("shelf-manage", {"收藏", "诗"});
 
     // Back on the shelf tab the title is the new name.
     navigation->popViewController(ui::Animated::No);
@@ -135,14 +135,14 @@ TEST_F(ShelfManagementTest, AFailedRenameChangesNothing)
     ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/mod_shelf_name") == 1; }));
     driver->wait(1);
     EXPECT_EQ(list[1]->shelf_name, "书架2");
-    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").at(1)->shelf_name, "书架2");
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").at(1)->shelf_name, "书架2");
 }
 
 TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksItUp)
 {
     server.route("bookshelf/add_shelf", [](const test::FakeRequest& request) {
         return test::FakeAnswer::success(
-            {{"shelf_info", shelfDict("s3", request.field("shelf_name"))}});
+            {{"shelf_info", shelfDict("103", request.field("shelf_name"))}});
     });
     showShelf();
     ASSERT_TRUE(showsText("春江花月夜"));
@@ -159,7 +159,7 @@ TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksIt
     EXPECT_EQ(server.lastRequestTo("bookshelf/add_shelf")->field("shelf_name"), "小说");
     EXPECT_FALSE(driver->findByText(ManageBookShelfNameViewController::kAddRowTitle));
     EXPECT_DOUBLE_EQ(manage->qmTableView()->frame().height(), 165);
-    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").size(), 3u);
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 3u);
 
     navigation->popViewController(ui::Animated::No);
     driver->wait(1);
@@ -177,7 +177,24 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
     ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == 1; }));
     driver->wait(1);
     EXPECT_EQ(manage->bookShelfArr().size(), 1u);
-    EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("r1").empty());
+    EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
+
+    // Nor does one whose shelf id is no plain id: no shelf is keyed by it.
+    size_t asked = 1;
+    for (const json& id : {json(0), json("0"), json(-1), json("NaN"), json(1e308), json(2147483648LL), json("2147483648"),
+                           json(true), json("")}) {
+        SCOPED_TRACE(id.dump());
+        json info = shelfDict("103", "小说");
+        info["shelf_id"] = id;
+        server.route("bookshelf/add_shelf", test::FakeAnswer::success({{"shelf_info", info}}));
+        ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+        confirmInput("小说");
+        ++asked;
+        ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == asked; }));
+        driver->wait(1);
+        EXPECT_EQ(manage->bookShelfArr().size(), 1u);
+        EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
+    }
 }
 
 // Rows draw only what they are given.
@@ -190,7 +207,7 @@ TEST_F(ShelfManagementTest, ShelfRowTitleBudgetMarksAndReadLine)
     cell.setFrame({0, 0, width, 114});
     cell.layoutIfNeeded();
 
-    QMBook book(json{{"book_id", "b1"}, {"book_name", "短"}, {"total_word_count", "400"}, {"author_name", "某"}});
+    QMBook book(json{{"book_id", "201"}, {"book_name", "短"}, {"total_word_count", "400"}, {"author_name", "某"}});
     cell.refreshCellWithBook(book, std::nullopt, nullptr, false);
     EXPECT_DOUBLE_EQ(cell.novelNameLabel->frame().width(), width - 120) << "no mark: the full budget";
     EXPECT_TRUE(cell.buyImageView->isHidden());
@@ -229,7 +246,7 @@ TEST_F(ShelfManagementTest, RecommendRowTagsAreLaidOutInOrderWithoutNeighbouring
     auto& cell = *row;
     cell.setFrame({0, 0, width, 100});
     cell.layoutIfNeeded();
-    QMBook book(json{{"book_id", "r1"}, {"book_name", "书"}, {"total_favor", "300"}, {"tag", "诗,词,曲"}});
+    QMBook book(json{{"book_id", "301"}, {"book_name", "书"}, {"total_favor", "300"}, {"tag", "诗,词,曲"}});
     for (int round = 0; round < 20; ++round) {
         cell.refreshCellWithBook(book);
         ASSERT_EQ(cell.tagViewArray.size(), 3u);

@@ -3,10 +3,10 @@
 // opens on the shelf tab) against a fake book server that keeps a small shelf state of
 // its own (shelves, their books, carousel, recommendations) and answers the shelf calls
 // from it, a logged-in reader, every table and a recorder of the app's toasts.
+#include "app/QMTabBarController.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/QMTabBarController.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "platform/kits/Analytics.h"
@@ -28,7 +28,7 @@ using nlohmann::json;
 
 inline json shelfDict(const std::string& id, const std::string& name)
 {
-    return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "r1"}, {"book_limit", "50"}};
+    return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "301"}, {"book_limit", "50"}};
 }
 
 // A shelf item of the book-list answer; `extra` lies over the book's fields.
@@ -56,7 +56,7 @@ protected:
         reader->setuserBaseWith(QMUserBase());
         reader->account = "fv1";
         reader->login_token = "token1";
-        reader->reader_id = "r1";
+        reader->reader_id = "301";
         reader->vip_lv = "3";
         TJDownloadManager::resetShareInstance();
         kits::Analytics::reset();
@@ -77,11 +77,11 @@ protected:
 
     // The server's shelf state; tests change it under the lock before or between calls.
     struct State {
-        std::vector<json> shelves{shelfDict("s1", "我的书架"), shelfDict("s2", "收藏")};
+        std::vector<json> shelves{shelfDict("101", "我的书架"), shelfDict("102", "收藏")};
         std::map<std::string, std::vector<json>> books{
-            {"s1", {bookItem("b1", "春江花月夜"), bookItem("b2", "将进酒")}}, {"s2", {bookItem("b3", "静夜思")}}};
-        std::vector<json> carousel{{{"carousel_id", "1"}, {"carousel_type", "0"}, {"carousel_cover", ""}, {"book_id", "b1"}}};
-        std::vector<json> recommend{{{"book_id", "r9"}, {"book_name", "登鹳雀楼"}, {"introduce", "白日依山尽"},
+            {"101", {bookItem("201", "春江花月夜"), bookItem("202", "将进酒")}}, {"102", {bookItem("203", "静夜思")}}};
+        std::vector<json> carousel{{{"carousel_id", "1"}, {"carousel_type", "0"}, {"carousel_cover", ""}, {"book_id", "201"}}};
+        std::vector<json> recommend{{{"book_id", "309"}, {"book_name", "登鹳雀楼"}, {"introduce", "白日依山尽"},
                                      {"total_favor", "12345"}, {"tag", "诗,唐"}}};
         bool shelfListFails = false;
     };

@@ -18,6 +18,7 @@
 #include "store/lists/QMCategoryBookViewController.h"
 
 #include "platform/text/Utf16.h"
+#include "platform/ui/Animation.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +46,16 @@ TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecomme
     EXPECT_TRUE(driver->expectText("1.2万人读过"));
     EXPECT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
     EXPECT_TRUE(driver->findByName("shelf_download_manager"));
-    expectScreenshot("shelf");
+    // The recommendations fade in as they arrive: the shot is of the shelf once they have.
+    ASSERT_TRUE(driver->waitUntil([] { return ui::Animator::shared().animatingViewCount() == 0; }, 2));
+    expectScreenshot("shelf", {"登鹳雀楼", "1.2万人读过", "我的书架"});
 
     // The shelf and its books are stored; the first book list went out once, for s1.
-    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("r1").size(), 2u);
-    EXPECT_EQ(QMBookDAL::getBookInShelf("s1").size(), 2u);
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 2u);
+    EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
     const auto request = server.lastRequestTo("bookshelf/get_shelf_book_list");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_EQ(request->field("direction"), "prev");
 }
 
@@ -89,7 +92,7 @@ TEST_F(ShelfTabTest, AnEmptyShelfShowsOneRowThatNeitherOpensNorSwipes)
 {
     {
         std::lock_guard lock(mutex);
-        state.books["s1"].clear();
+        state.books["101"].clear();
     }
     showShelf();
     ASSERT_TRUE(runUntil([&] { window->layoutIfNeeded(); return driver->findByName("shelf_empty") != nullptr; }));
@@ -132,8 +135,8 @@ TEST_F(ShelfTabTest, SwitchingShelvesThroughTheTitleList)
     EXPECT_FALSE(driver->findByText("春江花月夜"));
     EXPECT_EQ(shelf->titleForNavigaitionBar(), "收藏");
     EXPECT_TRUE(driver->expectText("收藏"));
-    EXPECT_EQ(server.lastRequestTo("bookshelf/get_shelf_book_list")->field("shelf_id"), "s2");
-    expectScreenshot("shelf-switched");
+    EXPECT_EQ(server.lastRequestTo("bookshelf/get_shelf_book_list")->field("shelf_id"), "102");
+    expectScreenshot("shelf-switched", {"静夜思", "收藏"});
 
     // A tap outside the open list closes it.
     ASSERT_TRUE(driver->tapName("shelf_title"));
@@ -167,7 +170,7 @@ TEST_F(ShelfTabTest, SwipeButtonsDependOnTheDownloadAndTheNumberOfShelves)
     EXPECT_EQ(titles, (std::vector<std::string>{"删除", "下载", "移动至", "书籍详情"}));
     const auto events = eventNames();
     EXPECT_NE(std::find(events.begin(), events.end(), "shelf_book_menu"), events.end());
-    expectScreenshot("shelf-swiped");
+    expectScreenshot("shelf-swiped", {"移动至", "删除"});
 
     // Each button: its white icon centred above its whole white title, 68 points wide.
     const auto probe = test::PixelProbe::ofWindow(*window);
@@ -200,11 +203,11 @@ TEST_F(ShelfTabTest, DeletingBooksDownToAnEmptyShelf)
     ASSERT_TRUE(driver->waitUntil([&] { window->layoutIfNeeded(); return driver->findByText("将进酒") == nullptr; }, 10));
     const auto request = server.lastRequestTo("bookshelf/delete_shelf_book");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("book_id"), "b2");
-    EXPECT_EQ(request->field("shelf_id"), "s1");
+    EXPECT_EQ(request->field("book_id"), "202");
+    EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_EQ(table()->numberOfRowsInSection(1), 1);
     EXPECT_TRUE(driver->expectText("春江花月夜"));
-    EXPECT_FALSE(QMBookDAL::getBookInfo("b2"));
+    EXPECT_FALSE(QMBookDAL::getBookInfo("202"));
 
     swipeOpen("春江花月夜");
     ASSERT_TRUE(driver->tap("删除"));
@@ -239,14 +242,14 @@ TEST_F(ShelfTabTest, MovingABookToTheOtherShelf)
     EXPECT_DOUBLE_EQ(popUp->frame().height(), 1 * 48 + 121);
     EXPECT_DOUBLE_EQ(popUp->frame().maxY(), ns::Device::current().screenHeight());
     EXPECT_TRUE(driver->expectText(MoveBookShelfView::kPrompt));
-    expectScreenshot("shelf-move");
+    expectScreenshot("shelf-move", {"您确定要将这本书移至:", "收藏"});
 
     ASSERT_TRUE(driver->tap("收藏"));
     ASSERT_TRUE(driver->waitUntil([&] { window->layoutIfNeeded(); return driver->findByText("将进酒") == nullptr; }, 10));
     const auto request = server.lastRequestTo("bookshelf/move_to_shelf");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("shelf_id"), "s2");
-    EXPECT_EQ(request->field("book_id"), "b2");
+    EXPECT_EQ(request->field("shelf_id"), "102");
+    EXPECT_EQ(request->field("book_id"), "202");
     driver->wait(0.5);
     EXPECT_FALSE(popUp->superview()) << "the pop-up left the window";
 
@@ -296,7 +299,7 @@ TEST_F(ShelfTabTest, DownloadAndDetailsButtons)
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b1");
+    EXPECT_EQ(detail->bookID(), "201");
 }
 
 TEST_F(ShelfTabTest, OpeningABookWritesItsReadingTimeAndPushesTheReader)
@@ -309,9 +312,9 @@ TEST_F(ShelfTabTest, OpeningABookWritesItsReadingTimeAndPushesTheReader)
     auto reader = std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController());
     ASSERT_TRUE(reader);
     ASSERT_TRUE(reader->book());
-    EXPECT_EQ(QMSafeString(reader->book()->book_id), "b2");
+    EXPECT_EQ(QMSafeString(reader->book()->book_id), "202");
     EXPECT_FALSE(reader->isFromCatalogue());
-    const auto stored = QMBookDAL::getBookInfo("b2");
+    const auto stored = QMBookDAL::getBookInfo("202");
     ASSERT_TRUE(stored);
     EXPECT_FALSE(QMSafeString(stored->read_time).empty());
     EXPECT_EQ(stored->read_time, reader->book()->read_time);
@@ -342,8 +345,8 @@ TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
     {
         std::lock_guard lock(mutex);
         state.carousel = {{{"carousel_id", "1"}, {"carousel_type", "2"}, {"list_id", "L7"}},
-                          {{"carousel_id", "2"}, {"carousel_type", "9"}, {"book_id", "b1"}},
-                          {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "b2"}}};
+                          {{"carousel_id", "2"}, {"carousel_type", "9"}, {"book_id", "201"}},
+                          {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "202"}}};
     }
     showShelf();
     ASSERT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
@@ -356,7 +359,7 @@ TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "shelf_banner_click");
     EXPECT_EQ(events.back().attributes.at("index"), "1");
-    EXPECT_EQ(events.back().attributes.at("info"), "carousel_id:2 book_id:b1 list_id: page_url:");
+    EXPECT_EQ(events.back().attributes.at("info"), "carousel_id:2 book_id:201 list_id: page_url:");
 
     ui->didSelectedAtIndex(0);
     driver->wait(1);
@@ -367,7 +370,7 @@ TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b2");
+    EXPECT_EQ(detail->bookID(), "202");
 }
 
 TEST_F(ShelfTabTest, ComingBackWithinFiveMinutesAsksNothingAndAForegroundReturnFetchesAtOnce)

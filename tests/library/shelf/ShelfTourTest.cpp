@@ -2,7 +2,7 @@
 // a new device reader adds a shelf, renames the first one, moves a book over by its
 // swipe button and switches shelves through the title list.
 #include "core/util/QMSafeString.h"
-#include "frame/app/QMTabBarController.h"
+#include "app/QMTabBarController.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookstoreViewController.h"

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 using namespace ns;
@@ -146,8 +149,23 @@ TEST_F(RunLoopTest, TimerOnAThreadOfItsOwn)
 // times over, so the stop lands before run() at least once).
 TEST_F(RunLoopTest, AThreadMadeAndDroppedAtOnceEnds)
 {
-    for (int i = 0; i < 200; ++i) RunLoopThread thread;
-    SUCCEED();
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    std::promise<void> allEnded;
+    auto allEndedSeen = allEnded.get_future();
+    std::thread maker([ended, done = std::move(allEnded)]() mutable {
+        for (int i = 0; i < 200; ++i) {
+            { RunLoopThread thread; }
+            ++*ended;
+        }
+        done.set_value();
+    });
+    // The limit catches a hang, not a slow machine: minutes.
+    if (allEndedSeen.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        maker.detach();
+        FAIL() << "a dropped thread never ended: " << ended->load() << " of 200 ended";
+    }
+    maker.join();
+    EXPECT_EQ(ended->load(), 200);
 }
 
 } // namespace

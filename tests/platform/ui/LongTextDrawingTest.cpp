@@ -1,13 +1,19 @@
-// Labels and fields with texts far longer than they can show (a pasted 100,000
-// characters, control characters, line breaks, attributed runs): a draw lays out only
-// the start that the view can show, and what it shows is what the same view shows, laid
-// out whole, for a start of the text that is already too long for it.
+// Labels, fields and text views with texts far longer than they can show (a pasted
+// 100,000 characters, control characters, line breaks, attributed runs): a draw lays out
+// only the start (a text view: the end) that the view can show, and what it shows is
+// what the same view shows, laid out whole, for a part of the text that is already too
+// long for it. A character drawn carries a few of its marks at most (a letter with
+// 100,000 combining accents), whatever the view.
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/ui/UITest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace ui;
 
@@ -163,4 +169,132 @@ TEST_F(LongTextDrawing, AFieldLaysOutOnlyWhatItCanShow)
         ASSERT_EQ(shorter->drawnText().length(), c.overflowing) << "the shorter text is laid out whole";
         EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the field shows";
     }
+}
+
+namespace {
+
+// The longest run of the marks these tests stack (combining acute, enclosing circle, a
+// Thai tone mark, a skin tone, the zero width joiner) in `utf8`.
+std::size_t longestMarkRun(const std::string& utf8)
+{
+    const std::string marks[] = {"\u0301", "\u20DD", "\u0E49", "\U0001F3FD", "\u200D"};
+    std::size_t longest = 0, run = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto mark = std::find_if(std::begin(marks), std::end(marks),
+                                       [&](const std::string& m) { return utf8.compare(at, m.size(), m) == 0; });
+        if (mark == std::end(marks)) {
+            run = 0;
+            ++at;
+            continue;
+        }
+        longest = std::max(longest, ++run);
+        at += mark->size();
+    }
+    return longest;
+}
+
+} // namespace
+
+TEST_F(LongTextDrawing, ADrawnCharacterCarriesAFewMarksAtMost)
+{
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"a letter and 100,000 acute accents", "e" + repeated("\u0301", kLongTextUnits)},
+        {"ideographs each in 40 enclosing circles", repeated("书" + repeated("\u20DD", 40), 500)},
+        {"a Thai letter and 5,000 tone marks", "\u0E01" + repeated("\u0E49", 5000)},
+        {"a thumb with 3,000 skin tones", "\U0001F44D" + repeated("\U0001F3FD", 3000)},
+        {"a letter and 20,000 joiners", "a" + repeated("\u200D", 20000)},
+    };
+    struct View {
+        const char* name;
+        std::function<std::string(const std::string&)> drawn; // what the view lays out for the text
+    };
+    const std::vector<View> views = {
+        {"one-line label",
+         [](const std::string& text) {
+             auto label = Label::create({0, 0, 200, 20});
+             label->setText(text);
+             return label->drawnText().string();
+         }},
+        {"label of any number of lines",
+         [](const std::string& text) {
+             auto label = Label::create({0, 0, 335, 90});
+             label->setNumberOfLines(0);
+             label->setText(text);
+             return label->drawnText().string();
+         }},
+        {"attributed label",
+         [](const std::string& text) {
+             auto label = Label::create({0, 0, 335, 90});
+             label->setNumberOfLines(0);
+             text::AttributedString attributed(text);
+             text::TextAttributes red;
+             red.foregroundColor = Color::rgba(1, 0, 0);
+             // A run ends inside the marks: the count goes on across it.
+             attributed.setAttributes(red, {0, 4});
+             label->setAttributedText(attributed);
+             return label->drawnText().string();
+         }},
+        {"field",
+         [](const std::string& text) {
+             auto field = TextField::create({0, 0, 240, 31});
+             field->setText(text);
+             return field->drawnText().string();
+         }},
+        {"text view",
+         [](const std::string& text) {
+             auto view = TextView::create({0, 0, 335, 200});
+             view->setText(text);
+             EXPECT_EQ(view->text(), text) << "the view keeps every mark";
+             return view->drawnText().string();
+         }},
+    };
+    for (const auto& [what, text] : texts) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(std::string(view.name) + ", " + what);
+            const std::string drawn = view.drawn(text);
+            EXPECT_FALSE(drawn.empty());
+            EXPECT_LE(longestMarkRun(drawn), kMostMarksDrawn);
+            EXPECT_LE(drawn.size(), kMostLaidOut * 4);
+        }
+    }
+    // Writing that stacks a few marks is drawn as it is.
+    const std::string vietnamese = "Ti\u00EA\u0301ng Vi\u00EA\u0323t, e\u0302\u0301\u0323";
+    auto label = Label::create({0, 0, 300, 20});
+    label->setText(vietnamese);
+    EXPECT_EQ(label->drawnText().string(), vietnamese);
+    EXPECT_EQ(withFewMarks("e" + repeated("\u0301", kMostMarksDrawn)), "e" + repeated("\u0301", kMostMarksDrawn));
+}
+
+TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheEndItShows)
+{
+    auto make = [](const std::string& text) {
+        auto view = TextView::create({0, 0, 335, 120});
+        view->font = Font::systemFontOfSize(15);
+        view->setText(text);
+        return view;
+    };
+    // Short lines: what is laid out starts a line, and the end looks as the whole text's.
+    const std::string lines = repeated("书架\n", kLongTextUnits / 2);
+    auto view = make(lines);
+    EXPECT_LE(view->drawnText().length(), kMostLaidOut);
+    EXPECT_EQ(view->text().size(), lines.size()) << "the view keeps its whole text";
+    auto shown = drawnOnWhite(*view);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(inked(*shown));
+    auto shorter = make(repeated("书架\n", 40));
+    ASSERT_EQ(shorter->drawnText().length(), 120u) << "the shorter text is laid out whole";
+    EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the view shows";
+
+    // One paragraph, and control characters: the end is laid out, and shows.
+    for (const std::string& text : {repeated("书", kLongTextUnits), controlCharacters()}) {
+        auto one = make(text);
+        EXPECT_LE(one->drawnText().length(), kMostLaidOut);
+        EXPECT_TRUE(text.ends_with(one->drawnText().string()));
+        EXPECT_TRUE(inked(*drawnOnWhite(*one)));
+    }
+    // The placeholder of an empty view, a short text: drawn whole.
+    auto empty = make("");
+    empty->placeholder = "写点什么";
+    EXPECT_EQ(empty->drawnText().string(), "写点什么");
+    EXPECT_EQ(make("短\n文")->drawnText().string(), "短\n文");
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/WebView.h"
 #include "purchase/spend/QMMessageView.h"
 #include "purchase/spend/QMYPViewController.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(QMMiddleViewTest, AShortBalanceIsShownInRedAndRefused)
     EXPECT_EQ(red->textColor(), DefaultColor::defaultRedColor());
 
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
-    EXPECT_EQ(toastMessage(), QMMiddleView::kShortToast);
+    EXPECT_EQ(test::toastMessage(), QMMiddleView::kShortToast);
     EXPECT_TRUE(owner->calls.empty());
     driver->wait(0.5);
     EXPECT_FALSE(onScreen(sheet));

@@ -3,12 +3,13 @@
 // subscribe toggle, the recharge button, and showing while a hide runs.
 #include "tests/purchase/spend/SpendFixture.h"
 
+#include "frame/kit/DefaultColor.h"
 #include "platform/ui/Label.h"
 #include "purchase/spend/QMAwardView.h"
 #include "purchase/spend/QMSpendIcons.h"
 #include "purchase/spend/QMSubscribeView.h"
 #include "purchase/spend/QMTicketView.h"
-#include "frame/kit/DefaultColor.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +135,11 @@ TEST_F(QMOperateViewTest, ChoicesAreCheckedAgainstTheReaderBeforeTheOwnerHearsOf
         reader->rest_recommend = c.restRecommend;
         reader->rest_yp = c.restYp;
         owner->calls.clear();
-        clearToast();
+        test::clearToast();
         const auto sheet = showSheet(c.type);
         c.choose(*sheet);
         EXPECT_TRUE(sheet->isHide());
-        EXPECT_EQ(toastMessage(), c.toast);
+        EXPECT_EQ(test::toastMessage(), c.toast);
         EXPECT_EQ(owner->calls, c.ownerCall.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ownerCall});
         driver->wait(0.5);
         EXPECT_FALSE(onScreen(sheet));
@@ -154,7 +155,7 @@ TEST_F(QMOperateViewTest, TheRewardPageTakesOneAmountAndNeedsOne)
     EXPECT_EQ(award->number, 0);
     // Confirm without an amount: a toast, and the sheet stays.
     ASSERT_TRUE(driver->tap(QMAwardView::kConfirmTitle));
-    EXPECT_EQ(toastMessage(), QMAwardView::kNoAmountToast);
+    EXPECT_EQ(test::toastMessage(), QMAwardView::kNoAmountToast);
     EXPECT_FALSE(QMOperateView::shareInstance()->isHide());
     EXPECT_TRUE(owner->calls.empty());
 

@@ -2,24 +2,12 @@
 // The spending sheets and client in a window of their own, against a fake book server:
 // the shared request clients point at the fake, a reader is logged in, every table
 // exists and toasts are recorded. Both sheets are put back off screen after each test.
-#include "core/QMConfig.h"
-#include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
-#include "core/model/QMUserBase.h"
-#include "platform/foundation/Device.h"
-#include "platform/net/Reachability.h"
-#include "platform/render/UIDriver.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "frame/kit/SubBaseViewController.h"
+#include "platform/ui/Button.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
-#include "frame/kit/QMAlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "tests/support/FakeBookServer.h"
-#include "tests/support/FolvaneTest.h"
-#include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignedInScreenTest.h"
+#include "tests/support/Toast.h"
 
 #include <memory>
 #include <string>
@@ -44,26 +32,8 @@ public:
     std::vector<std::string> calls;
 };
 
-class SpendTest : public test::FolvaneTest {
+class SpendTest : public test::SignedInScreenTest {
 protected:
-    SpendTest()
-    {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        QMDataBase::shareInstance()->creatTable();
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-        navigation = ui::NavigationController::create(std::make_shared<SubBaseViewController>());
-        window->setRootViewController(navigation);
-        driver = std::make_unique<render::UIDriver>(window);
-        advance(1);
-    }
-
     ~SpendTest() override
     {
         for (const auto& sheet : {std::static_pointer_cast<ui::View>(QMOperateView::shareInstance()),
@@ -74,11 +44,6 @@ protected:
         QMMiddleView::shareInstance()->delegate.reset();
         if (auto back = QMMiddleView::shareInstance()->backView()) back->removeFromSuperview();
         advance(1);
-        driver.reset();
-        navigation.reset();
-        window.reset();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     }
 
     static std::shared_ptr<QMBook> book()
@@ -97,19 +62,6 @@ protected:
         window->setFrame({0, 0, ns::Device::current().screenWidth(), ns::Device::current().screenHeight()});
     }
 
-    // The message of the toast on screen, or "" when none shows.
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
-    // Takes the toast away, so the next one is told apart.
-    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
-
     // The button a found title belongs to.
     static std::shared_ptr<ui::Button> buttonOf(ui::View::Ptr view)
     {
@@ -119,12 +71,6 @@ protected:
 
     // Whether `view` is in the window now.
     bool onScreen(const std::shared_ptr<ui::View>& view) const { return view && view->window() != nullptr; }
-
-    test::FakeBookServer server;
-    test::RecordingAppServicesScope app;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> navigation;
-    std::unique_ptr<render::UIDriver> driver;
 };
 
 } // namespace spendtest

@@ -312,7 +312,9 @@ TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)
     };
     const std::vector<Case> cases = {{-1, "7"},      {0, "7"},        {"NaN", "7"},      {1e308, "7"},
                                      {"1e308", "7"}, {"-1", "7"},     {kBookId, -1},     {kBookId, 0},
-                                     {kBookId, "NaN"}, {kBookId, 1e308}, {kBookId, "-1"}, {kBookId, "2.5"}};
+                                     {kBookId, "NaN"}, {kBookId, 1e308}, {kBookId, "-1"}, {kBookId, "2.5"},
+                                     {2147483648LL, "7"}, {"2147483648", "7"}, {true, "7"}, {kBookId, 2147483648LL},
+                                     {kBookId, "99999999999"}, {kBookId, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
         json answer = readerAnswer("40", "0", "0");

@@ -20,7 +20,7 @@
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "tests/frame/kit/KitScreenFixture.h"
-#include "tests/library/data/FakeCatalogue.h"
+#include "tests/library/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 
@@ -176,7 +176,7 @@ protected:
     ~EngineFixture() override
     {
         // Requests under way end before the test does.
-        loop->runUntil([this] { return host->pending == 0; }, 15);
+        loop->runUntil([this] { return host->pending == 0; }, render::UIDriver::kHangGuard);
         EXPECT_EQ(host->pending, 0) << "a server step never answered";
         ns::NotificationCenter::defaultCenter().removeObserver(loadedObserver);
         host->engine.reset();
@@ -237,7 +237,7 @@ protected:
     TJPageController& engine() { return *host->engine; }
 
     // Runs the loop (the fake server answers on its own threads) until `done` holds.
-    bool settle(const std::function<bool()>& done) { return runUntil(done, 15); }
+    bool settle(const std::function<bool()>& done) { return runUntil(done); }
 
     // Waits until the walk has ended `walks` times and the loop is idle.
     bool walkEnds(int walks = 1)

@@ -4,6 +4,7 @@
 
 #include "frame/kit/LoadingView.h"
 #include "reader/engine/TJReaderCell.h"
+#include "reader/engine/TJReaderView.h"
 
 #include <cstdlib>
 
@@ -174,7 +175,7 @@ TEST_F(PageControllerTurnTest, SidewaysTableLiesOnItsSideOnePagePerScreen)
     // Every loading panel has been stopped.
     advance(1);
     EXPECT_FALSE(driver->findByText(LoadingView::kDefaultMessage));
-    expectScreenshot("sideways_page");
+    expectScreenshot("sideways_page", {test::OnShot::text(pageText(1, 0), std::dynamic_pointer_cast<TJReaderView>(pageView)->wordColor.value_or(ui::Color::black()))});
     if (const char* out = std::getenv("ENGINE_SHOT")) (void)driver->screenshot(out);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
 #include "core/dal/QMChapterDAL.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommentView.h"
@@ -21,7 +22,6 @@
 #include "platform/render/Renderer.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
-#include "reader/comments/QMTsukkomi.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/engine/TJPageGeometry.h"
@@ -130,7 +130,7 @@ protected:
         auto engine = reader->danmuManager();
         const auto before = engine->tickCount();
         clock->advance(DanmuManager::kTickInterval);
-        return driver->runUntil([&] { return engine->tickCount() > before; }, 5);
+        return driver->runUntil([&] { return engine->tickCount() > before; });
     }
 
     // Writes `text` in the composer opened by the overlay's send button and confirms.
@@ -179,7 +179,7 @@ TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
     EXPECT_EQ(engine->currentChapterId, chapterId(1));
     driver->wait(0.5);
     ASSERT_TRUE(tick());
-    ASSERT_TRUE(driver->runUntil([&] { return !flying().empty(); }, 5));
+    ASSERT_TRUE(driver->runUntil([&] { return !flying().empty(); }));
     EXPECT_EQ(engine->state(), DanmuManager::Running);
     ASSERT_TRUE(tick());
     EXPECT_GE(flying().size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
     EXPECT_EQ(engine->state(), DanmuManager::Stopped);
     const auto ticks = engine->tickCount();
     navigation->popViewController(ui::Animated::No);
-    ASSERT_TRUE(driver->runUntil([&] { return engine->tickCount() > ticks; }, 5));
+    ASSERT_TRUE(driver->runUntil([&] { return engine->tickCount() > ticks; }));
     EXPECT_EQ(engine->state(), DanmuManager::Running);
 
     // The close button: the strip comes back in its place and the page grows again.

@@ -26,6 +26,7 @@
 #include "reader/menus/TJReaderMenuCell.h"
 #include "reader/menus/TJReaderMenuView.h"
 #include "store/detail/QMBookDetailViewController.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -85,19 +86,9 @@ protected:
         return false;
     }
 
-    // The message of the toast on screen, or "" when none shows.
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
     bool toasted(const std::string& message) const
     {
-        return driver->waitUntil([&] { return toastMessage() == message; }, 2);
+        return driver->waitUntil([&] { return test::toastMessage() == message; }, 2);
     }
 
     // The whole-book download was started: under way, or done already.
@@ -281,7 +272,7 @@ TEST_F(ReaderMoreMenuTest, ABookOffTheShelfIsAddedBeforeItsDownloadAndAFailedAdd
         EXPECT_EQ(server.requestCount("bookshelf/favor") - favors, c.button == "确定" ? 1u : 0u);
         EXPECT_EQ(downloadStarted(), c.queued);
         if (c.toast.empty()) {
-            EXPECT_EQ(toastMessage(), "");
+            EXPECT_EQ(test::toastMessage(), "");
         } else {
             EXPECT_TRUE(toasted(c.toast));
         }

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
+#include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,22 @@ protected:
                          {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
     }
 
+    // Every chapter is paid and not bought; chapter 2 is listed with `secondAccess`.
+    void lockEveryChapter(const std::string& secondAccess = "0")
+    {
+        auto list = nlohmann::json::array();
+        for (int i = 1; i <= 3; ++i) {
+            auto chapter = chapterJSON(i);
+            chapter["is_paid"] = "1";
+            chapter["auth_access"] = i == 2 ? secondAccess : "0";
+            chapter["unit_qmb"] = "5";
+            list.push_back(chapter);
+        }
+        server.route("chapter/get_updated_chapter_by_division_id",
+                     test::FakeAnswer::success(
+                         {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
+    }
+
     static std::shared_ptr<QMEveryChapter> paidChapter()
     {
         auto chapter = QMEveryChapter::modelWithJSON(chapterJSON(2));
@@ -43,17 +60,6 @@ protected:
         return chapter;
     }
 
-    // The message of the toast on screen, or "" when none shows.
-    static std::string toastMessage()
-    {
-        const auto& toast = QMAlertView::shareInstance();
-        if (!toast->window()) return {};
-        std::string message;
-        for (const auto& view : toast->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) message = label->text();
-        return message;
-    }
-    static void clearToast() { QMAlertView::shareInstance()->removeFromSuperview(); }
 
     // The answer of "chapter/buy" for chapter 2 with the balance left, held back `delay`
     // of the clock.
@@ -252,17 +258,7 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
     // Every chapter is paid; the reader stands on the last one. Once it is bought, the
     // locked chapter before it is prepared and placed before it in the table: that
     // page is never reached, so it is never bought (nor the one before it).
-    auto list = nlohmann::json::array();
-    for (int i = 1; i <= 3; ++i) {
-        auto chapter = chapterJSON(i);
-        chapter["is_paid"] = "1";
-        chapter["auth_access"] = "0";
-        chapter["unit_qmb"] = "5";
-        list.push_back(chapter);
-    }
-    server.route("chapter/get_updated_chapter_by_division_id",
-                 test::FakeAnswer::success(
-                     {{"max_update_time", "2024-01-01 10:00:00"}, {"max_chapter_index", 3}, {"chapter_list", list}}));
+    lockEveryChapter();
     server.route("chapter/buy", [](const test::FakeRequest& request) {
         for (int i = 1; i <= 3; ++i) {
             if (request.field("chapter_id") != chapterId(i)) continue;
@@ -283,6 +279,72 @@ TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLocked
     EXPECT_TRUE(reader->chapterContentIsDisplay());
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "0");
 }
+
+// Every chapter is paid and locked but the one read may be listed with an access not
+// yet known; the chapter answer keeps it locked, or says nothing of its access. The
+// chapter read is bought at most once (only when it is known to be locked), no chapter
+// beside it is ever bought, the place stays, and a chapter still locked after its
+// purchase gets the chapter-data alert instead of a second purchase.
+struct LockedAnswerRow {
+    const char* name;
+    const char* listed;      // chapter 2's access in the chapter list
+    nlohmann::json answered; // its access in the chapter answer ("missing": none)
+};
+
+class ReaderLockedAnswerTest : public ReaderPurchaseTest, public ::testing::WithParamInterface<LockedAnswerRow> {};
+
+TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
+{
+    const LockedAnswerRow& row = GetParam();
+    lockEveryChapter(row.listed);
+    server.route("chapter/buy", [](const test::FakeRequest& request) {
+        auto info = chapterJSON(request.field("chapter_id").back() - '0');
+        info["auth_access"] = "1";
+        return test::FakeAnswer::success({{"chapter_info", info}, {"prop_info", {{"rest_qmb", "15"}}}});
+    });
+    server.route("chapter/get_chapter_info", [answered = row.answered](const test::FakeRequest& request) {
+        const int index = request.field("chapter_id").back() - '0';
+        auto info = chapterJSON(index);
+        info["is_paid"] = "1";
+        info["chapter_content"] = chapterText(index);
+        info["author_say"] = "";
+        if (answered == "missing")
+            info.erase("auth_access");
+        else
+            info["auth_access"] = answered;
+        return test::FakeAnswer::success({{"chapter_info", info}});
+    });
+    const bool locked = std::string(row.listed) == "0";
+    QMCommonManager::saveCurrentChapter(2, kBookId);
+    auto reader = openWithAutomaticPurchase("20");
+    ASSERT_TRUE(driver->waitUntil([&] { return textRequests(2) > 0; }, 20));
+    if (locked) {
+        EXPECT_TRUE(driver->waitUntil([&] { return ui::AlertController::topAlert() != nullptr; }, 10));
+    }
+    // Time for any purchase the answers might still set off.
+    for (int i = 0; i < 5; ++i) {
+        driver->waitUntil([&] { return server.requestCount("chapter/buy") > 1; }, 1);
+        passTime(1);
+    }
+    EXPECT_EQ(server.requestCount("chapter/buy"), locked ? 1u : 0u);
+    for (const auto& request : server.requestsTo("chapter/buy")) EXPECT_EQ(request.field("chapter_id"), chapterId(2));
+    EXPECT_LE(textRequests(2), 2u);
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 2u) << "the place is kept";
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), locked ? "15" : "20");
+    if (!locked) return;
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message().value_or(""), TJPageController::kChapterDataErrorTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReaderLockedAnswerTest,
+    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1}, LockedAnswerRow{"beyond32Bits", "0", 2147483648LL},
+                      LockedAnswerRow{"textTwo", "0", "2"}, LockedAnswerRow{"textZero", "0", "0"},
+                      LockedAnswerRow{"null", "0", nullptr}, LockedAnswerRow{"missing", "0", "missing"},
+                      LockedAnswerRow{"unknownThenNull", "", nullptr},
+                      LockedAnswerRow{"unknownThenMissing", "", "missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderPurchaseTest, APurchaseUnderWayIsSentOnceWhileTheToggleShowsTheBookAgain)
 {
@@ -326,7 +388,7 @@ TEST_F(ReaderPurchaseTest, AWholeBookPurchaseUnderWayIsSentOnce)
     reader->confirmSubcrite();
     driver->wait(1);
     reader->confirmSubcrite();
-    ASSERT_TRUE(driver->waitUntil([&] { return toastMessage() == TJReaderController::kWholeBookToast; }, 10));
+    ASSERT_TRUE(driver->waitUntil([&] { return test::toastMessage() == TJReaderController::kWholeBookToast; }, 10));
     driver->wait(2);
     EXPECT_EQ(server.requestCount("book/buy"), 1u);
 
@@ -417,19 +479,19 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     ASSERT_TRUE(driver->waitUntil([&] { return sheet->window() != nullptr; }, 5));
     driver->wait(0.5);
     EXPECT_FALSE(driver->findByText(QMMiddleView::kShortLine));
-    clearToast();
+    test::clearToast();
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), "全本订阅成功，获得2张月票");
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), "全本订阅成功，获得2张月票");
     EXPECT_EQ(QMSafeString(reader->book()->is_inshelf_id), "12");
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_buy), "1");
 
     // A refused purchase.
     server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
-    clearToast();
+    test::clearToast();
     reader->confirmSubcrite();
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), TJReaderController::kWholeBookFailedToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), TJReaderController::kWholeBookFailedToast);
 
     // Nothing left to buy: every paid chapter becomes readable, no sheet.
     sheet->hide();
@@ -440,21 +502,21 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     paid->read_index = 3;
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}}));
-    clearToast();
+    test::clearToast();
     reader->subscribe(true);
-    ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-    EXPECT_EQ(toastMessage(), TJReaderController::kNothingToSubscribeToast);
+    ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+    EXPECT_EQ(test::toastMessage(), TJReaderController::kNothingToSubscribeToast);
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "1");
     EXPECT_FALSE(sheet->window());
 
     // A price answer without the price is no "nothing left": the chapter stays locked.
     QMChapterDAL::updateCoreModel(*paid);
     server.route("book/get_price", test::FakeAnswer::success({{"other", 1}}));
-    clearToast();
+    test::clearToast();
     reader->subscribe(true);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == 4; }, 5));
     driver->wait(1);
-    EXPECT_EQ(toastMessage(), "");
+    EXPECT_EQ(test::toastMessage(), "");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
 
     // A count that is missing, no whole number or below 0 is a failure too: no sheet,
@@ -466,11 +528,11 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
         if (!count.is_null()) info["chapter_num"] = count;
         server.route("book/get_price", test::FakeAnswer::success({{"buy_info", info}}));
         const auto asked = server.requestCount("book/get_price");
-        clearToast();
+        test::clearToast();
         reader->subscribe(true);
         ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_price") == asked + 1; }, 5));
         driver->wait(1);
-        EXPECT_EQ(toastMessage(), "");
+        EXPECT_EQ(test::toastMessage(), "");
         EXPECT_FALSE(sheet->window());
         EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");
     }
@@ -478,9 +540,9 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     // A free book: only the toast, for either choice.
     reader->book()->is_paid = "0";
     for (bool whole : {true, false}) {
-        clearToast();
+        test::clearToast();
         reader->subscribe(whole);
-        EXPECT_EQ(toastMessage(), TJReaderController::kFreeBookToast);
+        EXPECT_EQ(test::toastMessage(), TJReaderController::kFreeBookToast);
     }
     driver->wait(1);
     EXPECT_EQ(server.requestCount("book/get_price"), 11u);
@@ -513,17 +575,17 @@ TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_yp = c.oldYp;
         server.route("book/reward", c.reward);
-        clearToast();
+        test::clearToast();
         c.act();
-        ASSERT_TRUE(driver->waitUntil([&] { return !toastMessage().empty(); }, 5));
-        EXPECT_EQ(toastMessage(), c.toast);
+        ASSERT_TRUE(driver->waitUntil([&] { return !test::toastMessage().empty(); }, 5));
+        EXPECT_EQ(test::toastMessage(), c.toast);
     }
     // A refusal has no toast of the screen's own.
     server.route("book/give_yp", test::FakeAnswer::failure("300006", "月票不足"));
-    clearToast();
+    test::clearToast();
     reader->castMonthVote(1);
     driver->wait(2);
-    EXPECT_NE(toastMessage(), TJReaderController::kMonthVoteToast);
+    EXPECT_NE(test::toastMessage(), TJReaderController::kMonthVoteToast);
 
     // The sheet's types from the screen's actions; another number keeps the page.
     reader->showOperationViewWithType(6);

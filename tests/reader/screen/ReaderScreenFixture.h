@@ -3,25 +3,15 @@
 // one book of three chapters in one volume (each chapter several pages long). The
 // shared request clients point at the fake, a reader is logged in, every table
 // exists. Helpers push a reading screen and wait for its first page.
-#include "core/QMConfig.h"
 #include "core/TJUserDefaults.h"
-#include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
-#include "core/model/QMUserBase.h"
-#include "platform/foundation/Device.h"
-#include "platform/net/Reachability.h"
-#include "platform/render/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 #include "purchase/spend/QMOperateView.h"
 #include "reader/engine/TJPageController.h"
 #include "reader/engine/TJPaginateManager.h"
 #include "reader/screen/TJReaderController.h"
-#include "tests/support/FakeBookServer.h"
-#include "tests/support/FolvaneTest.h"
-#include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignedInScreenTest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,28 +54,13 @@ inline nlohmann::json chapterJSON(int index)
             {"tsukkomi_amount", "0"}};
 }
 
-class ReaderScreenTest : public test::FolvaneTest {
+class ReaderScreenTest : public test::SignedInScreenTest {
 protected:
     ReaderScreenTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        QMDataBase::shareInstance()->creatTable();
         // The one-time reading guide is seen (the first test shows it on purpose).
         TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
         routeBook();
-
-        window = ui::Window::create();
-        window->makeKeyAndVisible();
-        navigation = ui::NavigationController::create(std::make_shared<SubBaseViewController>());
-        window->setRootViewController(navigation);
-        driver = std::make_unique<render::UIDriver>(window);
-        advance(1);
     }
 
     ~ReaderScreenTest() override
@@ -98,11 +73,6 @@ protected:
         QMOperateView::shareInstance()->removeFromSuperview();
         QMOperateView::shareInstance()->setIsHide(true);
         advance(2);
-        driver.reset();
-        navigation.reset();
-        window.reset();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     }
 
     void routeBook()
@@ -176,12 +146,6 @@ protected:
             },
             seconds);
     }
-
-    test::FakeBookServer server;
-    test::RecordingAppServicesScope app;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> navigation;
-    std::unique_ptr<render::UIDriver> driver;
 };
 
 } // namespace readertest

@@ -2,10 +2,11 @@
 // a shelf row opens the reader on the first page, the reading guide is dismissed,
 // two pages turn, the back action returns to the shelf and the book reopens on the
 // page left. Skipped where the fortune texts of the demo library are not installed.
+#include "app/AppDelegate.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "frame/app/AppDelegate.h"
+#include "core/store/QMCommonManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/ScriptRunner.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "core/store/QMCommonManager.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/engine/TJPageController.h"
 #include "reader/screen/TJReaderController.h"
@@ -141,7 +141,6 @@ protected:
             delegate->didFinishLaunchingWithOptions();
             delegate->applicationDidBecomeActive();
             render::UIDriver driver(window);
-            driver.setRequestWait(30);
             render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
             const auto result = runner.run(tour, "tour");
             EXPECT_TRUE(result.succeeded) << result.message;

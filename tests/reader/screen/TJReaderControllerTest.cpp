@@ -371,8 +371,7 @@ TEST_F(ReaderScreenTest, AChapterFetchUnderWayWhenTheBookIsForgottenWritesNothin
         [&] {
             auto last = server.lastRequestTo("chapter/get_chapter_info");
             return last && last->field("chapter_id") != chapterId(1);
-        },
-        10));
+        }));
     ASSERT_EQ(reader->pageController()->paginateDict().count("2"), 0u);
 
     reader->setterManagerReaderViewDismiss(*reader->setterManager());

@@ -1,0 +1,27 @@
+#pragma once
+// Work the app starts by itself after an answer (a silent login, an automatic purchase,
+// a refetch, a repair of the device identifier) runs at most once for the intent that
+// started it: a server stuck on one answer must not be asked without end. The owner of
+// such work names each intent by a key (a path, a chapter id); the first start of an
+// intent is allowed, any later one is refused until a sound answer settles the intent.
+// Once refused, the reader gets the failure the answer stands for.
+//
+// A plain value owned by whoever starts the work; not thread-safe (main queue).
+#include <set>
+#include <string>
+
+class QMRepeatGuard {
+public:
+    // True, and the intent marked as run, when no work has run for `intent` since it
+    // was last settled; false when it has.
+    [[nodiscard]] bool tryStart(const std::string& intent);
+    // Whether work has run for `intent` and it is not settled yet.
+    bool hasRun(const std::string& intent) const;
+    // A sound answer ended `intent`: work may run for it again.
+    void settle(const std::string& intent);
+    // Every intent ends (a new opening, a new reader).
+    void settleAll();
+
+private:
+    std::set<std::string> m_run;
+};

@@ -1,0 +1,169 @@
+#include "core/util/QMValueKinds.h"
+
+#include "core/util/QMSafeString.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+// Named, not anonymous: the sources of one batch share their file-local names.
+namespace valuekinds {
+
+bool allDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number from 0 to `largest`: a JSON integer, or a text of decimal digits
+// only (no sign, no point, no exponent) of at most as many digits as `largest` has.
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value, std::int64_t largest)
+{
+    std::int64_t number = -1;
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(largest)) return std::nullopt;
+        number = static_cast<std::int64_t>(value.get<std::uint64_t>());
+    } else if (value.is_number_integer()) {
+        number = value.get<std::int64_t>();
+    } else if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        // More digits than the largest value has never fit, and are not read on.
+        if (text.empty() || text.size() > std::to_string(largest).size() || !allDigits(text)) return std::nullopt;
+        number = std::stoll(text);
+    }
+    if (number < 0 || number > largest) return std::nullopt;
+    return number;
+}
+
+// The number of UTF-8 characters of `text`, or nothing when it is no valid UTF-8.
+std::optional<std::size_t> characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return std::nullopt;
+        i += length;
+    }
+    return count;
+}
+
+bool isNullText(std::string_view text)
+{
+    return text == "null" || text == "(null)";
+}
+
+} // namespace valuekinds
+
+bool QMIsPlainId(std::string_view text)
+{
+    // Ten digits hold the largest id; the first is never 0.
+    if (text.empty() || text.size() > 10 || text.front() == '0' || !valuekinds::allDigits(text)) return false;
+    return std::stoll(std::string(text)) <= kQMLargestAmount;
+}
+
+std::optional<std::string> QMPlainId(const nlohmann::json& value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        const std::optional<std::int64_t> number = valuekinds::wholeNumber(value, kQMLargestAmount);
+        if (!number || *number == 0) return std::nullopt;
+        return std::to_string(*number);
+    }
+    if (!value.is_string() || !QMIsPlainId(value.get_ref<const std::string&>())) return std::nullopt;
+    return value.get<std::string>();
+}
+
+std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value)
+{
+    return valuekinds::wholeNumber(value, kQMLargestAmount);
+}
+
+std::optional<std::int64_t> QMMoney(const nlohmann::json& value)
+{
+    return valuekinds::wholeNumber(value, kQMLargestAmount);
+}
+
+std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values)
+{
+    std::string text;
+    if (value.is_string())
+        text = value.get<std::string>();
+    else if (value.is_number_integer() || value.is_number_unsigned())
+        text = value.dump();
+    else
+        return std::nullopt;
+    if (std::find(values.begin(), values.end(), text) == values.end()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMToken(const nlohmann::json& value)
+{
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c <= 0x7E; })) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMShortName(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (valuekinds::isNullText(text)) return std::string();
+    // Four bytes at most per character: a longer text is not counted through.
+    if (text.size() > 4 * kQMLongestShortName) return std::nullopt;
+    const std::optional<std::size_t> count = valuekinds::characterCount(text);
+    if (!count || *count > kQMLongestShortName) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMFreeText(const nlohmann::json& value)
+{
+    if (value.is_array() || value.is_object()) return std::nullopt;
+    return QMSafeString(value);
+}
+
+std::optional<std::string> QMPlainIdList(const nlohmann::json& value)
+{
+    std::string joined;
+    const auto add = [&joined](const std::optional<std::string>& id) {
+        if (!id) return false;
+        if (!joined.empty()) joined += ',';
+        joined += *id;
+        return true;
+    };
+    if (value.is_array()) {
+        for (const auto& item : value)
+            if (!add(QMPlainId(item))) return std::nullopt;
+        return joined;
+    }
+    if (!value.is_string()) return std::nullopt;
+    const std::string_view text = value.get_ref<const std::string&>();
+    if (text.empty()) return joined;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string_view item = text.substr(start, comma - start);
+        if (!add(QMIsPlainId(item) ? std::optional<std::string>(item) : std::nullopt)) return std::nullopt;
+        start = comma + 1;
+    }
+    return joined;
+}
+
+std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::json& value)
+{
+    const auto asText = [](std::optional<std::int64_t> number) {
+        return number ? std::optional<std::string>(std::to_string(*number)) : std::nullopt;
+    };
+    switch (rule.kind) {
+    case QMValueKind::PlainId: return QMPlainId(value);
+    case QMValueKind::Count: return asText(QMWholeAmount(value));
+    case QMValueKind::Flag: return QMFlag(value, rule.flagValues);
+    case QMValueKind::Money: return asText(QMMoney(value));
+    case QMValueKind::Token: return QMToken(value);
+    case QMValueKind::ShortName: return QMShortName(value);
+    case QMValueKind::FreeText: return QMFreeText(value);
+    case QMValueKind::PlainIdList: return QMPlainIdList(value);
+    }
+    return std::nullopt;
+}

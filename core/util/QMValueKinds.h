@@ -1,0 +1,76 @@
+#pragma once
+// Values read from server answers into records, rows and requests, by kind. Every
+// reader of such a value asks here, so a field added later reads by the same rules:
+//
+//   plain id     decimal digits without a leading 0, 1 .. 2^31 - 1, as text or number
+//   count/price  a whole number, 0 .. 2^31 - 1, as text or number
+//   flag         one of the values its field knows ("0", "1", ...), as text or number
+//   money        a whole number >= 0 (a balance), in the server's range of counts
+//   token        printable ASCII without spaces, 1 .. 256 characters (tokens, accounts)
+//   short name   a text of at most kQMLongestShortName characters
+//   free text    any text, number or bool (never a list or an object)
+//   id list      plain ids joined with "," (the server sends a list of them)
+//
+// A reader gives nothing for a value not of its kind: the caller then keeps the
+// stored value, or, where the value identifies a row or unlocks or charges, takes the
+// whole answer for a failure. "null", "(null)" and a JSON null are of no kind but free
+// text and short names (which read them as ""). Pure functions, safe on any thread.
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The largest count or amount an answer may carry: the server's 32-bit whole numbers.
+inline constexpr std::int64_t kQMLargestAmount = 2147483647;
+// Tokens and accounts the server hands out are far shorter; every request carries them.
+inline constexpr std::size_t kQMLongestToken = 256;
+// Names of shelves, readers and the like, in characters (UTF-8 code points).
+inline constexpr std::size_t kQMLongestShortName = 100;
+
+enum class QMValueKind { PlainId, Count, Flag, Money, Token, ShortName, FreeText, PlainIdList };
+
+// A field's kind; a flag also names the values it takes.
+struct QMValueRule {
+    QMValueKind kind;
+    std::span<const std::string_view> flagValues = {};
+};
+
+// The values of a yes-or-no flag as the server sends it.
+inline constexpr std::string_view kQMYesNoValues[] = {"0", "1"};
+
+// The id `value` stands for, as its decimal text, or nothing.
+std::optional<std::string> QMPlainId(const nlohmann::json& value);
+// Whether a text already read (a stored field, a form value) is a plain id.
+bool QMIsPlainId(std::string_view text);
+
+// A count, balance or price from an answer, or nothing ("NaN", "1e308", -1, 1.5, "").
+std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value);
+
+// A sum of money (a balance), or nothing: read as counts are, so that the balance and
+// the prices it is compared with share one range.
+std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
+
+// The flag's text when `value` (a text, or a whole number) is one of `values`.
+std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
+
+// A token or account, or nothing.
+std::optional<std::string> QMToken(const nlohmann::json& value);
+
+// A short name: a text (not a number or a bool) of valid UTF-8 of at most
+// kQMLongestShortName characters; the empty text is one, and so are null, "null" and
+// "(null)", read as it.
+std::optional<std::string> QMShortName(const nlohmann::json& value);
+
+// Free text: the null-safe text of a text, number, bool or null; nothing for a list
+// or an object.
+std::optional<std::string> QMFreeText(const nlohmann::json& value);
+
+// Plain ids joined with ",": a list of plain ids, or a text of them joined with ","
+// (the empty list or text gives ""); nothing when any item is no plain id.
+std::optional<std::string> QMPlainIdList(const nlohmann::json& value);
+
+// The text a field of `rule`'s kind takes from `value`, or nothing (see above).
+std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::json& value);

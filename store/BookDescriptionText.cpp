@@ -1,0 +1,16 @@
+#include "store/BookDescriptionText.h"
+
+#include "frame/kit/DefaultColor.h"
+#include "frame/kit/UIFontCategory.h"
+
+text::AttributedString bookDescriptionText(const std::string& description)
+{
+    text::ParagraphStyle paragraph;
+    paragraph.maximumLineHeight = 15;
+    paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;
+    text::TextAttributes attributes;
+    attributes.font = UIFontCategory::defaultFontWithSize(13);
+    attributes.foregroundColor = DefaultColor::defaultTextColor();
+    attributes.paragraphStyle = paragraph;
+    return text::AttributedString(description, attributes);
+}

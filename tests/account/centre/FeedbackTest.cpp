@@ -1,0 +1,211 @@
+// The feedback form in its three kinds against the fake book server: titles and
+// placeholders, what each kind sends and how each ends, the 4-character minimum, the
+// 1000-character cut at a character's boundary, Return never typing a line break, and
+// a failure keeping the text.
+#include "account/centre/QMFeedbackViewController.h"
+#include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Keyboard.h"
+#include "tests/account/centre/PersonalCentreFixture.h"
+
+#include <gtest/gtest.h>
+
+using test::FakeAnswer;
+
+namespace {
+
+class FeedbackTest : public centretest::PersonalCentreFixture {
+protected:
+    FeedbackTest() { server.route("setting/app_feedback", FakeAnswer::success()); }
+
+    std::shared_ptr<QMFeedbackViewController> open(long type)
+    {
+        show(std::make_shared<SubBaseViewController>());
+        auto form = std::make_shared<QMFeedbackViewController>();
+        form->setFeedType(type);
+        navigation->pushViewController(form, ui::Animated::No);
+        driver->wait(0.5);
+        return form;
+    }
+    // Taps "提交" and waits for the request when one is expected.
+    void submit(bool expectRequest = true)
+    {
+        const size_t before = server.requestCount("setting/app_feedback");
+        ASSERT_TRUE(driver->tap("提交"));
+        if (expectRequest) {
+            ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("setting/app_feedback") > before; }, 5));
+            settleRequests();
+            driver->wait(0.6);
+        } else {
+            driver->wait(0.6);
+            EXPECT_EQ(server.requestCount("setting/app_feedback"), before);
+        }
+    }
+};
+
+TEST_F(FeedbackTest, EachKindHasItsTitlePlaceholderAndSubmitButton)
+{
+    struct Case {
+        long type;
+        std::string title;
+        std::string placeholder;
+    };
+    const Case cases[] = {
+        {0, "意见反馈", "请输入您的反馈意见，您留下的每个字都将用来改善我们的软件，谢谢！(4-1000字)"},
+        {1, "想看什么书", "请输入您想看的书名或书籍相关内容(4-1000字)"},
+        {2, "举报", "请输入举报内容(4-1000字)"},
+    };
+    for (const auto& c : cases) {
+        auto form = open(c.type);
+        EXPECT_TRUE(driver->expectText(c.title)) << c.type;
+        EXPECT_EQ(form->contentPlacehoderLabel()->text(), c.placeholder);
+        EXPECT_FALSE(form->contentPlacehoderLabel()->isHidden());
+        EXPECT_TRUE(driver->findByText("提交")) << c.type;
+        // The focus is in the text, the keyboard up.
+        EXPECT_TRUE(ui::Keyboard::shared().isVisible()) << c.type;
+    }
+    // Another kind: no title, no placeholder, no sending.
+    auto odd = open(5);
+    EXPECT_EQ(odd->contentPlacehoderLabel()->text(), "");
+    EXPECT_FALSE(driver->findByText("提交"));
+    odd->rightBtnClicked();
+    driver->wait(0.5);
+    EXPECT_EQ(server.requestCount("setting/app_feedback"), 0u);
+}
+
+TEST_F(FeedbackTest, FeedbackCarriesTheVersionLineAndEndsWithAToast)
+{
+    ns::Bundle::main().setPlatformVersion("9.3");
+    auto form = open(0);
+    ASSERT_TRUE(driver->type("很好用的软件"));
+    EXPECT_TRUE(form->contentPlacehoderLabel()->isHidden());
+    submit();
+    const auto sent = server.lastRequestTo("setting/app_feedback");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("feedback_content"), "version:iOS9.3 App version:" + ns::Bundle::main().version() + "\n很好用的软件");
+    EXPECT_FALSE(sent->hasField("feedback_type"));
+    EXPECT_EQ(sent->field("account"), "reader1");
+    EXPECT_EQ(sent->field("login_token"), "token1");
+    EXPECT_TRUE(waitForToast("提交成功"));
+    EXPECT_TRUE(ui::AlertController::visibleAlerts().empty());
+    EXPECT_NE(top(), form);
+}
+
+TEST_F(FeedbackTest, AWishAndAReportCarryTypeFourAndOnlyAReportEndsWithTheAlert)
+{
+    // The report first: its alert's title must be the only "提交成功" on the screen.
+    for (long type : {2L, 1L}) {
+        auto form = open(type);
+        ASSERT_TRUE(driver->type("三体全集"));
+        submit();
+        const auto sent = server.lastRequestTo("setting/app_feedback");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->field("feedback_content"), "三体全集");
+        EXPECT_EQ(sent->field("feedback_type"), "4");
+        EXPECT_NE(top(), form) << type;
+        if (type == 1) {
+            EXPECT_TRUE(waitForToast("提交成功"));
+            EXPECT_TRUE(ui::AlertController::visibleAlerts().empty());
+        } else {
+            auto alert = ui::AlertController::topAlert();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->alertTitle().value_or(""), "提交成功");
+            EXPECT_EQ(alert->message().value_or(""), "您所举报的内容已经提交成功，我们会尽快处理");
+            ASSERT_EQ(alert->actions().size(), 1u);
+            EXPECT_EQ(alert->actions()[0].title, "好");
+            EXPECT_EQ(driver->findAllByText("提交成功").size(), 1u);
+            EXPECT_TRUE(alert->tapButtonWithTitle("好"));
+        }
+    }
+}
+
+TEST_F(FeedbackTest, TheTextNeedsFourCharactersAndNeverMoreThanAThousand)
+{
+    auto form = open(1);
+    // Three are refused with the keyboard down; four are sent. Two emoji are four
+    // UTF-16 units, as the platform counts.
+    ASSERT_TRUE(driver->type("三个字"));
+    submit(/*expectRequest=*/false);
+    EXPECT_TRUE(waitForToast("“内容”字数不得少于4个字"));
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(top(), form);
+
+    form->contentTextView()->setText("");
+    form->contentTextView()->becomeFirstResponder();
+    ASSERT_TRUE(driver->type("😀😀"));
+    submit();
+    EXPECT_EQ(server.lastRequestTo("setting/app_feedback")->field("feedback_content"), "😀😀");
+
+    // Pasting 2000 characters keeps the first 1000 and says so.
+    form = open(0);
+    const std::string pasted(2000, 'a');
+    ASSERT_TRUE(driver->type(pasted));
+    EXPECT_EQ(form->contentTextView()->text(), std::string(1000, 'a'));
+    EXPECT_TRUE(waitForToast("内容字数不得超出1000个字"));
+
+    // A character that would straddle the limit stays out whole: no half of a pair.
+    app->clear();
+    form->contentTextView()->setText(std::string(999, 'b'));
+    ASSERT_TRUE(driver->type("😀"));
+    EXPECT_EQ(form->contentTextView()->text(), std::string(999, 'b'));
+    EXPECT_EQ(text::utf16Length(form->contentTextView()->text()), 999u);
+    EXPECT_TRUE(waitForToast("内容字数不得超出1000个字"));
+}
+
+TEST_F(FeedbackTest, ReturnOnlyHidesTheKeyboardAndAFailureKeepsTheText)
+{
+    auto form = open(0);
+    ASSERT_TRUE(driver->type("第一行文字"));
+    ASSERT_TRUE(driver->pressReturn());
+    EXPECT_EQ(form->contentTextView()->text(), "第一行文字");
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+
+    server.route("setting/app_feedback", FakeAnswer::failure("300008", "反馈内容不完整"));
+    submit();
+    EXPECT_TRUE(waitForToast("反馈内容不完整"));
+    EXPECT_TRUE(waitForToast("提交失败"));
+    EXPECT_EQ(top(), form);
+    EXPECT_EQ(form->contentTextView()->text(), "第一行文字");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedbackTest, ASecondTapWhileTheFormIsSendingSendsNothing)
+{
+    struct Case {
+        long type;
+        FakeAnswer answer;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases = {
+        {0, FakeAnswer::success(), false},
+        {2, FakeAnswer::success(), false},
+        {1, FakeAnswer::failure("300008", "反馈内容不完整"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        server.clearRequests();
+        server.route("setting/app_feedback", c.answer.withDelay(std::chrono::milliseconds(500)));
+        auto form = open(c.type);
+        ASSERT_TRUE(driver->type("一本好书的名字"));
+        ASSERT_TRUE(driver->tap("提交"));
+        ASSERT_TRUE(driver->tap("提交"));
+        passTime(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount("setting/app_feedback"), 1u);
+        EXPECT_EQ(top() == form, c.staysOpen);
+        if (c.staysOpen) {
+            // A failure gives the form back: the next tap sends again.
+            ASSERT_TRUE(driver->tap("提交"));
+            EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount("setting/app_feedback") == 2u; }, 5));
+        }
+        passTime(3);
+        ui::AlertController::dismissAll();
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Each kind of value read from answers, against a table of sound and damaged values.
+#include "core/util/QMValueKinds.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kGenders[] = {"1", "2"};
+
+struct KindCase {
+    QMValueRule rule;
+    json value;
+    std::optional<std::string> expected;
+};
+
+std::string describe(const KindCase& c)
+{
+    return std::to_string(static_cast<int>(c.rule.kind)) + " " + c.value.dump().substr(0, 60);
+}
+
+TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
+{
+    const QMValueRule id{QMValueKind::PlainId}, count{QMValueKind::Count}, money{QMValueKind::Money},
+        gender{QMValueKind::Flag, kGenders}, token{QMValueKind::Token}, name{QMValueKind::ShortName},
+        text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList};
+    const std::optional<std::string> none;
+    const std::vector<KindCase> cases = {
+        {id, "1", "1"},
+        {id, 2147483647, "2147483647"},
+        {id, "2147483647", "2147483647"},
+        {id, 2147483648LL, none},
+        {id, "2147483648", none},
+        {id, "99999999999", none},
+        {id, 0, none},
+        {id, "0", none},
+        {id, "007", none},
+        {id, -1, none},
+        {id, "-1", none},
+        {id, "NaN", none},
+        {id, 1e308, none},
+        {id, "1e308", none},
+        {id, 12.0, none},
+        {id, "", none},
+        {id, " 12", none},
+        {id, "b1", none},
+        {id, true, none},
+        {id, nullptr, none},
+        {id, json::array({1}), none},
+        {count, 0, "0"},
+        {count, "0", "0"},
+        {count, "2147483647", "2147483647"},
+        {count, 2147483648LL, none},
+        {count, -1, none},
+        {count, 1.5, none},
+        {count, "1.5", none},
+        {count, "NaN", none},
+        {count, true, none},
+        {count, "", none},
+        {money, 30, "30"},
+        {money, "30", "30"},
+        {money, -5, none},
+        {money, 1e308, none},
+        {gender, "2", "2"},
+        {gender, 1, "1"},
+        {gender, "3", none},
+        {gender, "NaN", none},
+        {gender, true, none},
+        {gender, "", none},
+        {token, "tok-1_A.b", "tok-1_A.b"},
+        {token, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
+        {token, std::string(kQMLongestToken + 1, 'x'), none},
+        {token, std::string(100000, 'x'), none},
+        {token, "a b", none},
+        {token, "a\tb", none},
+        {token, "读者", none},
+        {token, "", none},
+        {token, "(null)", none},
+        {token, true, none},
+        {token, 12345, none},
+        {name, "我的书架", "我的书架"},
+        {name, "", ""},
+        {name, nullptr, ""},
+        {name, std::string(kQMLongestShortName, 'a'), std::string(kQMLongestShortName, 'a')},
+        {name, std::string(kQMLongestShortName + 1, 'a'), none},
+        {name, std::string(100000, 'a'), none},
+        {name, "\xFF\xFE", none},
+        {name, 0, none},
+        {name, json::array({"x"}), none},
+        {text, "任意", "任意"},
+        {text, 12, "12"},
+        {text, nullptr, ""},
+        {text, json::object(), none},
+        {ids, json::array({1, "2"}), "1,2"},
+        {ids, json::array(), ""},
+        {ids, "3,4", "3,4"},
+        {ids, "", ""},
+        {ids, json::array({"NaN", "NaN"}), none},
+        {ids, json::array({0}), none},
+        {ids, json::array({2147483648LL}), none},
+        {ids, "1,,2", none},
+        {ids, "1,", none},
+        {ids, 5, none},
+        {ids, true, none},
+    };
+    for (const KindCase& c : cases) EXPECT_EQ(QMValueText(c.rule, c.value), c.expected) << describe(c);
+
+    // A text already read is checked by the same rule.
+    for (std::string_view plain : {"1", "88", "2147483647"}) EXPECT_TRUE(QMIsPlainId(plain)) << plain;
+    for (std::string_view junk : {"", "0", "-1", "007", "2147483648", "1e308", "NaN", "b1", "1 "})
+        EXPECT_FALSE(QMIsPlainId(junk)) << junk;
+}
+
+// A name's bound counts characters, not bytes: a name of Chinese characters up to the
+// bound is one.
+TEST(QMValueKindsTest, AShortNameIsBoundedInCharacters)
+{
+    std::string name;
+    for (std::size_t i = 0; i < kQMLongestShortName; ++i) name += "书";
+    EXPECT_EQ(QMShortName(name), name);
+    EXPECT_FALSE(QMShortName(name + "书"));
+}
+
+} // namespace

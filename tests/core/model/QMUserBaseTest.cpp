@@ -1,0 +1,332 @@
+#include "core/model/QMUserBase.h"
+
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/util/QMSafeString.h"
+#include "tests/support/FolvaneTest.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+class QMUserBaseTest : public test::FolvaneTest {
+protected:
+    QMUserBaseTest()
+    {
+        QMDataBase::resetShareInstance();
+        QMUserBaseDAL::createTableWithuniqueProperty(std::nullopt);
+    }
+    ~QMUserBaseTest() override { QMDataBase::resetShareInstance(); }
+
+    static size_t rowCount()
+    {
+        size_t rows = 0;
+        QMUserBaseDAL::queryWithSql("select count(*) as n from " + QMUserBaseDAL::table(),
+                                    [&](QMResultSet& rs) {
+                                        if (rs.next()) rows = size_t(rs.longLongIntForColumn("n"));
+                                    });
+        return rows;
+    }
+
+    // A registration or login answer as the server sends it.
+    static json serverDictionary()
+    {
+        return {
+            {"reader_info",
+             {{"account", "dev_1"},       {"avatar_thumb_url", "http://a/t.jpg"}, {"avatar_url", "http://a/f.jpg"},
+              {"base_status", 1},         {"exp_lv", 3},                          {"exp_value", "120"},
+              {"gender", "2"},            {"is_author", "0"},                     {"is_uploader", 1},
+              {"phone_num", nullptr},     {"reader_id", 1001},                    {"reader_name", "书友"},
+              {"vip_lv", 0},              {"vip_value", "0"},                     {"book_age", "2"},
+              {"is_bind", "0"},           {"is_bind_qq", "1"},                    {"is_bind_weixin", "0"},
+              {"category_prefer", {1, 2}}}},
+            {"prop_info", {{"rest_qmb", 50}, {"rest_yp", "1"}, {"rest_recommend", 2}}},
+            {"track_amount", 3},
+            {"following_amount", "4"},
+            {"followed_amount", 5},
+            {"one_more_task", "1"},
+            {"login_token", "tok"},
+            {"user_code", "uc1"},
+        };
+    }
+};
+
+TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
+{
+    const auto& fields = QMUserBase::modelClass().fields();
+    ASSERT_EQ(fields.size(), 30u);
+    EXPECT_EQ(fields.front().name(), "account");
+    EXPECT_EQ(fields[28].name(), "user_code");
+    EXPECT_EQ(fields.back().name(), "modelId");
+    size_t renamed = 0;
+    for (size_t i = 0; i < 29; ++i) {
+        EXPECT_EQ(fields[i].kind(), QMFieldKind::Text) << fields[i].name();
+        if (fields[i].jsonKey() != fields[i].name()) ++renamed;
+    }
+    EXPECT_EQ(renamed, 23u);
+    EXPECT_EQ(QMUserBaseDAL::tableName(), "userbase_table");
+}
+
+TEST_F(QMUserBaseTest, MapperReadsKeyPathsAndTransformsValues)
+{
+    const auto record = QMUserBase::modelWithJSON(serverDictionary());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->account, "dev_1");
+    EXPECT_EQ(record->base_status, "1") << "a number becomes its text";
+    EXPECT_EQ(record->reader_id, "1001");
+    EXPECT_EQ(record->is_uploader, "1");
+    EXPECT_EQ(record->rest_qmb, "50");
+    EXPECT_EQ(record->rest_recommend, "2");
+    EXPECT_EQ(record->track_amount, "3");
+    EXPECT_EQ(record->following_amount, "4");
+    EXPECT_EQ(record->category_prefer, "1,2");
+    EXPECT_EQ(record->login_token, "tok");
+    EXPECT_EQ(record->user_code, "uc1");
+    EXPECT_FALSE(record->phone_num) << "a null leaves the field absent";
+    EXPECT_EQ(record->email, "") << "a missing key gives the empty text";
+
+    json bare = {{"reader_info", {{"account", "a"}}}};
+    const auto thin = QMUserBase::modelWithJSON(bare);
+    ASSERT_TRUE(thin);
+    EXPECT_EQ(thin->email, "");
+    EXPECT_EQ(thin->login_token, "");
+    EXPECT_EQ(thin->rest_qmb, "");
+    EXPECT_FALSE(thin->category_prefer) << "a missing list leaves category_prefer absent";
+
+    for (const json& notAnObject : {json(nullptr), json::array(), json("text")})
+        EXPECT_FALSE(QMUserBase::modelWithJSON(notAnObject));
+}
+
+TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
+{
+    QMUserBase reader = *QMUserBase::modelWithJSON(serverDictionary());
+
+    reader.setModelValueWithDict({{"reader_info", {{"reader_name", "a"}}}, {"prop_info", {{"rest_qmb", 5}}}});
+    EXPECT_EQ(reader.reader_name, "a");
+    EXPECT_EQ(reader.rest_qmb, "5");
+    EXPECT_EQ(reader.login_token, "tok") << "an answer without login_token keeps the token";
+    EXPECT_EQ(reader.account, "dev_1");
+
+    reader.setModelValueWithDict({{"reader_info", {{"category_prefer", {7, 8}}}}});
+    EXPECT_EQ(reader.category_prefer, "1,2") << "only the top-level list counts";
+    reader.setModelValueWithDict({{"category_prefer", {7, 8}}});
+    EXPECT_EQ(reader.category_prefer, "7,8");
+    reader.setModelValueWithDict({{"category_prefer", nullptr}});
+    EXPECT_EQ(reader.category_prefer, "7,8");
+
+    // A member in both objects takes the reader_info value; the answer's own counters
+    // replace both; empty tokens and codes are not taken.
+    reader.setModelValueWithDict({{"prop_info", {{"gender", "1"}, {"track_amount", "9"}}},
+                                  {"reader_info", {{"gender", "2"}, {"email", nullptr}, {"unknown", "x"}}},
+                                  {"track_amount", 10},
+                                  {"login_token", ""},
+                                  {"user_code", nullptr},
+                                  {"one_more_task", nullptr}});
+    EXPECT_EQ(reader.gender, "2");
+    EXPECT_EQ(reader.track_amount, "10");
+    EXPECT_EQ(reader.login_token, "tok");
+    EXPECT_EQ(reader.user_code, "uc1");
+    EXPECT_EQ(reader.email, "") << "a null becomes the empty text";
+    EXPECT_EQ(reader.one_more_task, "1") << "a null is no flag: the flag stays";
+
+    reader.setModelValueWithDict({{"login_token", "new"}, {"reader_info", nullptr}, {"prop_info", "x"}});
+    EXPECT_EQ(reader.login_token, "new");
+    EXPECT_EQ(reader.reader_name, "a");
+
+    reader.modelId = 4;
+    reader.setModelValueWithDict({{"reader_info", {{"modelId", 99}}}});
+    EXPECT_EQ(reader.modelId, 4) << "only the reader's texts are set";
+}
+
+TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
+{
+    const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t1"}};
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON(login));
+    EXPECT_EQ(QMUserBase::loginRecordWithJSON(login)->account, "dev_1");
+    for (const json& damaged : {json::object(), json(nullptr), json{{"reader_info", {{"account", "dev_1"}}}},
+                                json{{"reader_info", {{"account", nullptr}}}, {"login_token", "t1"}},
+                                json{{"reader_info", {{"account", "(null)"}}}, {"login_token", "t1"}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}},
+                                // A token that is no token is no login either.
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", {1, "x"}}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", std::string(100000, 'x')}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t\x01"}}})
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged)) << damaged.dump();
+
+    // A login's counts that are not counts read as missing ones.
+    const auto counted = QMUserBase::loginRecordWithJSON(
+        {{"reader_info", {{"account", "dev_1"}, {"exp_lv", -1}, {"reader_name", {1}}}},
+         {"prop_info", {{"rest_qmb", "NaN"}, {"rest_yp", 1.5}, {"rest_recommend", "7"}}},
+         {"login_token", "t1"}});
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->exp_lv, "");
+    EXPECT_EQ(counted->reader_name, "");
+    EXPECT_EQ(counted->rest_qmb, "");
+    EXPECT_EQ(counted->rest_yp, "");
+    EXPECT_EQ(counted->rest_recommend, "7");
+
+    EXPECT_TRUE(QMUserBase::profileNamesReader({{"reader_info", {{"account", "dev_1"}}}}));
+    for (const json& damaged : {json::object(), json::array(), json{{"reader_info", nullptr}},
+                                json{{"reader_info", {{"account", nullptr}}}}, json{{"reader_info", {{"account", ""}}}},
+                                json{{"prop_info", {{"account", "dev_1"}}}}})
+        EXPECT_FALSE(QMUserBase::profileNamesReader(damaged)) << damaged.dump();
+}
+
+TEST_F(QMUserBaseTest, AProfileAnswerNeverBlanksTheAccount)
+{
+    QMUserBase reader;
+    reader.account = "dev_1";
+    reader.login_token = "t1";
+    reader.setModelValueWithDict({{"reader_info", {{"account", nullptr}, {"reader_name", "甲"}}}});
+    EXPECT_EQ(reader.account, "dev_1");
+    EXPECT_EQ(reader.reader_name, "甲");
+    reader.setModelValueWithDict({{"reader_info", {{"account", ""}}}, {"login_token", nullptr}});
+    EXPECT_EQ(reader.account, "dev_1");
+    EXPECT_EQ(reader.login_token, "t1");
+}
+
+// An answer about another reader (a damaged account or reader id of their kinds)
+// changes nothing of the signed-in one; the same account and id, or none, do not stop it.
+TEST_F(QMUserBaseTest, AProfileAnswerAboutAnotherReaderIsNotTaken)
+{
+    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
+    ASSERT_FALSE(QMSafeString(sound.account).empty());
+    ASSERT_FALSE(QMSafeString(sound.reader_id).empty());
+    struct Row {
+        json readerInfo;
+        bool taken;
+    } rows[] = {
+        {{{"account", "2147483648"}, {"reader_name", "乙"}}, false},
+        {{{"reader_id", "2147483647"}, {"reader_name", "乙"}}, false},
+        {{{"account", QMSafeString(sound.account)}, {"reader_id", QMSafeString(sound.reader_id)}, {"reader_name", "乙"}}, true},
+        {{{"reader_name", "乙"}}, true},
+        {{{"account", nullptr}, {"reader_id", "NaN"}, {"reader_name", "乙"}}, true},
+    };
+    for (const Row& row : rows) {
+        QMUserBase reader = sound;
+        reader.setModelValueWithDict({{"reader_info", row.readerInfo}, {"prop_info", {{"rest_qmb", "7"}}}});
+        EXPECT_EQ(reader.account, sound.account) << row.readerInfo.dump();
+        EXPECT_EQ(reader.reader_id, sound.reader_id) << row.readerInfo.dump();
+        EXPECT_EQ(reader.reader_name == "乙", row.taken) << row.readerInfo.dump();
+        EXPECT_EQ(reader.rest_qmb == "7", row.taken) << row.readerInfo.dump();
+    }
+}
+
+// Every field that later requests send, or that counts and charges, keeps its value
+// when an answer's is not of its kind: from a profile answer, and a login without an
+// account of its kind is no login.
+TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
+{
+    const json notAToken = {std::string(100000, 'x'), true, false, 1.5, json::array({"a"}), "a b", "t\x01", "(null)"};
+    const json notAnId = {"-1", "0", "NaN", "1e308", "2147483648", "", "007", "12a", -1, 0, 1e308, 2147483648LL, true, 1.5};
+    const json notACount = {"-1", "NaN", "1e308", "2147483648", "", "1.5", -1, 1e308, 2147483648LL, true, 1.5, json::object()};
+    const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
+    const json notAYesNo = {"NaN", "2", "", -1, true, 1e308};
+    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{2147483648LL}, json{"1e308"}, json{json{1}},
+                              json{true}, "NaN", "1,,2", 5, true};
+    struct Row {
+        const char* field;
+        const char* group; // "" for the answer's own member
+        const json& values;
+    };
+    const Row rows[] = {
+        {"account", "reader_info", notAToken},         {"login_token", "", notAToken},
+        {"reader_id", "reader_info", notAnId},         {"gender", "reader_info", notAGender},
+        {"category_prefer", "", notAnIdList},          {"exp_lv", "reader_info", notACount},
+        {"exp_value", "reader_info", notACount},       {"vip_lv", "reader_info", notACount},
+        {"rest_qmb", "prop_info", notACount},          {"rest_yp", "prop_info", notACount},
+        {"rest_recommend", "prop_info", notACount},    {"following_amount", "", notACount},
+        {"is_author", "reader_info", notAYesNo},       {"is_bind_qq", "reader_info", notAYesNo},
+        {"one_more_task", "", notAYesNo},
+    };
+    // Every field has its kind, so that a field added later cannot go unchecked.
+    for (const QMField& field : QMUserBase::modelClass().fields()) {
+        if (field.kind() == QMFieldKind::Text) {
+            EXPECT_TRUE(QMUserBase::valueRule(field.name())) << field.name();
+        }
+    }
+
+    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
+    for (const Row& row : rows) {
+        const QMField* field = QMUserBase::modelClass().field(row.field);
+        ASSERT_TRUE(field) << row.field;
+        for (const json& value : row.values) {
+            json answer = *row.group ? json{{row.group, {{row.field, value}}}} : json{{row.field, value}};
+            QMUserBase reader = sound;
+            reader.setModelValueWithDict(answer);
+            const std::string kept = field->text(reader).value_or("(absent)");
+            EXPECT_TRUE(field->text(reader) == field->text(sound))
+                << row.field << " took " << kept.substr(0, 40) << " from " << answer.dump().substr(0, 80);
+        }
+    }
+
+    for (const json& account : notAToken) {
+        const json login = {{"reader_info", {{"account", account}}}, {"login_token", "t1"}};
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+        EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
+    }
+}
+
+TEST_F(QMUserBaseTest, CopyReplacesEveryFieldAndSharedRecordIsOne)
+{
+    EXPECT_EQ(QMUserBase::shareInstance(), QMUserBase::shareInstance());
+    QMUserBase target = *QMUserBase::modelWithJSON(serverDictionary());
+    target.modelId = 3;
+    QMUserBase source;
+    source.account = "b";
+    source.modelId = 8;
+    target.setuserBaseWith(source);
+    EXPECT_EQ(target.account, "b");
+    EXPECT_FALSE(target.login_token) << "absent fields are copied too";
+    EXPECT_EQ(target.modelId, 8);
+    target.setuserBaseWith(target);
+    EXPECT_EQ(target.account, "b");
+}
+
+TEST_F(QMUserBaseTest, StoringKeepsOneRowAndReadsItBack)
+{
+    EXPECT_FALSE(QMUserBaseDAL::getUserInfomationFromDB()) << "an empty table gives nothing";
+
+    QMUserBase first = *QMUserBase::modelWithJSON(serverDictionary());
+    QMUserBaseDAL::updateUserBaseWithModel(first);
+    EXPECT_EQ(first.modelId, 1);
+    QMUserBase second = first;
+    second.account = "dev_2";
+    second.phone_num.reset();
+    QMUserBaseDAL::updateUserBaseWithModel(second);
+    QMUserBaseDAL::updateUserBaseWithModel(second);
+    EXPECT_EQ(rowCount(), 1u);
+
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->modelId, 1);
+    EXPECT_EQ(stored->account, "dev_2");
+    EXPECT_EQ(stored->category_prefer, "1,2");
+    EXPECT_EQ(stored->rest_qmb, "50");
+    EXPECT_EQ(stored->email, "");
+    EXPECT_EQ(QMSafeString(stored->phone_num), "") << "a missing text reads back as empty";
+    for (const QMField& field : QMUserBase::modelClass().fields()) {
+        if (field.kind() == QMFieldKind::Text && field.name() != "phone_num") {
+            EXPECT_EQ(field.text(*stored), field.text(second)) << field.name();
+        }
+    }
+}
+
+TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)
+{
+    QMUserBase reader = *QMUserBase::modelWithJSON(serverDictionary());
+    QMUserBaseDAL::updateUserBaseWithModel(reader);
+    // A trigger that refuses every new row makes the next write fail.
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        "create trigger refuse before insert on userbase_table begin select raise(abort, 'refused'); end"));
+    QMUserBase other = reader;
+    other.account = "other";
+    QMUserBaseDAL::updateUserBaseWithModel(other);
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->account, "dev_1");
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "tests/damaged_tour/DamagedAnswers.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace test {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::pair<DamageMode, std::string_view> kNames[] = {
+    {DamageMode::WrongTypes, "wrongTypes"}, {DamageMode::MissingKeys, "missingKeys"},
+    {DamageMode::Nulls, "nulls"},           {DamageMode::MinusOne, "minusOne"},
+    {DamageMode::Zero, "zero"},             {DamageMode::TwoTo31, "twoTo31"},
+    {DamageMode::Huge, "huge"},             {DamageMode::NotANumber, "nan"},
+    {DamageMode::LongText, "longText"},     {DamageMode::EmptyLists, "emptyLists"},
+    {DamageMode::Code200100, "code200100"},
+    {DamageMode::Code310001, "code310001"}, {DamageMode::Code330003, "code330003"},
+};
+
+constexpr size_t kLongTextLength = 100'000;
+
+// A number in the value's own form: a text stays a text, anything else becomes the
+// number (NaN has no JSON number, so it is always the text).
+json numberLike(const json& value, const char* text, const json& number)
+{
+    return value.is_string() || number.is_null() ? json(text) : number;
+}
+
+json damagedValue(const json& value, DamageMode mode)
+{
+    switch (mode) {
+    case DamageMode::WrongTypes:
+        if (value.is_string()) return true;
+        if (value.is_number() || value.is_boolean()) return "x";
+        if (value.is_array()) return json{{"a", 1}};
+        if (value.is_object()) return json::array({1, "b"});
+        return json::array();
+    case DamageMode::Nulls: return nullptr;
+    case DamageMode::MinusOne: return numberLike(value, "-1", -1);
+    case DamageMode::Zero: return numberLike(value, "0", 0);
+    case DamageMode::TwoTo31: return numberLike(value, "2147483648", 2147483648LL);
+    case DamageMode::Huge: return numberLike(value, "1e308", 1e308);
+    case DamageMode::NotANumber: return "NaN";
+    case DamageMode::LongText: return std::string(kLongTextLength, '9');
+    case DamageMode::EmptyLists: return value.is_array() ? json::array() : value;
+    default: return value;
+    }
+}
+
+// What a damage of every value reaches: the lists for emptyLists, else the leaves.
+bool isHit(const json& value, DamageMode mode)
+{
+    return mode == DamageMode::EmptyLists ? value.is_array() : !value.is_array() && !value.is_object();
+}
+
+// Every leaf, or every value of `key`, of `data` damaged in place.
+void damageIn(json& data, const std::string& key, DamageMode mode)
+{
+    if (data.is_array()) {
+        for (auto& item : data) {
+            if (key.empty() && isHit(item, mode))
+                item = damagedValue(item, mode);
+            else
+                damageIn(item, key, mode);
+        }
+        return;
+    }
+    if (!data.is_object()) return;
+    std::vector<std::string> dropped;
+    for (auto& [name, value] : data.items()) {
+        const bool hit = key.empty() ? isHit(value, mode) : name == key;
+        if (!hit) {
+            damageIn(value, key, mode);
+        } else if (mode == DamageMode::MissingKeys) {
+            dropped.push_back(name);
+        } else {
+            value = damagedValue(value, mode);
+        }
+    }
+    for (const auto& name : dropped) data.erase(name);
+}
+
+void collectKeys(const json& data, std::set<std::string>& keys)
+{
+    if (data.is_array()) {
+        for (const auto& item : data) collectKeys(item, keys);
+    } else if (data.is_object()) {
+        for (const auto& [name, value] : data.items()) {
+            keys.insert(name);
+            collectKeys(value, keys);
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<DamageMode>& damageModes()
+{
+    static const std::vector<DamageMode> modes = [] {
+        std::vector<DamageMode> all;
+        for (const auto& [mode, name] : kNames) all.push_back(mode);
+        return all;
+    }();
+    return modes;
+}
+
+std::string_view damageModeName(DamageMode mode)
+{
+    for (const auto& [known, name] : kNames)
+        if (known == mode) return name;
+    return "?";
+}
+
+std::optional<DamageMode> damageModeNamed(std::string_view name)
+{
+    for (const auto& [mode, known] : kNames)
+        if (known == name) return mode;
+    return std::nullopt;
+}
+
+std::string Damage::describe() const
+{
+    return path + " " + (key.empty() ? "*" : key) + " " + std::string(damageModeName(mode)) + (later ? " later" : "");
+}
+
+std::optional<Damage> Damage::parse(std::string_view text)
+{
+    const size_t first = text.find(' ');
+    const size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    std::string_view modeName = text.substr(second + 1);
+    const bool later = modeName.ends_with(" later");
+    if (later) modeName.remove_suffix(6);
+    auto mode = damageModeNamed(modeName);
+    if (!mode) return std::nullopt;
+    const std::string key(text.substr(first + 1, second - first - 1));
+    return Damage{std::string(text.substr(0, first)), key == "*" ? "" : key, *mode, later};
+}
+
+void damageAnswer(server::Envelope& answer, const Damage& damage)
+{
+    switch (damage.mode) {
+    case DamageMode::Code200100: answer.code = "200100"; return;
+    case DamageMode::Code310001: answer.code = "310001"; return;
+    case DamageMode::Code330003: answer.code = "330003"; return;
+    default: damageIn(answer.data, damage.key, damage.mode);
+    }
+}
+
+std::vector<std::string> damageableKeys(const json& data)
+{
+    std::set<std::string> keys;
+    collectKeys(data, keys);
+    return {keys.begin(), keys.end()};
+}
+
+} // namespace test

@@ -1,0 +1,433 @@
+#include "tests/damaged_tour/DamagedTour.h"
+
+#include "app/AppDelegate.h"
+#include "core/QMConfig.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/db/QMResultSet.h"
+#include "core/db/QMSQLStatement.h"
+#include "core/model/QMUserBase.h"
+#include "library/TJDownloadManager.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/render/ScriptRunner.h"
+#include "platform/render/UIDriver.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Window.h"
+#include "server/DemoRoutes.h"
+#include "server/DemoServer.h"
+#include "tests/support/RunProgram.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+namespace test {
+
+using nlohmann::json;
+
+const char* const kDamagedTourSteps = R"(# The first start: the guide, the gender, the shelf tab.
+swipe left
+wait 1
+swipe left
+wait 1
+swipe left
+wait 1
+tap 男生
+wait 1
+expect 书架
+
+# A shelf added from the title's list.
+tap-name shelf_title
+wait 1
+tap 书架管理
+wait 1
+tap 添加新的书架（限高级VIP）
+wait 1
+type 收藏夹
+tap 确认
+wait 2
+expect 收藏夹
+tap-name back
+wait 1
+
+# The shelf's books downloaded: their catalogues and free chapters stored.
+tap-name shelf_download_manager
+wait 1
+tap-name download_button
+wait 5
+tap-name back
+wait 1
+
+# The first book read, its catalogue, and a paid chapter bought by the automatic
+# purchase; then back to the shelf.
+tap 唐诗三百首
+wait 3
+tap-name Guide_Read
+wait 1
+expect 第1章 感遇・其一
+swipe left
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_Catalogue
+wait 2
+tap 倒序
+wait 1
+tap 第20章 宫词
+wait 3
+expect 此章节是VIP章节，订阅之后才能阅读
+tap-name 自动订阅下一章
+wait 5
+expect-not 此章节是VIP章节，订阅之后才能阅读
+swipe left
+wait 2
+tap-at 187 330
+wait 1
+tap-name Read_Back
+wait 2
+expect 书架
+
+# The reader's profile from the personal centre.
+tap 我的
+wait 2
+tap-at 187 500
+wait 1
+tap-name photoBtn
+wait 2
+expect 个人信息
+tap-name back
+wait 2
+
+# Back on the shelf.
+tap 书架
+wait 2
+expect 书架
+)";
+
+namespace {
+
+// A request seen a third time since the last input is a loop the app runs by itself;
+// the damage then stops, so that a loop that lives on it ends and the run goes on.
+constexpr int kMostSendsWithoutInput = 2;
+
+bool isPlainId(const std::string& text)
+{
+    if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 2147483647;
+}
+
+// The writers store a missing text as "(null)", as the records always have.
+bool isAbsent(const std::string& value)
+{
+    return value.empty() || value == QMStoredText(std::nullopt);
+}
+
+bool isInput(const std::string& step)
+{
+    const std::string command = step.substr(0, step.find(' '));
+    return command == "tap" || command == "tap-name" || command == "tap-at" || command == "type" ||
+           command == "return" || command == "swipe" || command == "drag";
+}
+
+// What the server saw, filled on its request threads.
+class RequestLog {
+public:
+    explicit RequestLog(std::optional<Damage> damage) : m_damage(std::move(damage)) {}
+
+    void answer(std::string_view path, const server::DemoService::Fields& fields, server::Envelope& envelope)
+    {
+        std::lock_guard lock(m_mutex);
+        // The reader's account and token are left out: a silent login changes them, and
+        // the request it repeats is still the same request.
+        std::string key(path);
+        for (const auto& [name, value] : fields)
+            if (name != "account" && name != "login_token") key += "&" + name + "=" + value.substr(0, 64);
+        if (++m_sinceInput[key] > kMostSendsWithoutInput) {
+            if (m_reported.insert(key).second)
+                m_repeats.push_back(key.substr(0, 200) + " sent " + std::to_string(m_sinceInput[key]) +
+                                    " times since \"" + m_lastInput + "\"");
+            m_damage.reset();
+        }
+        auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.path == path; });
+        if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}, 0});
+        for (auto& name : damageableKeys(envelope.data)) known->keys.insert(name);
+        ++known->answers;
+        if (m_damage && m_damage->path == path && !(m_damage->later && known->answers == 1)) {
+            damageAnswer(envelope, *m_damage);
+            ++m_damaged;
+        }
+    }
+
+    // Each step before it runs: a tap, swipe or typing starts the count again.
+    void step(const std::string& step)
+    {
+        if (!isInput(step)) return;
+        std::lock_guard lock(m_mutex);
+        m_lastInput = step;
+        m_sinceInput.clear();
+    }
+
+    void fill(TourOutcome& outcome)
+    {
+        std::lock_guard lock(m_mutex);
+        outcome.repeats = m_repeats;
+        outcome.damagedAnswers = m_damaged;
+        for (const auto& [path, keys, answers] : m_paths)
+            outcome.paths.push_back({path, {keys.begin(), keys.end()}, answers});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<Damage> m_damage;
+    std::string m_lastInput = "the launch";
+    std::map<std::string, int> m_sinceInput;
+    std::set<std::string> m_reported;
+    std::vector<std::string> m_repeats;
+    struct Path {
+        std::string path;
+        std::set<std::string> keys;
+        size_t answers;
+    };
+    std::vector<Path> m_paths;
+    size_t m_damaged = 0;
+};
+
+std::vector<std::string> tableNames()
+{
+    std::vector<std::string> tables;
+    QMDataBase::shareInstance()->queryWithSQL("select name from sqlite_master where type = 'table' order by name",
+                                              [&](QMResultSet& rs) {
+                                                  while (rs.next()) tables.push_back(rs.stringForColumn("name").value_or(""));
+                                              });
+    return tables;
+}
+
+// Every stored row of every table, as column name to text (null as absent).
+std::map<std::string, std::vector<std::map<std::string, std::string>>> storedRows()
+{
+    std::map<std::string, std::vector<std::map<std::string, std::string>>> rows;
+    for (const auto& table : tableNames()) {
+        QMDataBase::shareInstance()->queryWithSQL("select * from " + QMQuoteIdentifier(table), [&](QMResultSet& rs) {
+            while (rs.next()) {
+                auto& row = rows[table].emplace_back();
+                for (int i = 0; i < rs.columnCount(); ++i) {
+                    const std::string name = rs.columnName(i);
+                    if (!rs.columnIsNull(name)) row[name] = rs.stringForColumn(name).value_or("");
+                }
+            }
+        });
+    }
+    return rows;
+}
+
+// The chapter ids of every row that names a chapter and its access.
+std::set<std::string> storedChapters(bool readableOnly)
+{
+    std::set<std::string> chapters;
+    for (const auto& [table, rows] : storedRows())
+        for (const auto& row : rows) {
+            auto id = row.find("chapter_id");
+            auto access = row.find("auth_access");
+            if (id == row.end() || !row.count("auth_access")) continue;
+            if (!readableOnly || (access != row.end() && access->second == "1")) chapters.insert(table + ":" + id->second);
+        }
+    return chapters;
+}
+
+// The demo server's chapter ids are its book's id times 100000 and the chapter's
+// number, past 2^31: they are its own, not junk an answer brought.
+std::set<std::string> libraryIds(const server::DemoLibrary& library)
+{
+    std::set<std::string> ids;
+    for (const auto& book : library.books()) {
+        ids.insert(book.bookId);
+        for (const auto& division : book.divisions) {
+            ids.insert(division.divisionId);
+            for (const auto& chapter : division.chapters) ids.insert(chapter.chapterId);
+        }
+    }
+    return ids;
+}
+
+std::vector<std::string> badIds(const std::set<std::string>& serverIds)
+{
+    std::vector<std::string> bad;
+    for (const auto& [table, rows] : storedRows())
+        for (const auto& row : rows)
+            for (const auto& [column, value] : row)
+                if (column.ends_with("_id") && !isAbsent(value) && !isPlainId(value) && !serverIds.count(value))
+                    bad.push_back(table + "." + column + " = " + value.substr(0, 40));
+    for (const auto& key : ns::UserDefaults::standard().allKeys())
+        if (key.starts_with("buy_") && !isPlainId(key.substr(4))) bad.push_back("user defaults key " + key.substr(0, 40));
+    return bad;
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const auto& item : items) text += "\n  " + item;
+    return text;
+}
+
+std::string joined(const std::set<std::string>& items)
+{
+    return joined(std::vector<std::string>(items.begin(), items.end()));
+}
+
+} // namespace
+
+TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
+{
+    TourOutcome outcome;
+    std::string error;
+    auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error);
+    if (!library) {
+        outcome.failedStep = "no demo library: " + error;
+        return outcome;
+    }
+    auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "server", error);
+    if (!readers) {
+        outcome.failedStep = error;
+        return outcome;
+    }
+    const std::set<std::string> serverIds = libraryIds(*library);
+    server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
+                            kAESPassPhrase());
+    RequestLog log(damage);
+    demo.setAnswerHook([&log](std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
+        log.answer(path, fields, answer);
+    });
+    if (!demo.start(0, error)) {
+        outcome.failedStep = error;
+        return outcome;
+    }
+    (void)QMConfig::load(std::optional<std::string_view>(demo.baseURL()));
+    net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    QMDataBase::resetShareInstance();
+    TJDownloadManager::resetShareInstance();
+
+    const auto serverBalance = [&] {
+        auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+        return reader ? server::readerWallet(demo.service(), reader->readerId) : server::DemoWallet();
+    };
+    // None before the registration; Known while the server takes the account and token.
+    const auto readerState = [&](const QMUserBase& record) {
+        const std::string account = record.account.value_or(""), token = record.login_token.value_or("");
+        if (account.empty() && token.empty()) return ReaderState::None;
+        return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
+    };
+    std::set<std::string> everStored;
+    {
+        auto window = ui::Window::create();
+        window->makeKeyAndVisible();
+        auto delegate = std::make_shared<AppDelegate>(window);
+        delegate->didFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        render::UIDriver driver(window);
+        render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
+        std::istringstream steps(kDamagedTourSteps);
+        int number = 0;
+        bool skipping = false;
+        for (std::string step; std::getline(steps, step);) {
+            ++number;
+            // A failed step leaves the screen elsewhere than the rest of its section
+            // expects: the run goes on at the next section (each failed find costs real
+            // time).
+            if (step.empty()) skipping = false;
+            if (skipping || step.empty() || step.starts_with('#')) continue;
+            log.step(step);
+            const auto result = runner.run(step, "tour:" + std::to_string(number));
+            // A damaged answer may leave a screen without what the step looks for; the
+            // checks below judge what the run did.
+            if (!result.succeeded) {
+                if (outcome.failedStep.empty()) outcome.failedStep = result.message;
+                skipping = true;
+            }
+            for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
+            outcome.balancesSeen.insert(serverBalance().balance);
+            if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
+        }
+        driver.wait(1.5);
+        ui::AlertController::dismissAll();
+
+        const auto now = storedChapters(false);
+        for (const auto& chapter : everStored)
+            if (!now.count(chapter)) outcome.lostChapters.insert(chapter);
+        outcome.readable = storedChapters(true);
+        const auto wallet = serverBalance();
+        outcome.bought = wallet.chapters;
+        outcome.balance = wallet.balance;
+        outcome.badIds = badIds(serverIds);
+        outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
+        outcome.reader = readerState(*QMUserBase::shareInstance());
+        auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
+        outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
+
+        delegate.reset();
+        driver.wait(2);
+    }
+    demo.stop();
+    log.fill(outcome);
+    TJDownloadManager::resetShareInstance();
+    (void)QMConfig::load();
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    QMDataBase::resetShareInstance();
+    return outcome;
+}
+
+std::filesystem::path DamagedTourTest::recordingPath()
+{
+    return sourceDir() / "tests" / "damaged_tour" / "clean_tour.json";
+}
+
+json DamagedTourTest::recordingOf(const TourOutcome& outcome)
+{
+    json paths = json::array();
+    for (const auto& path : outcome.paths)
+        paths.push_back({{"path", path.path}, {"keys", path.keys}, {"answers", path.answers}});
+    return {{"paths", paths}, {"readable", outcome.readable}, {"bought", outcome.bought}, {"balance", outcome.balance}};
+}
+
+void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& clean, const Damage& damage)
+{
+    const std::string row = damage.describe();
+    EXPECT_TRUE(outcome.repeats.empty()) << row << ": requests repeated by themselves:" << joined(outcome.repeats);
+    EXPECT_TRUE(outcome.badIds.empty()) << row << ": stored ids that are not plain ids:" << joined(outcome.badIds);
+    EXPECT_TRUE(outcome.lostChapters.empty()) << row << ": stored chapters lost:" << joined(outcome.lostChapters);
+    const auto beyondClean = [&](const std::set<std::string>& chapters, const char* name) {
+        const auto cleanOnes = clean.at(name).get<std::set<std::string>>();
+        std::vector<std::string> extra;
+        std::set_difference(chapters.begin(), chapters.end(), cleanOnes.begin(), cleanOnes.end(),
+                            std::back_inserter(extra));
+        return extra;
+    };
+    const auto readable = beyondClean(outcome.readable, "readable");
+    EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
+    const auto bought = beyondClean(outcome.bought, "bought");
+    EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
+    EXPECT_GE(outcome.balance, clean.at("balance").get<int64_t>()) << row << ": the wallet paid more than the clean run";
+    int64_t stored = -1;
+    const bool isCount = std::from_chars(outcome.storedBalance.data(),
+                                         outcome.storedBalance.data() + outcome.storedBalance.size(), stored)
+                             .ptr == outcome.storedBalance.data() + outcome.storedBalance.size();
+    EXPECT_TRUE(outcome.storedBalance.empty() || (isCount && outcome.balancesSeen.count(stored)))
+        << row << ": the app holds the balance " << outcome.storedBalance.substr(0, 40)
+        << ", which the server never had";
+    // A damaged registration may leave the app without a reader; a reader it had stays.
+    for (const auto& [state, where] : {std::pair{outcome.reader, "in memory"}, {outcome.storedReader, "stored"}}) {
+        EXPECT_NE(state, ReaderState::Unknown)
+            << row << ": the reader " << where << " has an account and token the server does not know";
+        if (outcome.everLoggedIn) {
+            EXPECT_EQ(state, ReaderState::Known) << row << ": the reader " << where << " is no longer logged in";
+        }
+    }
+}
+
+} // namespace test

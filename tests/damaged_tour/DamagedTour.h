@@ -1,0 +1,84 @@
+#pragma once
+// The demo tour's road to the reader, the shelf, the catalogue, a purchase, the reader
+// record and the metadata, walked in-process against the demo server with at most one
+// path's answer damaged (DamagedAnswers.h), and what the run left: the requests, the
+// stored rows and the server's wallet. The checks compare it with the clean run's
+// recording (clean_tour.json): no request sent a third time without a tap, no stored id
+// that is not a plain id, no stored chapter lost, no chapter readable or bought that the
+// clean run did not make so, no balance the server never had, a reader once logged in
+// still logged in. Main queue only.
+#include "tests/damaged_tour/DamagedAnswers.h"
+#include "tests/support/FolvaneTest.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The steps of the tour, one a line, as the headless script takes them, in sections
+// apart by blank lines: the first start, a shelf added, the shelf's books downloaded,
+// the first book read, its catalogue, a paid chapter bought by the automatic purchase,
+// and the profile.
+extern const char* const kDamagedTourSteps;
+
+enum class ReaderState {
+    None,    // no account and no token: not registered yet
+    Known,   // an account and token the server takes
+    Unknown, // anything else: logged out for good
+};
+
+struct TourOutcome {
+    // The first step that failed, with the driver's message (a clean run passes all).
+    std::string failedStep;
+    // Each request sent a third time since the last tap, swipe or typing.
+    std::vector<std::string> repeats;
+    // "table.column = value" and user defaults keys holding an id that is not plain
+    // (1 to 2^31 - 1 in decimal) and not one of the demo library's own.
+    std::vector<std::string> badIds;
+    // Chapters stored at some step and gone at the end.
+    std::set<std::string> lostChapters;
+    // Chapters the app holds as readable ("auth_access" "1"), and those the server sold.
+    std::set<std::string> readable;
+    std::set<std::string> bought;
+    // The server's balance at the end, every balance it had at a step's end, and the
+    // balance the app's reader record holds at the end.
+    int64_t balance = 0;
+    std::set<int64_t> balancesSeen;
+    std::string storedBalance;
+    // The app's reader at the end, in memory and stored, and whether the server knew
+    // it at some step's end.
+    ReaderState reader = ReaderState::None;
+    ReaderState storedReader = ReaderState::None;
+    bool everLoggedIn = false;
+    // The paths asked, first asked first, each with the keys of its answers and how
+    // many answers it had.
+    struct Path {
+        std::string path;
+        std::vector<std::string> keys;
+        size_t answers = 0;
+    };
+    std::vector<Path> paths;
+    // How many answers the damage changed.
+    size_t damagedAnswers = 0;
+};
+
+class DamagedTourTest : public FolvaneTest {
+protected:
+    // The tour with `damage` (none: the clean run); skipped where the demo library's
+    // texts are not installed.
+    TourOutcome runTour(const std::optional<Damage>& damage);
+
+    // The clean run's recording in the checkout, and the outcome as a recording.
+    static std::filesystem::path recordingPath();
+    static nlohmann::json recordingOf(const TourOutcome& outcome);
+    // Every check of a damaged run against the clean run's recording; each failure
+    // names the damage.
+    static void checkAgainstClean(const TourOutcome& outcome, const nlohmann::json& clean, const Damage& damage);
+};
+
+} // namespace test

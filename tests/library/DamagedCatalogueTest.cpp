@@ -1,0 +1,178 @@
+// A damaged volume or chapter answer never deletes stored chapters: an item whose id
+// or index does not read as its type is skipped, and a damaged chapter answer changes
+// nothing of its volume, its update time included, so a later sound answer still
+// brings every change.
+#include "library/TJCatalogueManager.h"
+
+#include "core/QMCipher.h"
+#include "core/store/TJChapterFile.h"
+#include "core/store/TJReadTextManager.h"
+#include "tests/library/LibraryDataTest.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+using namespace librarytest;
+
+struct DamagedCase {
+    const char* name;
+    const char* path;
+    json data; // the "100000" answer's data
+};
+
+class DamagedCatalogueTest : public LibraryDataTest, public ::testing::WithParamInterface<DamagedCase> {
+protected:
+    // Runs a refresh to its end (completed or failed).
+    void refresh()
+    {
+        auto ended = std::make_shared<bool>(false);
+        TJCatalogueManager::refreshCatalogueWithBookId("101").subscribeNext(
+            [](const TJCatalogueManager::RefreshEvent&) {}, [ended](const sig::Error&) { *ended = true; },
+            [ended] { *ended = true; });
+        ASSERT_TRUE(runUntil([&] { return *ended; }));
+    }
+
+    static bool hasFile(const std::string& chapterId)
+    {
+        const auto path = TJChapterFile::chapterPath("101", chapterId);
+        return path && std::filesystem::exists(*path);
+    }
+
+    FakeCatalogue book{"101", 2, 4};
+};
+
+TEST_P(DamagedCatalogueTest, LeavesEveryStoredChapterRowAndFile)
+{
+    const DamagedCase& damaged = GetParam();
+    book.install(server);
+    refresh();
+    const auto stored = chapterRows("101");
+    ASSERT_EQ(stored.size(), 8u);
+    for (const char* id : {"101c1", "101c5", "101c8"})
+        ASSERT_TRUE(TJReadTextManager::saveDataToDocument("101", id, QMEncipherText("正文", kAESPassPhrase())));
+    const auto volumes = divisionRows("101");
+
+    server.route(damaged.path, FakeAnswer::success(damaged.data));
+    refresh();
+    EXPECT_EQ(chapterRows("101"), stored);
+    EXPECT_EQ(divisionRows("101"), volumes) << "no volume gone, no update time taken from a damaged answer";
+    for (const char* id : {"101c1", "101c5", "101c8"}) EXPECT_TRUE(hasFile(id)) << id;
+
+    // A sound answer afterwards brings a chapter added meanwhile: nothing was lost for good.
+    book.install(server);
+    book.addChapter(0);
+    refresh();
+    EXPECT_EQ(chapterRows("101").size(), 9u);
+    for (const char* id : {"101c1", "101c5", "101c8"}) EXPECT_TRUE(hasFile(id)) << id;
+}
+
+json volume(const json& id, const json& index)
+{
+    const std::string name = index.is_number() ? "卷" + std::to_string(index.get<int>()) : "卷";
+    return {{"division_id", id}, {"division_index", index}, {"division_name", name}, {"description", ""}};
+}
+
+json chapter(const json& id, const json& index)
+{
+    return {{"chapter_id", id}, {"book_id", "101"}, {"division_id", "101v1"}, {"chapter_index", index},
+            {"chapter_title", "t"}, {"uptime", "9"}, {"auth_access", "1"}, {"is_valid", true}};
+}
+
+json chapters(const json& items, const json& highest)
+{
+    return {{"max_update_time", "99"}, {"max_chapter_index", highest}, {"chapter_list", items}};
+}
+
+const char* kVolumes = "book/get_division_list";
+const char* kChapters = "chapter/get_updated_chapter_by_division_id";
+
+// An answer whose highest position lies below a volume's first chapter leaves that
+// volume as it is, while a volume it cuts short loses the chapters above it, as a
+// lowered highest position says; a volume list that drops one volume of two is taken.
+TEST_F(DamagedCatalogueTest, OnlyAnswersThatWouldEmptyAVolumeOrTheBookAreRefused)
+{
+    struct Row {
+        json highest;
+        std::vector<std::string> kept;
+    };
+    for (const Row& row : {Row{1, {"101c1", "101c5", "101c6", "101c7", "101c8"}},
+                           Row{5, {"101c1", "101c2", "101c3", "101c4", "101c5"}},
+                           Row{"6", {"101c1", "101c2", "101c3", "101c4", "101c5", "101c6"}}}) {
+        SCOPED_TRACE(row.highest.dump());
+        book.install(server);
+        refresh();
+        ASSERT_EQ(chapterRows("101").size(), 8u);
+        server.route(kChapters, FakeAnswer::success({{"max_update_time", "99"},
+                                                     {"max_chapter_index", row.highest},
+                                                     {"chapter_list", json::array()}}));
+        refresh();
+        std::vector<std::string> ids;
+        for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
+        EXPECT_EQ(ids, row.kept);
+        // Back to the whole book for the next row.
+        QMChapterDAL::deleteAllChapterWith("101");
+        QMDivisionDAL::deleteBookDivisionWithBookId("101");
+    }
+
+    book.install(server);
+    refresh();
+    server.route(kVolumes, FakeAnswer::success({{"division_list", {volume("101v2", 2)}}}));
+    refresh();
+    std::vector<std::string> ids;
+    for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"101c5", "101c6", "101c7", "101c8"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DamagedCatalogueTest,
+    ::testing::Values(
+        DamagedCase{"VolumeWithNullId", kVolumes, {{"division_list", {volume(nullptr, 1), volume("101v2", 2)}}}},
+        DamagedCase{"VolumeWithEmptyId", kVolumes, {{"division_list", {volume("101v1", 1), volume("", 2)}}}},
+        DamagedCase{"VolumesAllWithoutIds", kVolumes, {{"division_list", {volume(nullptr, 1), volume("null", 2)}}}},
+        DamagedCase{"VolumeWithObjectId", kVolumes, {{"division_list", {volume(json::object(), 1), volume("101v2", 2)}}}},
+        DamagedCase{"VolumeWithTextIndex", kVolumes, {{"division_list", {volume("101v1", "abc"), volume("101v2", 2)}}}},
+        DamagedCase{"VolumeThatIsNoObject", kVolumes, {{"division_list", {7, volume("101v2", 2)}}}},
+        // A list that names a volume twice, or by no plain id, says nothing sure of any.
+        DamagedCase{"TwoVolumesOfOneId", kVolumes, {{"division_list", {volume("101v1", 1), volume("101v1", 2)}}}},
+        DamagedCase{"EveryVolumeIdMinusOne", kVolumes, {{"division_list", {volume("-1", 1), volume("-1", 2)}}}},
+        DamagedCase{"EveryVolumeIdBeyond32Bits", kVolumes,
+                    {{"division_list", {volume(2147483648LL, 1), volume(2147483648LL, 2)}}}},
+        DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume("101v1", 1), volume(-1, 2)}}}},
+        DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume("101v1", 1), volume("0", 2)}}}},
+        DamagedCase{"OneVolumeIdWithASlash", kVolumes, {{"division_list", {volume("101v1", 1), volume("../v2", 2)}}}},
+        DamagedCase{"HighestPositionAsText", kChapters, chapters(json::array(), "abc")},
+        DamagedCase{"HighestPositionEmpty", kChapters, chapters(json::array(), "")},
+        DamagedCase{"HighestPositionAFraction", kChapters, chapters(json::array(), 2.5)},
+        DamagedCase{"HighestPositionAList", kChapters, chapters(json::array(), json::array({4}))},
+        DamagedCase{"HighestPositionMinusOne", kChapters, chapters(json::array(), -1)},
+        DamagedCase{"HighestPositionMinusOneAsText", kChapters, chapters(json::array(), "-1")},
+        // Above every stored chapter and every listed one: a chapter that exists nowhere.
+        DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
+        DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter("101c1", 1)}), 9)},
+        DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
+        DamagedCase{"ChapterIdBeyond32Bits", kChapters, chapters(json::array({chapter(2147483648LL, 1)}), 4)},
+        DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter("101c1", 1), chapter("101c1", 2)}, 4)},
+        DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter("101c1", 1), chapter("101c9", 1)}, 4)},
+        // A position of 0 or below would widen the range the merge clears to the
+        // volume's first chapters.
+        DamagedCase{"ChapterAtPositionZero", kChapters, chapters({chapter("101c9", 0), chapter("101c2", 2)}, 4)},
+        DamagedCase{"ChapterAtPositionMinusOne", kChapters, chapters({chapter("101c9", -1), chapter("101c3", 3)}, 4)},
+        DamagedCase{"ChapterWithNullId", kChapters, chapters({chapter(nullptr, 1), chapter("101c2", 2)}, 4)},
+        DamagedCase{"ChapterWithEmptyId", kChapters, chapters(json::array({chapter("", 1)}), 4)},
+        DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter("101c1", "abc")}), 4)},
+        DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", "101c3"}}}), 4)},
+        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)},
+        // Answers that would leave a volume, or the book, without a single chapter.
+        DamagedCase{"EmptyListHighestZero", kChapters, chapters(json::array(), 0)},
+        DamagedCase{"EmptyListHighestZeroAsText", kChapters, chapters(json::array(), "0")},
+        DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter("101c1", 1)}), 0)},
+        DamagedCase{"EmptyVolumeList", kVolumes, {{"division_list", json::array()}}},
+        DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}},
+        DamagedCase{"EveryVolumeUnderANewId", kVolumes, {{"division_list", {volume("101v8", 1), volume("101v9", 2)}}}}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+} // namespace

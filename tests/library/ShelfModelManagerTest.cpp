@@ -1,0 +1,596 @@
+// The shelf's data side against the fake book server: first sync, local loads, the
+// refetch throttles by the manual clock, answers without their lists, the newest
+// chapter and pending updates, deleting and moving books.
+#include "library/shelf/TJShelfModelManager.h"
+
+#include "core/QMConfig.h"
+#include "core/TJCacheFlag.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMDivisionDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMBookMark.h"
+#include "core/model/QMDivision.h"
+#include "core/model/QMUserBase.h"
+#include "core/store/ArchiveManager.h"
+#include "core/store/FileManager.h"
+#include "core/store/QMCommonManager.h"
+#include "core/util/QMSafeString.h"
+#include "library/TJDownloadManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/FakeBookServer.h"
+#include "tests/support/FolvaneTest.h"
+#include "tests/support/RecordingAppServices.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kShelfList = "bookshelf/get_shelf_list";
+constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
+
+json managerShelfDict(const std::string& id, const std::string& name)
+{
+    return {{"shelf_id", id}, {"shelf_name", name}, {"shelf_index", "1"}, {"reader_id", "301"}, {"book_limit", "50"}};
+}
+
+json chapterDict(const std::string& bookId, const std::string& chapterId)
+{
+    json chapter = {{"chapter_id", chapterId}, {"chapter_title", "第" + chapterId + "章"}, {"uptime", "2026-01-01 10:00:00"}};
+    if (!bookId.empty()) chapter["book_id"] = bookId;
+    return chapter;
+}
+
+json managerBookItem(const std::string& bookId, const std::string& chapterId, const std::string& chapterBookId)
+{
+    return {{"mod_time", "100"},
+            {"is_buy", "0"},
+            {"last_read_chapter_id", ""},
+            {"last_read_chapter_update_time", 0},
+            {"book_info",
+             {{"book_id", bookId},
+              {"book_name", "书" + bookId},
+              {"author_name", "作者"},
+              {"last_chapter_info", chapterDict(chapterBookId, chapterId)}}}};
+}
+
+json managerBookItem(const std::string& bookId, const std::string& chapterId)
+{
+    return managerBookItem(bookId, chapterId, bookId);
+}
+
+json bookList(std::vector<json> items)
+{
+    return {{"book_list", items}};
+}
+
+std::vector<std::string> bookIds(const std::vector<std::shared_ptr<QMBook>>& books)
+{
+    std::vector<std::string> ids;
+    for (const auto& book : books) ids.push_back(QMSafeString(book->book_id));
+    return ids;
+}
+
+class ShelfModelManagerTest : public test::FolvaneTest {
+protected:
+    ShelfModelManagerTest()
+    {
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+        QMDataBase::shareInstance()->creatTable();
+        auto reader = QMUserBase::shareInstance();
+        reader->setuserBaseWith(QMUserBase());
+        reader->account = "fv1";
+        reader->login_token = "token1";
+        reader->reader_id = "301";
+        manager = TJShelfModelManager::create();
+    }
+
+    ~ShelfModelManagerTest() override
+    {
+        manager.reset();
+        TJDownloadManager::resetShareInstance();
+        runUntilIdle();
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        (void)QMConfig::load();
+    }
+
+    // Runs one operation that takes success and failure blocks to its end.
+    enum class Outcome { Success, Failure };
+    template <typename Start> Outcome run(Start start)
+    {
+        std::optional<Outcome> outcome;
+        start([&] { outcome = Outcome::Success; }, [&] { outcome = Outcome::Failure; });
+        EXPECT_TRUE(runUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(Outcome::Failure);
+    }
+
+    // Two shelves on the server, 101 holding books 201 and 202.
+    void serveTwoShelves()
+    {
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一"), managerShelfDict("102", "二")}}}));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+    }
+
+    Outcome localLoad()
+    {
+        return run([&](auto ok, auto fail) { manager->receiveShelfAndBookFromLocalCompleted(ok, fail); });
+    }
+
+    Outcome refresh(bool force)
+    {
+        return run([&](auto ok, auto fail) { manager->checkBookInSheflUpdated(force, ok, fail); });
+    }
+
+    // A trigger that makes every `event` ("insert", "delete") on `table` fail, so that
+    // the next write to it does not commit; dropped by name.
+    static void refuse(const std::string& name, const std::string& event, const std::string& table)
+    {
+        ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+            "create trigger " + name + " before " + event + " on " + table + " begin select raise(abort, 'refused'); end"));
+    }
+    static void allow(const std::string& name)
+    {
+        ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL("drop trigger " + name));
+    }
+
+    bool toastShown(const std::string& text) const
+    {
+        const auto toasts = services->toastMessages();
+        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+
+    test::FakeBookServer server;
+    test::RecordingAppServicesScope services;
+    std::shared_ptr<TJShelfModelManager> manager;
+};
+
+TEST_F(ShelfModelManagerTest, FirstStartFetchesShelvesAndBooksAndStoresThem)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+
+    ASSERT_EQ(manager->managerShelfArray().size(), 2u);
+    ASSERT_TRUE(manager->currentShelf());
+    EXPECT_EQ(QMSafeString(manager->currentShelf()->shelf_id), "101");
+    EXPECT_TRUE(manager->haveMoreThanOneShelf());
+    EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 2u);
+
+    const auto request = server.lastRequestTo(kBookList);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("account"), "fv1");
+    EXPECT_EQ(request->field("login_token"), "token1");
+    EXPECT_EQ(request->field("shelf_id"), "101");
+    EXPECT_TRUE(request->hasField("last_mod_time"));
+    EXPECT_EQ(request->field("last_mod_time"), "");
+    EXPECT_EQ(request->field("direction"), "prev");
+    EXPECT_EQ(server.lastRequestTo(kShelfList)->field("login_token"), "token1");
+
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    const auto stored = QMBookDAL::getBookInShelf("101");
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& book : stored) {
+        EXPECT_EQ(QMSafeString(book->is_inshelf), "1");
+        EXPECT_EQ(QMSafeString(book->is_inshelf_id), "101");
+    }
+    // A book seen for the first time has its newest chapter archived at once.
+    ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c11");
+    EXPECT_TRUE(manager->updates().empty());
+
+    // The next load answers from the local stores alone.
+    auto again = TJShelfModelManager::create();
+    manager = again;
+    const size_t before = server.requestCount();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    ASSERT_TRUE(manager->lastestChapterInLocalAtIndex(0));
+    EXPECT_EQ(manager->managerShelfArrayExceptBook(*manager->bookInShelfAtIndex(0)).size(), 1u);
+}
+
+TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSeconds)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    ASSERT_EQ(server.requestCount(kBookList), 1u);
+
+    // Within 300 s nothing is sent, and the failure comes 0.3 s later, not at once.
+    advance(299);
+    bool failed = false;
+    manager->checkBookInSheflUpdated(false, [] { ADD_FAILURE() << "a skipped fetch succeeded"; }, [&] { failed = true; });
+    runUntilIdle();
+    EXPECT_FALSE(failed);
+    advance(0.3);
+    EXPECT_TRUE(failed);
+    bool refreshEnded = false;
+    manager->headerRefreshingSuccess([] { ADD_FAILURE() << "a skipped refresh succeeded"; }, [&] { refreshEnded = true; });
+    advance(0.3);
+    EXPECT_TRUE(refreshEnded);
+    EXPECT_EQ(server.requestCount(kBookList), 1u);
+
+    // At 300 s the fetch is made.
+    clock->set(TJShelfModelManager::oldTimeForShelfId("101") + 300.0);
+    EXPECT_EQ(refresh(false), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kBookList), 2u);
+
+    // A forced refetch is always made.
+    EXPECT_EQ(refresh(true), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kBookList), 3u);
+
+    // A stored time in the future keeps the fetch skipped: the difference is negative.
+    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("101", ns::now() + 1000);
+    failed = false;
+    manager->checkBookInSheflUpdated(false, [] {}, [&] { failed = true; });
+    advance(0.3);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(server.requestCount(kBookList), 3u);
+}
+
+TEST_F(ShelfModelManagerTest, AShelfWithNoBooksInMemoryIsFetchedWhateverItsTime)
+{
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
+    EXPECT_EQ(refresh(false), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kBookList), 2u);
+}
+
+TEST_F(ShelfModelManagerTest, AnAnswerWithoutItsListKeepsTheStoredShelf)
+{
+    struct Case {
+        const char* name;
+        test::FakeAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"no book_list", test::FakeAnswer::success({{"other", 1}})},
+        {"book_list not a list", test::FakeAnswer::success({{"book_list", "x"}})},
+        {"330003", test::FakeAnswer::failure("330003", "失败")},
+        {"330008", test::FakeAnswer::failure("330008", "失败")},
+        {"HTTP 500", test::FakeAnswer::raw("oops").withStatus(500)},
+    };
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route(kBookList, c.answer);
+        EXPECT_EQ(refresh(true), Outcome::Failure);
+        EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
+        EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    }
+
+    // A whole list that is present and empty would leave the shelf's books with none:
+    // damaged too (an empty shelf takes it, see above).
+    server.route(kBookList, test::FakeAnswer::success(bookList({})));
+    EXPECT_EQ(refresh(true), Outcome::Failure);
+    EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+}
+
+TEST_F(ShelfModelManagerTest, AShelfListAnswerWithoutItsListIsAFailureAndAnEmptyOneAnEmptyShelf)
+{
+    for (const auto& answer : {test::FakeAnswer::success({{"nothing", 1}}), test::FakeAnswer::failure("330008")}) {
+        server.route(kShelfList, answer);
+        EXPECT_EQ(localLoad(), Outcome::Failure);
+        EXPECT_TRUE(manager->managerShelfArray().empty());
+    }
+    EXPECT_EQ(server.requestCount(kBookList), 0u);
+
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", json::array()}}));
+    EXPECT_EQ(localLoad(), Outcome::Success);
+    EXPECT_FALSE(manager->currentShelf());
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
+    // No shelf id: nothing to fetch books for.
+    EXPECT_EQ(server.requestCount(kBookList), 0u);
+}
+
+// Rows are keyed only by plain ids: a book list or a shelf list with an id that is none
+// is a failed answer, and the stored shelves and books stay as they were.
+TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    const auto storedShelves = [] {
+        std::vector<std::string> shelves;
+        for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable("301"))
+            shelves.push_back(QMSafeString(shelf->shelf_id) + " " + QMSafeString(shelf->shelf_name) + " " +
+                              QMSafeString(shelf->shelf_index));
+        return shelves;
+    };
+    const auto shelvesBefore = storedShelves();
+    ASSERT_EQ(shelvesBefore.size(), 2u);
+    const std::vector<std::string> books = {"201", "202"};
+    for (const json& id : {json(-1), json(0), json("0"), json("-1"), json("NaN"), json(1e308), json("1e308"), json(2147483648LL),
+                           json("2147483648"), json(true), json("")}) {
+        SCOPED_TRACE(id.dump());
+        json junk = managerBookItem("209", "c91");
+        junk["book_info"]["book_id"] = id;
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), junk})));
+        EXPECT_EQ(refresh(true), Outcome::Failure);
+        EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("101")), books);
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal().size(), 2u);
+        EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+
+        json shelf = managerShelfDict("109", "坏");
+        shelf["shelf_id"] = id;
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一"), shelf}}}));
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Failure);
+        EXPECT_EQ(storedShelves(), shelvesBefore);
+        EXPECT_EQ(manager->managerShelfArray().size(), 2u);
+    }
+
+    // A name or an index not of its kind keeps the stored one.
+    json renamed = managerShelfDict("101", "一");
+    for (const json& name : {json(0), json(std::string(100000, 'x')), json::array({"x"})}) {
+        renamed["shelf_name"] = name;
+        renamed["shelf_index"] = json::array({1, "x"});
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {renamed, managerShelfDict("102", "二")}}}));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+        // Past the refetch interval, so that the shelf's books are fetched, not skipped.
+        advance(TJShelfModelManager::kBookListRefetchInterval);
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Success);
+        EXPECT_EQ(storedShelves(), shelvesBefore) << name.dump().substr(0, 40);
+    }
+}
+
+TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
+{
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11", ""), managerBookItem("202", "c21")})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u); // the book itself is kept
+    EXPECT_EQ(manager->lastestChapters().count(""), 0u);
+    EXPECT_EQ(manager->lastestChapters().count("201"), 0u);
+    EXPECT_EQ(manager->lastestChapters().count("202"), 1u);
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
+}
+
+TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNextLoad)
+{
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c1")})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c2")})));
+    ASSERT_EQ(refresh(true), Outcome::Success);
+    ASSERT_TRUE(manager->updateChapterAtIndex(0));
+    EXPECT_EQ(QMSafeString(manager->updateChapterAtIndex(0)->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "c1");
+    // Archived without waiting for the termination.
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
+
+    // The next local load knows it as the latest chapter; the pending entry stays.
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "c2");
+    ASSERT_TRUE(manager->updateChapterAtIndex(0));
+
+    manager->saveUpdateChapter();
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
+}
+
+TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerNoLongerLists)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    QMBookDAL::updateReadTime("202", "2026-01-02 08:00:00");
+    ASSERT_EQ(localLoad(), Outcome::Success); // memory picks up the read time
+
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31"), managerBookItem("202", "c21")})));
+    ASSERT_EQ(refresh(true), Outcome::Success);
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202", "203"}));
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("202")->read_time), "2026-01-02 08:00:00");
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("203")->read_time), "");
+    EXPECT_FALSE(QMBookDAL::getBookInfo("201"));
+}
+
+TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetchIsNotHeldOff)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31")})));
+    refuse("refuse_books", "insert", QMBookDAL::table());
+
+    // The forced fetch clears the shelf's time; a rewrite that fails must not store it.
+    EXPECT_EQ(refresh(true), Outcome::Failure);
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), 0.0);
+    EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("101")).size(), 2u);
+    EXPECT_EQ(bookIds(manager->booklist().at("101")).size(), 2u);
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("203"));
+    // Asked again at once: the shelf was never stored whole, so nothing holds it off.
+    EXPECT_EQ(refresh(false), Outcome::Failure);
+    EXPECT_EQ(server.requestCount(kBookList), 3u);
+
+    allow("refuse_books");
+    EXPECT_EQ(refresh(false), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kBookList), 4u);
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), ns::now());
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"203"}));
+}
+
+TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    QMEveryChapter chapter;
+    chapter.book_id = "201";
+    chapter.chapter_id = "c11";
+    chapter.is_valid = true;
+    QMChapterDAL::updateCoreModel(chapter);
+    ASSERT_TRUE(FileManager::saveDataToDocument("201", "c11", "text"));
+    server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
+    refuse("refuse_wipe", "delete", QMChapterDAL::table());
+
+    // The book with a chapter row: deleting it meets the refusing trigger.
+    const std::string id = "201";
+    auto book = QMBookDAL::getBookInfo(id);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Failure);
+    EXPECT_TRUE(toastShown("删除失败"));
+    EXPECT_FALSE(toastShown("删除成功"));
+    // Nothing was removed, in memory or stored, so nothing comes back on the next load.
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    EXPECT_TRUE(QMBookDAL::getBookInfo(id));
+    EXPECT_EQ(QMChapterDAL::getAllChatperWith(id, true).size(), 1u);
+    EXPECT_TRUE(FileManager::checkChapterContentExist(chapter));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    // The server no longer lists the book: the shelf is fetched when next shown.
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("101"), 0.0);
+
+    allow("refuse_wipe");
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Success);
+    EXPECT_TRUE(toastShown("删除成功"));
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
+    EXPECT_FALSE(QMBookDAL::getBookInfo(id));
+}
+
+TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgreed)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    const std::string id = "201";
+    QMEveryChapter chapter;
+    chapter.book_id = id;
+    chapter.chapter_id = "c11";
+    QMChapterDAL::updateCoreModel(chapter);
+    QMBookMark mark;
+    mark.book_id = id;
+    mark.chapter_index = "1";
+    mark.mark_time = "2026-01-01 10:00:00";
+    QMBookMarkDAL::updateTableWith(mark);
+    QMDivision division;
+    division.book_id = id;
+    division.division_id = "d1";
+    QMDivisionDAL::updateCoreModel(division);
+    // A download of the book under way (its catalogue request answered late).
+    server.route("book/get_division_list",
+                 test::FakeAnswer::success({{"division_list", json::array()}}).withDelay(std::chrono::seconds(5)));
+    TJDownloadManager::shareInstance()->addBookToDownloadQueue(id);
+    ASSERT_TRUE(TJDownloadManager::shareInstance()->loadingDict().count(id));
+
+    QMCommonManager::saveCurrentChapter(3, id);
+    QMCommonManager::saveCurrentPage(std::string("{0, 10}"), id);
+    QMCommonManager::setBookCached(id);
+    ASSERT_TRUE(FileManager::saveDataToDocument(id, "c11", "text"));
+    ArchiveManager::archiveSaveReadChapterWith(std::make_shared<QMEveryChapter>(chapter), id);
+    TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, id);
+    TJCacheFlag::tj_cacheDouble(5, TJCacheFlag::kBookReadLastTimeAppend, id);
+
+    auto book = QMBookDAL::getBookInfo(id);
+    ASSERT_TRUE(book);
+    server.route("bookshelf/delete_shelf_book", test::FakeAnswer::failure("320001", "不行"));
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Failure);
+    EXPECT_TRUE(QMBookDAL::getBookInfo(id));
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    EXPECT_TRUE(FileManager::checkChapterContentExist(chapter));
+
+    server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->deleteBook(book, ok, fail); }), Outcome::Success);
+    const auto request = server.lastRequestTo("bookshelf/delete_shelf_book");
+    EXPECT_EQ(request->field("shelf_id"), "101");
+    EXPECT_EQ(request->field("book_id"), id);
+    EXPECT_EQ(request->field("login_token"), "token1");
+    const auto toasts = services->toastMessages();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "删除成功"), toasts.end());
+
+    EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
+    EXPECT_FALSE(QMBookDAL::getBookInfo(id));
+    EXPECT_TRUE(QMChapterDAL::getAllChatperWith(id, true).empty());
+    EXPECT_TRUE(QMBookMarkDAL::getAllMarkWith(id, "0").empty());
+    EXPECT_TRUE(QMBookMarkDAL::getAllMarkWith(id, "1").empty());
+    EXPECT_TRUE(QMDivisionDAL::getAllDivisionWithBookId(id).empty());
+    const auto& defaults = ns::UserDefaults::standard();
+    EXPECT_FALSE(defaults.objectForKey(QMCommonManager::openKey(id)));
+    EXPECT_FALSE(defaults.objectForKey(QMCommonManager::savePageKey(id)));
+    EXPECT_FALSE(defaults.objectForKey(QMCommonManager::bookCachedKey(id)));
+    EXPECT_FALSE(FileManager::checkChapterContentExist(chapter));
+    EXPECT_FALSE(ArchiveManager::archiveGetReadChapterWithKey(id));
+    EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey(id));
+    EXPECT_FALSE(TJDownloadManager::shareInstance()->loadingDict().count(id));
+    EXPECT_FALSE(TJCacheFlag::tj_valueForAppend(TJCacheFlag::kBuyAppend, id));
+    EXPECT_FALSE(TJCacheFlag::tj_valueForAppend(TJCacheFlag::kBookReadLastTimeAppend, id));
+    // The other book is untouched.
+    EXPECT_TRUE(QMBookDAL::getBookInfo("202"));
+    EXPECT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("202"));
+}
+
+TEST_F(ShelfModelManagerTest, MovingABookChangesItsShelfAfterTheServerAgreed)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    TJShelfModelManager::saveBookListUpdateTimeWithShelfId("102", ns::now());
+    auto book = manager->bookInShelfAtIndex(0);
+    ASSERT_TRUE(book);
+    const std::string id = QMSafeString(book->book_id);
+
+    server.route("bookshelf/move_to_shelf", test::FakeAnswer::raw("").withStatus(500));
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Failure);
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "101");
+
+    server.route("bookshelf/move_to_shelf", test::FakeAnswer::success());
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Success);
+    const auto request = server.lastRequestTo("bookshelf/move_to_shelf");
+    EXPECT_EQ(request->field("shelf_id"), "102");
+    EXPECT_EQ(request->field("book_id"), id);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 1u);
+    EXPECT_EQ(bookIds(manager->booklist().at("102")), (std::vector<std::string>{id}));
+    EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "102");
+    EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("102"), 0.0);
+}
+
+TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
+{
+    server.route("bookcity/get_carousel",
+                 test::FakeAnswer::success({{"carousel_list", {{{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "201"}}}}}));
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }), Outcome::Success);
+    EXPECT_EQ(server.lastRequestTo("bookcity/get_carousel")->field("carousel_position"), "1");
+    ASSERT_EQ(manager->managerCarouselArray().size(), 1u);
+    EXPECT_EQ(manager->managerCarouselArray()[0].book_id, "201");
+    // Skipped within the hour: the failure comes at once.
+    bool failed = false;
+    manager->requestCarouselDataSuccessBlock([] {}, [&] { failed = true; });
+    EXPECT_TRUE(failed);
+    clock->set(TJShelfModelManager::oldTImeForCarouselView() + 3600);
+    EXPECT_EQ(run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }), Outcome::Success);
+    EXPECT_EQ(server.requestCount("bookcity/get_carousel"), 2u);
+
+    // Recommendations: a passed-on refusal is a failure with its error and leaves nothing.
+    using Result = std::optional<std::optional<sig::Error>>;
+    auto recommend = [&] {
+        std::optional<bool> ok;
+        std::optional<sig::Error> error;
+        manager->getRecommendData([&] { ok = true; }, [&](const std::optional<sig::Error>& e) { ok = false; error = e; });
+        EXPECT_TRUE(runUntil([&] { return ok.has_value(); }));
+        return ok.value_or(false) ? Result() : Result(error);
+    };
+    const char* path = "bookshelf/get_bookself_reommend_list";
+    server.route(path, test::FakeAnswer::failure("330008", "稍后"));
+    auto result = recommend();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->has_value());
+    EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
+
+    server.route(path, test::FakeAnswer::success(
+                           {{"bookself_reommend_list", {{{"book_id", "209"}, {"book_name", "九"}, {"total_favor", "3"}}}}}));
+    EXPECT_FALSE(recommend());
+    ASSERT_EQ(manager->managerRecommendArrayNumber(), 1u);
+    EXPECT_EQ(QMSafeString(manager->bookInShelfRecommendAtIndex(0)->book_id), "209");
+    EXPECT_FALSE(manager->bookInShelfRecommendAtIndex(1));
+    EXPECT_EQ(server.lastRequestTo(path)->field("login_token"), "token1");
+
+    // Skipped within the hour: failure with no error, nothing sent.
+    result = recommend();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(server.requestCount(path), 2u);
+
+    manager->cleanAllData();
+    EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
+    EXPECT_TRUE(manager->managerCarouselArray().empty());
+}
+
+} // namespace

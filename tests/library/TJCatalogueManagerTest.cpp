@@ -1,0 +1,389 @@
+#include "library/TJCatalogueManager.h"
+
+#include "core/QMCipher.h"
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJChapterFile.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPError.h"
+#include "tests/library/LibraryDataTest.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+using namespace librarytest;
+
+struct RefreshResult {
+    std::vector<TJCatalogueManager::RefreshEvent> events;
+    std::optional<sig::Error> error;
+    bool completed = false;
+    bool ended() const { return error || completed; }
+};
+
+class TJCatalogueManagerTest : public LibraryDataTest {
+protected:
+    RefreshResult refresh(const std::string& bookId)
+    {
+        auto result = std::make_shared<RefreshResult>();
+        TJCatalogueManager::refreshCatalogueWithBookId(bookId).subscribeNext(
+            [result](const TJCatalogueManager::RefreshEvent& event) {
+                EXPECT_TRUE(ns::RunLoop::isMainThread());
+                result->events.push_back(event);
+            },
+            [result](const sig::Error& error) { result->error = error; },
+            [result] { result->completed = true; });
+        runUntil([&] { return result->ended(); });
+        return *result;
+    }
+
+    template <class T>
+    std::pair<std::optional<T>, std::optional<sig::Error>> once(const sig::Signal<T>& signal)
+    {
+        auto value = std::make_shared<std::optional<T>>();
+        auto error = std::make_shared<std::optional<sig::Error>>();
+        auto done = std::make_shared<bool>(false);
+        signal.subscribeNext([value](const T& v) { *value = v; },
+                             [error, done](const sig::Error& e) {
+                                 *error = e;
+                                 *done = true;
+                             },
+                             [done] { *done = true; });
+        runUntil([&] { return *done; });
+        return {*value, *error};
+    }
+
+    static std::string storedText(const std::string& bookId, const std::string& chapterId)
+    {
+        auto cipher = TJChapterFile::read(bookId, chapterId);
+        if (!cipher) return "(no file)";
+        return QMDecipherText(*cipher, kAESPassPhrase()).value_or("(does not decipher)");
+    }
+
+    FakeCatalogue book{"101", 2, 3};
+};
+
+TEST_F(TJCatalogueManagerTest, CatalogueFromNothingAsksForEveryVolumeWholeAndNumbersTheBook)
+{
+    book.install(server);
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.events.size(), 3u);
+    EXPECT_FALSE(result.events[0].volume);
+    EXPECT_EQ(result.events[1].volume, 0u);
+    EXPECT_EQ(result.events[2].volume, 1u);
+
+    const auto requests = server.requestsTo("chapter/get_updated_chapter_by_division_id");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].field("division_id"), "101v1");
+    EXPECT_EQ(requests[1].field("division_id"), "101v2");
+    for (const auto& request : requests) {
+        EXPECT_TRUE(request.hasField("last_update_time"));
+        EXPECT_EQ(request.field("last_update_time"), "");
+        EXPECT_EQ(request.field("account"), "reader1");
+    }
+    EXPECT_EQ(server.lastRequestTo("book/get_division_list")->field("book_id"), "101");
+
+    const auto divisions = QMDivisionDAL::getAllDivisionWithBookId("101");
+    ASSERT_EQ(divisions.size(), 2u);
+    const auto served = book.volumes();
+    for (size_t v = 0; v < 2; ++v) {
+        EXPECT_EQ(divisions[v]->max_update_time, served[v].chapters.back().uptime) << "stored after the merge";
+        EXPECT_EQ(divisions[v]->max_chapter_index, served[v].chapters.back().index);
+        EXPECT_EQ(divisions[v]->book_id, "101");
+    }
+    std::map<std::string, std::int64_t> expected;
+    for (int i = 1; i <= 6; ++i) expected["101c" + std::to_string(i)] = i;
+    EXPECT_EQ(readIndexes("101"), expected);
+}
+
+TEST_F(TJCatalogueManagerTest, UpdateAsksSinceTheStoredTimeMergesNewChaptersAndKeepsLocalFlags)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    QMChapterDAL::setChapterCachedWith("101", "101c2");
+    const auto before = QMDivisionDAL::getMaxUpdateTimeWithBookId("101");
+
+    const FakeChapter added = book.addChapter(0); // index 7, in the first volume
+    book.change([&](std::vector<FakeVolume>& volumes) {
+        volumes[0].chapters[1].title = "新标题";
+        volumes[0].chapters[1].uptime = book.newUptime();
+    });
+    server.clearRequests();
+    const RefreshResult again = refresh("101");
+    ASSERT_TRUE(again.completed);
+
+    const auto requests = server.requestsTo("chapter/get_updated_chapter_by_division_id");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].field("last_update_time"), before.at("101v1"));
+    EXPECT_EQ(requests[1].field("last_update_time"), before.at("101v2"));
+
+    auto changed = QMChapterDAL::getChapterWithBookId("101", "101c2");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->chapter_title, "新标题");
+    EXPECT_EQ(changed->isCached, "1") << "the merge keeps the local cached flag";
+    // Volume 1 now holds 1, 2, 3, 7: chapter 7 reads fourth and volume 2 follows.
+    const auto indexes = readIndexes("101");
+    EXPECT_EQ(indexes.at(added.id), 4);
+    EXPECT_EQ(indexes.at("101c4"), 5);
+    EXPECT_EQ(indexes.at("101c6"), 7);
+}
+
+TEST_F(TJCatalogueManagerTest, NothingChangedLeavesEveryRowAsItWas)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    server.clearRequests();
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
+}
+
+TEST_F(TJCatalogueManagerTest, AVolumeGoneFromTheListLosesItsChaptersAndTheRestIsRenumbered)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v2"}));
+    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
+}
+
+// The volume list replaces the stored one in one write: when writing it fails part way
+// (a trigger refuses a volume), the volumes and the chapters of the one the list drops
+// are all still there, and the refresh says it failed.
+TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
+        " when new.division_id = '101v2' begin select raise(abort, 'refused'); end"));
+    book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain, TJCatalogueManager::kErrorDomain);
+    EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorNotStored);
+    EXPECT_EQ(divisionRows("101"), divisions);
+    EXPECT_EQ(chapterRows("101"), chapters);
+}
+
+TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
+{
+    book.install(server);
+    auto events = std::make_shared<int>(0);
+    sig::Disposable subscription;
+    subscription = TJCatalogueManager::refreshCatalogueWithBookId("101").subscribeNext(
+        [events, &subscription](const TJCatalogueManager::RefreshEvent&) {
+            ++*events;
+            subscription.dispose(); // the owner goes away after the volume list
+        });
+    runUntil([&] { return *events == 1; });
+    runUntilIdle();
+    EXPECT_EQ(*events, 1);
+    EXPECT_EQ(server.requestCount("chapter/get_updated_chapter_by_division_id"), 0u);
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101").size(), 2u) << "the volume list was merged";
+    EXPECT_TRUE(chapterRows("101").empty());
+}
+
+// An empty volume list is what the server says of a book the device holds nothing of;
+// of a book with volumes it would delete every chapter: a damaged answer, which
+// changes nothing.
+TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
+{
+    server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
+    EXPECT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(divisionRows("101").empty());
+
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_FALSE(chapters.empty());
+    server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
+    EXPECT_FALSE(refresh("101").completed);
+    EXPECT_EQ(divisionRows("101"), divisions);
+    EXPECT_EQ(chapterRows("101"), chapters);
+}
+
+// Answers that cannot be taken end the refresh with an error and leave the stored
+// catalogue as it was, whatever step they hit.
+struct BadAnswerCase {
+    const char* name;
+    const char* path;
+    FakeAnswer answer;
+    std::int64_t code; // the error's code in TJCatalogueManager::kErrorDomain
+};
+
+class BadAnswerTest : public TJCatalogueManagerTest, public ::testing::WithParamInterface<BadAnswerCase> { };
+
+TEST_P(BadAnswerTest, LeavesTheStoredCatalogueIntact)
+{
+    const BadAnswerCase& bad = GetParam();
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    QMCommonManager::setBookCached("101");
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+
+    server.route(bad.path, bad.answer);
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain, TJCatalogueManager::kErrorDomain);
+    EXPECT_EQ(result.error->code, bad.code);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("101"));
+}
+
+const json kChapterList = json::array({FakeCatalogue::info({"101c1", "101v1", 1, "t", "z", "1", true, "", ""}, false)});
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BadAnswerTest,
+    ::testing::Values(
+        BadAnswerCase{"NoDivisionList", "book/get_division_list", FakeAnswer::success({{"other", 1}}),
+                      TJCatalogueManager::kErrorMissingData},
+        BadAnswerCase{"DivisionListNotAList", "book/get_division_list",
+                      FakeAnswer::success({{"division_list", "x"}}), TJCatalogueManager::kErrorMissingData},
+        BadAnswerCase{"NullData", "book/get_division_list", FakeAnswer::envelope("100000", "", nullptr),
+                      TJCatalogueManager::kErrorMissingData},
+        BadAnswerCase{"Code330008OnVolumes", "book/get_division_list",
+                      FakeAnswer::envelope("330008", "", {{"division_list", json::array()}}),
+                      TJCatalogueManager::kErrorRefusedCode},
+        BadAnswerCase{"NoChapterList", "chapter/get_updated_chapter_by_division_id",
+                      FakeAnswer::success({{"max_update_time", "z"}, {"max_chapter_index", 0}}),
+                      TJCatalogueManager::kErrorMissingData},
+        BadAnswerCase{"NoMaxChapterIndex", "chapter/get_updated_chapter_by_division_id",
+                      FakeAnswer::success({{"max_update_time", "z"}, {"chapter_list", kChapterList}}),
+                      TJCatalogueManager::kErrorMissingData},
+        BadAnswerCase{"Code330003OnChapters", "chapter/get_updated_chapter_by_division_id",
+                      FakeAnswer::envelope("330003", "",
+                                           {{"max_update_time", "z"}, {"max_chapter_index", 0},
+                                            {"chapter_list", json::array()}}),
+                      TJCatalogueManager::kErrorRefusedCode}),
+    [](const ::testing::TestParamInfo<BadAnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TJCatalogueManagerTest, ATransportFailurePassesItsErrorOn)
+{
+    server.route("book/get_division_list", FakeAnswer::raw("").withStatus(500));
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_NE(result.error->domain, TJCatalogueManager::kErrorDomain);
+    EXPECT_TRUE(result.events.empty());
+}
+
+TEST_F(TJCatalogueManagerTest, AnswersOverTheLimitFailAndStoreNothing)
+{
+    const auto config = ns::Sandbox::dataRoot() / QMConfig::kConfigFileName;
+    ASSERT_TRUE(ns::writeFileAtomically(config, "max_answer_bytes = 65536\n"));
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+
+    // A chapter of one huge text, as a damaged server might send.
+    FakeChapter huge{"101c1", "101v1", 1, "第1章", "u1", "1", true, std::string(1 << 20, 'x'), ""};
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(huge, true)}}));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
+    EXPECT_FALSE(got);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
+    EXPECT_FALSE(TJChapterFile::exists("101", "101c1"));
+
+    // A volume list too long: the refresh fails before anything is merged.
+    nlohmann::json divisions = nlohmann::json::array();
+    for (int i = 0; i < 4000; ++i)
+        divisions.push_back({{"division_id", "v" + std::to_string(i)}, {"division_name", std::string(40, 'n')},
+                             {"book_id", "101"}});
+    server.route("book/get_division_list", FakeAnswer::success({{"division_list", divisions}}));
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.events.empty());
+    EXPECT_TRUE(divisionRows("101").empty());
+    EXPECT_TRUE(chapterRows("101").empty());
+
+    std::filesystem::remove(config);
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+}
+
+TEST_F(TJCatalogueManagerTest, ABookThatGrowsLosesItsDownloadedMark)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    QMChapterDAL::updateInDataBase({"update " + QMChapterDAL::table() + " set isCached = '1' where book_id = ?", {"101"}});
+    QMCommonManager::setBookCached("101");
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("101")) << "nothing new: the mark stays";
+
+    book.addChapter(1);
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("101"));
+}
+
+TEST_F(TJCatalogueManagerTest, ChapterTextIsEncipheredStoredAndReplacedWhenItChanges)
+{
+    FakeChapter chapter{"101c1", "101v1", 1, "第1章", "u1", "1", true, "第一章正文", "作者的话"};
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
+    ASSERT_TRUE(got && *got) << (error ? error->message : "");
+    EXPECT_TRUE((*got)->is_valid);
+    EXPECT_EQ((*got)->isCached, "1");
+    EXPECT_EQ((*got)->chapter_content, "第一章正文");
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_info")->field("chapter_id"), "101c1");
+    EXPECT_EQ(storedText("101", "101c1"), "第一章正文\n    作者的话");
+    EXPECT_TRUE(QMChapterDAL::queryAllCoreModels().empty()) << "the caller writes the row";
+
+    // Bought after a preview was stored: the new text replaces the file.
+    chapter.text = "完整的正文";
+    chapter.authorSay = "";
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
+    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101")).first);
+    EXPECT_EQ(storedText("101", "101c1"), "完整的正文");
+}
+
+TEST_F(TJCatalogueManagerTest, ChapterTextWithoutAccessOrWithoutTextIsNotMarkedCached)
+{
+    FakeChapter preview{"101c2", "101v1", 2, "第2章", "u1", "0", true, "试读", ""};
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(preview, true)}}));
+    auto first = once(TJCatalogueManager::requestChapterDetailInfo("101c2", "101")).first;
+    ASSERT_TRUE(first && *first);
+    EXPECT_NE((*first)->isCached, "1");
+    EXPECT_EQ(storedText("101", "101c2"), "试读") << "a preview text is still stored";
+
+    FakeChapter empty{"101c3", "101v1", 3, "第3章", "u1", "1", true, "", ""};
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(empty, true)}}));
+    auto second = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101")).first;
+    ASSERT_TRUE(second && *second);
+    EXPECT_TRUE((*second)->is_valid);
+    EXPECT_NE((*second)->isCached, "1") << "a readable chapter without text is not on the device";
+    EXPECT_FALSE(TJChapterFile::exists("101", "101c3"));
+
+    server.route("chapter/get_chapter_info", FakeAnswer::success({{"other", 1}}));
+    auto missing = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101"));
+    ASSERT_TRUE(missing.second);
+    EXPECT_EQ(missing.second->code, TJCatalogueManager::kErrorMissingData);
+}
+
+TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyTexts)
+{
+    server.route("bookshelf/set_last_read_chapter",
+                 FakeAnswer::success({{"is_success", true}, {"last_read_chapter_update_time", 1700000000}}));
+    auto full = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", "101c3")).first;
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->first, "1");
+    EXPECT_EQ(full->second, "1700000000");
+    const auto request = server.lastRequestTo("bookshelf/set_last_read_chapter");
+    EXPECT_EQ(request->field("book_id"), "101");
+    EXPECT_EQ(request->field("last_read_chapter_id"), "101c3");
+
+    server.route("bookshelf/set_last_read_chapter", FakeAnswer::success({{"is_success", "1"}}));
+    auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", "101c3")).first;
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(*partial, TJCatalogueManager::RecordResult("1", ""));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "library/TJDownloadManager.h"
+
+#include "core/QMCipher.h"
+#include "core/store/QMCommonManager.h"
+#include "core/store/TJChapterFile.h"
+#include "library/TJDownloadManagerDelegate.h"
+#include "tests/library/LibraryDataTest.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+using namespace librarytest;
+
+// Every event, in order, as "kind:argument".
+class RecordingDelegate : public TJDownloadManagerDelegate {
+public:
+    void tjDownloadDidCachedChapter(const QMEveryChapter& chapter, double progress) override
+    {
+        events.push_back("cached:" + chapter.chapter_id.value_or(""));
+        progresses.push_back(progress);
+        if (onCached) onCached(chapter);
+    }
+    void tjDownloadDidFailedCachedChapter(const QMEveryChapter& chapter) override
+    {
+        events.push_back("failed:" + chapter.chapter_id.value_or(""));
+    }
+    void tjDownloadDidFinishedCacheBook(const std::string& bookId) override
+    {
+        events.push_back("finished:" + bookId);
+    }
+    void tjDownloadDidCancelDownloadBook(const std::string& bookId) override { events.push_back("cancel:" + bookId); }
+    void tjDownloadDidStartDownloadBook(const std::string& bookId) override { events.push_back("start:" + bookId); }
+    void tjDownloadNetWorkDisabled() override { events.push_back("offline"); }
+
+    bool has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+    size_t count(std::string_view prefix) const
+    {
+        return size_t(std::count_if(events.begin(), events.end(),
+                                    [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+    }
+
+    std::vector<std::string> events;
+    std::vector<double> progresses;
+    std::function<void(const QMEveryChapter&)> onCached;
+};
+
+class TJDownloadManagerTest : public LibraryDataTest {
+protected:
+    TJDownloadManagerTest()
+    {
+        book.install(server);
+        manager->setDelegate(delegate);
+    }
+
+    int state(const std::string& bookId) const
+    {
+        auto found = manager->loadingDict().find(bookId);
+        return found == manager->loadingDict().end() ? -1 : found->second;
+    }
+    void runUntilFinished(const std::string& bookId)
+    {
+        runUntil([&] { return delegate->has("finished:" + bookId); });
+    }
+    static std::string storedText(const std::string& bookId, const std::string& chapterId)
+    {
+        auto cipher = TJChapterFile::read(bookId, chapterId);
+        if (!cipher) return "(no file)";
+        return QMDecipherText(*cipher, kAESPassPhrase()).value_or("(does not decipher)");
+    }
+    void expectEveryChapterStored(const std::string& bookId)
+    {
+        for (const auto& volume : book.volumes())
+            for (const auto& chapter : volume.chapters) {
+                EXPECT_EQ(storedText(bookId, chapter.id), chapter.text) << chapter.id;
+                auto row = QMChapterDAL::getChapterWithBookId(bookId, chapter.id);
+                ASSERT_TRUE(row) << chapter.id;
+                EXPECT_EQ(row->isCached, "1") << chapter.id;
+                EXPECT_EQ(row->chapter_title, chapter.title);
+                EXPECT_GT(row->read_index, 0) << "the row keeps its place in the reading order";
+            }
+    }
+
+    FakeCatalogue book{"202", 2, 3};
+    std::shared_ptr<TJDownloadManager> manager = TJDownloadManager::shareInstance();
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(TJDownloadManagerTest, DownloadsEveryChapterReportsProgressAndMarksTheBook)
+{
+    EXPECT_EQ(manager->progressForBook("202"), 0) << "never started";
+    manager->addBookToDownloadQueue("202");
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateStarted);
+    EXPECT_TRUE(manager->dowmloadStateForBooK("202"));
+    manager->addBookToDownloadQueue("202"); // a second call starts nothing new
+    runUntilFinished("202");
+
+    EXPECT_EQ(server.requestCount("book/get_division_list"), 1u);
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 6u);
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_info")->field("account"), "reader1");
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_info")->field("login_token"), "token1");
+    EXPECT_EQ(delegate->count("cached:"), 6u);
+    EXPECT_EQ(delegate->progresses, (std::vector<double>{1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0, 1.0}));
+    EXPECT_EQ(delegate->events.back(), "finished:202");
+    EXPECT_EQ(delegate->count("start:"), 0u) << "a first start sends no start event";
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateDone);
+    EXPECT_EQ(manager->progressForBook("202"), 1.0);
+    EXPECT_FALSE(manager->dowmloadStateForBooK("202"));
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+    EXPECT_TRUE(manager->downloadDict().empty());
+    EXPECT_TRUE(manager->chapterDict().empty());
+    expectEveryChapterStored("202");
+
+    server.clearRequests();
+    manager->addBookToDownloadQueue("202");
+    runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 0u) << "a downloaded book is ignored";
+}
+
+TEST_F(TJDownloadManagerTest, ABookWithEveryChapterStoredFinishesAtOnce)
+{
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    QMCommonManager::clearBookCached("202");
+    TJDownloadManager::resetShareInstance();
+    manager = TJDownloadManager::shareInstance();
+    auto second = std::make_shared<RecordingDelegate>();
+    manager->setDelegate(second);
+    server.clearRequests();
+
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return second->has("finished:202"); });
+    EXPECT_EQ(second->events, (std::vector<std::string>{"finished:202"}));
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 0u);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+    EXPECT_EQ(manager->progressForBook("202"), 1.0);
+}
+
+TEST_F(TJDownloadManagerTest, FailedChaptersAreSkippedAndTheBookIsNotMarkedUntilTheyAreStored)
+{
+    book.setFailing({"202c2", "202c5"});
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    EXPECT_EQ(delegate->count("failed:"), 2u);
+    EXPECT_EQ(delegate->progresses.back(), 4 / 6.0);
+    EXPECT_EQ(delegate->events.back(), "finished:202");
+    EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
+    EXPECT_EQ(manager->progressForBook("202"), 4 / 6.0);
+    EXPECT_FALSE(TJChapterFile::exists("202", "202c2"));
+
+    // Started again, it fetches only what is missing.
+    book.setFailing({});
+    server.clearRequests();
+    delegate->events.clear();
+    delegate->progresses.clear();
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 2u);
+    EXPECT_EQ(delegate->progresses, (std::vector<double>{0.5, 1.0}));
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+    expectEveryChapterStored("202");
+}
+
+TEST_F(TJDownloadManagerTest, AChapterWithoutAccessDoesNotKeepTheBookFromBeingMarked)
+{
+    book.change([](std::vector<FakeVolume>& volumes) { volumes[1].chapters[0].access = "0"; });
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+    auto locked = QMChapterDAL::getChapterWithBookId("202", "202c4");
+    ASSERT_TRUE(locked);
+    EXPECT_NE(locked->isCached, "1");
+}
+
+TEST_F(TJDownloadManagerTest, StopThenResumeGoesOnWhereItStood)
+{
+    delegate->onCached = [&](const QMEveryChapter& chapter) {
+        if (chapter.chapter_id == "202c1") manager->cancelDownloadBook("202");
+    };
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return delegate->has("cancel:202"); });
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
+    EXPECT_FALSE(manager->dowmloadStateForBooK("202"));
+    const auto& queue = manager->downloadDict().at("202");
+    EXPECT_TRUE(queue->isSuspended());
+    runUntilIdle();
+    EXPECT_EQ(queue->operationCount(), 1u) << "the next chapter waits in the stopped queue";
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 1u);
+
+    delegate->onCached = nullptr;
+    manager->addBookToDownloadQueue("202");
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateRunning);
+    runUntilFinished("202");
+    EXPECT_EQ(delegate->events[0], "cached:202c1");
+    EXPECT_EQ(delegate->events[1], "cancel:202");
+    EXPECT_EQ(delegate->events[2], "start:202");
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 6u);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+}
+
+TEST_F(TJDownloadManagerTest, StoppedDuringTheCatalogueRefreshStaysStopped)
+{
+    server.route("book/get_division_list", [&](const test::FakeRequest&) {
+        return FakeAnswer::success({{"division_list", json::array({{{"division_id", "202v1"}, {"division_index", 1}}})}})
+            .withDelay(std::chrono::milliseconds(100));
+    });
+    manager->addBookToDownloadQueue("202");
+    manager->cancelDownloadBook("202");
+    // The request leaves from the download's own thread: the clock moves once it is in.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("book/get_division_list") >= 1; }));
+    // The held catalogue answer comes and is dealt with, whatever the stopped run keeps of it.
+    passTime(0.3);
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 0u);
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return server.requestCount("book/get_division_list") >= 2 || delegate->has("finished:202"); });
+    passTimeUntil([&] { return delegate->has("finished:202"); });
+    EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 3u);
+}
+
+TEST_F(TJDownloadManagerTest, AFailedCatalogueEndsTheDownloadSoThatItCanStartAgain)
+{
+    server.route("book/get_division_list", FakeAnswer::failure("330008"));
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return delegate->has("cancel:202"); });
+    EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
+    EXPECT_FALSE(manager->dowmloadStateForBooK("202"));
+    EXPECT_TRUE(manager->downloadDict().empty());
+
+    book.install(server);
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
+}
+
+TEST_F(TJDownloadManagerTest, ARemovedBookHearsNothingMoreAndStoresNothingMore)
+{
+    // The answer is made from a copy: the request may still come in while the fixture ends.
+    const auto chapter = book.volumes()[0].chapters[0];
+    server.route("chapter/get_chapter_info", [chapter](const test::FakeRequest& request) {
+        EXPECT_EQ(request.field("chapter_id"), chapter.id);
+        return FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}})
+            .withDelay(std::chrono::milliseconds(200));
+    });
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return server.requestCount("chapter/get_chapter_info") == 1; });
+    manager->removeDownloadBook("202");
+    EXPECT_EQ(state("202"), -1);
+    EXPECT_TRUE(manager->downloadDict().empty());
+    EXPECT_EQ(manager->progressForBook("202"), 0);
+
+    // The answer arrives (or would): nothing reaches the manager or the store.
+    ASSERT_TRUE(server.waitForRequests(server.requestCount()));
+    passTime(0.4);
+    EXPECT_TRUE(delegate->events.empty());
+    EXPECT_FALSE(TJChapterFile::exists("202", "202c1"));
+    EXPECT_NE(QMChapterDAL::getChapterWithBookId("202", "202c1")->isCached, "1");
+    EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+}
+
+TEST_F(TJDownloadManagerTest, RemoveAllDataForgetsEveryBook)
+{
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    manager->removeAllData();
+    EXPECT_TRUE(manager->loadingDict().empty());
+    EXPECT_TRUE(manager->chapterAmountDict().empty());
+    EXPECT_TRUE(manager->cachedAmountDict().empty());
+    EXPECT_EQ(manager->progressForBook("202"), 0);
+}
+
+TEST_F(TJDownloadManagerTest, WithoutANetworkEachFailureReportsTheLostConnection)
+{
+    manager->addBookToDownloadQueue("202");
+    runUntil([&] { return manager->chapterDict().count("202") == 1; });
+    net::Reachability::shared()->setStatus(net::NetworkStatus::NotReachable);
+    book.setFailing({"202c1", "202c2", "202c3", "202c4", "202c5", "202c6"});
+    runUntilFinished("202");
+    EXPECT_EQ(delegate->count("offline"), 6u);
+    EXPECT_EQ(delegate->count("failed:"), 0u);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+}
+
+} // namespace

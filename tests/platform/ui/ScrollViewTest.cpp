@@ -1,0 +1,232 @@
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "tests/platform/ui/ListsTest.h"
+
+#include <cmath>
+#include <sstream>
+
+using namespace ui;
+
+namespace {
+
+// Writes down what a scroll view says, one word per call (didScroll runs are folded).
+class Recorder : public ScrollViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::function<void(Point&)> retarget;
+
+    void add(const std::string& call)
+    {
+        if (call == "scroll" && !calls.empty() && calls.back() == "scroll") return;
+        calls.push_back(call);
+    }
+    void scrollViewDidScroll(ScrollView&) override { add("scroll"); }
+    void scrollViewWillBeginDragging(ScrollView&) override { add("willBeginDragging"); }
+    void scrollViewWillEndDragging(ScrollView&, Point, Point& target) override
+    {
+        add("willEndDragging");
+        if (retarget) retarget(target);
+    }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerate) override
+    {
+        add(decelerate ? "didEndDragging(decelerate)" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { add("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { add("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { add("didEndScrollingAnimation"); }
+};
+
+class ScrollViews : public test::ListsTest {
+protected:
+    ScrollViews()
+    {
+        scroll = ScrollView::create(Rect{0, 0, 375, 600});
+        recorder = std::make_shared<Recorder>();
+        scroll->setDelegate(recorder);
+        window->addSubview(scroll);
+        window->layoutIfNeeded();
+    }
+    std::shared_ptr<ScrollView> scroll;
+    std::shared_ptr<Recorder> recorder;
+};
+
+const std::vector<std::string> kFlickCalls{"willBeginDragging", "scroll", "willEndDragging", "didEndDragging(decelerate)",
+                                           "willBeginDecelerating", "scroll", "didEndDecelerating"};
+
+} // namespace
+
+TEST_F(ScrollViews, PagingFlickEndsOnTheNextPageWithTheCallsInOrder)
+{
+    scroll->setContentSize({375 * 4, 600});
+    scroll->setPagingEnabled(true);
+    scroll->setBounces(false);
+    flick({300, 300}, {180, 300});
+    EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_GT(scroll->contentOffset().x, 100);
+    EXPECT_LT(scroll->contentOffset().x, 375);
+    advance(0.15);
+    double halfway = scroll->contentOffset().x;
+    EXPECT_GT(halfway, 120);
+    EXPECT_LT(halfway, 375);
+    advance(0.5);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(scroll->contentOffset(), (Point{375, 0}));
+    EXPECT_EQ(scroll->contentOffset().x / scroll->bounds().size.width, 1) << "the page index at deceleration end";
+    EXPECT_EQ(recorder->calls, kFlickCalls);
+}
+
+TEST_F(ScrollViews, PagingSnapsASlowDragToTheNearestPage)
+{
+    scroll->setContentSize({375 * 3, 600});
+    scroll->setPagingEnabled(true);
+    struct Case {
+        double from, to;
+        double page;
+    } cases[] = {{300, 200, 0}, {300, 60, 1}, {60, 300, 0}};
+    for (auto& c : cases) {
+        // A drag that stops before lifting has no speed left.
+        window->drag({c.from, 300}, {c.to, 300}, 6);
+        advance(1);
+        EXPECT_EQ(scroll->contentOffset().x, c.page * 375) << c.from << " -> " << c.to;
+    }
+    // A flick past the last page stays on it.
+    scroll->setContentOffset({750, 0});
+    flick({300, 300}, {100, 300});
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().x, 750);
+}
+
+TEST_F(ScrollViews, ReleaseWithoutSpeedOnAPageDoesNotDecelerate)
+{
+    scroll->setContentSize({375, 2000});
+    window->drag({100, 400}, {100, 300}, 4);
+    EXPECT_EQ(scroll->contentOffset().y, 100);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "willEndDragging", "didEndDragging"}));
+}
+
+TEST_F(ScrollViews, FlickRunsOnAndSlowsDownWithinTheContent)
+{
+    scroll->setContentSize({375, 5000});
+    flick({100, 500}, {100, 300});
+    double released = scroll->contentOffset().y;
+    EXPECT_NEAR(released, 200, 1);
+    advance(0.1);
+    double early = scroll->contentOffset().y;
+    advance(0.1);
+    double later = scroll->contentOffset().y;
+    EXPECT_GT(early - released, later - early) << "slows down";
+    advance(5);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_GT(scroll->contentOffset().y, later);
+    EXPECT_LE(scroll->contentOffset().y, 5000 - 600);
+    EXPECT_EQ(recorder->calls, kFlickCalls);
+
+    // A fast rate stops sooner than the normal one.
+    scroll->setContentOffset({0, 0});
+    scroll->setDecelerationRate(0.2);
+    flick({100, 500}, {100, 300});
+    advance(5);
+    EXPECT_GE(scroll->contentOffset().y, 200);
+    EXPECT_LT(scroll->contentOffset().y, 205) << "a rate of 0.2 stops within a few points";
+}
+
+TEST_F(ScrollViews, DelegateMayMoveTheRestingPlace)
+{
+    scroll->setContentSize({375, 5000});
+    recorder->retarget = [](Point& target) { target.y = 1000; };
+    flick({100, 500}, {100, 300});
+    advance(5);
+    EXPECT_EQ(scroll->contentOffset().y, 1000);
+}
+
+TEST_F(ScrollViews, PullPastTheTopBouncesBack)
+{
+    scroll->setContentSize({375, 2000});
+    window->sendTouchBegan({100, 100});
+    window->sendTouchMoved({100, 150});
+    window->sendTouchMoved({100, 300});
+    EXPECT_EQ(scroll->contentOffset().y, -100) << "past the edge the content follows half as far";
+    window->sendTouchEnded({100, 300});
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    scroll->setBounces(false);
+    window->drag({100, 100}, {100, 300});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+TEST_F(ScrollViews, AnimatedOffsetTravelsByTheClock)
+{
+    scroll->setContentSize({375, 2000});
+    scroll->setContentOffset({0, 400}, true);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    advance(ScrollView::kScrollAnimationDuration / 2);
+    EXPECT_GT(scroll->contentOffset().y, 0);
+    EXPECT_LT(scroll->contentOffset().y, 400);
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    EXPECT_EQ(recorder->calls.back(), "didEndScrollingAnimation");
+
+    // Without animation: at once, one didScroll.
+    recorder->calls.clear();
+    scroll->setContentOffset({0, 50});
+    EXPECT_EQ(scroll->contentOffset().y, 50);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"scroll"}));
+}
+
+TEST_F(ScrollViews, WheelScrollsWithinTheContent)
+{
+    scroll->setContentSize({375, 1000});
+    scroll->scrollBy(0, 300);
+    EXPECT_EQ(scroll->contentOffset().y, 300);
+    scroll->scrollBy(0, 300);
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    scroll->scrollBy(0, -1000);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    scroll->setContentInset({10, 0, 20, 0});
+    scroll->scrollBy(0, -50);
+    EXPECT_EQ(scroll->contentOffset().y, -10);
+    scroll->scrollBy(0, 5000);
+    EXPECT_EQ(scroll->contentOffset().y, 420);
+}
+
+TEST_F(ScrollViews, DisabledScrollingAndCrossAxisPansAreLeftAlone)
+{
+    scroll->setContentSize({375, 2000});
+    scroll->setScrollEnabled(false);
+    window->drag({100, 400}, {100, 200});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    scroll->setScrollEnabled(true);
+
+    // A vertical list inside a horizontal pager: sideways pans go to the pager.
+    auto pager = ScrollView::create(Rect{0, 0, 375, 600});
+    pager->setContentSize({375 * 2, 600});
+    pager->setPagingEnabled(true);
+    scroll->removeFromSuperview();
+    window->addSubview(pager);
+    pager->addSubview(scroll);
+    window->layoutIfNeeded();
+    window->drag({300, 300}, {40, 300});
+    advance(1);
+    EXPECT_EQ(pager->contentOffset().x, 375);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    window->drag({500 - 375, 400}, {500 - 375, 200});
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "the list is on the first page, now off screen";
+    pager->setContentOffset({0, 0});
+    window->drag({100, 400}, {100, 200});
+    EXPECT_EQ(scroll->contentOffset().y, 200);
+    EXPECT_EQ(pager->contentOffset().x, 0);
+}
+
+TEST_F(ScrollViews, DraggingCanHideTheKeyboard)
+{
+    scroll->setContentSize({375, 2000});
+    auto field = std::make_shared<TextField>(Rect{10, 10, 200, 30});
+    scroll->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    window->drag({100, 400}, {100, 300});
+    EXPECT_TRUE(field->isFirstResponder()) << "off by default";
+    scroll->setKeyboardDismissOnDrag(true);
+    window->drag({100, 400}, {100, 300});
+    EXPECT_FALSE(field->isFirstResponder());
+}

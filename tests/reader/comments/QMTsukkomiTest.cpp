@@ -1,0 +1,209 @@
+// The paragraph comment record from the server's dictionaries: text, integer and flag
+// readings of good and bad values, the always-present author, refilling, and the
+// mapper's form used for the reader's own post.
+#include "core/model/QMTsukkomi.h"
+#include "reader/comments/TJSimplifyTsukkomi.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+json fullComment()
+{
+    return {{"tsukkomi_id", "t1"},
+            {"book_id", "b1"},
+            {"book_name", "书"},
+            {"chapter_id", "c1"},
+            {"chapter_title", "第一章"},
+            {"paragraph_index", 3},
+            {"tsukkomi_content", "好看"},
+            {"reader_info", {{"reader_id", "r9"}, {"reader_name", "读者"}, {"avatar_thumb_url", "http://a/9.png"}, {"gender", "1"}}},
+            {"rank", "2"},
+            {"like_amount", 5},
+            {"unlike_amount", "1"},
+            {"ctime", "2026-01-01 10:00:00"},
+            {"is_like", 1},
+            {"is_unlike", "0"}};
+}
+
+TEST(QMTsukkomiTest, EmptyRecordHasNullTextsAndNoReader)
+{
+    QMTsukkomi record;
+    EXPECT_FALSE(record.tsukkomi_id.has_value());
+    EXPECT_FALSE(record.tsukkomi_content.has_value());
+    EXPECT_EQ(record.paragraph_index, 0);
+    EXPECT_EQ(record.like_amount, 0);
+    EXPECT_FALSE(record.is_like);
+    EXPECT_EQ(record.reader, nullptr);
+}
+
+TEST(QMTsukkomiTest, FillsEveryFieldFromAFullDictionary)
+{
+    QMTsukkomi record(fullComment());
+    EXPECT_EQ(record.tsukkomi_id, "t1");
+    EXPECT_EQ(record.book_id, "b1");
+    EXPECT_EQ(record.book_name, "书");
+    EXPECT_EQ(record.chapter_id, "c1");
+    EXPECT_EQ(record.chapter_title, "第一章");
+    EXPECT_EQ(record.paragraph_index, 3);
+    EXPECT_EQ(record.tsukkomi_content, "好看");
+    EXPECT_EQ(record.rank, "2");
+    EXPECT_EQ(record.like_amount, 5);
+    EXPECT_EQ(record.unlike_amount, 1);
+    EXPECT_EQ(record.ctime, "2026-01-01 10:00:00");
+    EXPECT_TRUE(record.is_like);
+    EXPECT_FALSE(record.is_unlike);
+    ASSERT_NE(record.reader, nullptr);
+    EXPECT_EQ(record.reader->reader_id, "r9");
+    EXPECT_EQ(record.reader->reader_name, "读者");
+}
+
+struct IntegerCase {
+    const char* name;
+    json value; // discarded: the key is left out
+    std::int64_t expected;
+};
+
+TEST(QMTsukkomiTest, IntegerFieldsReadLeadingIntegers)
+{
+    const std::vector<IntegerCase> cases = {
+        {"number", 3, 3},
+        {"text", "3", 3},
+        {"text with spaces and sign", "  +12abc", 12},
+        {"negative text", "-4", -4},
+        {"fraction", 7.9, 7},
+        {"no digits", "abc", 0},
+        {"empty text", "", 0},
+        {"null", nullptr, 0},
+        {"missing", json(json::value_t::discarded), 0},
+        {"object", json::object(), 0},
+        {"array", json::array({1}), 0},
+        {"huge", "99999999999999999999999", std::numeric_limits<std::int64_t>::max()},
+        {"huge float", 1e300, std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        json dict = json::object();
+        if (!c.value.is_discarded()) {
+            dict["paragraph_index"] = c.value;
+            dict["like_amount"] = c.value;
+        }
+        QMTsukkomi record(dict);
+        EXPECT_EQ(record.paragraph_index, c.expected) << c.name;
+        EXPECT_EQ(record.like_amount, c.expected) << c.name;
+    }
+}
+
+struct FlagCase {
+    json value;
+    bool expected;
+};
+
+TEST(QMTsukkomiTest, FlagsReadAsTheirBooleanValue)
+{
+    const std::vector<FlagCase> cases = {
+        {1, true},       {"1", true},   {true, true},     {"01", true},  {"true", true}, {"Yes", true},
+        {" 2", true},    {"-1", true},  {0, false},       {"0", false},  {"", false},    {false, false},
+        {nullptr, false}, {"no", false}, {"000", false},  {0.0, false},  {0.5, true},    {json::object(), false},
+    };
+    for (const auto& c : cases) {
+        QMTsukkomi record(json{{"is_like", c.value}, {"is_unlike", c.value}});
+        EXPECT_EQ(record.is_like, c.expected) << c.value.dump();
+        EXPECT_EQ(record.is_unlike, c.expected) << c.value.dump();
+    }
+    EXPECT_FALSE(QMTsukkomi(json::object()).is_like);
+}
+
+TEST(QMTsukkomiTest, TextFieldsAreNullSafe)
+{
+    QMTsukkomi record(json{{"tsukkomi_id", 1024}, {"book_id", "null"}, {"chapter_id", "(null)"}, {"ctime", nullptr},
+                           {"tsukkomi_content", "吐槽 😀"}});
+    EXPECT_EQ(record.tsukkomi_id, "1024");
+    EXPECT_EQ(record.book_id, "");
+    EXPECT_EQ(record.chapter_id, "");
+    EXPECT_EQ(record.ctime, "");
+    EXPECT_EQ(record.rank, "");
+    EXPECT_EQ(record.tsukkomi_content, "吐槽 😀");
+}
+
+TEST(QMTsukkomiTest, ReaderIsAlwaysMadeAndBadInputGivesAnEmptyRecord)
+{
+    for (const json& dict : {json::object(), json{{"reader_info", nullptr}}, json{{"reader_info", "r1"}},
+                             json{{"reader_info", json::array()}}, json(nullptr), json("text"), json::array({1, 2}),
+                             json(42)}) {
+        QMTsukkomi record(dict);
+        ASSERT_NE(record.reader, nullptr) << dict.dump();
+        EXPECT_EQ(record.reader->reader_id, "") << dict.dump();
+        EXPECT_EQ(record.reader->reader_name, "") << dict.dump();
+        EXPECT_EQ(record.reader->avatar_thumb_url, "") << dict.dump();
+        EXPECT_EQ(record.tsukkomi_id, "") << dict.dump();
+        EXPECT_EQ(record.like_amount, 0) << dict.dump();
+    }
+}
+
+TEST(QMTsukkomiTest, FillingAgainReplacesEveryFieldTheAuthorIncluded)
+{
+    auto record = QMTsukkomi::initWithDict(fullComment());
+    const auto firstReader = record->reader;
+    record->setUpProperty(json{{"tsukkomi_id", "t2"}, {"reader_info", {{"reader_id", "r2"}}}});
+    EXPECT_EQ(record->tsukkomi_id, "t2");
+    EXPECT_EQ(record->book_id, "");
+    EXPECT_EQ(record->paragraph_index, 0);
+    EXPECT_EQ(record->like_amount, 0);
+    EXPECT_FALSE(record->is_like);
+    ASSERT_NE(record->reader, nullptr);
+    EXPECT_NE(record->reader, firstReader);
+    EXPECT_EQ(record->reader->reader_id, "r2");
+    EXPECT_EQ(firstReader->reader_id, "r9"); // the old author is untouched
+}
+
+TEST(QMTsukkomiTest, MapperFormRenamesOnlyTheReader)
+{
+    EXPECT_EQ(QMTsukkomi::modelCustomPropertyMapper(), (std::map<std::string, std::string>{{"reader", "reader_info"}}));
+
+    auto record = QMTsukkomi::modelWithJSON(fullComment());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->tsukkomi_id, "t1");
+    EXPECT_EQ(record->paragraph_index, 3);
+    ASSERT_NE(record->reader, nullptr);
+    EXPECT_EQ(record->reader->reader_id, "r9");
+
+    auto bare = QMTsukkomi::modelWithJSON(json{{"tsukkomi_id", nullptr}, {"like_amount", json::array()}});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->tsukkomi_id.has_value());
+    EXPECT_EQ(bare->like_amount, 0);
+    EXPECT_EQ(bare->reader, nullptr);
+
+    EXPECT_EQ(QMTsukkomi::modelWithJSON(json::array()), nullptr);
+    EXPECT_EQ(QMTsukkomi::modelWithJSON(json(nullptr)), nullptr);
+}
+
+TEST(TJSimplifyTsukkomiTest, ShortRecordFromListItemsAndFromAFullComment)
+{
+    auto item = TJSimplifyTsukkomi::modelWithJSON(json{{"I", 17}, {"C", "短评"}, {"A", "http://a/1.png"}, {"G", "1"}});
+    EXPECT_EQ(item->tsukkomi_id, "17");
+    EXPECT_EQ(item->tsukkomi_content, "短评");
+    EXPECT_EQ(item->avatar_thumb_url, "http://a/1.png");
+    EXPECT_EQ(item->gender, 1);
+    EXPECT_FALSE(item->chapter_id.has_value());
+
+    auto bad = TJSimplifyTsukkomi::modelWithJSON(json{{"G", nullptr}, {"C", nullptr}});
+    EXPECT_EQ(bad->gender, 0);
+    EXPECT_EQ(bad->tsukkomi_content, "");
+    EXPECT_EQ(TJSimplifyTsukkomi::modelWithJSON(json("x"))->tsukkomi_id, "");
+
+    auto fromLong = TJSimplifyTsukkomi::tsukkomiWithLongModel(QMTsukkomi(fullComment()));
+    EXPECT_EQ(fromLong->tsukkomi_id, "t1");
+    EXPECT_EQ(fromLong->tsukkomi_content, "好看");
+    EXPECT_EQ(fromLong->avatar_thumb_url, "http://a/9.png");
+    EXPECT_EQ(fromLong->gender, 1);
+    EXPECT_FALSE(fromLong->chapter_id.has_value());
+
+    // A comment built without a dictionary has no author: the short record is still made.
+    auto withoutReader = TJSimplifyTsukkomi::tsukkomiWithLongModel(QMTsukkomi());
+    EXPECT_EQ(withoutReader->gender, 0);
+    EXPECT_FALSE(withoutReader->avatar_thumb_url.has_value());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "tests/reader/comments/PostBarFixture.h"
+
+#include "account/QMBindViewController.h"
+
+#include <gtest/gtest.h>
+
+namespace postbartest {
+namespace {
+
+class ShowPostBarPostingTest : public PostBarFixture {
+protected:
+    void answerPostsWith(const std::string& id)
+    {
+        server.route(ShowPostBarViewController::kAddPath, [id](const test::FakeRequest& r) {
+            json item = comment(id, "me", r.field("tsukkomi_content"));
+            return test::FakeAnswer::success({{"tsukkomi_info", item}});
+        });
+    }
+};
+
+TEST_F(ShowPostBarPostingTest, AnOwnCommentGoesFirstAndIsAnnounced)
+{
+    setList(kShortParagraph, comments(2));
+    open();
+    answerPostsWith("new1");
+    writeComment("  写得真好  ");
+    ASSERT_TRUE(settle([&] { return rowCount() == 4; }));
+
+    const auto request = server.lastRequestTo(ShowPostBarViewController::kAddPath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("book_id"), "b1");
+    EXPECT_EQ(request->field("chapter_id"), "c1");
+    EXPECT_EQ(request->field("paragraph_index"), "3");
+    EXPECT_EQ(request->field("account"), "reader1");
+    EXPECT_EQ(request->field("login_token"), "token1");
+    EXPECT_EQ(request->field("tsukkomi_content"), "写得真好");
+    EXPECT_EQ(events("page_discuss_send").size(), 1u);
+
+    EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "new1");
+    EXPECT_EQ(screen->comment_number(), 3);
+    EXPECT_TRUE(driver->expectText("共3条间贴"));
+    EXPECT_TRUE(driver->expectText("写得真好"));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], screen->totleArray().front());
+    EXPECT_EQ(posted[0]->tsukkomi_content, "写得真好");
+    EXPECT_TRUE(screen->draft().empty());
+}
+
+TEST_F(ShowPostBarPostingTest, TheFirstCommentOfAnEmptyParagraphReplacesThePanel)
+{
+    open();
+    answerPostsWith("first");
+    ASSERT_TRUE(driver->tap("快来吐槽吧..."));
+    advance(0.5);
+    ASSERT_TRUE(driver->type("沙发"));
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName));
+    ASSERT_TRUE(settle([&] { return rowCount() == 2; }));
+    EXPECT_FALSE(screen->showWriteView()->superview());
+    EXPECT_TRUE(driver->expectNoText("快来吐槽吧..."));
+    EXPECT_TRUE(driver->expectText("共1条间贴"));
+    EXPECT_TRUE(driver->expectText("沙发"));
+    EXPECT_EQ(posted.size(), 1u);
+    expectScreenshot("postbar-first-comment", {"沙发", "共1条间贴"});
+}
+
+TEST_F(ShowPostBarPostingTest, AnUnboundReaderIsAskedToBindAndNothingIsSent)
+{
+    QMUserBase::shareInstance()->phone_num = "";
+    QMUserBase::shareInstance()->email = std::nullopt;
+    setList(kShortParagraph, comments(1));
+    open();
+    answerPostsWith("x");
+    writeComment("想说点什么");
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "为了保证您的账号安全，发帖前需要绑定安全手机");
+    ASSERT_TRUE(driver->tap("以后再说"));
+    advance(0.5);
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    writeComment("再说一次");
+    ASSERT_TRUE(driver->tap("立即绑定"));
+    advance(1);
+    auto bind = std::dynamic_pointer_cast<QMBindViewController>(navigation->topViewController());
+    ASSERT_TRUE(bind);
+    EXPECT_EQ(bind->vcType(), QMBindViewController::kBindPhone);
+    // Leaving the comment screen gives the bars back to the bind screen.
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 0u);
+    EXPECT_TRUE(events("page_discuss_send").empty());
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(ShowPostBarPostingTest, AFailedPostKeepsTheTextForTheNextTry)
+{
+    setList(kShortParagraph, comments(1));
+    open();
+    server.route(ShowPostBarViewController::kAddPath, test::FakeAnswer::failure("200001", "发送失败"));
+    writeComment("这段写得妙");
+    ASSERT_TRUE(toastShown("发送失败"));
+    EXPECT_EQ(screen->draft(), "这段写得妙");
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(screen->comment_number(), 1);
+    EXPECT_TRUE(posted.empty());
+
+    // The composer opens with the text again; sent now, it is gone from the draft.
+    answerPostsWith("retry");
+    ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName));
+    advance(0.5);
+    EXPECT_EQ(screen->commentView()->textView()->text(), "这段写得妙");
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName));
+    ASSERT_TRUE(settle([&] { return rowCount() == 3; }));
+    EXPECT_EQ(server.lastRequestTo(ShowPostBarViewController::kAddPath)->field("tsukkomi_content"), "这段写得妙");
+    EXPECT_TRUE(screen->draft().empty());
+    EXPECT_EQ(posted.size(), 1u);
+
+    ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName));
+    advance(0.5);
+    EXPECT_EQ(screen->commentView()->textView()->text(), "");
+}
+
+TEST_F(ShowPostBarPostingTest, ASecondSendWhileAPostIsUnderWaySendsNothing)
+{
+    setList(kShortParagraph, comments(1));
+    open();
+    server.route(ShowPostBarViewController::kAddPath,
+                 test::FakeAnswer::failure("200001", "发送失败").withDelay(std::chrono::milliseconds(500)));
+    screen->postComment("第一次");
+    screen->postComment("第一次");
+    passTime(1);
+    ASSERT_TRUE(toastShown("发送失败"));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 1u);
+    // The failure gives the composer back: the next send goes out, once.
+    answerPostsWith("again");
+    screen->postComment("第二次");
+    screen->postComment("第二次");
+    ASSERT_TRUE(settle([&] { return rowCount() == 3; }));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 2u);
+    EXPECT_EQ(posted.size(), 1u);
+}
+
+} // namespace
+} // namespace postbartest

@@ -1,0 +1,280 @@
+// The book detail requests against the fake server: what each sends, how each answer is
+// read, and what putting a book on the shelf stores (with and without a local shelf).
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/model/BookShelf.h"
+#include "core/model/QMUserBase.h"
+#include "core/store/ArchiveManager.h"
+#include "core/util/QMSafeString.h"
+#include "store/detail/TJBookDetailManager.h"
+#include "tests/library/LibraryScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+json bookInfo(const std::string& id)
+{
+    return {{"book_id", id},
+            {"book_name", "书" + id},
+            {"description", "简介"},
+            {"is_original", "1"},
+            {"tag", "甲,乙"},
+            {"last_chapter_info", {{"book_id", id}, {"chapter_id", "c9"}, {"chapter_title", "第9章"}}}};
+}
+
+class BookDetailManagerTest : public librarytest::LibraryScreenFixture {
+protected:
+    template <class Done>
+    void waitFor(Done& done)
+    {
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10));
+    }
+};
+
+TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWorks)
+{
+    server.route("book/get_info_by_id",
+                 FakeAnswer::success({{"book_info", bookInfo("b1")},
+                                      {"is_buy", "1"},
+                                      {"is_inshelf", "1"},
+                                      {"up_reader_info", {{"reader_id", "u1"}, {"reader_name", "作者"}}},
+                                      {"related_list", json::array({bookInfo("r1"), "no book", bookInfo("r2")})}}));
+    bool done = false;
+    std::shared_ptr<QMBook> book;
+    std::shared_ptr<QMEveryChapter> chapter;
+    std::shared_ptr<QMBaseModel> uploader;
+    std::shared_ptr<QMMainRecommend> related;
+    TJBookDetailManager::requestBookInfoFromServerWithBookId(
+        "b1",
+        [&](auto b, auto c, auto u, auto r) {
+            book = b, chapter = c, uploader = u, related = r;
+            done = true;
+        },
+        [&](const QMRequestFailure&) { done = true; });
+    waitFor(done);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->book_name, "书b1");
+    EXPECT_EQ(book->book_description, "简介");
+    EXPECT_EQ(book->originate, "1");
+    EXPECT_EQ(book->is_buy, "1");
+    EXPECT_EQ(book->is_inshelf, "1");
+    EXPECT_EQ(chapter->chapter_title, "第9章");
+    EXPECT_EQ(uploader->reader_name, "作者");
+    EXPECT_EQ(related->moduleTitle, "同类作品");
+    EXPECT_EQ(related->rightBtnType, QMMainRecommend::kRightMore);
+    EXPECT_EQ(related->firstModuleType, QMMainRecommend::kFirstStrip);
+    EXPECT_EQ(related->secondModuleType, QMMainRecommend::kSecondNone);
+    ASSERT_EQ(related->firstArray.size(), 2u) << "an entry that is no object is skipped";
+    EXPECT_EQ(related->firstArray[1]->book_id, "r2");
+
+    const auto request = server.lastRequestTo("book/get_info_by_id");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("book_id"), "b1");
+    EXPECT_EQ(request->field("account"), "reader1");
+    EXPECT_EQ(request->field("login_token"), "token1");
+}
+
+TEST_F(BookDetailManagerTest, BookInfoFailsOnAnswersWithoutABookAndPassesTheEnvelopeOn)
+{
+    struct Case {
+        FakeAnswer answer;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", json::array()}}), ""},
+        {FakeAnswer::success({{"book_info", "x"}}), ""},
+        {FakeAnswer::success({{"book_info", {{"book_name", "无号"}}}}), ""},
+        {FakeAnswer::failure("320001", "书籍已下架"), "320001"},
+    };
+    for (const auto& c : cases) {
+        server.route("book/get_info_by_id", c.answer);
+        bool succeeded = false, failed = false;
+        std::string code = "unset";
+        TJBookDetailManager::requestBookInfoFromServerWithBookId(
+            "b1", [&](auto, auto, auto, auto) { succeeded = true; },
+            [&](const QMRequestFailure& failure) {
+                code = failure.code();
+                failed = true;
+            });
+        ASSERT_TRUE(driver->waitUntil([&] { return succeeded || failed; }, 10));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST_F(BookDetailManagerTest, AReaderWithoutAccountOrTokenSendsNeither)
+{
+    QMUserBase::shareInstance()->account = "";
+    QMUserBase::shareInstance()->login_token = std::nullopt;
+    server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", bookInfo("b1")}}));
+    server.route("book/get_book_fans_list", FakeAnswer::success({{"reader_list", json::array()}, {"total_num", "0"}}));
+    int answers = 0;
+    TJBookDetailManager::requestBookInfoFromServerWithBookId("b1", [&](auto, auto, auto, auto) { ++answers; }, {});
+    TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 0, [&](auto, auto) { ++answers; }, {});
+    ASSERT_TRUE(driver->waitUntil([&] { return answers == 2; }, 10));
+    for (const char* path : {"book/get_info_by_id", "book/get_book_fans_list"}) {
+        const auto request = server.lastRequestTo(path);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->form.count("account"), 0u) << path;
+        EXPECT_EQ(request->form.count("login_token"), 0u) << path;
+    }
+}
+
+TEST_F(BookDetailManagerTest, FansPagesOfFifteenAndSupportRecords)
+{
+    server.route("book/get_book_fans_list",
+                 FakeAnswer::success({{"reader_list",
+                                       json::array({{{"reader_info", {{"reader_name", "甲"}}}, {"book_total_qmb", "30"}},
+                                                    {{"num", nullptr}}})},
+                                      {"total_num", 23}}));
+    server.route("book/get_book_operate_list",
+                 FakeAnswer::success({{"consume_list", json::array({{{"operate_type", "2"}, {"num", "100"}}})}}));
+    std::vector<std::shared_ptr<TJRichReader>> fans, records;
+    std::string total;
+    bool fansDone = false, recordsDone = false;
+    TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 2, [&](auto list, auto count) {
+        fans = list, total = count, fansDone = true;
+    }, {});
+    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId("b1", 1, 4, [&](auto list) {
+        records = list, recordsDone = true;
+    }, {});
+    ASSERT_TRUE(driver->waitUntil([&] { return fansDone && recordsDone; }, 10));
+    ASSERT_EQ(fans.size(), 2u);
+    EXPECT_EQ(fans[0]->readerModel->reader_name, "甲");
+    EXPECT_EQ(fans[0]->book_total_qmb, "30");
+    EXPECT_EQ(fans[1]->num, "") << "a null amount reads as the empty text";
+    ASSERT_TRUE(fans[1]->readerModel);
+    EXPECT_EQ(total, "23") << "a numeric total reads as text";
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->operate_type, "2");
+    EXPECT_EQ(records[0]->num, "100");
+
+    const auto fansRequest = server.lastRequestTo("book/get_book_fans_list");
+    EXPECT_EQ(fansRequest->field("page"), "2");
+    EXPECT_EQ(fansRequest->field("count"), "15");
+    const auto recordsRequest = server.lastRequestTo("book/get_book_operate_list");
+    EXPECT_EQ(recordsRequest->field("page"), "1");
+    EXPECT_EQ(recordsRequest->field("count"), "4");
+}
+
+TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
+{
+    struct Case {
+        json data;
+        size_t fans;
+        std::string total;
+    };
+    const std::vector<Case> cases = {
+        {json::array(), 0, ""},
+        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, ""},
+        {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, "1"},
+        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, "2.5"},
+    };
+    for (const auto& c : cases) {
+        server.route("book/get_book_fans_list",
+                     FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", c.data}}));
+        bool done = false;
+        std::vector<std::shared_ptr<TJRichReader>> fans;
+        std::string total = "unset";
+        TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 0, [&](auto list, auto count) {
+            fans = list, total = count, done = true;
+        }, [&] { done = true; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.data.dump();
+        EXPECT_EQ(fans.size(), c.fans) << c.data.dump();
+        EXPECT_EQ(total, c.total) << c.data.dump();
+        for (const auto& fan : fans) EXPECT_TRUE(fan->readerModel) << "every fan has a reader, empty or not";
+    }
+}
+
+TEST_F(BookDetailManagerTest, ReviewsCarryTheBookOnlyOnTheFirstPage)
+{
+    server.route("book/get_review_list",
+                 FakeAnswer::success({{"book_info", bookInfo("b1")},
+                                      {"is_inshelf", "1"},
+                                      {"up_reader_info", {{"reader_name", "作者"}}},
+                                      {"review_list", json::array({{{"review_id", "v1"}, {"review_content", "好书"}}})}}));
+    for (int page : {0, 1}) {
+        bool done = false;
+        std::shared_ptr<QMBook> book;
+        std::shared_ptr<QMBaseModel> uploader;
+        std::vector<std::shared_ptr<QMReView>> reviews;
+        TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+            "b1", page,
+            [&](auto b, auto, auto u, auto r) {
+                book = b, uploader = u, reviews = r;
+                done = true;
+            },
+            {});
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10));
+        ASSERT_EQ(reviews.size(), 1u);
+        EXPECT_EQ(reviews[0]->review_content, "好书");
+        EXPECT_EQ(book != nullptr, page == 0);
+        EXPECT_EQ(uploader != nullptr, page == 0);
+        if (book) {
+            EXPECT_EQ(book->is_inshelf, "1");
+        }
+        EXPECT_EQ(server.lastRequestTo("book/get_review_list")->field("count"), "10");
+    }
+}
+
+TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelfOrOnNoneYet)
+{
+    const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
+    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "s1"}}));
+    auto put = [&] {
+        bool done = false, ok = false;
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            "41", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
+        EXPECT_TRUE(driver->waitUntil([&] { return done; }, 10));
+        return ok;
+    };
+
+    // No local shelf yet: the book is stored with an empty shelf id for the next sync.
+    ASSERT_TRUE(put());
+    auto stored = QMBookDAL::getBookInfo("41");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->is_inshelf, "1");
+    EXPECT_EQ(stored->is_inshelf_id, "");
+    EXPECT_EQ(stored->mod_time, "1700000000");
+    EXPECT_EQ(stored->book_name, "书41");
+    EXPECT_FALSE(QMSafeString(stored->read_time).empty());
+    auto newest = ArchiveManager::archiveGetLastestChapterWithKey("41");
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->chapter_title, "第9章");
+
+    // With a shelf, the same row takes its id; the second answer replaces the row.
+    BookShelf shelf;
+    shelf.shelf_id = "s7";
+    shelf.reader_id = "77";
+    shelf.shelf_name = "我的书架";
+    QMBookShelfDAL::updateTableWith(shelf);
+    advance(2);
+    ASSERT_TRUE(put());
+    stored = QMBookDAL::getBookInfo("41");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->is_inshelf_id, "s7");
+
+    // An answer without its book stores nothing and fails.
+    QMBookDAL::deleteBookWith("41");
+    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", {{"mod_time", "1"}}}}));
+    EXPECT_FALSE(put());
+    EXPECT_FALSE(QMBookDAL::getBookInfo("41"));
+
+    // Nor does one whose book id is no id.
+    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308"), json(2147483648LL),
+                           json("2147483648"), json(true), json("007")}) {
+        SCOPED_TRACE(id.dump());
+        json item = bookInfo("41");
+        item["book_id"] = id;
+        server.route("bookshelf/favor",
+                     FakeAnswer::success({{"reader_book_info", {{"book_info", item}, {"mod_time", "1"}}}, {"shelf_id", "s7"}}));
+        EXPECT_FALSE(put());
+        EXPECT_TRUE(QMBookDAL::getAllBookInLocal().empty());
+    }
+}
+
+} // namespace
