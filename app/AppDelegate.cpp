@@ -187,20 +187,14 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(std::string_v
 
 void AppDelegate::getPublicDataFromServer()
 {
-    if (readerAccount().empty() || m_publicDataInFlight) return;
-    m_publicDataInFlight = true;
+    if (readerAccount().empty()) return;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynGetWithDict(
         readerParameters(), "meta/get_meta_data",
         [weak](const nlohmann::json& data) {
-            if (auto self = weak.lock()) {
-                self->m_publicDataInFlight = false;
-                self->storePublicData(data);
-            }
+            if (auto self = weak.lock()) self->storePublicData(data);
         },
-        [weak](const QMRequestFailure&) {
-            if (auto self = weak.lock()) self->m_publicDataInFlight = false;
-        });
+        [](const QMRequestFailure&) {});
 }
 
 namespace {

@@ -71,8 +71,7 @@ public:
     void didRegisterForRemoteNotificationsWithDeviceToken(std::string_view deviceToken);
 
     // Fetches the public metadata (categories, quick replies, levels, search keys, the
-    // share address) when a reader is logged in; one fetch at a time, so that the
-    // several callers of one moment (a login, the gender choice) send one request.
+    // share address) when a reader is logged in.
     void getPublicDataFromServer();
     // Fetches the reader's profile when a reader is logged in and stores it.
     void getPersonalInfoFromServer();
@@ -122,5 +121,4 @@ private:
 
     std::shared_ptr<ui::Window> m_window;
     std::vector<ns::ObserverToken> m_observers;
-    bool m_publicDataInFlight = false;
 };
