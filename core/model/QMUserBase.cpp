@@ -143,6 +143,9 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
     auto record = modelWithJSON(dict);
     if (!record || QMSafeString(record->account).empty() || QMSafeString(record->login_token).empty())
         return std::nullopt;
+    // NOTE: a damaged registration (every value "-1", "0", "NaN") still carries an
+    // account and a token of their kinds; its reader id says it names no reader.
+    if (const json& id = readerInfoMember(dict, "reader_id"); !id.is_null() && !QMPlainId(id)) return std::nullopt;
     return record;
 }
 

@@ -28,8 +28,9 @@ class QMUserBase : public CoreModel {
     // missing. Anything but an object gives nothing.
     static std::optional<QMUserBase> modelWithJSON(const nlohmann::json& dict);
     // A login or registration answer's reader: the mapper's record, or nothing when
-    // the record has no account or no login token. Such an answer is a failed login:
-    // taking it would replace the stored reader with empty texts and log him out.
+    // the record has no account or no login token, or names a reader id that is no
+    // plain id. Such an answer is a failed login: taking it would replace the stored
+    // reader with empty texts, or with one the server does not know, and log him out.
     static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict);
     // True when a profile answer names the reader: "reader_info" holds an "account"
     // that is one (see valueRule). Only such an answer is taken; any other is a failed

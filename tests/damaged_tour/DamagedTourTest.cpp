@@ -86,7 +86,8 @@ const std::vector<Damage>& subset()
         {"bookshelf/get_shelf_list", "", M::MinusOne},
         {"bookshelf/get_shelf_book_list", "book_id", M::Huge},
         {"bookshelf/add_shelf", "", M::Zero},
-        // The reader record.
+        // The reader record, from the registration on.
+        {"signup/auto_reg", "", M::MinusOne},
         {"reader/get_my_info", "account", M::LongText},
         {"reader/get_my_info", "", M::Nulls},
         {"reader/get_my_info", "reader_id", M::NotANumber},

@@ -267,6 +267,12 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
         EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
     }
+    // A login naming a reader id that is no plain id names no reader of the server's.
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON({{"reader_info", {{"account", "dev_1"}, {"reader_id", 42}}}, {"login_token", "t1"}}));
+    for (const json& id : notAnId) {
+        const json login = {{"reader_info", {{"account", "dev_1"}, {"reader_id", id}}}, {"login_token", "t1"}};
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+    }
 }
 
 TEST_F(QMUserBaseTest, CopyReplacesEveryFieldAndSharedRecordIsOne)
