@@ -323,6 +323,8 @@ TEST_F(ScrollViewCommentsTest, AMarkerOpensItsParagraphsCommentScreen)
     ASSERT_TRUE(comments);
     EXPECT_EQ(comments->chapter_id(), chapterId(1));
     EXPECT_EQ(comments->paragraph_index(), "3");
+    // The screen is pushed before its list's request has reached the server.
+    ASSERT_TRUE(waitFor([&] { return server.lastRequestTo(ShowPostBarViewController::kListPath).has_value(); }, 2));
     EXPECT_EQ(server.lastRequestTo(ShowPostBarViewController::kListPath)->field("paragraph_index"), "3");
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/TempSandbox.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -109,6 +110,11 @@ TEST(FakeBookServer, RecordsFormsFilesAndHeaders)
     ASSERT_TRUE(fake.lastRequestTo("reader/mod_my_info"));
     EXPECT_EQ(fake.lastRequestTo("reader/mod_my_info")->field("account"), "a2");
     EXPECT_FALSE(fake.lastRequestTo("reader/get_my_info"));
+    // Read before it came, a request fails the test by name and has no fields.
+    std::string read = "?";
+    EXPECT_NONFATAL_FAILURE(read = fake.lastRequestTo("reader/get_my_info")->field("account"),
+                            "no request to reader/get_my_info has arrived");
+    EXPECT_EQ(read, "");
     fake.clearRequests();
     EXPECT_EQ(fake.requestCount(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "core/QMEnvelope.h"
 #include "platform/foundation/Clock.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -291,13 +292,21 @@ std::vector<FakeRequest> FakeBookServer::requestsTo(std::string_view path) const
     return out;
 }
 
-std::optional<FakeRequest> FakeBookServer::lastRequestTo(std::string_view path) const
+const FakeRequest& SeenRequest::operator*() const
+{
+    if (has_value()) return std::optional<FakeRequest>::operator*();
+    ADD_FAILURE() << "no request to " << m_path << " has arrived";
+    static const FakeRequest none;
+    return none;
+}
+
+SeenRequest FakeBookServer::lastRequestTo(std::string_view path) const
 {
     const std::string wanted = normalizedPath(path);
     std::lock_guard lock(m_mutex);
     for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
-        if (it->path == wanted) return *it;
-    return std::nullopt;
+        if (it->path == wanted) return {*it, path};
+    return {std::nullopt, path};
 }
 
 size_t FakeBookServer::requestCount() const

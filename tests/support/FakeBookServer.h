@@ -82,6 +82,22 @@ struct FakeRequest {
     std::string header(std::string_view name) const;
 };
 
+// The last request to a path, when one came. Read through `->` or `*` when none came,
+// it fails the test naming the path and reads as a request without fields: a test
+// that looks before the request has arrived gets that said, not undefined behaviour.
+class SeenRequest : public std::optional<FakeRequest> {
+public:
+    SeenRequest(std::optional<FakeRequest> seen, std::string_view path)
+        : std::optional<FakeRequest>(std::move(seen)), m_path(path)
+    {
+    }
+    const FakeRequest* operator->() const { return &**this; }
+    const FakeRequest& operator*() const;
+
+private:
+    std::string m_path;
+};
+
 class FakeBookServer {
 public:
     using Responder = std::function<FakeAnswer(const FakeRequest&)>;
@@ -113,13 +129,16 @@ public:
 
     std::vector<FakeRequest> requests() const;
     std::vector<FakeRequest> requestsTo(std::string_view path) const;
-    std::optional<FakeRequest> lastRequestTo(std::string_view path) const;
+    SeenRequest lastRequestTo(std::string_view path) const;
     size_t requestCount() const;
     size_t requestCount(std::string_view path) const;
     void clearRequests();
 
     // Answers of every fake of the process that wait for a manual clock to move on (and
-    // whose time has not come yet).
+    // whose time has not come yet). An answer to a request the client has given up is
+    // still held (the fake cannot see the client go), so it still excuses one open
+    // request from the driver's settling: a test that cancels a held request waits for
+    // what comes next by its condition, not by moving the clock.
     static size_t answersHeldByClock();
 
     // Waits (real time, at most `timeout`) until `count` requests in all have arrived;

@@ -19,11 +19,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -342,15 +342,44 @@ TEST_F(UIDriverTest, WaitingMovesTheManualClockUntilTheScreenChanges)
     EXPECT_TRUE(driver.expectNoText("完成", 1));
 }
 
-// Work that takes a while in real time (a busy machine) hands its result to the main
-// loop before the manual clock moves on: a wait sees it at the moment it was started.
+// Work on another thread held back until the main thread has looked for its end a few
+// times from a wait's condition: the work is under way while the wait runs, however fast
+// or busy the machine, and no test sleeps for it.
+class HeldWork {
+public:
+    // Main thread, inside a wait's condition: one more look. Never done by itself.
+    bool look()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_looks;
+        }
+        m_looked.notify_all();
+        return false;
+    }
+    // Another thread: returns once the main thread has looked kLooks more times.
+    void hold()
+    {
+        std::unique_lock lock(m_mutex);
+        const size_t from = m_looks;
+        m_looked.wait(lock, [&] { return m_looks >= from + kLooks; });
+    }
+
+private:
+    static constexpr size_t kLooks = 3;
+    std::mutex m_mutex;
+    std::condition_variable m_looked;
+    size_t m_looks = 0;
+};
+
+// Work still under way when a wait begins hands its result to the main loop before the
+// manual clock moves on: a wait sees it at the moment it was started.
 TEST_F(UIDriverTest, TheClockStandsStillWhileWorkIsUnderWay)
 {
-    // Slow on purpose: how slow never changes the outcome, only whether waiting is sound.
-    const auto slowly = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    HeldWork held;
     nettest::LoopbackServer server([&](httplib::Server& s) {
         s.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-            slowly();
+            held.hold();
             res.set_content("done", "text/plain");
         });
     });
@@ -362,9 +391,10 @@ TEST_F(UIDriverTest, TheClockStandsStillWhileWorkIsUnderWay)
 
     using HandBack = std::function<void()>;
     const std::vector<std::pair<const char*, std::function<void(HandBack)>>> cases = {
-        {"a global queue's job", [&](HandBack back) { ns::DispatchQueue::global()->async([=] { slowly(); back(); }); }},
-        {"a serial queue's job", [&](HandBack back) { serial->async([=] { slowly(); back(); }); }},
-        {"an operation", [&](HandBack back) { operations.addOperationWithBlock([=](ns::Operation&) { slowly(); back(); }); }},
+        {"a global queue's job", [&](HandBack back) { ns::DispatchQueue::global()->async([=, &held] { held.hold(); back(); }); }},
+        {"a serial queue's job", [&](HandBack back) { serial->async([=, &held] { held.hold(); back(); }); }},
+        {"an operation",
+         [&](HandBack back) { operations.addOperationWithBlock([=, &held](ns::Operation&) { held.hold(); back(); }); }},
         {"a request", [&](HandBack back) { client->start(request, [=](net::HTTPResult) { back(); }); }},
         {"an operation waiting for its answer",
          [&](HandBack back) {
@@ -381,14 +411,14 @@ TEST_F(UIDriverTest, TheClockStandsStillWhileWorkIsUnderWay)
         const auto handBack = [seenAt] { ns::dispatchAsyncMain([seenAt] { *seenAt = ns::now(); }); };
         const double startedAt = ns::now();
         start(handBack);
-        driver.wait(1);
+        EXPECT_FALSE(driver.waitUntil([&] { return held.look(); }, 1));
         ASSERT_TRUE(seenAt->has_value()) << "the result never came";
         EXPECT_EQ(**seenAt, startedAt) << "the clock moved while the work was under way";
         EXPECT_NEAR(ns::now() - startedAt, 1, 1e-6);
 
         seenAt->reset();
         start(handBack);
-        EXPECT_TRUE(driver.waitUntil([&] { return seenAt->has_value(); }, 0.1));
+        EXPECT_TRUE(driver.waitUntil([&] { return held.look() || seenAt->has_value(); }, 0.1));
     }
 }
 
@@ -397,16 +427,17 @@ TEST_F(UIDriverTest, TheClockStandsStillWhileWorkIsUnderWay)
 TEST_F(UIDriverTest, AWorkerLoopsTimerIsWaitedForOnceDue)
 {
     ns::RunLoopThread worker("driver.timer");
+    HeldWork held;
     std::optional<double> seenAt;
     const double startedAt = ns::now();
     auto timer = ns::Timer::scheduledTimer(
         0.5, ns::Repeats::No,
         [&](ns::Timer&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            held.hold();
             ns::dispatchAsyncMain([&] { seenAt = ns::now(); });
         },
         worker.runLoop());
-    driver.wait(1);
+    EXPECT_FALSE(driver.waitUntil([&] { return held.look(); }, 1));
     ASSERT_TRUE(seenAt.has_value());
     EXPECT_NEAR(*seenAt - startedAt, 0.5, 0.051);
 }

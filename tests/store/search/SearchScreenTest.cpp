@@ -198,7 +198,9 @@ TEST_F(SearchScreenTest, SuggestionsOfAnEarlierTextAreNeverShown)
     driver->runUntilIdle();
     ASSERT_TRUE(driver->deleteBackward());
     ASSERT_TRUE(driver->type("唐"));
-    ASSERT_TRUE(driver->waitUntil([&] { return rows(0) == 2; }, 2));
+    // The given-up request for "月" is still held by the clock at the fake, and counts
+    // as held: the answer for "唐" is waited for itself, the clock standing still.
+    ASSERT_TRUE(driver->runUntil([&] { return rows(0) == 2; }));
     passTime(6);
     EXPECT_EQ(test::FakeBookServer::answersHeldByClock(), 0u);
     ASSERT_TRUE(overlay->resultArray());
