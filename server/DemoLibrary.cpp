@@ -16,6 +16,7 @@ constexpr int64_t kFirstUptime = 1704096000;
 constexpr int64_t kBookStride = 7 * 24 * 3600;
 constexpr int64_t kChapterStride = 3600;
 constexpr size_t kIntroduceCharacters = 60;
+constexpr size_t kLongChapterName = 30;
 
 std::string partSuffix(size_t part)
 {
@@ -54,6 +55,15 @@ std::vector<std::vector<FortuneText::Entry>> groupChapters(std::vector<FortuneTe
     return chapters;
 }
 
+// The title of the chapter's first entry that has a short one; else the first clause of
+// its first line, when that is not too long either.
+std::string chapterName(const std::vector<FortuneText::Entry>& entries)
+{
+    for (const auto& entry : entries)
+        if (std::string title = FortuneText::entryTitle(entry); !title.empty()) return title;
+    return FortuneText::wholeClauses(entries.front().front(), kLongChapterName);
+}
+
 DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t ordinal,
                   const std::vector<std::vector<FortuneText::Entry>>& chapters, const DemoLibrary::Options& options)
 {
@@ -64,7 +74,10 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     book.categoryIndex = source.categoryIndex;
     book.tag = source.tag;
     book.description = source.description;
-    book.introduce = FortuneText::prefix(joinLines(chapters.front().front(), " "), kIntroduceCharacters);
+    const std::string opening = joinLines(chapters.front().front(), " ");
+    book.introduce = FortuneText::wholeClauses(opening, kIntroduceCharacters);
+    if (book.introduce.empty()) book.introduce = FortuneText::prefix(opening, kIntroduceCharacters);
+    book.writerId = source.writerId;
     book.original = ordinal % 2 == 0;
 
     const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
@@ -86,7 +99,8 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
         chapter.chapterId = std::to_string(bookId * 100000 + chapter.chapterIndex);
         chapter.bookId = book.bookId;
         chapter.divisionId = division.divisionId;
-        chapter.title = "第" + std::to_string(chapter.chapterIndex) + "章 " + FortuneText::entryTitle(entries.front());
+        chapter.title = "第" + std::to_string(chapter.chapterIndex) + "章";
+        if (const std::string name = chapterName(entries); !name.empty()) chapter.title += " " + name;
         for (const auto& entry : entries) {
             if (!chapter.text.empty()) chapter.text += '\n';
             chapter.text += joinLines(entry, "\n");
@@ -110,19 +124,51 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     return book;
 }
 
+bool signedByOneOf(const FortuneText::Entry& entry, const std::vector<std::string>& names)
+{
+    const std::string signature = FortuneText::signature(entry);
+    return !signature.empty() && std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return signature.find(name) != std::string::npos;
+    });
+}
+
+// Whether `entry` of the source's file belongs to `source`: a selection takes the entries
+// it names; the file's own book takes those that no selection of the same file takes.
+bool selects(const FortuneSource& source, const std::vector<FortuneSource>& sources, const FortuneText::Entry& entry)
+{
+    if (!source.signedBy.empty()) return signedByOneOf(entry, source.signedBy);
+    return std::none_of(sources.begin(), sources.end(), [&](const FortuneSource& other) {
+        return other.fileName == source.fileName && !other.signedBy.empty() && signedByOneOf(entry, other.signedBy);
+    });
+}
+
 } // namespace
 
 std::vector<FortuneSource> DemoLibrary::fortuneSources()
 {
+    // The demo community's readers who write or upload (CommentStore::demoReaders).
+    const std::string originalAuthor = "90002", uploader = "90004", authorUploader = "90001";
     return {
         {"tang300", "唐诗三百首", "蘅塘退士", "1", "唐诗,古典", "唐代诗歌的选本，名家名篇，一卷在手。", 1001, {}},
         {"song100", "宋诗一百首", "佚名", "1", "宋诗,古典", "宋代诗歌一百首，题目、作者与原文。", 1002, {}},
-        {"chinese", "汉语拾珠", "佚名", "2", "格言,谚语,杂记", "格言、谚语、诗词与杂记，随手翻开，各有所得。"
+        {"chinese", "汉语拾珠", "青灯夜读", "2", "格言,谚语,杂记", "格言、谚语、诗词与杂记，随手翻开，各有所得。"
          "所收或出于经史子集，或采自民间口传，长短不一，雅俗并陈：有警句一二行，可作座右；"
          "有短章数十字，可供茶余；亦有笑谈与掌故，读来会心。编排不拘体例，每章若干条，"
          "前后并无次第，读者尽可从任意一页读起，读到哪里算哪里，闲时翻阅，忙时放下。"
          "书分若干册，每册百余章；旧时笔记的趣味、乡间俚语的机锋、诗人偶得的佳句，"
-         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}},
+         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}, {}, 2, originalAuthor},
+        {"chinese", "论语", "孔子弟子", "2", "儒家,经典", "孔子及其弟子的言行，一句一则，常读常新。", 1004, {}, {"《论语》"}, 0,
+         uploader},
+        {"chinese", "菜根谭", "洪应明", "2", "格言,处世", "处世修身的格言小品，字字平实，耐人咀嚼。", 1005, {}, {"《菜根谭》"}, 0,
+         authorUploader},
+        {"chinese", "增广贤文", "佚名", "2", "格言,蒙学", "旧时的蒙学读本，集古今格言谚语，读来朗朗上口。", 1006, {},
+         {"《增广贤文》"}, 0, authorUploader},
+        {"chinese", "道德经", "老子", "4", "道家,经典", "五千言的道家经典，言简意深。", 1007, {}, {"《道德经》"}, 0, uploader},
+        {"chinese", "民间谚语", "佚名", "4", "谚语,民俗", "农时、人情与世故，流传在乡间的老话。", 1008, {}, {"《谚语》"}, 0, {}},
+        {"chinese", "稼轩词选", "辛弃疾", "3", "宋词,豪放", "辛弃疾的词，金戈铁马，亦有田园闲情。", 1009, {}, {"辛弃疾"}, 0, {}},
+        {"chinese", "东坡词选", "苏轼", "3", "宋词,豪放", "苏轼的词，大江东去，也有明月几时有。", 1010, {}, {"苏轼"}, 0, {}},
+        {"chinese", "李白诗选", "李白", "1", "唐诗,浪漫", "李白的诗，天上人间，一气呵成。", 1011, {}, {"李白"}, 0, {}},
+        {"chinese", "南唐后主词", "李煜", "3", "词,婉约", "李煜的词，问君能有几多愁。", 1012, {}, {"李煜"}, 0, {}},
     };
 }
 
@@ -135,7 +181,12 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
                                                              std::string& error, const Options& options)
 {
     std::vector<FortuneSource> sources = fortuneSources();
+    std::map<std::string, std::string> texts; // by file name
     for (auto& source : sources) {
+        if (const auto read = texts.find(source.fileName); read != texts.end()) {
+            source.text = read->second;
+            continue;
+        }
         std::error_code code;
         std::filesystem::path path = directory / (source.fileName + ".u8");
         if (!std::filesystem::exists(path, code)) path = directory / source.fileName;
@@ -154,6 +205,7 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
             return std::nullopt;
         }
         source.text = std::move(*text);
+        texts[source.fileName] = source.text;
     }
     DemoLibrary library = fromSources(sources, options);
     return library;
@@ -168,10 +220,13 @@ DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, 
 {
     DemoLibrary library;
     for (const auto& source : sources) {
-        auto chapters = groupChapters(FortuneText::splitEntries(source.text), std::max<int64_t>(1, options.chapterCharacters));
+        auto entries = FortuneText::splitEntries(source.text);
+        std::erase_if(entries, [&](const FortuneText::Entry& entry) { return !selects(source, sources, entry); });
+        auto chapters = groupChapters(std::move(entries), std::max<int64_t>(1, options.chapterCharacters));
         if (chapters.empty()) continue;
         const size_t maxPerBook = std::max<size_t>(1, options.maxChaptersPerBook);
-        const size_t parts = (chapters.size() + maxPerBook - 1) / maxPerBook;
+        const size_t parts = source.parts > 0 ? std::min(source.parts, chapters.size())
+                                              : (chapters.size() + maxPerBook - 1) / maxPerBook;
         const size_t perPart = (chapters.size() + parts - 1) / parts;
         for (size_t part = 0; part < parts; ++part) {
             const size_t first = part * perPart;

@@ -1,6 +1,7 @@
 #pragma once
-// The demo server's books, made at start from Chinese fortune texts: each source file
-// becomes one book (or several, when it is long), its entries grouped into chapters and
+// The demo server's books, made at start from Chinese fortune texts: each source (a file,
+// or the entries of a file signed with one work's or one poet's name) becomes one book
+// (or several, when it is long), its entries grouped into chapters and
 // its chapters into volumes. Ids, titles and times depend only on the text, so they stay
 // the same from one start to the next. Immutable once built; safe to read from any thread.
 #include <cstdint>
@@ -22,6 +23,13 @@ struct FortuneSource {
     std::string description;
     int64_t baseId = 0;        // the source's books are baseId * 100 + part (from 1)
     std::string text;          // the file's UTF-8 text, colour codes and all
+    // The entries whose signature names one of these ("论语", "苏轼"): a selection of the
+    // file. Empty: the file's entries that no other source of the same file selects.
+    std::vector<std::string> signedBy = {};
+    // How many books the source makes (0: as many as the longest book allows).
+    size_t parts = 0;
+    // The demo community reader who wrote or uploaded the books ("" for none).
+    std::string writerId = {};
 };
 
 struct DemoChapter {
@@ -29,7 +37,7 @@ struct DemoChapter {
     std::string bookId;
     std::string divisionId;
     int64_t chapterIndex = 0; // position in the whole book, from 1
-    std::string title;        // "第3章 " followed by the title of its first entry
+    std::string title;        // "第3章 " followed by the title of its first entry with a short one
     std::string text;         // its entries' lines, one per line
     int64_t wordCount = 0;    // characters other than white space
     std::string uptime;       // "yyyy-MM-dd HH:mm:ss"
@@ -55,8 +63,9 @@ struct DemoBook {
     std::string authorName;
     std::string categoryIndex;
     std::string tag;
-    std::string introduce;   // the opening of its first chapter
+    std::string introduce;   // the opening clauses of its first chapter
     std::string description;
+    std::string writerId;    // the demo community reader who wrote or uploaded it, or ""
     std::vector<DemoDivision> divisions; // by division index
     int64_t totalWordCount = 0;
     int64_t chapterAmount = 0;
@@ -89,7 +98,8 @@ public:
     // Where Debian's fortunes-zh puts its texts.
     static constexpr const char* kFortuneDirectory = "/usr/share/games/fortunes";
 
-    // The three sources of fortunes-zh ("tang300", "song100", "chinese"), each read from
+    // The sources made from the three files of fortunes-zh ("tang300", "song100" and
+    // "chinese", of which several books are selections), each file read from
     // its ".u8" file when there is one, else from the plain file. Nothing, with a message
     // naming the file, when one is missing, unreadable, not UTF-8 or holds no entries.
     static std::optional<DemoLibrary> fromFortuneDirectory(const std::filesystem::path& directory,

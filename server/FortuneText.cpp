@@ -1,6 +1,8 @@
 #include "server/FortuneText.h"
 
 #include <algorithm>
+#include <set>
+#include <span>
 
 namespace server {
 
@@ -23,6 +25,29 @@ constexpr std::string_view kRulePieces[] = {"─", "━", "═", "-", "=", "+", 
 constexpr std::string_view kSystemPaths[] = {"/usr/", "/etc/", "/var/", "/bin/", "/sbin/", "/dev/",
                                              "/proc/", "/lib/", "/home/", "~/"};
 
+// Words of computing: an entry that uses one is about software or computers, not for
+// the books of a bookshop of literature.
+constexpr std::string_view kComputingWords[] = {"软件", "程序", "计算机", "电脑", "操作系统", "编程", "代码", "黑客",
+                                                "互联网", "服务器", "数据库", "源码", "开源", "内核", "发行版", "编译",
+                                                "网站", "浏览器", "算法", "用户", "数据", "隐私", "技术", "科技"};
+// Characters that only the traditional script writes (their simplified forms differ);
+// the books are in the simplified script, so an entry holding one is left out.
+constexpr std::string_view kTraditionalOnly =
+    "們個說這來時為會對學國與實過還後長開門問間從見東車書讀話語電麼樣點無當現經動發應關將兩頭體愛氣聽邊難"
+    "貝買賣錢銀鐵風飛馬鳥魚龍雲雙塵寫覺觀歡親歲歷滿漢灣熱爾獨獲産產紅紙級結給統絕綠網線練編總縣義聖聲聞腦興"
+    "舊華萬處號蘇蘭衛裡覽視計訂認討讓論設許詩該誤請諸謝識護變貴資賞質農達遠適選郵鄉醫鍾鐘閃閉閱陽陰陳隊隨"
+    "險雖雞離靈頁順須頌預領題顏願類顯飯飲養餘館驗鬥鬧麗黃齊齒龜嗎兒優傳傷價僅倫億備儀劍區協單嚴壞壓報場塊"
+    "夢夠奪婦媽孫寧寶尋專導屬島嶺幣師帶幫幹幾廣廳張強彈錄徑復憂慮戰戲戶擇據擊擔擁擺撲攝敗敵數斷晝會條極樂"
+    "樹橋機權標檢歸殘殺決沒準渾溫滅潔濟濕灑煙燈營爭爺牆狀獄獸畫異疊癡盡監盤眾睜礎確碼禮禍種稱穩窮竊節範築"
+    "簡糧紀約紋純納紛紹細終組絲綁維綿緊緒緣縮織繩續罷羅羨習聯聰職膽臉臨舉艱藝藥虛蟲衝補製複襲觸訪證評詞詢"
+    "詳誌誠誕誰課調談諾謀謂謎謹譜譯議讚豐豬貓貞負財貢貧貨販貪貫責貯費貼賀賊賓賢賤賦賭賴贊贏趕趙跡踐躍軍軌"
+    "軟較載輔輕輝輩輪輸轉辦辭連進運違遙遞遲鄰醜釋針鈴鉛銅銳錯鍋鎖鎮鏡閒閣隻雜霧靜響頂項頓頗頸頻額顧顫颱飄"
+    "飢飽飾餅餓餐館馮駐駕騎騙驚骯髮鬆魯鮮鳳鳴鴉鴻鵝鷹鹽麥齡龐嘆藍盧韓勞啟畢豈廟凱頒漸鞏裏憶懷";
+// Where a clause ends, and the brackets a clause mark inside does not end one.
+constexpr std::string_view kClauseEnds[] = {"，", "。", "！", "？", "；", "…", ",", "!", "?", ";"};
+constexpr std::string_view kOpenBrackets[] = {"（", "「", "『", "《", "〈", "【", "〔", "(", "[", "“", "‘"};
+constexpr std::string_view kCloseBrackets[] = {"）", "」", "』", "》", "〉", "】", "〕", ")", "]", "”", "’"};
+
 bool isASCIISpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -36,6 +61,17 @@ size_t sequenceLength(unsigned char lead)
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
     return 0;
+}
+
+std::pair<char32_t, size_t> decodeFirst(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text.front());
+    const size_t length = sequenceLength(lead);
+    if (length <= 1 || length > text.size()) return {lead, 1};
+    static constexpr unsigned char kLeadMasks[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t code = lead & kLeadMasks[length];
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    return {code, length};
 }
 
 bool isASCIILetter(char c)
@@ -138,7 +174,71 @@ bool isSystemSignature(std::string_view line)
     return line.starts_with("--") && line.find(kSystemName) != std::string_view::npos;
 }
 
+bool startsWithAny(std::string_view text, std::span<const std::string_view> marks, size_t& length)
+{
+    for (const auto mark : marks)
+        if (text.starts_with(mark)) {
+            length = mark.size();
+            return true;
+        }
+    return false;
+}
+
 } // namespace
+
+bool FortuneText::isReadable(const Entry& entry)
+{
+    return !isManualPage(entry) && !hasLatinLetters(entry) && !isAboutComputers(entry) && !isTraditionalScript(entry);
+}
+
+bool FortuneText::hasLatinLetters(const Entry& entry)
+{
+    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
+        for (size_t i = 0; i < line.size();) {
+            const auto [code, length] = decodeFirst(std::string_view(line).substr(i));
+            if ((code < 0x80 && isASCIILetter(static_cast<char>(code))) || (code >= 0xFF21 && code <= 0xFF3A)
+                || (code >= 0xFF41 && code <= 0xFF5A))
+                return true;
+            i += length;
+        }
+        return false;
+    });
+}
+
+bool FortuneText::isAboutComputers(const Entry& entry)
+{
+    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
+        return std::any_of(std::begin(kComputingWords), std::end(kComputingWords),
+                           [&](std::string_view word) { return line.find(word) != std::string::npos; });
+    });
+}
+
+bool FortuneText::isTraditionalScript(const Entry& entry)
+{
+    static const std::set<char32_t> traditional = [] {
+        std::set<char32_t> codes;
+        for (size_t i = 0; i < kTraditionalOnly.size();) {
+            const auto [code, length] = decodeFirst(kTraditionalOnly.substr(i));
+            codes.insert(code);
+            i += length;
+        }
+        return codes;
+    }();
+    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
+        for (size_t i = 0; i < line.size();) {
+            const auto [code, length] = decodeFirst(std::string_view(line).substr(i));
+            if (traditional.contains(code)) return true;
+            i += length;
+        }
+        return false;
+    });
+}
+
+std::string FortuneText::signature(const Entry& entry)
+{
+    if (entry.empty() || !entry.back().starts_with("--")) return {};
+    return std::string(trim(std::string_view(entry.back()).substr(2)));
+}
 
 bool FortuneText::isManualPage(const Entry& entry)
 {
@@ -178,7 +278,7 @@ std::vector<FortuneText::Entry> FortuneText::splitEntries(std::string_view text)
     std::vector<Entry> entries;
     Entry current;
     auto finish = [&] {
-        if (!current.empty() && !isManualPage(current)) entries.push_back(std::move(current));
+        if (!current.empty() && isReadable(current)) entries.push_back(std::move(current));
         current.clear();
     };
     std::string_view rest = clean;
@@ -270,6 +370,42 @@ std::string_view FortuneText::trim(std::string_view text)
     return text;
 }
 
+std::string FortuneText::wholeClauses(std::string_view text, size_t characters)
+{
+    text = trim(text);
+    size_t depth = 0;  // brackets open at i
+    size_t counted = 0; // characters before i
+    size_t end = 0;     // where the longest fitting run of clauses ends
+    size_t i = 0;
+    while (i < text.size() && counted <= characters) {
+        const std::string_view rest = text.substr(i);
+        size_t length = 0;
+        if (startsWithAny(rest, kOpenBrackets, length)) {
+            ++depth;
+        } else if (startsWithAny(rest, kCloseBrackets, length)) {
+            if (depth > 0) --depth;
+        } else if (startsWithAny(rest, kClauseEnds, length)) {
+            if (depth == 0) end = i;
+        } else {
+            length = std::max<size_t>(1, sequenceLength(static_cast<unsigned char>(text[i])));
+        }
+        i += length;
+        ++counted;
+    }
+    if (i >= text.size() && counted <= characters && depth == 0) end = text.size();
+    std::string_view clauses = trim(text.substr(0, end));
+    // The marks that close the run are left out.
+    for (bool stripped = true; stripped && !clauses.empty();) {
+        stripped = false;
+        for (const auto mark : kClauseEnds)
+            if (clauses.ends_with(mark)) {
+                clauses = trim(clauses.substr(0, clauses.size() - mark.size()));
+                stripped = true;
+            }
+    }
+    return std::string(clauses);
+}
+
 std::string FortuneText::entryTitle(const Entry& entry)
 {
     if (entry.empty()) return {};
@@ -283,7 +419,7 @@ std::string FortuneText::entryTitle(const Entry& entry)
             if (!name.empty()) line = name;
         }
     }
-    return prefix(line, kTitleCharacters);
+    return wholeClauses(line, kTitleCharacters);
 }
 
 } // namespace server

@@ -163,7 +163,7 @@ protected:
     {
         for (const auto& source : DemoLibrary::fortuneSources())
             ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / (source.fileName + (plain ? "" : ".u8")),
-                                                std::string("\x1b[32m《") + source.fileName + "》\x1b[m\n正文一行\n%\n第二条\n"));
+                                                std::string("\x1b[32m《") + source.bookName + "》\x1b[m\n正文一行\n%\n第二条\n"));
     }
     test::TempSandbox sandbox;
     std::string error;
@@ -172,14 +172,14 @@ protected:
 TEST_F(DemoLibraryDirectory, ReadsTheThreeSourcesPreferringUTF8Files)
 {
     writeSources(true);
-    ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / "tang300.u8", "《来自u8》\n%\n"));
+    ASSERT_TRUE(ns::writeFileAtomically(sandbox.root() / "tang300.u8", "《来自统一码文件》\n%\n"));
     const auto library = DemoLibrary::fromFortuneDirectory(sandbox.root(), error);
     ASSERT_TRUE(library) << error;
     ASSERT_EQ(library->books().size(), 3u);
     EXPECT_EQ(library->books()[0].bookName, "唐诗三百首");
     EXPECT_EQ(library->books()[0].bookId, "100101");
-    EXPECT_EQ(library->books()[0].lastChapter().title, "第1章 来自u8");
-    EXPECT_EQ(library->books()[1].lastChapter().title, "第1章 song100");
+    EXPECT_EQ(library->books()[0].lastChapter().title, "第1章 来自统一码文件");
+    EXPECT_EQ(library->books()[1].lastChapter().title, "第1章 宋诗一百首");
     EXPECT_EQ(library->books()[2].bookName, "汉语拾珠");
 }
 
@@ -276,7 +276,70 @@ TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
             }
     }
     // The sayings, poems and notes are all there still.
-    EXPECT_GE(chapters, 200u);
+    EXPECT_GE(chapters, 150u);
     EXPECT_TRUE(std::any_of(library->books().begin(), library->books().end(),
                             [](const auto& book) { return book.bookName.starts_with("汉语拾珠"); }));
+}
+
+// The books read like books: every chapter title ends where a clause or a line ends
+// (never inside a bracket or a word), and no book holds an entry in Latin letters, about
+// software or computers, or in the traditional script beside the simplified one.
+TEST(DemoLibraryInstalled, BooksReadLikeBooks)
+{
+    std::string error;
+    const auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
+    if (!library) GTEST_SKIP() << error;
+    const std::vector<std::string> computing = {"软件", "程序", "计算机", "电脑", "操作系统", "自由软件", "监控", "编程"};
+    const std::vector<std::pair<std::string, std::string>> brackets = {
+        {"（", "）"}, {"「", "」"}, {"《", "》"}, {"〈", "〉"}, {"(", ")"}, {"【", "】"}};
+    auto count = [](const std::string& text, const std::string& mark) {
+        size_t n = 0;
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size())) ++n;
+        return n;
+    };
+    auto checkText = [&](const std::string& text, const std::string& where) {
+        EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+            << where << ": " << text.substr(0, 200);
+        for (const auto& word : computing) EXPECT_EQ(text.find(word), std::string::npos) << where << " holds " << word;
+        EXPECT_FALSE(server::FortuneText::isTraditionalScript({text})) << where << ": " << text.substr(0, 200);
+    };
+    for (const auto& book : library->books()) {
+        checkText(book.introduce, book.bookName + " opening");
+        for (const auto& division : book.divisions)
+            for (const auto& chapter : division.chapters) {
+                const std::string where = book.bookName + " " + chapter.title;
+                checkText(chapter.title, where);
+                checkText(chapter.text, where);
+                const size_t space = chapter.title.find(' ');
+                if (space == std::string::npos) continue; // a chapter with only its number
+                const std::string name = chapter.title.substr(space + 1);
+                for (const auto& [open, close] : brackets) EXPECT_EQ(count(name, open), count(name, close)) << where;
+                // The name is a poem's title, or its entry's first line up to a clause's
+                // end or whole.
+                const std::string firstLine = chapter.text.substr(0, chapter.text.find('\n'));
+                bool found = false;
+                for (size_t at = chapter.text.find(name); at != std::string::npos && !found; at = chapter.text.find(name, at + 1)) {
+                    const std::string after = chapter.text.substr(at + name.size(), 3);
+                    found = after.empty() || after[0] == '\n' || after == "》" || after == "，" || after == "。"
+                            || after == "！" || after == "？" || after == "；" || after == "…";
+                }
+                EXPECT_TRUE(found) << where << " ends inside a clause";
+            }
+    }
+}
+
+TEST(DemoLibraryInstalled, DISABLED_Dump)
+{
+    std::string error;
+    const auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
+    ASSERT_TRUE(library) << error;
+    for (const auto& book : library->books()) {
+        std::printf("%s %s by %s chapters %lld words %lld paid %d intro %s\n", book.bookId.c_str(), book.bookName.c_str(),
+                    book.authorName.c_str(), (long long)book.chapterAmount, (long long)book.totalWordCount, book.isPaid(),
+                    book.introduce.c_str());
+        int n = 0;
+        for (const auto& division : book.divisions)
+            for (const auto& chapter : division.chapters)
+                if (n++ < 25) std::printf("   %s\n", chapter.title.c_str());
+    }
 }

@@ -39,12 +39,39 @@ TEST(FortuneText, TitlesComeFromTitleMarksOrTheFirstLine)
     EXPECT_EQ(FortuneText::entryTitle({"题目:《塞上》", "作者:柳开"}), "塞上");
     EXPECT_EQ(FortuneText::entryTitle({"《春晓》"}), "春晓");
     EXPECT_EQ(FortuneText::entryTitle({"要有礼貌", "在 Debian 这种规模的项目中"}), "要有礼貌");
-    // Empty marks and an unclosed mark fall back to the line.
+    // Empty marks fall back to the line; an unclosed mark gives no title rather than
+    // one cut inside it.
     EXPECT_EQ(FortuneText::entryTitle({"《》空"}), "《》空");
-    EXPECT_EQ(FortuneText::entryTitle({"《未完"}), "《未完");
-    // Long lines are cut at 16 characters, never inside a character.
-    EXPECT_EQ(FortuneText::entryTitle({"子曰：“其身正，不令而行；其不正，虽令不从。”"}), "子曰：“其身正，不令而行；其不正");
+    EXPECT_EQ(FortuneText::entryTitle({"《未完"}), "");
     EXPECT_EQ(FortuneText::entryTitle({}), "");
+    // Long lines end at the last clause's end that fits in 16 characters.
+    EXPECT_EQ(FortuneText::entryTitle({"国破山河在，城春草木深。感时花溅泪，恨别鸟惊心。"}), "国破山河在，城春草木深");
+    // A long poem title likewise.
+    EXPECT_EQ(FortuneText::entryTitle({"题目:《前赋〈春居杂兴〉诗二首，间半岁，不复省视，因长男嘉祐读杜工部集》"}),
+              "前赋〈春居杂兴〉诗二首，间半岁");
+}
+
+// Runs of whole clauses: a clause mark inside brackets or quotes ends no clause, and the
+// run never stops inside them.
+TEST(FortuneText, WholeClausesEndAtAClausesEndOutsideBrackets)
+{
+    struct Case {
+        const char* text;
+        size_t characters;
+        const char* clauses;
+    } cases[] = {
+        {"要有礼貌", 16, "要有礼貌"},
+        {"明月几时有？把酒问青天。", 16, "明月几时有？把酒问青天"},
+        {"明月几时有？把酒问青天。不知天上宫阙，今夕是何年。", 16, "明月几时有？把酒问青天"},
+        {"与目的无关，随心运行程序的自由（自由零，自由一）。学习程序如何运作", 16, "与目的无关"},
+        {"子曰：“其身正，不令而行；其不正，虽令不从。”", 16, ""},
+        {"子曰：“其身正，不令而行；其不正，虽令不从。”", 30, "子曰：“其身正，不令而行；其不正，虽令不从。”"},
+        {"一二三四五六七八九十一二三四五六七", 16, ""},
+        {"一二三四五六七八九十一二三四五六，后半", 16, "一二三四五六七八九十一二三四五六"},
+        {"  留白，  ", 16, "留白"},
+        {"", 16, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FortuneText::wholeClauses(c.text, c.characters), c.clauses) << c.text;
 }
 
 TEST(FortuneText, CountsCharactersWithoutWhiteSpace)
@@ -74,13 +101,15 @@ TEST(FortuneText, ChecksUTF8)
 }
 
 // Entries as the "chinese" file holds them: pages of the system's documents (headings,
-// commands, tables, its signature) are left out; sayings, poems and notes stay, also
-// those with a dash, a kaomoji, a Latin name or a number.
-TEST(FortuneText, LeavesOutPagesOfTheSystemsDocuments)
+// commands, tables, its signature), entries in Latin letters (names of people and
+// programs, commands, English), entries about software or computers and entries in the
+// traditional script are left out; sayings, poems and notes stay, also those with a
+// dash, a kaomoji or a number.
+TEST(FortuneText, LeavesOutWhatIsNotForTheBooks)
 {
     struct Case {
         const char* entry;
-        bool manual;
+        bool leftOut;
     } cases[] = {
         {"\x1b[37;1m3.4. popcon 流行度\x1b[;m\n\n    popcon 数据被用来客观地衡量每个包的流行度。", true},
         {"\x1b[37;1m6.6.2. procmail 配置\x1b[;m\n\n    用来过滤邮件。", true},
@@ -98,16 +127,21 @@ TEST(FortuneText, LeavesOutPagesOfTheSystemsDocuments)
         {"\x1b[32m《春晓》\x1b[m\n\n    春眠不觉晓，处处闻啼鸟。", false},
         {"群众，尤其是中国的──永远是戏剧的看客。\n\x1b[33m    -- 一九二六，鲁迅《娜拉走后怎样》\x1b[m", false},
         {"(╯‵□′)╯︵┻━┻", false},
-        {"「我问你，你是我的 Master 吗？」\n\x1b[33m    -- Altria Pendragon (呆毛王/Saber)\x1b[m", false},
+        {"「我问你，你是我的 Master 吗？」\n\x1b[33m    -- Altria Pendragon (呆毛王/Saber)\x1b[m", true},
+        {"全角的ｗｏｒｄ也是拉丁字母", true},
+        {"与目的无关，随心运行程序的自由（自由0）。\n    -- 自由软件的四项自由原则", true},
+        {"关于计算机的一句话。", true},
+        {"關關雎鳩，在河之洲。\n    -- 《詩經》", true},
+        {"关关雎鸠，在河之洲。窈窕淑女，君子好逑。", false},
         {"子曰：“学而时习之，不亦说乎？”\n\x1b[33m    --《论语》\x1b[m", false},
         {"第三章 不用阿拉伯数字的章名", false},
         {"3.14 是圆周率的前三位。", false},
         {"1984 年的春天，一切都是新的。", false},
-        {"Stay hungry, stay foolish.\n    -- Steve Jobs", false},
+        {"Stay hungry, stay foolish.\n    -- Steve Jobs", true},
     };
     for (const auto& c : cases) {
         const auto entries = FortuneText::splitEntries(c.entry);
-        EXPECT_EQ(entries.empty(), c.manual) << c.entry;
+        EXPECT_EQ(entries.empty(), c.leftOut) << c.entry;
     }
     // Left out one by one: the entries around a manual page stay.
     const auto entries = FortuneText::splitEntries("春眠不觉晓\n%\n\x1b[37;1m3.4. popcon 流行度\x1b[;m\n%\n处处闻啼鸟\n");
