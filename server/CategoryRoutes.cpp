@@ -1,8 +1,8 @@
 // The category calls of the demo server: the books of one category narrowed by tags, an
 // order and four filter groups (with the category's tags), and the books of one tag or
 // one category in four kinds (1 by recommendations, 2 newest first, 3 finished, 4 free),
-// page by page; and each category's icon, drawn in code. The demo's counts are all 0,
-// so the orders by a count keep the library's order.
+// page by page; and each category's icon, drawn in code. The orders by a count follow
+// the books' figures (BookFigures.cpp), the highest first.
 #include "server/DemoRoutes.h"
 
 #include "server/CallFields.h"
@@ -56,6 +56,15 @@ bool hasTag(const DemoBook& book, const std::string& tag)
 void sortNewestFirst(std::vector<const DemoBook*>& books)
 {
     std::stable_sort(books.begin(), books.end(), [](const DemoBook* a, const DemoBook* b) { return a->uptime > b->uptime; });
+}
+
+// The books of a list by one of their figures ("total_click", ...), the highest first.
+void sortByFigure(const DemoService& service, std::vector<const DemoBook*>& books, std::string_view order)
+{
+    std::vector<std::pair<const DemoBook*, int64_t>> figures;
+    for (const auto* book : books) figures.emplace_back(book, bookFigure(bookFigures(service, *book), order, "total").value_or(0));
+    std::stable_sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (size_t i = 0; i < books.size(); ++i) books[i] = figures[i].first;
 }
 
 // One page of `books` as a "book_list" answer, `extra` beside it.
@@ -112,11 +121,11 @@ Envelope filterSearchBookList(DemoService& service, const DemoService::Call& cal
             return book->totalWordCount < bounds[*word - 1] || book->totalWordCount >= bounds[*word];
         });
     }
-    // up_status: 0 serialising, 1 finished; every demo book is finished.
+    // up_status: 0 serialising, 1 finished.
     if (!call.field("up_status").empty()) {
         const auto status = checkedNumberField(call, "up_status", 0);
         if (!status || *status > 1) return Envelope::failure(kCodeBadParameter, kTipBadParameter);
-        if (*status == 0) books.clear();
+        std::erase_if(books, [&](const DemoBook* book) { return book->finished != (*status == 1); });
     }
     // is_paid: 0 free books only, 1 books with paid chapters only.
     if (!call.field("is_paid").empty()) {
@@ -138,6 +147,7 @@ Envelope filterSearchBookList(DemoService& service, const DemoService::Call& cal
         if (std::find(std::begin(orders), std::end(orders), order) == std::end(orders))
             return Envelope::failure(kCodeBadParameter, kTipBadParameter);
         if (order == "uptime") sortNewestFirst(books);
+        else sortByFigure(service, books, order);
     }
     return pageOf(service, call, books, {{"tag_list", tagList}});
 }
@@ -150,10 +160,13 @@ Envelope kindList(DemoService& service, const DemoService::Call& call, const std
     std::vector<const DemoBook*> books;
     for (const auto& book : service.library().books()) {
         if (!matches(book)) continue;
-        // 3: finished (every demo book is); 4: free of paid chapters.
+        // 3: finished; 4: free of paid chapters.
+        if (*type == 3 && !book.finished) continue;
         if (*type == 4 && book.isPaid()) continue;
         books.push_back(&book);
     }
+    // 1: the most recommended first; 2: the newest first.
+    if (*type == 1) sortByFigure(service, books, "total_recommend");
     if (*type == 2) sortNewestFirst(books);
     return pageOf(service, call, books);
 }

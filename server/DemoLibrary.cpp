@@ -78,6 +78,7 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     book.introduce = FortuneText::wholeClauses(opening, kIntroduceCharacters);
     if (book.introduce.empty()) book.introduce = FortuneText::prefix(opening, kIntroduceCharacters);
     book.writerId = source.writerId;
+    book.finished = source.finished;
     book.original = ordinal % 2 == 0;
 
     const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
@@ -164,9 +165,9 @@ std::vector<FortuneSource> DemoLibrary::fortuneSources()
         {"chinese", "增广贤文", "佚名", "2", "格言,蒙学", "旧时的蒙学读本，集古今格言谚语，读来朗朗上口。", 1006, {},
          {"《增广贤文》"}, 0, authorUploader},
         {"chinese", "道德经", "老子", "4", "道家,经典", "五千言的道家经典，言简意深。", 1007, {}, {"《道德经》"}, 0, uploader},
-        {"chinese", "民间谚语", "佚名", "4", "谚语,民俗", "农时、人情与世故，流传在乡间的老话。", 1008, {}, {"《谚语》"}, 0, {}},
-        {"chinese", "稼轩词选", "辛弃疾", "3", "宋词,豪放", "辛弃疾的词，金戈铁马，亦有田园闲情。", 1009, {}, {"辛弃疾"}, 0, {}},
-        {"chinese", "东坡词选", "苏轼", "3", "宋词,豪放", "苏轼的词，大江东去，也有明月几时有。", 1010, {}, {"苏轼"}, 0, {}},
+        {"chinese", "民间谚语", "佚名", "4", "谚语,民俗", "农时、人情与世故，流传在乡间的老话。", 1008, {}, {"《谚语》"}, 0, {}, false},
+        {"chinese", "稼轩词选", "辛弃疾", "3", "宋词,豪放", "辛弃疾的词，金戈铁马，亦有田园闲情。", 1009, {}, {"辛弃疾"}, 0, {}, false},
+        {"chinese", "东坡词选", "苏轼", "3", "宋词,豪放", "苏轼的词，大江东去，也有明月几时有。", 1010, {}, {"苏轼"}, 0, {}, false},
         {"chinese", "李白诗选", "李白", "1", "唐诗,浪漫", "李白的诗，天上人间，一气呵成。", 1011, {}, {"李白"}, 0, {}},
         {"chinese", "南唐后主词", "李煜", "3", "词,婉约", "李煜的词，问君能有几多愁。", 1012, {}, {"李煜"}, 0, {}},
     };

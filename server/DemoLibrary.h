@@ -30,6 +30,8 @@ struct FortuneSource {
     size_t parts = 0;
     // The demo community reader who wrote or uploaded the books ("" for none).
     std::string writerId = {};
+    // Whether the books are finished (else still serialising).
+    bool finished = true;
 };
 
 struct DemoChapter {
@@ -66,6 +68,7 @@ struct DemoBook {
     std::string introduce;   // the opening clauses of its first chapter
     std::string description;
     std::string writerId;    // the demo community reader who wrote or uploaded it, or ""
+    bool finished = true;    // else still serialising
     std::vector<DemoDivision> divisions; // by division index
     int64_t totalWordCount = 0;
     int64_t chapterAmount = 0;

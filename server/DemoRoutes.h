@@ -30,10 +30,6 @@ std::vector<const DemoBook*> readerWorks(DemoService& service, const std::string
 std::vector<DemoService::Route> rankRoutes();        // the rankings, previews and pages by span (RankRoutes.cpp)
 std::vector<DemoService::Route> searchRoutes();      // search results, module and filtered book lists (SearchRoutes.cpp)
 
-// A book's fans (StoreRoutes.cpp): how many it has, and the "reader_info" of fan n
-// (from 0, the biggest spender first). Its fan support is cast by the same readers.
-int64_t bookFanCount(const DemoBook& book);
-nlohmann::json bookFanReader(const DemoBook& book, int64_t n);
 
 std::vector<DemoService::Route> categoryRoutes();    // a category's or a tag's books, filtered (CategoryRoutes.cpp)
 // A category's icon: its address, and the PNG of a GET path (nothing for another path).
@@ -100,6 +96,17 @@ std::optional<DemoResource> recommendResource(std::string_view path);
 bool readerMayReadChapter(DemoService& service, const DemoService::Call& call, const DemoChapter& chapter);
 std::string readerBalance(const DemoService& service, const std::string& readerId);
 
+// What a reader gave a book: recommendation or monthly tickets, a reward of the currency
+// or a subscription (chapters bought, `amount` their price), at `time` (seconds since
+// 1970). Kept in the reader's wallet in the same save as what it cost.
+struct DemoSupport {
+    enum class Kind { Recommend = 1, MonthTickets = 2, Reward = 3, Subscription = 4 };
+    std::string bookId;
+    Kind kind = Kind::Recommend;
+    int64_t amount = 0;
+    int64_t time = 0;
+};
+
 // What a reader can spend (ReaderRoutes.cpp). A new reader starts with enough of the
 // currency for a few paid chapters, not a whole book, and a few tickets.
 struct DemoWallet {
@@ -113,7 +120,36 @@ struct DemoWallet {
     // One-time grants taken ("gift:CODE", "task:TYPE", "daily:TYPE:DAY"): kept in the
     // same save as the credit they bring, so a grant is never used up uncredited.
     std::set<std::string> grants;
+    std::vector<DemoSupport> supports; // oldest first
 };
+// Every reader's support of one book, oldest first.
+struct DemoReaderSupport {
+    std::string readerId;
+    DemoSupport support;
+};
+std::vector<DemoReaderSupport> bookSupports(const DemoService& service, const std::string& bookId);
+
+// One record per book (BookFigures.cpp) from which every figure the server answers of it
+// is derived: made up from the book once and for all, plus what readers gave it since.
+struct DemoBookFigures {
+    int64_t totalClick = 0, monthClick = 0, weekClick = 0;
+    int64_t totalRecommend = 0, monthRecommend = 0, weekRecommend = 0;
+    int64_t totalFavor = 0, monthFavor = 0, weekFavor = 0; // readers who keep it
+    int64_t currentYp = 0, totalYp = 0;                    // monthly tickets
+    int64_t subscriptions = 0;
+    int64_t tsukkomi = 0;
+    int64_t fans = 0;
+};
+DemoBookFigures bookFigures(const DemoService& service, const DemoBook& book);
+// The figure a ranking or a list order names ("click", "total_recommend", ...) over a
+// span ("week", "month" or "total"); nothing for an unknown order.
+std::optional<int64_t> bookFigure(const DemoBookFigures& figures, std::string_view order, std::string_view span);
+// The book's fans, the biggest spender first: {"reader_info", "book_total_qmb"} each.
+std::vector<nlohmann::json> bookFans(DemoService& service, const DemoBook& book, const std::string& viewerId);
+// The book's feed of monthly tickets and rewards, newest first: {"reader_info",
+// "operate_type" ("1" tickets, "2" a reward), "num", "operate_time"} each; the same
+// tickets and rewards as its figures count.
+std::vector<nlohmann::json> bookSupportFeed(DemoService& service, const DemoBook& book, const std::string& viewerId);
 DemoWallet readerWallet(const DemoService& service, const std::string& readerId);
 // Runs `change` on a copy of the reader's wallet; a successful answer is kept once the
 // copy is saved (else the answer is a server error), any other leaves it as it was.

@@ -426,7 +426,7 @@ Envelope DemoService::getRecommendList(const Call& call)
                         {"author_name", book.authorName},
                         {"introduce", book.introduce},
                         {"description", book.description},
-                        {"total_favor", "0"},
+                        {"total_favor", std::to_string(bookFigures(*this, book).totalFavor)},
                         {"tag", book.tag}});
     }
     return Envelope::success({{"bookself_reommend_list", list}});
@@ -511,6 +511,7 @@ json DemoService::bookInfo(const DemoBook& book) const
     // NOTE: the review store is made on first use, which changes the service's table of
     // area states but not what the caller sees of the service.
     const size_t reviews = const_cast<DemoService&>(*this).areaState<ReviewStore>().pieces(false, book.bookId).size();
+    const DemoBookFigures figures = bookFigures(*this, book);
     return {{"book_id", book.bookId},
             {"book_name", book.bookName},
             {"cover", BookPictures::coverURL(baseURL_, book)},
@@ -518,7 +519,7 @@ json DemoService::bookInfo(const DemoBook& book) const
             {"category_index", book.categoryIndex},
             {"tag", book.tag},
             {"total_word_count", std::to_string(book.totalWordCount)},
-            {"up_status", "1"},
+            {"up_status", book.finished ? "1" : "0"},
             {"is_paid", book.isPaid() ? "1" : "0"},
             {"uptime", book.uptime},
             {"chapter_amount", std::to_string(book.chapterAmount)},
@@ -526,17 +527,17 @@ json DemoService::bookInfo(const DemoBook& book) const
             {"introduce", book.introduce},
             {"description", book.description},
             {"is_original", book.original ? "1" : "0"},
-            {"total_click", "0"},
-            {"week_click", "0"},
-            {"month_click", "0"},
-            {"total_recommend", "0"},
-            {"week_recommend", "0"},
-            {"month_recommend", "0"},
-            {"total_favor", "0"},
-            {"week_favor", "0"},
-            {"month_favor", "0"},
-            {"current_yp", "0"},
-            {"total_yp", "0"},
+            {"total_click", std::to_string(figures.totalClick)},
+            {"week_click", std::to_string(figures.weekClick)},
+            {"month_click", std::to_string(figures.monthClick)},
+            {"total_recommend", std::to_string(figures.totalRecommend)},
+            {"week_recommend", std::to_string(figures.weekRecommend)},
+            {"month_recommend", std::to_string(figures.monthRecommend)},
+            {"total_favor", std::to_string(figures.totalFavor)},
+            {"week_favor", std::to_string(figures.weekFavor)},
+            {"month_favor", std::to_string(figures.monthFavor)},
+            {"current_yp", std::to_string(figures.currentYp)},
+            {"total_yp", std::to_string(figures.totalYp)},
             {"last_chapter_info", chapterInfo(book.lastChapter())}};
 }
 

@@ -168,22 +168,14 @@ Envelope inform(DemoService& service, const DemoService::Call& call)
 
 } // namespace
 
-// The uploader of a book's detail page ("9" + book id) has that book; the demo
-// community's authors and uploaders have the library's books in turn; anyone else none.
+// The books a reader wrote or uploaded: a demo community reader's own books; the
+// uploader of a book's detail page without one ("9" + book id) has that book; anyone
+// else none.
 std::vector<const DemoBook*> readerWorks(DemoService& service, const std::string& readerId)
 {
-    const auto& books = service.library().books();
-    std::vector<std::string> writers;
-    for (const auto& reader : CommentStore::demoReaders())
-        if (std::string_view(reader.isAuthor) == "1" || std::string_view(reader.isUploader) == "1")
-            writers.push_back(reader.readerId);
-    const auto writer = std::find(writers.begin(), writers.end(), readerId);
     std::vector<const DemoBook*> works;
-    for (size_t i = 0; i < books.size(); ++i) {
-        const bool uploaded = readerId == "9" + books[i].bookId;
-        const bool dealt = writer != writers.end() && i % writers.size() == size_t(writer - writers.begin());
-        if (uploaded || dealt) works.push_back(&books[i]);
-    }
+    for (const auto& book : service.library().books())
+        if (book.writerId.empty() ? readerId == "9" + book.bookId : readerId == book.writerId) works.push_back(&book);
     return works;
 }
 

@@ -35,6 +35,29 @@ constexpr std::string_view kTipNotPaid = "该章节无需购买";
 
 using Wallet = DemoWallet;
 
+// A support as the purchases file keeps it; nothing for an item that is not one.
+std::optional<DemoSupport> supportFromJSON(const json& item)
+{
+    auto text = [&](const char* key) { return item.contains(key) && item[key].is_string(); };
+    auto number = [&](const char* key) { return item.contains(key) && item[key].is_number_integer(); };
+    if (!item.is_object() || !text("book_id") || !number("kind") || !number("amount") || !number("time")) return std::nullopt;
+    const int64_t kind = item["kind"].get<int64_t>();
+    if (kind < int64_t(DemoSupport::Kind::Recommend) || kind > int64_t(DemoSupport::Kind::Subscription)) return std::nullopt;
+    return DemoSupport{item["book_id"].get<std::string>(), DemoSupport::Kind(kind), item["amount"].get<int64_t>(),
+                       item["time"].get<int64_t>()};
+}
+
+json supportsJSON(const std::vector<DemoSupport>& supports)
+{
+    json list = json::array();
+    for (const auto& support : supports)
+        list.push_back({{"book_id", support.bookId},
+                        {"kind", int64_t(support.kind)},
+                        {"amount", support.amount},
+                        {"time", support.time}});
+    return list;
+}
+
 // The balances and bought chapters of every reader. Locks itself.
 class ReaderPurchases {
 public:
@@ -67,7 +90,7 @@ public:
     enum class Outcome { Bought, AlreadyOwned, TooLow, NotSaved };
     // Buys `chapter` for the reader when the balance covers its price; the state is
     // saved before the answer, and left as it was when it cannot be.
-    Outcome buy(const std::string& readerId, const DemoChapter& chapter, Wallet& after)
+    Outcome buy(const std::string& readerId, const DemoChapter& chapter, int64_t now, Wallet& after)
     {
         std::lock_guard lock(mutex_);
         auto wallets = wallets_;
@@ -82,6 +105,7 @@ public:
         }
         wallet.balance -= chapter.unitQmb;
         wallet.chapters.insert(chapter.chapterId);
+        wallet.supports.push_back({chapter.bookId, DemoSupport::Kind::Subscription, chapter.unitQmb, now});
         if (!save(wallets, recharges_)) return Outcome::NotSaved;
         wallets_ = std::move(wallets);
         after = wallets_[readerId];
@@ -115,6 +139,19 @@ public:
         wallets_ = std::move(wallets);
         recharges_ = std::move(recharges);
         return outcome;
+    }
+
+    std::vector<DemoReaderSupport> supports(const std::string& bookId) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<DemoReaderSupport> list;
+        for (const auto& [readerId, wallet] : wallets_)
+            for (const auto& support : wallet.supports)
+                if (support.bookId == bookId) list.push_back({readerId, support});
+        std::stable_sort(list.begin(), list.end(), [](const DemoReaderSupport& a, const DemoReaderSupport& b) {
+            return a.support.time < b.support.time;
+        });
+        return list;
     }
 
     std::vector<CreditedRecharge> recharges(const std::string& readerId) const
@@ -154,6 +191,9 @@ private:
             if (item.contains("grants") && item["grants"].is_array())
                 for (const auto& key : item["grants"])
                     if (key.is_string()) wallet.grants.insert(key.get<std::string>());
+            if (item.contains("supports") && item["supports"].is_array())
+                for (const auto& given : item["supports"])
+                    if (auto support = supportFromJSON(given)) wallet.supports.push_back(std::move(*support));
             wallets_[readerId] = std::move(wallet);
         }
         if (state.contains("recharges") && state["recharges"].is_object()) {
@@ -186,7 +226,8 @@ private:
                               {"month_tickets", wallet.monthTickets},
                               {"recommend_tickets", wallet.recommendTickets},
                               {"chapters", wallet.chapters},
-                              {"grants", wallet.grants}};
+                              {"grants", wallet.grants},
+                              {"supports", supportsJSON(wallet.supports)}};
         json credited = json::object();
         for (const auto& [transactionId, recharge] : recharges)
             credited[transactionId] = {{"reader_id", recharge.readerId},
@@ -302,7 +343,7 @@ Envelope buyChapter(DemoService& service, const DemoService::Call& call)
     if (!chapter->paid) return Envelope::failure(kCodeNotFound, kTipNotPaid);
 
     Wallet wallet;
-    switch (service.areaState<ReaderPurchases>().buy(call.reader->readerId, *chapter, wallet)) {
+    switch (service.areaState<ReaderPurchases>().buy(call.reader->readerId, *chapter, service.now(), wallet)) {
     case ReaderPurchases::Outcome::TooLow: return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
     case ReaderPurchases::Outcome::NotSaved: return Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
     case ReaderPurchases::Outcome::Bought:
@@ -388,6 +429,12 @@ Envelope changeWallet(DemoService& service, const std::string& readerId,
 RechargeOutcome creditRecharges(DemoService& service, const std::string& readerId, const std::vector<RechargeItem>& items)
 {
     return service.areaState<ReaderPurchases>().credit(readerId, items, service.now());
+}
+
+std::vector<DemoReaderSupport> bookSupports(const DemoService& service, const std::string& bookId)
+{
+    auto& mutableService = const_cast<DemoService&>(service);
+    return mutableService.areaState<ReaderPurchases>().supports(bookId);
 }
 
 std::vector<CreditedRecharge> readerRecharges(const DemoService& service, const std::string& readerId)

@@ -34,12 +34,7 @@ json books(const DemoService& service, size_t first, size_t count)
 {
     const auto& all = service.library().books();
     json list = json::array();
-    for (size_t i = 0; i < std::min(count, all.size()); ++i) {
-        json book = service.bookInfo(all[(first + i) % all.size()]);
-        // Counts that show each kind of click text.
-        book["total_click"] = std::to_string(i == 0 ? 123456 : 999 + 2000 * i);
-        list.push_back(std::move(book));
-    }
+    for (size_t i = 0; i < std::min(count, all.size()); ++i) list.push_back(service.bookInfo(all[(first + i) % all.size()]));
     return list;
 }
 

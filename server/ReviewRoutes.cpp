@@ -218,27 +218,18 @@ Envelope reviewList(DemoService& service, const DemoService::Call& call)
     return Envelope::success(answer);
 }
 
-// A book's fan support, newest first, page by page: its fans took turns casting monthly
-// tickets and giving rewards, an hour apart, so a book without fans has none. The
-// records are made up from the book, so the same book always has the same ones.
-constexpr int64_t kMaxSupportRecords = 40;
-
+// A book's feed of monthly tickets and rewards, newest first, page by page: the same
+// as its figures count.
 Envelope operateList(DemoService& service, const DemoService::Call& call)
 {
     const DemoBook* book = service.library().book(call.field("book_id"));
     if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
-    const int64_t fans = bookFanCount(*book);
-    const int64_t total = std::min(fans, kMaxSupportRecords);
+    const std::string viewer = call.reader ? call.reader->readerId : std::string();
+    const auto feed = bookSupportFeed(service, *book, viewer);
     const int64_t page = requestedPage(call);
     const int64_t count = requestedCount(call);
     json list = json::array();
-    for (int64_t n = page * count; n < total && n < page * count + count; ++n) {
-        const bool tickets = n % 2 == 0;
-        list.push_back({{"reader_info", bookFanReader(*book, n % fans)},
-                        {"operate_type", tickets ? "1" : "2"},
-                        {"num", std::to_string(tickets ? n % 3 + 1 : (n % 5 + 1) * 100)},
-                        {"operate_time", DemoLibrary::timeText(service.now() - 3600 * (n + 1))}});
-    }
+    for (int64_t n = page * count; n < int64_t(feed.size()) && n < page * count + count; ++n) list.push_back(feed[size_t(n)]);
     return Envelope::success({{"consume_list", list}});
 }
 

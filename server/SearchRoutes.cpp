@@ -2,17 +2,18 @@
 // lists, and the reader's preferred categories.
 //
 // Search ("bookcity/get_search_book_list") finds the books whose name or author holds
-// the key; its four kinds differ as a reader would expect: well rated in library order,
-// newest by the last chapter's time, finished (every demo book is finished) and free (no
-// paid chapter). A key that finds fewer than three books adds up to four other books as
+// the key; its four kinds differ as a reader would expect: well rated (the most
+// recommended first), newest by the last chapter's time, finished and free (no paid
+// chapter). A key that finds fewer than three books adds up to four other books as
 // guesses. A module's whole list is the library in its own order. The filtered list
-// narrows the library by category group, word count and free books; the update-time
-// choices keep every book, since the demo's books are all fresh. Pages are 0-based.
+// narrows the library by category group, word count, the last update's time, finished
+// and free books; where nothing is left the list is empty. Pages are 0-based.
 #include "server/DemoRoutes.h"
 
 #include "server/CallFields.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace server {
@@ -65,8 +66,13 @@ Envelope getSearchBookList(DemoService& service, const DemoService::Call& call)
         for (const auto* book : allBooks(service))
             if (book->bookName.find(key) != std::string::npos || book->authorName.find(key) != std::string::npos)
                 found.push_back(book);
+    if (type == "1")
+        std::stable_sort(found.begin(), found.end(), [&](const DemoBook* a, const DemoBook* b) {
+            return bookFigures(service, *a).totalRecommend > bookFigures(service, *b).totalRecommend;
+        });
     if (type == "2")
         std::stable_sort(found.begin(), found.end(), [](const DemoBook* a, const DemoBook* b) { return a->uptime > b->uptime; });
+    if (type == "3") std::erase_if(found, [](const DemoBook* book) { return !book->finished; });
     if (type == "4") std::erase_if(found, [](const DemoBook* book) { return book->isPaid(); });
 
     json guesses = json::array();
@@ -99,7 +105,17 @@ Envelope getFilterBookList(DemoService& service, const DemoService::Call& call)
         std::erase_if(books, [&](const DemoBook* book) {
             return book->totalWordCount < kWordBounds[words - 1] * 10000 || book->totalWordCount >= kWordBounds[words] * 10000;
         });
-    if (numberField(call, "filter_other", 0) == 2) std::erase_if(books, [](const DemoBook* book) { return book->isPaid(); });
+    // Updated within three days, a week, this calendar month or thirty days.
+    const int64_t updated = numberField(call, "filter_uptime", 0);
+    if (updated >= 1 && updated <= 4) {
+        const int64_t now = service.now();
+        std::string since = DemoLibrary::timeText(now - std::array<int64_t, 4>{3, 7, 0, 30}[size_t(updated - 1)] * 86400);
+        if (updated == 3) since = since.substr(0, 8) + "01 00:00:00";
+        std::erase_if(books, [&](const DemoBook* book) { return book->uptime < since; });
+    }
+    const int64_t other = numberField(call, "filter_other", 0);
+    if (other == 1) std::erase_if(books, [](const DemoBook* book) { return !book->finished; });
+    if (other == 2) std::erase_if(books, [](const DemoBook* book) { return book->isPaid(); });
     return Envelope::success({{"book_list", searchPageOf(service, call, books)}});
 }
 

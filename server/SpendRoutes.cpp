@@ -68,15 +68,18 @@ int64_t priceOf(const std::vector<const DemoChapter*>& chapters)
 }
 
 // "book/give_recommend" and "book/give_yp": `count` tickets of one kind on a known book.
+// The tickets join the book's figures and feed in the same save.
 Envelope castTickets(DemoService& service, const DemoService::Call& call, int64_t DemoWallet::*tickets,
-                     std::string_view tipTooFew)
+                     DemoSupport::Kind kind, std::string_view tipTooFew)
 {
-    if (!service.library().book(call.field("book_id"))) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
     const auto count = amount(call.field("count"));
     if (!count) return Envelope::failure(kCodeBadAmount, kTipBadAmount);
     Envelope answer = changeWallet(service, call.reader->readerId, [&](DemoWallet& wallet) {
         if (wallet.*tickets < *count) return Envelope::failure(kCodeTicketsTooFew, tipTooFew);
         wallet.*tickets -= *count;
+        wallet.supports.push_back({book->bookId, kind, *count, service.now()});
         return Envelope::success(json::object());
     });
     if (answer.code != kResultCodeSuccess) return answer;
@@ -85,24 +88,26 @@ Envelope castTickets(DemoService& service, const DemoService::Call& call, int64_
 
 Envelope giveRecommend(DemoService& service, const DemoService::Call& call)
 {
-    return castTickets(service, call, &DemoWallet::recommendTickets, kTipNoRecommend);
+    return castTickets(service, call, &DemoWallet::recommendTickets, DemoSupport::Kind::Recommend, kTipNoRecommend);
 }
 
 Envelope giveMonthTickets(DemoService& service, const DemoService::Call& call)
 {
-    return castTickets(service, call, &DemoWallet::monthTickets, kTipNoMonthTicket);
+    return castTickets(service, call, &DemoWallet::monthTickets, DemoSupport::Kind::MonthTickets, kTipNoMonthTicket);
 }
 
 // "book/reward": `qmb` of the currency to a known book; the VIP grade's tickets come back.
 Envelope reward(DemoService& service, const DemoService::Call& call)
 {
-    if (!service.library().book(call.field("book_id"))) return Envelope::failure(kCodeNotFound, "书籍不存在");
+    const DemoBook* book = service.library().book(call.field("book_id"));
+    if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
     const auto qmb = amount(call.field("qmb"));
     if (!qmb) return Envelope::failure(kCodeBadAmount, kTipBadAmount);
     Envelope answer = changeWallet(service, call.reader->readerId, [&](DemoWallet& wallet) {
         if (wallet.balance < *qmb) return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
         wallet.balance -= *qmb;
         wallet.monthTickets += ticketsForReward(*qmb, kDemoVipLevel);
+        wallet.supports.push_back({book->bookId, DemoSupport::Kind::Reward, *qmb, service.now()});
         return Envelope::success(json::object());
     });
     if (answer.code != kResultCodeSuccess) return answer;
@@ -135,6 +140,7 @@ Envelope buyBook(DemoService& service, const DemoService::Call& call)
         const int64_t price = priceOf(left);
         if (wallet.balance < price) return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
         wallet.balance -= price;
+        wallet.supports.push_back({book->bookId, DemoSupport::Kind::Subscription, price, service.now()});
         for (const auto* chapter : left) {
             wallet.chapters.insert(chapter->chapterId);
             bought.push_back(chapter->chapterId);

@@ -2,8 +2,7 @@
 // reader has it on a shelf, its uploader and the other books of its category), what a
 // share of it shows, a book's fans page by page, and the server's book lists, page by
 // page. The demo has one book list, the whole library in its own order, whatever list id
-// is asked for. A book's fans are made up from its id, so the same book always has the
-// same fans: some books have many, some a few, some none.
+// is asked for. A book's fans are those its figures count (BookFigures.cpp).
 #include "server/DemoRoutes.h"
 
 #include "server/BookPictures.h"
@@ -23,20 +22,13 @@ using nlohmann::json;
 constexpr size_t kMaxRelated = 6;
 constexpr int64_t kDefaultFansCount = 15;
 
-// Every fan count a demo book may have, picked by the book id: none, a few, more than
-// the detail page's avatar places, and more than its badge counts.
-int64_t fanCountOf(const DemoBook& book)
+// The book's uploader: the demo community reader who wrote or uploaded it, else its
+// author as a reader of the demo; the author of an original work is an original author
+// rather than an uploader.
+json uploaderOf(DemoService& service, const DemoBook& book, const std::string& viewerId)
 {
-    static constexpr int64_t kCounts[] = {1200, 3, 23, 0};
-    size_t sum = 0;
-    for (const unsigned char c : book.bookId) sum += c;
-    return kCounts[sum % std::size(kCounts)];
-}
-
-// The book's uploader: its author, as a reader of the demo; the author of an original
-// work is an original author rather than an uploader.
-json uploaderOf(const DemoBook& book)
-{
+    if (!book.writerId.empty())
+        if (auto info = communityReaderInfo(service, book.writerId, viewerId)) return *info;
     return {{"reader_id", "9" + book.bookId},
             {"reader_name", book.authorName},
             {"avatar_thumb_url", ""},
@@ -48,23 +40,6 @@ json uploaderOf(const DemoBook& book)
             {"is_following", "0"}};
 }
 
-// Fan n of the book (from 0); the first fans spent the most.
-json fanOf(const DemoBook& book, int64_t n, int64_t count)
-{
-    const std::string number = std::to_string(n + 1);
-    return {{"reader_info",
-             {{"reader_id", "8" + book.bookId + number},
-              {"reader_name", "书友" + number},
-              {"avatar_thumb_url", ""},
-              {"gender", n % 2 == 0 ? "1" : "2"},
-              {"vip_lv", "0"},
-              {"exp_lv", "1"},
-              {"is_author", n == 0 ? "1" : "0"},
-              {"is_uploader", "0"},
-              {"is_following", "0"}}},
-            {"book_total_qmb", std::to_string((count - n) * 10)}};
-}
-
 Envelope getBookFansList(DemoService& service, const DemoService::Call& call)
 {
     const DemoBook* book = service.library().book(call.field("book_id"));
@@ -73,11 +48,12 @@ Envelope getBookFansList(DemoService& service, const DemoService::Call& call)
     int64_t count = numberField(call, "count", kDefaultFansCount);
     if (count <= 0) count = kDefaultFansCount;
     count = std::min(count, kMaxPageCount);
-    const int64_t total = fanCountOf(*book);
+    const auto reader = service.readers().authenticate(call.field("account"), call.field("login_token"));
+    const auto fans = bookFans(service, *book, reader ? reader->readerId : std::string());
+    const auto total = static_cast<int64_t>(fans.size());
     json list = json::array();
-    if (page <= total / count)
-        for (int64_t i = page * count; i < std::min(total, page * count + count); ++i)
-            list.push_back(fanOf(*book, i, total));
+    if (page >= 0 && page <= total / count)
+        for (int64_t i = page * count; i < std::min(total, page * count + count); ++i) list.push_back(fans[size_t(i)]);
     return Envelope::success({{"reader_list", list}, {"total_num", std::to_string(total)}});
 }
 
@@ -100,7 +76,7 @@ Envelope getInfoById(DemoService& service, const DemoService::Call& call)
                               {"is_inshelf", shelfId.empty() ? "0" : "1"},
                               {"is_inshelf_id", shelfId},
                               {"related_list", related},
-                              {"up_reader_info", uploaderOf(*book)}});
+                              {"up_reader_info", uploaderOf(service, *book, call.reader->readerId)}});
 }
 
 // "book/get_share_info": what a share of the book shows, and the link it shares.
@@ -135,13 +111,6 @@ Envelope getBookList(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
-
-int64_t bookFanCount(const DemoBook& book) { return fanCountOf(book); }
-
-nlohmann::json bookFanReader(const DemoBook& book, int64_t n)
-{
-    return fanOf(book, n, fanCountOf(book))["reader_info"];
-}
 
 std::vector<DemoService::Route> storeRoutes()
 {

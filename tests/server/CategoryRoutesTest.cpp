@@ -67,7 +67,10 @@ TEST_F(CategoryRoutesTest, ATagsAndACategorysBooksComeByKindTenAPage)
         const auto first = call(path, {{key, value}, {"type", "1"}, {"page", "0"}, {"count", "10"}});
         ASSERT_EQ(first.code, kResultCodeSuccess);
         EXPECT_EQ(names(first).size(), 10u);
-        EXPECT_EQ(names(first).front(), "诗1");
+        // The most recommended first.
+        std::vector<long long> recommended;
+        for (const auto& book : first.data["book_list"]) recommended.push_back(std::stoll(book.value("total_recommend", "0")));
+        EXPECT_TRUE(std::is_sorted(recommended.rbegin(), recommended.rend()));
         EXPECT_EQ(names(call(path, {{key, value}, {"type", "1"}, {"page", "1"}, {"count", "10"}})).size(), 3u);
         EXPECT_TRUE(names(call(path, {{key, value}, {"type", "1"}, {"page", "2"}, {"count", "10"}})).empty());
         EXPECT_TRUE(first.data["book_list"][0].contains("last_chapter_info"));

@@ -31,6 +31,8 @@ protected:
         for (int i = 1; i <= 3; ++i)
             sources.push_back({"s" + std::to_string(i), "书" + std::to_string(i), "佚名", "1", "诗", "简介", 3000 + i,
                                entry + entry});
+        // The first demo community reader wrote the first book.
+        sources[0].writerId = server::CommentStore::demoReaders()[0].readerId;
         library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, {}));
     }
 

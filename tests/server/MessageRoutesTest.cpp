@@ -105,26 +105,31 @@ TEST_F(MessageRoutesTest, LettersAreChecked)
     }
 }
 
-TEST_F(MessageRoutesTest, WritersHaveWorksAndOthersNone)
+// A reader's works are the books that reader wrote: two for one demo writer, one for
+// another, none for a reader who wrote none; a book without a demo writer belongs to the
+// uploader its detail page names.
+TEST_F(MessageRoutesTest, WritersHaveTheirOwnWorksAndOthersNone)
 {
+    const auto& writers = server::CommentStore::demoReaders();
+    std::vector<server::FortuneSource> sources;
+    for (int i = 1; i <= 4; ++i)
+        sources.push_back({"s" + std::to_string(i), "书" + std::to_string(i), "佚名", "1", "诗", "简介", 3000 + i, "一句话\n"});
+    sources[0].writerId = sources[2].writerId = writers[1].readerId;
+    sources[1].writerId = writers[0].readerId;
+    library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, {}));
+    open();
     const auto& books = library->books();
-    // A book's uploader, as its detail page names it, has that book.
-    EXPECT_EQ(bookIds("9" + books[1].bookId), (std::vector<std::string>{books[1].bookId}));
-    // The demo community's authors and uploaders share the books out; each book once.
-    std::vector<std::string> all;
-    for (const auto& reader : server::CommentStore::demoReaders()) {
-        const auto ids = bookIds(reader.readerId);
-        const bool writer = std::string_view(reader.isAuthor) == "1" || std::string_view(reader.isUploader) == "1";
-        if (!writer) {
-            EXPECT_TRUE(ids.empty()) << reader.readerId;
-        }
-        all.insert(all.end(), ids.begin(), ids.end());
-    }
-    EXPECT_EQ(all.size(), books.size());
-    EXPECT_FALSE(bookIds(server::CommentStore::demoReaders()[0].readerId).empty());
+    EXPECT_EQ(bookIds(writers[1].readerId), (std::vector<std::string>{books[0].bookId, books[2].bookId}));
+    EXPECT_EQ(bookIds(writers[0].readerId), (std::vector<std::string>{books[1].bookId}));
+    EXPECT_TRUE(bookIds(writers[2].readerId).empty());
+    EXPECT_EQ(bookIds("9" + books[3].bookId), (std::vector<std::string>{books[3].bookId}));
+    EXPECT_TRUE(bookIds("9" + books[0].bookId).empty()) << "a book with a demo writer is that writer's";
     EXPECT_TRUE(bookIds("nobody").empty());
-    const auto reply = service->handle("reader/get_up_book_list", with(login("viewer"), {{"reader_id", "9" + books[0].bookId}}));
+    const auto reply = service->handle("reader/get_up_book_list", with(login("viewer"), {{"reader_id", writers[1].readerId}}));
     EXPECT_TRUE(reply.data["book_list"][0].contains("last_chapter_info"));
+    // The detail page names the writer as the book's uploader.
+    const auto detail = service->handle("book/get_info_by_id", with(login("viewer"), {{"book_id", books[0].bookId}}));
+    EXPECT_EQ(detail.data["up_reader_info"].value("reader_id", ""), writers[1].readerId);
 }
 
 TEST_F(MessageRoutesTest, ReportsAreCheckedAndAnswered)

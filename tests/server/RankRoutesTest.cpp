@@ -1,6 +1,6 @@
-// The demo server's rankings and a book's fan support: every order previewed and paged
-// by span with its last page short, counts falling place by place, unknown orders and
-// spans refused; fan support of both kinds page by page, none for a book without fans.
+// The demo server's rankings and a book's fan support: every order ranks each book once
+// by its figure, page by page, the preview its head, unknown orders and spans refused;
+// fan support of both kinds page by page, none for a book without fans.
 #include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,31 +22,44 @@ protected:
     }
 };
 
-TEST_F(RankRoutesTest, EveryOrderIsPreviewedAndPagedBySpan)
+// Each ranking names every book of the library once, by the figure it ranks, the
+// highest first; the preview is the total ranking's head.
+TEST_F(RankRoutesTest, EveryOrderRanksEachBookOnceByItsFigure)
 {
+    library = smallLibrary(13);
+    open();
+    // The figure each order shows on a row, by span.
+    const std::map<std::string, std::map<std::string, std::string>> shown = {
+        {"click", {{"week", "week_click"}, {"month", "month_click"}, {"total", "total_click"}}},
+        {"favor", {{"week", "week_favor"}, {"month", "month_favor"}, {"total", "total_favor"}}},
+        {"recommend", {{"week", "week_recommend"}, {"month", "month_recommend"}, {"total", "total_recommend"}}},
+        {"yp", {{"week", "current_yp"}, {"month", "current_yp"}, {"total", "total_yp"}}},
+    };
     for (const char* order : {"click", "favor", "recommend", "buy", "yp", "tsukkomi"}) {
         SCOPED_TRACE(order);
-        const Envelope preview = rank({{"order", order}, {"count", "6"}});
-        ASSERT_EQ(preview.code, kResultCodeSuccess);
-        EXPECT_EQ(preview.data["book_list"].size(), 6u);
         for (const char* span : {"week", "month", "total"}) {
             std::vector<size_t> sizes;
-            std::vector<long long> clicks;
-            for (int page = 0; page < 4; ++page) {
+            std::vector<std::string> ids;
+            std::vector<long long> figures;
+            for (int page = 0; page < 3; ++page) {
                 const Envelope reply =
                     rank({{"order", order}, {"time_type", span}, {"page", std::to_string(page)}, {"count", "10"}});
                 ASSERT_EQ(reply.code, kResultCodeSuccess);
                 sizes.push_back(reply.data["book_list"].size());
                 for (const auto& book : reply.data["book_list"]) {
-                    EXPECT_FALSE(book.value("book_id", "").empty());
+                    ids.push_back(book.value("book_id", ""));
                     EXPECT_TRUE(book["last_chapter_info"].is_object());
-                    clicks.push_back(std::stoll(book.value("week_click", "0")));
+                    if (shown.count(order)) figures.push_back(std::stoll(book.value(shown.at(order).at(span), "0")));
                 }
             }
-            EXPECT_EQ(sizes, (std::vector<size_t>{10, 10, 3, 0})) << span;
-            EXPECT_TRUE(std::is_sorted(clicks.rbegin(), clicks.rend())) << "counts fall place by place";
-            EXPECT_GE(clicks.back(), 1000) << "every click count shows as a number";
+            EXPECT_EQ(sizes, (std::vector<size_t>{10, 3, 0})) << span;
+            EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << span << ": a book ranked twice";
+            EXPECT_EQ(ids.size(), library->books().size()) << span;
+            EXPECT_TRUE(std::is_sorted(figures.rbegin(), figures.rend())) << span << ": figures fall place by place";
         }
+        const Envelope preview = rank({{"order", order}, {"count", "6"}});
+        const Envelope total = rank({{"order", order}, {"time_type", "total"}, {"page", "0"}, {"count", "6"}});
+        EXPECT_EQ(preview.data["book_list"], total.data["book_list"]);
     }
     EXPECT_EQ(rank({{"order", "nope"}}).code, server::kCodeNotFound);
     EXPECT_EQ(rank({{"order", "click"}, {"time_type", "year"}}).code, server::kCodeNotFound);
