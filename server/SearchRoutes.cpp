@@ -93,8 +93,13 @@ Envelope getModuleMoreList(DemoService& service, const DemoService::Call& call)
 Envelope getFilterBookList(DemoService& service, const DemoService::Call& call)
 {
     std::vector<const DemoBook*> books = allBooks(service);
+    // "uptime": the last updated first; "newtime": the last added (by its first chapter) first.
     if (call.field("order") == "uptime")
         std::stable_sort(books.begin(), books.end(), [](const DemoBook* a, const DemoBook* b) { return a->uptime > b->uptime; });
+    if (call.field("order") == "newtime")
+        std::stable_sort(books.begin(), books.end(), [](const DemoBook* a, const DemoBook* b) {
+            return a->divisions.front().chapters.front().uptime > b->divisions.front().chapters.front().uptime;
+        });
     const int64_t group = numberField(call, "filter_sort", 0);
     if (group >= 1 && group <= 3)
         std::erase_if(books, [&](const DemoBook* book) { return categoryGroupOf(*book) != std::to_string(group); });
