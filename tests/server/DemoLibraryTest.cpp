@@ -327,19 +327,3 @@ TEST(DemoLibraryInstalled, BooksReadLikeBooks)
             }
     }
 }
-
-TEST(DemoLibraryInstalled, DISABLED_Dump)
-{
-    std::string error;
-    const auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
-    ASSERT_TRUE(library) << error;
-    for (const auto& book : library->books()) {
-        std::printf("%s %s by %s chapters %lld words %lld paid %d intro %s\n", book.bookId.c_str(), book.bookName.c_str(),
-                    book.authorName.c_str(), (long long)book.chapterAmount, (long long)book.totalWordCount, book.isPaid(),
-                    book.introduce.c_str());
-        int n = 0;
-        for (const auto& division : book.divisions)
-            for (const auto& chapter : division.chapters)
-                if (n++ < 25) std::printf("   %s\n", chapter.title.c_str());
-    }
-}
