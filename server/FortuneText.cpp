@@ -184,6 +184,19 @@ bool startsWithAny(std::string_view text, std::span<const std::string_view> mark
     return false;
 }
 
+// Whether some code point of the entry's lines is one `matches` takes.
+template <class Predicate>
+bool anyCodePoint(const FortuneText::Entry& entry, Predicate matches)
+{
+    for (const auto& line : entry)
+        for (size_t i = 0; i < line.size();) {
+            const auto [code, length] = decodeFirst(std::string_view(line).substr(i));
+            if (matches(code)) return true;
+            i += length;
+        }
+    return false;
+}
+
 } // namespace
 
 bool FortuneText::isReadable(const Entry& entry)
@@ -193,15 +206,9 @@ bool FortuneText::isReadable(const Entry& entry)
 
 bool FortuneText::hasLatinLetters(const Entry& entry)
 {
-    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
-        for (size_t i = 0; i < line.size();) {
-            const auto [code, length] = decodeFirst(std::string_view(line).substr(i));
-            if ((code < 0x80 && isASCIILetter(static_cast<char>(code))) || (code >= 0xFF21 && code <= 0xFF3A)
-                || (code >= 0xFF41 && code <= 0xFF5A))
-                return true;
-            i += length;
-        }
-        return false;
+    return anyCodePoint(entry, [](char32_t code) {
+        return (code < 0x80 && isASCIILetter(static_cast<char>(code))) || (code >= 0xFF21 && code <= 0xFF3A)
+               || (code >= 0xFF41 && code <= 0xFF5A);
     });
 }
 
@@ -224,14 +231,7 @@ bool FortuneText::isTraditionalScript(const Entry& entry)
         }
         return codes;
     }();
-    return std::any_of(entry.begin(), entry.end(), [](const std::string& line) {
-        for (size_t i = 0; i < line.size();) {
-            const auto [code, length] = decodeFirst(std::string_view(line).substr(i));
-            if (traditional.contains(code)) return true;
-            i += length;
-        }
-        return false;
-    });
+    return anyCodePoint(entry, [](char32_t code) { return traditional.contains(code); });
 }
 
 std::string FortuneText::signature(const Entry& entry)
