@@ -55,6 +55,17 @@ protected:
     }
 
     static long long figure(const json& book, const char* key) { return std::stoll(book.value(key, "-1")); }
+
+    // The books of `sources`, whose entries are ten characters each: a chapter an entry,
+    // the first five chapters of each book free.
+    static std::shared_ptr<const server::DemoLibrary> chapterPerEntryLibrary(const std::vector<server::FortuneSource>& sources)
+    {
+        server::DemoLibrary::Options options;
+        options.chapterCharacters = 10;
+        options.freeChapters = 5;
+        return std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, options));
+    }
+    static constexpr const char* kTenCharacterEntry = "一二三四五六七八九十\n%\n";
 };
 
 // Each path that answers a book with its figures, asked the ways the screens ask it: per
@@ -159,11 +170,8 @@ TEST_F(BookFiguresTest, WhatAReaderGivesMovesTheFiguresTheFeedAndTheFans)
 {
     // A book long enough to have paid chapters.
     std::vector<server::FortuneSource> sources = {{"s1", "长书", "佚名", "1", "诗", "简介", 3001, ""}};
-    for (int i = 0; i < 30; ++i) sources[0].text += "一二三四五六七八九十\n%\n";
-    server::DemoLibrary::Options options;
-    options.chapterCharacters = 10;
-    options.freeChapters = 5;
-    library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, options));
+    for (int i = 0; i < 30; ++i) sources[0].text += kTenCharacterEntry;
+    library = chapterPerEntryLibrary(sources);
     open();
     const auto account = login("dev-1");
     const std::string bookId = library->books()[0].bookId;
@@ -221,13 +229,10 @@ TEST_F(BookFiguresTest, EveryListFilterNarrowsWhereTheBooksDiffer)
     std::vector<server::FortuneSource> sources;
     for (int i = 1; i <= 4; ++i) {
         sources.push_back({"s" + std::to_string(i), "书" + std::to_string(i), "佚名", i == 4 ? "3" : "1", "诗", "简介", 3000 + i, ""});
-        for (int entry = 0; entry < (i == 2 ? 3 : 12); ++entry) sources.back().text += "一二三四五六七八九十\n%\n";
+        for (int entry = 0; entry < (i == 2 ? 3 : 12); ++entry) sources.back().text += kTenCharacterEntry;
     }
     sources[2].finished = false;
-    server::DemoLibrary::Options options;
-    options.chapterCharacters = 10;
-    options.freeChapters = 5;
-    library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, options));
+    library = chapterPerEntryLibrary(sources);
     now = 1704096000 + 3 * 7 * 86400 + 86400;
     open();
 
