@@ -13,7 +13,8 @@
 
 namespace {
 
-// The newest books' list as its "更多" opens it, narrowed with the picker.
+// The newest books' list as its "更多" opens it, narrowed with the picker to books
+// updated within three days: none of the demo's, so the list says so.
 constexpr const char* kListSteps = R"(expect 最近新书
 shot 76-new-books
 tap-name list_filter
@@ -25,7 +26,8 @@ shot 77-filter-picker
 tap 确定
 wait 2
 expect 最近新书
-expect 诗集1
+expect-not 诗集1
+expect 很抱歉，没有搜索到您需要的小说
 shot 78-new-books-filtered
 tap-name back
 wait 1
