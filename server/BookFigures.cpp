@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace server {
@@ -111,7 +112,7 @@ DemoBookFigures bookFigures(const DemoService& service, const DemoBook& book)
     f.totalYp = f.currentYp + (f.fans > 0 ? between(book, 12, 10, 400) : 0);
 
     const int64_t now = service.now();
-    std::map<std::string, bool> spenders;
+    std::set<std::string> spenders;
     for (const auto& [readerId, support] : bookSupports(service, book.bookId)) {
         const bool week = support.time > now - kWeek, month = support.time > now - kMonth;
         switch (support.kind) {
@@ -127,7 +128,7 @@ DemoBookFigures bookFigures(const DemoService& service, const DemoBook& book)
         case DemoSupport::Kind::Subscription: f.subscriptions += 1; break;
         case DemoSupport::Kind::Reward: break;
         }
-        if (spends(support.kind)) spenders[readerId] = true;
+        if (spends(support.kind)) spenders.insert(readerId);
     }
     f.fans += static_cast<int64_t>(spenders.size());
     return f;

@@ -2,8 +2,9 @@
 // readers' reports ("setting/app_feedback"), kept in "feedback.log" under the server's
 // data folder, one JSON line each (reader, type, text, time). Each reader
 // has a wallet: a balance of the currency, recommendation and monthly tickets (a few of
-// each at first), the chapters it bought and the one-time grants it took (gift codes,
-// task bonuses), kept in "purchases.json" under the server's data folder with the
+// each at first), the chapters it bought, the one-time grants it took (gift codes, task
+// bonuses) and what it gave books (tickets, rewards, subscriptions: the books' figures
+// count them), kept in "purchases.json" under the server's data folder with the
 // store transactions credited by recharges, rewritten atomically (owner-only) after
 // every change. The reading record ("bookshelf/set_last_read_chapter") is answered by
 // the service itself.

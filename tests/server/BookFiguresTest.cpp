@@ -275,6 +275,14 @@ TEST_F(BookFiguresTest, EveryListFilterNarrowsWhereTheBooksDiffer)
     EXPECT_EQ(names(filter, with(category, {{"up_status", "1"}})), (Names{"书1", "书2"}));
     EXPECT_EQ(names(filter, with(category, {{"filter_uptime", "2"}})), Names{});
     EXPECT_EQ(names(filter, with(category, {{"filter_uptime", "4"}})).size(), 3u);
+    // The orders by a figure rank by that figure.
+    for (const char* order : {"total_click", "total_recommend", "total_favor", "total_yp"}) {
+        const Envelope reply = ask(filter, with(category, {{"order", order}}));
+        std::vector<long long> figures;
+        for (const auto& book : reply.data["book_list"]) figures.push_back(figure(book, order));
+        EXPECT_EQ(figures.size(), 3u) << order;
+        EXPECT_TRUE(std::is_sorted(figures.rbegin(), figures.rend())) << order;
+    }
     // The finished kind of a category's books.
     EXPECT_EQ(names("bookcity/get_category_book_list", {{"category_index", "1"}, {"type", "3"}}), (Names{"书1", "书2"}));
 }
