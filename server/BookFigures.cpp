@@ -31,7 +31,7 @@ uint64_t bookNumber(const DemoBook& book, uint64_t salt)
     return hash ^ (hash >> 32);
 }
 
-int64_t between(const DemoBook& book, uint64_t salt, int64_t low, int64_t high)
+int64_t figureBetween(const DemoBook& book, uint64_t salt, int64_t low, int64_t high)
 {
     return low + static_cast<int64_t>(bookNumber(book, salt) % static_cast<uint64_t>(high - low + 1));
 }
@@ -80,41 +80,41 @@ json pastFanInfo(const DemoBook& book, int64_t n)
             {"is_following", "0"}};
 }
 
-bool spends(DemoSupport::Kind kind)
+bool spendsOnTheBook(DemoSupport::Kind kind)
 {
     return kind == DemoSupport::Kind::Reward || kind == DemoSupport::Kind::Subscription;
 }
 
 // Seconds in a week and in a month, for what the readers gave lately.
-constexpr int64_t kWeek = 7 * 24 * 3600;
-constexpr int64_t kMonth = 30 * 24 * 3600;
+constexpr int64_t kFigureWeek = 7 * 24 * 3600;
+constexpr int64_t kFigureMonth = 30 * 24 * 3600;
 
 } // namespace
 
 DemoBookFigures bookFigures(const DemoService& service, const DemoBook& book)
 {
     DemoBookFigures f;
-    f.totalClick = between(book, 1, 30000, 1600000);
-    f.monthClick = f.totalClick / between(book, 2, 6, 14);
-    f.weekClick = f.monthClick / between(book, 3, 3, 5);
-    f.totalFavor = f.totalClick / between(book, 4, 12, 30);
-    f.monthFavor = f.totalFavor / between(book, 5, 6, 14);
-    f.weekFavor = f.monthFavor / between(book, 6, 3, 5);
-    f.totalRecommend = f.totalClick / between(book, 7, 40, 120);
-    f.monthRecommend = f.totalRecommend / between(book, 8, 6, 14);
-    f.weekRecommend = f.monthRecommend / between(book, 9, 3, 5);
-    f.subscriptions = book.isPaid() ? f.totalClick / between(book, 10, 20, 60) : 0;
-    f.tsukkomi = f.totalClick / between(book, 11, 50, 200);
+    f.totalClick = figureBetween(book, 1, 30000, 1600000);
+    f.monthClick = f.totalClick / figureBetween(book, 2, 6, 14);
+    f.weekClick = f.monthClick / figureBetween(book, 3, 3, 5);
+    f.totalFavor = f.totalClick / figureBetween(book, 4, 12, 30);
+    f.monthFavor = f.totalFavor / figureBetween(book, 5, 6, 14);
+    f.weekFavor = f.monthFavor / figureBetween(book, 6, 3, 5);
+    f.totalRecommend = f.totalClick / figureBetween(book, 7, 40, 120);
+    f.monthRecommend = f.totalRecommend / figureBetween(book, 8, 6, 14);
+    f.weekRecommend = f.monthRecommend / figureBetween(book, 9, 3, 5);
+    f.subscriptions = book.isPaid() ? f.totalClick / figureBetween(book, 10, 20, 60) : 0;
+    f.tsukkomi = f.totalClick / figureBetween(book, 11, 50, 200);
     f.fans = pastFanCount(book);
     for (const auto& past : pastSupport(book))
         if (past.tickets) f.currentYp += past.num;
     // Tickets of the months before, from the same fans.
-    f.totalYp = f.currentYp + (f.fans > 0 ? between(book, 12, 10, 400) : 0);
+    f.totalYp = f.currentYp + (f.fans > 0 ? figureBetween(book, 12, 10, 400) : 0);
 
     const int64_t now = service.now();
     std::set<std::string> spenders;
     for (const auto& [readerId, support] : bookSupports(service, book.bookId)) {
-        const bool week = support.time > now - kWeek, month = support.time > now - kMonth;
+        const bool week = support.time > now - kFigureWeek, month = support.time > now - kFigureMonth;
         switch (support.kind) {
         case DemoSupport::Kind::Recommend:
             f.totalRecommend += support.amount;
@@ -128,7 +128,7 @@ DemoBookFigures bookFigures(const DemoService& service, const DemoBook& book)
         case DemoSupport::Kind::Subscription: f.subscriptions += 1; break;
         case DemoSupport::Kind::Reward: break;
         }
-        if (spends(support.kind)) spenders.insert(readerId);
+        if (spendsOnTheBook(support.kind)) spenders.insert(readerId);
     }
     f.fans += static_cast<int64_t>(spenders.size());
     return f;
@@ -164,7 +164,7 @@ std::vector<json> bookFans(DemoService& service, const DemoBook& book, const std
     std::map<std::string, int64_t> spent; // by reader, in the order of their first gift
     std::vector<std::string> order;
     for (const auto& [readerId, support] : bookSupports(service, book.bookId)) {
-        if (!spends(support.kind)) continue;
+        if (!spendsOnTheBook(support.kind)) continue;
         if (!spent.count(readerId)) order.push_back(readerId);
         spent[readerId] += support.amount;
     }
