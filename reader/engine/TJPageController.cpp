@@ -684,7 +684,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     if (!m_loading.insert(readIndex).second) return;
     std::weak_ptr<TJPageController> weak = weak_from_this();
     const std::uint64_t generation = m_paginationGeneration;
-    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex, generation](std::uint64_t result) {
+    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex, generation](TJBuyResult result) {
         auto self = weak.lock();
         if (!self) return;
         if (generation != self->m_paginationGeneration) {
@@ -692,16 +692,15 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
             // and only when the showing since is not loading the chapter itself: that
             // one asked again and hears the same answer (one purchase per chapter is
             // under way), so the text is fetched once.
-            if (result == 1 && !self->m_loading.count(readIndex)) self->buyChapterSuccess(chapter);
+            if (result == TJBuyResult::Bought && !self->m_loading.count(readIndex)) self->buyChapterSuccess(chapter);
             return;
         }
         self->m_loading.erase(readIndex);
         switch (result) {
-        case 0: self->haveNoMoreMoney(); break;
-        case 1: self->buyChapterSuccess(chapter); break;
-        case 2: self->buyChapterFailed(chapter); break;
-        case 3: self->havrNoPermissions(chapter); break;
-        default: break;
+        case TJBuyResult::NoMoney: self->haveNoMoreMoney(); break;
+        case TJBuyResult::Bought: self->buyChapterSuccess(chapter); break;
+        case TJBuyResult::Failed: self->buyChapterFailed(chapter); break;
+        case TJBuyResult::NoPermission: self->havrNoPermissions(chapter); break;
         }
     });
 }

@@ -483,14 +483,14 @@ void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> cha
 void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapter> chapter, bool isCurrentRead,
                                                     BuyResultBlock complete)
 {
-    auto answer = [complete](std::uint64_t result) {
+    auto answer = [complete](TJBuyResult result) {
         if (complete) complete(result);
     };
     // NOTE: only the chapter being read is bought. A neighbour prepared in advance shows
     // locked; once the reader turns onto it, the book is shown again with it as the
     // chapter being read (showOperationViewWithType), so a chapter never reached, or
     // only passed, costs nothing.
-    if (!chapter || !autoBuy() || !isCurrentRead) return answer(3);
+    if (!chapter || !autoBuy() || !isCurrentRead) return answer(TJBuyResult::NoPermission);
     const auto reader = QMUserBase::shareInstance();
     if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
         // One request per chapter: asked again while its purchase is under way (the
@@ -508,15 +508,15 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                     if (data.is_object() && data.contains("book_info"))
                         self->updateBookInfoWithDict(data["book_info"], data.is_object() && data.contains("shelf_id") ? data["shelf_id"] : nlohmann::json());
                 }
-                answer(1);
+                answer(TJBuyResult::Bought);
             },
-            [answer] { answer(2); });
+            [answer] { answer(TJBuyResult::Failed); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
         if (auto self = weak.lock()) self->jumpToStore();
     });
-    answer(0);
+    answer(TJBuyResult::NoMoney);
 }
 
 void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
