@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kBarsHeight = 64;
+constexpr double kBarsHeight = layout::kNavigationBarHeight;
 constexpr double kCodeButtonWidth = 90;
 constexpr double kSubmitGap = 30;
 

@@ -649,7 +649,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
             if (!screen) return;
             screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast)
-                                                    : QMFormat(kAwardTicketsFormat, {std::to_string(tickets)}));
+                                                    : withNumber(kAwardTicketsFormat, tickets));
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
@@ -715,7 +715,7 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             if (book) screen->m_book = std::move(book);
             if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
-                                                    : QMFormat(kBoughtTicketsFormat, {std::to_string(tickets)}));
+                                                    : withNumber(kBoughtTicketsFormat, tickets));
         },
         [weak] {
             auto screen = weak.lock();

@@ -10,6 +10,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "platform/foundation/Device.h"
@@ -31,7 +32,7 @@ void QMMessageCenterViewController::viewDidLoad()
     setRightBtnWith(kClearTitle);
 
     const auto& device = ns::Device::current();
-    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_kxtableView->setShowsVerticalScrollIndicator(false);
     m_kxtableView->setShowsHorizontalScrollIndicator(false);

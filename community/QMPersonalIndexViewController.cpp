@@ -241,7 +241,7 @@ bool QMPersonalIndexViewController::scalePhotoImageView(const std::shared_ptr<ui
     auto window = ui::Window::keyWindow();
     if (!avatar || !window || m_zoomBackdrop) return true;
     ui::Rect frame = avatar->frame();
-    frame.origin.y += 64;
+    frame.origin.y += layout::kNavigationBarHeight;
     m_oldFrame = view()->convertRectFromView(frame, avatar->superview());
     m_scaleView = std::make_shared<ui::ImageView>(m_oldFrame);
     m_scaleView->setImage(avatar->imageForState(ui::ControlStateNormal));

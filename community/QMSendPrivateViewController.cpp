@@ -7,6 +7,7 @@
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
@@ -36,7 +37,7 @@ void QMSendPrivateViewController::viewDidLoad()
     setRightBtnWith(kSendTitle);
 
     const auto& device = ns::Device::current();
-    m_textView = ui::TextView::create({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    m_textView = ui::TextView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight});
     m_textView->textContainerInset = ui::EdgeInsets{15, 10, 0, 15};
     m_textView->font = UIFontCategory::defaultFontWithSize(15);
     m_textView->textColor = DefaultColor::defaultTextColor();
@@ -72,7 +73,7 @@ void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& noti
     if (!m_textView) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const ui::Rect frame = m_textView->frame();
-    const double height = ns::Device::current().screenHeight() - end.size.height - 64;
+    const double height = ns::Device::current().screenHeight() - end.size.height - layout::kNavigationBarHeight;
     m_textView->setFrame(ui::Rect{frame.origin.x, frame.origin.y, frame.size.width, std::max(0.0, height)});
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kFeedbackBarHeight = 64;
+constexpr double kFeedbackBarHeight = layout::kNavigationBarHeight;
 constexpr double kFontSize = 15;
 
 bool knownType(long type) { return type >= 0 && type <= 2; }

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kTopInset = 64;
+constexpr double kTopInset = layout::kNavigationBarHeight;
 constexpr const char* kPersonalSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 constexpr const char* kHeaderCellIdentifier = "personal_header";
 constexpr const char* kStripCellIdentifier = "personal_strip";

@@ -92,7 +92,7 @@ std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool mo
 const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 {
     if (m_tableView) return m_tableView;
-    m_tableView = ui::TableView::create({0, 64, layout::screenWidth(), layout::screenHeight() - 64 - 48});
+    m_tableView = ui::TableView::create({0, layout::kNavigationBarHeight, layout::screenWidth(), layout::screenHeight() - layout::kNavigationBarHeight - 48});
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());

@@ -4,13 +4,14 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 #include "purchase/records/QMRecordTableViewCell.h"
 
 namespace {
 
-constexpr double kRecordBarHeight = 64;
+constexpr double kRecordBarHeight = layout::kNavigationBarHeight;
 
 } // namespace
 

@@ -40,11 +40,6 @@ std::int64_t integerValue(const nlohmann::json& value)
     return value.is_boolean() ? 0 : ns::integerValue(value);
 }
 
-std::string fillCount(std::int64_t number)
-{
-    return QMFormat(ShowPostBarViewController::kCountFormat, {std::to_string(number)});
-}
-
 std::shared_ptr<ui::View> hairline(ui::Rect frame)
 {
     auto line = ui::View::create(frame);
@@ -358,7 +353,7 @@ void ShowPostBarViewController::createTopViewWithHeight(double height)
 
 void ShowPostBarViewController::updateNumberLabel()
 {
-    if (m_numberLabel) m_numberLabel->setText(fillCount(m_commentNumber));
+    if (m_numberLabel) m_numberLabel->setText(withNumber(kCountFormat, m_commentNumber));
 }
 
 void ShowPostBarViewController::pullDownBtnClicked()

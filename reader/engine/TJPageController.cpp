@@ -1,4 +1,5 @@
 #include "reader/engine/TJPageController.h"
+#include "core/util/QMValueKinds.h"
 #include "reader/engine/TJReaderPictures.h"
 
 #include "core/TJUserDefaults.h"
@@ -37,12 +38,6 @@
 #include <numbers>
 
 namespace {
-
-// The integer a text reads as (leading blanks, a sign, digits); 0 for none.
-std::int64_t intValue(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
 
 std::string key(std::int64_t readIndex)
 {
@@ -255,7 +250,7 @@ int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
     auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
     if (it == m_paginateDict.end()) return 0;
     const auto& chapter = it->second->chapter();
-    if (chapter && intValue(chapter->auth_access) == 0) return 1;
+    if (chapter && QMTextInteger(chapter->auth_access) == 0) return 1;
     return static_cast<int>(std::min<std::size_t>(it->second->pageCount(), INT_MAX));
 }
 
@@ -285,7 +280,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
     cell->setTsukkomiDict(std::move(counts));
     if (!chapter) return cell;
 
-    if (intValue(chapter->auth_access) != 0) {
+    if (QMTextInteger(chapter->auth_access) != 0) {
         if (hasText(*chapter)) {
             const std::size_t count = manager->pageCount();
             cell->refreshCellWithContentText(manager->stringOfPage(page), QMSafeString(chapter->chapter_title),
@@ -316,7 +311,7 @@ void TJPageController::announcePageOfSection(int section)
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
-    if (intValue(chapter->auth_access) != 0) {
+    if (QMTextInteger(chapter->auth_access) != 0) {
         owner->hideOperateionView();
     } else if (m_tableView && (m_tableView->isDragging() || m_tableView->isDecelerating())) {
         // NOTE: a locked page glimpsed while the reader moves the pages may never be
@@ -338,7 +333,7 @@ void TJPageController::announceLockedPageAtRest()
     if (!m_lockedPageComing) return;
     m_lockedPageComing = false;
     const auto chapter = visibleChapter();
-    if (!chapter || intValue(chapter->auth_access) != 0) return;
+    if (!chapter || QMTextInteger(chapter->auth_access) != 0) return;
     if (auto owner = delegate()) owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
 }
 
@@ -660,11 +655,11 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     const bool fetchedBefore = m_refetched.hasRun(chapterId);
     const std::string access = QMSafeString(chapter->auth_access);
-    if (access.empty() || intValue(chapter->auth_access) == 1) {
+    if (access.empty() || QMTextInteger(chapter->auth_access) == 1) {
         // NOTE: a text that is missing, empty or does not decipher is fetched again
         // even when the row says cached; once per opening, so a server that sends no
         // text shows the empty page instead of being asked for ever.
-        const bool readable = !access.empty() && intValue(chapter->isCached) == 1 && hasText(*chapter);
+        const bool readable = !access.empty() && QMTextInteger(chapter->isCached) == 1 && hasText(*chapter);
         if (!readable && !fetchedBefore) {
             cacheChapterContentOnBackground(chapter);
             return;
@@ -713,8 +708,8 @@ std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t r
         auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
         if (!row) return row;
         const auto shown = m_shownTexts.find(QMSafeString(row->chapter_id));
-        if (shown != m_shownTexts.end() && intValue(row->auth_access) == 1 && intValue(row->isCached) == 1 &&
-            intValue(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
+        if (shown != m_shownTexts.end() && QMTextInteger(row->auth_access) == 1 && QMTextInteger(row->isCached) == 1 &&
+            QMTextInteger(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
             row->chapter_content = shown->second->chapter_content;
             return row;
         }
@@ -745,7 +740,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             const std::string chapterId = QMSafeString(chapter->chapter_id);
             (void)self->m_refetched.tryStart(chapterId);
             if (!fetched) return;
-            if (self->m_purchased.hasRun(chapterId) && intValue(fetched->auth_access) != 1) {
+            if (self->m_purchased.hasRun(chapterId) && QMTextInteger(fetched->auth_access) != 1) {
                 // The server took the purchase but still says the chapter is locked (or
                 // says nothing of it): the chapter's data is wrong, and buying it again
                 // would not mend it.
@@ -756,7 +751,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             if (self->isStoredCurrentChapter(fetched->read_index)) {
                 self->stopLoading();
                 self->startRead();
-            } else if (intValue(fetched->auth_access) == 1) {
+            } else if (QMTextInteger(fetched->auth_access) == 1) {
                 self->turnOverChapter(fetched, false);
             }
         },
@@ -812,7 +807,7 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
     if (it != m_paginateDict.end()) {
         const auto& chapter = it->second->chapter();
         // A reader standing on a locked chapter causes no further requests.
-        if (chapter && intValue(chapter->auth_access) == 0) return;
+        if (chapter && QMTextInteger(chapter->auth_access) == 0) return;
     }
     paginateChapterAfterCurrentChapter(readIndex);
     paginateChapterBeforeCurrentChapter(readIndex);
@@ -852,7 +847,7 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     const std::int64_t index = chapter->read_index;
     auto manager = paginateManagerWithIndex(index);
     if (!manager->chapter()) {
-        const bool locked = intValue(chapter->auth_access) == 0;
+        const bool locked = QMTextInteger(chapter->auth_access) == 0;
         if (locked || QMSafeString(chapter->chapter_content).size() <= kInlinePaginationBytes) {
             manager->paginateChapter(chapter);
         } else {
