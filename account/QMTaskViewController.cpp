@@ -21,12 +21,6 @@ namespace {
 constexpr size_t kBasicSection = 1;
 constexpr size_t kDailySection = 2;
 
-nlohmann::json readerParameters()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
 } // namespace
 
 QMTaskViewController::~QMTaskViewController()
@@ -71,7 +65,7 @@ void QMTaskViewController::didReceivedShareUrlFinished(const ns::Notification&)
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), kSharedPath,
+        nlohmann::json::object(), kSharedPath,
         [weak](const nlohmann::json&) {
             if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->getTaskFromServer();
         },
@@ -82,7 +76,7 @@ void QMTaskViewController::getTaskFromServer()
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), kTaskListPath,
+        nlohmann::json::object(), kTaskListPath,
         [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
             if (!self) return;
@@ -234,7 +228,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     // One claim per row at a time: a second tap while it is under way sends nothing.
     const std::pair<int, int> row{indexPath.section, indexPath.row};
     if (!m_claimsUnderWay.insert(row).second) return;
-    nlohmann::json params = readerParameters();
+    nlohmann::json params = nlohmann::json::object();
     params["task_type"] = record->task_type;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(

@@ -76,10 +76,7 @@ void QMAttentionViewController::footRefresh()
 
 void QMAttentionViewController::getMessageFromSerVerWithPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"page", page}};
+    const nlohmann::json params = {{"page", page}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, m_types == QMAttentionViewCell::kFollowers ? kFollowedListPath : kFollowingListPath,

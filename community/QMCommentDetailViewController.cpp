@@ -376,10 +376,7 @@ void QMCommentDetailViewController::rateReview(const ui::IndexPath& indexPath, c
 {
     auto review = reviewAt(indexPath);
     if (!review) return;
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"review_id", QMSafeString(review->review_id)}};
+    const nlohmann::json params = {{"review_id", QMSafeString(review->review_id)}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
@@ -434,10 +431,7 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
     const auto review = m_replyTarget;
     if (!review || m_commenting) return;
     m_commenting = true;
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"review_id", QMSafeString(review->review_id)},
+    const nlohmann::json params = {{"review_id", QMSafeString(review->review_id)},
                                    {"comment_content", text}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(

@@ -85,10 +85,7 @@ void QMMessageCenterViewController::showStoredMessages(MessageList stored)
 
 void QMMessageCenterViewController::getMessageFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"last_message_id", TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId)}};
+    const json params = {{"last_message_id", TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId)}};
     std::weak_ptr<QMMessageCenterViewController> weak =
         std::static_pointer_cast<QMMessageCenterViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

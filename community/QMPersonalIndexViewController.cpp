@@ -72,10 +72,7 @@ void QMPersonalIndexViewController::viewDidLoad()
 
 void QMPersonalIndexViewController::getReaderInfo()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_readerId}};
+    const json params = {{"reader_id", m_readerId}};
     std::weak_ptr<QMPersonalIndexViewController> weak =
         std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

@@ -108,10 +108,7 @@ void QMSendPrivateViewController::rightBtnClicked()
         return;
     }
     m_sending = true;
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_readerID},
+    const json params = {{"reader_id", m_readerID},
                          {"message_content", letter}};
     std::weak_ptr<QMSendPrivateViewController> weak =
         std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());

@@ -63,10 +63,7 @@ void QMTrendsViewController::footerRefresh()
 
 void QMTrendsViewController::getMessageFromServerWithPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"page", page},
+    const nlohmann::json params = {{"page", page},
                                    {"count", kPageCount}};
     const unsigned generation = ++m_generation;
     std::weak_ptr<QMTrendsViewController> weak = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());

@@ -36,10 +36,7 @@ void QMUploadViewController::viewDidLoad()
 
 void QMUploadViewController::getAllBookFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_reader_id}};
+    const json params = {{"reader_id", m_reader_id}};
     std::weak_ptr<QMUploadViewController> weak = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kBookListPath,

@@ -42,6 +42,17 @@ nlohmann::json QMRequestFormat::callbackParameters(const nlohmann::json& paramet
     return all;
 }
 
+nlohmann::json QMRequestFormat::callbackParameters(std::string_view account, std::string_view loginToken,
+                                                   const nlohmann::json& parameters)
+{
+    nlohmann::json all = nlohmann::json::object();
+    if (!account.empty()) all[std::string(kAccountKey)] = account;
+    if (!loginToken.empty()) all[std::string(kLoginTokenKey)] = loginToken;
+    all.update(textParameters(parameters));
+    addCommonParameters(all);
+    return all;
+}
+
 nlohmann::json QMRequestFormat::signalParameters(std::string_view account, std::string_view loginToken,
                                                  const nlohmann::json& parameters)
 {

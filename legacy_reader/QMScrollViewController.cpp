@@ -68,12 +68,6 @@ const json& member(const json& object, const char* key)
     return found == object.end() ? none : *found;
 }
 
-json readerParameters()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
 void onNewSerialQueue(const char* label, std::function<void()> task)
 {
     CatalogueDataManager::runOnSerialQueueMadeForTheCall(label, std::move(task));
@@ -301,7 +295,7 @@ void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared
     setFailedViewHidden(true);
     detachFailedGR();
 
-    json params = readerParameters();
+    json params = json::object();
     params["book_id"] = bookId();
     params["chapter_index"] = chapter ? QMIntegerString(chapter->chapter_index) : std::string("0");
     if (chapter) params["chapter_id"] = QMSafeString(chapter->chapter_id);
@@ -1191,7 +1185,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
     const auto chapter = chapterAtIndex(number - 1);
     if (!chapter) return;
     const std::string key = std::to_string(number);
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = QMSafeString(chapter->chapter_id);
     params["count"] = kTsukkomiPageSize;
     params["page"] = page;
@@ -1253,7 +1247,7 @@ std::size_t QMScrollViewController::putTsukkomiPage(QMReaderView::TsukkomiDict& 
 
 void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)
 {
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = chapterId;
     QMWebInstance::shareInstance()->asynPostWithDict(params, kTsukkomiNumPath, [](const json&) {},
                                                      [](const QMRequestFailure&) {});
@@ -1353,7 +1347,7 @@ void QMScrollViewController::postComment(const std::string& text)
     if (!chapter) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     const std::string number = std::to_string(page->current_index);
-    json params = readerParameters();
+    json params = json::object();
     params["book_id"] = QMSafeString(chapter->book_id).empty() ? bookId() : QMSafeString(chapter->book_id);
     params["chapter_id"] = chapterId;
     // NOTE: the comment belongs to the paragraph at the top of the page shown, in the

@@ -14,6 +14,8 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 using nlohmann::json;
@@ -63,7 +65,14 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    request.fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(dict));
+    const auto reader = QMUserBase::shareInstance();
+    const bool withoutLogin =
+        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
+    const nlohmann::json parameters =
+        withoutLogin ? QMRequestFormat::callbackParameters(dict)
+                     : QMRequestFormat::callbackParameters(QMSafeString(reader->account),
+                                                           QMSafeString(reader->login_token), dict);
+    request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
     request.maxBodyBytes = kMaxAnswerBytes();
@@ -79,7 +88,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // NOTE: a request sent with a token that a login replaces while it is under way is
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
-    std::string sentToken = dict.is_object() ? QMSafeString(dict, "login_token") : std::string();
+    std::string sentToken = QMSafeString(parameters, "login_token");
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
                                                  sentToken = std::move(sentToken),
                                                  path = std::string(path), success = std::move(success),

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/RunLoop.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -43,7 +42,7 @@ QMDateManager& QMDateManager::shareInstance()
 
 void QMDateManager::usePattern(bool withSecond)
 {
-    assert(ns::RunLoop::isMainThread() && "QMDateManager: main queue only");
+    ns::assertMainQueue("QMDateManager");
     shareInstance().formatter.dateFormat = withSecond ? kPatternWithSecond : kPatternWithoutSecond;
 }
 

@@ -114,10 +114,7 @@ void QMDownloadViewController::startDownloadnBook(const ui::IndexPath& indexPath
 
 void QMDownloadViewController::requestNewerChapters(const std::string& bookId, const std::string& position)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json parameters = {{"account", QMSafeString(reader->account)},
-                             {"login_token", QMSafeString(reader->login_token)},
-                             {"book_id", bookId},
+    const json parameters = {{"book_id", bookId},
                              {"chapter_index", position}};
     std::weak_ptr<QMDownloadViewController> weak = std::dynamic_pointer_cast<QMDownloadViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

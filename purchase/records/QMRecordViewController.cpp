@@ -55,9 +55,7 @@ void QMRecordViewController::createNoRecord()
 
 void QMRecordViewController::getMessageFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json parameters = {{"account", reader->account.value_or("")},
-                                       {"login_token", reader->login_token.value_or("")}};
+    const nlohmann::json parameters = nlohmann::json::object();
     const std::weak_ptr<QMRecordViewController> weak =
         std::static_pointer_cast<QMRecordViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

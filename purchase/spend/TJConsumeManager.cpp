@@ -54,10 +54,7 @@ void storeReader(const json& data)
 
 json baseForm(const std::shared_ptr<QMBook>& book)
 {
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)},
-            {"login_token", QMSafeString(reader->login_token)},
-            {"book_id", book ? QMSafeString(book->book_id) : std::string()}};
+    return {{"book_id", book ? QMSafeString(book->book_id) : std::string()}};
 }
 
 void post(const json& form, std::string_view path, std::function<void(const json&)> success,
@@ -199,10 +196,7 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
     const std::string key = purchaseKey(bookId, chapterId);
     const auto started = joinOrStart(key, std::move(success), std::move(failuer));
     if (!started) return;
-    const auto reader = QMUserBase::shareInstance();
-    const json form = {{"account", QMSafeString(reader->account)},
-                       {"login_token", QMSafeString(reader->login_token)},
-                       {"chapter_id", chapterId}};
+    const json form = {{"chapter_id", chapterId}};
     QMWebInstance::shareInstance()->asynPostWithDict(
         form, kChapterBuyPath,
         [key, started](const json& data) {

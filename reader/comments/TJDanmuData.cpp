@@ -13,15 +13,6 @@ namespace {
 
 using json = nlohmann::json;
 
-json readerParameters()
-{
-    json params = json::object();
-    auto reader = QMUserBase::shareInstance();
-    params["account"] = reader ? QMSafeString(reader->account) : std::string();
-    params["login_token"] = reader ? QMSafeString(reader->login_token) : std::string();
-    return params;
-}
-
 const json& arrayMember(const json& data, const char* key)
 {
     static const json empty = json::array();
@@ -70,7 +61,7 @@ bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
 
 void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, Amount amount)
 {
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = chapterId;
     client()->asynPostWithDict(
         params, kTsukkomiNumPath,
@@ -97,7 +88,7 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
 
 void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, std::int64_t page)
 {
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = chapterId;
     params["count"] = kShortListCount;
     params["page"] = page;

@@ -1096,15 +1096,12 @@ void TJReaderController::postComment(const std::string& text)
         TJCustomAlertView::showMessage(kNoChapterMessage, kNoticeTitle);
         return;
     }
-    const auto reader = QMUserBase::shareInstance();
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     // NOTE: the comment belongs to the paragraph at the top of the page being read, in
     // the numbering the page markers use, rather than always to the first paragraph.
     const json form = {{"book_id", QMSafeString(chapter->book_id)},
                        {"chapter_id", chapterId},
                        {"paragraph_index", paragraphOfPageShown()},
-                       {"account", QMSafeString(reader->account)},
-                       {"login_token", QMSafeString(reader->login_token)},
                        {"tsukkomi_content", text}};
     QMWebInstance::shareInstance()->asynPostWithDict(
         form, kAddTsukkomiPath,

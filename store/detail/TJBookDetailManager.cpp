@@ -10,7 +10,6 @@
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "store/StoreParameters.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ using nlohmann::json;
 json form(const std::string& bookId)
 {
     json params = {{"book_id", bookId}};
-    addReaderParameters(params);
     return params;
 }
 
