@@ -10,6 +10,7 @@
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
@@ -43,18 +44,21 @@ QMWebInstance::QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shar
 
 bool QMWebInstance::isConnected() const
 {
+    ns::assertMainQueue("QMWebInstance");
     return m_reachability->isReachable();
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict, std::string_view urlString,
                                                                Success success, Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     return asynPostWithDict(dict, urlString, std::move(success), std::move(failure));
 }
 
@@ -183,6 +187,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::downloadFileWithDict(const json& /
                                                                    DownloadProgress downloadProgress,
                                                                    std::optional<std::size_t> maxBodyBytes)
 {
+    ns::assertMainQueue("QMWebInstance");
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Get;
     request.url = std::string(urlString);
@@ -219,6 +224,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
                                                                          std::string_view andString, Success success,
                                                                          Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     std::optional<std::string> bytes = ns::readFile(andFlieName);
     if (!bytes) {
         if (failure) failure(QMRequestFailure::nothing());
@@ -231,6 +237,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 
 void QMWebInstance::loginTokenOutTime()
 {
+    ns::assertMainQueue("QMWebInstance");
     loginTokenOutTimeFor({});
 }
 
@@ -249,6 +256,7 @@ void QMWebInstance::loginTokenOutTimeFor(const std::string& path)
 
 void QMWebInstance::login()
 {
+    ns::assertMainQueue("QMWebInstance");
     silentLoginFor({});
 }
 
@@ -290,6 +298,7 @@ void QMWebInstance::silentLoginFor(const std::string& path)
 
 void QMWebInstance::handleUUIDMistoken()
 {
+    ns::assertMainQueue("QMWebInstance");
     (void)QMUUIDCenter::deleteUUID();
     // Inside a navigation controller, so that the gender choice's login link can push.
     QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier,

@@ -1,5 +1,6 @@
 #include "reader/engine/TJPageController.h"
 #include "core/util/QMValueKinds.h"
+#include "platform/foundation/RunLoop.h"
 #include "reader/engine/TJReaderPictures.h"
 
 #include "core/TJUserDefaults.h"
@@ -108,6 +109,7 @@ WorkerQueue& glyphWorker()
 
 void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
+    ns::assertMainQueue("TJPageController");
     paginationWorker().replacement = std::move(queue);
 }
 
@@ -115,6 +117,7 @@ std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { return 
 
 void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
+    ns::assertMainQueue("TJPageController");
     glyphWorker().replacement = std::move(queue);
 }
 
@@ -125,6 +128,7 @@ TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewContr
     : m_viewController(viewController)
     , m_bookId(std::move(bookId))
 {
+    ns::assertMainQueue("TJPageController");
 }
 
 TJPageController::~TJPageController()
@@ -137,6 +141,7 @@ TJPageController::~TJPageController()
 TJPageController::Ptr TJPageController::initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
                                                                std::string bookId)
 {
+    ns::assertMainQueue("TJPageController");
     auto engine = std::make_shared<TJPageController>(Token{}, viewController, std::move(bookId));
     engine->m_cellDelegate = std::make_shared<CellDelegate>(engine);
     engine->setDirection(kDirectionHorizontal);
@@ -147,6 +152,7 @@ TJPageController::Ptr TJPageController::initWithViewController(const std::shared
 
 const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) {
         m_tableView = ui::TableView::create({}, ui::TableViewStyle::Plain);
         m_tableView->setShowsVerticalScrollIndicator(false);
@@ -167,6 +173,7 @@ const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 
 void TJPageController::setDirection(std::uint64_t direction)
 {
+    ns::assertMainQueue("TJPageController");
     m_direction = direction;
     const auto& table = tableView();
     const TJPageGeometry g = TJPageGeometry::current();
@@ -191,12 +198,14 @@ void TJPageController::setDirection(std::uint64_t direction)
 
 const std::shared_ptr<TJReadTextManager>& TJPageController::readTextManager()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_readTextManager) m_readTextManager = std::make_shared<TJReadTextManager>(m_bookId);
     return m_readTextManager;
 }
 
 std::optional<ui::IndexPath> TJPageController::visiablePath()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) return std::nullopt;
     const std::vector<ui::IndexPath> paths = m_tableView->indexPathsForVisibleRows();
     if (paths.empty()) return std::nullopt;
@@ -205,12 +214,14 @@ std::optional<ui::IndexPath> TJPageController::visiablePath()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginageManager()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     return paginateManagerWithIndex((path ? path->section : 0) + 1);
 }
 
 std::int64_t TJPageController::currentReadPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     return path ? path->row : 0;
 }
@@ -225,6 +236,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::visibleChapter()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     std::shared_ptr<TJPaginateManager> manager;
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) manager = it->second;
@@ -242,11 +254,13 @@ std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(st
 
 int TJPageController::numberOfSectionsInTableView(ui::TableView&)
 {
+    ns::assertMainQueue("TJPageController");
     return static_cast<int>(std::clamp<std::int64_t>(m_totalCount, 0, INT_MAX));
 }
 
 int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
     if (it == m_paginateDict.end()) return 0;
     const auto& chapter = it->second->chapter();
@@ -256,6 +270,7 @@ int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
 
 double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    ns::assertMainQueue("TJPageController");
     const TJPageGeometry g = TJPageGeometry::current();
     return m_direction == kDirectionHorizontal ? g.screenWidth : g.textBoxHeight;
 }
@@ -263,6 +278,7 @@ double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJPageController");
     const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
     auto cell = std::dynamic_pointer_cast<TJReaderCell>(table.dequeueReusableCell(kReaderCellIdentifier, indexPath));
     if (!cell) return nullptr;
@@ -300,6 +316,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
 void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&,
                                        const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJPageController");
     if (m_restoringPlace) return;
     announcePageOfSection(indexPath.section);
 }
@@ -339,12 +356,14 @@ void TJPageController::announceLockedPageAtRest()
 
 void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
 {
+    ns::assertMainQueue("TJPageController");
     if (auto owner = delegate()) owner->hideAllOperationViews();
     if (!willDecelerate) announceLockedPageAtRest();
 }
 
 void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
+    ns::assertMainQueue("TJPageController");
     if (const auto path = visiablePath()) paginateBeforeAndAfterChapterAtIndex(std::int64_t(path->section) + 1);
     announceLockedPageAtRest();
 }
@@ -353,6 +372,7 @@ void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 
 void TJPageController::turnOverPreviousPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -365,6 +385,7 @@ void TJPageController::turnOverPreviousPage()
 
 void TJPageController::turnOverNextPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -376,6 +397,7 @@ void TJPageController::turnOverNextPage()
 
 void TJPageController::showTopAndBottomTools()
 {
+    ns::assertMainQueue("TJPageController");
     if (auto owner = delegate()) owner->showTopAndBottomBarTools();
 }
 
@@ -436,6 +458,7 @@ void TJPageController::askForRetry(TJPageControllerDelegate::RetryBlock retry)
 
 void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t direction, bool withUpdateCatalogue)
 {
+    ns::assertMainQueue("TJPageController");
     m_paginateDict.clear();
     m_danmuDict.clear();
     m_refetched.settleAll();
@@ -517,6 +540,7 @@ void TJPageController::refreshCatalogue()
 
 void TJPageController::checkCatalogueChanged(std::int64_t index, bool withRead)
 {
+    ns::assertMainQueue("TJPageController");
     const std::uint64_t generation = m_walkGeneration;
     if (index < 0 || index >= std::int64_t(m_divisionArr.size())) {
         m_walkActive = false;
@@ -609,6 +633,7 @@ void TJPageController::saveNewestChapterAndReload()
 
 void TJPageController::startRead()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     if (auto screen = viewController()) {
         const auto& host = screen->view();
@@ -622,6 +647,7 @@ void TJPageController::startRead()
 
 void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     std::shared_ptr<QMEveryChapter> chapter = chapterWithText(readIndex);
     const bool current = isStoredCurrentChapter(readIndex);
     if (!chapter) {
@@ -704,6 +730,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
 // row still says it is the same readable, stored chapter, else its file deciphered.
 std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_shownTexts.empty()) {
         auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
         if (!row) return row;
@@ -723,6 +750,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t r
 
 void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
@@ -770,11 +798,13 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
 
 void TJPageController::haveNoMoreMoney()
 {
+    ns::assertMainQueue("TJPageController");
     QMHandle::showAlertViewWith(kNoMoneyToast);
 }
 
 void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     (void)m_purchased.tryStart(QMSafeString(chapter->chapter_id));
     chapter->auth_access = "1";
@@ -783,12 +813,14 @@ void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::buyChapterFailed(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter || !isStoredCurrentChapter(chapter->read_index)) return;
     TJCustomAlertView::showMessage(kBuyFailedMessage, kNoticeTitle);
 }
 
 void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     turnOverChapter(chapter, isStoredCurrentChapter(chapter->read_index));
     paginateBeforeAndAfterChapterAtIndex(readIndex());
@@ -803,6 +835,7 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) {
         const auto& chapter = it->second->chapter();
@@ -815,6 +848,7 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
 
 void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1)
         && !m_paginating.count(readIndex + 1))
         paginateChapterBeforeReadWithIndex(readIndex + 1);
@@ -822,6 +856,7 @@ void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex
 
 void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1)
         && !m_paginating.count(readIndex - 1))
         paginateChapterBeforeReadWithIndex(readIndex - 1);
@@ -829,6 +864,7 @@ void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readInde
 
 void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, bool refreshAll)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     if (hasText(*chapter) && !m_danmuDict.count(chapterId)) {
@@ -969,6 +1005,7 @@ void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginat
 
 void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 {
+    ns::assertMainQueue("TJPageController");
     if (clean) {
         saveReadProgress();
         // The texts do not change with the layout: the chapters shown are cut again from
@@ -999,11 +1036,13 @@ void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 
 std::int64_t TJPageController::readIndex() const
 {
+    ns::assertMainQueue("TJPageController");
     return static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(m_bookId));
 }
 
 std::int64_t TJPageController::readPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
     ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
     // The page that holds the first character the reader saw, while the stored place
@@ -1029,6 +1068,7 @@ std::size_t TJPageController::readLocation() const
 
 void TJPageController::saveReadProgress()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     if (!path) return;
     if (m_direction == kDirectionVertical) {
@@ -1065,6 +1105,7 @@ void TJPageController::saveReadProgress()
 
 void TJPageController::scrollToRecordLocation()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const std::int64_t section = readIndex() - 1;
     const std::int64_t row = readPage();
@@ -1080,6 +1121,7 @@ void TJPageController::scrollToRecordLocation()
 double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
                                       const std::optional<std::string>& totalWordCount)
 {
+    ns::assertMainQueue("TJPageController");
     const double total = std::strtod(QMSafeString(totalWordCount).c_str(), nullptr);
     // NOTE: a book without a word count shows no progress rather than a division by 0.
     if (!(total > 0) || !std::isfinite(total)) return 0;
@@ -1091,6 +1133,7 @@ double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageR
 
 std::optional<std::string> TJPageController::visiableText()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) return std::nullopt;
     const auto cells = m_tableView->visibleCells();
     if (cells.empty()) return std::nullopt;
@@ -1103,6 +1146,7 @@ std::optional<std::string> TJPageController::visiableText()
 
 std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 {
+    ns::assertMainQueue("TJPageController");
     auto mark = std::make_shared<QMBookMark>();
     const auto manager = paginageManager();
     const auto& chapter = manager->chapter();
@@ -1123,6 +1167,7 @@ std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 
 void TJPageController::compareReadRecord()
 {
+    ns::assertMainQueue("TJPageController");
     if (!TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted)) {
         createGuidePageView();
         return;
@@ -1152,6 +1197,7 @@ void TJPageController::compareReadRecord()
 
 void TJPageController::createGuidePageView()
 {
+    ns::assertMainQueue("TJPageController");
     if (m_guideView.lock()) return;
     auto window = ui::Window::keyWindow();
     if (!window) return;
@@ -1178,6 +1224,7 @@ void TJPageController::createGuidePageView()
 
 void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex)
 {
+    ns::assertMainQueue("TJPageController");
     TJEventAnalytics::tj_event(kDiscussOpenEvent);
     auto screen = ShowPostBarViewController::create();
     if (const auto chapter = visibleChapter()) screen->setChapter_id(QMSafeString(chapter->chapter_id));
@@ -1188,6 +1235,7 @@ void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const
 
 void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex)
 {
+    ns::assertMainQueue("TJPageController");
     const auto visible = visibleChapter();
     if (!visible) return;
     auto it = m_danmuDict.find(QMSafeString(visible->chapter_id));
@@ -1204,6 +1252,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
 
 void TJPageController::updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_danmuDict.find(chapterId);
     if (it != m_danmuDict.end()) it->second = counts;
 }
