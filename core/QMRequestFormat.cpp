@@ -45,10 +45,8 @@ nlohmann::json QMRequestFormat::callbackParameters(const nlohmann::json& paramet
 nlohmann::json QMRequestFormat::callbackParameters(std::string_view account, std::string_view loginToken,
                                                    const nlohmann::json& parameters)
 {
-    nlohmann::json all = nlohmann::json::object();
-    if (!account.empty()) all[std::string(kAccountKey)] = account;
-    if (!loginToken.empty()) all[std::string(kLoginTokenKey)] = loginToken;
-    all.update(textParameters(parameters));
+    // The signal client's parameters, with the common ones written over the caller's.
+    nlohmann::json all = signalParameters(account, loginToken, parameters);
     addCommonParameters(all);
     return all;
 }

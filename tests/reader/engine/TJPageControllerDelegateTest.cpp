@@ -16,6 +16,15 @@ public:
     void showTryAgainActionViewBlock(RetryBlock) override {}
 };
 
+// A failure block that counts its call as an end and, with a message, as a failure.
+TJPageControllerDelegate::FailureBlock countingFailure(int& ended, int& failed)
+{
+    return [&ended, &failed](const sig::Error& error) {
+        ++ended;
+        failed += !error.message.empty();
+    };
+}
+
 struct DefaultStep {
     const char* name;
     // Asks the owner; `ended` counts the blocks called, `failed` those that told a failure.
@@ -27,29 +36,19 @@ TEST(TJPageControllerDelegateTest, AStepTheOwnerLeavesUnansweredEndsOnceAsAFailu
     const std::vector<DefaultStep> steps = {
         {"updateDivisionComplete",
          [](TJPageControllerDelegate& owner, int& ended, int& failed) {
-             owner.updateDivisionComplete([&](const QMDivision::List&) { ++ended; },
-                                          [&](const sig::Error& error) {
-                                              ++ended;
-                                              failed += !error.message.empty();
-                                          });
+             owner.updateDivisionComplete([&](const QMDivision::List&) { ++ended; }, countingFailure(ended, failed));
          }},
         {"catalogueHaveNewChapterWithDivisionId",
          [](TJPageControllerDelegate& owner, int& ended, int& failed) {
              owner.catalogueHaveNewChapterWithDivisionId(
                  std::make_shared<QMDivision>(), [&](const std::shared_ptr<QMDivision>&) { ++ended; },
-                 [&](const sig::Error& error) {
-                     ++ended;
-                     failed += !error.message.empty();
-                 });
+                 countingFailure(ended, failed));
          }},
         {"checkChapterContent",
          [](TJPageControllerDelegate& owner, int& ended, int& failed) {
              owner.checkChapterContent(
                  std::make_shared<QMEveryChapter>(), [&](const std::shared_ptr<QMEveryChapter>&) { ++ended; },
-                 [&](const sig::Error& error) {
-                     ++ended;
-                     failed += !error.message.empty();
-                 });
+                 countingFailure(ended, failed));
          }},
         {"checkChapterBuyPermissions",
          [](TJPageControllerDelegate& owner, int& ended, int& failed) {
