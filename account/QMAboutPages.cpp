@@ -5,6 +5,7 @@
 
 #include "core/QMConfig.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kBarHeight = 64;
+constexpr double kBarHeight = layout::kNavigationBarHeight;
 
 std::string fill(std::string format, const std::vector<std::string>& values)
 {

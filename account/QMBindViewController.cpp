@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kBarsHeight = 64;
+constexpr double kBarsHeight = layout::kNavigationBarHeight;
 constexpr double kCodeButtonWidth = 90;
 constexpr double kSubmitGap = 30;
 
@@ -436,9 +436,6 @@ void QMBindViewController::confirmBtnClicked()
         }
     }
     nlohmann::json params = addressParameters(account);
-    const auto reader = QMUserBase::shareInstance();
-    if (!safe(reader->account).empty()) params["account"] = *reader->account;
-    if (!safe(reader->login_token).empty()) params["login_token"] = *reader->login_token;
     params["ver_code"] = code;
     if (withPassword) params["passwd"] = password;
     // One submission per intent: a second tap while it is under way sends nothing.

@@ -9,6 +9,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/share/TJWeChatShareLogin.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr size_t kBasicSection = 1;
 constexpr size_t kDailySection = 2;
-
-nlohmann::json readerParameters()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
-std::string reward(const char* format, std::int64_t amount)
-{
-    return QMFormat(format, {std::to_string(amount)});
-}
 
 } // namespace
 
@@ -46,7 +36,7 @@ void QMTaskViewController::viewDidLoad()
                     std::vector<std::string>{"签到", "发一条间贴", "发一条书评", "回复一条帖子"}};
     m_awardArray = {};
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -75,7 +65,7 @@ void QMTaskViewController::didReceivedShareUrlFinished(const ns::Notification&)
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), kSharedPath,
+        nlohmann::json::object(), kSharedPath,
         [weak](const nlohmann::json&) {
             if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->getTaskFromServer();
         },
@@ -86,7 +76,7 @@ void QMTaskViewController::getTaskFromServer()
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), kTaskListPath,
+        nlohmann::json::object(), kTaskListPath,
         [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
             if (!self) return;
@@ -98,14 +88,14 @@ void QMTaskViewController::getTaskFromServer()
             std::vector<QMTaskModel> personal;
             for (const auto& item : listOf("personal_task_list")) {
                 personal.emplace_back(item);
-                self->m_awardArray[0].push_back(reward("送%@青芒币", personal.back().qmb));
+                self->m_awardArray[0].push_back(withNumber("送%@青芒币", personal.back().qmb));
             }
             std::vector<QMTaskModel> daily;
             for (const auto& item : listOf("daily_task_list")) {
                 daily.emplace_back(item);
                 // Rewards follow the position: the first daily task is the sign-in.
-                self->m_awardArray[1].push_back(daily.size() == 1 ? reward("送%@张推荐票", daily.back().recommend)
-                                                                  : reward("送%@点经验", daily.back().exp));
+                self->m_awardArray[1].push_back(daily.size() == 1 ? withNumber("送%@张推荐票", daily.back().recommend)
+                                                                  : withNumber("送%@点经验", daily.back().exp));
             }
             self->m_persoalArray = std::move(personal);
             self->m_dailyArray = std::move(daily);
@@ -238,7 +228,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     // One claim per row at a time: a second tap while it is under way sends nothing.
     const std::pair<int, int> row{indexPath.section, indexPath.row};
     if (!m_claimsUnderWay.insert(row).second) return;
-    nlohmann::json params = readerParameters();
+    nlohmann::json params = nlohmann::json::object();
     params["task_type"] = record->task_type;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -266,12 +256,12 @@ void QMTaskViewController::claimed(const ui::IndexPath& indexPath, const nlohman
     updateUserbaseWithDict(data);
     if (indexPath.section == static_cast<int>(kBasicSection)) {
         reloadRows({indexPath});
-        QMHandle::showAlertViewWith(reward("已获得%@青芒币", claimedRecord.qmb));
+        QMHandle::showAlertViewWith(withNumber("已获得%@青芒币", claimedRecord.qmb));
     } else if (indexPath.row == 0) {
-        QMHandle::showAlertViewWith(reward("已获得%@张推荐票", claimedRecord.recommend));
+        QMHandle::showAlertViewWith(withNumber("已获得%@张推荐票", claimedRecord.recommend));
         reloadRows({indexPath});
     } else {
-        QMHandle::showAlertViewWith(reward("已获得%@点经验", claimedRecord.exp));
+        QMHandle::showAlertViewWith(withNumber("已获得%@点经验", claimedRecord.exp));
         reloadRows({indexPath, {0, 0}});
     }
 }

@@ -59,12 +59,6 @@ std::string readerAccount()
     return QMSafeString(QMUserBase::shareInstance()->account);
 }
 
-nlohmann::json readerParameters()
-{
-    auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
 // The last piece of `text` split at every `separator` (the whole text without one).
 std::string_view lastPiece(std::string_view text, std::string_view separator)
 {
@@ -190,7 +184,7 @@ void AppDelegate::getPublicDataFromServer()
     if (readerAccount().empty()) return;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynGetWithDict(
-        readerParameters(), "meta/get_meta_data",
+        nlohmann::json::object(), "meta/get_meta_data",
         [weak](const nlohmann::json& data) {
             if (auto self = weak.lock()) self->storePublicData(data);
         },
@@ -302,7 +296,7 @@ void AppDelegate::getPersonalInfoFromServer()
 {
     if (readerAccount().empty()) return;
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), "reader/get_my_info",
+        nlohmann::json::object(), "reader/get_my_info",
         [](const nlohmann::json& data) {
             // NOTE: an answer that does not name the reader is a failed fetch: storing it
             // would leave an empty account, and the next start would show the guide.

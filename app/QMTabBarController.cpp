@@ -198,10 +198,7 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
         return;
     }
     TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, {{"search", keyword}});
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", reader->account.value_or("")},
-                                   {"login_token", reader->login_token.value_or("")},
-                                   {"key", keyword}};
+    const nlohmann::json params = {{"key", keyword}};
     std::weak_ptr<TJSearchController> weakSearch = m_searchController;
     m_keysTask = QMWebInstance::shareInstance()->asynGetWithDict(
         params, kSearchKeysPath,

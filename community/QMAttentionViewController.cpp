@@ -8,6 +8,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 
@@ -35,7 +36,7 @@ void QMAttentionViewController::viewDidLoad()
     setNavigationBarTitle(m_navTitle);
 
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setShowsHorizontalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -75,10 +76,7 @@ void QMAttentionViewController::footRefresh()
 
 void QMAttentionViewController::getMessageFromSerVerWithPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"page", page}};
+    const nlohmann::json params = {{"page", page}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, m_types == QMAttentionViewCell::kFollowers ? kFollowedListPath : kFollowingListPath,

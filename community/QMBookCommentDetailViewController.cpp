@@ -160,10 +160,7 @@ void QMBookCommentDetailViewController::getCommentDetailDataWithPage(std::int64_
         endRefreshing();
         return;
     }
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"count", kPageSize},
+    const nlohmann::json params = {{"count", kPageSize},
                                    {"page", page},
                                    {paths().idKey, m_isBBS ? m_bbsId : m_reviewId}};
     auto weak = weakSelf();
@@ -338,10 +335,7 @@ void QMBookCommentDetailViewController::takeHeaderRecord(const nlohmann::json& d
 void QMBookCommentDetailViewController::likeOrUnlike(const char* path)
 {
     if (!hasHeader()) return;
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {paths().idKey, headerId()}};
+    const nlohmann::json params = {{paths().idKey, headerId()}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
@@ -505,8 +499,7 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
 {
     if (m_posting || (type != kCommentType && type != kReplyType)) return;
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
-    const auto reader = QMUserBase::shareInstance();
-    nlohmann::json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
+    nlohmann::json params = nlohmann::json::object();
     auto weak = weakSelf();
 
     if (type == kReplyType) {

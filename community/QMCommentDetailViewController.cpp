@@ -376,10 +376,7 @@ void QMCommentDetailViewController::rateReview(const ui::IndexPath& indexPath, c
 {
     auto review = reviewAt(indexPath);
     if (!review) return;
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"review_id", QMSafeString(review->review_id)}};
+    const nlohmann::json params = {{"review_id", QMSafeString(review->review_id)}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
@@ -434,10 +431,7 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
     const auto review = m_replyTarget;
     if (!review || m_commenting) return;
     m_commenting = true;
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"review_id", QMSafeString(review->review_id)},
+    const nlohmann::json params = {{"review_id", QMSafeString(review->review_id)},
                                    {"comment_content", text}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -649,7 +643,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
             if (!screen) return;
             screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast)
-                                                    : QMFormat(kAwardTicketsFormat, {std::to_string(tickets)}));
+                                                    : withNumber(kAwardTicketsFormat, tickets));
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
@@ -715,7 +709,7 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             if (book) screen->m_book = std::move(book);
             if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
-                                                    : QMFormat(kBoughtTicketsFormat, {std::to_string(tickets)}));
+                                                    : withNumber(kBoughtTicketsFormat, tickets));
         },
         [weak] {
             auto screen = weak.lock();

@@ -144,10 +144,7 @@ void QMCommentReplyViewController::getDataFromServer(const std::string& commentI
         QMHandle::showAlertViewWith(kNoMoreToast);
         return;
     }
-    const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"comment_id", commentId},
-                                   {"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
                                    {"count", kPageSize},
                                    {"page", page}};
     auto weak = weakSelf();
@@ -263,12 +260,9 @@ void QMCommentReplyViewController::openComposer()
 void QMCommentReplyViewController::postCommentContentWith(const std::string& text, const ui::IndexPath&, unsigned long)
 {
     if (m_posting || !checkAccountBoundBeforePosting(shared_from_this())) return;
-    const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"comment_id", shown().commentId},
                                    {"reply_content", text},
-                                   {"old_reader_id", m_olderModel ? QMSafeString(m_olderModel->reader_id) : std::string()},
-                                   {"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)}};
+                                   {"old_reader_id", m_olderModel ? QMSafeString(m_olderModel->reader_id) : std::string()}};
     auto weak = weakSelf();
     m_posting = true;
     QMWebInstance::shareInstance()->asynPostWithDict(

@@ -6,6 +6,7 @@
 // installation it lays a one-time guide over the window that points at the big-spender
 // row; the store remembers that it was shown. Sends no request. Lives as long as the
 // tab frame; main queue only.
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableviewController.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ public:
     static constexpr const char* kTitle = "发现";
     static constexpr double kRowHeight = 55;
     static constexpr double kSeparatorHeight = 10;
-    static constexpr double kTopInset = 64;
+    static constexpr double kTopInset = layout::kNavigationBarHeight;
     static constexpr const char* kGuideName = "find_guide";
     static constexpr const char* kGuideIconImageName = "Found_Fans";
     static constexpr const char* kGuideImageName = "Guide_Fans";

@@ -10,6 +10,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "platform/foundation/Device.h"
@@ -31,7 +32,7 @@ void QMMessageCenterViewController::viewDidLoad()
     setRightBtnWith(kClearTitle);
 
     const auto& device = ns::Device::current();
-    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_kxtableView->setShowsVerticalScrollIndicator(false);
     m_kxtableView->setShowsHorizontalScrollIndicator(false);
@@ -84,10 +85,7 @@ void QMMessageCenterViewController::showStoredMessages(MessageList stored)
 
 void QMMessageCenterViewController::getMessageFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"last_message_id", TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId)}};
+    const json params = {{"last_message_id", TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId)}};
     std::weak_ptr<QMMessageCenterViewController> weak =
         std::static_pointer_cast<QMMessageCenterViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

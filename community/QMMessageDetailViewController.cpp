@@ -4,6 +4,7 @@
 #include "community/QMSendPrivateViewController.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 
@@ -19,7 +20,7 @@ void QMMessageDetailViewController::viewDidLoad()
     if (isLetter()) setRightBtnWith(kReplyTitle);
 
     const auto& device = ns::Device::current();
-    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_kxtableView->setShowsVerticalScrollIndicator(false);
     m_kxtableView->setShowsHorizontalScrollIndicator(false);

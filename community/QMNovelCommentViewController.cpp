@@ -11,6 +11,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
@@ -32,7 +33,7 @@ void QMNovelCommentViewController::viewDidLoad()
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());

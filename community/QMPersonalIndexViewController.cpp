@@ -72,10 +72,7 @@ void QMPersonalIndexViewController::viewDidLoad()
 
 void QMPersonalIndexViewController::getReaderInfo()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_readerId}};
+    const json params = {{"reader_id", m_readerId}};
     std::weak_ptr<QMPersonalIndexViewController> weak =
         std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -241,7 +238,7 @@ bool QMPersonalIndexViewController::scalePhotoImageView(const std::shared_ptr<ui
     auto window = ui::Window::keyWindow();
     if (!avatar || !window || m_zoomBackdrop) return true;
     ui::Rect frame = avatar->frame();
-    frame.origin.y += 64;
+    frame.origin.y += layout::kNavigationBarHeight;
     m_oldFrame = view()->convertRectFromView(frame, avatar->superview());
     m_scaleView = std::make_shared<ui::ImageView>(m_oldFrame);
     m_scaleView->setImage(avatar->imageForState(ui::ControlStateNormal));

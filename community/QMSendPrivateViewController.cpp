@@ -7,6 +7,7 @@
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
@@ -36,7 +37,7 @@ void QMSendPrivateViewController::viewDidLoad()
     setRightBtnWith(kSendTitle);
 
     const auto& device = ns::Device::current();
-    m_textView = ui::TextView::create({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    m_textView = ui::TextView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight});
     m_textView->textContainerInset = ui::EdgeInsets{15, 10, 0, 15};
     m_textView->font = UIFontCategory::defaultFontWithSize(15);
     m_textView->textColor = DefaultColor::defaultTextColor();
@@ -72,7 +73,7 @@ void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& noti
     if (!m_textView) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const ui::Rect frame = m_textView->frame();
-    const double height = ns::Device::current().screenHeight() - end.size.height - 64;
+    const double height = ns::Device::current().screenHeight() - end.size.height - layout::kNavigationBarHeight;
     m_textView->setFrame(ui::Rect{frame.origin.x, frame.origin.y, frame.size.width, std::max(0.0, height)});
 }
 
@@ -107,10 +108,7 @@ void QMSendPrivateViewController::rightBtnClicked()
         return;
     }
     m_sending = true;
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_readerID},
+    const json params = {{"reader_id", m_readerID},
                          {"message_content", letter}};
     std::weak_ptr<QMSendPrivateViewController> weak =
         std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());

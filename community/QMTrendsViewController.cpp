@@ -11,6 +11,7 @@
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 
 std::shared_ptr<QMTrendsViewController> QMTrendsViewController::create()
@@ -24,7 +25,7 @@ void QMTrendsViewController::viewDidLoad()
     setNavigationBarTitle(kTitle);
     if (m_tableView) return;
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -62,10 +63,7 @@ void QMTrendsViewController::footerRefresh()
 
 void QMTrendsViewController::getMessageFromServerWithPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"page", page},
+    const nlohmann::json params = {{"page", page},
                                    {"count", kPageCount}};
     const unsigned generation = ++m_generation;
     std::weak_ptr<QMTrendsViewController> weak = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());

@@ -6,6 +6,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
@@ -18,7 +19,7 @@ void QMUploadViewController::viewDidLoad()
     setNavigationBarTitle(m_isUploader ? kUploaderTitle : kAuthorTitle);
 
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setShowsHorizontalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -35,10 +36,7 @@ void QMUploadViewController::viewDidLoad()
 
 void QMUploadViewController::getAllBookFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json params = {{"account", QMSafeString(reader->account)},
-                         {"login_token", QMSafeString(reader->login_token)},
-                         {"reader_id", m_reader_id}};
+    const json params = {{"reader_id", m_reader_id}};
     std::weak_ptr<QMUploadViewController> weak = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kBookListPath,

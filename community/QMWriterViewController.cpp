@@ -169,9 +169,6 @@ void QMWriterViewController::send(nlohmann::json params, const std::string& path
 {
     if (m_sending) return;
     m_sending = true;
-    const auto reader = QMUserBase::shareInstance();
-    params["account"] = QMSafeString(reader->account);
-    params["login_token"] = QMSafeString(reader->login_token);
     std::weak_ptr<QMWriterViewController> weak =
         std::static_pointer_cast<QMWriterViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

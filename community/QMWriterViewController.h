@@ -7,6 +7,7 @@
 // observation; main thread.
 #include "frame/comment/YTextDelegate.h"
 
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -23,7 +24,7 @@ class QMWriterViewController : public SubBaseViewController, public YTextDelegat
 public:
     static constexpr double kStripHeight = 38;
     static constexpr double kSwitchWidth = 45;
-    static constexpr double kNavigationHeight = 64;
+    static constexpr double kNavigationHeight = layout::kNavigationBarHeight;
     static constexpr const char* kSendTitle = "发表";
     static constexpr const char* kRulesTitle = "发布提示";
     static constexpr const char* kYanTextImageName = "Found_YanText";

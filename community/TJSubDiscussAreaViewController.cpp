@@ -43,11 +43,8 @@ void TJSubDiscussAreaViewController::footerRefreshing()
 
 void TJSubDiscussAreaViewController::getDataFromServerWithPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
     const auto order = orderDic().find(std::to_string(m_type));
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"bbs_type", m_isDiscuss ? "1" : "2"},
+    const nlohmann::json params = {{"bbs_type", m_isDiscuss ? "1" : "2"},
                                    {"order", order == orderDic().end() ? std::string("1") : order->second},
                                    {"page", page},
                                    {"count", kPageCount}};

@@ -23,12 +23,6 @@ using nlohmann::json;
 
 namespace {
 
-json loginParams()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-}
-
 } // namespace
 
 std::shared_ptr<const void> TJSubPersonalIndexController::Row::identity() const
@@ -75,7 +69,7 @@ void TJSubPersonalIndexController::footerRefreshing()
 
 void TJSubPersonalIndexController::getDataFromServerWithPage(std::int64_t page)
 {
-    json params = loginParams();
+    json params = json::object();
     params["reader_id"] = listReaderId();
     params["count"] = kPageCount;
     params["page"] = page;
@@ -329,7 +323,7 @@ void TJSubPersonalIndexController::rate(const ui::IndexPath& indexPath, bool lik
 {
     const Row* row = rowAt(indexPath);
     if (!row) return;
-    json params = loginParams();
+    json params = json::object();
     const char* path;
     const char* infoKey;
     if (row->tsukkomi) {
@@ -430,7 +424,7 @@ void TJSubPersonalIndexController::postCommentContentWith(const std::string& tex
     if (!index) return;
     const Row& row = m_rows[*index];
     if (!row.review && !row.post) return;
-    json params = loginParams();
+    json params = json::object();
     params["comment_content"] = text;
     const char* path;
     const char* infoKey;

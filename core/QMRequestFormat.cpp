@@ -42,6 +42,15 @@ nlohmann::json QMRequestFormat::callbackParameters(const nlohmann::json& paramet
     return all;
 }
 
+nlohmann::json QMRequestFormat::callbackParameters(std::string_view account, std::string_view loginToken,
+                                                   const nlohmann::json& parameters)
+{
+    // The signal client's parameters, with the common ones written over the caller's.
+    nlohmann::json all = signalParameters(account, loginToken, parameters);
+    addCommonParameters(all);
+    return all;
+}
+
 nlohmann::json QMRequestFormat::signalParameters(std::string_view account, std::string_view loginToken,
                                                  const nlohmann::json& parameters)
 {

@@ -30,6 +30,10 @@ public:
     // The caller's parameters with "app_version" and, on a tablet, "device" = "iPad"
     // written over them (the callback client).
     static nlohmann::json callbackParameters(const nlohmann::json& parameters);
+    // The same, with "account" and "login_token" when non-empty under the caller's
+    // parameters (the caller's value wins).
+    static nlohmann::json callbackParameters(std::string_view account, std::string_view loginToken,
+                                             const nlohmann::json& parameters);
 
     // "account" and "login_token" when non-empty, "app_version", "device" on a tablet,
     // then the caller's parameters laid over them: the caller's value wins (the signal

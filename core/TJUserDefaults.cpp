@@ -1,6 +1,7 @@
 #include "core/TJUserDefaults.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 
 using nlohmann::json;
@@ -18,6 +19,7 @@ TJUserDefaults& TJUserDefaults::shareInstance()
 
 void TJUserDefaults::resetShareInstance()
 {
+    ns::assertMainQueue("TJUserDefaults");
     shareInstance().load();
 }
 
@@ -47,6 +49,7 @@ void TJUserDefaults::save() const
 
 void TJUserDefaults::tj_setValue(const std::optional<json>& value, std::string_view key)
 {
+    ns::assertMainQueue("TJUserDefaults");
     if (value && !value->is_null()) {
         // NOTE: a value with no plist form would make every later rewrite of the
         // whole file fail, so it is refused and the key keeps what it held.
@@ -61,6 +64,7 @@ void TJUserDefaults::tj_setValue(const std::optional<json>& value, std::string_v
 
 std::optional<json> TJUserDefaults::tj_valueForKey(std::string_view key) const
 {
+    ns::assertMainQueue("TJUserDefaults");
     auto found = m_dict.find(key);
     if (found == m_dict.end())
         return std::nullopt;
@@ -69,39 +73,46 @@ std::optional<json> TJUserDefaults::tj_valueForKey(std::string_view key) const
 
 void TJUserDefaults::tj_setInteger(std::int64_t value, std::string_view key)
 {
+    ns::assertMainQueue("TJUserDefaults");
     tj_setValue(json(value), key);
 }
 
 std::int64_t TJUserDefaults::tj_integerForKey(std::string_view key) const
 {
+    ns::assertMainQueue("TJUserDefaults");
     auto value = tj_valueForKey(key);
     return value ? ns::integerValue(*value) : 0;
 }
 
 void TJUserDefaults::tj_setDouble(double value, std::string_view key)
 {
+    ns::assertMainQueue("TJUserDefaults");
     tj_setValue(json(value), key);
 }
 
 double TJUserDefaults::tj_doubleForKey(std::string_view key) const
 {
+    ns::assertMainQueue("TJUserDefaults");
     auto value = tj_valueForKey(key);
     return value ? ns::doubleValue(*value) : 0.0;
 }
 
 void TJUserDefaults::tj_setBool(bool value, std::string_view key)
 {
+    ns::assertMainQueue("TJUserDefaults");
     tj_setValue(json(value), key);
 }
 
 bool TJUserDefaults::tj_boolForKey(std::string_view key) const
 {
+    ns::assertMainQueue("TJUserDefaults");
     auto value = tj_valueForKey(key);
     return value && ns::boolValue(*value);
 }
 
 void TJUserDefaults::deleteFile()
 {
+    ns::assertMainQueue("TJUserDefaults");
     std::error_code ignored;
     std::filesystem::remove(m_filePath, ignored);
     m_dict = json::object();

@@ -4,6 +4,7 @@
 #include "core/store/FileManager.h"
 #include "core/store/TJCachePath.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/HTTPClient.h"
 
@@ -11,22 +12,6 @@
 #include <string_view>
 
 namespace {
-
-// A decimal text read as an integer the way the platform reads one: leading blanks and
-// a sign, then digits; anything else counts 0.
-long long integerValue(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (value > 100'000'000'000LL) break; // large enough to be non-zero; no overflow
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
 
 bool isWebAddress(std::string_view url)
 {
@@ -87,7 +72,7 @@ void QMOperation::main()
         runOnMain(m_completeBlock);
         return;
     }
-    if (integerValue(QMSafeString(chapter.auth_access)) == 0) {
+    if (QMTextInteger(QMSafeString(chapter.auth_access)) == 0) {
         runOnMain(m_completeBlock);
         return;
     }

@@ -14,6 +14,7 @@
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
@@ -54,23 +55,9 @@ namespace {
 
 using nlohmann::json;
 
-std::int64_t integerValue(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
-
 bool hasAccess(const QMEveryChapter& chapter)
 {
-    return integerValue(chapter.auth_access) != 0;
-}
-
-// A text read as a flag, as the platform reads one: "YES"/"true" or a leading non-zero number.
-bool boolValue(const std::optional<std::string>& text)
-{
-    if (!text || text->empty()) return false;
-    const char first = text->front();
-    if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
-    return ns::integerValueOfText(*text) != 0;
+    return QMTextInteger(chapter.auth_access) != 0;
 }
 
 const json& member(const json& object, const char* key)
@@ -79,12 +66,6 @@ const json& member(const json& object, const char* key)
     if (!object.is_object()) return none;
     const auto found = object.find(key);
     return found == object.end() ? none : *found;
-}
-
-json readerParameters()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
 }
 
 void onNewSerialQueue(const char* label, std::function<void()> task)
@@ -215,7 +196,7 @@ void QMScrollViewController::viewWillDisappear(bool animated)
     setStatusBarHidden(false);
     if (m_setterManager) m_setterManager->hideAllManagerViews();
     QMOperateView::shareInstance()->hide();
-    if (auto page = currentReaderController(); page && integerValue(m_book->is_inshelf) != 0)
+    if (auto page = currentReaderController(); page && QMTextInteger(m_book->is_inshelf) != 0)
         saveReadingPosition(page, true);
     if (m_readerSetter->isBarrageOpen && m_danmuManager && m_danmuManager->state() == DanmuManager::Running)
         m_danmuManager->stopDanmu();
@@ -234,7 +215,7 @@ void QMScrollViewController::leftBtnClicked()
     // Leaving stops the whole-book caching: the chapter under way and the rest.
     if (m_cachingCancelled) *m_cachingCancelled = true;
     if (m_operationQueue) m_operationQueue->cancelAllOperations();
-    if (boolValue(m_book->is_inshelf)) {
+    if (QMTextFlag(m_book->is_inshelf)) {
         QMOperateView::shareInstance()->hide();
         popScreen();
         return;
@@ -264,7 +245,7 @@ void QMScrollViewController::forgetBookAndLeave()
             // The book may be on a shelf by another way (another screen, a shelf sync):
             // its rows and files stay then.
             const auto stored = QMBookDAL::getBookInfo(id);
-            if (!stored || integerValue(stored->is_inshelf) == 0) {
+            if (!stored || QMTextInteger(stored->is_inshelf) == 0) {
                 QMChapterDAL::deleteAllChapterWith(id);
                 FileManager::deleteBookWithName(id);
             }
@@ -293,7 +274,7 @@ void QMScrollViewController::checkCatalogueAndContent()
             self->m_catalogueArray = std::move(stored);
             const std::uint64_t saved = QMBookSource::getCurrentChapterIndexWithBookID(self->bookId());
             const std::uint64_t held = self->m_catalogueArray.size();
-            const std::int64_t amount = integerValue(self->m_book->chapter_amount);
+            const std::int64_t amount = QMTextInteger(self->m_book->chapter_amount);
             if (held == 0) {
                 self->downloadCatalogueWithChapterIndex(nullptr, true);
             } else if (held < saved && amount < static_cast<std::int64_t>(saved)) {
@@ -314,7 +295,7 @@ void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared
     setFailedViewHidden(true);
     detachFailedGR();
 
-    json params = readerParameters();
+    json params = json::object();
     params["book_id"] = bookId();
     params["chapter_index"] = chapter ? QMIntegerString(chapter->chapter_index) : std::string("0");
     if (chapter) params["chapter_id"] = QMSafeString(chapter->chapter_id);
@@ -405,7 +386,7 @@ void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, boo
         downloadCatalogueWithChapterIndex(m_catalogueArray.back(), false);
         return;
     }
-    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, QMTextInteger(m_book->chapter_amount)));
     QMBookSource::shareInstance().totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     // A saved chapter that only the rest of the list brought: the book opens there now.
     // NOTE: a book already opened (its chapter perhaps still on its way, or being
@@ -418,7 +399,7 @@ void QMScrollViewController::setBookSource()
 {
     QMBookSource& source = QMBookSource::shareInstance();
     const std::string id = bookId();
-    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, integerValue(m_book->chapter_amount)));
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, QMTextInteger(m_book->chapter_amount)));
     source.bookID = id;
     source.totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     source.catalogueArray = m_catalogueArray;
@@ -602,7 +583,7 @@ void QMScrollViewController::updateUserbaseWithDict(const json& dict)
 
 void QMScrollViewController::updateBook()
 {
-    if (integerValue(m_book->is_inshelf) == 0) {
+    if (QMTextInteger(m_book->is_inshelf) == 0) {
         auto weak = weakSelf();
         TJCustomAlertView::showTitle(kNoticeTitle, kCacheNeedsShelfMessage, {kCancelTitle, kAddToShelfTitle},
                                      [weak](size_t index) {
@@ -749,14 +730,14 @@ void QMScrollViewController::showPage(std::size_t page)
 double QMScrollViewController::percentageOf(std::int64_t chapterIndex, ns::Range range, std::size_t chapterEnd) const
 {
     // A book without a word count shows 0 % rather than a division by zero.
-    const double total = static_cast<double>(integerValue(m_book->total_word_count));
+    const double total = static_cast<double>(QMTextInteger(m_book->total_word_count));
     if (total <= 0) return 0;
     double before = 0;
     for (const auto& chapter : m_catalogueArray)
-        if (chapter->chapter_index < chapterIndex) before += static_cast<double>(std::max<std::int64_t>(0, integerValue(chapter->word_count)));
+        if (chapter->chapter_index < chapterIndex) before += static_cast<double>(std::max<std::int64_t>(0, QMTextInteger(chapter->word_count)));
     const double end = static_cast<double>(range.location + range.length);
     double share;
-    if (chapterIndex == integerValue(m_book->chapter_amount)) {
+    if (chapterIndex == QMTextInteger(m_book->chapter_amount)) {
         const double done = std::min(1.0, before / total);
         share = done + (1 - done) * (chapterEnd > 0 ? end / static_cast<double>(chapterEnd) : 1.0);
     } else {
@@ -1204,7 +1185,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
     const auto chapter = chapterAtIndex(number - 1);
     if (!chapter) return;
     const std::string key = std::to_string(number);
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = QMSafeString(chapter->chapter_id);
     params["count"] = kTsukkomiPageSize;
     params["page"] = page;
@@ -1266,7 +1247,7 @@ std::size_t QMScrollViewController::putTsukkomiPage(QMReaderView::TsukkomiDict& 
 
 void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)
 {
-    json params = readerParameters();
+    json params = json::object();
     params["chapter_id"] = chapterId;
     QMWebInstance::shareInstance()->asynPostWithDict(params, kTsukkomiNumPath, [](const json&) {},
                                                      [](const QMRequestFailure&) {});
@@ -1366,7 +1347,7 @@ void QMScrollViewController::postComment(const std::string& text)
     if (!chapter) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     const std::string number = std::to_string(page->current_index);
-    json params = readerParameters();
+    json params = json::object();
     params["book_id"] = QMSafeString(chapter->book_id).empty() ? bookId() : QMSafeString(chapter->book_id);
     params["chapter_id"] = chapterId;
     // NOTE: the comment belongs to the paragraph at the top of the page shown, in the
@@ -1475,12 +1456,6 @@ void QMScrollViewController::castMonthVote(std::int64_t count)
 
 namespace {
 
-// `format` with its "%@" filled with `number`.
-std::string withTickets(std::string format, std::int64_t number)
-{
-    return QMFormat(std::move(format), {QMIntegerString(number)});
-}
-
 } // namespace
 
 void QMScrollViewController::awardMoney(std::int64_t amount)
@@ -1493,14 +1468,14 @@ void QMScrollViewController::awardMoney(std::int64_t amount)
         m_book, amount,
         [stop](std::int64_t tickets) {
             stop();
-            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast) : withTickets(kAwardTicketsToast, tickets));
+            QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast) : withNumber(kAwardTicketsToast, tickets));
         },
         stop);
 }
 
 void QMScrollViewController::subscribe(bool wholeBook)
 {
-    if (integerValue(m_book->is_paid) == 0) {
+    if (QMTextInteger(m_book->is_paid) == 0) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
@@ -1536,10 +1511,10 @@ void QMScrollViewController::subscribe(bool wholeBook)
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
     if (!chapter) return;
     if (hasAccess(*chapter)) {
-        QMHandle::showAlertViewWith(integerValue(chapter->is_paid) != 0 ? kChapterPaidToast : kChapterFreeToast);
+        QMHandle::showAlertViewWith(QMTextInteger(chapter->is_paid) != 0 ? kChapterPaidToast : kChapterFreeToast);
         return;
     }
-    if (integerValue(QMUserBase::shareInstance()->rest_qmb) < integerValue(chapter->unit_qmb)) {
+    if (QMTextInteger(QMUserBase::shareInstance()->rest_qmb) < QMTextInteger(chapter->unit_qmb)) {
         QMHandle::showAlertViewWith(kLowBalanceToast);
         return;
     }
@@ -1576,7 +1551,7 @@ void QMScrollViewController::confirmSubcrite()
             self->loadingView()->stopAnimating();
             QMMiddleView::shareInstance()->hide();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kWholeBookToast)
-                                                    : withTickets(kWholeBookTicketsToast, tickets));
+                                                    : withNumber(kWholeBookTicketsToast, tickets));
             // NOTE: only the chapters the purchase lists become readable; a chapter the
             // answer leaves out keeps its state, here as in the chapter table.
             for (auto& chapter : self->m_catalogueArray)

@@ -26,10 +26,7 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
                                               const std::optional<std::string>& chapterId, Success success,
                                               Failure failure)
 {
-    const auto reader = QMUserBase::shareInstance();
-    json parameters = {{"account", QMSafeString(reader->account)},
-                       {"login_token", QMSafeString(reader->login_token)},
-                       {"book_id", bookId},
+    json parameters = {{"book_id", bookId},
                        {"chapter_index", QMIntegerString(chapterIndex)},
                        {"count", kPageCount}};
     if (chapterId) parameters["chapter_id"] = *chapterId;

@@ -566,10 +566,7 @@ void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
                                                  std::function<void(const QMEveryChapter::List& chapters)> success,
                                                  LoaderFailure failure)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json parameters = {{"account", QMSafeString(reader->account)},
-                                       {"login_token", QMSafeString(reader->login_token)},
-                                       {"book_id", bookId},
+    const nlohmann::json parameters = {{"book_id", bookId},
                                        {"chapter_index", "0"}};
     QMWebInstance::shareInstance()->asynPostWithDict(
         parameters, CatalogueDataManager::kChapterListPath,

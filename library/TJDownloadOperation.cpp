@@ -88,10 +88,7 @@ void TJDownloadOperation::main()
 void TJDownloadOperation::send()
 {
     if (isDownloadCancelled()) return;
-    const auto reader = QMUserBase::shareInstance();
-    const json parameters = {{"account", QMSafeString(reader->account)},
-                             {"login_token", QMSafeString(reader->login_token)},
-                             {"chapter_id", QMSafeString(m_chapter.chapter_id)}};
+    const json parameters = {{"chapter_id", QMSafeString(m_chapter.chapter_id)}};
     auto self = shared_from_this();
     auto task = QMWebInstance::shareInstance()->asynPostWithDict(
         parameters, TJCatalogueManager::kChapterInfoPath,

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kFeedbackBarHeight = 64;
+constexpr double kFeedbackBarHeight = layout::kNavigationBarHeight;
 constexpr double kFontSize = 15;
 
 bool knownType(long type) { return type >= 0 && type <= 2; }
@@ -23,16 +23,6 @@ bool knownType(long type) { return type >= 0 && type <= 2; }
 std::string fill(std::string format, const std::string& first, const std::string& second)
 {
     return QMFormat(std::move(format), {first, second});
-}
-
-// The reader's account and token, each only when it is not empty.
-nlohmann::json readerFields()
-{
-    nlohmann::json fields = nlohmann::json::object();
-    const auto reader = QMUserBase::shareInstance();
-    if (reader->account && !reader->account->empty()) fields["account"] = *reader->account;
-    if (reader->login_token && !reader->login_token->empty()) fields["login_token"] = *reader->login_token;
-    return fields;
 }
 
 } // namespace
@@ -172,7 +162,7 @@ void QMFeedbackViewController::rightBtnClicked()
         QMHandle::showAlertViewWith(kTooShortToast);
         return;
     }
-    nlohmann::json params = readerFields();
+    nlohmann::json params = nlohmann::json::object();
     if (m_feedType == 0) {
         const auto& bundle = ns::Bundle::main();
         params["feedback_content"] =

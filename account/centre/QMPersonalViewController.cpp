@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kTopInset = 64;
+constexpr double kTopInset = layout::kNavigationBarHeight;
 constexpr const char* kPersonalSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 constexpr const char* kHeaderCellIdentifier = "personal_header";
 constexpr const char* kStripCellIdentifier = "personal_strip";
@@ -379,9 +379,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
         return;
     }
     const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json params = {{"account", QMSafeString(reader->account)},
-                                   {"login_token", QMSafeString(reader->login_token)},
-                                   {"gift_code", text}};
+    const nlohmann::json params = {{"gift_code", text}};
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kGiftCodePath,

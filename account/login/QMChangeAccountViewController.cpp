@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kLoginBarsHeight = 64;
+constexpr double kLoginBarsHeight = layout::kNavigationBarHeight;
 constexpr double kRowHeight = 50;
 
 std::shared_ptr<ui::TextField> formRow(ui::ScrollView& form, double y, const char* hint, const char* name)

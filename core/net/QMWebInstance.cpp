@@ -10,10 +10,13 @@
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 using nlohmann::json;
@@ -41,18 +44,21 @@ QMWebInstance::QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shar
 
 bool QMWebInstance::isConnected() const
 {
+    ns::assertMainQueue("QMWebInstance");
     return m_reachability->isReachable();
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict, std::string_view urlString,
                                                                Success success, Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     return asynPostWithDict(dict, urlString, std::move(success), std::move(failure));
 }
 
@@ -63,7 +69,14 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    request.fields = QMRequestFormat::formFields(QMRequestFormat::callbackParameters(dict));
+    const auto reader = QMUserBase::shareInstance();
+    const bool withoutLogin =
+        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
+    const nlohmann::json parameters =
+        withoutLogin ? QMRequestFormat::callbackParameters(dict)
+                     : QMRequestFormat::callbackParameters(QMSafeString(reader->account),
+                                                           QMSafeString(reader->login_token), dict);
+    request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
     request.maxBodyBytes = kMaxAnswerBytes();
@@ -79,7 +92,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // NOTE: a request sent with a token that a login replaces while it is under way is
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
-    std::string sentToken = dict.is_object() ? QMSafeString(dict, "login_token") : std::string();
+    std::string sentToken = QMSafeString(parameters, "login_token");
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
                                                  sentToken = std::move(sentToken),
                                                  path = std::string(path), success = std::move(success),
@@ -174,6 +187,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::downloadFileWithDict(const json& /
                                                                    DownloadProgress downloadProgress,
                                                                    std::optional<std::size_t> maxBodyBytes)
 {
+    ns::assertMainQueue("QMWebInstance");
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Get;
     request.url = std::string(urlString);
@@ -210,6 +224,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
                                                                          std::string_view andString, Success success,
                                                                          Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     std::optional<std::string> bytes = ns::readFile(andFlieName);
     if (!bytes) {
         if (failure) failure(QMRequestFailure::nothing());
@@ -222,6 +237,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 
 void QMWebInstance::loginTokenOutTime()
 {
+    ns::assertMainQueue("QMWebInstance");
     loginTokenOutTimeFor({});
 }
 
@@ -240,6 +256,7 @@ void QMWebInstance::loginTokenOutTimeFor(const std::string& path)
 
 void QMWebInstance::login()
 {
+    ns::assertMainQueue("QMWebInstance");
     silentLoginFor({});
 }
 
@@ -281,6 +298,7 @@ void QMWebInstance::silentLoginFor(const std::string& path)
 
 void QMWebInstance::handleUUIDMistoken()
 {
+    ns::assertMainQueue("QMWebInstance");
     (void)QMUUIDCenter::deleteUUID();
     // Inside a navigation controller, so that the gender choice's login link can push.
     QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier,

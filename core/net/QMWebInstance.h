@@ -12,9 +12,10 @@
 //
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
-// runs there. The callers put "account" and "login_token" into the parameters
-// themselves; this client adds "app_version" and, on a tablet, "device". An answer
-// longer than the settings' answer limit fails as a transport failure.
+// runs there. It adds the logged-in reader's "account" and "login_token" itself (when
+// non-empty, to every path but kPathsWithoutLogin) under the caller's parameters, and
+// "app_version" and, on a tablet, "device" over them. An answer longer than the
+// settings' answer limit fails as a transport failure.
 #include "core/net/QMRequestFailure.h"
 #include "core/util/QMRepeatGuard.h"
 
@@ -45,6 +46,11 @@ public:
     static constexpr std::string_view kLoginAgainText = "请个人中心重新登陆";
 
     static constexpr std::string_view kAutoLoginPath = "signup/auto_login";
+    // The requests that carry no login of the reader: the logins name who logs in
+    // themselves (a login name, the device identifier), and a verification code is
+    // asked for with the account alone.
+    static constexpr std::string_view kPathsWithoutLogin[] = {"signup/login", kAutoLoginPath, "signup/auto_reg",
+                                                              "signup/send_verify_code"};
 
     // The multipart file part of an upload.
     static constexpr std::string_view kUploadFieldName = "avatar";

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/RunLoop.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -43,12 +42,13 @@ QMDateManager& QMDateManager::shareInstance()
 
 void QMDateManager::usePattern(bool withSecond)
 {
-    assert(ns::RunLoop::isMainThread() && "QMDateManager: main queue only");
+    ns::assertMainQueue("QMDateManager");
     shareInstance().formatter.dateFormat = withSecond ? kPatternWithSecond : kPatternWithoutSecond;
 }
 
 std::string QMDateManager::convertDateToString(QMDate date, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     usePattern(withSecond);
     double seconds = std::floor(date);
     // Beyond what the calendar of a time_t can hold there is no text to give.
@@ -70,6 +70,7 @@ std::string QMDateManager::convertDateToString(QMDate date, bool withSecond)
 
 std::optional<QMDate> QMDateManager::convertStringToDate(std::string_view text, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     usePattern(withSecond);
     // "yyyy-MM-dd HH:mm" is 16 characters, with ":ss" 19; nothing may follow.
     if (text.size() != (withSecond ? 19u : 16u)) return std::nullopt;
@@ -97,23 +98,27 @@ std::optional<QMDate> QMDateManager::convertStringToDate(std::string_view text, 
 
 double QMDateManager::convertDateToTimeInterval(QMDate date, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     usePattern(withSecond); // the flag only leaves the pattern switched; seconds are kept
     return date;
 }
 
 QMDate QMDateManager::convertTimeIntervalToDate(double timeInterval, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     usePattern(withSecond);
     return timeInterval;
 }
 
 std::string QMDateManager::convertTimeIntervalToString(double timeInterval, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     return convertDateToString(convertTimeIntervalToDate(timeInterval, withSecond), withSecond);
 }
 
 double QMDateManager::convertStringToTimeInterval(std::string_view text, bool withSecond)
 {
+    ns::assertMainQueue("QMDateManager");
     auto date = convertStringToDate(text, withSecond);
     return date ? convertDateToTimeInterval(*date, withSecond) : 0;
 }

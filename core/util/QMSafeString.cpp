@@ -148,6 +148,16 @@ std::string QMFormat(std::string format, std::initializer_list<std::string_view>
     return format;
 }
 
+std::string withNumber(std::string_view format, std::int64_t number)
+{
+    std::string text(format);
+    for (std::string_view placeholder : {"%ld", "%@"}) {
+        if (const auto at = text.find(placeholder); at != std::string::npos)
+            return text.replace(at, placeholder.size(), QMIntegerString(number));
+    }
+    return text;
+}
+
 bool QMFlagValue(const nlohmann::json& value)
 {
     if (value.is_boolean()) return value.get<bool>();

@@ -52,6 +52,9 @@ std::string QMTrimWhitespaceAndNewlines(std::string_view text);
 // `format` with its "%@" placeholders replaced by `values` in order, as the platform
 // formats a text with object arguments; placeholders beyond the values stay.
 std::string QMFormat(std::string format, std::initializer_list<std::string_view> values);
+// `format` with its one count placeholder ("%ld" or "%@") filled with `number` in
+// decimal: the one format of a count in a message.
+std::string withNumber(std::string_view format, std::int64_t number);
 
 // A yes-or-no flag as the server and the notifications send it: a bool, or a number
 // or number text that is not 0; anything else is no.

@@ -1,6 +1,7 @@
 #include "core/util/QMValueKinds.h"
 
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -166,4 +167,44 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::PlainIdList: return QMPlainIdList(value);
     }
     return std::nullopt;
+}
+
+std::int64_t QMTextInteger(std::string_view text)
+{
+    return ns::integerValueOfText(text);
+}
+
+std::int64_t QMTextInteger(const std::string& text)
+{
+    return ns::integerValueOfText(text);
+}
+
+std::int64_t QMTextInteger(const char* text)
+{
+    return text ? ns::integerValueOfText(text) : 0;
+}
+
+std::int64_t QMTextInteger(const std::optional<std::string>& text)
+{
+    return text ? ns::integerValueOfText(*text) : 0;
+}
+
+bool QMTextFlag(std::string_view text)
+{
+    return ns::boolValue(nlohmann::json(std::string(text)));
+}
+
+bool QMTextFlag(const std::string& text)
+{
+    return QMTextFlag(std::string_view(text));
+}
+
+bool QMTextFlag(const std::optional<std::string>& text)
+{
+    return text && QMTextFlag(std::string_view(*text));
+}
+
+double QMTextDouble(std::string_view text)
+{
+    return ns::doubleValue(nlohmann::json(std::string(text)));
 }

@@ -74,3 +74,19 @@ std::optional<std::string> QMPlainIdList(const nlohmann::json& value);
 
 // The text a field of `rule`'s kind takes from `value`, or nothing (see above).
 std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::json& value);
+
+// A text already read (a stored row's field, a cached value) as the platform reads a
+// number out of one: leading blanks, an optional sign, the decimal digits; 0 when it
+// starts with none, and for nothing. The one reader of stored flags and numbers.
+std::int64_t QMTextInteger(std::string_view text);
+std::int64_t QMTextInteger(const std::string& text);
+std::int64_t QMTextInteger(const char* text);
+std::int64_t QMTextInteger(const std::optional<std::string>& text);
+// The same text as a flag: true when it starts (after blanks) with "Y", "y", "T" or
+// "t", or reads as a whole number that is not 0.
+bool QMTextFlag(std::string_view text);
+bool QMTextFlag(const std::string& text);
+bool QMTextFlag(const std::optional<std::string>& text);
+// The same text as a double: its leading decimal number, 0 for none and for "nan" or
+// "inf".
+double QMTextDouble(std::string_view text);

@@ -418,9 +418,7 @@ void QMCommentView::setTextRemovingPlaceholder(const std::string& text)
 
 void QMCommentView::showTooLongToast() const
 {
-    std::string message = kTooLongToastFormat;
-    message.replace(message.find("%ld"), 3, std::to_string(m_maxLenght));
-    QMHandle::showAlertViewWith(message, 0);
+    QMHandle::showAlertViewWith(withNumber(kTooLongToastFormat, m_maxLenght), 0);
 }
 
 long QMCommentView::textLength(const std::string& text)

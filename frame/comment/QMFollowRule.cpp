@@ -45,10 +45,7 @@ bool QMFollowRule::isUnderWay(const std::string& readerId)
 void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
                             std::function<void(bool succeeded)> done, const QMFollowRule::Options& options)
 {
-    const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
-        {"account", QMSafeString(reader->account)},
-        {"login_token", QMSafeString(reader->login_token)},
         {"reader_id", readerId},
     };
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));

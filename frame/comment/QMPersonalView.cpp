@@ -2,6 +2,7 @@
 
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -16,13 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A text read as an integer the way the server's number texts are meant: leading
-// digits with an optional sign, anything else 0.
-long long personalIntegerOf(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
 
 constexpr double kNameTop = 13;
 constexpr double kNameHeight = 13;
@@ -124,7 +118,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
     const bool isMe = me && model.reader_id && me->reader_id && *model.reader_id == *me->reader_id;
     const bool showFollow = buttonType == kButtonFollow && !isMe;
     m_clickBtn->setHidden(!showFollow);
-    if (showFollow) m_clickBtn->setSelected(personalIntegerOf(model.is_following) != 0);
+    if (showFollow) m_clickBtn->setSelected(QMTextInteger(model.is_following) != 0);
 
     if (buttonType == kButtonReply) {
         if (!m_replyBtn) {
@@ -161,7 +155,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
         allowance -= 50;
     else if (replyVisible)
         allowance -= 65;
-    const long long vip = personalIntegerOf(model.vip_lv);
+    const long long vip = QMTextInteger(model.vip_lv);
     if (vip >= 2) allowance -= 23;
     ui::Rect nameFrame = m_nameLabel->frame();
     nameFrame.origin.x = m_photoBtn->frame().maxX() + 10;
@@ -215,12 +209,12 @@ void QMPersonalView::replyBtnClicked()
 void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui::ImageView& gender, ui::ImageView& vip,
                        ui::ImageView* author)
 {
-    gender.setImage(QMCommunityIcons::imageNamed(personalIntegerOf(reader.gender) == 1 ? QMPersonalView::kBoyImageName
+    gender.setImage(QMCommunityIcons::imageNamed(QMTextInteger(reader.gender) == 1 ? QMPersonalView::kBoyImageName
                                                                                : QMPersonalView::kGirlImageName));
     gender.setCenter(ui::Point{nameFrame.maxX() + 5 + gender.frame().size.width / 2, nameFrame.midY()});
 
     // Every fill decides the badge again, so a reused row never keeps another reader's.
-    const long long grade = personalIntegerOf(reader.vip_lv);
+    const long long grade = QMTextInteger(reader.vip_lv);
     if (grade == 3 || grade == 2) {
         vip.setImage(QMCommunityIcons::imageNamed(grade == 3 ? QMPersonalView::kHighVIPImageName
                                                              : QMPersonalView::kLowVIPImageName));
@@ -229,5 +223,5 @@ void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui:
     } else {
         vip.setHidden(true);
     }
-    if (author) author->setHidden(personalIntegerOf(reader.is_author) == 0);
+    if (author) author->setHidden(QMTextInteger(reader.is_author) == 0);
 }

@@ -2,6 +2,7 @@
 
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/QMHandle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -11,32 +12,38 @@
 
 void QMAppServicesFrame::showAlertViewWith(std::string_view message)
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     QMHandle::showAlertViewWith(std::string(message));
 }
 
 void QMAppServicesFrame::showAlertViewWithAtIndex(std::string_view message, unsigned location)
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     QMHandle::showAlertViewWith(std::string(message), static_cast<long>(location));
 }
 
 void QMAppServicesFrame::showSuccess(std::string_view title, std::string_view message)
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     QMAlertView::shareInstance()->showSuccessWithTitle(std::string(title), std::string(message));
 }
 
 void QMAppServicesFrame::setNetworkActivityIndicatorVisible(bool visible)
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     ui::Application::shared().setNetworkActivityIndicatorVisible(visible);
 }
 
 void QMAppServicesFrame::getPublicDataFromServer()
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     if (publicDataFetcher) publicDataFetcher();
 }
 
 void QMAppServicesFrame::setWindowRootScene(std::string_view storyboard, std::string_view identifier,
                                             QMRootContainer container)
 {
+    ns::assertMainQueue("QMAppServicesFrame");
     auto window = ui::Window::keyWindow();
     auto board = ui::Storyboard::named(std::string(storyboard));
     if (!window || !board) return;

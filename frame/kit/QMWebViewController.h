@@ -3,6 +3,7 @@
 // button: a web view 64 pt shorter than the screen, scaling pages to fit, loading
 // `pageUrl`. Only http and https addresses are opened; anything else loads nothing and
 // the screen says so. An optional bar title. Owns its web view. Main queue only.
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/WebView.h"
 
@@ -11,7 +12,7 @@
 
 class QMWebViewController : public SubBaseViewController {
 public:
-    static constexpr double kBarHeight = 64;
+    static constexpr double kBarHeight = layout::kNavigationBarHeight;
     // Shown instead of a page whose address is not http or https.
     static constexpr const char* kRefusedAddressMessage = "无法打开该链接";
 

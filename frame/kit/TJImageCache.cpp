@@ -2,6 +2,7 @@
 
 #include "core/TJUserDefaults.h"
 #include "core/net/TJRequestManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -23,6 +24,7 @@ TJImageCache::Decision TJImageCache::decide(const std::optional<std::string>& ur
 void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView,
                                       const std::optional<std::string>& url, ui::Image::Ptr placeholderImage)
 {
+    ns::assertMainQueue("TJImageCache");
     if (!imageView) return;
     auto decision = decide(url);
     ui::WebImage::setImageWithURL(imageView, decision.url, std::move(placeholderImage), decision.options);
@@ -31,6 +33,7 @@ void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::ImageView>& imag
 void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::Button>& button, const std::optional<std::string>& url,
                                       unsigned forState, ui::Image::Ptr placeholderImage)
 {
+    ns::assertMainQueue("TJImageCache");
     if (!button) return;
     auto decision = decide(url);
     ui::WebImage::setImageWithURL(button, decision.url, forState, std::move(placeholderImage), decision.options);
@@ -40,6 +43,7 @@ void TJImageCache::tj_setBackgroundImageWithURL(const std::shared_ptr<ui::Button
                                                 const std::optional<std::string>& url, unsigned forState,
                                                 ui::Image::Ptr placeholderImage)
 {
+    ns::assertMainQueue("TJImageCache");
     if (!button) return;
     auto decision = decide(url);
     ui::WebImage::setBackgroundImageWithURL(button, decision.url, forState, std::move(placeholderImage),

@@ -3,6 +3,7 @@
 // that moves to the selected title) and a horizontally paging scroll view below it into
 // a given superview, and keeps the selection in step with the page shown. Holds its
 // views; the delegate weakly. Main thread.
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJMenuManagerDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -14,7 +15,7 @@
 class TJMenuManager : public ui::ScrollViewDelegate, public std::enable_shared_from_this<TJMenuManager> {
 public:
     static constexpr double kMenuHeight = 38;
-    static constexpr double kBarHeight = 64;
+    static constexpr double kBarHeight = layout::kNavigationBarHeight;
     static constexpr double kLineHeight = 3;
     static constexpr double kLineDuration = 0.25;
     static constexpr int kTitleTagBase = 100;

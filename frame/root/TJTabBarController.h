@@ -3,11 +3,12 @@
 // (CustomNavigationBarView) across the top and hides the root navigation controller's
 // system bar while it is on screen. Owns the drawn bar; main thread.
 #include "frame/kit/CustomNavigationBarView.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/ui/TabBarController.h"
 
 class TJTabBarController : public ui::TabBarController {
 public:
-    static constexpr double kHeaderBarHeight = 64;
+    static constexpr double kHeaderBarHeight = layout::kNavigationBarHeight;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -4,9 +4,11 @@
 #include "frame/share/TJWeChatShareLogin.h"
 #include "frame/share/TJWeiboShareLogin.h"
 #include "platform/foundation/Pasteboard.h"
+#include "platform/foundation/RunLoop.h"
 
 void TJShareManager::tj_shareInfo(const std::shared_ptr<TJShareInfo>& info)
 {
+    ns::assertMainQueue("TJShareManager");
     if (!info) return;
     switch (info->shareType) {
     case TJShareInfo::kQQFriend: TJQQShareLogin::create()->tj_QQShareInfo(info, false); break;

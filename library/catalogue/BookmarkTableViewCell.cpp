@@ -2,10 +2,10 @@
 
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFontCategory.h"
-#include "library/catalogue/CatalogueText.h"
 #include "platform/foundation/Device.h"
 
 BookmarkTableViewCell::BookmarkTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -29,7 +29,7 @@ BookmarkTableViewCell::BookmarkTableViewCell(ui::TableViewCellStyle style, std::
 void BookmarkTableViewCell::refreshCellWith(const QMBookMark& bookmark)
 {
     m_chapterLabel->setText(QMSafeString(bookmark.chapter_title));
-    const double seconds = static_cast<double>(catalogue::integerValue(bookmark.mark_time));
+    const double seconds = static_cast<double>(QMTextInteger(bookmark.mark_time));
     m_timeLabel->setText(QMHandle::convertTimeString(QMDateManager::convertTimeIntervalToString(seconds, true)));
     m_contenLabel->setText(QMSafeString(bookmark.mark_content));
     setNeedsLayout();

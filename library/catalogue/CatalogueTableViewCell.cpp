@@ -1,10 +1,10 @@
 #include "library/catalogue/CatalogueTableViewCell.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
 
 #include <cstdio>
@@ -39,7 +39,7 @@ CatalogueTableViewCell::CatalogueTableViewCell(ui::TableViewCellStyle style, std
 
 std::string CatalogueTableViewCell::badgeText(const std::string& tsukkomiAmount)
 {
-    const std::int64_t count = catalogue::integerValue(tsukkomiAmount);
+    const std::int64_t count = QMTextInteger(tsukkomiAmount);
     if (count < 10000) return tsukkomiAmount;
     char text[32];
     std::snprintf(text, sizeof text, "%0.1f万", static_cast<double>(count) / 10000.0);
@@ -58,7 +58,7 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
         m_timeLabel->removeFromSuperview();
     }
 
-    m_isPaid = catalogue::integerValue(chapter.is_paid) != 0;
+    m_isPaid = QMTextInteger(chapter.is_paid) != 0;
     if (m_isPaid) {
         if (!m_vipImageView->superview()) contentView()->addSubview(m_vipImageView);
     } else {
@@ -67,14 +67,14 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
 
     if (textColorChanged)
         m_chapterLabel->setTextColor(DefaultColor::defaultGreenColor());
-    else if (catalogue::integerValue(chapter.isCached) != 0)
+    else if (QMTextInteger(chapter.isCached) != 0)
         m_chapterLabel->setTextColor(ui::Color::black());
     else
         m_chapterLabel->setTextColor(DefaultColor::defaultTextColor());
     m_chapterLabel->setText(QMSafeString(chapter.chapter_title));
 
     const std::string amount = QMSafeString(chapter.tsukkomi_amount);
-    if (catalogue::integerValue(amount) < 1) {
+    if (QMTextInteger(amount) < 1) {
         m_rightLabel->setHidden(true);
     } else {
         m_rightLabel->setHidden(false);

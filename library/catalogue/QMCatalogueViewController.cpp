@@ -7,14 +7,15 @@
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMSameCategoryHeaderView.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableHeaderTitleView.h"
 #include "library/TJCatalogueManager.h"
 #include "library/catalogue/BookmarkTableViewCell.h"
 #include "library/catalogue/CatalogueTableViewCell.h"
-#include "library/catalogue/CatalogueText.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/kits/Analytics.h"
@@ -66,7 +67,7 @@ void QMCatalogueViewController::viewWillAppear(bool animated)
     SubBaseViewController::viewWillAppear(animated);
     if (m_appearedOnce) return;
     m_appearedOnce = true;
-    if (m_book && catalogue::readsTrue(m_book->is_inshelf)) setNavigationBarBottomView();
+    if (m_book && QMTextFlag(m_book->is_inshelf)) setNavigationBarBottomView();
 }
 
 void QMCatalogueViewController::didReceiveNotice() { getDateFormLocal(true); }
@@ -95,9 +96,9 @@ void QMCatalogueViewController::createTableViews()
 {
     const auto& device = ns::Device::current();
     const double width = device.screenWidth();
-    const bool inShelf = m_book && catalogue::readsTrue(m_book->is_inshelf);
+    const bool inShelf = m_book && QMTextFlag(m_book->is_inshelf);
     const double top = inShelf ? kTabBarHeight : 0;
-    const ui::Rect frame{0, top, width, device.screenHeight() - 64 - top};
+    const ui::Rect frame{0, top, width, device.screenHeight() - layout::kNavigationBarHeight - top};
 
     auto self = std::dynamic_pointer_cast<QMCatalogueViewController>(shared_from_this());
     auto makeTable = [&](const std::string& name) {
@@ -253,7 +254,7 @@ void QMCatalogueViewController::getDivisionAndUpdateChapter()
 
 void QMCatalogueViewController::handleDataWithShowReadRow(bool showReadRow)
 {
-    if (m_book && catalogue::readsTrue(m_book->is_inshelf)) {
+    if (m_book && QMTextFlag(m_book->is_inshelf)) {
         m_bookmarkArray = QMBookMarkDAL::getAllMarkWith(bookId(), QMCommonManager::isBarrageOpen() ? "1" : "0");
         if (m_bookmarkTableView) m_bookmarkTableView->reloadData();
     }
@@ -383,7 +384,7 @@ void QMCatalogueViewController::didSelectRowAtIndexPath(ui::TableView& table, co
         auto mark = m_bookmarkArray[static_cast<size_t>(indexPath.row)];
         if (auto navigation = navigationController()) qmPopViewController(*navigation);
         if (auto target = delegate())
-            target->selectBookmarkAtIndex(catalogue::integerValue(mark->chapter_index), QMSafeString(mark->offset_range));
+            target->selectBookmarkAtIndex(QMTextInteger(mark->chapter_index), QMSafeString(mark->offset_range));
         return;
     }
     auto chapter = chapterAt(indexPath);

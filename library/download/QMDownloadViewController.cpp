@@ -11,6 +11,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "library/CatalogueDataManager.h"
 #include "library/TJDownloadOperation.h"
 #include "library/download/QMDownloadTableViewCell.h"
@@ -34,7 +35,7 @@ void QMDownloadViewController::viewDidLoad()
         }
     }
     const auto& device = ns::Device::current();
-    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, 0, device.screenWidth(), device.screenHeight() - 64});
+    m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight});
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setShowsHorizontalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -113,10 +114,7 @@ void QMDownloadViewController::startDownloadnBook(const ui::IndexPath& indexPath
 
 void QMDownloadViewController::requestNewerChapters(const std::string& bookId, const std::string& position)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const json parameters = {{"account", QMSafeString(reader->account)},
-                             {"login_token", QMSafeString(reader->login_token)},
-                             {"book_id", bookId},
+    const json parameters = {{"book_id", bookId},
                              {"chapter_index", position}};
     std::weak_ptr<QMDownloadViewController> weak = std::dynamic_pointer_cast<QMDownloadViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

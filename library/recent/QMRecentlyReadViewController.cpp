@@ -2,11 +2,12 @@
 
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "library/catalogue/CatalogueText.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "platform/foundation/Device.h"
@@ -35,7 +36,7 @@ void QMRecentlyReadViewController::viewDidLoad()
     }
 
     const auto& device = ns::Device::current();
-    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64}, ui::TableViewStyle::Plain);
+    m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -54,7 +55,7 @@ void QMRecentlyReadViewController::createNoRecord()
 {
     const auto& device = ns::Device::current();
     m_noRecordView = std::make_shared<ui::View>(view()->frame());
-    auto label = ui::Label::create({0, -64, device.screenWidth(), device.screenHeight()});
+    auto label = ui::Label::create({0, -layout::kNavigationBarHeight, device.screenWidth(), device.screenHeight()});
     label->setText(kNoRecordText);
     label->setTextColor(DefaultColor::defaultTextColor());
     label->setTextAlignment(text::TextAlignment::Center);
@@ -69,7 +70,7 @@ void QMRecentlyReadViewController::deleteArchivesOfBook(const QMBook& book)
     const std::string id = QMSafeString(book.book_id);
     ArchiveManager::deleteLastestReadBook(id);
     // A book on a shelf keeps its chapter archives: the shelf shows them.
-    if (catalogue::integerValue(book.is_inshelf) == 0) {
+    if (QMTextInteger(book.is_inshelf) == 0) {
         ArchiveManager::deleteLastestChapter(id);
         ArchiveManager::deleteReadChapter(id);
     }

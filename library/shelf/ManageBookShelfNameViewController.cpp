@@ -17,14 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-json readerParameters(json more)
-{
-    const auto reader = QMUserBase::shareInstance();
-    json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-    for (auto& [key, value] : more.items()) params[key] = value;
-    return params;
-}
-
 } // namespace
 
 double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)
@@ -134,7 +126,7 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"shelf_id", QMSafeString(shelf->shelf_id)}, {"shelf_name", shelfName}}), kRenamePath,
+        json({{"shelf_id", QMSafeString(shelf->shelf_id)}, {"shelf_name", shelfName}}), kRenamePath,
         [weak, shelf, shelfName](const json&) {
             shelf->shelf_name = shelfName;
             QMBookShelfDAL::alterTableWithBookShelf(*shelf);
@@ -148,7 +140,7 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"shelf_name", shelfName}}), kAddPath,
+        json({{"shelf_name", shelfName}}), kAddPath,
         [weak](const json& data) {
             if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
             // A shelf without a plain id could never be told apart in the store.

@@ -141,14 +141,6 @@ void TJShelfModelManager::saveUpdateChapter()
     for (const auto& [bookId, chapter] : updateDict) ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
 }
 
-json TJShelfModelManager::readerParameters(json more)
-{
-    const auto reader = QMUserBase::shareInstance();
-    json params = {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)}};
-    for (auto& [key, value] : more.items()) params[key] = value;
-    return params;
-}
-
 void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, Block failuer)
 {
     auto stored = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
@@ -198,7 +190,7 @@ void TJShelfModelManager::getShelfFromServerCompleted(Block success, Block failu
 {
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters(), kShelfListPath,
+        json::object(), kShelfListPath,
         [weak, success, failuer](const json& data) {
             if (auto self = weak.lock()) self->receiveShelves(data, success, failuer);
         },
@@ -252,7 +244,7 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"shelf_id", shelfId}, {"last_mod_time", modTime}, {"direction", std::string(direction)}}),
+        json({{"shelf_id", shelfId}, {"last_mod_time", modTime}, {"direction", std::string(direction)}}),
         kShelfBookListPath,
         [weak, shelfId, modTime, successBlock, failuerBlock](const json& data) {
             auto self = weak.lock();
@@ -365,7 +357,7 @@ void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Bl
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"carousel_position", 1}}), kCarouselPath,
+        json({{"carousel_position", 1}}), kCarouselPath,
         [weak, successBlock, failuerBlock](const json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -425,7 +417,7 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath,
+        json({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath,
         [weak, shelfId, bookId, success, failuer](const json&) {
             auto self = weak.lock();
             if (!self) return;
@@ -514,7 +506,7 @@ void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetV
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        readerParameters({{"shelf_id", targetId}, {"book_id", bookId}}), kMoveBookPath,
+        json({{"shelf_id", targetId}, {"book_id", bookId}}), kMoveBookPath,
         [weak, book, targetId, bookId, success](const json&) {
             auto self = weak.lock();
             if (!self) return;

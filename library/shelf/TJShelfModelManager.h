@@ -129,8 +129,6 @@ public:
 private:
     TJShelfModelManager() = default;
 
-    // The reader's "account" and "login_token" with `more` laid over them.
-    static nlohmann::json readerParameters(nlohmann::json more = nlohmann::json::object());
     // The current shelf's list in memory, or none.
     const std::vector<BookPtr>* currentList() const;
     BookPtr currentBookAt(std::size_t index) const;

@@ -23,6 +23,7 @@
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -52,6 +53,7 @@ std::shared_ptr<CustomNavigationBarView> tabFrameBar(const std::shared_ptr<ui::V
 
 std::shared_ptr<TJShelfUIManager> TJShelfUIManager::initWithViewController(const std::shared_ptr<ui::ViewController>& viewController)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     return std::make_shared<TJShelfUIManager>(Key{}, viewController);
 }
 
@@ -75,6 +77,7 @@ TJShelfUIManager::~TJShelfUIManager()
 
 double TJShelfUIManager::scaledBannerHeight()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     const double height = layout::screenHeight();
     if (layout::isPad()) return 264 * (height > 1024 ? height / 1024 : 1);
     return 110 * (height > 568 ? height / 568 : 1);
@@ -82,6 +85,7 @@ double TJShelfUIManager::scaledBannerHeight()
 
 std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool moreThanOneShelf)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     std::vector<std::string> titles{kDeleteTitle};
     if (!cachedWhole) titles.emplace_back(kDownloadTitle);
     if (moreThanOneShelf) titles.emplace_back(kMoveTitle);
@@ -91,8 +95,9 @@ std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool mo
 
 const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (m_tableView) return m_tableView;
-    m_tableView = ui::TableView::create({0, 64, layout::screenWidth(), layout::screenHeight() - 64 - 48});
+    m_tableView = ui::TableView::create({0, layout::kNavigationBarHeight, layout::screenWidth(), layout::screenHeight() - layout::kNavigationBarHeight - 48});
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -113,16 +118,19 @@ const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 
 void TJShelfUIManager::tableViewEndRefreshing()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (m_refreshHeader && m_refreshHeader->isRefreshing()) m_refreshHeader->endRefreshing();
 }
 
 void TJShelfUIManager::headerRefreshing()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (auto target = delegate.lock()) target->shelfUIManagerTableViewHeaderRefreshing();
 }
 
 void TJShelfUIManager::initDowmloadBtn()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto controller = screen();
     if (!controller) return;
     if (!m_downloadBtn) {
@@ -148,11 +156,13 @@ void TJShelfUIManager::push(const std::shared_ptr<ui::ViewController>& controlle
 
 void TJShelfUIManager::gotoDownloadVC()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     push(std::make_shared<TJDownloadController>());
 }
 
 void TJShelfUIManager::refreshCarouselView()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     tableView();
     if (!m_cycleScrollView) {
         m_cycleScrollView = CycleScrollView::create({0, 0, layout::screenWidth(), scaledBannerHeight()}, kCarouselPeriod);
@@ -170,16 +180,19 @@ void TJShelfUIManager::refreshCarouselView()
 
 void TJShelfUIManager::refreshRecommendCells()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     tableView()->reloadSections({kRecommendSection}, ui::TableViewRowAnimation::Fade);
 }
 
 void TJShelfUIManager::cycleViewStopAnimating()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (m_cycleScrollView) m_cycleScrollView->stopAniamting();
 }
 
 void TJShelfUIManager::didSelectedAtIndex(long index)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     if (!source || index < 0) return;
     const auto items = source->shelfUIManagerCarousels();
@@ -211,6 +224,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
 
 void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOrDown)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     const double width = QMHandle::oneLineWidthUpTo(title, kTitleMaxWidth, 16);
     auto label = ui::Label::create({0, 0, width, 17});
     label->setFont(UIFontCategory::defaultFontWithSize(16));
@@ -236,6 +250,7 @@ void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOr
 
 void TJShelfUIManager::showTitleView()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     auto controller = screen();
     if (!source || !controller) return;
@@ -264,11 +279,13 @@ void TJShelfUIManager::showTitleView()
 
 void TJShelfUIManager::titleViewTapped()
 {
+    ns::assertMainQueue("TJShelfUIManager");
     titleViewHideWithTitleChange(true);
 }
 
 void TJShelfUIManager::titleViewHideWithTitleChange(bool change)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (m_titleView) m_titleView->dismiss();
     if (auto controller = screen(); controller && m_titleViewTap) controller->view()->removeGestureRecognizer(m_titleViewTap);
     if (change) {
@@ -278,6 +295,7 @@ void TJShelfUIManager::titleViewHideWithTitleChange(bool change)
 
 void TJShelfUIManager::didSelectAtIndex(size_t index, const std::string&, bool isLastobject)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     if (source) {
         const auto shelves = source->shelfUIManagerAllShelf();
@@ -296,6 +314,7 @@ void TJShelfUIManager::didSelectAtIndex(size_t index, const std::string&, bool i
 
 void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     if (!source || !book) return;
     const auto targets = source->shelfUIManagerAllShelfExceptBookOfShelf(*book);
@@ -308,16 +327,19 @@ void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const ui::I
 
 void TJShelfUIManager::deleteBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (auto target = delegate.lock()) target->shelfUIManagerDeleteBook(book, indexPath);
 }
 
 void TJShelfUIManager::downloadBook(const std::shared_ptr<QMBook>& book)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (auto target = delegate.lock()) target->shelfUIManagerDownloadBook(book);
 }
 
 void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const std::string& shelfId, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (auto target = delegate.lock()) target->shelfUIManagerMoveBook(book, indexPath, shelfId);
 }
 
@@ -325,6 +347,7 @@ void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const std::
 
 int TJShelfUIManager::numberOfRowsInSection(ui::TableView&, int section)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     switch (section) {
     case kCarouselSection:
@@ -340,6 +363,7 @@ int TJShelfUIManager::numberOfRowsInSection(ui::TableView&, int section)
 
 double TJShelfUIManager::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     switch (indexPath.section) {
     case kCarouselSection:
         return scaledBannerHeight();
@@ -355,11 +379,13 @@ double TJShelfUIManager::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 
 double TJShelfUIManager::heightForHeaderInSection(ui::TableView&, int section)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     return section == kRecommendSection ? kRecommendHeaderHeight : 0;
 }
 
 std::shared_ptr<ui::View> TJShelfUIManager::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     if (section != kRecommendSection) return nullptr;
     auto header = std::dynamic_pointer_cast<TJEventTableHeaderView>(
         table.dequeueReusableHeaderFooterView(TJEventTableHeaderView::kReuseIdentifier));
@@ -389,6 +415,7 @@ void TJShelfUIManager::toggleRecommendations()
 
 std::shared_ptr<ui::TableViewCell> TJShelfUIManager::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     const double width = layout::screenWidth();
     if (indexPath.section == kCarouselSection) {
@@ -441,12 +468,14 @@ std::shared_ptr<ui::TableViewCell> TJShelfUIManager::cellForRowAtIndexPath(ui::T
 
 bool TJShelfUIManager::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     return indexPath.section == kBookSection && source && source->shelfUIManagerNumberOfBookInShelf() > 0;
 }
 
 std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     auto source = dataSource.lock();
     if (!source || indexPath.section != kBookSection || source->shelfUIManagerNumberOfBookInShelf() == 0) return {};
     auto book = source->shelfUIManagerBookAtIndex(static_cast<size_t>(indexPath.row));
@@ -496,6 +525,7 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
 
 void TJShelfUIManager::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJShelfUIManager");
     table.deselectRowAtIndexPath(indexPath, true);
     auto source = dataSource.lock();
     if (!source) return;

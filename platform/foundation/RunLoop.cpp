@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 
 namespace ns {
@@ -332,6 +334,15 @@ RunLoopThread::~RunLoopThread()
         else
             m_thread.join();
     }
+}
+
+void assertMainQueue([[maybe_unused]] const char* owner)
+{
+#ifndef NDEBUG
+    if (RunLoop::isMainThread()) return;
+    std::fprintf(stderr, "%s: main queue only, called on another thread\n", owner);
+    std::abort();
+#endif
 }
 
 } // namespace ns

@@ -93,4 +93,9 @@ private:
     std::thread m_thread;
 };
 
+// What a class that says "main queue only" calls first in its public entry points: in
+// debug and test builds a call from another thread stops the program with a message
+// naming `owner`; release builds check nothing.
+void assertMainQueue(const char* owner);
+
 } // namespace ns

@@ -20,7 +20,6 @@
 #include "platform/signal/Signal.h"
 #include "platform/signal/Subject.h"
 
-#include <cassert>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,7 +47,7 @@ public:
     // and nothing starts.
     Signal<T> execute(const Input& input = Input())
     {
-        assert(ns::RunLoop::isMainThread());
+        ns::assertMainQueue("sig::Command");
         {
             std::lock_guard lock(m_mutex);
             if (m_executing) return Signal<T>::error(notEnabledError());

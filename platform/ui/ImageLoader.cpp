@@ -11,7 +11,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cctype>
 #include <system_error>
@@ -151,7 +150,7 @@ std::filesystem::path ImageLoader::diskCachePathForURL(const std::string& url) c
 
 std::shared_ptr<ImageLoader::Operation> ImageLoader::loadImage(const std::string& url, unsigned options, Completion completion)
 {
-    assert(ns::RunLoop::isMainThread());
+    ns::assertMainQueue("ui::ImageLoader");
     auto operation = std::make_shared<Operation>(Operation::Key{}, url, std::move(completion), weak_from_this());
     if (!isLoadableURL(url)) {
         finishLater(operation, failure(url, ImageLoadErrorCode::BadURL, "ImageLoader: not an http or https address"));

@@ -78,6 +78,7 @@ Rect View::frame() const
 
 void View::setFrame(Rect frame)
 {
+    ns::assertMainQueue("ui::View");
     setCenter({frame.midX(), frame.midY()});
     Rect b = m_bounds;
     b.size = {frame.width(), frame.height()};
@@ -226,6 +227,7 @@ void View::addSubview(const Ptr& view)
 
 void View::insertSubview(const Ptr& view, size_t index)
 {
+    ns::assertMainQueue("ui::View");
     if (!view || view.get() == this || isDescendantOf(*view)) return;
     attachSubview(view, index);
 }
@@ -276,6 +278,7 @@ void View::attachSubview(const Ptr& view, size_t index)
 
 void View::removeFromSuperview()
 {
+    ns::assertMainQueue("ui::View");
     auto parent = superview();
     if (!parent) return;
     auto keep = shared_from_this();
@@ -473,6 +476,7 @@ bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 
 void View::layoutIfNeeded()
 {
+    ns::assertMainQueue("ui::View");
     auto keep = shared_from_this();
     const bool laidOut = m_needsLayout;
     if (m_needsLayout) {

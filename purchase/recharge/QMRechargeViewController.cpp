@@ -4,6 +4,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "frame/kit/LoadingView.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/TJPaymentController.h"
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr double kTipGap = 10;
-constexpr double kBarHeight = 64;
+constexpr double kBarHeight = layout::kNavigationBarHeight;
 
 } // namespace
 

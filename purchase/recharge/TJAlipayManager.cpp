@@ -1,10 +1,12 @@
 #include "purchase/recharge/TJAlipayManager.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/ReturnLink.h"
 
 void TJAlipayManager::alipayOrder(std::string_view order, Callback callback)
 {
+    ns::assertMainQueue("TJAlipayManager");
     kits::AlipayKit::defaultService().payOrder(order, kScheme, [callback = std::move(callback)](const nlohmann::json& result) {
         if (callback) callback(result);
     });
@@ -12,6 +14,7 @@ void TJAlipayManager::alipayOrder(std::string_view order, Callback callback)
 
 void TJAlipayManager::alipayOrderResultURL(std::string_view url, Callback callback)
 {
+    ns::assertMainQueue("TJAlipayManager");
     const auto link = kits::ReturnLink::parse(url);
     if (!link || !callback) return;
     if (link->host == kSafepayHost) {

@@ -1,6 +1,7 @@
 #include "purchase/recharge/TJIAPManager.h"
 
 #include "core/QMCipher.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/signal/Scheduler.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ const std::shared_ptr<TJIAPManager>& TJIAPManager::shareInstance()
 
 std::shared_ptr<TJIAPManager> TJIAPManager::init()
 {
+    ns::assertMainQueue("TJIAPManager");
     return std::make_shared<TJIAPManager>(Passkey{});
 }
 
@@ -52,11 +54,13 @@ bool TJIAPManager::isKnownProduct(const std::string& productId) const
 
 bool TJIAPManager::canMakePayments()
 {
+    ns::assertMainQueue("TJIAPManager");
     return kits::PaymentQueue::canMakePayments();
 }
 
 std::optional<std::string> TJIAPManager::receiptText()
 {
+    ns::assertMainQueue("TJIAPManager");
     const auto bytes = kits::PaymentQueue::appStoreReceiptData();
     if (!bytes) return std::nullopt;
     return QMBase64Encode(*bytes);
@@ -69,6 +73,7 @@ void TJIAPManager::observeQueue()
 
 const std::shared_ptr<TJIAPManager::PaymentCommand>& TJIAPManager::paymentCommand()
 {
+    ns::assertMainQueue("TJIAPManager");
     if (m_paymentCommand) return m_paymentCommand;
     m_paymentCommand = PaymentCommand::create([weak = weak_from_this()](const std::string& productId) {
         return sig::Signal<Transaction>::create([weak, productId](const std::shared_ptr<sig::Subscriber<Transaction>>& subscriber) {
@@ -90,6 +95,7 @@ const std::shared_ptr<TJIAPManager::PaymentCommand>& TJIAPManager::paymentComman
 
 sig::Signal<TJIAPManager::Transaction> TJIAPManager::restoreSignal()
 {
+    ns::assertMainQueue("TJIAPManager");
     return sig::Signal<Transaction>::create([weak = weak_from_this()](const std::shared_ptr<sig::Subscriber<Transaction>>& subscriber) {
         auto self = weak.lock();
         if (!self) {
@@ -122,6 +128,7 @@ sig::Signal<TJIAPManager::Transaction> TJIAPManager::restoreSignal()
 
 void TJIAPManager::buyWithProductId(const std::string& productId)
 {
+    ns::assertMainQueue("TJIAPManager");
     if (!canMakePayments()) {
         paymentSubject->sendError(error(kTipNoPermission));
         return;
@@ -140,6 +147,7 @@ void TJIAPManager::buyWithProductId(const std::string& productId)
 
 void TJIAPManager::productsRequestDidReceiveResponse(kits::ProductsRequest& request, const kits::ProductsResponse& response)
 {
+    ns::assertMainQueue("TJIAPManager");
     if (m_productsRequest.get() == &request) m_productsRequest.reset();
     if (response.products.empty()) {
         paymentSubject->sendError(error(kTipNoProduct));
@@ -157,12 +165,14 @@ void TJIAPManager::productsRequestDidReceiveResponse(kits::ProductsRequest& requ
 
 void TJIAPManager::requestDidFailWithError(kits::ProductsRequest& request, const std::string&)
 {
+    ns::assertMainQueue("TJIAPManager");
     if (m_productsRequest.get() == &request) m_productsRequest.reset();
     paymentSubject->sendError(error(kTipNoProduct));
 }
 
 void TJIAPManager::paymentQueueUpdatedTransactions(kits::PaymentQueue&, const std::vector<Transaction>& transactions)
 {
+    ns::assertMainQueue("TJIAPManager");
     for (const auto& transaction : transactions) {
         // Only what this manager's payment brought is its run's business: a transaction
         // queued before it (heard of again when the manager starts observing) is left
@@ -184,16 +194,19 @@ void TJIAPManager::paymentQueueUpdatedTransactions(kits::PaymentQueue&, const st
 
 void TJIAPManager::completeTransaction(const Transaction& transaction)
 {
+    ns::assertMainQueue("TJIAPManager");
     commitSeversSucceeWithTransaction(transaction);
 }
 
 void TJIAPManager::restoreTransaction(const Transaction& transaction)
 {
+    ns::assertMainQueue("TJIAPManager");
     commitSeversSucceeWithTransaction(transaction);
 }
 
 void TJIAPManager::commitSeversSucceeWithTransaction(const Transaction& transaction)
 {
+    ns::assertMainQueue("TJIAPManager");
     m_paymentAdded = false;
     // The store has taken the money: whatever stops the verification here, the
     // transaction stays unfinished, so the check for unfinished purchases offers it
@@ -213,6 +226,7 @@ void TJIAPManager::commitSeversSucceeWithTransaction(const Transaction& transact
 
 void TJIAPManager::failedTransaction(const Transaction& transaction)
 {
+    ns::assertMainQueue("TJIAPManager");
     m_paymentAdded = false;
     finishTransaction(transaction);
     paymentSubject->sendError(error(kTipTransactionFailed));
@@ -220,6 +234,7 @@ void TJIAPManager::failedTransaction(const Transaction& transaction)
 
 void TJIAPManager::finishTransaction(const Transaction& transaction)
 {
+    ns::assertMainQueue("TJIAPManager");
     if (!transaction || transaction->transactionState() == kits::PaymentTransactionState::Purchasing) return;
     auto queue = kits::PaymentQueue::defaultQueue();
     queue->finishTransaction(transaction);

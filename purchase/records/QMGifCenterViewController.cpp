@@ -1,6 +1,7 @@
 #include "purchase/records/QMGifCenterViewController.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/ImageView.h"
 #include "purchase/recharge/TJPurchaseImages.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double kGifCenterBarHeight = 64;
+constexpr double kGifCenterBarHeight = layout::kNavigationBarHeight;
 
 } // namespace
 

@@ -4,13 +4,14 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 #include "purchase/records/QMRecordTableViewCell.h"
 
 namespace {
 
-constexpr double kRecordBarHeight = 64;
+constexpr double kRecordBarHeight = layout::kNavigationBarHeight;
 
 } // namespace
 
@@ -54,9 +55,7 @@ void QMRecordViewController::createNoRecord()
 
 void QMRecordViewController::getMessageFromServer()
 {
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json parameters = {{"account", reader->account.value_or("")},
-                                       {"login_token", reader->login_token.value_or("")}};
+    const nlohmann::json parameters = nlohmann::json::object();
     const std::weak_ptr<QMRecordViewController> weak =
         std::static_pointer_cast<QMRecordViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynPostWithDict(

@@ -2,6 +2,7 @@
 
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/UIFactory.h"
 #include "platform/foundation/PropertyList.h"
@@ -14,15 +15,6 @@
 using spendstyle::screenHeight;
 using spendstyle::screenWidth;
 using spendstyle::sideMargin;
-
-namespace {
-
-std::int64_t readerValue(const std::optional<std::string>& text)
-{
-    return ns::integerValueOfText(QMSafeString(text));
-}
-
-} // namespace
 
 QMOperateView::QMOperateView(ui::Rect frame)
     : ui::View(frame)
@@ -131,7 +123,7 @@ void QMOperateView::answer(Call call)
 
 void QMOperateView::award(std::int64_t amount)
 {
-    if (readerValue(QMUserBase::shareInstance()->rest_qmb) < amount) {
+    if (QMTextInteger(QMUserBase::shareInstance()->rest_qmb) < amount) {
         QMHandle::showAlertViewWith(kNoMoneyToast);
         hide();
         return;
@@ -141,7 +133,7 @@ void QMOperateView::award(std::int64_t amount)
 
 void QMOperateView::castRecommendVoteWith(std::int64_t count)
 {
-    if (readerValue(QMUserBase::shareInstance()->rest_recommend) < count) {
+    if (QMTextInteger(QMUserBase::shareInstance()->rest_recommend) < count) {
         QMHandle::showAlertViewWith(kNoRecommendToast);
         hide();
         return;
@@ -151,7 +143,7 @@ void QMOperateView::castRecommendVoteWith(std::int64_t count)
 
 void QMOperateView::castMonthVoteWith(std::int64_t count)
 {
-    if (readerValue(QMUserBase::shareInstance()->rest_yp) < count) {
+    if (QMTextInteger(QMUserBase::shareInstance()->rest_yp) < count) {
         QMHandle::showAlertViewWith(kNoMonthTicketToast);
         hide();
         return;

@@ -1,6 +1,7 @@
 #include "purchase/spend/QMYPViewController.h"
 
 #include "core/QMConfig.h"
+#include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/WebView.h"
 
@@ -9,7 +10,7 @@ void QMYPViewController::viewDidLoad()
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     const auto& device = ns::Device::current();
-    m_webView = ui::WebView::create({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    m_webView = ui::WebView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight});
     view()->addSubview(m_webView);
     m_webView->loadRequest(kServerBaseURL() + kPagePath);
 }

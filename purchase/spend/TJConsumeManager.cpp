@@ -12,6 +12,7 @@
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
 #include <map>
@@ -54,10 +55,7 @@ void storeReader(const json& data)
 
 json baseForm(const std::shared_ptr<QMBook>& book)
 {
-    const auto reader = QMUserBase::shareInstance();
-    return {{"account", QMSafeString(reader->account)},
-            {"login_token", QMSafeString(reader->login_token)},
-            {"book_id", book ? QMSafeString(book->book_id) : std::string()}};
+    return {{"book_id", book ? QMSafeString(book->book_id) : std::string()}};
 }
 
 void post(const json& form, std::string_view path, std::function<void(const json&)> success,
@@ -143,18 +141,21 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
 void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                               Success success, Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                            Success success, Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                           TicketSuccess success, Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
     post(form, kAwardPath,
@@ -170,6 +171,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
 void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
                                                    Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     post(baseForm(book), kPricePath,
          [success = std::move(success), failuer](const json& data) {
              const json& info = member(data, "buy_info");
@@ -196,13 +198,11 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
                                            ChapterBuySuccess success, Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     const std::string key = purchaseKey(bookId, chapterId);
     const auto started = joinOrStart(key, std::move(success), std::move(failuer));
     if (!started) return;
-    const auto reader = QMUserBase::shareInstance();
-    const json form = {{"account", QMSafeString(reader->account)},
-                       {"login_token", QMSafeString(reader->login_token)},
-                       {"chapter_id", chapterId}};
+    const json form = {{"chapter_id", chapterId}};
     QMWebInstance::shareInstance()->asynPostWithDict(
         form, kChapterBuyPath,
         [key, started](const json& data) {
@@ -251,6 +251,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
 void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
                                                           Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(
         book, false,
         [success = std::move(success)](std::shared_ptr<QMBook> bought, std::int64_t tickets, std::vector<std::string>) {
@@ -262,6 +263,7 @@ void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<
 void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
                                                                      ListedBuySuccess success, Failure failuer)
 {
+    ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(book, true, std::move(success), std::move(failuer));
 }
 
@@ -300,6 +302,7 @@ std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, co
 
 void TJConsumeManager::storeBoughtBook(const QMBook& book, const json& item)
 {
+    ns::assertMainQueue("TJConsumeManager");
     // book_id is unique in the table: the one write replaces the earlier row whole.
     QMBook stored = book;
     QMBookDAL::updateCoreModel(stored);

@@ -1,11 +1,13 @@
 #include "reader/comments/ChannelManager.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "reader/comments/DanmuView.h"
 
 #include "platform/foundation/Clock.h"
 
 bool ChannelManager::isAllowed() const
 {
+    ns::assertMainQueue("ChannelManager");
     if (!lastView) return true;
     switch (lastView->state()) {
     case DanmuView::Stopped: return true;
@@ -17,18 +19,21 @@ bool ChannelManager::isAllowed() const
 
 double ChannelManager::maxRightDistance() const
 {
+    ns::assertMainQueue("ChannelManager");
     if (!lastView) return startX;
     return startX - lastView->currentRightX();
 }
 
 double ChannelManager::leftRunTime() const
 {
+    ns::assertMainQueue("ChannelManager");
     if (!lastView) return 0;
     return lastView->runTime() - (ns::now() - lastView->startTime);
 }
 
 bool ChannelManager::wouldCatchUp(double enterX, double width, double runTime) const
 {
+    ns::assertMainQueue("ChannelManager");
     if (!lastView || lastView->state() == DanmuView::Stopped) return false;
     const double tailLeaves = leftRunTime();
     if (!(tailLeaves > 0)) return false;

@@ -220,10 +220,7 @@ void QMCorrectViewController::rightBtnClicked()
     if (m_sending) return;
     std::string content = m_chapterInfo;
     if (auto text = textView.lock(); text && !text->text().empty()) content += "\n" + text->text();
-    const auto reader = QMUserBase::shareInstance();
-    const nlohmann::json form = {{"account", QMSafeString(reader->account)},
-                                 {"login_token", QMSafeString(reader->login_token)},
-                                 {"feedback_content", content},
+    const nlohmann::json form = {{"feedback_content", content},
                                  {"feedback_type", m_selectBtnIndex}};
     m_sending = true;
     std::weak_ptr<QMCorrectViewController> weak = std::static_pointer_cast<QMCorrectViewController>(shared_from_this());

@@ -7,6 +7,7 @@
 // the scrolling page, the text field, the type buttons tagged 100 to 102 in their
 // containers and the band holding them). Observes the keyboard and the text field
 // until it goes. Main queue only.
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -37,7 +38,7 @@ public:
     static constexpr double kTextHeight = 190;
     static constexpr double kBandHeight = 60;
     // The status and navigation bars above the form.
-    static constexpr double kBarsHeight = 64;
+    static constexpr double kBarsHeight = layout::kNavigationBarHeight;
 
     // Made from the nib; the opener sets the chapter description before the push.
     static std::shared_ptr<QMCorrectViewController> create();

@@ -40,11 +40,6 @@ std::int64_t integerValue(const nlohmann::json& value)
     return value.is_boolean() ? 0 : ns::integerValue(value);
 }
 
-std::string fillCount(std::int64_t number)
-{
-    return QMFormat(ShowPostBarViewController::kCountFormat, {std::to_string(number)});
-}
-
 std::shared_ptr<ui::View> hairline(ui::Rect frame)
 {
     auto line = ui::View::create(frame);
@@ -126,10 +121,7 @@ void ShowPostBarViewController::viewDismiss()
 
 void ShowPostBarViewController::requestPage(std::int64_t page)
 {
-    const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
-        {"account", QMSafeString(reader->account)},
-        {"login_token", QMSafeString(reader->login_token)},
         {"chapter_id", m_chapterId},
         {"paragraph_index", m_paragraphIndex},
         {"page", page},
@@ -358,7 +350,7 @@ void ShowPostBarViewController::createTopViewWithHeight(double height)
 
 void ShowPostBarViewController::updateNumberLabel()
 {
-    if (m_numberLabel) m_numberLabel->setText(fillCount(m_commentNumber));
+    if (m_numberLabel) m_numberLabel->setText(withNumber(kCountFormat, m_commentNumber));
 }
 
 void ShowPostBarViewController::pullDownBtnClicked()
@@ -465,13 +457,10 @@ void ShowPostBarViewController::postComment(const std::string& text)
     m_posting = true;
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussSend);
     loadingView()->startAnimating();
-    const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
         {"book_id", m_bookId},
         {"chapter_id", m_chapterId},
         {"paragraph_index", m_paragraphIndex},
-        {"account", QMSafeString(reader->account)},
-        {"login_token", QMSafeString(reader->login_token)},
         {"tsukkomi_content", text},
     };
     auto weak = weakSelf();
@@ -510,10 +499,7 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
     const auto record = recordAt(indexPath);
     // One rating per comment at a time: a second tap while it is under way sends nothing.
     if (!record || !m_ratingsUnderWay.insert(record).second) return;
-    const auto reader = QMUserBase::shareInstance();
     nlohmann::json params = {
-        {"account", QMSafeString(reader->account)},
-        {"login_token", QMSafeString(reader->login_token)},
         {"tsukkomi_id", QMSafeString(record->tsukkomi_id)},
     };
     auto weak = weakSelf();

@@ -1,6 +1,7 @@
 #include "reader/comments/TJDanmuData.h"
 
 #include "core/model/QMTsukkomi.h"
+#include "platform/foundation/RunLoop.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
@@ -12,15 +13,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-json readerParameters()
-{
-    json params = json::object();
-    auto reader = QMUserBase::shareInstance();
-    params["account"] = reader ? QMSafeString(reader->account) : std::string();
-    params["login_token"] = reader ? QMSafeString(reader->login_token) : std::string();
-    return params;
-}
 
 const json& arrayMember(const json& data, const char* key)
 {
@@ -40,6 +32,7 @@ std::shared_ptr<QMWebInstance> TJDanmuData::client() const
 void TJDanmuData::checkReceiveDanmuDataFromServerWithChapterId(const std::string& chapterId,
                                                                Amount didReceivedAmountOfChapter)
 {
+    ns::assertMainQueue("TJDanmuData");
     if (!client()->isConnected()) {
         // Remembered data is not offered while offline: the next request asks again.
         if (auto owner = delegate.lock()) owner->netWorkIsDisabled();
@@ -52,6 +45,7 @@ void TJDanmuData::checkReceiveDanmuDataFromServerWithChapterId(const std::string
 
 bool TJDanmuData::checkLocalnumberData(const std::string& chapterId, const Amount& amount)
 {
+    ns::assertMainQueue("TJDanmuData");
     auto it = m_numberDict.find(chapterId);
     if (it == m_numberDict.end()) return false;
     if (amount) amount(it->second);
@@ -60,6 +54,7 @@ bool TJDanmuData::checkLocalnumberData(const std::string& chapterId, const Amoun
 
 bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
 {
+    ns::assertMainQueue("TJDanmuData");
     auto it = m_totalDict.find(chapterId);
     if (it == m_totalDict.end()) return false;
     // Held by value here: the delegate may change the dictionary while it listens.
@@ -70,7 +65,8 @@ bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
 
 void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, Amount amount)
 {
-    json params = readerParameters();
+    ns::assertMainQueue("TJDanmuData");
+    json params = json::object();
     params["chapter_id"] = chapterId;
     client()->asynPostWithDict(
         params, kTsukkomiNumPath,
@@ -97,7 +93,8 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
 
 void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, std::int64_t page)
 {
-    json params = readerParameters();
+    ns::assertMainQueue("TJDanmuData");
+    json params = json::object();
     params["chapter_id"] = chapterId;
     params["count"] = kShortListCount;
     params["page"] = page;
@@ -124,6 +121,7 @@ void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, s
 
 void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
 {
+    ns::assertMainQueue("TJDanmuData");
     const std::string chapterId = QMSafeString(model.chapter_id);
     auto simple = TJSimplifyTsukkomi::tsukkomiWithLongModel(model);
 

@@ -1,4 +1,6 @@
 #include "reader/engine/TJPageController.h"
+#include "core/util/QMValueKinds.h"
+#include "platform/foundation/RunLoop.h"
 #include "reader/engine/TJReaderPictures.h"
 
 #include "core/TJUserDefaults.h"
@@ -37,12 +39,6 @@
 #include <numbers>
 
 namespace {
-
-// The integer a text reads as (leading blanks, a sign, digits); 0 for none.
-std::int64_t intValue(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
 
 std::string key(std::int64_t readIndex)
 {
@@ -113,6 +109,7 @@ WorkerQueue& glyphWorker()
 
 void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
+    ns::assertMainQueue("TJPageController");
     paginationWorker().replacement = std::move(queue);
 }
 
@@ -120,6 +117,7 @@ std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { return 
 
 void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
+    ns::assertMainQueue("TJPageController");
     glyphWorker().replacement = std::move(queue);
 }
 
@@ -130,6 +128,7 @@ TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewContr
     : m_viewController(viewController)
     , m_bookId(std::move(bookId))
 {
+    ns::assertMainQueue("TJPageController");
 }
 
 TJPageController::~TJPageController()
@@ -142,6 +141,7 @@ TJPageController::~TJPageController()
 TJPageController::Ptr TJPageController::initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
                                                                std::string bookId)
 {
+    ns::assertMainQueue("TJPageController");
     auto engine = std::make_shared<TJPageController>(Token{}, viewController, std::move(bookId));
     engine->m_cellDelegate = std::make_shared<CellDelegate>(engine);
     engine->setDirection(kDirectionHorizontal);
@@ -152,6 +152,7 @@ TJPageController::Ptr TJPageController::initWithViewController(const std::shared
 
 const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) {
         m_tableView = ui::TableView::create({}, ui::TableViewStyle::Plain);
         m_tableView->setShowsVerticalScrollIndicator(false);
@@ -172,6 +173,7 @@ const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 
 void TJPageController::setDirection(std::uint64_t direction)
 {
+    ns::assertMainQueue("TJPageController");
     m_direction = direction;
     const auto& table = tableView();
     const TJPageGeometry g = TJPageGeometry::current();
@@ -196,12 +198,14 @@ void TJPageController::setDirection(std::uint64_t direction)
 
 const std::shared_ptr<TJReadTextManager>& TJPageController::readTextManager()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_readTextManager) m_readTextManager = std::make_shared<TJReadTextManager>(m_bookId);
     return m_readTextManager;
 }
 
 std::optional<ui::IndexPath> TJPageController::visiablePath()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) return std::nullopt;
     const std::vector<ui::IndexPath> paths = m_tableView->indexPathsForVisibleRows();
     if (paths.empty()) return std::nullopt;
@@ -210,12 +214,14 @@ std::optional<ui::IndexPath> TJPageController::visiablePath()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginageManager()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     return paginateManagerWithIndex((path ? path->section : 0) + 1);
 }
 
 std::int64_t TJPageController::currentReadPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     return path ? path->row : 0;
 }
@@ -230,6 +236,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::visibleChapter()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     std::shared_ptr<TJPaginateManager> manager;
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) manager = it->second;
@@ -247,20 +254,23 @@ std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(st
 
 int TJPageController::numberOfSectionsInTableView(ui::TableView&)
 {
+    ns::assertMainQueue("TJPageController");
     return static_cast<int>(std::clamp<std::int64_t>(m_totalCount, 0, INT_MAX));
 }
 
 int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
     if (it == m_paginateDict.end()) return 0;
     const auto& chapter = it->second->chapter();
-    if (chapter && intValue(chapter->auth_access) == 0) return 1;
+    if (chapter && QMTextInteger(chapter->auth_access) == 0) return 1;
     return static_cast<int>(std::min<std::size_t>(it->second->pageCount(), INT_MAX));
 }
 
 double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    ns::assertMainQueue("TJPageController");
     const TJPageGeometry g = TJPageGeometry::current();
     return m_direction == kDirectionHorizontal ? g.screenWidth : g.textBoxHeight;
 }
@@ -268,6 +278,7 @@ double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJPageController");
     const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
     auto cell = std::dynamic_pointer_cast<TJReaderCell>(table.dequeueReusableCell(kReaderCellIdentifier, indexPath));
     if (!cell) return nullptr;
@@ -285,7 +296,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
     cell->setTsukkomiDict(std::move(counts));
     if (!chapter) return cell;
 
-    if (intValue(chapter->auth_access) != 0) {
+    if (QMTextInteger(chapter->auth_access) != 0) {
         if (hasText(*chapter)) {
             const std::size_t count = manager->pageCount();
             cell->refreshCellWithContentText(manager->stringOfPage(page), QMSafeString(chapter->chapter_title),
@@ -305,6 +316,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
 void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&,
                                        const ui::IndexPath& indexPath)
 {
+    ns::assertMainQueue("TJPageController");
     if (m_restoringPlace) return;
     announcePageOfSection(indexPath.section);
 }
@@ -316,7 +328,7 @@ void TJPageController::announcePageOfSection(int section)
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
-    if (intValue(chapter->auth_access) != 0) {
+    if (QMTextInteger(chapter->auth_access) != 0) {
         owner->hideOperateionView();
     } else if (m_tableView && (m_tableView->isDragging() || m_tableView->isDecelerating())) {
         // NOTE: a locked page glimpsed while the reader moves the pages may never be
@@ -338,18 +350,20 @@ void TJPageController::announceLockedPageAtRest()
     if (!m_lockedPageComing) return;
     m_lockedPageComing = false;
     const auto chapter = visibleChapter();
-    if (!chapter || intValue(chapter->auth_access) != 0) return;
+    if (!chapter || QMTextInteger(chapter->auth_access) != 0) return;
     if (auto owner = delegate()) owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
 }
 
 void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
 {
+    ns::assertMainQueue("TJPageController");
     if (auto owner = delegate()) owner->hideAllOperationViews();
     if (!willDecelerate) announceLockedPageAtRest();
 }
 
 void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
+    ns::assertMainQueue("TJPageController");
     if (const auto path = visiablePath()) paginateBeforeAndAfterChapterAtIndex(std::int64_t(path->section) + 1);
     announceLockedPageAtRest();
 }
@@ -358,6 +372,7 @@ void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 
 void TJPageController::turnOverPreviousPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -370,6 +385,7 @@ void TJPageController::turnOverPreviousPage()
 
 void TJPageController::turnOverNextPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -381,6 +397,7 @@ void TJPageController::turnOverNextPage()
 
 void TJPageController::showTopAndBottomTools()
 {
+    ns::assertMainQueue("TJPageController");
     if (auto owner = delegate()) owner->showTopAndBottomBarTools();
 }
 
@@ -441,6 +458,7 @@ void TJPageController::askForRetry(TJPageControllerDelegate::RetryBlock retry)
 
 void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t direction, bool withUpdateCatalogue)
 {
+    ns::assertMainQueue("TJPageController");
     m_paginateDict.clear();
     m_danmuDict.clear();
     m_refetched.settleAll();
@@ -522,6 +540,7 @@ void TJPageController::refreshCatalogue()
 
 void TJPageController::checkCatalogueChanged(std::int64_t index, bool withRead)
 {
+    ns::assertMainQueue("TJPageController");
     const std::uint64_t generation = m_walkGeneration;
     if (index < 0 || index >= std::int64_t(m_divisionArr.size())) {
         m_walkActive = false;
@@ -614,6 +633,7 @@ void TJPageController::saveNewestChapterAndReload()
 
 void TJPageController::startRead()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     if (auto screen = viewController()) {
         const auto& host = screen->view();
@@ -627,6 +647,7 @@ void TJPageController::startRead()
 
 void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     std::shared_ptr<QMEveryChapter> chapter = chapterWithText(readIndex);
     const bool current = isStoredCurrentChapter(readIndex);
     if (!chapter) {
@@ -660,11 +681,11 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     const bool fetchedBefore = m_refetched.hasRun(chapterId);
     const std::string access = QMSafeString(chapter->auth_access);
-    if (access.empty() || intValue(chapter->auth_access) == 1) {
+    if (access.empty() || QMTextInteger(chapter->auth_access) == 1) {
         // NOTE: a text that is missing, empty or does not decipher is fetched again
         // even when the row says cached; once per opening, so a server that sends no
         // text shows the empty page instead of being asked for ever.
-        const bool readable = !access.empty() && intValue(chapter->isCached) == 1 && hasText(*chapter);
+        const bool readable = !access.empty() && QMTextInteger(chapter->isCached) == 1 && hasText(*chapter);
         if (!readable && !fetchedBefore) {
             cacheChapterContentOnBackground(chapter);
             return;
@@ -684,7 +705,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     if (!m_loading.insert(readIndex).second) return;
     std::weak_ptr<TJPageController> weak = weak_from_this();
     const std::uint64_t generation = m_paginationGeneration;
-    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex, generation](std::uint64_t result) {
+    owner->checkChapterBuyPermissions(chapter, current, [weak, chapter, readIndex, generation](TJBuyResult result) {
         auto self = weak.lock();
         if (!self) return;
         if (generation != self->m_paginationGeneration) {
@@ -692,16 +713,15 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
             // and only when the showing since is not loading the chapter itself: that
             // one asked again and hears the same answer (one purchase per chapter is
             // under way), so the text is fetched once.
-            if (result == 1 && !self->m_loading.count(readIndex)) self->buyChapterSuccess(chapter);
+            if (result == TJBuyResult::Bought && !self->m_loading.count(readIndex)) self->buyChapterSuccess(chapter);
             return;
         }
         self->m_loading.erase(readIndex);
         switch (result) {
-        case 0: self->haveNoMoreMoney(); break;
-        case 1: self->buyChapterSuccess(chapter); break;
-        case 2: self->buyChapterFailed(chapter); break;
-        case 3: self->havrNoPermissions(chapter); break;
-        default: break;
+        case TJBuyResult::NoMoney: self->haveNoMoreMoney(); break;
+        case TJBuyResult::Bought: self->buyChapterSuccess(chapter); break;
+        case TJBuyResult::Failed: self->buyChapterFailed(chapter); break;
+        case TJBuyResult::NoPermission: self->havrNoPermissions(chapter); break;
         }
     });
 }
@@ -710,12 +730,13 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
 // row still says it is the same readable, stored chapter, else its file deciphered.
 std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_shownTexts.empty()) {
         auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
         if (!row) return row;
         const auto shown = m_shownTexts.find(QMSafeString(row->chapter_id));
-        if (shown != m_shownTexts.end() && intValue(row->auth_access) == 1 && intValue(row->isCached) == 1 &&
-            intValue(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
+        if (shown != m_shownTexts.end() && QMTextInteger(row->auth_access) == 1 && QMTextInteger(row->isCached) == 1 &&
+            QMTextInteger(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
             row->chapter_content = shown->second->chapter_content;
             return row;
         }
@@ -729,6 +750,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t r
 
 void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
@@ -746,7 +768,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             const std::string chapterId = QMSafeString(chapter->chapter_id);
             (void)self->m_refetched.tryStart(chapterId);
             if (!fetched) return;
-            if (self->m_purchased.hasRun(chapterId) && intValue(fetched->auth_access) != 1) {
+            if (self->m_purchased.hasRun(chapterId) && QMTextInteger(fetched->auth_access) != 1) {
                 // The server took the purchase but still says the chapter is locked (or
                 // says nothing of it): the chapter's data is wrong, and buying it again
                 // would not mend it.
@@ -757,7 +779,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             if (self->isStoredCurrentChapter(fetched->read_index)) {
                 self->stopLoading();
                 self->startRead();
-            } else if (intValue(fetched->auth_access) == 1) {
+            } else if (QMTextInteger(fetched->auth_access) == 1) {
                 self->turnOverChapter(fetched, false);
             }
         },
@@ -776,11 +798,13 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
 
 void TJPageController::haveNoMoreMoney()
 {
+    ns::assertMainQueue("TJPageController");
     QMHandle::showAlertViewWith(kNoMoneyToast);
 }
 
 void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     (void)m_purchased.tryStart(QMSafeString(chapter->chapter_id));
     chapter->auth_access = "1";
@@ -789,12 +813,14 @@ void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::buyChapterFailed(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter || !isStoredCurrentChapter(chapter->read_index)) return;
     TJCustomAlertView::showMessage(kBuyFailedMessage, kNoticeTitle);
 }
 
 void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     turnOverChapter(chapter, isStoredCurrentChapter(chapter->read_index));
     paginateBeforeAndAfterChapterAtIndex(readIndex());
@@ -809,11 +835,12 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) {
         const auto& chapter = it->second->chapter();
         // A reader standing on a locked chapter causes no further requests.
-        if (chapter && intValue(chapter->auth_access) == 0) return;
+        if (chapter && QMTextInteger(chapter->auth_access) == 0) return;
     }
     paginateChapterAfterCurrentChapter(readIndex);
     paginateChapterBeforeCurrentChapter(readIndex);
@@ -821,6 +848,7 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
 
 void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1)
         && !m_paginating.count(readIndex + 1))
         paginateChapterBeforeReadWithIndex(readIndex + 1);
@@ -828,6 +856,7 @@ void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex
 
 void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readIndex)
 {
+    ns::assertMainQueue("TJPageController");
     if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1)
         && !m_paginating.count(readIndex - 1))
         paginateChapterBeforeReadWithIndex(readIndex - 1);
@@ -835,6 +864,7 @@ void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readInde
 
 void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, bool refreshAll)
 {
+    ns::assertMainQueue("TJPageController");
     if (!chapter) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     if (hasText(*chapter) && !m_danmuDict.count(chapterId)) {
@@ -853,7 +883,7 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     const std::int64_t index = chapter->read_index;
     auto manager = paginateManagerWithIndex(index);
     if (!manager->chapter()) {
-        const bool locked = intValue(chapter->auth_access) == 0;
+        const bool locked = QMTextInteger(chapter->auth_access) == 0;
         if (locked || QMSafeString(chapter->chapter_content).size() <= kInlinePaginationBytes) {
             manager->paginateChapter(chapter);
         } else {
@@ -975,6 +1005,7 @@ void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginat
 
 void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 {
+    ns::assertMainQueue("TJPageController");
     if (clean) {
         saveReadProgress();
         // The texts do not change with the layout: the chapters shown are cut again from
@@ -1005,11 +1036,13 @@ void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 
 std::int64_t TJPageController::readIndex() const
 {
+    ns::assertMainQueue("TJPageController");
     return static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(m_bookId));
 }
 
 std::int64_t TJPageController::readPage()
 {
+    ns::assertMainQueue("TJPageController");
     const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
     ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
     // The page that holds the first character the reader saw, while the stored place
@@ -1035,6 +1068,7 @@ std::size_t TJPageController::readLocation() const
 
 void TJPageController::saveReadProgress()
 {
+    ns::assertMainQueue("TJPageController");
     const auto path = visiablePath();
     if (!path) return;
     if (m_direction == kDirectionVertical) {
@@ -1071,6 +1105,7 @@ void TJPageController::saveReadProgress()
 
 void TJPageController::scrollToRecordLocation()
 {
+    ns::assertMainQueue("TJPageController");
     const auto& table = tableView();
     const std::int64_t section = readIndex() - 1;
     const std::int64_t row = readPage();
@@ -1086,6 +1121,7 @@ void TJPageController::scrollToRecordLocation()
 double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
                                       const std::optional<std::string>& totalWordCount)
 {
+    ns::assertMainQueue("TJPageController");
     const double total = std::strtod(QMSafeString(totalWordCount).c_str(), nullptr);
     // NOTE: a book without a word count shows no progress rather than a division by 0.
     if (!(total > 0) || !std::isfinite(total)) return 0;
@@ -1097,6 +1133,7 @@ double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageR
 
 std::optional<std::string> TJPageController::visiableText()
 {
+    ns::assertMainQueue("TJPageController");
     if (!m_tableView) return std::nullopt;
     const auto cells = m_tableView->visibleCells();
     if (cells.empty()) return std::nullopt;
@@ -1109,6 +1146,7 @@ std::optional<std::string> TJPageController::visiableText()
 
 std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 {
+    ns::assertMainQueue("TJPageController");
     auto mark = std::make_shared<QMBookMark>();
     const auto manager = paginageManager();
     const auto& chapter = manager->chapter();
@@ -1129,6 +1167,7 @@ std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 
 void TJPageController::compareReadRecord()
 {
+    ns::assertMainQueue("TJPageController");
     if (!TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted)) {
         createGuidePageView();
         return;
@@ -1158,6 +1197,7 @@ void TJPageController::compareReadRecord()
 
 void TJPageController::createGuidePageView()
 {
+    ns::assertMainQueue("TJPageController");
     if (m_guideView.lock()) return;
     auto window = ui::Window::keyWindow();
     if (!window) return;
@@ -1184,6 +1224,7 @@ void TJPageController::createGuidePageView()
 
 void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex)
 {
+    ns::assertMainQueue("TJPageController");
     TJEventAnalytics::tj_event(kDiscussOpenEvent);
     auto screen = ShowPostBarViewController::create();
     if (const auto chapter = visibleChapter()) screen->setChapter_id(QMSafeString(chapter->chapter_id));
@@ -1194,6 +1235,7 @@ void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const
 
 void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex)
 {
+    ns::assertMainQueue("TJPageController");
     const auto visible = visibleChapter();
     if (!visible) return;
     auto it = m_danmuDict.find(QMSafeString(visible->chapter_id));
@@ -1210,6 +1252,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
 
 void TJPageController::updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts)
 {
+    ns::assertMainQueue("TJPageController");
     auto it = m_danmuDict.find(chapterId);
     if (it != m_danmuDict.end()) it->second = counts;
 }

@@ -3,6 +3,7 @@
 // colour, 64 points high, sliding down from above the screen in 0.25 s and back up.
 // Made from the nib "QMTopView" (built in code here). Owns its buttons; the delegate
 // (the menu manager) weakly. Main queue only.
+#include "frame/kit/ScreenLayout.h"
 #include "reader/menus/TopViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "reader/menus/QMSlidingView.h"
@@ -11,7 +12,7 @@
 
 class QMTopView : public QMSlidingView {
 public:
-    static constexpr double kHeight = 64;
+    static constexpr double kHeight = layout::kNavigationBarHeight;
     // Button images, drawn in code; each button's accessibility name is its image's.
     static constexpr const char* kBackImage = "Read_Back";
     static constexpr const char* kMoreImage = "Read_More";

@@ -16,6 +16,7 @@
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
@@ -63,37 +64,6 @@
 namespace {
 
 using nlohmann::json;
-
-// The leading integer of a text, as the stored flags and prices are read; 0 for none.
-std::int64_t integerValue(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
-
-// A text read as a flag: "YES", "true" or a leading non-zero number.
-bool boolValue(const std::string& text)
-{
-    if (text.empty()) return false;
-    const char first = text.front();
-    if (first == 'Y' || first == 'y' || first == 'T' || first == 't') return true;
-    return ns::integerValueOfText(text) != 0;
-}
-
-// `format` with its one number placeholder ("%ld" or "%@") filled with `number`.
-std::string withNumber(std::string_view format, std::int64_t number)
-{
-    std::string text(format);
-    for (std::string_view placeholder : {"%ld", "%@"}) {
-        if (const auto at = text.find(placeholder); at != std::string::npos)
-            return text.replace(at, placeholder.size(), QMIntegerString(number));
-    }
-    return text;
-}
-
-double doubleValue(const std::string& text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
 
 double stripHeight()
 {
@@ -164,7 +134,7 @@ void TJReaderController::viewDidLoad()
     if (m_readerSetter->isBarrageOpen) openBarrage();
 
     // A book read from outside the shelves leaves no stale row behind.
-    if (integerValue(m_book->is_inshelf) == 0) QMBookDAL::deleteBookWith(bookId());
+    if (QMTextInteger(m_book->is_inshelf) == 0) QMBookDAL::deleteBookWith(bookId());
 
     m_pageController = TJPageController::initWithViewController(
         std::static_pointer_cast<SubBaseViewController>(shared_from_this()), bookId());
@@ -282,7 +252,7 @@ void TJReaderController::leave()
 void TJReaderController::setterManagerReaderViewDismiss(QMSetterManager&)
 {
     if (m_danmuManager) m_danmuManager->showDanmuView(false);
-    if (integerValue(m_book->is_inshelf) != 0) {
+    if (QMTextInteger(m_book->is_inshelf) != 0) {
         syncRecordToYunDuan();
         leave();
         return;
@@ -402,7 +372,7 @@ bool TJReaderController::chapterContentIsDisplay()
 {
     if (!m_pageController) return false;
     auto paginator = m_pageController->paginageManager();
-    return paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) != 0;
+    return paginator && paginator->chapter() && QMTextInteger(paginator->chapter()->auth_access) != 0;
 }
 
 // --- catalogue and chapters ---------------------------------------------------------------
@@ -483,16 +453,16 @@ void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> cha
 void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapter> chapter, bool isCurrentRead,
                                                     BuyResultBlock complete)
 {
-    auto answer = [complete](std::uint64_t result) {
+    auto answer = [complete](TJBuyResult result) {
         if (complete) complete(result);
     };
     // NOTE: only the chapter being read is bought. A neighbour prepared in advance shows
     // locked; once the reader turns onto it, the book is shown again with it as the
     // chapter being read (showOperationViewWithType), so a chapter never reached, or
     // only passed, costs nothing.
-    if (!chapter || !autoBuy() || !isCurrentRead) return answer(3);
+    if (!chapter || !autoBuy() || !isCurrentRead) return answer(TJBuyResult::NoPermission);
     const auto reader = QMUserBase::shareInstance();
-    if (integerValue(reader->rest_qmb) >= integerValue(chapter->unit_qmb)) {
+    if (QMTextInteger(reader->rest_qmb) >= QMTextInteger(chapter->unit_qmb)) {
         // One request per chapter: asked again while its purchase is under way (the
         // book shown again meanwhile), the decision waits for the same answer.
         const std::string bookId = QMSafeString(chapter->book_id);
@@ -508,15 +478,15 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                     if (data.is_object() && data.contains("book_info"))
                         self->updateBookInfoWithDict(data["book_info"], data.is_object() && data.contains("shelf_id") ? data["shelf_id"] : nlohmann::json());
                 }
-                answer(1);
+                answer(TJBuyResult::Bought);
             },
-            [answer] { answer(2); });
+            [answer] { answer(TJBuyResult::Failed); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
         if (auto self = weak.lock()) self->jumpToStore();
     });
-    answer(0);
+    answer(TJBuyResult::NoMoney);
 }
 
 void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
@@ -562,7 +532,7 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     // chapter's page hides it.
     auto paginator = m_pageController->paginageManager();
     const auto chapter = paginator ? paginator->chapter() : nullptr;
-    if (!chapter || integerValue(chapter->auth_access) != 0) return;
+    if (!chapter || QMTextInteger(chapter->auth_access) != 0) return;
     const std::string balance = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     const auto [decided, first] = m_autoBuyReshown.try_emplace(QMSafeString(chapter->chapter_id), balance);
     if (!first && decided->second == balance) return;
@@ -625,7 +595,7 @@ void TJReaderController::cancelSubscribeSingleChapter()
 
 void TJReaderController::subscribe(bool wholeBook)
 {
-    if (integerValue(m_book->is_paid) == 0) {
+    if (QMTextInteger(m_book->is_paid) == 0) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
@@ -723,7 +693,7 @@ void TJReaderController::makeReaderMenu()
                                        {{kStateAttribute, value != 0 ? "开启" : "关闭"}});
             // A locked chapter in view goes through the purchase decision again.
             auto paginator = self->m_pageController ? self->m_pageController->paginageManager() : nullptr;
-            if (paginator && paginator->chapter() && integerValue(paginator->chapter()->auth_access) == 0)
+            if (paginator && paginator->chapter() && QMTextInteger(paginator->chapter()->auth_access) == 0)
                 self->updateShowReadController();
             return;
         }
@@ -812,7 +782,7 @@ void TJReaderController::showSharePanel()
 
 void TJReaderController::downloadBookOnbackground()
 {
-    if (integerValue(m_book->is_inshelf) != 0) {
+    if (QMTextInteger(m_book->is_inshelf) != 0) {
         TJDownloadManager::shareInstance()->addBookToDownloadQueue(bookId());
         QMHandle::showAlertViewWith(kCachingToast);
         return;
@@ -905,8 +875,8 @@ void TJReaderController::syncRecordToYunDuan()
     // The answer may come after the screen is gone: it is kept under the uploaded book.
     TJCatalogueManager::pullRequestForRecordWithBookId(id, QMSafeString(paginator->chapter()->chapter_id))
         .subscribeNext([id](const TJCatalogueManager::RecordResult& result) {
-            if (!boolValue(result.first)) return;
-            TJCacheFlag::tj_cacheDouble(doubleValue(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
+            if (!QMTextFlag(result.first)) return;
+            TJCacheFlag::tj_cacheDouble(QMTextDouble(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
         });
 }
 
@@ -1122,19 +1092,16 @@ void TJReaderController::postComment(const std::string& text)
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
     const auto chapter = paginator ? paginator->chapter() : nullptr;
-    if (!chapter || integerValue(chapter->auth_access) == 0) {
+    if (!chapter || QMTextInteger(chapter->auth_access) == 0) {
         TJCustomAlertView::showMessage(kNoChapterMessage, kNoticeTitle);
         return;
     }
-    const auto reader = QMUserBase::shareInstance();
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     // NOTE: the comment belongs to the paragraph at the top of the page being read, in
     // the numbering the page markers use, rather than always to the first paragraph.
     const json form = {{"book_id", QMSafeString(chapter->book_id)},
                        {"chapter_id", chapterId},
                        {"paragraph_index", paragraphOfPageShown()},
-                       {"account", QMSafeString(reader->account)},
-                       {"login_token", QMSafeString(reader->login_token)},
                        {"tsukkomi_content", text}};
     QMWebInstance::shareInstance()->asynPostWithDict(
         form, kAddTsukkomiPath,

@@ -8,6 +8,7 @@
 // ranking that failed is simply absent. A cover opens its book, "更多" the whole
 // ranking. Loads once, when its view loads. Owns its lists and requests; main queue only.
 #include "core/model/QMBaseBook.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "store/recommend/QMRecommendHeaderView.h"
@@ -32,7 +33,7 @@ public:
     static constexpr size_t kRankingCount = 6;
     static constexpr const char* kScrollCellIdentifier = "QMScrollTableViewCell";
     // Clear of the navigation bar above and the tab bar below.
-    static constexpr double kTableTop = 64;
+    static constexpr double kTableTop = layout::kNavigationBarHeight;
     static constexpr double kTableBottom = 48;
     static constexpr double kFirstHeaderHeight = 48;
     static constexpr double kHeaderHeight = 58;

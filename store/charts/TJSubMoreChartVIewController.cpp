@@ -3,7 +3,6 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
-#include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -46,7 +45,6 @@ void TJSubMoreChartVIewController::getDataFromServerWithPage(int page)
                              {"time_type", span == keyDict().end() ? std::string() : span->second},
                              {"page", std::to_string(page)},
                              {"count", std::to_string(kPageCount)}};
-    addReaderParameters(params);
     const unsigned generation = ++m_generation;
     m_loading = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

@@ -9,8 +9,8 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "purchase/spend/TJConsumeManager.h"
-#include "store/StoreParameters.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ using nlohmann::json;
 json form(const std::string& bookId)
 {
     json params = {{"book_id", bookId}};
-    addReaderParameters(params);
     return params;
 }
 
@@ -57,6 +56,7 @@ std::vector<std::shared_ptr<TJRichReader>> readersAt(const json& data, const cha
 void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
                                                               RequestFailure failuer)
 {
+    ns::assertMainQueue("TJBookDetailManager");
     QMWebInstance::shareInstance()->asynGetWithDict(
         form(bookId), kInfoPath,
         [success, failuer](const json& data) {
@@ -86,6 +86,7 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
 void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                               FansSuccess success, Failure failuer)
 {
+    ns::assertMainQueue("TJBookDetailManager");
     json params = form(bookId);
     params["page"] = page;
     params["count"] = kFansPageCount;
@@ -101,6 +102,7 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
 
 void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer)
 {
+    ns::assertMainQueue("TJBookDetailManager");
     QMWebInstance::shareInstance()->asynPostWithDict(
         form(bookId), kFavorPath,
         [success, failuer](const json& data) {
@@ -136,6 +138,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
 void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                                      ReviewSuccess success, RequestFailure failuer)
 {
+    ns::assertMainQueue("TJBookDetailManager");
     json params = form(bookId);
     params["count"] = kReviewPageCount;
     params["page"] = page;
@@ -166,6 +169,7 @@ void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::
                                                                      std::int64_t count, RecordsSuccess success,
                                                                      Failure failuer)
 {
+    ns::assertMainQueue("TJBookDetailManager");
     json params = form(bookId);
     params["count"] = count;
     params["page"] = page;

@@ -9,7 +9,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "store/StoreParameters.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
@@ -107,7 +106,6 @@ void QMCategoryBookViewController::getMessageFromServerWithPage(int page)
         return;
     }
     nlohmann::json params = nlohmann::json::object();
-    addReaderParameters(params);
     params["count"] = std::to_string(kPageCount);
     params["page"] = std::to_string(page);
     if (m_vcType == 0) params["list_id"] = m_list_id;

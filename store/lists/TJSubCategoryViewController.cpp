@@ -4,7 +4,6 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
-#include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -36,7 +35,6 @@ void TJSubCategoryViewController::getDataFromServerWithPage(std::int64_t page)
                    {"page", std::to_string(page)},
                    {"count", std::to_string(kPageCount)}};
     params[m_categoryType == 0 ? "tag" : "category_index"] = m_categoryKey;
-    addReaderParameters(params);
     const unsigned generation = ++m_generation;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto current = [weakSelf, generation]() -> std::shared_ptr<TJSubCategoryViewController> {

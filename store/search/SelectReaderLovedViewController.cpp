@@ -9,7 +9,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
-#include "store/StoreParameters.h"
 
 #include <algorithm>
 
@@ -155,7 +154,6 @@ void SelectReaderLovedViewController::rightBtnClicked()
     if (*m_saving) return;
     const std::string sent = joinWithComma(m_dateArray);
     nlohmann::json params = {{"category_prefer", sent}};
-    addReaderParameters(params);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     *m_saving = true;
     QMWebInstance::shareInstance()->asynPostWithDict(

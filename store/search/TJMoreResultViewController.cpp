@@ -8,7 +8,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
-#include "store/StoreParameters.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -72,7 +71,6 @@ void TJMoreResultViewController::emptyLists()
 void TJMoreResultViewController::getDataFromServerWithPage(long page)
 {
     nlohmann::json params = nlohmann::json::object();
-    addReaderParameters(params);
     params["key"] = m_searchKey;
     params["type"] = std::to_string(m_categoryType);
     params["page"] = std::to_string(page);

@@ -1,7 +1,10 @@
 // Each kind of value read from answers, against a table of sound and damaged values.
 #include "core/util/QMValueKinds.h"
 
+#include "core/util/QMSafeString.h"
+
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -121,6 +124,43 @@ TEST(QMValueKindsTest, AShortNameIsBoundedInCharacters)
     for (std::size_t i = 0; i < kQMLongestShortName; ++i) name += "书";
     EXPECT_EQ(QMShortName(name), name);
     EXPECT_FALSE(QMShortName(name + "书"));
+}
+
+// Stored texts read as the platform reads a number out of a text: the leading number
+// after blanks, 0 for none; a flag also takes a leading "Y" or "T".
+TEST(QMValueKindsTest, StoredTextsReadAsTheirLeadingNumber)
+{
+    struct Case {
+        const char* text;
+        std::int64_t integer;
+        bool flag;
+        double number;
+    };
+    const Case cases[] = {
+        {"", 0, false, 0},           {"0", 0, false, 0},         {"1", 1, true, 1},
+        {"  42abc", 42, true, 42},   {"-7", -7, true, -7},       {"+3", 3, true, 3},
+        {"abc", 0, false, 0},        {"YES", 0, true, 0},        {" true", 0, true, 0},
+        {"no", 0, false, 0},         {"1.5", 1, true, 1.5},      {"nan", 0, false, 0},
+        {"inf", 0, false, 0},        {"(null)", 0, false, 0},
+        {"99999999999999999999", std::numeric_limits<std::int64_t>::max(), true, 1e20},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QMTextInteger(std::string(c.text)), c.integer) << c.text;
+        EXPECT_EQ(QMTextInteger(std::optional<std::string>(c.text)), c.integer) << c.text;
+        EXPECT_EQ(QMTextFlag(std::optional<std::string>(c.text)), c.flag) << c.text;
+        EXPECT_DOUBLE_EQ(QMTextDouble(c.text), c.number) << c.text;
+    }
+    EXPECT_EQ(QMTextInteger(std::optional<std::string>()), 0);
+    EXPECT_EQ(QMTextInteger(static_cast<const char*>(nullptr)), 0);
+    EXPECT_FALSE(QMTextFlag(std::optional<std::string>()));
+}
+
+TEST(QMValueKindsTest, ACountFillsTheFirstPlaceholderOfEitherForm)
+{
+    EXPECT_EQ(withNumber("字数不得超过%ld个字", 140), "字数不得超过140个字");
+    EXPECT_EQ(withNumber("获得%@张月票", -2), "获得-2张月票");
+    EXPECT_EQ(withNumber("%@ and %@", 1), "1 and %@");
+    EXPECT_EQ(withNumber("no placeholder", 5), "no placeholder");
 }
 
 } // namespace

@@ -114,6 +114,56 @@ TEST_F(QMWebInstanceTest, SuccessHandsOverDataAndSendsTheCommonParameters)
     EXPECT_TRUE(client->isAllowed());
 }
 
+TEST_F(QMWebInstanceTest, TheReadersAccountAndTokenGoUnderTheCallersParameters)
+{
+    server.route("book/a", FakeAnswer::success());
+    auto reader = QMUserBase::shareInstance();
+    struct Case {
+        const char* name;
+        std::optional<std::string> account, token;
+        json parameters;
+        std::string sentAccount, sentToken;
+    };
+    const Case cases[] = {
+        {"logged in", "13800000000", "tok", {{"book_id", 7}}, "13800000000", "tok"},
+        {"the caller's value wins", "13800000000", "tok", {{"account", "other"}, {"login_token", ""}}, "other", ""},
+        {"no reader sends neither", std::nullopt, "", json::object(), "(not sent)", "(not sent)"},
+        {"an account without a token", "dev_1", std::nullopt, json::object(), "dev_1", "(not sent)"},
+    };
+    for (const auto& c : cases) {
+        reader->account = c.account;
+        reader->login_token = c.token;
+        post("book/a", c.parameters);
+        const auto request = server.lastRequestTo("book/a");
+        ASSERT_TRUE(request) << c.name;
+        EXPECT_EQ(fieldOf(*request, "account"), c.sentAccount) << c.name;
+        EXPECT_EQ(fieldOf(*request, "login_token"), c.sentToken) << c.name;
+    }
+
+    // A login names its reader itself.
+    reader->account = "13800000000";
+    reader->login_token = "tok";
+    server.route("signup/login", FakeAnswer::success());
+    post("signup/login", {{"login_name", "13900000000"}});
+    EXPECT_EQ(fieldOf(*server.lastRequestTo("signup/login"), "account"), "(not sent)");
+    EXPECT_EQ(fieldOf(*server.lastRequestTo("signup/login"), "login_token"), "(not sent)");
+
+    // An upload carries them as text parts too.
+    reader->account = "13800000000";
+    reader->login_token = "tok";
+    const auto file = ns::Sandbox::cachesDirectory() / "avatar.jpg";
+    ASSERT_TRUE(ns::writeFileAtomically(file, std::string("\xff\xd8 jpeg \xff\xd9", 10)));
+    server.route("reader/upload_avatar", FakeAnswer::success());
+    auto outcome = std::make_shared<Outcome>();
+    client->asynPostUploadUserInfoWith(json::object(), file, "reader/upload_avatar", successBlock(outcome),
+                                       failureBlock(outcome));
+    runUntil([&] { return outcome->done(); });
+    const auto upload = server.lastRequestTo("reader/upload_avatar");
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(fieldOf(*upload, "account"), "13800000000");
+    EXPECT_EQ(fieldOf(*upload, "login_token"), "tok");
+}
+
 TEST_F(QMWebInstanceTest, TabletSendsDeviceOverTheCallersValue)
 {
     server.route("book/a", FakeAnswer::success());

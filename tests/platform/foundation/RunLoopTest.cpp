@@ -168,4 +168,14 @@ TEST_F(RunLoopTest, AThreadMadeAndDroppedAtOnceEnds)
     EXPECT_EQ(ended->load(), 200);
 }
 
+// "Main queue only" is checked: the main thread passes, another thread stops the
+// program with the class's name.
+TEST(MainQueueAssertionTest, OnlyACallFromAnotherThreadStopsNamingTheClass)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ns::assertMainQueue("QMWebInstance");
+    EXPECT_DEATH(std::thread([] { ns::assertMainQueue("QMWebInstance"); }).join(),
+                 "QMWebInstance: main queue only, called on another thread");
+}
+
 } // namespace

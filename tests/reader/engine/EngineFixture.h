@@ -36,8 +36,8 @@ class HostScreen : public SubBaseViewController, public TJPageControllerDelegate
 public:
     std::string bookId;
     std::shared_ptr<TJPageController> engine;
-    // What the purchase check answers (3: no automatic purchase).
-    std::uint64_t buyResult = 3;
+    // What the purchase check answers.
+    TJBuyResult buyResult = TJBuyResult::NoPermission;
     // The cloud record the comparison answers.
     bool hasCloudRecord = false;
     std::string cloudChapterId;

@@ -222,7 +222,7 @@ TEST_F(PageControllerLoadingTest, BuyingTheCurrentChapterFetchesItAndReadsOn)
     catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
     openAndSettle();
     // The current chapter is the locked one; the reader buys it.
-    host->buyResult = 1;
+    host->buyResult = TJBuyResult::Bought;
     catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "1"; });
     host->buyChecks.clear();
     QMCommonManager::saveCurrentChapter(2, kBook);
@@ -239,14 +239,14 @@ TEST_F(PageControllerLoadingTest, BuyingTheCurrentChapterFetchesItAndReadsOn)
 TEST_F(PageControllerLoadingTest, PurchaseOutcomesThatShowNoPage)
 {
     catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[0].access = "0"; });
-    host->buyResult = 0;
+    host->buyResult = TJBuyResult::NoMoney;
     open();
     ASSERT_TRUE(walkEnds());
     runUntilIdle();
     EXPECT_TRUE(driver->findByText(TJPageController::kNoMoneyToast));
     EXPECT_EQ(engine().paginateDict().count("1"), 0u);
 
-    host->buyResult = 2;
+    host->buyResult = TJBuyResult::Failed;
     open(TJPageController::kDirectionHorizontal, false);
     runUntilIdle();
     EXPECT_TRUE(driver->findByText(TJPageController::kBuyFailedMessage));

@@ -232,10 +232,10 @@ TEST_F(ReaderBadAnswerTest, APurchaseAnswerNamingNoBookOrShelfWritesNoBookRow)
                                       {"mod_time", "1"}, {"is_buy", "0"}}}};
         if (!c.shelfId.is_null()) answer["shelf_id"] = c.shelfId;
         server.route("chapter/buy", test::FakeAnswer::success(answer));
-        std::optional<std::uint64_t> result;
-        reader->checkChapterBuyPermissions(chapter, true, [&](std::uint64_t r) { result = r; });
+        std::optional<TJBuyResult> result;
+        reader->checkChapterBuyPermissions(chapter, true, [&](TJBuyResult r) { result = r; });
         ASSERT_TRUE(driver->waitUntil([&] { return result.has_value(); }, 5));
-        EXPECT_EQ(*result, 1u);
+        EXPECT_EQ(*result, TJBuyResult::Bought);
         EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
         EXPECT_EQ(QMBookDAL::getAllBookInLocal(), std::vector<std::string>{kBookId});
         EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(kBookId)->is_inshelf_id), c.written ? "9" : "1");
@@ -254,8 +254,8 @@ TEST_F(ReaderBadAnswerTest, APurchaseAnswerNamingNoBookOrShelfWritesNoBookRow)
     named["auth_access"] = "1";
     server.route("chapter/buy", test::FakeAnswer::success({{"chapter_info", named}, {"prop_info", {{"rest_qmb", "15"}}}}));
     QMUserBase::shareInstance()->rest_qmb = "20";
-    std::optional<std::uint64_t> result;
-    reader->checkChapterBuyPermissions(asked, true, [&](std::uint64_t r) { result = r; });
+    std::optional<TJBuyResult> result;
+    reader->checkChapterBuyPermissions(asked, true, [&](TJBuyResult r) { result = r; });
     ASSERT_TRUE(driver->waitUntil([&] { return result.has_value(); }, 5));
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(3))->auth_access), "0");

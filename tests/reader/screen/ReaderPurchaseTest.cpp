@@ -122,10 +122,10 @@ protected:
     }
 
     // The decision's result, waiting for the purchase answer when there is one.
-    std::optional<std::uint64_t> decide(const std::shared_ptr<TJReaderController>& reader, bool isCurrentRead)
+    std::optional<TJBuyResult> decide(const std::shared_ptr<TJReaderController>& reader, bool isCurrentRead)
     {
-        std::optional<std::uint64_t> result;
-        reader->checkChapterBuyPermissions(paidChapter(), isCurrentRead, [&](std::uint64_t r) { result = r; });
+        std::optional<TJBuyResult> result;
+        reader->checkChapterBuyPermissions(paidChapter(), isCurrentRead, [&](TJBuyResult r) { result = r; });
         driver->waitUntil([&] { return result.has_value(); }, 5);
         return result;
     }
@@ -153,22 +153,22 @@ TEST_F(ReaderPurchaseTest, DecisionFollowsTheAutoBuyFlagAndTheBalance)
                       {"shelf_id", "9"}}));
 
     // Automatic purchase off: locked, no request.
-    EXPECT_EQ(decide(reader, true), 3u);
+    EXPECT_EQ(decide(reader, true), TJBuyResult::NoPermission);
     EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
 
     TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, kBookId);
     // A neighbour prepared in advance is never bought ahead: locked, no request, no
     // alert, whatever the balance.
     QMUserBase::shareInstance()->rest_qmb = "4";
-    EXPECT_EQ(decide(reader, false), 3u);
+    EXPECT_EQ(decide(reader, false), TJBuyResult::NoPermission);
     QMUserBase::shareInstance()->rest_qmb = "500";
-    EXPECT_EQ(decide(reader, false), 3u);
+    EXPECT_EQ(decide(reader, false), TJBuyResult::NoPermission);
     EXPECT_FALSE(ui::AlertController::topAlert());
     EXPECT_EQ(server.requestCount("chapter/buy"), 0u);
     // Balance below the price of the chapter read: the recharge alert, whose confirm
     // opens the recharge centre.
     QMUserBase::shareInstance()->rest_qmb = "4";
-    EXPECT_EQ(decide(reader, true), 0u);
+    EXPECT_EQ(decide(reader, true), TJBuyResult::NoMoney);
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle().value_or(""), TJReaderController::kNoticeTitle);
@@ -182,7 +182,7 @@ TEST_F(ReaderPurchaseTest, DecisionFollowsTheAutoBuyFlagAndTheBalance)
 
     // A balance equal to the price buys: row readable, reader and book stored again.
     QMUserBase::shareInstance()->rest_qmb = "5";
-    EXPECT_EQ(decide(reader, true), 1u);
+    EXPECT_EQ(decide(reader, true), TJBuyResult::Bought);
     EXPECT_EQ(server.lastRequestTo("chapter/buy")->field("chapter_id"), chapterId(2));
     EXPECT_EQ(server.lastRequestTo("chapter/buy")->field("login_token"), "token1");
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
@@ -194,7 +194,7 @@ TEST_F(ReaderPurchaseTest, DecisionFollowsTheAutoBuyFlagAndTheBalance)
     // A refused purchase reports 2 and changes nothing.
     server.route("chapter/buy", test::FakeAnswer::failure("300005", "余额不足"));
     QMUserBase::shareInstance()->rest_qmb = "5";
-    EXPECT_EQ(decide(reader, true), 2u);
+    EXPECT_EQ(decide(reader, true), TJBuyResult::Failed);
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "5");
 }
 
