@@ -355,6 +355,7 @@ DriverResult UIDriver::tapView(const ui::View::Ptr& view)
     // in (or a screen around it) the find time to settle.
     waitUntil(
         [&] {
+            if (m_window->isTransitioning()) return false; // touches reach nothing meanwhile
             for (auto v = view; v; v = v->superview())
                 if (v->hasAnimations()) return false;
             return true;
