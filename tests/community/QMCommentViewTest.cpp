@@ -388,6 +388,8 @@ TEST_F(QMCommentViewTest, ATapOnTheBackdropClosesWithoutSending)
     auto composer = makeComposer(false);
     composer->show();
     composer->textView()->setText("草稿");
+    // Touches reach nothing until the composer has come in over the keyboard.
+    ASSERT_TRUE(driver->waitUntil([&] { return !window->isTransitioning(); }, 1));
     EXPECT_TRUE(driver->tapAt(ui::Point{180, 100}));
     EXPECT_FALSE(onWindow(composer));
     EXPECT_FALSE(onWindow(composer->backView()));
