@@ -1,9 +1,8 @@
 #include "platform/ui/View.h"
 
-#include "platform/ui/ScrollView.h"
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
