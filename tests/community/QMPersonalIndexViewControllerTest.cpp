@@ -526,7 +526,8 @@ TEST_F(QMPersonalIndexViewControllerTest, ATripleTapOnALettersSendSendsOnceAndLe
     }
     advance(1);
     EXPECT_EQ(server.requestCount(QMSendPrivateViewController::kSendPath), 1u);
-    EXPECT_EQ(navigation->topViewController(), homepage) << "a later tap opened a screen over the homepage";
+    const auto top = navigation->topViewController();
+    EXPECT_TRUE(top == homepage) << "a later tap opened the " << (top ? top->className() : "nothing") << " over the homepage";
 }
 
 } // namespace
