@@ -1,11 +1,10 @@
 #pragma once
 // The usage-analytics kit: named events with optional text attributes. Nothing
-// leaves the machine here; the most recent events the app sent are kept in memory, in
-// order (a bounded number: an app that runs for long, or sends an event per key typed,
-// must not grow with them), so that tests (and a debugging session) can read what was
-// sent. The kit is
-// started once at launch with an app key, a report policy and a channel. Safe from
-// any thread.
+// leaves the machine here; the latest events the app sent are kept in memory, in order
+// (a bounded number: an app that runs for long, or sends an event per key typed, must
+// not grow with them), so that tests (and a debugging session) can read what was sent.
+// The kit is started once at launch with an app key, a report policy and a channel.
+// Safe from any thread.
 #include <cstddef>
 #include <cstdint>
 #include <map>
