@@ -12,6 +12,7 @@
 #include "frame/root/TJTabBarIcons.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "platform/foundation/Device.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -198,6 +199,12 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
         return;
     }
     TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, {{"search", keyword}});
+    // No key the server suggests is this long: a longer text (a paste, a stuck key) asks
+    // for nothing, so typing on in it sends no request per change.
+    if (text::utf16Length(keyword) > kLongestSuggestedKey) {
+        if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
+        return;
+    }
     const nlohmann::json params = {{"key", keyword}};
     std::weak_ptr<TJSearchController> weakSearch = m_searchController;
     m_keysTask = QMWebInstance::shareInstance()->asynGetWithDict(

@@ -14,6 +14,8 @@ public:
     static constexpr size_t kPersonalTabIndex = 4;
     static constexpr const char* kSearchImageName = "nav_search";
     static constexpr const char* kSearchKeysPath = "bookcity/get_search_keys";
+    // The longest key (UTF-16 units) suggestions are asked for.
+    static constexpr std::size_t kLongestSuggestedKey = 100;
     static constexpr double kRedDotSize = 7;
 
     struct TabSpec {

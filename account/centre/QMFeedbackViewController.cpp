@@ -8,6 +8,7 @@
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/text/Graphemes.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
@@ -129,8 +130,7 @@ bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& tex
                               + text::utf16Substring(current, {end, length - end});
     if (&textView == m_contentTextView.get()) m_contentPlacehoderLabel->setHidden(!after.empty());
     if (text::utf16Length(after) > kMaxLength) {
-        // Cut at a character's boundary: a pair that would straddle the limit stays out whole.
-        textView.setText(text::utf16Substring(after, {0, kMaxLength}));
+        textView.setText(text::prefixOfWholeCharacters(after, kMaxLength));
         textViewDidChangeLength();
         QMHandle::showAlertViewWith(kTooLongToast);
         return false;

@@ -9,6 +9,7 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
+#include "platform/text/Graphemes.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
@@ -17,53 +18,6 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-
-namespace {
-
-// The code point of the well-formed character at `offset` (malformed bytes count as
-// themselves, which no rule below matches).
-char32_t codePointAt(std::string_view text, size_t offset, size_t& length)
-{
-    length = text::utf8CharacterLength(text, offset);
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[offset + i]); };
-    switch (length) {
-    case 1: return byte(0);
-    case 2: return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-    case 3: return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-    case 4:
-        return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) | (byte(3) & 0x3Fu);
-    default: length = 1; return 0xFFFD;
-    }
-}
-
-// The start offsets of the characters of `text`, and its end.
-std::vector<size_t> characterStarts(std::string_view text, size_t end)
-{
-    std::vector<size_t> starts;
-    for (size_t offset = 0; offset < end;) {
-        starts.push_back(offset);
-        size_t length = 0;
-        codePointAt(text, offset, length);
-        offset += length;
-    }
-    return starts;
-}
-
-constexpr char32_t kZeroWidthJoiner = 0x200D;
-
-// Characters that belong to the character before them: combining marks, variation
-// selectors, the joiner, skin tones, the keycap and tag characters.
-bool extendsPrevious(char32_t c)
-{
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF)
-        || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F)
-        || c == kZeroWidthJoiner || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F)
-        || (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-
-} // namespace
 
 std::shared_ptr<QMCommentView> QMCommentView::create()
 {
@@ -429,32 +383,7 @@ long QMCommentView::textLength(const std::string& text)
 std::string QMCommentView::prefixWithinLength(const std::string& text, long maxLength)
 {
     if (maxLength <= 0) return {};
-    if (textLength(text) <= maxLength) return text;
-    size_t cut = text::utf8OffsetForUtf16Index(text, static_cast<size_t>(maxLength));
-    const std::vector<size_t> starts = characterStarts(text, cut);
-    // Walk back over whole characters until the cut does not split a cluster: the
-    // character after the cut must not extend the one before it, the one before it
-    // must not be a joiner, and flags (pairs of regional indicators) stay whole.
-    size_t index = starts.size(); // characters kept
-    auto codePointAtStart = [&](size_t i) {
-        size_t length = 0;
-        return codePointAt(text, starts[i], length);
-    };
-    while (index > 0) {
-        const size_t offset = index < starts.size() ? starts[index] : cut;
-        size_t length = 0;
-        const char32_t next = offset < text.size() ? codePointAt(text, offset, length) : 0;
-        const char32_t previous = codePointAtStart(index - 1);
-        bool split = (offset < text.size() && extendsPrevious(next)) || previous == kZeroWidthJoiner;
-        if (!split && isRegionalIndicator(previous) && isRegionalIndicator(next)) {
-            size_t run = 0;
-            for (size_t i = index; i > 0 && isRegionalIndicator(codePointAtStart(i - 1)); --i) ++run;
-            split = run % 2 == 1;
-        }
-        if (!split) break;
-        --index;
-    }
-    return text.substr(0, index < starts.size() ? starts[index] : cut);
+    return text::prefixOfWholeCharacters(text, static_cast<size_t>(maxLength));
 }
 
 int QMCommentView::numberOfRowsInSection(ui::TableView&, int)

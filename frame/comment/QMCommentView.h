@@ -87,8 +87,8 @@ public:
     void changeInput();
     void didSelectItemContnet(const std::string& content) override;
 
-    // The first `maxLength` UTF-16 units of `text`, cut back to the last whole
-    // character: never inside a surrogate pair or an emoji sequence.
+    // The start of `text` within `maxLength` UTF-16 units, cut between whole characters
+    // (see text::prefixOfWholeCharacters): the one cut every limit of typed text uses.
     static std::string prefixWithinLength(const std::string& text, long maxLength);
     // The text length as the limits count it (UTF-16 units).
     static long textLength(const std::string& text);

@@ -37,6 +37,9 @@ void TJMoreViewController::createMoreControllersWithViewController(const PageFac
         auto page = makePage();
         if (!page) continue;
         page->view()->setFrame({{size.width * static_cast<double>(i), 0}, size});
+        // The pager is built when the screen loads, before the navigation gives the screen
+        // its height: each page follows the pager's height, so it ends inside the screen.
+        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
         addChildViewController(page);
         pager->addSubview(page->view());
         m_dataArray.push_back(page);

@@ -18,6 +18,9 @@ const std::shared_ptr<ui::TableView>& TJSubMoreViewController::tableView()
     if (!m_tableView) {
         const ui::Size size = view()->frame().size;
         m_tableView = ui::TableView::create({{0, 0}, size}, ui::TableViewStyle::Grouped);
+        // Made when the page loads, before its pager gives it its frame: the list follows
+        // the page, so its last row ends where the page does, inside the screen.
+        m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
         auto self = shared_from_this();
         m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
         m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));

@@ -1,5 +1,6 @@
 #include "platform/kits/Analytics.h"
 
+#include <deque>
 #include <mutex>
 
 namespace kits {
@@ -9,7 +10,7 @@ namespace {
 struct AnalyticsState {
     std::mutex mutex;
     std::optional<Analytics::Configuration> configuration;
-    std::vector<Analytics::Event> events;
+    std::deque<Analytics::Event> events;
 };
 
 AnalyticsState& analyticsState()
@@ -43,6 +44,7 @@ void Analytics::event(std::string_view name, const Attributes& attributes)
 {
     AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
+    if (s.events.size() == kRecordedEventLimit) s.events.pop_front();
     s.events.push_back(Event {std::string(name), attributes});
 }
 
@@ -50,7 +52,7 @@ std::vector<Analytics::Event> Analytics::recordedEvents()
 {
     AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
-    return s.events;
+    return {s.events.begin(), s.events.end()};
 }
 
 void Analytics::reset()

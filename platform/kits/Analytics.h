@@ -1,9 +1,11 @@
 #pragma once
 // The usage-analytics kit: named events with optional text attributes. Nothing
-// leaves the machine here; every event the app sends is kept in memory, in order,
-// so that tests (and a debugging session) can read what was sent. The kit is
-// started once at launch with an app key, a report policy and a channel. Safe from
-// any thread.
+// leaves the machine here; the latest events the app sent are kept in memory, in order
+// (a bounded number: an app that runs for long, or sends an event per key typed, must
+// not grow with them), so that tests (and a debugging session) can read what was sent.
+// The kit is started once at launch with an app key, a report policy and a channel.
+// Safe from any thread.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -37,7 +39,10 @@ public:
     static void event(std::string_view name);
     static void event(std::string_view name, const Attributes& attributes);
 
-    // Every event sent since the last reset, oldest first.
+    // How many of the latest events are kept.
+    static constexpr std::size_t kRecordedEventLimit = 256;
+    // The latest events sent since the last reset (at most kRecordedEventLimit), oldest
+    // first.
     static std::vector<Event> recordedEvents();
     // Forgets the events and the configuration.
     static void reset();

@@ -44,6 +44,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// No screen, sheet or alert takes longer than this to come or go.
+constexpr double kLongestTransition = 1;
 // A finger rests this long between touching down and lifting in a tap.
 constexpr double kTapDuration = 0.05;
 // A swipe: this long, in this many moves, at least this far.
@@ -360,6 +362,9 @@ DriverResult UIDriver::tapView(const ui::View::Ptr& view)
             return true;
         },
         m_findTimeout);
+    // Touches reach nothing while a screen, sheet or alert comes or goes: the finger
+    // waits for it to settle, whatever the find time.
+    waitUntil([&] { return !m_window->isTransitioning(); }, kLongestTransition);
     settleScrolling(view);
     ui::Rect rect = visibleRect(view);
     if (rect.isEmpty()) return DriverResult::failure("the " + view->className() + " to tap is not on screen");

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -286,9 +287,14 @@ void View::removeFromSuperview()
         if (auto fr = std::dynamic_pointer_cast<View>(w->firstResponder())) {
             if (fr.get() == this || fr->isDescendantOf(*this)) fr->resignFirstResponder();
         }
-        // A touch in progress on this subtree ends for its view.
+        // A touch in progress on this subtree ends for its view; a list that takes away
+        // the row under the finger (reloading) keeps the touch, and selects what lies under
+        // the finger when it lifts.
         if (w->m_touchView && (w->m_touchView.get() == this || w->m_touchView->isDescendantOf(*this))) {
-            w->m_touchView.reset();
+            if (dynamic_cast<ScrollView*>(parent.get()))
+                w->m_touchView = parent;
+            else
+                w->m_touchView.reset();
         }
     }
     bool hadWindow = window() != nullptr;
@@ -297,6 +303,19 @@ void View::removeFromSuperview()
     parent->setNeedsLayout();
     didMoveToSuperview();
     if (hadWindow) notifyMovedToWindow();
+}
+
+bool View::isTravelling() const
+{
+    return std::any_of(m_animations.begin(), m_animations.end(), [](const std::shared_ptr<Animation>& animation) {
+        switch (animation->property) {
+        case AnimatedProperty::Center:
+        case AnimatedProperty::BoundsSize:
+        case AnimatedProperty::Transform:
+        case AnimatedProperty::TransitionProgress: return true;
+        default: return false;
+        }
+    });
 }
 
 void View::detachFromSuperview()

@@ -191,6 +191,11 @@ public:
     // The transform the screen shows, a running rotation and transition included.
     AffineTransform presentationTransform() const;
     bool hasAnimations() const { return !m_animations.empty(); }
+    // Whether an animation moves it, resizes it or runs a layer transition on it (a fade
+    // or a scroll of its content is no travel).
+    bool isTravelling() const;
+    // Whether a controller owns it as its view.
+    bool isControllerView() const { return !m_owner.expired(); }
     std::vector<std::string> animationKeys() const;
     void addAnimation(const std::string& key, const BasicAnimation& animation);
     void removeAnimation(const std::string& key);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -76,6 +77,40 @@ void Window::firstResponderChanged()
 
 // ---- touches -----------------------------------------------------------------------
 
+namespace {
+
+// A screen's view, or a view the window holds itself (a sheet, an alert), that takes
+// touches and travels: moves, grows or runs a layer transition. Scrolling its content
+// is no transition.
+bool travels(const View& view, bool heldByWindow)
+{
+    if (view.isHidden() || !view.isUserInteractionEnabled()) return false;
+    if ((heldByWindow || view.isControllerView()) && view.isTravelling()) return true;
+    for (const auto& subview : view.subviews())
+        if (subview && travels(*subview, false)) return true;
+    return false;
+}
+
+} // namespace
+
+bool Window::isTransitioning() const
+{
+    for (const auto& subview : subviews())
+        if (subview && travels(*subview, true)) return true;
+    return false;
+}
+
+void Window::cancelTouch()
+{
+    if (!m_touchView && m_touchRecognizers.empty()) return;
+    m_touch.phase = TouchPhase::Cancelled;
+    m_touch.timestamp = ns::now();
+    deliver(TouchPhase::Cancelled, m_touch);
+    for (auto& recognizer : m_touchRecognizers) recognizer->reset();
+    m_touchRecognizers.clear();
+    m_touchView.reset();
+}
+
 void Window::sendTouch(TouchPhase phase, Point point)
 {
     auto self = shared_from_this(); // a handler may drop the last outside reference
@@ -83,6 +118,11 @@ void Window::sendTouch(TouchPhase phase, Point point)
     if (phase == TouchPhase::Began) {
         if (m_touchView) sendTouch(TouchPhase::Cancelled, m_touch.locationInWindow); // a lost end
         layoutIfNeeded();
+        if (isTransitioning()) {
+            m_touchRecognizers.clear();
+            m_touchView.reset();
+            return;
+        }
         auto hit = hitTest(point);
         m_touchRecognizers.clear();
         m_touchCancelledForView = false;
@@ -104,6 +144,18 @@ void Window::sendTouch(TouchPhase phase, Point point)
         return;
     }
     if (!m_touchView && m_touchRecognizers.empty()) return;
+    // What the finger went down on is on its way: the touch ends there for everything.
+    if (phase != TouchPhase::Cancelled && isTransitioning()) {
+        cancelTouch();
+        return;
+    }
+    // Recognisers of views that left the window hear no more of the touch.
+    std::erase_if(m_touchRecognizers, [this](const std::shared_ptr<GestureRecognizer>& recognizer) {
+        auto view = recognizer->view();
+        if (view && view->window().get() == this) return false;
+        recognizer->reset();
+        return true;
+    });
     m_touch.previousLocationInWindow = m_touch.locationInWindow;
     m_touch.locationInWindow = point;
     m_touch.phase = phase;
@@ -186,30 +238,39 @@ void Window::drag(Point from, Point to, int steps)
 
 // ---- keys --------------------------------------------------------------------------
 
-bool Window::sendText(const std::string& text)
+std::shared_ptr<Responder> Window::keyTarget() const
 {
     auto responder = firstResponder();
-    auto input = dynamic_cast<TextInput*>(responder.get());
-    if (!input) return false;
-    input->insertText(text);
+    if (!dynamic_cast<TextInput*>(responder.get())) return nullptr;
+    // An alert holds the keyboard while it shows: a field behind it takes no keys.
+    if (auto alert = AlertController::topAlert(); alert && alert->isViewLoaded() && alert->view()->window().get() == this) {
+        auto view = std::dynamic_pointer_cast<View>(responder);
+        if (!view || !view->isDescendantOf(*alert->view())) return nullptr;
+    }
+    return responder;
+}
+
+bool Window::sendText(const std::string& text)
+{
+    auto responder = keyTarget();
+    if (!responder) return false;
+    dynamic_cast<TextInput&>(*responder).insertText(text);
     return true;
 }
 
 bool Window::sendDeleteBackward()
 {
-    auto responder = firstResponder();
-    auto input = dynamic_cast<TextInput*>(responder.get());
-    if (!input) return false;
-    input->deleteBackward();
+    auto responder = keyTarget();
+    if (!responder) return false;
+    dynamic_cast<TextInput&>(*responder).deleteBackward();
     return true;
 }
 
 bool Window::sendReturn()
 {
-    auto responder = firstResponder();
-    auto input = dynamic_cast<TextInput*>(responder.get());
-    if (!input) return false;
-    input->returnKeyPressed();
+    auto responder = keyTarget();
+    if (!responder) return false;
+    dynamic_cast<TextInput&>(*responder).returnKeyPressed();
     return true;
 }
 

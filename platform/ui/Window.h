@@ -55,8 +55,14 @@ public:
     void drag(Point from, Point to, int steps = 5);
     // The view the current touch was delivered to, if a touch is down.
     View::Ptr touchedView() const { return m_touchView; }
+    // Whether a screen, sheet or alert is coming or going: a controller's view, or a view
+    // the window holds itself, is on its way across the window. A touch that begins
+    // meanwhile reaches nothing, and one under way when it starts is cancelled: a tap acts
+    // only on what was on screen when the finger went down.
+    bool isTransitioning() const;
 
-    // Keys for the first responder (the keyboard stand-in): no effect without a text input.
+    // Keys for the first responder (the keyboard stand-in): no effect without a text
+    // input, nor on one behind an alert that shows.
     bool sendText(const std::string& text);
     bool sendDeleteBackward();
     bool sendReturn();
@@ -73,6 +79,10 @@ private:
     // Shows the keyboard while a text input is the first responder of the key window.
     void firstResponderChanged();
     void deliver(TouchPhase phase, const Touch& touch);
+    // The text input keys reach now, if any.
+    std::shared_ptr<Responder> keyTarget() const;
+    // Ends the touch under way for everything it reached.
+    void cancelTouch();
 
     View::Ptr m_rootView;
     std::shared_ptr<ViewController> m_rootViewController;

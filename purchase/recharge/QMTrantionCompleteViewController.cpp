@@ -11,9 +11,11 @@
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "purchase/recharge/TJPurchaseImages.h"
 
 #include <algorithm>
@@ -125,7 +127,14 @@ void QMTrantionCompleteViewController::loadResource()
     const std::weak_ptr<QMTrantionCompleteViewController> weak =
         std::static_pointer_cast<QMTrantionCompleteViewController>(shared_from_this());
     button->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->refreshBtnClicked();
+        auto self = weak.lock();
+        if (!self) return;
+        // The later taps of one quick series (a double or triple tap) are the first tap's
+        // intent: one read of the reader's information for all of them.
+        const double now = ns::now();
+        const bool sameIntent = now - self->m_lastRefreshTap <= ui::TapGestureRecognizer::kMaximumInterval;
+        self->m_lastRefreshTap = now;
+        if (!sameIntent) self->refreshBtnClicked();
     });
     m_buttonView->addSubview(button);
     refreshBtn = button;

@@ -66,4 +66,6 @@ private:
     void wireRefresh();
     std::shared_ptr<ui::View> m_cardView;
     std::shared_ptr<ui::View> m_buttonView;
+    // When the refresh button was last tapped (the clock's seconds).
+    double m_lastRefreshTap = -1e300;
 };

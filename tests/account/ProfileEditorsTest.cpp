@@ -84,6 +84,21 @@ TEST_F(ProfileEditorsTest, TheNicknameIsSentUpToEightCharacters)
     }
 }
 
+TEST_F(ProfileEditorsTest, TheTooLongAlertHoldsTheKeyboardUntilItIsDismissed)
+{
+    auto screen = open<QMNicknameViewController>();
+    ASSERT_TRUE(screen->nicknameTextField()->isFirstResponder());
+    ASSERT_TRUE(driver->type("九个字的新名字"));
+    ASSERT_TRUE(driver->tap(QMNicknameViewController::kConfirmTitle));
+    auto alert = alertSaying("内容字数不得超出8个字");
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(driver->type("呀")) << "typing reached the field behind the alert";
+    EXPECT_EQ(screen->nicknameTextField()->text(), "青芒读者九个字的新名字");
+    ASSERT_TRUE(alert->tapButtonWithTitle("确定"));
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_EQ(screen->nicknameTextField()->text(), "青芒读者九个字的新名");
+}
+
 TEST_F(ProfileEditorsTest, TheConfirmButtonNeedsText)
 {
     auto screen = open<QMNicknameViewController>();

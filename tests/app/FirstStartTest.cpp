@@ -307,6 +307,28 @@ TEST_F(TabFrameTest, TheRedDotFollowsTheStoredFlags)
     }
 }
 
+TEST_F(TabFrameTest, AKeyLongerThanAnySuggestionAsksForNoneAndTheRecordStaysBounded)
+{
+    server.route("bookcity/get_search_keys", FakeAnswer::success({{"key_list", {"春江花月"}}}));
+    auto frame = showFrame();
+    ASSERT_TRUE(driver->tapName("search"));
+    auto search = frame->searchController();
+    ASSERT_TRUE(search && search->isShowing());
+
+    // Up to the longest key the server suggests for, each change asks.
+    ASSERT_TRUE(driver->type(std::string(99, 'a')));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("bookcity/get_search_keys") == 1; }, 2));
+    ASSERT_TRUE(driver->type("b"));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("bookcity/get_search_keys") == 2; }, 2));
+    EXPECT_EQ(server.lastRequestTo("bookcity/get_search_keys")->field("key"), std::string(99, 'a') + "b");
+
+    // Past it, typing 20,000 more characters asks nothing.
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(driver->type("0123456789"));
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("bookcity/get_search_keys"), 2u);
+    EXPECT_LE(kits::Analytics::recordedEvents().size(), kits::Analytics::kRecordedEventLimit);
+}
+
 TEST_F(TabFrameTest, SearchAsksForSuggestionsPerNonEmptyKeyAndOpensTheResult)
 {
     auto reader = QMUserBase::shareInstance();

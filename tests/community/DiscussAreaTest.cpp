@@ -133,6 +133,18 @@ TEST_F(DiscussAreaTest, EachAreaAndTabAsksForItsOwnKindAndOrder)
     }
 }
 
+TEST_F(DiscussAreaTest, EachTabsListEndsInsideTheScreen)
+{
+    setPosts(posts(10));
+    open(true);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto table = page(i)->tableView();
+        const ui::Rect inWindow = table->convertRectToView(table->bounds(), window);
+        EXPECT_LE(inWindow.maxY(), window->bounds().height() + 0.5) << "the last row ends below the screen";
+    }
+}
+
 TEST_F(DiscussAreaTest, AShortPageEndsThePagingAndTheLastRowHasNoGap)
 {
     setPosts(posts(3));

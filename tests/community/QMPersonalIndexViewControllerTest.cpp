@@ -506,4 +506,28 @@ TEST_F(QMPersonalIndexViewControllerTest, OnesOwnHomepageHasNoButtons)
     EXPECT_EQ(letter->readerID(), "r3");
 }
 
+TEST_F(QMPersonalIndexViewControllerTest, ATripleTapOnALettersSendSendsOnceAndLeavesTheHomepageAlone)
+{
+    server.route(QMSendPrivateViewController::kSendPath, test::FakeAnswer::success(nlohmann::json::object()));
+    auto homepage = open(Homepage::kPersonal, "r3");
+    ASSERT_TRUE(driver->tapView(homepage->personalView()->emailImageBtn()));
+    advance(0.5);
+    auto letter = std::dynamic_pointer_cast<QMSendPrivateViewController>(navigation->topViewController());
+    ASSERT_TRUE(letter);
+    ASSERT_TRUE(letter->textView()->becomeFirstResponder());
+    ASSERT_TRUE(driver->type("你好，想和你聊聊这本书"));
+
+    auto send = driver->findByText(QMSendPrivateViewController::kSendTitle);
+    ASSERT_TRUE(send);
+    const ui::Rect where = driver->visibleRect(send);
+    for (int tap = 0; tap < 3; ++tap) {
+        if (tap > 0) driver->wait(0.03);
+        ASSERT_TRUE(driver->tapAt({where.midX(), where.midY()}));
+    }
+    advance(1);
+    EXPECT_EQ(server.requestCount(QMSendPrivateViewController::kSendPath), 1u);
+    const auto top = navigation->topViewController();
+    EXPECT_TRUE(top == homepage) << "a later tap opened the " << (top ? top->className() : "nothing") << " over the homepage";
+}
+
 } // namespace

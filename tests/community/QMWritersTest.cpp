@@ -97,6 +97,31 @@ TEST_F(QMWritersTest, TheReviewFieldCutsTypingAt1000WholeCharactersWithItsTip)
     }
 }
 
+TEST_F(QMWritersTest, AReviewCutAtTheLimitKeepsItsLettersAndIsSentAsShown)
+{
+    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "r9"}}}}));
+    const auto marks = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += "\xCC\x81";
+        return out;
+    };
+    auto screen = openReview();
+    ASSERT_TRUE(driver->type("a" + marks(5000)));
+    EXPECT_EQ(screen->textView()->text(), "a" + marks(999));
+    // Typed one key at a time, the marks past the limit never move to another letter.
+    screen->textView()->setText({});
+    ASSERT_TRUE(driver->type("abc"));
+    for (int i = 0; i < 1200; ++i) ASSERT_TRUE(driver->type(marks(1)));
+    const std::string shown = screen->textView()->text();
+    EXPECT_EQ(shown, "abc" + marks(997));
+    clearToast();
+    sendAndConfirm();
+    ASSERT_TRUE(server.waitForRequests(1));
+    const auto request = server.lastRequestTo(Review::kPath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("review_content"), shown);
+}
+
 TEST_F(QMWritersTest, TheReviewWriterSendsOnlyFourTo1000UnitsAsTyped)
 {
     server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "r9"}}}}));

@@ -45,12 +45,14 @@ TEST_F(TJEventAnalyticsTest, TheKitKeepsItsStartConfigurationAndEventsFromAnyThr
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < 50; ++i)
                 TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet);
         });
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(kits::Analytics::recordedEvents().size(), 400u);
+    // Fewer than the kit keeps: every one of them is there.
+    static_assert(200 <= kits::Analytics::kRecordedEventLimit);
+    EXPECT_EQ(kits::Analytics::recordedEvents().size(), 200u);
 
     kits::Analytics::reset();
     EXPECT_TRUE(kits::Analytics::recordedEvents().empty());

@@ -139,15 +139,31 @@ TEST_F(QMCommentViewTest, CutsNeverSplitACharacterOrAnEmoji)
         {"x👨‍👩‍👧y", 4, "x"},                       // a family joined by joiners stays whole
         {"x👨‍👩‍👧y", 9, "x👨‍👩‍👧"},
         {"🇨🇳🇯🇵", 6, "🇨🇳"},                      // flags are pairs of indicators
-        {"❤️好", 1, ""},                          // the variation selector belongs to the heart
+        {"❤️好", 2, "❤️"},                        // the variation selector belongs to the heart
+        {"❤️好", 1, "❤"},                         // a box too small for it keeps the heart alone
         {"café", 4, "café"},
-        {"cafe\xCC\x81", 4, "caf"},              // a combining accent stays with its letter
+        {"cafe\xCC\x81", 4, "cafe"},             // the accent typed last goes, its letter stays
         {"短", 10, "短"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QMCommentView::prefixWithinLength(c.text, c.limit), c.expected) << c.text << " / " << c.limit;
         EXPECT_LE(QMCommentView::textLength(QMCommentView::prefixWithinLength(c.text, c.limit)), c.limit);
     }
+}
+
+TEST_F(QMCommentViewTest, ALetterUnderMoreMarksThanTheReplyLimitIsSentAsTheBoxShowsIt)
+{
+    std::string typed = "abc";
+    for (int i = 0; i < 200; ++i) typed += "\xCC\x81";
+    auto composer = makeComposer(true);
+    composer->show();
+    typeText(composer, typed);
+    composer->confirmBtnClicked();
+    const std::string shown = composer->textView()->text();
+    EXPECT_EQ(shown, typed.substr(0, 3 + 147 * 2)); // "c" keeps the marks that fit
+    composer->confirmBtnClicked();
+    ASSERT_EQ(owner->calls.size(), 1u);
+    EXPECT_NE(owner->calls[0].find(shown), std::string::npos);
 }
 
 TEST_F(QMCommentViewTest, AnOverlongTextEndingInAnEmojiIsCutBeforeIt)
@@ -372,6 +388,8 @@ TEST_F(QMCommentViewTest, ATapOnTheBackdropClosesWithoutSending)
     auto composer = makeComposer(false);
     composer->show();
     composer->textView()->setText("草稿");
+    // Touches reach nothing until the composer has come in over the keyboard.
+    ASSERT_TRUE(driver->waitUntil([&] { return !window->isTransitioning(); }, 1));
     EXPECT_TRUE(driver->tapAt(ui::Point{180, 100}));
     EXPECT_FALSE(onWindow(composer));
     EXPECT_FALSE(onWindow(composer->backView()));

@@ -302,6 +302,27 @@ TEST_F(ShelfTabTest, DownloadAndDetailsButtons)
     EXPECT_EQ(detail->bookID(), "201");
 }
 
+TEST_F(ShelfTabTest, ATapOnARowThatTheShelfsAnswerReloadsStillOpensTheBook)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    auto row = driver->findByText("将进酒");
+    ASSERT_TRUE(row);
+    const ui::Rect where = driver->visibleRect(row);
+    const ui::Point finger{where.midX(), where.midY()};
+    window->sendTouchBegan(finger);
+    driver->wait(0.05);
+    // The shelf's answer arrives under the finger and rebuilds the rows.
+    shelf->uiManager()->tableView()->reloadData();
+    window->layoutIfNeeded();
+    window->sendTouchEnded(finger);
+    driver->wait(1);
+    auto reader = std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController());
+    ASSERT_TRUE(reader) << "the tap was lost";
+    ASSERT_TRUE(reader->book());
+    EXPECT_EQ(QMSafeString(reader->book()->book_id), "202");
+}
+
 TEST_F(ShelfTabTest, OpeningABookWritesItsReadingTimeAndPushesTheReader)
 {
     clock->set(1767225600); // 2026-01-01 00:00:00 UTC

@@ -156,4 +156,23 @@ TEST_F(QMTrantionCompleteViewControllerTest, RefreshStoresTheReaderRebuildsTheCa
     ASSERT_TRUE(driver->waitUntil([&] { return navigation->topViewController() != complete; }, 2));
 }
 
+TEST_F(QMTrantionCompleteViewControllerTest, ATripleTapOnRefreshReadsTheReaderOnce)
+{
+    server.route("reader/get_my_info", FakeAnswer::success(readerInfo("950", "0")));
+    openComplete();
+    auto button = driver->findByText("刷新余额");
+    ASSERT_TRUE(button);
+    const ui::Rect where = driver->visibleRect(button);
+    for (int tap = 0; tap < 3; ++tap) {
+        if (tap > 0) driver->wait(0.03);
+        ASSERT_TRUE(driver->tapAt({where.midX(), where.midY()}));
+    }
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
+
+    // A tap after the series is a new intent.
+    ASSERT_TRUE(driver->tap("刷新余额"));
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("reader/get_my_info") == 2; }, 2));
+}
+
 } // namespace

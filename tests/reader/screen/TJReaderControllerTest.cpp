@@ -47,6 +47,8 @@ TEST_F(ReaderScreenTest, OpensFromTheShelfLeavesWithTheRecordAndReopensOfflineAt
     ASSERT_TRUE(waitForPages(reader)) << ::testing::PrintToString(driver->visibleTexts());
     // The reading guide shows once over everything; a tap dismisses it for good.
     ASSERT_TRUE(driver->waitUntil([&] { return reader->pageController()->guideViewForTesting() != nullptr; }, 5));
+    // Touches reach nothing until the screen has come in.
+    ASSERT_TRUE(driver->waitUntil([&] { return !window->isTransitioning(); }, 1));
     // The guide's picture over the dark veil: its white outlines and words, not an empty veil.
     const size_t guideInk = test::PixelProbe::ofWindow(*window).countWhere(
         [](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; });

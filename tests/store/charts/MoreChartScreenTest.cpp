@@ -159,6 +159,21 @@ TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)
     EXPECT_EQ(detail->bookID(), "b3");
 }
 
+TEST_F(MoreChartScreenTest, EachPagesListEndsInsideTheScreen)
+{
+    server.route(kMoreRankListPath, FakeAnswer::success(moreChartPage(0, 10)));
+    open("click", "点击榜");
+    const std::vector<std::string> titles = {"周榜", "月榜", "总榜"};
+    for (size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(titles[i]);
+        ASSERT_TRUE(driver->tap(titles[i]));
+        ASSERT_TRUE(driver->waitUntil([&] { return pageAt(i)->books().size() == 10; }, 5));
+        auto table = pageAt(i)->tableView();
+        const ui::Rect inWindow = table->convertRectToView(table->bounds(), window);
+        EXPECT_LE(inWindow.maxY(), window->bounds().height() + 0.5) << "the last row ends below the screen";
+    }
+}
+
 TEST_F(MoreChartScreenTest, ShortAndEmptyPages)
 {
     struct Case {
