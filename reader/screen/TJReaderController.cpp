@@ -510,7 +510,10 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(1);
             },
-            [answer] { answer(2); });
+            [answer] { answer(2); },
+            // Not known whether the server took it (the reader has been told): the
+            // chapter stays locked as it is, with no word of a failure.
+            [answer] { answer(3); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
@@ -695,7 +698,8 @@ void TJReaderController::confirmSubcrite()
                 QMHandle::showAlertViewWith(kWholeBookToast);
             self->updateShowReadController();
         },
-        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); });
+        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); },
+        [] {}); // not known yet: the reader has been told so, and nothing failed
 }
 
 // --- more menu ------------------------------------------------------------------------------
