@@ -73,3 +73,18 @@ QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 {
     return readCheck(kMyInfoPath, readerForm(), std::move(judge));
 }
+
+QMStateChange::Check QMStateChange::thenReader(Check check)
+{
+    return [check = std::move(check)](Tell tell) {
+        check([tell](Verdict verdict, const json& state) {
+            if (verdict != Verdict::Done) return tell(verdict, state);
+            readerCheck([](const json&) { return Verdict::Done; })([tell, state](Verdict read, const json& record) {
+                json told = state.is_object() ? state : json::object();
+                if (read == Verdict::Done && record.is_object())
+                    for (const auto& [key, value] : record.items()) told[key] = value;
+                tell(Verdict::Done, told);
+            });
+        });
+    };
+}

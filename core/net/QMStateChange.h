@@ -52,6 +52,11 @@ public:
     static Check readCheck(std::string path, nlohmann::json dict, Judge judge);
     // readCheck of the logged-in reader's record ("reader/get_my_info").
     static Check readerCheck(Judge judge);
+    // `check`, and when it finds the change made, the reader's record read after it: told
+    // Done with the record, over the members of the state `check` read (the balance a
+    // purchase left, the bonus a claim gave). A record that cannot be read still tells
+    // Done, with the state alone.
+    static Check thenReader(Check check);
     // The logged-in reader's account and login token, the form every check starts from.
     static nlohmann::json readerForm();
 };

@@ -100,23 +100,8 @@ QMStateChange::Check holdingCheck(std::string key, std::int64_t amount)
         key == "rest_qmb" ? reader->rest_qmb : key == "rest_yp" ? reader->rest_yp : reader->rest_recommend;
     const std::optional<std::int64_t> before = QMWholeAmount(json(QMSafeString(held)));
     return QMStateChange::readerCheck([key = std::move(key), amount, before](const json& data) {
-        const std::optional<std::int64_t> now = QMWholeAmount(member(member(data, "prop_info"), key));
-        if (!now || !before) return Verdict::Unknown;
-        if (*now == *before - amount) return Verdict::Done;
-        return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+        return TJConsumeManager::holdingVerdict(data, key, before, amount);
     });
-}
-
-// Reads the reader's record after a check found the purchase made, and tells it with
-// `extra` laid over it; a record that cannot be read still tells the purchase made.
-void tellMadeWithReader(QMStateChange::Tell tell, json extra)
-{
-    QMStateChange::readerCheck([](const json&) { return Verdict::Done; })(
-        [tell = std::move(tell), extra = std::move(extra)](Verdict verdict, const json& state) {
-            json told = verdict == Verdict::Done && state.is_object() ? state : json::object();
-            for (const auto& [key, value] : extra.items()) told[key] = value;
-            tell(Verdict::Done, told);
-        });
 }
 
 // The purchases under way, by book (and chapter), each with the callers waiting for
@@ -277,15 +262,8 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
     form["chapter_id"] = chapterId;
     // The chapter's access tells whether the purchase was made; once made, the reader's
     // record gives the balance it left.
-    QMStateChange::Check check = [form](QMStateChange::Tell tell) {
-        QMStateChange::readCheck(kChapterInfoPath, form, [](const json& data) {
-            const std::string access = QMSafeString(member(data, "chapter_info"), "auth_access");
-            return access == "1" ? Verdict::Done : access == "0" ? Verdict::NotDone : Verdict::Unknown;
-        })([tell](Verdict verdict, const json& state) {
-            if (verdict != Verdict::Done) return tell(verdict, state);
-            tellMadeWithReader(tell, {{"chapter_info", member(state, "chapter_info")}});
-        });
-    };
+    QMStateChange::Check check =
+        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &chapterAccessVerdict));
     spend(
         form, kChapterBuyPath, std::move(check),
         [key, started](const json& data) {
@@ -309,15 +287,14 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
     // Nothing left to buy says the purchase was made (the price answer itself marks the
     // chapters bought); once made, the reader's record gives what it left.
     const json form = baseForm(book);
-    QMStateChange::Check check = [book](QMStateChange::Tell tell) {
+    QMStateChange::Check check = QMStateChange::thenReader([book](QMStateChange::Tell tell) {
         TJConsumeManager::tjConsumeSubscribeAllOfBook(
             book,
             [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
-                if (count >= 1) return tell(Verdict::NotDone, json());
-                tellMadeWithReader(tell, json::object());
+                tell(count >= 1 ? Verdict::NotDone : Verdict::Done, json::object());
             },
             [tell] { tell(Verdict::Unknown, json()); });
-    };
+    });
     spend(form, TJConsumeManager::kBuyPath, std::move(check),
          [started, book, bookId, listedOnly](const json& data) {
              const std::int64_t after = ticketsIn(data);
@@ -371,6 +348,23 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
         if (auto text = QMSafeString(id); !text.empty()) ids.push_back(std::move(text));
     }
     return ids;
+}
+
+QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
+                                                       std::optional<std::int64_t> before, std::int64_t amount)
+{
+    const std::optional<std::int64_t> now = QMWholeAmount(member(member(data, "prop_info"), key));
+    if (!now || !before) return Verdict::Unknown;
+    if (*now == *before - amount) return Verdict::Done;
+    return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
+{
+    const json& access = member(member(data, "chapter_info"), "auth_access");
+    if (!access.is_string() && !access.is_number_integer()) return Verdict::Unknown;
+    const std::string text = QMSafeString(access);
+    return text == "1" ? Verdict::Done : text == "0" ? Verdict::NotDone : Verdict::Unknown;
 }
 
 std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)

@@ -20,6 +20,7 @@
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMValueKinds.h"
 
 #include <cstdint>
@@ -83,6 +84,16 @@ public:
     // The chapter ids of a purchase answer's "chapter_id_list": its texts and whole
     // numbers that are not empty, in order; nothing else names a chapter.
     static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
+
+    // What the reader's record read after a spend whose answer was lost says of it: the
+    // holding `key` of "prop_info" ("rest_qmb", "rest_yp", "rest_recommend") less than
+    // `before` by `amount`, made; equal to `before`, not made; anything else, or a holding
+    // that is no whole amount, tells nothing.
+    static QMStateChange::Verdict holdingVerdict(const nlohmann::json& data, std::string_view key,
+                                                 std::optional<std::int64_t> before, std::int64_t amount);
+    // What a chapter's answer read after a purchase whose answer was lost says of it: its
+    // "auth_access" "1", bought; "0", not; anything else tells nothing.
+    static QMStateChange::Verdict chapterAccessVerdict(const nlohmann::json& data);
 
     // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
     static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);

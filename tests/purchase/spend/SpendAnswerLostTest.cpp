@@ -166,6 +166,34 @@ TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIs
     }
 }
 
+// The reader's record read after a lost answer, broken every way an answer can be: the
+// spend is still sent once and ends once, and only a record whose holdings read as the
+// server's tells it made; no other holdings are stored.
+TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
+{
+    test::DroppingProxy proxy(server.port());
+    pointAt(proxy.baseURL());
+    json after = holdings.now();
+    after["prop_info"]["rest_qmb"] = "900";
+    server.route(TJConsumeManager::kAwardPath, test::FakeAnswer::success(after));
+    for (const auto& kind : test::badAnswers()) {
+        SCOPED_TRACE(kind.name);
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        server.route(QMStateChange::kMyInfoPath, kind.make(after));
+        const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
+        proxy.dropAnswers(TJConsumeManager::kAwardPath);
+        int done = 0, failed = 0, unknown = 0;
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&] { ++failed; },
+                                             [&] { ++unknown; });
+        ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(done + failed + unknown, 1);
+        EXPECT_EQ(failed, 0); // a broken record never says the spend was not made
+        EXPECT_EQ(proxy.requestCount(TJConsumeManager::kAwardPath), sent + 1);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), done ? "900" : "1000");
+    }
+}
+
 // A chapter bought on the server whose answer comes after the time-out: the chapter's
 // access and the reader's record tell it, so the caller hears the purchase made, with
 // the server's balance.
