@@ -24,11 +24,10 @@ struct QMRequestFailure {
     std::string tip() const { return envelope ? envelope->tip : std::string(); }
 
     // True when the request may have reached the server and no answer tells what it did
-    // (time-out, a connection lost before the answer, an answer refused for its status,
-    // type or size):
-    // a change may or may not have been made. A request refused before it went out
-    // (no host, no connection, no secure channel, a bad address) or cancelled by its
-    // owner changed nothing.
+    // (a time-out, a connection lost before the answer, an answer refused for its status,
+    // type or size): a change may or may not have been made. A request refused before it
+    // went out (no host, no connection, no secure channel, a bad address) or cancelled by
+    // its owner changed nothing.
     static bool leavesOutcomeUnknown(const net::HTTPError& error)
     {
         switch (error.code) {

@@ -8,8 +8,8 @@
 // client has already told the reader, and the screen puts its control back (`done`
 // hears false). A follow whose answer is lost is told by the reader's homepage
 // ("is_following"), or, when that tells nothing, as not known (`done` hears false,
-// without the failure toast). Screens that keep the reader's summary themselves set its follow state
-// in `done`; lists leave their rows to the notification. One request per reader at a
+// without the failure toast). Screens that keep the reader's summary themselves set its
+// follow state in `done`; lists leave their rows to the notification. One request per reader at a
 // time: a follow or unfollow of a reader whose request is still under way sends nothing
 // and changes nothing (`done` hears false, so a control flipped at the tap goes back).
 // Main thread.
