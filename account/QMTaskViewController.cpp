@@ -247,15 +247,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     const char* listKey = indexPath.section == static_cast<int>(kBasicSection) ? "personal_task_list" : "daily_task_list";
     auto check = QMStateChange::thenReader(QMStateChange::readCheck(
         kTaskListPath, readerParameters(), [listKey, taskType = record->task_type](const nlohmann::json& data) {
-            const nlohmann::json list = data.is_object() ? data.value(listKey, nlohmann::json()) : nlohmann::json();
-            if (!list.is_array()) return QMStateChange::Verdict::Unknown;
-            for (const auto& item : list) {
-                if (!item.is_object() || QMTaskModel(item).task_type != taskType) continue;
-                const std::string received = QMSafeString(item, "is_received_bonus");
-                if (received == "1") return QMStateChange::Verdict::Done;
-                return received == "0" ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
-            }
-            return QMStateChange::Verdict::Unknown;
+            return claimVerdict(data, listKey, taskType);
         }));
     const auto release = [weak, row] {
         if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->m_claimsUnderWay.erase(row);
@@ -268,6 +260,20 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
                              self->claimed(indexPath, data);
                          },
                          [release](const QMRequestFailure&) { release(); }, release});
+}
+
+QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& data, const char* listKey,
+                                                          std::int64_t taskType)
+{
+    const nlohmann::json list = data.is_object() ? data.value(listKey, nlohmann::json()) : nlohmann::json();
+    if (!list.is_array()) return QMStateChange::Verdict::Unknown;
+    for (const auto& item : list) {
+        if (!item.is_object() || QMTaskModel(item).task_type != taskType) continue;
+        const std::string received = QMSafeString(item, "is_received_bonus");
+        if (received == "1") return QMStateChange::Verdict::Done;
+        return received == "0" ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
+    }
+    return QMStateChange::Verdict::Unknown;
 }
 
 void QMTaskViewController::claimed(const ui::IndexPath& indexPath, const nlohmann::json& data)
