@@ -5,6 +5,7 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/KeyboardFit.h"
@@ -441,17 +442,39 @@ void QMBindViewController::confirmBtnClicked()
     // One submission per intent: a second tap while it is under way sends nothing.
     m_submitting = true;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, submitPathForType(m_vcType),
-        [weak](const nlohmann::json& data) {
-            auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
-            if (!self) return;
-            self->m_submitting = false;
-            self->submitSucceeded(data);
-        },
-        [weak](const QMRequestFailure&) {
-            if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->m_submitting = false;
-        });
+    // When the answer is lost, the reader's record tells whether the address is the
+    // reader's now (a bind or a phone change); a password reset logs in anew, so nothing
+    // can be asked for it and it is told as not known.
+    QMStateChange::Check check;
+    if (m_vcType != kForgetPassword) {
+        const std::string key = params.contains("phone_num") ? "phone_num" : "email";
+        const std::string before = key == "phone_num" ? safe(reader->phone_num) : safe(reader->email);
+        const bool change = m_vcType == kChangePhone;
+        check = [key, before, account, change](QMStateChange::Tell tell) {
+            QMStateChange::readerCheck([key, before, account](const nlohmann::json& data) {
+                const nlohmann::json& held = QMUserBase::readerInfoMember(data, key);
+                const std::string now = held.is_string() ? held.get<std::string>() : std::string();
+                if (!held.is_string() && !held.is_null()) return QMStateChange::Verdict::Unknown;
+                if (now == account) return QMStateChange::Verdict::Done;
+                return now == before ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
+            })([tell, change](QMStateChange::Verdict verdict, nlohmann::json state) {
+                // A phone change's answer says so in "is_success"; the record stands for it.
+                if (verdict == QMStateChange::Verdict::Done && change && state.is_object()) state["is_success"] = 1;
+                tell(verdict, state);
+            });
+        };
+    }
+    const auto release = [weak] {
+        if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->m_submitting = false;
+    };
+    QMStateChange::post(params, submitPathForType(m_vcType), std::move(check),
+                        {[weak](const nlohmann::json& data) {
+                             auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
+                             if (!self) return;
+                             self->m_submitting = false;
+                             self->submitSucceeded(data);
+                         },
+                         [release](const QMRequestFailure&) { release(); }, release});
 }
 
 void QMBindViewController::submitSucceeded(const nlohmann::json& data)

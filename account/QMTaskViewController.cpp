@@ -5,6 +5,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
@@ -231,17 +232,38 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     nlohmann::json params = nlohmann::json::object();
     params["task_type"] = record->task_type;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, path,
-        [weak, indexPath, row](const nlohmann::json& data) {
-            auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
-            if (!self) return;
-            self->m_claimsUnderWay.erase(row);
-            self->claimed(indexPath, data);
-        },
-        [weak, row](const QMRequestFailure&) {
-            if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->m_claimsUnderWay.erase(row);
-        });
+    // When the answer is lost, the task list tells whether the bonus was received; once
+    // it was, the reader's record read after it carries the bonus as an answer would.
+    const char* listKey = indexPath.section == static_cast<int>(kBasicSection) ? "personal_task_list" : "daily_task_list";
+    auto check = QMStateChange::thenReader(QMStateChange::readCheck(
+        kTaskListPath, readerParameters(), [listKey, taskType = record->task_type](const nlohmann::json& data) {
+            return claimVerdict(data, listKey, taskType);
+        }));
+    const auto release = [weak, row] {
+        if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->m_claimsUnderWay.erase(row);
+    };
+    QMStateChange::post(params, path, std::move(check),
+                        {[weak, indexPath, row](const nlohmann::json& data) {
+                             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
+                             if (!self) return;
+                             self->m_claimsUnderWay.erase(row);
+                             self->claimed(indexPath, data);
+                         },
+                         [release](const QMRequestFailure&) { release(); }, release});
+}
+
+QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& data, const char* listKey,
+                                                          std::int64_t taskType)
+{
+    const nlohmann::json list = data.is_object() ? data.value(listKey, nlohmann::json()) : nlohmann::json();
+    if (!list.is_array()) return QMStateChange::Verdict::Unknown;
+    for (const auto& item : list) {
+        if (!item.is_object() || QMTaskModel(item).task_type != taskType) continue;
+        const std::string received = QMSafeString(item, "is_received_bonus");
+        if (received == "1") return QMStateChange::Verdict::Done;
+        return received == "0" ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
+    }
+    return QMStateChange::Verdict::Unknown;
 }
 
 void QMTaskViewController::claimed(const ui::IndexPath& indexPath, const nlohmann::json& data)

@@ -9,6 +9,7 @@
 #include "account/QMRankView.h"
 #include "account/QMTaskModel.h"
 #include "account/QMTaskTableViewCell.h"
+#include "core/net/QMStateChange.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
@@ -53,6 +54,10 @@ public:
     void receivePersonalTaskAwardAtIndexPath(const ui::IndexPath& indexPath) override;
     void receiveDailyTaskAwardAtIndexPath(const ui::IndexPath& indexPath) override;
     void updateUserbaseWithDict(const nlohmann::json& dict);
+    // What a task list read after a claim whose answer was lost says of it: the task
+    // `taskType` of the list `listKey` with its bonus received ("1"), claimed; not
+    // received ("0"), not claimed; no such task, or any other value, tells nothing.
+    static QMStateChange::Verdict claimVerdict(const nlohmann::json& data, const char* listKey, std::int64_t taskType);
 
     // The task list, its records and reward texts (absent until the first list came).
     const std::array<std::vector<std::string>, 2>& titleArray() const { return m_titleArray; }

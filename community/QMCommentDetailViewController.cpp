@@ -716,5 +716,9 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             if (!screen) return;
             screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kBuyFailedToast);
+        },
+        [weak] {
+            // Not known yet whether the server took it: the reader has been told so.
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
         });
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommentView.h"
@@ -112,9 +113,14 @@ void QMSendPrivateViewController::rightBtnClicked()
                          {"message_content", letter}};
     std::weak_ptr<QMSendPrivateViewController> weak =
         std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kSendPath,
-        [weak](const json&) {
+    // NOTE: no answer tells what a letter whose answer was lost did (the server lists
+    // only the letters a reader received), so it is told as not known, the draft kept.
+    const auto release = [weak] {
+        if (auto screen = weak.lock()) screen->m_sending = false;
+    };
+    QMStateChange::post(
+        params, kSendPath, nullptr,
+        {[weak](const json&) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_sending = false;
@@ -122,7 +128,5 @@ void QMSendPrivateViewController::rightBtnClicked()
             if (screen->m_textView) screen->m_textView->resignFirstResponder();
             if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
         },
-        [weak](const QMRequestFailure&) {
-            if (auto screen = weak.lock()) screen->m_sending = false;
-        });
+         [release](const QMRequestFailure&) { release(); }, release});
 }

@@ -1,14 +1,16 @@
 // The profile and task screens' readers of server answers: a task list into task
-// records, a reader's profile into the information rows, and the level bar's two
-// stored numbers into its progress. The first byte chooses: 0, the rest is a task
+// records (and the verdict on a claim read from it), a reader's profile into the
+// information rows, and the level bar's two stored numbers into its progress. The first byte chooses: 0, the rest is a task
 // list answer; 1, a profile answer; 2, an experience and a level's reach, split at the
 // first line break.
 #include "account/QMRankView.h"
 #include "account/QMTaskModel.h"
+#include "account/QMTaskViewController.h"
 #include "account/TJPersonalInformationViewController.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,11 +30,18 @@ void taskList(std::string_view text)
     if (!data) return;
     for (const char* key : {"personal_task_list", "daily_task_list"}) {
         if (!data->is_object() || !data->contains(key) || !(*data)[key].is_array()) continue;
+        std::set<std::int64_t> types;
         for (const auto& item : (*data)[key]) {
             const QMTaskModel task(item);
             const int state = task.btnType();
             if (state < 0 || state > 2) fuzz::fail("a task's button state is out of range");
             if (task.is_received_bonus != 0 && state != 2) fuzz::fail("a received bonus does not show done");
+            // Read after a claim whose answer was lost: "claimed" only from the first
+            // item of the task's type, and only when it says its bonus was received.
+            if (!item.is_object() || !types.insert(task.task_type).second) continue;
+            const auto verdict = QMTaskViewController::claimVerdict(*data, key, task.task_type);
+            if (verdict == QMStateChange::Verdict::Done && QMSafeString(item, "is_received_bonus") != "1")
+                fuzz::fail("a claim told made without its bonus received");
         }
     }
 }

@@ -2,7 +2,8 @@
 // price, and the book row a purchase answer's shelf item describes. The first byte
 // chooses: even, the rest is a price answer; odd, a purchase answer. A count or price
 // is a whole number from 0 to the largest amount, or none; a book row only ever has a
-// positive book and shelf id.
+// positive book and shelf id. Either is also read as the state asked after a spend whose
+// answer was lost, whose verdict "made" needs the holding or access it names.
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
@@ -43,6 +44,32 @@ void purchaseAnswer(std::string_view text)
     if (!QMIsPlainId(QMSafeString(book->is_inshelf_id))) fuzz::fail("a book row on no shelf");
 }
 
+nlohmann::json memberOf(const nlohmann::json& object, const char* key)
+{
+    return object.is_object() ? object.value(key, nlohmann::json()) : nlohmann::json();
+}
+
+// The verdicts read from a reader's record or a chapter after a spend whose answer was
+// lost: "made" only from a holding that reads as the whole amount it should be, or from
+// an access of exactly 1.
+void stateVerdicts(std::string_view text)
+{
+    const auto data = fuzz::answerData(text);
+    if (!data) return;
+    using Verdict = QMStateChange::Verdict;
+    for (const char* key : {"rest_qmb", "rest_yp", "rest_recommend"}) {
+        const auto verdict = TJConsumeManager::holdingVerdict(*data, key, 1000, 100);
+        const auto now = TJConsumeManager::amountOf(memberOf(*data, "prop_info"), key);
+        if (verdict == Verdict::Done && now != 900) fuzz::fail("a spend told made from another holding", key);
+        if (verdict == Verdict::NotDone && now != 1000) fuzz::fail("a spend told not made from another holding", key);
+        if (TJConsumeManager::holdingVerdict(*data, key, std::nullopt, 100) != Verdict::Unknown)
+            fuzz::fail("a verdict without the holding before", key);
+    }
+    const auto access = TJConsumeManager::chapterAccessVerdict(*data);
+    if (access == Verdict::Done && QMSafeString(memberOf(*data, "chapter_info"), "auth_access") != "1")
+        fuzz::fail("a chapter told bought without access");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -53,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         priceAnswer(rest);
     else
         purchaseAnswer(rest);
+    stateVerdicts(rest);
     return 0;
 }

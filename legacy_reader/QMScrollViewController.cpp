@@ -1566,5 +1566,10 @@ void QMScrollViewController::confirmSubcrite()
             self->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kWholeBookFailedToast);
             QMMiddleView::shareInstance()->hide();
+        },
+        [weak] {
+            // Not known yet whether the server took it: the reader has been told so.
+            if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+            QMMiddleView::shareInstance()->hide();
         });
 }

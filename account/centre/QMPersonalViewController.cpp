@@ -13,10 +13,12 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMVersion.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
@@ -62,6 +64,36 @@ long long integerOf(const nlohmann::json& dict, const char* key)
 {
     return ns::integerValueOfText(QMSafeString(dict, key));
 }
+
+// The reader's three holdings (currency, monthly and recommendation tickets), when each
+// reads as a whole amount.
+struct Holdings {
+    std::int64_t qmb = 0, yp = 0, recommend = 0;
+
+    static std::optional<Holdings> held()
+    {
+        const auto reader = QMUserBase::shareInstance();
+        const auto amount = [](const std::optional<std::string>& text) {
+            return QMWholeAmount(nlohmann::json(QMSafeString(text)));
+        };
+        return make(amount(reader->rest_qmb), amount(reader->rest_yp), amount(reader->rest_recommend));
+    }
+    static std::optional<Holdings> in(const nlohmann::json& data)
+    {
+        const nlohmann::json prop = data.is_object() ? data.value("prop_info", nlohmann::json()) : nlohmann::json();
+        if (!prop.is_object()) return std::nullopt;
+        const auto amount = [&prop](const char* key) {
+            return prop.contains(key) ? QMWholeAmount(prop[key]) : std::nullopt;
+        };
+        return make(amount("rest_qmb"), amount("rest_yp"), amount("rest_recommend"));
+    }
+    static std::optional<Holdings> make(std::optional<std::int64_t> qmb, std::optional<std::int64_t> yp,
+                                        std::optional<std::int64_t> recommend)
+    {
+        if (!qmb || !yp || !recommend) return std::nullopt;
+        return Holdings{*qmb, *yp, *recommend};
+    }
+};
 
 } // namespace
 
@@ -381,26 +413,45 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"gift_code", text}};
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynGetWithDict(
-        params, kGiftCodePath,
-        [weak](const nlohmann::json& data) {
-            // NOTE: the record is stored only from an answer that names the reader.
-            if (QMUserBase::profileNamesReader(data)) {
-                auto me = QMUserBase::shareInstance();
-                me->setModelValueWithDict(data);
-                QMUserBaseDAL::updateUserBaseWithModel(*me);
-            }
-            const nlohmann::json gift = data.is_object() && data.contains("gift_info") && data["gift_info"].is_object()
-                                            ? data["gift_info"]
-                                            : nlohmann::json::object();
-            const std::string message = giftMessage(integerOf(gift, "user_bonus_qmb"), integerOf(gift, "user_bonus_yp"),
-                                                    integerOf(gift, "user_bonus_recommend"));
-            if (message.empty()) return;
-            QMHandle::showAlertViewWith(message);
-            if (auto self = weak.lock())
-                self->tableView()->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::Fade);
-        },
-        [](const QMRequestFailure&) {});
+    // When the answer is lost, the reader's record tells: holdings that rose, none fell,
+    // are the gift taken (its amounts are the rises); anything else tells nothing, for a
+    // code whose use cannot be seen is not known to have failed.
+    const std::optional<Holdings> before = Holdings::held();
+    QMStateChange::Check check = QMStateChange::readerCheck([before](const nlohmann::json& data) {
+        const std::optional<Holdings> now = Holdings::in(data);
+        if (!before || !now || now->qmb < before->qmb || now->yp < before->yp || now->recommend < before->recommend)
+            return QMStateChange::Verdict::Unknown;
+        const bool rose = now->qmb > before->qmb || now->yp > before->yp || now->recommend > before->recommend;
+        return rose ? QMStateChange::Verdict::Done : QMStateChange::Verdict::Unknown;
+    });
+    QMStateChange::post(
+        params, kGiftCodePath, std::move(check),
+        {[weak, before](const nlohmann::json& data) {
+             // NOTE: the record is stored only from an answer that names the reader.
+             if (QMUserBase::profileNamesReader(data)) {
+                 auto me = QMUserBase::shareInstance();
+                 me->setModelValueWithDict(data);
+                 QMUserBaseDAL::updateUserBaseWithModel(*me);
+             }
+             nlohmann::json gift = data.is_object() && data.contains("gift_info") && data["gift_info"].is_object()
+                                       ? data["gift_info"]
+                                       : nlohmann::json::object();
+             if (!data.contains("gift_info") && before) {
+                 // The reader's record read after a lost answer: the gift is what rose.
+                 if (const auto now = Holdings::in(data))
+                     gift = {{"user_bonus_qmb", std::to_string(now->qmb - before->qmb)},
+                             {"user_bonus_yp", std::to_string(now->yp - before->yp)},
+                             {"user_bonus_recommend", std::to_string(now->recommend - before->recommend)}};
+             }
+             const std::string message = giftMessage(integerOf(gift, "user_bonus_qmb"),
+                                                     integerOf(gift, "user_bonus_yp"),
+                                                     integerOf(gift, "user_bonus_recommend"));
+             if (message.empty()) return;
+             QMHandle::showAlertViewWith(message);
+             if (auto self = weak.lock())
+                 self->tableView()->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::Fade);
+         },
+         [](const QMRequestFailure&) {}, [] {}});
 }
 
 void QMPersonalViewController::createTopBlackView()

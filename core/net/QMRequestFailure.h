@@ -22,4 +22,23 @@ struct QMRequestFailure {
     std::string code() const { return envelope ? envelope->code : std::string(); }
     // The envelope's tip, or the empty text.
     std::string tip() const { return envelope ? envelope->tip : std::string(); }
+
+    // True when the request may have reached the server and no answer tells what it did
+    // (a time-out, a connection lost before the answer, an answer refused for its status,
+    // type or size): a change may or may not have been made. A request refused before it
+    // went out (no host, no connection, no secure channel, a bad address) or cancelled by
+    // its owner changed nothing.
+    static bool leavesOutcomeUnknown(const net::HTTPError& error)
+    {
+        switch (error.code) {
+        case net::HTTPErrorCode::Cancelled:
+        case net::HTTPErrorCode::CannotFindHost:
+        case net::HTTPErrorCode::CannotConnectToHost:
+        case net::HTTPErrorCode::SecureConnectionFailed:
+        case net::HTTPErrorCode::BadURL:
+        case net::HTTPErrorCode::UnsupportedURL: return false;
+        default: return true;
+        }
+    }
+    bool outcomeUnknown() const { return error && leavesOutcomeUnknown(*error); }
 };

@@ -55,6 +55,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict,
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const json& dict, std::string_view urlString,
+                                                                          Success success, Failure failure)
+{
+    return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
+}
+
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
@@ -64,7 +70,8 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, 
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
                                                    std::optional<std::string> fileBytes, ToastRule rule,
-                                                   Success success, Failure failure, bool silentLogin)
+                                                   Success success, Failure failure, bool silentLogin,
+                                                   bool stateChange)
 {
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
@@ -93,7 +100,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
     std::string sentToken = QMSafeString(parameters, "login_token");
-    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule,
+    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
                                                  sentToken = std::move(sentToken),
                                                  path = std::string(path), success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
@@ -105,7 +112,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             return;
         }
         if (result.error) {
-            if (upload)
+            if (stateChange && QMRequestFailure::leavesOutcomeUnknown(*result.error)) {
+                if (failure) failure(QMRequestFailure::withError(*result.error));
+            } else if (upload)
                 self->handleDownloadFailure(*result.error, failure);
             else
                 self->handleTransportFailure(*result.error, failure);

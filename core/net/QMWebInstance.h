@@ -70,6 +70,13 @@ public:
     // Returns the started request, which callers may ignore.
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
+    // asynPostWithDict of a request that changes the server's state: a transport failure
+    // that leaves unknown whether the server acted (QMRequestFailure::outcomeUnknown)
+    // goes to the failure block alone, with its error and without the client's toast or
+    // offline message, since the caller asks the server's state before telling the
+    // reader anything (QMStateChange). Every other outcome is asynPostWithDict's.
+    std::shared_ptr<net::HTTPTask> asynPostStateChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                               Success success, Failure failure);
     // The same request as asynPostWithDict: also a POST.
     std::shared_ptr<net::HTTPTask> asynGetWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                    Success success, Failure failure);
@@ -115,7 +122,7 @@ private:
 
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
-                                        Failure failure, bool silentLogin = false);
+                                        Failure failure, bool silentLogin = false, bool stateChange = false);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since

@@ -1,6 +1,7 @@
 #include "frame/comment/QMFollowRule.h"
 
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
@@ -58,9 +59,17 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
     }
     auto underWay = std::make_shared<const bool>(true);
     requestsUnderWay()[readerId] = underWay;
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath,
-        [readerId, follow, shownAsFollowed, options, finish, underWay](const nlohmann::json&) {
+    // When the answer is lost, the reader's homepage tells whether the follow holds now.
+    nlohmann::json asked = {{"reader_id", readerId}};
+    auto check = QMStateChange::readCheck(QMFollowRule::kHomepagePath, std::move(asked), [follow](const nlohmann::json& data) {
+        const nlohmann::json info = data.is_object() ? data.value("reader_info", nlohmann::json()) : nlohmann::json();
+        const std::string state = QMSafeString(info, "is_following");
+        if (state != "1" && state != "0") return QMStateChange::Verdict::Unknown;
+        return (state == "1") == follow ? QMStateChange::Verdict::Done : QMStateChange::Verdict::NotDone;
+    });
+    QMStateChange::post(
+        params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath, std::move(check),
+        {[readerId, follow, shownAsFollowed, options, finish, underWay](const nlohmann::json&) {
             requestsUnderWay().erase(readerId);
             if (follow != shownAsFollowed) {
                 const auto me = QMUserBase::shareInstance();
@@ -81,5 +90,10 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
             requestsUnderWay().erase(readerId);
             if (!options.failureToast.empty()) QMHandle::showAlertViewWith(options.failureToast);
             if (*finish) (*finish)(false);
-        });
+        },
+        // Not known (the reader has been told so): the control shows the state it had.
+        [readerId, finish, underWay] {
+            requestsUnderWay().erase(readerId);
+            if (*finish) (*finish)(false);
+        }});
 }

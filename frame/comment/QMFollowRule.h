@@ -6,8 +6,10 @@
 // "attention_flag_changed" (object: the reader id as text, user info {"flag": 1 or
 // 0}) and the toast "关注成功" / "取消关注成功". A failure changes nothing: the request
 // client has already told the reader, and the screen puts its control back (`done`
-// hears false). Screens that keep the reader's summary themselves set its follow state
-// in `done`; lists leave their rows to the notification. One request per reader at a
+// hears false). A follow whose answer is lost is told by the reader's homepage
+// ("is_following"), or, when that tells nothing, as not known (`done` hears false,
+// without the failure toast). Screens that keep the reader's summary themselves set its
+// follow state in `done`; lists leave their rows to the notification. One request per reader at a
 // time: a follow or unfollow of a reader whose request is still under way sends nothing
 // and changes nothing (`done` hears false, so a control flipped at the tap goes back).
 // Main thread.
@@ -23,6 +25,8 @@ public:
     static constexpr const char* kFlagKey = "flag";
     static constexpr const char* kFollowPath = "reader/follow";
     static constexpr const char* kUnfollowPath = "reader/unfollow";
+    // Asked when a follow's answer is lost: the reader's "is_following" tells.
+    static constexpr const char* kHomepagePath = "reader/get_homepage_info";
     static constexpr const char* kFollowedToast = "关注成功";
     static constexpr const char* kUnfollowedToast = "取消关注成功";
 

@@ -5,7 +5,9 @@
 // thread of its own (libcurl's multi interface); starting and cancelling are safe from
 // any thread, and every completion and progress call runs on the main run loop. At
 // most six connections to one host are open at a time; further requests wait their
-// turn. The client logs nothing, so no body or query ever reaches a log.
+// turn. A POST goes out at most once: it is never sent again by the client, whatever
+// the connection does; a connection that closes before its answer is the caller's
+// NetworkConnectionLost. The client logs nothing, so no body or query ever reaches a log.
 //
 // An answer is accepted when its status is 200-299 and, when a list of acceptable
 // content types applies, its media type is in that list (compared without case and

@@ -322,6 +322,13 @@ void HTTPClientCore::startTransfer(Pending pending)
         transfer->headers = curl_slist_append(transfer->headers, "Content-Type: application/x-www-form-urlencoded");
     }
     if (request.method == HTTPMethod::Post) {
+        // NOTE: a POST changes the server's state, so it is sent once or not at all.
+        // libcurl sends a request again by itself, on a new connection, when a reused
+        // connection closes before any byte of the answer; the server may well have
+        // acted on the first copy. On a connection of its own the request has no such
+        // second copy: a connection that dies before the answer is the caller's
+        // NetworkConnectionLost. GETs keep reusing connections, their repeat is harmless.
+        set(CURLOPT_FRESH_CONNECT, 1L);
         // No "Expect: 100-continue" round trip before larger bodies.
         transfer->headers = curl_slist_append(transfer->headers, "Expect:");
         set(CURLOPT_HTTPHEADER, transfer->headers);

@@ -5,6 +5,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
@@ -67,12 +68,53 @@ void post(const json& form, std::string_view path, std::function<void(const json
                                                      });
 }
 
+using Verdict = QMStateChange::Verdict;
+
+// A spend: sent once; `done` gets the answer's data, or the state `check` read when the
+// answer was lost and the state shows the spend made.
+void spend(const json& form, std::string_view path, QMStateChange::Check check, std::function<void(const json&)> done,
+           TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
+{
+    QMStateChange::post(form, path, std::move(check),
+                        {std::move(done),
+                         [failuer](const QMRequestFailure&) {
+                             if (failuer) failuer();
+                         },
+                         [failuer, unknown = std::move(unknown)] {
+                             if (unknown)
+                                 unknown();
+                             else if (failuer)
+                                 failuer();
+                         }});
+}
+
+// What the reader's record says of a spend of `amount` from the holding `key` of
+// "prop_info", held at `before` when it was sent: less by the amount, made; the same,
+// not made; anything else tells nothing.
+QMStateChange::Check holdingCheck(std::string key, std::int64_t amount)
+{
+    const auto reader = QMUserBase::shareInstance();
+    const std::optional<std::string>& held =
+        key == "rest_qmb" ? reader->rest_qmb : key == "rest_yp" ? reader->rest_yp : reader->rest_recommend;
+    const std::optional<std::int64_t> before = QMWholeAmount(json(QMSafeString(held)));
+    return QMStateChange::readerCheck([key = std::move(key), amount, before](const json& data) {
+        return TJConsumeManager::holdingVerdict(data, key, before, amount);
+    });
+}
+
 // The purchases under way, by book (and chapter), each with the callers waiting for
 // its answer. A purchase is no longer under way once its request's blocks are gone,
 // answered or dropped, so a lost answer never blocks the next purchase for good.
 template <class Success>
+struct Caller {
+    Success success;
+    TJConsumeManager::Failure failuer;
+    TJConsumeManager::Failure unknown;
+};
+
+template <class Success>
 struct Waiting {
-    std::vector<std::pair<Success, TJConsumeManager::Failure>> callers;
+    std::vector<Caller<Success>> callers;
 };
 
 template <class Success>
@@ -87,23 +129,24 @@ std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
 // way, gives a new one that the caller sends.
 template <class Success>
 std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
-                                              TJConsumeManager::Failure failuer)
+                                              TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
 {
     auto& purchases = underWay<Success>();
     std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });
+    Caller<Success> caller{std::move(success), std::move(failuer), std::move(unknown)};
     if (auto running = purchases[key].lock()) {
-        running->callers.emplace_back(std::move(success), std::move(failuer));
+        running->callers.push_back(std::move(caller));
         return nullptr;
     }
     auto started = std::make_shared<Waiting<Success>>();
-    started->callers.emplace_back(std::move(success), std::move(failuer));
+    started->callers.push_back(std::move(caller));
     purchases[key] = started;
     return started;
 }
 
 // The callers of a purchase whose answer has landed; the next ask starts a new one.
 template <class Success>
-std::vector<std::pair<Success, TJConsumeManager::Failure>> ended(const std::string& key, Waiting<Success>& waiting)
+std::vector<Caller<Success>> ended(const std::string& key, Waiting<Success>& waiting)
 {
     auto& purchases = underWay<Success>();
     if (const auto it = purchases.find(key); it != purchases.end() && it->second.lock().get() == &waiting)
@@ -114,8 +157,21 @@ std::vector<std::pair<Success, TJConsumeManager::Failure>> ended(const std::stri
 template <class Success>
 void failAll(const std::string& key, Waiting<Success>& waiting)
 {
-    for (auto& [success, failuer] : ended(key, waiting))
-        if (failuer) failuer();
+    for (auto& caller : ended(key, waiting))
+        if (caller.failuer) caller.failuer();
+}
+
+// The purchase's outcome is not known (the reader has been told): each caller's
+// `unknown`, or its `failuer` when it gave none.
+template <class Success>
+void unknownToAll(const std::string& key, Waiting<Success>& waiting)
+{
+    for (auto& caller : ended(key, waiting)) {
+        if (caller.unknown)
+            caller.unknown();
+        else if (caller.failuer)
+            caller.failuer();
+    }
 }
 
 std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
@@ -123,49 +179,49 @@ std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
     return chapterId.empty() ? bookId : bookId + "/" + chapterId;
 }
 
-void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path,
-          TJConsumeManager::Success success, TJConsumeManager::Failure failuer)
+void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path, const char* holding,
+          TJConsumeManager::Success success, TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
-    post(form, path,
-         [success = std::move(success)](const json& data) {
-             storeReader(data);
-             if (success) success();
-         },
-         std::move(failuer));
+    spend(form, path, holdingCheck(holding, count),
+          [success = std::move(success)](const json& data) {
+              storeReader(data);
+              if (success) success();
+          },
+          std::move(failuer), std::move(unknown));
 }
 
 } // namespace
 
 void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                              Success success, Failure failuer)
+                                              Success success, Failure failuer, Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer));
+    vote(book, forNumber, kRecommendPath, "rest_recommend", std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                           Success success, Failure failuer)
+                                           Success success, Failure failuer, Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer));
+    vote(book, forNumber, kTicketPath, "rest_yp", std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                          TicketSuccess success, Failure failuer)
+                                          TicketSuccess success, Failure failuer, Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
-    post(form, kAwardPath,
-         [success = std::move(success)](const json& data) {
-             const std::int64_t after = ticketsIn(data);
-             const std::int64_t before = ticketsHeld();
-             storeReader(data);
-             if (success) success(after - before);
-         },
-         std::move(failuer));
+    spend(form, kAwardPath, holdingCheck("rest_qmb", forNumber),
+          [success = std::move(success)](const json& data) {
+              const std::int64_t after = ticketsIn(data);
+              const std::int64_t before = ticketsHeld();
+              storeReader(data);
+              if (success) success(after - before);
+          },
+          std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
@@ -173,7 +229,7 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 {
     ns::assertMainQueue("TJConsumeManager");
     post(baseForm(book), kPricePath,
-         [success = std::move(success), failuer](const json& data) {
+         [book, success = std::move(success), failuer](const json& data) {
              const json& info = member(data, "buy_info");
              // NOTE: the count unlocks chapters (0: nothing left, every paid chapter is
              // the reader's) and fills the purchase sheet, so only a whole number read
@@ -185,6 +241,9 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
                  if (failuer) failuer();
                  return;
              }
+             // Nothing left to buy: every paid chapter is the reader's, also when the
+             // answer to the purchase that made it so was lost.
+             if (*count == 0 && book) QMChapterDAL::setAllChapterPaidWithBookId(QMSafeString(book->book_id));
              std::shared_ptr<QMEveryChapter> first, last;
              if (*count >= 1) {
                  first = QMEveryChapter::modelWithJSON(member(info, "first_chapter_info"));
@@ -196,20 +255,24 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 }
 
 void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                           ChapterBuySuccess success, Failure failuer)
+                                           ChapterBuySuccess success, Failure failuer, Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     const std::string key = purchaseKey(bookId, chapterId);
-    const auto started = joinOrStart(key, std::move(success), std::move(failuer));
+    const auto started = joinOrStart(key, std::move(success), std::move(failuer), std::move(unknown));
     if (!started) return;
     const json form = {{"chapter_id", chapterId}};
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        form, kChapterBuyPath,
+    // The chapter's access tells whether the purchase was made; once made, the reader's
+    // record gives the balance it left.
+    QMStateChange::Check check =
+        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &chapterAccessVerdict));
+    spend(
+        form, kChapterBuyPath, std::move(check),
         [key, started](const json& data) {
-            for (auto& [done, failed] : ended(key, *started))
-                if (done) done(data);
+            for (auto& caller : ended(key, *started))
+                if (caller.success) caller.success(data);
         },
-        [key, started](const QMRequestFailure&) { failAll(key, *started); });
+        [key, started] { failAll(key, *started); }, [key, started] { unknownToAll(key, *started); });
 }
 
 namespace {
@@ -218,12 +281,23 @@ namespace {
 // marked paid, else every chapter of the book. A caller who asks while the book's
 // purchase is under way hears its answer.
 void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJConsumeManager::ListedBuySuccess success,
-                      TJConsumeManager::Failure failuer)
+                      TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
 {
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
-    const auto started = joinOrStart(bookId, std::move(success), std::move(failuer));
+    const auto started = joinOrStart(bookId, std::move(success), std::move(failuer), std::move(unknown));
     if (!started) return;
-    post(baseForm(book), TJConsumeManager::kBuyPath,
+    // Nothing left to buy says the purchase was made (the price answer itself marks the
+    // chapters bought); once made, the reader's record gives what it left.
+    const json form = baseForm(book);
+    QMStateChange::Check check = QMStateChange::thenReader([book](QMStateChange::Tell tell) {
+        TJConsumeManager::tjConsumeSubscribeAllOfBook(
+            book,
+            [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
+                tell(count >= 1 ? Verdict::NotDone : Verdict::Done, json::object());
+            },
+            [tell] { tell(Verdict::Unknown, json()); });
+    });
+    spend(form, TJConsumeManager::kBuyPath, std::move(check),
          [started, book, bookId, listedOnly](const json& data) {
              const std::int64_t after = ticketsIn(data);
              const std::int64_t before = ticketsHeld();
@@ -240,16 +314,16 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              // NOTE: an item that names no book, or no shelf, would store a row that is
              // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
-             for (auto& [done, failed] : ended(bookId, *started))
-                 if (done) done(rebuilt ? rebuilt : book, after - before, listed);
+             for (auto& caller : ended(bookId, *started))
+                 if (caller.success) caller.success(rebuilt ? rebuilt : book, after - before, listed);
          },
-         [bookId, started] { failAll(bookId, *started); });
+         [bookId, started] { failAll(bookId, *started); }, [bookId, started] { unknownToAll(bookId, *started); });
 }
 
 } // namespace
 
 void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                          Failure failuer)
+                                                          Failure failuer, Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(
@@ -257,14 +331,15 @@ void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<
         [success = std::move(success)](std::shared_ptr<QMBook> bought, std::int64_t tickets, std::vector<std::string>) {
             if (success) success(std::move(bought), tickets);
         },
-        std::move(failuer));
+        std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
-                                                                     ListedBuySuccess success, Failure failuer)
+                                                                     ListedBuySuccess success, Failure failuer,
+                                                                     Failure unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
-    confirmWholeBook(book, true, std::move(success), std::move(failuer));
+    confirmWholeBook(book, true, std::move(success), std::move(failuer), std::move(unknown));
 }
 
 std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
@@ -277,6 +352,23 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
         if (auto text = QMSafeString(id); !text.empty()) ids.push_back(std::move(text));
     }
     return ids;
+}
+
+QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
+                                                       std::optional<std::int64_t> before, std::int64_t amount)
+{
+    const std::optional<std::int64_t> now = QMWholeAmount(member(member(data, "prop_info"), key));
+    if (!now || !before) return Verdict::Unknown;
+    if (*now == *before - amount) return Verdict::Done;
+    return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
+{
+    const json& access = member(member(data, "chapter_info"), "auth_access");
+    if (!access.is_string() && !access.is_number_integer()) return Verdict::Unknown;
+    const std::string text = QMSafeString(access);
+    return text == "1" ? Verdict::Done : text == "0" ? Verdict::NotDone : Verdict::Unknown;
 }
 
 std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)

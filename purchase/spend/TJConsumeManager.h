@@ -7,11 +7,20 @@
 // sheets do that before the reader's choice reaches the caller) and shows nothing (the
 // request client reports failures). Main queue only.
 //
+// Every spend changes the server's state, so it goes out once (QMStateChange): when its
+// answer is lost, the server's state is asked first (the balance or tickets for a vote or
+// a reward, the chapter's access and the balance for a chapter, the price left for a
+// whole book), and a state that shows the spend made is handled as its answer. When the
+// state tells nothing, the reader is told that the result is not known and `unknown` is
+// called; without an `unknown`, `failuer` is (for callers whose failure block only tidies
+// up).
+//
 // A purchase (a chapter, or a whole book) is one request per intent: asked again for the
 // same book (and chapter) while its request is under way, it sends nothing and calls the
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMValueKinds.h"
 
 #include <cstdint>
@@ -31,6 +40,8 @@ public:
     static constexpr const char* kPricePath = "book/get_price";
     static constexpr const char* kBuyPath = "book/buy";
     static constexpr const char* kChapterBuyPath = "chapter/buy";
+    // Read after a chapter purchase whose answer was lost: its access tells.
+    static constexpr const char* kChapterInfoPath = "chapter/get_chapter_info";
     // The largest chapter count or price an answer may give.
     static constexpr std::int64_t kMaxAmount = kQMLargestAmount;
 
@@ -39,38 +50,50 @@ public:
     // The monthly tickets the spending earned (0 or less: none).
     using TicketSuccess = std::function<void(std::int64_t tickets)>;
     // First and last chapter still to buy (null when none), their count and total price.
+    // A count of 0 says every paid chapter is the reader's: the book's chapters are marked
+    // bought (a whole-book purchase whose answer was lost ends so, without a charge).
     using PriceSuccess = std::function<void(std::shared_ptr<QMEveryChapter> first, std::shared_ptr<QMEveryChapter> last,
                                             std::int64_t chapterCount, std::int64_t price)>;
     // The book as now stored, and the monthly tickets the purchase earned.
     using BuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets)>;
 
     static void tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                       Failure failuer);
+                                       Failure failuer, Failure unknown = {});
     static void tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                    Failure failuer);
+                                    Failure failuer, Failure unknown = {});
     static void tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, TicketSuccess success,
-                                   Failure failuer);
+                                   Failure failuer, Failure unknown = {});
     static void tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
                                             Failure failuer);
     static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                   Failure failuer);
+                                                   Failure failuer, Failure unknown = {});
     // "chapter/buy" of one chapter; success gets the answer's data (the caller stores what
     // the purchase changed). A second ask for the same book and chapter while one is under
     // way joins it.
     using ChapterBuySuccess = std::function<void(const nlohmann::json& data)>;
     static void tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                    ChapterBuySuccess success, Failure failuer);
+                                    ChapterBuySuccess success, Failure failuer, Failure unknown = {});
 
     // The same purchase, with only the chapters the answer lists in "chapter_id_list"
     // marked paid (the others keep their state); success also gets those ids.
     using ListedBuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets,
                                                 std::vector<std::string> chapterIds)>;
     static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
-                                                              ListedBuySuccess success, Failure failuer);
+                                                              ListedBuySuccess success, Failure failuer, Failure unknown = {});
 
     // The chapter ids of a purchase answer's "chapter_id_list": its texts and whole
     // numbers that are not empty, in order; nothing else names a chapter.
     static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
+
+    // What the reader's record read after a spend whose answer was lost says of it: the
+    // holding `key` of "prop_info" ("rest_qmb", "rest_yp", "rest_recommend") less than
+    // `before` by `amount`, made; equal to `before`, not made; anything else, or a holding
+    // that is no whole amount, tells nothing.
+    static QMStateChange::Verdict holdingVerdict(const nlohmann::json& data, std::string_view key,
+                                                 std::optional<std::int64_t> before, std::int64_t amount);
+    // What a chapter's answer read after a purchase whose answer was lost says of it: its
+    // "auth_access" "1", bought; "0", not; anything else tells nothing.
+    static QMStateChange::Verdict chapterAccessVerdict(const nlohmann::json& data);
 
     // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
     static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);

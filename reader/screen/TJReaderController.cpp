@@ -480,7 +480,10 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(TJBuyResult::Bought);
             },
-            [answer] { answer(TJBuyResult::Failed); });
+            [answer] { answer(TJBuyResult::Failed); },
+            // Not known whether the server took it (the reader has been told): the
+            // chapter stays locked as it is, with no word of a failure.
+            [answer] { answer(TJBuyResult::NoPermission); });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
@@ -665,7 +668,8 @@ void TJReaderController::confirmSubcrite()
                 QMHandle::showAlertViewWith(kWholeBookToast);
             self->updateShowReadController();
         },
-        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); });
+        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); },
+        [] {}); // not known yet: the reader has been told so, and nothing failed
 }
 
 // --- more menu ------------------------------------------------------------------------------

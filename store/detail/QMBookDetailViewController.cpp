@@ -608,6 +608,11 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
             if (!self) return;
             self->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kSubscribeFailedToast);
+        },
+        [weakSelf] {
+            // Not known yet whether the server took it: the reader has been told so.
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
+                self->loadingView()->stopAnimating();
         });
 }
 

@@ -3,6 +3,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
@@ -103,9 +104,26 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
 void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer)
 {
     ns::assertMainQueue("TJBookDetailManager");
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        form(bookId), kFavorPath,
-        [success, failuer](const json& data) {
+    // When the answer is lost, the book's own answer tells whether it is on a shelf now,
+    // and its book stands for the shelf entry the answer would have brought.
+    QMStateChange::Check check = [bookId](QMStateChange::Tell tell) {
+        QMStateChange::readCheck(kInfoPath, form(bookId), [](const json& data) {
+            const std::string shelved = QMSafeString(data, "is_inshelf");
+            return shelved == "1"   ? QMStateChange::Verdict::Done
+                   : shelved == "0" ? QMStateChange::Verdict::NotDone
+                                    : QMStateChange::Verdict::Unknown;
+        })([tell](QMStateChange::Verdict verdict, const json& state) {
+            if (verdict != QMStateChange::Verdict::Done) return tell(verdict, state);
+            tell(verdict, {{"reader_book_info",
+                            {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(state, "is_buy")}}}});
+        });
+    };
+    const auto failed = [failuer] {
+        if (failuer) failuer();
+    };
+    QMStateChange::post(
+        form(bookId), kFavorPath, std::move(check),
+        {[success, failuer](const json& data) {
             const json shelfEntry = objectAt(data, "reader_book_info");
             const json info = objectAt(shelfEntry, "book_info");
             // A book without an id that is one (not 0, -1, "NaN", 2^31 ...) cannot be
@@ -130,9 +148,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
             if (success) success(book, newest);
         },
-        [failuer](const QMRequestFailure&) {
-            if (failuer) failuer();
-        });
+         [failed](const QMRequestFailure&) { failed(); }, failed});
 }
 
 void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,

@@ -58,7 +58,8 @@ public:
     // is_buy beside it) is stored as its "book_list" row on the reader's first local
     // shelf, with the read time now, and its newest chapter archived. With no local
     // shelf it is stored with an empty shelf id: the server has shelved it, and the next
-    // shelf sync files it. An answer without the book fails.
+    // shelf sync files it. An answer without the book fails. When the answer is lost,
+    // the book's answer ("book/get_info_by_id", "is_inshelf") tells whether it was shelved.
     static void putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer);
     // "book/get_review_list": a page of 10 reviews.
     static void requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,

@@ -6,9 +6,11 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 
@@ -317,6 +319,37 @@ TEST_F(QMBindViewControllerTest, BindingStoresTheAnswerAndPops)
     EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13911112222");
     EXPECT_EQ(QMUserBase::shareInstance()->account, "reader-1");
     EXPECT_EQ(userCodes, 1);
+}
+
+// A bind whose connection closes after the server bound the phone: sent once, and the
+// reader's record read after it tells the phone bound, so the screen ends as answered.
+// A record that still shows no phone is a failed bind; the screen stays.
+TEST_F(QMBindViewControllerTest, ABindWhoseAnswerIsLostIsToldByTheReadersRecord)
+{
+    test::DroppingProxy proxy(server.port());
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    setReader("", "reader@example.com");
+    const nlohmann::json bound = {
+        {"reader_info", {{"account", "reader-1"}, {"phone_num", "13911112222"}, {"email", "reader@example.com"}}}};
+    server.route("signup/check_bind", FakeAnswer::success(bound));
+    server.route("reader/get_my_info",
+                 FakeAnswer::success({{"reader_info", {{"account", "reader-1"}, {"email", "reader@example.com"}}}}));
+    auto bind = open(1);
+    typeInto("bind_account", "13911112222");
+    typeInto("bind_code", "123456");
+    proxy.dropAnswers("signup/check_bind");
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(sawToast(std::string(QMWebInstance::kNetworkFailureText), 5));
+    EXPECT_EQ(navigation->topViewController(), bind);
+    EXPECT_EQ(QMUserBase::shareInstance()->phone_num.value_or(""), "");
+
+    server.route("reader/get_my_info", FakeAnswer::success(bound));
+    proxy.dropAnswers("signup/check_bind");
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(sawToast("绑定成功", 5));
+    ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() != bind; }));
+    EXPECT_EQ(proxy.requestCount("signup/check_bind"), 2u);
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13911112222");
 }
 
 TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSaysSo)

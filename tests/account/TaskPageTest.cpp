@@ -7,6 +7,8 @@
 #include "frame/kit/DefaultColor.h"
 #include "platform/kits/WeChatShareKit.h"
 #include "tests/account/ProfileFixture.h"
+#include "core/QMConfig.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/Toast.h"
 
@@ -229,6 +231,26 @@ TEST_F(TaskPageTest, AFailedClaimLeavesTheRowClaimable)
         EXPECT_EQ(buttonTitle(page, 1, 0), "领取");
         EXPECT_EQ(accountChanges, 0);
     }
+}
+
+// A claim whose connection closes after the server gave the bonus: sent once, and the
+// task list and the reader's record read after it tell the bonus received.
+TEST_F(TaskPageTest, AClaimWhoseAnswerIsLostIsToldByTheTaskList)
+{
+    test::DroppingProxy proxy(server.port());
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    server.route("reader/get_my_info", FakeAnswer::success(profileAfter()));
+    server.route("reader/get_personal_task_bonus", [this](const test::FakeRequest&) {
+        server.route("reader/get_task_list", FakeAnswer::success(taskPageList({{1, 1}, {1, 0}, {1, 0}})));
+        return FakeAnswer::success(profileAfter());
+    });
+    auto page = open();
+    proxy.dropAnswers("reader/get_personal_task_bonus");
+    tapButton(page, 1, 0);
+    EXPECT_TRUE(passTimeUntil([&] { return buttonTitle(page, 1, 0) == "已完成"; }));
+    EXPECT_TRUE(sawToast("已获得10青芒币"));
+    EXPECT_EQ(proxy.requestCount("reader/get_personal_task_bonus"), 1u);
+    EXPECT_EQ(storedReader()->rest_qmb, "999");
 }
 
 TEST_F(TaskPageTest, ADoubleTapClaimsOnce)

@@ -7,12 +7,15 @@
 #include "community/QMPersonalIndexViewController.h"
 #include "core/QMConfig.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "core/util/QMDateManager.h"
 #include "frame/comment/QMFollowRule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "tests/community/CommunityFixture.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 
@@ -386,6 +389,45 @@ TEST_F(QMAttentionViewControllerTest, TheFollowRuleMovesTheCountOnlyWhenTheState
         advance(3);
     }
     ns::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// A follow whose connection closes after the server took it: sent once, and the
+// reader's homepage tells it made, so it counts as answered; a homepage that says
+// nothing of it leaves the control as it was, told as not known.
+TEST_F(QMAttentionViewControllerTest, AFollowWhoseAnswerIsLostIsToldByTheHomepage)
+{
+    test::DroppingProxy proxy(server.port());
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    server.route(QMFollowRule::kFollowPath, test::FakeAnswer::success());
+    struct Case {
+        const char* following; // the homepage's "is_following"
+        bool succeeded;
+        const char* count;
+        const char* toast;
+    };
+    for (const Case& c : {Case{"1", true, "6", QMFollowRule::kFollowedToast},
+                          Case{"", false, "5", QMStateChange::kUnknownOutcomeText.data()}}) {
+        SCOPED_TRACE(c.following);
+        QMUserBase::shareInstance()->following_amount = "5";
+        app->toasts.clear();
+        server.route(QMFollowRule::kHomepagePath,
+                     test::FakeAnswer::success({{"reader_info", {{"reader_id", "r9"}, {"is_following", c.following}}}}));
+        const size_t sent = proxy.requestCount(QMFollowRule::kFollowPath);
+        proxy.dropAnswers(QMFollowRule::kFollowPath);
+        std::optional<bool> outcome;
+        followOrUnfollowReader("r9", true, false, [&](bool ok) { outcome = ok; });
+        ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, c.succeeded);
+        EXPECT_EQ(proxy.requestCount(QMFollowRule::kFollowPath), sent + 1);
+        EXPECT_EQ(server.lastRequestTo(QMFollowRule::kHomepagePath)->field("reader_id"), "r9");
+        EXPECT_EQ(QMUserBase::shareInstance()->following_amount, c.count);
+        EXPECT_TRUE(runUntil([&] {
+            const auto all = app->toastMessages();
+            return driver->findByText(c.toast) != nullptr || std::find(all.begin(), all.end(), c.toast) != all.end();
+        }));
+        for (const auto& text : app->toastMessages()) EXPECT_NE(text, QMWebInstance::kNetworkFailureText);
+        advance(3);
+    }
 }
 
 } // namespace

@@ -12,6 +12,11 @@
 #include "tests/community/CommunityServerFixture.h"
 #include "tests/support/PixelProbe.h"
 
+#include "core/QMConfig.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
+#include "tests/support/DroppingProxy.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,6 +253,25 @@ TEST_F(MessageDetailTest, OneTapSendsOneLetterAndAFailedSendKeepsIt)
     EXPECT_EQ(server.lastRequestTo(kSendPath)->field("message_content"), "在吗");
     advance(1);
     EXPECT_EQ(navigation->topViewController(), owner);
+}
+
+// A letter whose connection closes after the server took it: nothing can tell whether it
+// went, so it is sent once and called not known, never failed, and the draft stays.
+TEST_F(MessageDetailTest, ALetterWhoseAnswerIsLostIsNotKnownAndKeepsTheDraft)
+{
+    test::DroppingProxy proxy(server.port());
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    server.route(kSendPath, test::FakeAnswer::success());
+    proxy.dropAnswers(kSendPath);
+    auto composer = showComposer();
+    ASSERT_TRUE(driver->type("在吗"));
+    send();
+    ASSERT_TRUE(runUntil([&] { return !composer->isSending(); }));
+    EXPECT_EQ(proxy.requestCount(kSendPath), 1u);
+    EXPECT_TRUE(clientToast(std::string(QMStateChange::kUnknownOutcomeText)));
+    for (const auto& text : app->toastMessages()) EXPECT_NE(text, QMWebInstance::kNetworkFailureText);
+    EXPECT_EQ(navigation->topViewController(), composer);
+    EXPECT_EQ(composer->textView()->text(), "在吗");
 }
 
 TEST_F(MessageDetailTest, TheEditorTakesWhatTheKeyboardLeaves)

@@ -9,6 +9,8 @@
 #include "core/TJCacheFlag.h"
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/QMInputView.h"
@@ -17,6 +19,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/BadAnswers.h"
 #include "tests/support/PixelProbe.h"
 
 #include "account/QMSetViewController.h"
@@ -327,6 +331,49 @@ TEST_F(PersonalCentreTest, AGiftCodeTellsWhatItGrantedAndStoresTheRecord)
     redeem("BAD");
     EXPECT_TRUE(waitForToast("兑换码无效"));
     EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb.value_or(""), "310");
+}
+
+// A gift code the server took, whose answer comes after the time-out: the reader's
+// record tells what it gave, and the screen ends with the server's balance and the gift,
+// with no word of a failure. A code the record cannot show taken is not called failed.
+TEST_F(PersonalCentreTest, AGiftCodeAnsweredTooLateIsToldByTheReadersRecord)
+{
+    EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                        test::kShortTimeOutSettings));
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    auto screen = open();
+    ASSERT_TRUE(driver->waitUntil([&] { return screen->personView()->beLovedCountLabel()->text() == "青芒币 200"; }, 5));
+    auto redeem = [&](const std::string& code) {
+        tapMenuRow(screen, 4);
+        ASSERT_TRUE(driver->findByClass<QMInputView>());
+        ASSERT_TRUE(driver->type(code));
+        ASSERT_TRUE(driver->tap("确认"));
+    };
+    const auto failureTold = [&] {
+        for (const auto& text : app->toastMessages())
+            if (text == QMWebInstance::kNetworkFailureText || text == QMStateChange::kUnknownOutcomeText) return true;
+        return false;
+    };
+
+    server.route("reader/use_gift_code", [this](const test::FakeRequest&) {
+        const auto after = centretest::profile({{"prop_info", {{"rest_qmb", "300"}}}});
+        server.route("reader/get_my_info", FakeAnswer::success(after));
+        return test::timeOutAnswer().make(after);
+    });
+    redeem("QM 100");
+    ASSERT_TRUE(driver->waitUntil([&] { return toastShown("恭喜您，获得100青芒币"); }, 10));
+    EXPECT_TRUE(driver->waitUntil([&] { return screen->personView()->beLovedCountLabel()->text() == "青芒币 300"; }, 2));
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->rest_qmb.value_or(""), "300");
+    EXPECT_EQ(server.requestCount("reader/use_gift_code"), 1u);
+    EXPECT_FALSE(failureTold()) << ::testing::PrintToString(app->toastMessages());
+
+    // Nothing rose: not known, and not called failed.
+    ASSERT_TRUE(driver->waitUntil([] { return !QMAlertView::shareInstance()->isAppear(); }, 10));
+    server.route("reader/use_gift_code", test::timeOutAnswer().make(centretest::profile()));
+    redeem("QM 0");
+    ASSERT_TRUE(waitForToast(std::string(QMStateChange::kUnknownOutcomeText), 10));
+    EXPECT_FALSE(toastShown(std::string(QMWebInstance::kNetworkFailureText)));
+    EXPECT_EQ(server.requestCount("reader/use_gift_code"), 2u);
 }
 
 TEST_F(PersonalCentreTest, AChangeOfAccountRefetchesTheRecordAndANewMessageRedrawsOnlyItsRow)

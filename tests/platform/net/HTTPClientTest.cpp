@@ -2,6 +2,7 @@
 #include "platform/net/FormEncoding.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -484,3 +485,48 @@ TEST_F(HTTPClientTest, TheSharedClientIsOneObject)
 }
 
 } // namespace
+
+// A POST changes the server's state: once its bytes went out, the transport never sends
+// it again by itself, even when the connection it went out on was a reused one that
+// closes with no answer. The caller hears the lost connection instead.
+TEST_F(HTTPClientTest, APostWhoseConnectionClosesUnansweredIsSentOnceAndFails)
+{
+    std::atomic<int> spends { 0 };
+    LoopbackServer upstream([&](httplib::Server& s) {
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        s.Post("/spend", [&](const httplib::Request&, httplib::Response& res) {
+            ++spends;
+            res.set_content("{}", "application/json");
+        });
+    });
+    test::DroppingProxy proxy(upstream.port());
+    const std::string base = proxy.baseURL();
+
+    // A connection the client keeps open, so that the POST goes out on a reused one.
+    Outcome warm;
+    client->get(base + "/hello", {}, warm.completion());
+    ASSERT_TRUE(waitFor([&] { return warm.done(); }));
+    ASSERT_TRUE(warm.result.succeeded()) << warm.result.error->message;
+
+    proxy.dropAnswers("/spend");
+    Outcome spend;
+    client->postForm(base + "/spend", { { "qmb", "100" } }, spend.completion());
+    ASSERT_TRUE(waitFor([&] { return spend.done(); }));
+    EXPECT_EQ(spend.code(), HTTPErrorCode::NetworkConnectionLost)
+        << (spend.result.error ? spend.result.error->message : "success");
+    EXPECT_EQ(spend.calls, 1);
+
+    // The next request is answered on a new connection, and the spend was still seen once.
+    Outcome after;
+    client->get(base + "/hello", {}, after.completion());
+    ASSERT_TRUE(waitFor([&] { return after.done(); }));
+    EXPECT_TRUE(after.result.succeeded());
+    EXPECT_EQ(proxy.requestCount("/spend"), 1u);
+    EXPECT_EQ(spends.load(), 1);
+
+    // A GET is safe to repeat: it still finds its answer whichever connection it takes.
+    Outcome again;
+    client->get(base + "/hello", {}, again.completion());
+    ASSERT_TRUE(waitFor([&] { return again.done(); }));
+    EXPECT_TRUE(again.result.succeeded());
+}

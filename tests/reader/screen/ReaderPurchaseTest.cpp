@@ -6,13 +6,19 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/ui/Label.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/spend/QMMiddleView.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/BadAnswers.h"
 #include "tests/support/Toast.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +257,55 @@ TEST_F(ReaderPurchaseTest, TurningOntoALockedChapterWithAutomaticPurchaseBuysItO
     EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+}
+
+// The server bought the chapter and its answer comes after the time-out: the chapter's
+// access and the reader's record tell it, so the reader ends reading the chapter at the
+// server's balance, sent once and told nothing of a failure.
+TEST_F(ReaderPurchaseTest, APurchaseAnsweredTooLateEndsWithTheChapterReadAtTheServersBalance)
+{
+    EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                        test::kShortTimeOutSettings));
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    lockChapterTwo();
+    auto bought = std::make_shared<std::atomic<bool>>(false);
+    server.route("chapter/buy", [bought](const test::FakeRequest&) {
+        *bought = true;
+        return test::timeOutAnswer().make(nlohmann::json::object());
+    });
+    server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
+        for (int i = 1; i <= 3; ++i) {
+            if (request.field("chapter_id") != chapterId(i)) continue;
+            auto info = chapterJSON(i);
+            const bool readable = i != 2 || *bought;
+            if (i == 2) info["is_paid"] = "1";
+            info["auth_access"] = readable ? "1" : "0";
+            info["txt_content"] = readable ? chapterText(i) : "";
+            info["chapter_content"] = readable ? chapterText(i) : "";
+            info["author_say"] = "";
+            return test::FakeAnswer::success({{"chapter_info", info}});
+        }
+        return test::FakeAnswer::failure("300003", "章节不存在");
+    });
+    server.route("reader/get_my_info", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "15"}}},
+                                                                  {"reader_info", {{"account", "reader1"}}}}));
+    // Every other read is answered, so that any toast of a failure is the purchase's.
+    server.route("chapter/get_tsukkomi_num", test::FakeAnswer::success({{"tsukkomi_num_info", nlohmann::json::array()}}));
+    auto reader = openWithAutomaticPurchase("20");
+    ASSERT_TRUE(waitForPages(reader));
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    driver->swipe(render::SwipeDirection::Left);
+    ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, 20));
+    driver->wait(1);
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+    EXPECT_EQ(QMSafeString(QMUserBaseDAL::getUserInfomationFromDB()->rest_qmb), "15");
+    EXPECT_FALSE(driver->findByText(TJPageController::kBuyFailedMessage));
+    for (const auto& text : app->toastMessages()) {
+        EXPECT_NE(text, QMWebInstance::kNetworkFailureText);
+        EXPECT_NE(text, QMStateChange::kUnknownOutcomeText);
+    }
 }
 
 TEST_F(ReaderPurchaseTest, AutomaticPurchaseBuysTheChapterReadAndNoneOfTheLockedOnesBeforeIt)

@@ -1,5 +1,6 @@
 // The book detail requests against the fake server: what each sends, how each answer is
 // read, and what putting a book on the shelf stores (with and without a local shelf).
+#include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/BookShelf.h"
@@ -8,6 +9,7 @@
 #include "core/util/QMSafeString.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,37 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
                      FakeAnswer::success({{"reader_book_info", {{"book_info", item}, {"mod_time", "1"}}}, {"shelf_id", "s7"}}));
         EXPECT_FALSE(put());
         EXPECT_TRUE(QMBookDAL::getAllBookInLocal().empty());
+    }
+}
+
+// A shelving whose connection closes after the server shelved the book: sent once, and
+// the book's answer says it is shelved, so the book is stored as the answer would have
+// stored it. A book's answer that says it is not shelved fails.
+TEST_F(BookDetailManagerTest, AShelvingWhoseAnswerIsLostIsToldByTheBooksAnswer)
+{
+    test::DroppingProxy proxy(server.port());
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
+    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "s1"}}));
+    for (const char* shelved : {"1", "0"}) {
+        SCOPED_TRACE(shelved);
+        QMBookDAL::deleteBookWith("41");
+        server.route("book/get_info_by_id",
+                     FakeAnswer::success({{"book_info", bookInfo("41")}, {"is_inshelf", shelved}, {"is_buy", "0"}}));
+        const std::size_t sent = proxy.requestCount("bookshelf/favor");
+        proxy.dropAnswers("bookshelf/favor");
+        bool done = false, ok = false;
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            "41", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10));
+        EXPECT_EQ(proxy.requestCount("bookshelf/favor"), sent + 1);
+        EXPECT_EQ(ok, std::string(shelved) == "1");
+        const auto stored = QMBookDAL::getBookInfo("41");
+        EXPECT_EQ(stored != nullptr, ok);
+        if (stored) {
+            EXPECT_EQ(stored->is_inshelf, "1");
+            EXPECT_EQ(stored->book_name, "书41");
+        }
     }
 }
 

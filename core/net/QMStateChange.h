@@ -1,0 +1,60 @@
+#pragma once
+// A request that changes the server's state (a purchase, a spend, a claim), sent once
+// through the callback client, and what the reader is told of it. When it ends without
+// an answer (time-out, a connection lost before the answer), the server may or may not
+// have acted: before anything is told, the server's state is asked (the caller's check:
+// the balance, the chapter's access, the claim's state) and its verdict decides. Done:
+// the caller hears the state as if answered; not done: the request failed, with the
+// client's network toast; no verdict: the reader is told that the result is not known
+// yet (kUnknownOutcomeText), never that it failed. Nothing is ever sent again. An
+// answer, a refusal by the server and a request that never went out are told as the
+// callback client tells them.
+//
+// Stateless; main queue only. Each request ends in exactly one of the blocks.
+#include "core/net/QMRequestFailure.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+class QMStateChange {
+public:
+    static constexpr std::string_view kUnknownOutcomeText = "正在处理中";
+    static constexpr const char* kMyInfoPath = "reader/get_my_info";
+
+    enum class Verdict {
+        Done,    // the server made the change
+        NotDone, // the server's state is as before the request
+        Unknown, // the state tells neither, or could not be asked
+    };
+    using Tell = std::function<void(Verdict verdict, const nlohmann::json& state)>;
+    // Asks the server's state after a change whose answer was lost; calls `tell` once.
+    using Check = std::function<void(Tell tell)>;
+    using Judge = std::function<Verdict(const nlohmann::json& data)>;
+
+    struct Blocks {
+        // The server's answer, or, when the answer was lost, the state the check read.
+        std::function<void(const nlohmann::json& data)> done;
+        // The server refused, the request never reached it, or the check says the
+        // change was not made.
+        std::function<void(const QMRequestFailure& failure)> failed;
+        // Nobody can tell yet; the reader has been told so.
+        std::function<void()> unknown;
+    };
+
+    // POSTs `dict` to `path` (account and token as the caller put them) and ends in one
+    // of `blocks`, asking `check` first when the answer is lost.
+    static void post(const nlohmann::json& dict, std::string_view path, Check check, Blocks blocks);
+
+    // A check of one read request: its data judged by `judge`; a read that fails tells
+    // Unknown.
+    static Check readCheck(std::string path, nlohmann::json dict, Judge judge);
+    // readCheck of the logged-in reader's record ("reader/get_my_info").
+    static Check readerCheck(Judge judge);
+    // `check`, and when it finds the change made, the reader's record read after it: told
+    // Done with the record, over the members of the state `check` read (the balance a
+    // purchase left, the bonus a claim gave). A record that cannot be read still tells
+    // Done, with the state alone.
+    static Check thenReader(Check check);
+};

@@ -1,0 +1,190 @@
+// A change whose answer is lost: the server's state is asked before anything is told,
+// and its verdict, not the lost answer, decides what the caller hears.
+#include "core/QMConfig.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/Reachability.h"
+#include "tests/support/BadAnswers.h"
+#include "tests/support/DroppingProxy.h"
+#include "tests/support/FakeBookServer.h"
+#include "tests/support/FolvaneTest.h"
+#include "tests/support/RecordingAppServices.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+using Verdict = QMStateChange::Verdict;
+
+constexpr const char* kChangePath = "book/reward";
+
+// What a request ended in, by block.
+struct Ending {
+    int done = 0, failed = 0, unknown = 0;
+    json data;
+    std::optional<QMRequestFailure> failure;
+    int total() const { return done + failed + unknown; }
+    QMStateChange::Blocks blocks()
+    {
+        return {[this](const json& d) { ++done, data = d; },
+                [this](const QMRequestFailure& f) { ++failed, failure = f; }, [this] { ++unknown; }};
+    }
+};
+
+class QMStateChangeTest : public test::FolvaneTest {
+protected:
+    QMStateChangeTest()
+    {
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            test::kShortTimeOutSettings));
+        pointAt(server.baseURL());
+        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
+        auto reader = QMUserBase::shareInstance();
+        reader->setuserBaseWith(QMUserBase());
+        reader->account = "reader1";
+        reader->login_token = "token1";
+    }
+    ~QMStateChangeTest() override
+    {
+        settleRequests();
+        (void)QMConfig::load();
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    }
+
+    static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }
+
+    // A check that reads the balance: 900 after a reward of 100 from 1000.
+    static QMStateChange::Check balanceCheck()
+    {
+        return QMStateChange::readerCheck([](const json& data) {
+            const std::string qmb = data.value("prop_info", json::object()).value("rest_qmb", "");
+            return qmb == "900" ? Verdict::Done : qmb == "1000" ? Verdict::NotDone : Verdict::Unknown;
+        });
+    }
+    static json balance(const std::string& qmb) { return {{"prop_info", {{"rest_qmb", qmb}}}}; }
+
+    void send(Ending& ending, QMStateChange::Check check = balanceCheck())
+    {
+        QMStateChange::post({{"account", "reader1"}, {"login_token", "token1"}, {"qmb", "100"}}, kChangePath,
+                            std::move(check), ending.blocks());
+        ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(ending.total(), 1);
+        EXPECT_EQ(server.requestCount(kChangePath), 1u);
+    }
+
+    test::FakeBookServer server;
+    test::RecordingAppServicesScope app;
+};
+
+TEST_F(QMStateChangeTest, AnAnsweredChangeAsksNothing)
+{
+    server.route(kChangePath, test::FakeAnswer::success(balance("900")));
+    Ending ending;
+    send(ending);
+    EXPECT_EQ(ending.done, 1);
+    EXPECT_EQ(ending.data, balance("900"));
+    EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+    EXPECT_TRUE(app->toastMessages().empty());
+
+    // A refusal is the server's word: no state is asked, its tip is shown.
+    server.route(kChangePath, test::FakeAnswer::failure("340001", "余额不足"));
+    Ending refused;
+    server.clearRequests();
+    send(refused);
+    EXPECT_EQ(refused.failed, 1);
+    EXPECT_EQ(refused.failure->code(), "340001");
+    EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+}
+
+// Each lost answer, each verdict of the state: what the caller hears and the reader sees.
+TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
+{
+    struct Case {
+        const char* name;
+        test::FakeAnswer change;
+        std::optional<test::FakeAnswer> state; // nothing: the check's read fails too
+        int done, failed, unknown;
+        std::vector<std::string> toasts;
+    };
+    const auto late = test::timeOutAnswer().make(balance("900"));
+    const std::string lost(QMWebInstance::kNetworkFailureText);
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    const std::vector<Case> cases = {
+        {"time-out, bought", late, test::FakeAnswer::success(balance("900")), 1, 0, 0, {}},
+        {"time-out, not bought", late, test::FakeAnswer::success(balance("1000")), 0, 1, 0, {lost}},
+        {"time-out, state says neither", late, test::FakeAnswer::success(balance("555")), 0, 0, 1, {unknown}},
+        {"time-out, state refused", late, test::FakeAnswer::failure("340001", "忙"), 0, 0, 1, {unknown, "忙"}},
+        {"time-out, state lost too", late, std::nullopt, 0, 0, 1, {unknown}},
+        {"status 500, bought", test::FakeAnswer::raw("x").withStatus(500), test::FakeAnswer::success(balance("900")),
+         1, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        server.route(kChangePath, c.change);
+        if (c.state)
+            server.route(QMStateChange::kMyInfoPath, *c.state);
+        else
+            server.route(QMStateChange::kMyInfoPath, test::timeOutAnswer().make(balance("900")));
+        Ending ending;
+        send(ending);
+        EXPECT_EQ(ending.done, c.done);
+        EXPECT_EQ(ending.failed, c.failed);
+        EXPECT_EQ(ending.unknown, c.unknown);
+        if (c.done) {
+            EXPECT_EQ(ending.data, balance("900"));
+        }
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
+        EXPECT_EQ(app->toastMessages(), c.toasts);
+    }
+}
+
+// A connection closed after the server took the change: asked once, seen once, and the
+// state read on a new connection tells it.
+TEST_F(QMStateChangeTest, AClosedConnectionIsNoFailureWhenTheServerActed)
+{
+    test::DroppingProxy proxy(server.port());
+    pointAt(proxy.baseURL());
+    server.route(kChangePath, test::FakeAnswer::success(balance("900")));
+    server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+    proxy.dropAnswers(kChangePath);
+    Ending ending;
+    send(ending);
+    EXPECT_EQ(ending.done, 1);
+    EXPECT_EQ(proxy.requestCount(kChangePath), 1u);
+    EXPECT_TRUE(app->toastMessages().empty());
+}
+
+// A request that never left (no server at the address) changed nothing: it fails as the
+// client tells any failure, and nothing is asked.
+TEST_F(QMStateChangeTest, ARequestThatNeverWentOutFailsWithoutAsking)
+{
+    pointAt("http://127.0.0.1:1");
+    Ending ending;
+    QMStateChange::post({}, kChangePath, balanceCheck(), ending.blocks());
+    ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
+    settleRequests();
+    EXPECT_EQ(ending.failed, 1);
+    EXPECT_EQ(ending.total(), 1);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
+
+    // Without a check, a lost answer is not known.
+    pointAt(server.baseURL());
+    server.route(kChangePath, test::timeOutAnswer().make(balance("900")));
+    app->toasts.clear();
+    Ending unasked;
+    send(unasked, nullptr);
+    EXPECT_EQ(unasked.unknown, 1);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+}
+
+} // namespace

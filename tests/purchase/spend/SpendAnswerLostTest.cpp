@@ -1,0 +1,273 @@
+// Spends whose answer never comes back: the server took the spend, the connection closed
+// or the answer came too late. The spend is on the server once, and the reader ends with
+// the server's balance and what was bought, told nothing of a failure.
+#include "tests/purchase/spend/SpendFixture.h"
+
+#include "core/dal/QMChapterDAL.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
+#include "platform/foundation/Sandbox.h"
+#include "purchase/spend/TJConsumeManager.h"
+#include "tests/support/BadAnswers.h"
+#include "tests/support/DroppingProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace spendtest {
+namespace {
+
+using nlohmann::json;
+
+// The server's side of one reader: its holdings, changed once per spend it takes.
+struct Holdings {
+    std::mutex mutex;
+    std::int64_t qmb = 1000, yp = 5, recommend = 5;
+    std::map<std::string, int> spends;
+
+    json prop()
+    {
+        return {{"prop_info", {{"rest_qmb", std::to_string(qmb)}, {"rest_yp", std::to_string(yp)},
+                               {"rest_recommend", std::to_string(recommend)}}},
+                {"reader_info", {{"account", "reader1"}, {"reader_name", "读者"}}}};
+    }
+    // Takes the spend of `request` to `path` and answers with the holdings left.
+    json take(const std::string& path, const test::FakeRequest& request)
+    {
+        std::lock_guard lock(mutex);
+        ++spends[path];
+        const std::int64_t count = std::stoll(request.hasField("qmb") ? request.field("qmb") : request.field("count"));
+        if (path == TJConsumeManager::kAwardPath) qmb -= count;
+        if (path == TJConsumeManager::kTicketPath) yp -= count;
+        if (path == TJConsumeManager::kRecommendPath) recommend -= count;
+        return prop();
+    }
+    json now()
+    {
+        std::lock_guard lock(mutex);
+        return prop();
+    }
+};
+
+class SpendAnswerLostTest : public SpendTest {
+protected:
+    SpendAnswerLostTest()
+    {
+        // Short time-outs, so that a held answer is given up within a second.
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            test::kShortTimeOutSettings));
+        pointAt(server.baseURL());
+        auto reader = QMUserBase::shareInstance();
+        reader->rest_qmb = "1000";
+        reader->rest_yp = "5";
+        reader->rest_recommend = "5";
+        server.route(QMStateChange::kMyInfoPath,
+                     [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.now()); });
+    }
+    static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }
+
+    bool toldOfAFailure() const
+    {
+        for (const auto& text : app->toastMessages())
+            if (text == QMWebInstance::kNetworkFailureText || text == QMStateChange::kUnknownOutcomeText) return true;
+        return false;
+    }
+
+    Holdings holdings;
+};
+
+// A reward, a monthly ticket and a recommendation ticket, each with its answer dropped
+// after the server took it: one spend on the server, the caller hears it made, and the
+// reader keeps the server's holdings.
+TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
+{
+    test::DroppingProxy proxy(server.port());
+    pointAt(proxy.baseURL());
+    struct Case {
+        const char* path;
+        std::function<void(std::function<void()> done, std::function<void()> failed)> spend;
+        std::string qmb, yp, recommend;
+    };
+    const std::vector<Case> cases = {
+        {TJConsumeManager::kAwardPath,
+         [](auto done, auto failed) {
+             TJConsumeManager::tjConsumeAwardBook(book(), 100, [done](std::int64_t) { done(); }, failed);
+         },
+         "900", "5", "5"},
+        {TJConsumeManager::kTicketPath,
+         [](auto done, auto failed) { TJConsumeManager::tjConsumeTicketBook(book(), 1, done, failed); }, "900", "4", "5"},
+        {TJConsumeManager::kRecommendPath,
+         [](auto done, auto failed) { TJConsumeManager::tjConsumeRecommendBook(book(), 2, done, failed); }, "900", "4",
+         "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = c.path;
+        server.route(path, [this, path](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(holdings.take(path, request));
+        });
+        // A connection the client keeps, so that the spend goes out after a reused one.
+        server.route("book/get_info_by_id", test::FakeAnswer::success());
+        QMWebInstance::shareInstance()->asynPostWithDict({}, "book/get_info_by_id", {}, {});
+        ASSERT_TRUE(settleRequests());
+        proxy.dropAnswers(path);
+        int done = 0, failed = 0;
+        c.spend([&] { ++done; }, [&] { ++failed; });
+        ASSERT_TRUE(runUntil([&] { return done + failed > 0; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(holdings.spends[path], 1);
+        EXPECT_EQ(proxy.requestCount(path), 1u);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(failed, 0);
+        const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(QMSafeString(stored->rest_qmb), c.qmb);
+        EXPECT_EQ(QMSafeString(stored->rest_yp), c.yp);
+        EXPECT_EQ(QMSafeString(stored->rest_recommend), c.recommend);
+        EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+    }
+}
+
+// The state decides: a spend the server did not take fails, one the state cannot tell
+// is called not known; neither is sent again.
+TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIsNotKnown)
+{
+    server.route(TJConsumeManager::kTicketPath, test::timeOutAnswer().make(holdings.now()));
+    struct Case {
+        const char* name;
+        test::FakeAnswer state;
+        int failed, unknown;
+        std::string toast;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", test::FakeAnswer::success(holdings.now()), 1, 0, std::string(QMWebInstance::kNetworkFailureText)},
+        {"moved otherwise", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "1"}}}}), 0, 1,
+         std::string(QMStateChange::kUnknownOutcomeText)},
+        {"no holdings", test::FakeAnswer::success(json::object()), 0, 1, std::string(QMStateChange::kUnknownOutcomeText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        server.route(QMStateChange::kMyInfoPath, c.state);
+        int done = 0, failed = 0, unknown = 0;
+        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&] { ++failed; }, [&] { ++unknown; });
+        ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(unknown, c.unknown);
+        EXPECT_EQ(server.requestCount(TJConsumeManager::kTicketPath), 1u);
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{c.toast});
+    }
+}
+
+// The reader's record read after a lost answer, broken every way an answer can be: the
+// spend is still sent once and ends once, and only a record whose holdings read as the
+// server's tells it made; no other holdings are stored.
+TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
+{
+    test::DroppingProxy proxy(server.port());
+    pointAt(proxy.baseURL());
+    json after = holdings.now();
+    after["prop_info"]["rest_qmb"] = "900";
+    server.route(TJConsumeManager::kAwardPath, test::FakeAnswer::success(after));
+    for (const auto& kind : test::badAnswers()) {
+        SCOPED_TRACE(kind.name);
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        server.route(QMStateChange::kMyInfoPath, kind.make(after));
+        const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
+        proxy.dropAnswers(TJConsumeManager::kAwardPath);
+        int done = 0, failed = 0, unknown = 0;
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&] { ++failed; },
+                                             [&] { ++unknown; });
+        ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(done + failed + unknown, 1);
+        EXPECT_EQ(failed, 0); // a broken record never says the spend was not made
+        EXPECT_EQ(proxy.requestCount(TJConsumeManager::kAwardPath), sent + 1);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), done ? "900" : "1000");
+    }
+}
+
+// A chapter bought on the server whose answer comes after the time-out: the chapter's
+// access and the reader's record tell it, so the caller hears the purchase made, with
+// the server's balance.
+TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServersBalance)
+{
+    std::atomic<bool> bought{false};
+    server.route(TJConsumeManager::kChapterBuyPath, [&](const test::FakeRequest&) {
+        bought = true;
+        {
+            std::lock_guard lock(holdings.mutex);
+            holdings.qmb = 17;
+        }
+        return test::timeOutAnswer().make(holdings.now());
+    });
+    server.route(TJConsumeManager::kChapterInfoPath, [&](const test::FakeRequest& request) {
+        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", request.field("chapter_id")},
+                                                            {"book_id", kBookId},
+                                                            {"auth_access", bought ? "1" : "0"}}}});
+    });
+    std::optional<json> data;
+    int failed = 0;
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&](const json& d) { data = d; }, [&] { ++failed; });
+    ASSERT_TRUE(runUntil([&] { return data || failed; }));
+    ASSERT_TRUE(settleRequests());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
+    EXPECT_EQ(server.lastRequestTo(TJConsumeManager::kChapterInfoPath)->field("chapter_id"), "8803");
+    EXPECT_EQ(server.lastRequestTo(TJConsumeManager::kChapterInfoPath)->field("account"), "reader1");
+    EXPECT_EQ((*data)["chapter_info"]["auth_access"], "1");
+    EXPECT_EQ((*data)["prop_info"]["rest_qmb"], "17");
+    EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+
+    // Not bought after all: the purchase failed, and the caller hears that.
+    bought = false;
+    server.route(TJConsumeManager::kChapterBuyPath, test::timeOutAnswer().make(json::object()));
+    data.reset();
+    int unknown = 0;
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&] { ++failed; },
+                                          [&] { ++unknown; });
+    ASSERT_TRUE(runUntil([&] { return data || failed || unknown; }));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(unknown, 0);
+}
+
+// A whole-book purchase whose answer was lost: the price left says nothing is, so the
+// purchase was made; every paid chapter of the book becomes readable without a second
+// charge. A later price check that says nothing is left marks them too.
+TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWhoseAnswerWasLostEndsWithTheChaptersBought)
+{
+    for (int index = 1; index <= 3; ++index) {
+        auto chapter = QMEveryChapter::modelWithJSON({{"chapter_id", "8800" + std::to_string(index)},
+                                                      {"book_id", kBookId}, {"division_id", "8801"},
+                                                      {"chapter_index", index}, {"is_paid", "1"},
+                                                      {"auth_access", "0"}, {"is_valid", "1"}});
+        chapter->read_index = index;
+        QMChapterDAL::updateCoreModel(*chapter);
+    }
+    server.route(TJConsumeManager::kBuyPath, test::timeOutAnswer().make(json::object()));
+    server.route(TJConsumeManager::kPricePath, test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
+    std::shared_ptr<QMBook> bought;
+    int failed = 0;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto b, std::int64_t) { bought = b; },
+                                                         [&] { ++failed; });
+    ASSERT_TRUE(runUntil([&] { return bought || failed; }));
+    ASSERT_TRUE(settleRequests());
+    EXPECT_TRUE(bought);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kBuyPath), 1u);
+    for (int index = 1; index <= 3; ++index)
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "8800" + std::to_string(index))->auth_access),
+                  "1")
+            << index;
+    EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+}
+
+} // namespace
+} // namespace spendtest

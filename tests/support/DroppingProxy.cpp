@@ -1,0 +1,227 @@
+#include "tests/support/DroppingProxy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+std::string normalisedPath(std::string_view path)
+{
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return std::string(path);
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// One whole request from `fd` (head and the body its Content-Length announces); the
+// bytes read past it stay in `buffer`. Nothing when the connection ends first.
+std::optional<std::string> readRequest(int fd, std::string& buffer)
+{
+    char chunk[16 * 1024];
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) return std::nullopt;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::size_t length = 0;
+    std::string_view head(buffer.data(), headEnd);
+    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;) {
+        const std::size_t next = head.find("\r\n", at + 2);
+        const std::string_view line = head.substr(at + 2, next == std::string_view::npos ? head.npos : next - at - 2);
+        if (startsWithNoCase(line, "content-length:")) length = std::stoul(std::string(line.substr(15)));
+        at = next;
+    }
+    const std::size_t total = headEnd + 4 + length;
+    while (buffer.size() < total) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) return std::nullopt;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::string request = buffer.substr(0, total);
+    buffer.erase(0, total);
+    return request;
+}
+
+int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+// The server's whole answer to `request`, sent on a connection of its own that the
+// server closes after it.
+std::optional<std::string> askUpstream(int port, const std::string& request)
+{
+    const int fd = connectLoopback(port);
+    if (fd < 0) return std::nullopt;
+    const std::size_t lineEnd = request.find("\r\n");
+    const std::string closing = request.substr(0, lineEnd + 2) + "Connection: close\r\n" + request.substr(lineEnd + 2);
+    std::string answer;
+    if (writeAll(fd, closing)) {
+        char chunk[16 * 1024];
+        for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (answer.empty()) return std::nullopt;
+    return answer;
+}
+
+// The answer without its "Connection" header, so that the client keeps the connection.
+std::string keptAlive(const std::string& answer)
+{
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return answer;
+    std::string out;
+    std::size_t at = 0;
+    while (at < headEnd) {
+        const std::size_t next = answer.find("\r\n", at);
+        const std::string_view line(answer.data() + at, next - at);
+        if (!startsWithNoCase(line, "connection:")) out.append(line).append("\r\n");
+        at = next + 2;
+    }
+    out.append("\r\n").append(answer, headEnd + 4);
+    return out;
+}
+
+} // namespace
+
+DroppingProxy::DroppingProxy(int upstreamPort)
+    : m_upstreamPort(upstreamPort)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener, 64) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (m_listener >= 0) ::close(m_listener);
+        throw std::runtime_error("DroppingProxy: no port on 127.0.0.1");
+    }
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+DroppingProxy::~DroppingProxy()
+{
+    m_stopping = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    ::close(m_listener);
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const int fd : m_clients) ::shutdown(fd, SHUT_RDWR);
+        workers.swap(m_workers);
+    }
+    for (auto& worker : workers) worker.join();
+}
+
+std::string DroppingProxy::baseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void DroppingProxy::dropAnswers(std::string_view path, int times)
+{
+    std::lock_guard lock(m_mutex);
+    m_drops[normalisedPath(path)] += times;
+}
+
+std::size_t DroppingProxy::requestCount(std::string_view path) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_seen.find(normalisedPath(path));
+    return it == m_seen.end() ? 0 : it->second;
+}
+
+bool DroppingProxy::takeDrop(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_drops.find(path);
+    if (it == m_drops.end() || it->second <= 0) return false;
+    --it->second;
+    return true;
+}
+
+void DroppingProxy::acceptLoop()
+{
+    while (!m_stopping) {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0) {
+            if (m_stopping) return;
+            continue;
+        }
+        ++m_connections;
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            ::close(client);
+            return;
+        }
+        m_clients.push_back(client);
+        m_workers.emplace_back([this, client] { serve(client); });
+    }
+}
+
+void DroppingProxy::serve(int client)
+{
+    std::string buffer;
+    while (!m_stopping) {
+        const auto request = readRequest(client, buffer);
+        if (!request) break;
+        const std::size_t start = request->find(' ') + 1;
+        const std::size_t end = request->find_first_of(" ?", start);
+        const std::string path = normalisedPath(std::string_view(*request).substr(start, end - start));
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_seen[path];
+        }
+        const auto answer = askUpstream(m_upstreamPort, *request);
+        if (!answer || takeDrop(path)) break; // the connection closes with no byte of the answer
+        if (!writeAll(client, keptAlive(*answer))) break;
+    }
+    std::lock_guard lock(m_mutex);
+    std::erase(m_clients, client);
+    ::close(client);
+}
+
+} // namespace test

@@ -1,0 +1,61 @@
+#pragma once
+// An HTTP/1.1 proxy on 127.0.0.1 in front of a test's server, for answers lost on the
+// way back: each request of a client connection goes to the server on a connection of
+// its own, the server answers (and saves whatever the request changed), and the proxy
+// either hands the answer back on the client's connection, kept alive, or closes that
+// connection without a byte of it. Which requests lose their answer is set by path
+// ("book/reward" or "/book/reward") and count. Every request it sees is counted by
+// path, dropped or not. Plain loopback traffic only: a body announced by
+// Content-Length (no chunked requests), an answer with Content-Length or ending at
+// close. Threads of its own; stops and joins them in its destructor.
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class DroppingProxy {
+public:
+    // In front of 127.0.0.1:`upstreamPort`. Throws std::runtime_error when no port binds.
+    explicit DroppingProxy(int upstreamPort);
+    ~DroppingProxy();
+    DroppingProxy(const DroppingProxy&) = delete;
+    DroppingProxy& operator=(const DroppingProxy&) = delete;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:PORT", without a trailing "/".
+    std::string baseURL() const;
+
+    // The next `times` answers to `path` are dropped after the server gave them.
+    void dropAnswers(std::string_view path, int times = 1);
+    // Requests to `path` the proxy passed on to the server.
+    std::size_t requestCount(std::string_view path) const;
+    // Client connections accepted so far.
+    std::size_t connectionCount() const { return m_connections.load(); }
+
+private:
+    void acceptLoop();
+    void serve(int client);
+    // Takes one drop of `path` when one is left.
+    bool takeDrop(const std::string& path);
+
+    int m_upstreamPort = 0;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<std::size_t> m_connections { 0 };
+    std::thread m_acceptor;
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, int> m_drops;
+    std::map<std::string, std::size_t> m_seen;
+    std::vector<int> m_clients; // open client sockets, shut down on stop
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace test
