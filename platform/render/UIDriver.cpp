@@ -673,8 +673,9 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
 
     // Covers. Views drawn later lie over earlier ones. What a reader reads or taps (a
     // text, a picture, a control with words) must not lie in part under something
-    // opaque of its screen drawn after it (a coloured view, a picture): one hidden whole
-    // is put away on purpose, as under a sheet, and lines are too thin to hide anything.
+    // opaque of its screen drawn after it (a coloured view, a picture), unless its list
+    // can scroll it clear: one hidden whole is put away on purpose, as under a sheet,
+    // and lines are too thin to hide anything.
     // Two texts never share ink; a text over a picture or a tile (a tag) is part of it.
     // A text of a panel on the window (a toast, a loading box) must not lie under a
     // later panel at all, unless that one is meant to be in front of it (a higher front
@@ -710,6 +711,19 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     }
     auto inkMeets = [](const std::vector<ui::Rect>& ink, const ui::Rect& area) {
         return std::any_of(ink.begin(), ink.end(), [&](const ui::Rect& line) { return overlapReally(line, area); });
+    };
+    // What only scrolling hides is fine: a view in a list that a scroll brings clear of
+    // a cover outside the list (a bar, a floating button) is under it for a while.
+    auto scrollsClear = [&](const ui::View::Ptr& view, const std::vector<ui::Rect>& seen, const Shown& cover) {
+        std::shared_ptr<ui::ScrollView> scroll;
+        for (auto v = view->superview(); v && !scroll; v = v->superview()) scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (!scroll || cover.view->isDescendantOf(*scroll)) return false;
+        const double now = scroll->presentationBounds().origin.y;
+        const double up = std::max(now, scroll->maximumContentOffset().y) - now;
+        const double down = now - std::min(now, scroll->minimumContentOffset().y);
+        return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) {
+            return r.maxY() - up <= cover.rect.minY() + kEdgeSlack || r.minY() + down >= cover.rect.maxY() - kEdgeSlack;
+        });
     };
     std::vector<const ui::View*> covered; // named already, with what lies in them
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -747,7 +761,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
                         if (inkMeets(item.ink, line)) partly = &cover;
                 continue;
             }
-            if (!cover.opaque || !inkMeets(seen, cover.rect)) continue;
+            if (!cover.opaque || !inkMeets(seen, cover.rect) || scrollsClear(item.view, seen, cover)) continue;
             if (insideAll(cover.rect))
                 whole = true;
             else if (cover.rect.width() >= kThinnestCover && cover.rect.height() >= kThinnestCover)

@@ -79,8 +79,9 @@ public:
     // then takes it for no cover (see render::UIDriver::wholeScreenProblems).
     enum class Overlap {
         None,
-        Badge,  // a mark on an icon or a picture (a count, a corner tag)
-        Shadow, // drawn around the view it belongs to
+        Badge,    // a mark on an icon or a picture (a count, a corner tag)
+        Shadow,   // drawn around the view it belongs to
+        Backdrop, // a picture behind a screen's views, which lie on it
     };
     Overlap overlap() const { return m_overlap; }
     void setOverlap(Overlap overlap) { m_overlap = overlap; }
