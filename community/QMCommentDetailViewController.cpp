@@ -505,7 +505,11 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
         m_book->review_amount = std::to_string(integerOf(m_book->review_amount) + 1);
         QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
     }
-    if (m_tableView) m_tableView->reloadData();
+    if (m_tableView) {
+        m_tableView->reloadData();
+        // The reader sees the review just written: it is brought into view.
+        m_tableView->scrollToRowAtIndexPath({reviewSection(), 0}, ui::TableViewScrollPosition::None, false);
+    }
     if (m_amountLabel)
         m_amountLabel->setText(QMFormat(kAmountFormat, {m_book ? QMSafeString(m_book->review_amount) : std::string()}));
 }
