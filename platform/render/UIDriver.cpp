@@ -54,9 +54,9 @@ constexpr double kSwipeMinimumDistance = 120;
 
 struct OnScreen {
     ui::View::Ptr view;
-    ui::Rect rect;             // the visible part, window coordinates
+    ui::Rect rect;                // the visible part, window coordinates
     ui::AffineTransform toWindow; // the view's bounds coordinates to the window's
-    ui::Rect whole;            // all of its bounds, window coordinates
+    ui::Rect whole;               // all of its bounds, window coordinates
 };
 
 // A view's bounds coordinates to its superview's, as the screen shows them now.
@@ -222,21 +222,23 @@ struct WholeScreenWalk {
     // A text's lines each show whole or not at all: a clipping view (the label itself
     // among them) may fold lines away, and scrolling may hide them, but no line shows
     // in part.
-    void checkInk(const ui::View& view, const ui::Label& label, const ui::AffineTransform& toWindow, const ui::Rect& r,
+    // Whether it named a problem.
+    bool checkInk(const ui::View& view, const ui::Label& label, const ui::AffineTransform& toWindow, const ui::Rect& r,
                   const ui::Rect& clip, const ui::Rect& reach)
     {
         for (const auto& line : label.lineInks()) {
             ui::Rect ink = toWindow.apply(line);
             if (label.clipsToBounds() && !liesInside(ink, r)) {
                 add(view, describe(view, r) + " draws its text past its own box: the ink lies at " + rectText(ink));
-                return;
+                return true;
             }
             ui::Rect reached = ink.intersection(reach);
             if (reached.isEmpty() || liesInside(reached, clip) || !overlapReally(reached, clip)) continue;
-            add(view, describe(view, r) + " shows its text in part: a view around it shows only " +
-                               rectText(clip) + " of the ink at " + rectText(ink));
-            return;
+            add(view, describe(view, r) + " shows its text in part: a view around it shows only " + rectText(clip) +
+                          " of the ink at " + rectText(ink));
+            return true;
         }
+        return false;
     }
 
     // `reach`: what the scrolling views around `view` let show of it (their bounds);
@@ -258,16 +260,13 @@ struct WholeScreenWalk {
                 add(*view, describe(*view, r) + " lies outside the window " + rectText(window));
             else
                 add(*view, describe(*view, r) + " is cut off: the " + (scroll ? scroll->className() : "view") +
-                                   " around it shows only " + rectText(visible));
+                               " around it shows only " + rectText(visible));
         }
         const ui::Rect onScreen = r.intersection(clip);
         if (auto label = textOf(*view); label && !onScreen.isEmpty()) {
-            const size_t before = problems.size();
-            if (!reported) checkInk(*view, *label, toWindow, r, clip, reach);
-            reported = reported || problems.size() > before;
+            reported = reported || checkInk(*view, *label, toWindow, r, clip, reach);
             if (auto missing = label->charactersWithoutGlyph(); !missing.empty())
-                add(*view, describe(*view, r) + " draws " + inQuotes(missing) +
-                                   " with no glyph in any installed font");
+                add(*view, describe(*view, r) + " draws " + inQuotes(missing) + " with no glyph in any installed font");
         }
         ui::Rect childClip = view->clipsToBounds() ? onScreen : clip;
         ui::Rect childReach = reach, childVisible = visible;
@@ -675,22 +674,21 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     // text, a picture, a control with words) must not lie in part under something
     // opaque of its screen drawn after it (a coloured view, a picture), unless its list
     // can scroll it clear: one hidden whole is put away on purpose, as under a sheet,
-    // and lines are too thin to hide anything.
-    // Two texts never share ink; a text over a picture or a tile (a tag) is part of it.
-    // A text of a panel on the window (a toast, a loading box) must not lie under a
-    // later panel at all, unless that one is meant to be in front of it (a higher front
-    // level) and hides it whole. A view meant
-    // to lie over others (a badge, a shadow) says so (View::Overlap). A view on its way
-    // counts as a cover once it is all inside the window (a bullet comment in its lane).
-    // Screens presented over others and backdrops fill the window; the window's other
-    // subviews are panels.
+    // and lines are too thin to hide anything. Two texts never share ink; a text over a
+    // picture or a tile (a tag) is part of it. A text of a panel on the window (a toast,
+    // a loading box) must not lie under a later panel at all, unless that one is meant
+    // to be in front of it (a higher front level) and hides it whole. A view meant to
+    // lie over others (a badge, a shadow, a backdrop) says so (View::Overlap). A view on
+    // its way counts as a cover once it is all inside the window (a bullet comment in
+    // its lane). Screens presented over others and backdrops fill the window; the
+    // window's other subviews are panels.
     struct Shown {
         ui::View::Ptr view;
         ui::Rect rect;
         std::vector<ui::Rect> ink; // a text's lines, window coordinates
         ui::View::Ptr top;         // the window's subview that holds it
         bool panel;
-        bool opaque; // hides what lies under it
+        bool opaque;               // hides what lies under it
         bool moving;
     };
     auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
@@ -706,7 +704,8 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
                    (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving};
         if (auto label = textOf(*entry.view))
             for (const auto& line : label->lineInks())
-                if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty()) item.ink.push_back(ink);
+                if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
+                    item.ink.push_back(ink);
         shown.push_back(std::move(item));
     }
     auto inkMeets = [](const std::vector<ui::Rect>& ink, const ui::Rect& area) {
@@ -716,7 +715,8 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     // a cover outside the list (a bar, a floating button) is under it for a while.
     auto scrollsClear = [&](const ui::View::Ptr& view, const std::vector<ui::Rect>& seen, const Shown& cover) {
         std::shared_ptr<ui::ScrollView> scroll;
-        for (auto v = view->superview(); v && !scroll; v = v->superview()) scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        for (auto v = view->superview(); v && !scroll; v = v->superview())
+            scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
         if (!scroll || cover.view->isDescendantOf(*scroll)) return false;
         const double now = scroll->presentationBounds().origin.y;
         const double up = std::max(now, scroll->maximumContentOffset().y) - now;
@@ -732,7 +732,8 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
             continue;
         const bool text = !item.ink.empty();
         // A control that shows its words (a tap area over a row shows none).
-        const bool control = dynamic_cast<const ui::Control*>(item.view.get()) && !trimmed(item.view->displayedText()).empty();
+        const bool control =
+            dynamic_cast<const ui::Control*>(item.view.get()) && !trimmed(item.view->displayedText()).empty();
         if (item.moving || !(text || control || isPicture(*item.view)) || meantToOverlap(item.view)) continue;
         // What the reader sees of it: a text's lines, else its box.
         const std::vector<ui::Rect> seen = text ? item.ink : std::vector<ui::Rect>{item.rect};
@@ -797,8 +798,8 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
             for (auto later = at + 1; later != shown.end(); ++later) {
                 const ui::Rect& bar = later->rect;
                 if (!later->opaque || later->top != at->top || later->view->isDescendantOf(*scroll) ||
-                    meantToOverlap(later->view) ||
-                    bar.minX() > band.minX() + kEdgeSlack || bar.maxX() < band.maxX() - kEdgeSlack)
+                    meantToOverlap(later->view) || bar.minX() > band.minX() + kEdgeSlack ||
+                    bar.maxX() < band.maxX() - kEdgeSlack)
                     continue;
                 if (bar.minY() > band.minY() && bar.minY() < band.maxY() && bar.maxY() >= band.maxY() - kEdgeSlack)
                     band.size.height = bar.minY() - band.minY();
@@ -809,7 +810,8 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         reach.visit(scroll, seen.toWindow, band, false);
         if (!reach.lowest || std::find(walk.named.begin(), walk.named.end(), reach.lowest.get()) != walk.named.end())
             continue;
-        problems.push_back(describe(*reach.lowest, reach.lowestRect) + " is out of reach: at their last offsets the lists around it show only " +
+        problems.push_back(describe(*reach.lowest, reach.lowestRect) +
+                           " is out of reach: at their last offsets the lists around it show only " +
                            rectText(reach.lowestBand));
     }
     return problems;

@@ -313,6 +313,20 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     EXPECT_EQ(rows(1), 2);
 }
 
+TEST_F(QMCommentDetailViewControllerTest, AnAreaWithoutReviewsShowsNoLoadMoreTextUntilOneIsWritten)
+{
+    setReviews(0);
+    open();
+    EXPECT_EQ(rows(1), 0);
+    EXPECT_FALSE(driver->findByText("上拉加载更多"));
+    json mine = review("new");
+    mine["book_id"] = "41";
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                 std::make_shared<QMReView>(mine));
+    window->layoutIfNeeded();
+    EXPECT_FALSE(screen->footer()->isHidden());
+}
+
 TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewBelowTheSupportRecordsIsScrolledIntoView)
 {
     setRecords(3);

@@ -5,7 +5,8 @@
 // a panel half over another, a character no font has, the last row of a list that no
 // scroll brings into view; and what is fine: what only scrolling or a folding container
 // hides, a control hidden whole, lines and a badge named so, a view on its way in, a
-// panel meant to be in front hiding another whole, a list whose inset clears its bar.
+// panel meant to be in front hiding another whole, a list whose inset clears its bar or
+// scrolls a row clear of a floating button.
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/ui/Button.h"
@@ -52,6 +53,17 @@ protected:
         addLabel("末条书评", {15, contentHeight - 40, 345, 30}, list);
         addView({0, 618, 375, 49}, root);
         return list;
+    }
+    // A list filled to its height whose last row's text lies under a floating button
+    // over its lower right corner; the list's bottom inset is `inset`.
+    void addRowUnderFloatingButton(double inset)
+    {
+        auto list = ui::ScrollView::create({0, 64, 375, 555});
+        list->setContentSize({375, 555});
+        list->setContentInset({0, 0, inset, 0});
+        root->addSubview(list);
+        addLabel("0.0万人读过", {270, 516, 90, 15}, list);
+        addPicture({315, 559, 60, 60}, root);
     }
     // A panel on the window holding a text.
     ui::View::Ptr addPanel(const std::string& text, ui::Rect frame)
@@ -127,6 +139,12 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
              addPicture({315, 559, 60, 60}, root);
          },
          {"Label \"0.0万人读过\" at (270, 580, 90, 15) of the View is covered by the ImageView at (315, 559, 60, 60)"}},
+        {"a floating button over a row of a list that cannot scroll the row clear of it",
+         [this] { addRowUnderFloatingButton(0); },
+         {"Label \"0.0万人读过\" at (270, 580, 90, 15) of the View is covered by the ImageView at (315, 559, 60, 60)"}},
+        {"a floating button over a row of a list whose inset scrolls the row clear of it",
+         [this] { addRowUnderFloatingButton(60); },
+         {}},
         {"a badge on an avatar, named so",
          [this] {
              addPicture({15, 100, 30, 30}, root);
