@@ -404,16 +404,13 @@ std::string TextLayout::charactersWithoutGlyph(std::size_t index) const
             // An unknown glyph is drawn as a box of hex digits; glyph 0 is the face's own
             // "no glyph" (empty in most faces: a mark shaped with its base vanishes).
             if (!(glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph != 0) continue;
-            const std::size_t at = static_cast<std::size_t>(item->item->offset + item->glyphs->log_clusters[g]);
-            const std::string_view rest(text + at);
-            // Named by its whole cluster: a mark shares its base's.
-            const std::size_t end = std::min<std::size_t>(rest.size(), static_cast<std::size_t>(item->item->offset + item->item->length) - at);
-            std::size_t clusterEnd = end;
-            for (int h = 0; h < item->glyphs->num_glyphs; ++h) {
-                const std::size_t other = static_cast<std::size_t>(item->glyphs->log_clusters[h] + item->item->offset);
-                if (other > at && other - at < clusterEnd) clusterEnd = other - at;
-            }
-            const std::string cluster(rest.substr(0, clusterEnd));
+            // Named by its whole cluster (a mark shares its base's): from its start to the
+            // next cluster's, or to the run's end.
+            const int start = item->glyphs->log_clusters[g];
+            int end = item->item->length;
+            for (int h = 0; h < item->glyphs->num_glyphs; ++h)
+                if (item->glyphs->log_clusters[h] > start) end = std::min(end, item->glyphs->log_clusters[h]);
+            const std::string cluster(text + item->item->offset + start, static_cast<std::size_t>(std::max(0, end - start)));
             if (missing.find(cluster) == std::string::npos) missing += cluster;
         }
     }
