@@ -109,6 +109,7 @@ void PersonView::awakeFromNib()
     m_background = std::make_shared<ui::ImageView>(bounds());
     m_background->setImage(TJAccountImages::imageNamed(layout::isPad() ? kPadBackgroundImageName : kBackgroundImageName));
     m_background->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    m_background->setOverlap(ui::View::Overlap::Backdrop);
     insertSubview(m_background, 0);
     m_leftline->setBackgroundColor(ui::Color::white());
     m_rightline->setBackgroundColor(ui::Color::white());
@@ -118,6 +119,7 @@ void PersonView::awakeFromNib()
     m_emailImageBtn->setImage(TJAccountImages::imageNamed(kLetterPressedImageName), ui::ControlStateHighlighted);
     m_upImageView = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 20, 20});
     m_upImageView->setImage(TJAccountImages::imageNamed(kUpImageName));
+    m_upImageView->setOverlap(ui::View::Overlap::Badge);
     m_upImageView->setHidden(true);
     addSubview(m_upImageView);
 }

@@ -106,6 +106,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
     // 3. The author badge on the avatar's corner.
     m_UPAutherView->setFrame(ui::Rect{m_personImageView->frame().minX(), m_personImageView->frame().minY(), 15, 15});
     m_UPAutherView->setImage(QMCommunityIcons::imageNamed(kAuthorImageName));
+    m_UPAutherView->setOverlap(ui::View::Overlap::Badge);
 
     // 4. The name, as wide as it needs within what the row leaves it.
     const std::string name = QMSafeString(reader.reader_name);

@@ -171,6 +171,13 @@ void QMCommentDetailViewController::endRefreshing()
     ui::endListRefreshing(m_header, m_footer);
 }
 
+void QMCommentDetailViewController::showFooterText()
+{
+    // An area without reviews says so in its count line; a load-more text under it
+    // would promise what is not there.
+    if (m_footer) m_footer->setHidden(m_dataArray.empty());
+}
+
 void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
 {
     auto weak = weakSelf();
@@ -192,6 +199,7 @@ void QMCommentDetailViewController::requestReviewPage(std::int64_t page)
             }
             for (auto& review : reviews)
                 if (review) screen->m_dataArray.push_back(std::move(review));
+            screen->showFooterText();
             if (screen->m_tableView) screen->m_tableView->reloadData();
         },
         [weak](const QMRequestFailure& failure) {
@@ -495,11 +503,16 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
         return;
     }
     m_dataArray.insert(m_dataArray.begin(), std::make_shared<QMReView>(*review));
+    showFooterText();
     if (m_book) {
         m_book->review_amount = std::to_string(integerOf(m_book->review_amount) + 1);
         QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
     }
-    if (m_tableView) m_tableView->reloadData();
+    if (m_tableView) {
+        m_tableView->reloadData();
+        // The reader sees the review just written: it is brought into view.
+        m_tableView->scrollToRowAtIndexPath({reviewSection(), 0}, ui::TableViewScrollPosition::None, false);
+    }
     if (m_amountLabel)
         m_amountLabel->setText(QMFormat(kAmountFormat, {m_book ? QMSafeString(m_book->review_amount) : std::string()}));
 }

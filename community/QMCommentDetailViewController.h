@@ -175,6 +175,9 @@ private:
     std::shared_ptr<ui::Label> m_amountLabel;
     std::shared_ptr<TJBookDetailBottomView> m_detailBottomView;
     std::shared_ptr<ui::TableView> m_tableView;
+    // The load-more text shows once the area has a review.
+    void showFooterText();
+
     std::shared_ptr<ui::RefreshHeader> m_header;
     std::shared_ptr<ui::RefreshFooter> m_footer;
     ns::ObserverToken m_writtenObserver;

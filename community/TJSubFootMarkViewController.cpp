@@ -65,11 +65,6 @@ bool TJSubFootMarkViewController::listEnded(size_t received) const
     return received < static_cast<size_t>(kPageCount);
 }
 
-void TJSubFootMarkViewController::showEmptyList()
-{
-    noneRecordLabel()->removeFromSuperview();
-}
-
 double TJSubFootMarkViewController::rowHeight(size_t index)
 {
     const Row& row = m_rows[index];

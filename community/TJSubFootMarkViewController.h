@@ -3,8 +3,8 @@
 // reviews (1) or posts (2), ten a page, in the footmark-style rows. A twin of the
 // homepage tab page: it pages, rates, folds, replies and takes records back from the
 // detail the same way, but lists the logged-in reader, ends on a page shorter than ten,
-// shows no text for an empty list, keeps whole texts on tablets, posts no scroll, and
-// checks for WeChat before it shares. Main thread.
+// keeps whole texts on tablets, posts no scroll, and checks for WeChat before it
+// shares. An empty list says so, as the homepage's does. Main thread.
 #include "community/TJSubPersonalIndexController.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
 
@@ -51,7 +51,6 @@ protected:
     std::string listReaderId() const override;
     Row makeRow(const nlohmann::json& item) const override;
     bool listEnded(size_t received) const override;
-    void showEmptyList() override;
     double rowHeight(size_t row) override;
     bool postsScroll() const override { return false; }
     unsigned long replyKind() const override { return type() == kBBSType ? kOtherReplyKind : kReviewReplyKind; }

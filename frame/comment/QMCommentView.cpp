@@ -4,6 +4,7 @@
 #include "core/dal/QMSearchDAL.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommunityIcons.h"
+#include "frame/comment/QMPostingGate.h"
 #include "frame/comment/YWZManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 std::shared_ptr<QMCommentView> QMCommentView::create()
@@ -209,7 +211,8 @@ void QMCommentView::show()
     m_shown = true;
 
     m_textView->becomeFirstResponder();
-    m_textView->setText({});
+    m_textView->setText(std::exchange(m_unsent, {}));
+    textViewChange();
 
     if (m_moreBtn) m_moreBtn->setSelected(false);
     m_ywzBtn->setSelected(false);
@@ -290,6 +293,9 @@ void QMCommentView::confirmBtnClicked()
         setTextRemovingPlaceholder(prefixWithinLength(text, m_maxLenght));
         return;
     }
+    // The owner's posting gate sends a reader without a bound phone to bind one first
+    // and sends nothing: what was typed waits for the composer's return.
+    if (!QMPostingGate::isAccountBound()) m_unsent = m_textView->text();
     if (auto owner = m_delegate.lock()) {
         if (m_answerComment)
             owner->postCommentContentWith(text, m_indexPath, m_type);

@@ -72,8 +72,9 @@ public:
     void setReader_name(std::string name) { m_readerName = std::move(name); }
 
     void initSubviews();
-    // Puts the backdrop and the composer on the key window with an empty text and the
-    // keyboard up; the quick replies come from the store when none are set.
+    // Puts the backdrop and the composer on the key window with an empty text (or the
+    // text a detour to binding kept) and the keyboard up; the quick replies come from
+    // the store when none are set.
     void show();
     // Takes both off the window; the keyboard goes down.
     void dismiss();
@@ -124,6 +125,9 @@ private:
     void showTooLongToast() const;
 
     std::weak_ptr<QMCommentDelegate> m_delegate;
+    // What the reader typed before the posting gate sent them to bind a phone: the
+    // composer shows it again when it comes back.
+    std::string m_unsent;
     std::vector<std::string> m_dataArray;
     bool m_answerComment = false;
     unsigned long m_type = 0;

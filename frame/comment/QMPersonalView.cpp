@@ -94,6 +94,7 @@ void QMPersonalView::awakeFromNib()
     m_upImageView = std::make_shared<ui::ImageView>(
         ui::Rect{m_photoBtn->frame().minX(), m_photoBtn->frame().minY(), 10, 10});
     m_upImageView->setImage(QMCommunityIcons::imageNamed(kUpImageName));
+    m_upImageView->setOverlap(ui::View::Overlap::Badge);
     addSubview(m_upImageView);
 
     m_timeLabel->setFrame(ui::Rect{nameX, m_nameLabel->frame().maxY() + 6, layout::screenWidth() - nameX - 15, kTimeHeight});

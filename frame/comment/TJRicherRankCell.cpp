@@ -39,6 +39,7 @@ TJRicherRankCell::TJRicherRankCell(ui::TableViewCellStyle style, std::string reu
     auto badge = QMCommunityIcons::imageNamed(kAuthorImageName);
     m_upImageView = ui::ImageView::create(badge);
     m_upImageView->setFrame({m_photoView->frame().origin, badge ? badge->size() : ui::Size{}});
+    m_upImageView->setOverlap(ui::View::Overlap::Badge);
     content->addSubview(m_upImageView);
 
     m_nameLabel = ui::Label::create({margin + kAvatarSize + 10, 18, 0, 15});

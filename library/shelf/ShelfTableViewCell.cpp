@@ -75,6 +75,7 @@ void ShelfTableViewCell::updateLayout()
         const auto image = origaniteImageView->image();
         const ui::Size mark = image ? image->size() : ui::Size{24, 24};
         origaniteImageView->setFrame({cover.origin.x, cover.origin.y, mark.width, mark.height});
+        origaniteImageView->setOverlap(ui::View::Overlap::Badge);
     }
     const double left = cover.maxX() + layout::phoneOrPad(10, 15);
     const double lineHeight = layout::phoneOrPad(13, 14);

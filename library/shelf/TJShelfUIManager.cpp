@@ -145,6 +145,16 @@ void TJShelfUIManager::initDowmloadBtn()
     }
     controller->view()->addSubview(m_downloadBtn);
     controller->view()->bringSubviewToFront(m_downloadBtn);
+    // The button floats over the list's lower right corner: the list scrolls its last
+    // row clear of it.
+    if (const auto& table = tableView(); table && table->superview() == controller->view()) {
+        ui::EdgeInsets inset = table->contentInset();
+        const double under = table->frame().maxY() - m_downloadBtn->frame().minY();
+        if (under > inset.bottom) {
+            inset.bottom = under;
+            table->setContentInset(inset);
+        }
+    }
 }
 
 void TJShelfUIManager::push(const std::shared_ptr<ui::ViewController>& controller)

@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
@@ -55,7 +56,9 @@ constexpr double kSwipeMinimumDistance = 120;
 
 struct OnScreen {
     ui::View::Ptr view;
-    ui::Rect rect; // the visible part, window coordinates
+    ui::Rect rect;                // the visible part, window coordinates
+    ui::AffineTransform toWindow; // the view's bounds coordinates to the window's
+    ui::Rect whole;               // all of its bounds, window coordinates
 };
 
 // A view's bounds coordinates to its superview's, as the screen shows them now.
@@ -78,7 +81,7 @@ void collect(const ui::View::Ptr& view, const ui::AffineTransform& toWindow, con
     if (!bounds.isFinite()) return;
     ui::Rect shown = toWindow.apply(bounds).intersection(clip);
     if (!shown.isFinite()) return;
-    if (!shown.isEmpty()) out.push_back({view, shown});
+    if (!shown.isEmpty()) out.push_back({view, shown, toWindow, toWindow.apply(bounds)});
     if (view->clipsToBounds() && shown.isEmpty()) return;
     ui::Rect childClip = view->clipsToBounds() ? shown : clip;
     for (const auto& subview : std::vector<ui::View::Ptr>(view->subviews())) {
@@ -121,22 +124,41 @@ std::string inQuotes(const std::string& text)
 
 // Layouts round: a view may pass an edge by this much.
 constexpr double kEdgeSlack = 1;
-// Narrower than this (a line, an underline, a badge), a view in front hides nothing.
+// Narrower than this (a line, an underline), a view in front hides nothing.
 constexpr double kThinnestCover = 8;
 // A text shown in full would read as a line at most this long in a message.
 constexpr size_t kLongestQuotedText = 40;
 
+bool isPicture(const ui::View& view)
+{
+    auto image = dynamic_cast<const ui::ImageView*>(&view);
+    return image && image->image() != nullptr;
+}
+
 bool showsSomething(const ui::View& view)
 {
     if (!trimmed(view.displayedText()).empty()) return true;
-    if (auto image = dynamic_cast<const ui::ImageView*>(&view)) return image->image() != nullptr;
-    return dynamic_cast<const ui::Control*>(&view) != nullptr;
+    return isPicture(view) || dynamic_cast<const ui::Control*>(&view) != nullptr;
+}
+
+// A label with words: its lines' ink is what a reader reads.
+const ui::Label* textOf(const ui::View& view)
+{
+    auto label = dynamic_cast<const ui::Label*>(&view);
+    return label && !trimmed(label->text()).empty() ? label : nullptr;
 }
 
 bool liesInside(const ui::Rect& inner, const ui::Rect& outer)
 {
     return inner.minX() >= outer.minX() - kEdgeSlack && inner.maxX() <= outer.maxX() + kEdgeSlack &&
            inner.minY() >= outer.minY() - kEdgeSlack && inner.maxY() <= outer.maxY() + kEdgeSlack;
+}
+
+// Two areas share more than a rounding's worth.
+bool overlapReally(const ui::Rect& a, const ui::Rect& b)
+{
+    ui::Rect both = a.intersection(b);
+    return both.width() > kEdgeSlack && both.height() > kEdgeSlack;
 }
 
 std::string rectText(const ui::Rect& r)
@@ -147,29 +169,79 @@ std::string rectText(const ui::Rect& r)
     return text;
 }
 
+std::string quoted(std::string text)
+{
+    if (text.size() > kLongestQuotedText) {
+        size_t cut = kLongestQuotedText;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters
+        text = text.substr(0, cut) + "…";
+    }
+    return inQuotes(text);
+}
+
 // The view as a message names it: its class, what it shows or its name, and where.
 std::string describe(const ui::View& view, const ui::Rect& where)
 {
     std::string out = view.className();
     std::string text = trimmed(view.displayedText());
-    if (!text.empty()) {
-        if (text.size() > kLongestQuotedText) {
-            size_t cut = kLongestQuotedText;
-            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters
-            text = text.substr(0, cut) + "…";
-        }
-        out += " " + inQuotes(text);
-    } else if (auto name = view.accessibilityName(); !name.empty()) {
+    if (!text.empty())
+        out += " " + quoted(text);
+    else if (auto name = view.accessibilityName(); !name.empty())
         out += " named " + inQuotes(name);
-    }
     return out + " at " + rectText(where);
 }
 
-// Walks the tree as the renderer draws it, finding what shows outside the window or
-// outside the visible part of a scrolling view around it.
+// Whether the view or one around it says it lies over others on purpose.
+bool meantToOverlap(ui::View::Ptr view)
+{
+    for (; view; view = view->superview())
+        if (view->overlap() != ui::View::Overlap::None) return true;
+    return false;
+}
+
+// A scroll view as the walk met it: what of it the screen shows.
+struct ScrollSeen {
+    std::shared_ptr<ui::ScrollView> scroll;
+    ui::AffineTransform toWindow;
+    ui::Rect visible;
+};
+
+// Walks the tree as the renderer draws it, finding what shows outside the window,
+// outside the visible part of a scrolling view around it, or (for a text's ink)
+// outside its own box or a clipping view around it; and the characters no font has.
 struct WholeScreenWalk {
     ui::Rect window;
     std::vector<std::string>& problems;
+    std::vector<ScrollSeen> scrolls;
+    std::vector<const ui::View*> named; // the views a problem names already
+
+    void add(const ui::View& view, std::string problem)
+    {
+        problems.push_back(std::move(problem));
+        named.push_back(&view);
+    }
+
+    // A text's lines each show whole or not at all: a clipping view (the label itself
+    // among them) may fold lines away, and scrolling may hide them, but no line shows
+    // in part.
+    // Whether it named a problem.
+    bool checkInk(const ui::View& view, const ui::Label& label, const ui::AffineTransform& toWindow, const ui::Rect& r,
+                  const ui::Rect& clip, const ui::Rect& reach)
+    {
+        for (const auto& line : label.lineInks()) {
+            ui::Rect ink = toWindow.apply(line);
+            if (label.clipsToBounds() && !liesInside(ink, r)) {
+                add(view, describe(view, r) + " draws its text past its own box: the ink lies at " + rectText(ink));
+                return true;
+            }
+            ui::Rect reached = ink.intersection(reach);
+            if (reached.isEmpty() || liesInside(reached, clip) || !overlapReally(reached, clip)) continue;
+            add(view, describe(view, r) + " shows its text in part: a view around it shows only " + rectText(clip) +
+                          " of the ink at " + rectText(ink));
+            return true;
+        }
+        return false;
+    }
 
     // `reach`: what the scrolling views around `view` let show of it (their bounds);
     // `visible`: what of that the screen shows (each one's part inside the window and
@@ -187,16 +259,24 @@ struct WholeScreenWalk {
         if (!reported && !shown.isEmpty() && showsSomething(*view) && !liesInside(shown, visible)) {
             reported = true;
             if (!liesInside(shown, window))
-                problems.push_back(describe(*view, r) + " lies outside the window " + rectText(window));
+                add(*view, describe(*view, r) + " lies outside the window " + rectText(window));
             else
-                problems.push_back(describe(*view, r) + " is cut off: the " + (scroll ? scroll->className() : "view") +
-                                   " around it shows only " + rectText(visible));
+                add(*view, describe(*view, r) + " is cut off: the " + (scroll ? scroll->className() : "view") +
+                               " around it shows only " + rectText(visible));
         }
-        ui::Rect childClip = view->clipsToBounds() ? r.intersection(clip) : clip;
+        const ui::Rect onScreen = r.intersection(clip);
+        if (auto label = textOf(*view); label && !onScreen.isEmpty()) {
+            reported = reported || checkInk(*view, *label, toWindow, r, clip, reach);
+            if (auto missing = label->charactersWithoutGlyph(); !missing.empty())
+                add(*view, describe(*view, r) + " draws " + inQuotes(missing) + " with no glyph in any installed font");
+        }
+        ui::Rect childClip = view->clipsToBounds() ? onScreen : clip;
         ui::Rect childReach = reach, childVisible = visible;
-        if (std::dynamic_pointer_cast<ui::ScrollView>(view) && view->clipsToBounds()) {
+        if (auto scrolling = std::dynamic_pointer_cast<ui::ScrollView>(view); scrolling && view->clipsToBounds()) {
             childReach = reach.intersection(r);
             childVisible = visible.intersection(childClip);
+            // A list inside another is brought into view by the outer one.
+            if (!scroll && !childVisible.isEmpty()) scrolls.push_back({scrolling, toWindow, childVisible});
             scroll = view.get();
         }
         for (const auto& subview : std::vector<ui::View::Ptr>(view->subviews())) {
@@ -213,6 +293,45 @@ ui::View::Ptr overlayOf(ui::View::Ptr view, const ui::View* window)
     while (view && view->superview().get() != window) view = view->superview();
     return view;
 }
+
+// Finds what a list holds beyond its last offset: walks `view`'s tree with every scroll
+// view in it moved to its last offset, `toWindow` mapping `view`'s bounds coordinates to
+// the window's so moved, `band` the part of the window the scroll views around it show
+// then. A clipping view that is no scroll view folds away what lies outside it (on
+// purpose). The lowest such view is kept.
+struct ReachWalk {
+    ui::View::Ptr lowest;
+    ui::Rect lowestRect; // where it would be, window coordinates
+    ui::Rect lowestBand;
+
+    void visit(const ui::View::Ptr& view, const ui::AffineTransform& toWindow, const ui::Rect& band, bool inScroll)
+    {
+        if (!view || view->isHidden() || !(view->presentationAlpha() > 0) || view->hasAnimations()) return;
+        const ui::Rect bounds = view->presentationBounds();
+        const ui::Rect r = toWindow.apply(bounds);
+        if (!r.isFinite()) return;
+        if (inScroll && showsSomething(*view) && r.height() <= band.height() && r.maxY() > band.maxY() + kEdgeSlack &&
+            r.minX() < band.maxX() && r.maxX() > band.minX() &&
+            (!lowest || r.maxY() > lowestRect.maxY())) {
+            lowest = view;
+            lowestRect = r;
+            lowestBand = band;
+        }
+        ui::AffineTransform childToWindow = toWindow;
+        ui::Rect childBand = band;
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view)) {
+            const double now = bounds.origin.y, last = std::max(now, scroll->maximumContentOffset().y);
+            childToWindow = ui::AffineTransform::translation(0, now - last).concat(toWindow);
+            childBand = band.intersection(r);
+            inScroll = true;
+        } else if (view->clipsToBounds()) {
+            childBand = band.intersection(r);
+            if (childBand.isEmpty()) return;
+        }
+        for (const auto& subview : std::vector<ui::View::Ptr>(view->subviews()))
+            if (subview) visit(subview, presentationToSuperview(*subview).concat(childToWindow), childBand, inScroll);
+    }
+};
 
 } // namespace
 
@@ -551,62 +670,154 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     ui::Rect bounds = m_window->presentationBounds();
     auto toWindow = ui::AffineTransform::translation(-bounds.origin.x, -bounds.origin.y);
     ui::Rect window = toWindow.apply(bounds);
-    WholeScreenWalk walk{window, problems};
+    WholeScreenWalk walk{window, problems, {}, {}};
     const ui::Rect everywhere{-1e9, -1e9, 2e9, 2e9};
     walk.visit(std::static_pointer_cast<ui::View>(m_window->shared_from_this()), toWindow, window, everywhere, window,
                nullptr, false);
 
-    // Covers. Views drawn later lie over earlier ones. A control that something opaque
-    // in front of it hides in part can be neither read nor tapped (one hidden whole is
-    // put away on purpose, as under a sheet; lines, underlines and badges are too thin
-    // to hide anything). A text of a panel on the window (a toast) must not lie under a
-    // later panel, such as the loading box, unless that one is meant to be in front of
-    // it (a higher front level). Screens presented over others and backdrops fill the
-    // window; the window's other subviews are panels.
+    // Covers. Views drawn later lie over earlier ones. What a reader reads or taps (a
+    // text, a picture, a control with words) must not lie in part under something
+    // opaque of its screen drawn after it (a coloured view, a picture), unless its list
+    // can scroll it clear: one hidden whole is put away on purpose, as under a sheet,
+    // and lines are too thin to hide anything. Two texts never share ink; a text over a
+    // picture or a tile (a tag) is part of it. A text of a panel on the window (a toast,
+    // a loading box) must not lie under a later panel at all, unless that one is meant
+    // to be in front of it (a higher front level) and hides it whole. A view meant to
+    // lie over others (a badge, a shadow, a backdrop) says so (View::Overlap). A view on
+    // its way counts as a cover once it is all inside the window (a bullet comment in
+    // its lane). Screens presented over others and backdrops fill the window; the
+    // window's other subviews are panels.
     struct Shown {
         ui::View::Ptr view;
         ui::Rect rect;
-        ui::View::Ptr top; // the window's subview that holds it
+        std::vector<ui::Rect> ink; // a text's lines, window coordinates
+        ui::View::Ptr top;         // the window's subview that holds it
         bool panel;
-        bool opaque;
+        bool opaque;               // hides what lies under it
+        bool moving;
     };
     auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
     std::vector<Shown> shown;
     for (auto& entry : entries) {
         auto top = overlayOf(entry.view, m_window.get());
         if (!top) continue;
+        bool moving = false;
+        for (auto v = entry.view; v && !moving; v = v->superview()) moving = v->hasAnimations();
+        if (moving && !liesInside(entry.whole, entry.rect)) continue;
         const auto& colour = entry.view->backgroundColor();
-        shown.push_back({entry.view, entry.rect, top, !liesInside(window, top->frame()), colour && !colour->isClear()});
+        Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
+                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving};
+        if (auto label = textOf(*entry.view))
+            for (const auto& line : label->lineInks())
+                if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
+                    item.ink.push_back(ink);
+        shown.push_back(std::move(item));
     }
+    auto inkMeets = [](const std::vector<ui::Rect>& ink, const ui::Rect& area) {
+        return std::any_of(ink.begin(), ink.end(), [&](const ui::Rect& line) { return overlapReally(line, area); });
+    };
+    // What only scrolling hides is fine: a view in a list that a scroll brings clear of
+    // a cover outside the list (a bar, a floating button) is under it for a while.
+    auto scrollsClear = [&](const ui::View::Ptr& view, const std::vector<ui::Rect>& seen, const Shown& cover) {
+        std::shared_ptr<ui::ScrollView> scroll;
+        for (auto v = view->superview(); v && !scroll; v = v->superview())
+            scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (!scroll || cover.view->isDescendantOf(*scroll)) return false;
+        const double now = scroll->presentationBounds().origin.y;
+        const double up = std::max(now, scroll->maximumContentOffset().y) - now;
+        const double down = now - std::min(now, scroll->minimumContentOffset().y);
+        return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) {
+            return r.maxY() - up <= cover.rect.minY() + kEdgeSlack || r.minY() + down >= cover.rect.maxY() - kEdgeSlack;
+        });
+    };
+    std::vector<const ui::View*> covered; // named already, with what lies in them
     for (size_t i = 0; i < shown.size(); ++i) {
         const auto& item = shown[i];
-        const bool text = !trimmed(item.view->displayedText()).empty();
+        if (std::any_of(covered.begin(), covered.end(), [&](const ui::View* v) { return item.view->isDescendantOf(*v); }))
+            continue;
+        const bool text = !item.ink.empty();
         // A control that shows its words (a tap area over a row shows none).
-        const bool control = text && dynamic_cast<const ui::Control*>(item.view.get()) != nullptr;
-        if (!(text && item.panel) && !control) continue;
+        const bool control =
+            dynamic_cast<const ui::Control*>(item.view.get()) && !trimmed(item.view->displayedText()).empty();
+        if (item.moving || !(text || control || isPicture(*item.view)) || meantToOverlap(item.view)) continue;
+        // What the reader sees of it: a text's lines, else its box.
+        const std::vector<ui::Rect> seen = text ? item.ink : std::vector<ui::Rect>{item.rect};
+        auto insideAll = [&](const ui::Rect& cover) {
+            return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) { return liesInside(r, cover); });
+        };
         const Shown* partly = nullptr;
         bool whole = false;
-        for (size_t j = i + 1; j < shown.size() && !whole; ++j) {
+        for (size_t j = i + 1; j < shown.size() && !whole && !partly; ++j) {
             const auto& cover = shown[j];
-            // What shows its own words over a control (a tag on a tile) is part of it.
-            if (!cover.opaque || cover.view->isDescendantOf(*item.view) || !trimmed(cover.view->displayedText()).empty())
-                continue;
-            ui::Rect both = item.rect.intersection(cover.rect);
-            if (both.width() <= kEdgeSlack || both.height() <= kEdgeSlack) continue;
+            if (cover.view->isDescendantOf(*item.view) || meantToOverlap(cover.view)) continue;
             if (text && item.panel && cover.panel && cover.top != item.top) {
-                if (cover.top->frontLevel() > item.top->frontLevel()) continue;
-                partly = &cover;
-                break;
+                if (!cover.opaque || !inkMeets(seen, cover.rect)) continue;
+                if (cover.top->frontLevel() > item.top->frontLevel() && insideAll(cover.rect))
+                    whole = true;
+                else
+                    partly = &cover;
+                continue;
             }
-            if (!control || cover.top != item.top) continue;
-            if (liesInside(item.rect, cover.rect))
+            // Another screen or a panel (a toast) lies over this screen for a while.
+            if (cover.top != item.top) continue;
+            // What shows its own words (a tag on a tile) hides only other words.
+            if (!cover.ink.empty()) {
+                if (text)
+                    for (const auto& line : cover.ink)
+                        if (inkMeets(item.ink, line)) partly = &cover;
+                continue;
+            }
+            if (!cover.opaque || !inkMeets(seen, cover.rect) || scrollsClear(item.view, seen, cover)) continue;
+            if (insideAll(cover.rect))
                 whole = true;
-            else if (!partly && cover.rect.width() >= kThinnestCover && cover.rect.height() >= kThinnestCover)
+            else if (cover.rect.width() >= kThinnestCover && cover.rect.height() >= kThinnestCover)
                 partly = &cover;
         }
-        if (partly && !whole)
-            problems.push_back(describe(*item.view, item.rect) + within(item) + " is covered by the " +
+        if (!partly || whole) continue;
+        covered.push_back(item.view.get());
+        problems.push_back(describe(*item.view, item.rect) + within(item) + " is covered by the " +
                                describe(*partly->view, partly->rect) + within(*partly));
+    }
+
+    // Two panels on the window (a toast, a loading box) lie apart, or the later one hides
+    // the earlier whole: one half over the other reads as neither.
+    std::vector<const Shown*> panels;
+    for (const auto& item : shown)
+        if (item.panel && item.view == item.top && !item.moving && !meantToOverlap(item.view)) panels.push_back(&item);
+    for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j) {
+            const ui::Rect under = panels[i]->rect, over = panels[j]->rect;
+            if (overlapReally(under, over) && !liesInside(under, over))
+                problems.push_back(describe(*panels[i]->view, under) + " lies in part under the " +
+                                   describe(*panels[j]->view, over));
+        }
+
+    // Reach. The lowest row of a list shows whole, or the list scrolls to it: with every
+    // scroll view at its last offset, the part of the window the lists around it show,
+    // less the bars drawn over their top and bottom, holds it.
+    for (const auto& seen : walk.scrolls) {
+        const auto& scroll = seen.scroll;
+        ui::Rect band = seen.visible;
+        auto at = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.view == scroll; });
+        if (at != shown.end())
+            for (auto later = at + 1; later != shown.end(); ++later) {
+                const ui::Rect& bar = later->rect;
+                if (!later->opaque || later->top != at->top || later->view->isDescendantOf(*scroll) ||
+                    meantToOverlap(later->view) || bar.minX() > band.minX() + kEdgeSlack ||
+                    bar.maxX() < band.maxX() - kEdgeSlack)
+                    continue;
+                if (bar.minY() > band.minY() && bar.minY() < band.maxY() && bar.maxY() >= band.maxY() - kEdgeSlack)
+                    band.size.height = bar.minY() - band.minY();
+                else if (bar.maxY() < band.maxY() && bar.maxY() > band.minY() && bar.minY() <= band.minY() + kEdgeSlack)
+                    band = {band.minX(), bar.maxY(), band.width(), band.maxY() - bar.maxY()};
+            }
+        ReachWalk reach;
+        reach.visit(scroll, seen.toWindow, band, false);
+        if (!reach.lowest || std::find(walk.named.begin(), walk.named.end(), reach.lowest.get()) != walk.named.end())
+            continue;
+        problems.push_back(describe(*reach.lowest, reach.lowestRect) +
+                           " is out of reach: at their last offsets the lists around it show only " +
+                           rectText(reach.lowestBand));
     }
     return problems;
 }

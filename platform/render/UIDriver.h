@@ -125,8 +125,15 @@ public:
     // ---- the screen whole. What a reader would take for a fault on the screen now, one
     // line each, naming the view: a text, a picture or a control that lies (partly)
     // outside the window or outside the visible part of a scrolling view around it
-    // (what only scrolling hides is fine), and a text of an overlay (a view put on the
-    // window over the screen, such as a toast) covered by a later overlay.
+    // (what only scrolling hides is fine); a line of text that its own clipping box or
+    // a clipping view around it shows in part; a character that no installed font has
+    // a glyph for; a text, picture or control half under something opaque of its screen
+    // drawn later (a flying bullet comment in its lane too) that no scroll brings it
+    // clear of, and two texts drawn over each other; a text of an overlay (a view put
+    // on the window over the screen, such as a toast) under a later overlay, and an
+    // overlay half under another; the last row of a list that no scroll brings into
+    // view above the bars over it. A view that lies over others on purpose says so
+    // (View::Overlap).
     std::vector<std::string> wholeScreenProblems() const;
 
     // Finds what to tap for `text` / `name`, waiting up to this long for it to show

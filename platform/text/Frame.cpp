@@ -12,6 +12,25 @@ double Frame::usedHeight() const
     return m_lines.back().origin.y + m_lines.back().descent - m_rect.origin.y;
 }
 
+std::vector<ui::Rect> Frame::lineInks() const
+{
+    std::vector<ui::Rect> inks;
+    for (std::size_t i = 0; i < m_lines.size() && i < m_sources.size(); ++i) {
+        ui::Rect line = m_sources[i].first->lineInk(m_sources[i].second);
+        if (line.isEmpty()) continue;
+        inks.push_back(line.offsetBy(m_lines[i].origin.x, m_lines[i].origin.y));
+    }
+    return inks;
+}
+
+std::string Frame::charactersWithoutGlyph() const
+{
+    std::string missing;
+    for (std::size_t i = 0; i < m_lines.size() && i < m_sources.size(); ++i)
+        missing += m_sources[i].first->charactersWithoutGlyph(m_sources[i].second);
+    return missing;
+}
+
 void Frame::draw(ui::GraphicsContext& context) const
 {
     draw(context.native());

@@ -31,6 +31,11 @@ public:
     // Height the visible lines take from the rectangle's top (0 without lines).
     double usedHeight() const;
 
+    // Where each visible line with ink puts it, in the rectangle's space.
+    std::vector<ui::Rect> lineInks() const;
+    // The characters of the visible lines that no installed font has a glyph for.
+    std::string charactersWithoutGlyph() const;
+
     // Draws the visible lines in the current user space of the context (points, y down).
     void draw(ui::GraphicsContext& context) const;
     void draw(cairo_t* cr) const;

@@ -379,4 +379,42 @@ void TextLayout::drawLine(cairo_t* cr, std::size_t index, double x, double basel
     cairo_restore(cr);
 }
 
+ui::Rect TextLayout::lineInk(std::size_t index) const
+{
+    if (index >= m_lineSource.size()) return {};
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    PangoRectangle ink;
+    pango_layout_line_get_extents(line, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) return {};
+    return {ink.x / double(PANGO_SCALE), ink.y / double(PANGO_SCALE), ink.width / double(PANGO_SCALE),
+            ink.height / double(PANGO_SCALE)};
+}
+
+std::string TextLayout::charactersWithoutGlyph(std::size_t index) const
+{
+    std::string missing;
+    if (index >= m_lineSource.size()) return missing;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const char* text = pango_layout_get_text(line->layout);
+    for (GSList* run = line->runs; run; run = run->next) {
+        auto* item = static_cast<PangoGlyphItem*>(run->data);
+        if (!item || !item->glyphs || !item->item) continue;
+        for (int g = 0; g < item->glyphs->num_glyphs; ++g) {
+            const PangoGlyph glyph = item->glyphs->glyphs[g].glyph;
+            // An unknown glyph is drawn as a box of hex digits; glyph 0 is the face's own
+            // "no glyph" (empty in most faces: a mark shaped with its base vanishes).
+            if (!(glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph != 0) continue;
+            // Named by its whole cluster (a mark shares its base's): from its start to the
+            // next cluster's, or to the run's end.
+            const int start = item->glyphs->log_clusters[g];
+            int end = item->item->length;
+            for (int h = 0; h < item->glyphs->num_glyphs; ++h)
+                if (item->glyphs->log_clusters[h] > start) end = std::min(end, item->glyphs->log_clusters[h]);
+            const std::string cluster(text + item->item->offset + start, static_cast<std::size_t>(std::max(0, end - start)));
+            if (missing.find(cluster) == std::string::npos) missing += cluster;
+        }
+    }
+    return missing;
+}
+
 } // namespace text

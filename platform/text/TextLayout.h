@@ -59,6 +59,12 @@ public:
     // Draws line `index` with its left edge at x and its baseline at y in the current
     // user space of `cr`; text without a colour is black.
     void drawLine(cairo_t* cr, std::size_t index, double x, double baseline) const;
+    // Where line `index` puts ink, relative to its left edge and baseline (empty for a
+    // line of spaces).
+    ui::Rect lineInk(std::size_t index) const;
+    // The characters of line `index` that no installed font has a glyph for (they would
+    // show as a box, or as nothing for a mark), each once, in their order.
+    std::string charactersWithoutGlyph(std::size_t index) const;
 
     TextLayout(Key, const AttributedString& text, double width);
     ~TextLayout();

@@ -244,9 +244,8 @@ Size Label::sizeThatFits(Size size) const
     return {std::ceil(m.size.width), std::ceil(m.size.height)};
 }
 
-void Label::draw(GraphicsContext& context, Rect)
+text::Frame Label::drawnFrame() const
 {
-    if (m_text.empty()) return;
     Rect b = bounds();
     text::Framesetter setter(drawnText(), m_numberOfLines);
     Size used = setter.suggestFrameSize({b.width(), 0});
@@ -258,13 +257,31 @@ void Label::draw(GraphicsContext& context, Rect)
         // Bounds lower than one line still show that line, centred on them (clipping,
         // when asked for, is the renderer's).
         text::Frame all = setter.frame({b.minX(), 0, b.width(), 1e6});
-        if (all.lines().empty()) return;
+        if (all.lines().empty()) return frame;
         const auto& first = all.lines().front();
         const double lineHeight = first.ascent + first.descent;
         const double lineTop = b.midY() - lineHeight / 2;
         frame = setter.frame({b.minX(), lineTop, b.width(), lineHeight + 0.5});
     }
-    frame.draw(context);
+    return frame;
+}
+
+std::vector<Rect> Label::lineInks() const
+{
+    if (m_text.empty()) return {};
+    return drawnFrame().lineInks();
+}
+
+std::string Label::charactersWithoutGlyph() const
+{
+    if (m_text.empty()) return {};
+    return drawnFrame().charactersWithoutGlyph();
+}
+
+void Label::draw(GraphicsContext& context, Rect)
+{
+    if (m_text.empty()) return;
+    drawnFrame().draw(context);
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 // mode; the text is centred vertically in the bounds. Takes no touches by default.
 // Main queue only.
 #include "platform/text/AttributedString.h"
+#include "platform/text/Frame.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Font.h"
 
@@ -74,10 +75,17 @@ public:
     // label has one line), within numberOfLines.
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& context, Rect rect) override;
+    // Where a draw puts each line's ink, in bounds coordinates: a line may reach past
+    // bounds lower than it.
+    std::vector<Rect> lineInks() const;
+    // The drawn characters that no installed font has a glyph for.
+    std::string charactersWithoutGlyph() const;
     std::string displayedText() const override { return m_text; }
     std::string className() const override { return "Label"; }
 
 private:
+    // The lines a draw shows, where it shows them.
+    text::Frame drawnFrame() const;
     // The effective text of at most `most` UTF-16 units, marked when cut.
     text::AttributedString styledText(std::size_t most) const;
     // The smallest font size the text is drawn in.

@@ -75,6 +75,16 @@ public:
     int frontLevel() const { return m_frontLevel; }
     void setFrontLevel(int level) { m_frontLevel = level; }
     void sendSubviewToBack(const Ptr& view);
+    // A view drawn over part of others on purpose says so, naming how: the screen check
+    // then takes it for no cover (see render::UIDriver::wholeScreenProblems).
+    enum class Overlap {
+        None,
+        Badge,    // a mark on an icon or a picture (a count, a corner tag)
+        Shadow,   // drawn around the view it belongs to
+        Backdrop, // a picture behind a screen's views, which lie on it
+    };
+    Overlap overlap() const { return m_overlap; }
+    void setOverlap(Overlap overlap) { m_overlap = overlap; }
     bool isDescendantOf(const View& ancestor) const;
     // The window this view is in, if any.
     std::shared_ptr<Window> window() const;
@@ -258,6 +268,7 @@ private:
     bool m_needsLayout = true;
     unsigned m_autoresizingMask = AutoresizingNone;
     int m_frontLevel = 0;
+    Overlap m_overlap = Overlap::None;
     bool m_autoresizesSubviews = true;
     std::vector<std::shared_ptr<Animation>> m_animations;
 };

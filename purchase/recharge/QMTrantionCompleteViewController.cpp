@@ -210,6 +210,7 @@ void QMTrantionCompleteViewController::updateSubViews()
     // Author mark on the avatar's top left corner.
     if (integerOf(reader->is_author) != 0) {
         if (!upImageView) upImageView = std::make_shared<ui::ImageView>(TJPurchaseImages::imageNamed(kAuthorImageName));
+        upImageView->setOverlap(ui::View::Overlap::Badge);
         const ui::Size size = upImageView->image() ? upImageView->image()->size() : ui::Size{0, 0};
         upImageView->setFrame({photo->frame().origin.x, photo->frame().origin.y, size.width, size.height});
         if (!upImageView->superview()) m_cardView->addSubview(upImageView);

@@ -51,7 +51,12 @@ void QMAwardView::build()
         const int tag = kFirstTag + i;
         button->addTarget(weak_from_this(), ui::ControlEventTouchUpInside, [this, tag](ui::Control&) { awardBtnCliked(tag); });
         addSubview(button);
-        auto label = ui::Label::create({x + kButtonSide + 8, centreY - 10, width / 2 - kButtonSide - 30, 20});
+        // An amount with its tickets runs to the page's margin and takes a second line
+        // where one does not hold it, rather than being cut.
+        const double labelX = x + kButtonSide + 8;
+        const double labelEnd = i % 2 == 0 ? width / 2 - 8 : width - 15;
+        auto label = ui::Label::create({labelX, centreY - 18, labelEnd - labelX, 36});
+        label->setNumberOfLines(2);
         label->setFont(UIFontCategory::defaultFontWithSize(13));
         label->setTextColor(ui::Color::white());
         label->setText(i == 0 ? std::string(kFirstLabelText) : amountText(tag, vip));

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <cassert>
 
 std::shared_ptr<DanmuManager> DanmuManager::create()
@@ -92,6 +93,14 @@ void DanmuManager::setButton()
     m_danmuView->addSubview(m_closeBtn);
 }
 
+double DanmuManager::laneHeight() const
+{
+    // The lanes share the strip above the send button: a comment never flies over it.
+    double area = m_danmuView->bounds().size.height;
+    if (m_sendBtn && m_sendBtn->superview() == m_danmuView) area = std::min(area, m_sendBtn->frame().minY() - kLaneGap);
+    return std::max(0.0, area) / double(m_channelCount);
+}
+
 void DanmuManager::sendTapped()
 {
     if (auto owner = delegate.lock()) owner->sendDanmu();
@@ -156,12 +165,13 @@ void DanmuManager::restartDanmu()
     m_state = Running;
     m_channelArray.clear();
     const ui::Size overlay = m_danmuView->bounds().size;
+    const double laneHeight = this->laneHeight();
     for (std::int64_t i = 0; i < m_channelCount; ++i) {
         auto channel = std::make_shared<ChannelManager>();
         channel->channelId = i;
         channel->startX = overlay.width;
-        channel->offsetY = double(i) * (overlay.height * 0.25);
-        channel->channelHeight = overlay.height * 0.25;
+        channel->offsetY = double(i) * laneHeight;
+        channel->channelHeight = laneHeight;
         m_channelArray.push_back(std::move(channel));
     }
     if (m_timer)
@@ -237,7 +247,7 @@ void DanmuManager::postDanmuAnimation()
     m_state = Running;
     const auto item = m_dataArray[size_t(m_currentIndex)];
     // A trial view measures the item (its width sets the run time); it is never shown.
-    const double laneHeight = m_danmuView->bounds().size.height * 0.25;
+    const double laneHeight = this->laneHeight();
     const auto trial = DanmuView::create({ns::Device::current().screenWidth(), 0, 0, laneHeight}, item);
     const auto channel = getBestLocationChannelWithDanmuView(*trial);
     if (channel && channel->isAllowed()) {

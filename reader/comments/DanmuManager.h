@@ -41,6 +41,9 @@ public:
 
     static constexpr double kTickInterval = 1.0;
     static constexpr double kSlideDuration = 0.25;
+    // The lanes, and the room between the lowest one and the send button.
+    static constexpr int kLaneCount = 4;
+    static constexpr double kLaneGap = 2;
     static constexpr const char* kSendTitle = "发送弹幕";
     static constexpr const char* kCloseImageName = "Read_Close";
 
@@ -71,6 +74,8 @@ public:
     const std::shared_ptr<ui::Button>& sendBtn() const { return m_sendBtn; }
     const std::shared_ptr<ui::Button>& closeBtn() const { return m_closeBtn; }
     ui::Rect danmuFrame() const { return m_danmuFrame; }
+    // The height of each lane: the lanes share the strip above the send button.
+    double laneHeight() const;
 
     // Gives the overlay its frame and builds the buttons; called once, right after create.
     void setDanmuFrame(ui::Rect frame);
@@ -130,7 +135,7 @@ private:
     State m_state = Stopped;
     std::vector<std::shared_ptr<DanmuDataSource>> m_dataArray;
     std::int64_t m_currentIndex = -1;
-    std::int64_t m_channelCount = 4;
+    std::int64_t m_channelCount = kLaneCount;
     std::shared_ptr<ns::Timer> m_timer;
     std::unique_ptr<ns::RunLoopThread> m_timerThread;
     std::uint64_t m_timerGeneration = 0;

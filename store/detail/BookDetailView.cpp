@@ -75,7 +75,8 @@ void BookDetailView::makeParts()
     updateLabel = label({textX, 0, width - (m + 90) - 2 * m, 11}, 11);
     addSubview(updateLabel);
 
-    const double buttonWidth = (width - 40) / 2;
+    // The two buttons share the width between the side margins, 10 points apart.
+    const double buttonWidth = (width - 2 * m - 10) / 2;
     readButton = ui::Button::create({m, m + 120 + 16, buttonWidth, 28});
     readButton->setTag(kReadButtonTag);
     readButton->setCornerRadius(14);

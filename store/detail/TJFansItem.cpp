@@ -23,6 +23,7 @@ std::shared_ptr<TJFansItem> TJFansItem::create(ui::Rect frame, const std::shared
         auto badge = ui::ImageView::create(TJStoreImages::imageNamed(kAuthorBadgeImageName));
         badge->sizeToFit();
         badge->setAccessibilityIdentifier(kAuthorBadgeImageName);
+        badge->setOverlap(ui::View::Overlap::Badge);
         item->addSubview(badge);
     }
     return item;

@@ -33,9 +33,10 @@ void QMCategoryBookViewController::viewDidLoad()
     TJSubMoreViewController::viewDidLoad();
     setNavigationBarTitle(m_navTitle);
     if (hasFilter()) setRightBtnWithWithImage();
-    const auto& device = ns::Device::current();
     const auto& table = tableView();
-    table->setFrame({0, 0, device.screenWidth(), device.screenHeight() - 64});
+    // The list fills the screen under the navigation bar, whatever height the screen
+    // has when it loads (its height follows the screen's).
+    table->setFrame(view()->bounds());
     table->setAccessibilityIdentifier("category_books");
     table->registerClass<QMOneBookTableViewCell>(kCellIdentifier);
     if (m_vcType == 1) {

@@ -313,6 +313,35 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     EXPECT_EQ(rows(1), 2);
 }
 
+TEST_F(QMCommentDetailViewControllerTest, AnAreaWithoutReviewsShowsNoLoadMoreTextUntilOneIsWritten)
+{
+    setReviews(0);
+    open();
+    EXPECT_EQ(rows(1), 0);
+    EXPECT_FALSE(driver->findByText("上拉加载更多"));
+    json mine = review("new");
+    mine["book_id"] = "41";
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                 std::make_shared<QMReView>(mine));
+    window->layoutIfNeeded();
+    EXPECT_FALSE(screen->footer()->isHidden());
+}
+
+TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewBelowTheSupportRecordsIsScrolledIntoView)
+{
+    setRecords(3);
+    open();
+    json mine = review("new");
+    mine["book_id"] = "41";
+    ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
+                                                 std::make_shared<QMReView>(mine));
+    window->layoutIfNeeded();
+    ASSERT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
+    auto cell = screen->tableView()->cellForRowAtIndexPath({2, 0});
+    ASSERT_TRUE(cell) << "the new review's row is on screen";
+    EXPECT_DOUBLE_EQ(driver->visibleRect(cell).size.height, cell->bounds().size.height) << "and shows whole";
+}
+
 TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndItsStoredCountAlone)
 {
     // Book A's area, and over it (through an author's works) book B's, with B's writer:

@@ -96,7 +96,7 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     ASSERT_TRUE(cell);
     EXPECT_NE(cell->personalView()->timeLabel()->text().find("《诗集一》 第一章"), std::string::npos);
 
-    // Reviews: only the book; posts: neither. An empty list shows no text.
+    // Reviews: only the book; posts: neither. An empty list says so.
     server.route(FootmarkPage::kReviewListPath, test::FakeAnswer::success({{"review_list", list(3, [](int i) { return footmarkReview(i); })}}));
     server.route(FootmarkPage::kBBSListPath, test::FakeAnswer::success({{"bbs_list", json::array()}}));
     auto reviews = showTab(*footmarks, 1);
@@ -108,7 +108,7 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     EXPECT_EQ(reviewTime.find("第一章"), std::string::npos);
     auto posts = showTab(*footmarks, 2);
     EXPECT_TRUE(posts->rows().empty());
-    EXPECT_FALSE(driver->findByText("暂无数据"));
+    EXPECT_TRUE(driver->expectText("暂无数据"));
     EXPECT_EQ(posts->footer()->state(), ui::RefreshState::NoMoreData) << "an empty page is a short one";
     expectScreenshot("footmarks-reviews", {"我的足迹", "书评"});
 }

@@ -177,6 +177,13 @@ PixelProbe expectShot(render::UIDriver& driver, const std::string& name, const s
 {
     const std::filesystem::path path = ns::Sandbox::dataRoot() / "shots" / (name + ".png");
     std::filesystem::create_directories(path.parent_path());
+    driver.waitUntil(
+        [&] {
+            return std::all_of(shows.begin(), shows.end(), [&](const OnShot& what) {
+                return what.namedText().empty() || driver.findByText(what.namedText()) != nullptr;
+            });
+        },
+        kShotWait);
     const auto written = driver.screenshot(path);
     EXPECT_TRUE(written.ok) << name << ": " << written.message;
     const double scale = ns::Device::current().scale();

@@ -31,6 +31,8 @@ public:
     // `place` (window points) mostly of `color`; `what` names it in a failure.
     static OnShot fill(ui::Color color, ui::Rect place, std::string what);
 
+    // The text it names on screen, if any (a fill names a place).
+    std::string namedText() const { return m_place ? std::string() : m_text; }
     // Whether `shot` (a picture of the driver's window) shows it, and if not, why.
     ::testing::AssertionResult shownOn(const PixelProbe& shot, const render::UIDriver& driver) const;
 
@@ -43,7 +45,10 @@ private:
 
 // Writes what the driver's window shows to <data root>/shots/NAME.png, reads the file
 // back and expects a picture of the window's size that shows each of `shows` (at
-// least one). Returns the picture read back, for further probes.
+// least one). The picture is taken once every text it names is on screen (or after
+// kShotWait seconds of the clock): a text that work under way puts there (a page a
+// scroll loads, an answer on its way) is waited for, as a reader would. Returns the picture read back, for further probes.
+inline constexpr double kShotWait = 5;
 PixelProbe expectShot(render::UIDriver& driver, const std::string& name, const std::vector<OnShot>& shows);
 
 // The colour most of the pixels within `area` have that differ from the area's most

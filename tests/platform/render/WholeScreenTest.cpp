@@ -1,11 +1,16 @@
 // The driver's whole-screen check on small screens built for each case: what lies
 // outside the window or outside the visible part of a scrolling view around it, a
-// control hidden in part, and a panel's text under a later panel; and what is fine:
-// what only scrolling or a folding container hides, a control hidden whole, lines and
-// badges over a control, a view on its way, a panel meant to be in front.
+// line of text cut by its own box or a clipping view, a text, picture or control
+// hidden in part (a flying comment in its lane too), two texts drawn over each other,
+// a panel half over another, a character no font has, the last row of a list that no
+// scroll brings into view; and what is fine: what only scrolling or a folding container
+// hides, a control hidden whole, lines and a badge named so, a view on its way in, a
+// panel meant to be in front hiding another whole, a list whose inset clears its bar or
+// scrolls a row clear of a floating button.
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/platform/render/DriverTest.h"
 
@@ -31,6 +36,35 @@ protected:
         parent->addSubview(button);
         return button;
     }
+    std::shared_ptr<ui::ImageView> addPicture(ui::Rect frame, ui::View::Ptr parent)
+    {
+        auto picture = ui::ImageView::create(ui::Image::solidColor(ui::Color::black(), frame.size));
+        picture->setFrame(frame);
+        parent->addSubview(picture);
+        return picture;
+    }
+    // A list of `contentHeight` under the navigation bar, `height` high, its last row a
+    // text at the bottom of the content, and a tab bar drawn over the window's bottom.
+    std::shared_ptr<ui::ScrollView> addListOverBar(double contentHeight, double height = 603)
+    {
+        auto list = ui::ScrollView::create({0, 64, 375, height});
+        list->setContentSize({375, contentHeight});
+        root->addSubview(list);
+        addLabel("末条书评", {15, contentHeight - 40, 345, 30}, list);
+        addView({0, 618, 375, 49}, root);
+        return list;
+    }
+    // A list filled to its height whose last row's text lies under a floating button
+    // over its lower right corner; the list's bottom inset is `inset`.
+    void addRowUnderFloatingButton(double inset)
+    {
+        auto list = ui::ScrollView::create({0, 64, 375, 555});
+        list->setContentSize({375, 555});
+        list->setContentInset({0, 0, inset, 0});
+        root->addSubview(list);
+        addLabel("0.0万人读过", {270, 516, 90, 15}, list);
+        addPicture({315, 559, 60, 60}, root);
+    }
     // A panel on the window holding a text.
     ui::View::Ptr addPanel(const std::string& text, ui::Rect frame)
     {
@@ -45,19 +79,19 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
     struct Case {
         const char* what;
         std::function<void()> build;
-        std::string found; // a part of the one problem named; empty: none
+        std::vector<std::string> found; // a part of each problem named, in order
     };
     const std::vector<Case> cases = {
         {"a bar below the window's bottom",
          [this] { addButton("打赏", {0, 683, 375, 48}, root); },
-         "Button \"打赏\" at (0, 683, 375, 48) lies outside the window (0, 0, 375, 667)"},
+         {"Button \"打赏\" at (0, 683, 375, 48) lies outside the window (0, 0, 375, 667)"}},
         {"a list taller than the window, its last row under the bottom edge",
          [this] {
              auto list = ui::ScrollView::create({0, 64, 375, 619});
              root->addSubview(list);
              addLabel("末行", {0, 580, 375, 30}, list);
          },
-         "Label \"末行\" at (0, 644, 375, 30) lies outside the window"},
+         {"Label \"末行\" at (0, 644, 375, 30) lies outside the window"}},
         {"a list cut by a clipping container",
          [this] {
              auto box = addView({0, 0, 375, 300}, root, false);
@@ -66,27 +100,87 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
              box->addSubview(list);
              addLabel("半行", {0, 290, 375, 30}, list);
          },
-         "Label \"半行\" at (0, 290, 375, 30) is cut off: the ScrollView around it shows only (0, 0, 375, 300)"},
+         {"Label \"半行\" at (0, 290, 375, 30) is cut off: the ScrollView around it shows only (0, 0, 375, 300)"}},
         {"a row scrolled out of its list",
          [this] {
              auto list = ui::ScrollView::create({0, 0, 375, 200});
+             list->setContentSize({375, 600});
              root->addSubview(list);
              addLabel("下面", {0, 500, 375, 30}, list);
          },
-         ""},
-        {"a text folded away by a clipping container",
+         {}},
+        {"a text's second line folded away by a clipping container",
          [this] {
-             auto fold = addView({0, 0, 375, 50}, root, false);
+             auto fold = addView({0, 100, 375, 30}, root, false);
              fold->setClipsToBounds(true);
-             addLabel("简介", {0, 30, 375, 60}, fold);
+             addLabel("简介第一行\n简介第二行", {0, 0, 375, 60}, fold)->setNumberOfLines(2);
          },
-         ""},
+         {}},
+        {"a text's second line cut in half by a clipping container",
+         [this] {
+             auto fold = addView({0, 100, 375, 42}, root, false);
+             fold->setClipsToBounds(true);
+             addLabel("简介第一行\n简介第二行", {0, 0, 375, 60}, fold)->setNumberOfLines(2);
+         },
+         {"Label \"简介第一行\n简介第二行\" at (0, 100, 375, 60) shows its text in part: a view around it shows only (0, "
+          "100, 375, 42)"}},
+        {"a footer's text in a box lower than its line, clipped by it",
+         [this] { addLabel("上拉加载更多", {0, 584, 375, 10})->setClipsToBounds(true); },
+         {"Label \"上拉加载更多\" at (0, 584, 375, 10) draws its text past its own box"}},
+        {"a character that no installed font has",
+         [this] { addLabel("(\xF4\x8F\xBF\xBD)", {15, 100, 200, 30}); },
+         {"Label \"(\xF4\x8F\xBF\xBD)\" at (15, 100, 200, 30) draws \"\xF4\x8F\xBF\xBD\" with no glyph"}},
+        {"the kaomoji picker's characters: Thai, Kannada, Yi and marks over a bullet",
+         [this] { addLabel("(๑•̀ㅂ•́)و✧ ಥ_ಥ ꐦ", {15, 100, 300, 30}); },
+         {}},
+        {"a floating button's picture over a row's text",
+         [this] {
+             addLabel("0.0万人读过", {270, 580, 90, 15});
+             addPicture({315, 559, 60, 60}, root);
+         },
+         {"Label \"0.0万人读过\" at (270, 580, 90, 15) of the View is covered by the ImageView at (315, 559, 60, 60)"}},
+        {"a floating button over a row of a list that cannot scroll the row clear of it",
+         [this] { addRowUnderFloatingButton(0); },
+         {"Label \"0.0万人读过\" at (270, 580, 90, 15) of the View is covered by the ImageView at (315, 559, 60, 60)"}},
+        {"a floating button over a row of a list whose inset scrolls the row clear of it",
+         [this] { addRowUnderFloatingButton(60); },
+         {}},
+        {"a badge on an avatar, named so",
+         [this] {
+             addPicture({15, 100, 30, 30}, root);
+             addPicture({10, 95, 12, 12}, root)->setOverlap(ui::View::Overlap::Badge);
+         },
+         {}},
+        {"a bullet comment in its lane flying over a button's words",
+         [this] {
+             addButton("发送弹幕", {160, 600, 52, 14}, root);
+             auto flying = addLabel("作者功力深厚", {100, 597, 120, 20});
+             ui::View::animate(5, [flying] { flying->setFrame({-120, 597, 120, 20}); });
+             driver.wait(0.5);
+         },
+         {"Label \"发送弹幕\" at (160, 600, 52, 14) of the View is covered by the Label \"作者功力深厚\""}},
+        {"two texts drawn over each other",
+         [this] {
+             addLabel("共0条书评", {15, 300, 200, 20});
+             addLabel("上拉加载更多", {15, 305, 200, 20});
+         },
+         {"Label \"共0条书评\" at (15, 300, 200, 20) of the View is covered by the Label \"上拉加载更多\""}},
+        {"the last row of a list under the tab bar, no inset clearing it",
+         [this] { addListOverBar(603); },
+         {"Label \"末条书评\" at (15, 627, 345, 30) is out of reach: at their last offsets the lists around it show "
+          "only (0, 64, 375, 554)"}},
+        {"the last row of a list whose inset clears the tab bar",
+         [this] { addListOverBar(603)->setContentInset({0, 0, 49, 0}); },
+         {}},
+        {"the last row of a list ending above the tab bar, scrolled away",
+         [this] { addListOverBar(800, 554); },
+         {}},
         {"a control half under a bar of its screen",
          [this] {
              addButton("发送弹幕", {150, 600, 80, 30}, root);
              addView({0, 619, 375, 48}, root);
          },
-         "Button \"发送弹幕\" at (150, 600, 80, 30) of the View is covered by the View at (0, 619, 375, 48)"},
+         {"Button \"发送弹幕\" at (150, 600, 80, 30) of the View is covered by the View at (0, 619, 375, 48)"}},
         {"a control under a sheet whole, a line and a badge over others",
          [this] {
              addButton("开启弹幕", {150, 630, 80, 20}, root);
@@ -96,25 +190,32 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
              addButton("我的", {300, 400, 75, 49}, root);
              addView({346, 408, 7, 7}, root);
          },
-         ""},
+         {}},
         {"a view on its way in from the right edge",
          [this] {
              auto flying = addLabel("弹幕", {370, 100, 100, 20});
              ui::View::animate(5, [flying] { flying->setFrame({-100, 100, 100, 20}); });
          },
-         ""},
+         {}},
         {"a toast under a loading box",
          [this] {
              addPanel("投推荐票成功", {140, 300, 95, 70});
              addPanel("正在加载中", {137, 283, 100, 100});
          },
-         "Label \"投推荐票成功\" at (150, 310, 75, 20) of the View is covered by the View at (137, 283, 100, 100)"},
-        {"a toast meant to lie in front of a loading box started after it",
+         {"Label \"投推荐票成功\" at (150, 310, 75, 20) of the View is covered by the View at (137, 283, 100, 100)"}},
+        {"a toast meant to lie in front of a loading box started after it, half over it",
          [this] {
              addPanel("投推荐票成功", {140, 300, 95, 70})->setFrontLevel(1);
              addPanel("正在加载中", {137, 283, 100, 100});
          },
-         ""},
+         {"Label \"正在加载中\" at (147, 293, 80, 20) of the View is covered by the View at (140, 300, 95, 70)",
+          "View at (137, 283, 100, 100) lies in part under the View at (140, 300, 95, 70)"}},
+        {"a toast meant to lie in front of a smaller loading box, hiding it whole",
+         [this] {
+             addPanel("投推荐票成功", {100, 280, 175, 110})->setFrontLevel(1);
+             addPanel("正在加载中", {137, 300, 100, 60});
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,12 +224,8 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
             if (view != root) view->removeFromSuperview();
         c.build();
         const auto problems = driver.wholeScreenProblems();
-        if (c.found.empty()) {
-            EXPECT_EQ(problems, std::vector<std::string>{});
-        } else {
-            ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-            EXPECT_NE(problems[0].find(c.found), std::string::npos) << problems[0];
-        }
+        ASSERT_EQ(problems.size(), c.found.size()) << ::testing::PrintToString(problems);
+        for (size_t i = 0; i < problems.size(); ++i) EXPECT_NE(problems[i].find(c.found[i]), std::string::npos) << problems[i];
     }
 }
 

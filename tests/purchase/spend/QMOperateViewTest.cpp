@@ -191,6 +191,16 @@ TEST_F(QMOperateViewTest, RewardLabelsFollowTheVipGrade)
         EXPECT_EQ((std::vector<std::string>{award->firstLabel->text(), award->secondLabel->text(),
                                             award->thirdLabel->text(), award->forthLabel->text()}),
                   c.labels);
+        // Each shows whole in its box: the whole text's lines fit in its height.
+        for (const auto& label : {award->firstLabel, award->secondLabel, award->thirdLabel, award->forthLabel}) {
+            auto whole = ui::Label::create(label->frame());
+            whole->setFont(label->font());
+            whole->setText(label->text());
+            whole->setNumberOfLines(0);
+            EXPECT_LE(whole->sizeThatFits({label->frame().size.width, 0}).height, label->frame().size.height)
+                << label->text();
+            EXPECT_LE(label->frame().maxX(), award->frame().size.width - 15) << label->text();
+        }
     }
 }
 

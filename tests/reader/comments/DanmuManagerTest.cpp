@@ -26,7 +26,9 @@
 namespace {
 
 constexpr ui::Rect kFrame{0, 542, 375, 125};
-constexpr double kWidth = 68.25; // an empty text in a 31.25 pt lane with the extra fixed at 30
+// A lane: the strip above the send button (its top at 125 - 17 - 7) less the gap, by four.
+constexpr double kEngineLane = (101 - DanmuManager::kLaneGap) / 4;
+constexpr double kWidth = kEngineLane + 37; // an empty text in a lane with the extra fixed at 30
 
 class RecordingEngineOwner : public DanmuManagerDelegate {
 public:
@@ -233,13 +235,19 @@ TEST_F(DanmuManagerTest, LanesFillTopDownThenTheRoomiestLaneTakesTheNext)
     engine->restartDanmu();
     EXPECT_EQ(engine->state(), DanmuManager::Running);
     ASSERT_EQ(engine->channelArray().size(), 4u);
+    // The lanes share the strip above the send button, the lowest ending clear of it.
+    const double sendTop = engine->sendBtn()->frame().minY();
+    ASSERT_DOUBLE_EQ(sendTop, 101);
+    const double laneHeight = kEngineLane;
+    EXPECT_GE(laneHeight, DanmuView::kPhotoSide);
     for (std::int64_t i = 0; i < 4; ++i) {
         const auto& lane = engine->channelArray()[size_t(i)];
         EXPECT_EQ(lane->channelId, i);
         EXPECT_EQ(lane->startX, 375);
-        EXPECT_DOUBLE_EQ(lane->offsetY, double(i) * 31.25);
-        EXPECT_DOUBLE_EQ(lane->channelHeight, 31.25);
+        EXPECT_DOUBLE_EQ(lane->offsetY, double(i) * laneHeight);
+        EXPECT_DOUBLE_EQ(lane->channelHeight, laneHeight);
     }
+    EXPECT_LT(engine->channelArray().back()->startRect().maxY(), sendTop);
 
     // The first tick comes at once, then one a second.
     ASSERT_TRUE(waitForTick());
@@ -252,7 +260,7 @@ TEST_F(DanmuManagerTest, LanesFillTopDownThenTheRoomiestLaneTakesTheNext)
     EXPECT_EQ(lanes, (std::vector<std::int64_t>{0, 1, 2, 3, 0}));
     EXPECT_EQ(engine->currentIndex(), 5);
     for (const auto& view : flying()) {
-        EXPECT_DOUBLE_EQ(view->frame().origin.y, double(view->currentChannel) * 31.25);
+        EXPECT_DOUBLE_EQ(view->frame().origin.y, double(view->currentChannel) * kEngineLane);
         EXPECT_EQ(view->state(), DanmuView::Running);
     }
     // The buttons stay above the comments.

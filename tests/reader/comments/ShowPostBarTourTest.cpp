@@ -1,9 +1,11 @@
 // The demo tour's steps on a paragraph's comments, driven as the script drives them:
 // a tap on the marker of paragraph 1 of a page, then a post by a device reader, whom
 // the posting gate stops; its "立即绑定" binds a phone (a code, a password of the
-// reader's own), and the reader comes back to the comments, bound.
+// reader's own), and the reader comes back to the comments, bound, the composer
+// holding what was typed before.
 #include "tests/reader/comments/PostBarFixture.h"
 
+#include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMPostingGate.h"
 #include "platform/ui/Button.h"
 
@@ -74,6 +76,12 @@ TEST_F(ShowPostBarTourTest, APageMarkerOpensTheCommentsAndAPostMeetsTheGateWhere
     EXPECT_TRUE(QMPostingGate::isAccountBound());
     EXPECT_EQ(navigation->topViewController(), screen) << "back on the comments";
     ASSERT_TRUE(driver->expectText("吐槽这一段"));
+    // What the reader typed before the detour is back in the composer.
+    ASSERT_TRUE(driver->tapName("postbar-comment"));
+    driver->wait(1);
+    ASSERT_TRUE(driver->expectText("写得真好"));
+    ASSERT_TRUE(driver->tapName(QMCommentView::kCancelImageName));
+    driver->wait(1);
 
     ASSERT_TRUE(driver->tap("关闭"));
     driver->wait(1);

@@ -3,6 +3,7 @@
 #include "core/model/QMUserBase.h"
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/QMHandle.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Button.h"
@@ -183,6 +184,23 @@ TEST_F(BookDetailViewsTest, TheFansStripPlacesAvatarsAndTheCountBadge)
 }
 
 // --- the header ---------------------------------------------------------------------------
+
+TEST_F(BookDetailViewsTest, TheReadAndShelfButtonsSitBetweenTheSideMarginsOnPhoneAndTablet)
+{
+    for (bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        if (pad)
+            usePad();
+        else
+            usePhone(375);
+        auto header = BookDetailView::create({0, 0, ns::Device::current().screenWidth(), 300});
+        const ui::Rect read = header->readButton->frame(), store = header->storeButton->frame();
+        EXPECT_DOUBLE_EQ(read.minX(), layout::sideMargin());
+        EXPECT_DOUBLE_EQ(ns::Device::current().screenWidth() - store.maxX(), read.minX());
+        EXPECT_DOUBLE_EQ(store.minX() - read.maxX(), 10);
+        EXPECT_DOUBLE_EQ(read.width(), store.width());
+    }
+}
 
 TEST_F(BookDetailViewsTest, TheHeaderShowsCountsStateAndTheShelfButton)
 {
