@@ -448,6 +448,7 @@ void QMBindViewController::confirmBtnClicked()
     QMStateChange::Check check;
     if (m_vcType != kForgetPassword) {
         const std::string key = params.contains("phone_num") ? "phone_num" : "email";
+        const auto reader = QMUserBase::shareInstance();
         const std::string before = key == "phone_num" ? safe(reader->phone_num) : safe(reader->email);
         const bool change = m_vcType == kChangePhone;
         check = [key, before, account, change](QMStateChange::Tell tell) {

@@ -236,7 +236,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     // it was, the reader's record read after it carries the bonus as an answer would.
     const char* listKey = indexPath.section == static_cast<int>(kBasicSection) ? "personal_task_list" : "daily_task_list";
     auto check = QMStateChange::thenReader(QMStateChange::readCheck(
-        kTaskListPath, readerParameters(), [listKey, taskType = record->task_type](const nlohmann::json& data) {
+        kTaskListPath, nlohmann::json::object(), [listKey, taskType = record->task_type](const nlohmann::json& data) {
             return claimVerdict(data, listKey, taskType);
         }));
     const auto release = [weak, row] {
