@@ -6,6 +6,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMWebViewController.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIViewLines.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
@@ -149,7 +150,7 @@ void QMRecommendBaseController::requestSuccessOrNot(bool success)
 void QMRecommendBaseController::initSubviews()
 {
     const auto& device = ns::Device::current();
-    tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - 64 - 48 - 38});
+    tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight - 48 - 38});
     tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     tableView->setShowsVerticalScrollIndicator(false);
     tableView->setAccessibilityIdentifier("recommend_page_" + std::to_string(urlTYpe));

@@ -5,6 +5,7 @@
 // rows is loaded when it is shown. Owns the load-failed panel with its retry (which
 // loads the page shown at the moment of the tap). Main queue only.
 #include "frame/kit/QMSameCategoryHeaderView.h"
+#include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SelectBtnDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/ScrollView.h"
@@ -18,7 +19,7 @@ class QMRecommendViewController : public SubBaseViewController,
                                   public ui::ScrollViewDelegate {
 public:
     static constexpr const char* kTitle = "推荐";
-    static constexpr double kTitleBarTop = 64;
+    static constexpr double kTitleBarTop = layout::kNavigationBarHeight;
     static constexpr double kTitleBarHeight = 38;
     static constexpr double kTabBarHeight = 48;
 
