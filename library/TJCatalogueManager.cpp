@@ -15,6 +15,7 @@
 #include "core/store/TJCachePath.h"
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/signal/Scheduler.h"
 
@@ -131,7 +132,9 @@ std::optional<std::string> plainId(const json& value)
         return std::nullopt;
     // "null" and "(null)" read as no value at all.
     if (QMSafeString(value).empty()) return std::nullopt;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; })) return std::nullopt;
+    // A text of digits alone is the server's number written as text: the same range.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) && !QMIsPlainId(text))
+        return std::nullopt;
     return text;
 }
 
@@ -197,63 +200,6 @@ std::int64_t largestStoredPosition(std::string_view bookId)
     return largest;
 }
 
-// The valid chapters stored in one volume of a book: chapter_id -> chapter_index.
-std::map<std::string, std::int64_t> storedChaptersOfVolume(std::string_view bookId, std::string_view divisionId)
-{
-    std::map<std::string, std::int64_t> chapters;
-    QMChapterDAL::queryWithSql({"select chapter_id, chapter_index from " + QMChapterDAL::table() +
-                                    " where book_id = ? and division_id = ? and is_valid = 1",
-                                {bookId, divisionId}},
-                               [&](QMResultSet& rs) {
-                                   while (rs.next())
-                                       chapters[rs.stringForColumn("chapter_id").value_or(std::string())] =
-                                           rs.longLongIntForColumn("chapter_index");
-                               });
-    return chapters;
-}
-
-// True when merging a chapter list (already read as sound) with `highest` would leave a
-// volume that has chapters with none: the merge keeps the listed chapters up to
-// `highest`, and the stored ones up to it that lie outside the list's range of
-// positions.
-bool wouldEmptyVolume(const QMDivision& division, const json& list, std::int64_t highest)
-{
-    const auto stored = storedChaptersOfVolume(QMSafeString(division.book_id), QMSafeString(division.division_id));
-    if (stored.empty()) return false;
-    std::optional<std::int64_t> lowestListed, highestListed;
-    std::set<std::string> listed;
-    for (const json& item : list) {
-        const std::int64_t position = *indexValue(item["chapter_index"]);
-        if (position <= highest) return false;
-        lowestListed = std::min(lowestListed.value_or(position), position);
-        highestListed = std::max(highestListed.value_or(position), position);
-        listed.insert(*plainIdAt(item, "chapter_id"));
-    }
-    return std::none_of(stored.begin(), stored.end(), [&](const auto& chapter) {
-        const auto& [id, position] = chapter;
-        const bool inListRange = lowestListed && position >= *lowestListed && position <= *highestListed;
-        return position <= highest && (!inListRange || listed.count(id));
-    });
-}
-
-// True when a volume list would leave a book that has volumes with none, or one that has
-// chapters with none: every stored chapter is in a volume the list drops.
-bool wouldEmptyBook(std::string_view bookId, const json& list)
-{
-    const std::vector<std::string> storedVolumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
-    if (storedVolumes.empty()) return false;
-    std::set<std::string> listed;
-    for (const json& item : list) listed.insert(*plainIdAt(item, "division_id"));
-    if (listed.empty()) return true;
-    bool hasChapters = false;
-    for (const auto& id : storedVolumes) {
-        if (storedChaptersOfVolume(bookId, id).empty()) continue;
-        if (listed.count(id)) return false;
-        hasChapters = true;
-    }
-    return hasChapters;
-}
-
 // The text of an id in an answer as the request sent it: a text, or a whole number.
 std::string answeredId(const json& info, const char* key)
 {
@@ -271,12 +217,12 @@ std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json
 {
     const json* list = member(data, "division_list");
     // NOTE: the list replaces every stored volume of the book, and the chapters of a
-    // stored volume it lacks are deleted: a list that does not name each of its
-    // volumes once (an item without a plain id or a readable index, two items of one
-    // id) is refused whole, so that nothing stored changes.
-    // An answer that would leave the book without a volume or a chapter is damaged too:
-    // one bad answer must not delete every downloaded chapter.
-    if (!list || !list->is_array() || !volumesReadable(*list) || wouldEmptyBook(bookId, *list)) {
+    // stored volume it lacks are deleted. A list that names each of its volumes once is
+    // the server's truth, even when every volume is new; one that does not (an item
+    // without a plain id or a readable index, two items of one id) is refused whole, so
+    // that nothing stored changes. A book has at least one volume: an empty list is
+    // never the server's.
+    if (!list || !list->is_array() || list->empty() || !volumesReadable(*list)) {
         missing = "division_list";
         return std::nullopt;
     }
@@ -308,18 +254,17 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
         return std::nullopt;
     }
     // NOTE: a highest position or a chapter item that does not read as its type makes
-    // the answer damaged: merging it would delete stored chapters (every one, for a
-    // highest position read as 0 or below), and storing its update time would keep
-    // later refreshes from ever bringing them back. A highest position above both the
-    // list's and every stored one names a chapter that exists nowhere; one below every
-    // chapter the volume would keep empties a volume that has chapters. The volume
-    // keeps what it has until a sound answer comes.
+    // the answer damaged, and so do numbers that disagree: a listed chapter above the
+    // highest position, or a highest position above both the list's and every stored
+    // one (a chapter that exists nowhere). Merging such an answer would delete stored
+    // chapters, and storing its update time would keep later refreshes from ever
+    // bringing them back: the volume keeps what it has until a sound answer comes. A
+    // sound answer is the server's truth, and may empty the volume.
     const std::optional<std::int64_t> highest = indexValue(*maxIndex);
     const std::optional<std::int64_t> listed = highestChapterPosition(*list);
     division->chapterAnswerDamaged =
-        !highest || !listed || *highest < 0 ||
-        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id))) ||
-        wouldEmptyVolume(*division, *list, *highest);
+        !highest || !listed || *highest < 0 || *listed > *highest ||
+        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
     if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
     division->max_update_time = QMSafeString(data, "max_update_time");
     division->max_chapter_index = *highest;

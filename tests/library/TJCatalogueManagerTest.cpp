@@ -193,13 +193,12 @@ TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
     EXPECT_TRUE(chapterRows("101").empty());
 }
 
-// An empty volume list is what the server says of a book the device holds nothing of;
-// of a book with volumes it would delete every chapter: a damaged answer, which
-// changes nothing.
-TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
+// A book has at least one volume: an empty volume list is never the server's, and
+// changes nothing, whether the device holds the book or not.
+TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListIsRefused)
 {
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
-    EXPECT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(refresh("101").error);
     EXPECT_TRUE(divisionRows("101").empty());
 
     book.install(server);
@@ -208,9 +207,52 @@ TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
     const auto divisions = divisionRows("101");
     ASSERT_FALSE(chapters.empty());
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
-    EXPECT_FALSE(refresh("101").completed);
+    EXPECT_TRUE(refresh("101").error);
     EXPECT_EQ(divisionRows("101"), divisions);
     EXPECT_EQ(chapterRows("101"), chapters);
+}
+
+// The server moves every chapter into a new volume and adds one: the old volumes go
+// with their chapters, the new volume brings them all back, and the new chapter is
+// there, on this refresh and the next.
+TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapter)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    book.change([&](std::vector<FakeVolume>& volumes) {
+        FakeVolume moved{"101v3", 1, {}};
+        for (auto& volume : volumes)
+            for (auto chapter : volume.chapters) {
+                chapter.divisionId = moved.id;
+                chapter.uptime = book.newUptime();
+                moved.chapters.push_back(chapter);
+            }
+        volumes = {moved};
+    });
+    const FakeChapter added = book.addChapter(0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(refresh("101").completed);
+        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v3"}));
+        std::map<std::string, std::int64_t> expected;
+        for (int i = 1; i <= 7; ++i) expected["101c" + std::to_string(i)] = i;
+        EXPECT_EQ(readIndexes("101"), expected);
+        const auto chapter = QMChapterDAL::getChapterWithBookId("101", added.id);
+        ASSERT_TRUE(chapter);
+        EXPECT_EQ(chapter->division_id, "101v3");
+    }
+}
+
+// A volume the server empties (no chapter, highest position 0) loses its chapters;
+// the other volume keeps its own, renumbered from 1.
+TEST_F(TJCatalogueManagerTest, AVolumeTheServerEmptiesLosesItsChapters)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    book.change([](std::vector<FakeVolume>& volumes) { volumes[0].chapters.clear(); });
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v1", "101v2"}));
+    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
 }
 
 // Answers that cannot be taken end the refresh with an error and leave the stored
