@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <set>
 
 using nlohmann::json;
 
@@ -214,12 +215,13 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         return;
     }
     std::vector<ShelfPtr> shelves;
+    std::set<std::string> listed;
     for (const auto& dict : *list) {
-        if (!dict.is_object()) continue;
-        auto shelf = BookShelf::shelfWithJSON(dict, shelfArray);
-        // NOTE: a shelf whose id is none (0, -1, 2^31, ...) would key a row by junk: the
-        // answer is a failed fetch, and the stored shelves stay.
-        if (!shelf) {
+        auto shelf = dict.is_object() ? BookShelf::shelfWithJSON(dict, shelfArray) : nullptr;
+        // NOTE: an item that is no shelf, a shelf whose id is none (0, -1, 2^31, ...)
+        // and one shelf twice make a list no sound server sends: the answer is a failed
+        // fetch, and the stored shelves stay.
+        if (!shelf || !listed.insert(QMSafeString(shelf->shelf_id)).second) {
             call(failuer);
             return;
         }
@@ -281,19 +283,22 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
         for (const auto& book : held->second) readTimes[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
 
+    // NOTE: the list is the shelf's truth, an empty one included: the books it lacks
+    // leave the shelf. A list no sound server sends (an item that is no book object or
+    // names no book by a plain id, one book twice) is refused whole, so that no book
+    // leaves the shelf for a bad item.
     QMBookDAL::ModelList books;
     std::vector<ChapterPtr> latestChapters;
+    std::set<std::string> listed;
     for (const auto& entry : bookList) {
-        if (!entry.is_object()) continue;
+        if (!entry.is_object()) return false;
         json item = entry;
         item["is_inshelf_id"] = shelfId;
         item["is_inshelf"] = "1";
         auto book = QMBook::modelWithShelfItem(item);
         const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
         const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());
-        // NOTE: a book whose id is none would key a row by junk, and the rewrite would drop
-        // the shelf's real books: the answer is a failed fetch that changes nothing.
-        if (!id) return false;
+        if (!id || !listed.insert(*id).second) return false;
         const std::string bookId = *id;
         book->book_id = bookId;
         const auto known = readTimes.find(bookId);
@@ -308,9 +313,6 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     // in between would leave the shelf empty, or (once fetched again) every book's
     // local read_time lost.
     const bool replaceAll = modTime.empty() || modTime == "0";
-    // NOTE: a whole list that names no book would leave a shelf that has books with
-    // none: a damaged answer, which changes nothing.
-    if (replaceAll && books.empty() && !QMBookDAL::getBookInShelf(shelfId).empty()) return false;
     if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return false;
     // The refetch time marks a shelf stored whole, so it is written only now.
     saveBookListUpdateTimeWithShelfId(shelfId, ns::now());
