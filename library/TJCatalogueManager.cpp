@@ -116,34 +116,38 @@ std::optional<std::int64_t> indexValue(const json& value)
 constexpr std::size_t kLongestId = 64;
 constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
 
-// The id `value` stands for: a whole number from 1 to kLargestNumber, or a text of
-// ASCII letters, digits, "_" and "-" that does not start with "-" and is not all
-// zeros; nothing for anything else.
-std::optional<std::string> plainId(const json& value)
+// The kinds of id the catalogue reads: volumes are plain ids, chapters chapter ids
+// (whose numbers outgrow 32 bits).
+enum class IdKind { Volume, Chapter };
+
+// The id `value` stands for: a whole number or a text of digits of its kind (see
+// QMValueKinds), or a text of ASCII letters, digits, "_" and "-" with a letter in it
+// that does not start with "-"; nothing for anything else.
+std::optional<std::string> plainId(const json& value, IdKind kind)
 {
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        const std::optional<std::int64_t> number = indexValue(value);
-        if (!number || *number < 1 || *number > kLargestNumber) return std::nullopt;
-        return std::to_string(*number);
-    }
+    const bool digitsOnly =
+        value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty() &&
+                              std::all_of(value.get_ref<const std::string&>().begin(),
+                                          value.get_ref<const std::string&>().end(),
+                                          [](char c) { return c >= '0' && c <= '9'; }));
+    // A number, or a text of digits alone, is the server's number: its kind's range,
+    // no sign, no leading zero.
+    if (digitsOnly) return kind == IdKind::Chapter ? QMChapterId(value) : QMPlainId(value);
     if (!value.is_string()) return std::nullopt;
     const std::string& text = value.get_ref<const std::string&>();
     if (text.empty() || text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text))
         return std::nullopt;
     // "null" and "(null)" read as no value at all.
     if (QMSafeString(value).empty()) return std::nullopt;
-    // A text of digits alone is the server's number written as text: the same range.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) && !QMIsPlainId(text))
-        return std::nullopt;
     return text;
 }
 
 // The id under `key` of `item` (see plainId), or nothing.
-std::optional<std::string> plainIdAt(const json& item, const char* key)
+std::optional<std::string> plainIdAt(const json& item, const char* key, IdKind kind)
 {
     const auto it = item.find(key);
     if (it == item.end()) return std::nullopt;
-    return plainId(*it);
+    return plainId(*it, kind);
 }
 
 // True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
@@ -162,7 +166,7 @@ bool volumesReadable(const json& list)
     std::set<std::string> ids;
     return std::all_of(list.begin(), list.end(), [&](const json& item) {
         if (!item.is_object() || !hasIndex(item, "division_index", true)) return false;
-        const std::optional<std::string> id = plainIdAt(item, "division_id");
+        const std::optional<std::string> id = plainIdAt(item, "division_id", IdKind::Volume);
         return id && ids.insert(*id).second;
     });
 }
@@ -177,7 +181,7 @@ std::optional<std::int64_t> highestChapterPosition(const json& list)
     std::int64_t highest = 0;
     for (const json& item : list) {
         if (!item.is_object()) return std::nullopt;
-        const std::optional<std::string> id = plainIdAt(item, "chapter_id");
+        const std::optional<std::string> id = plainIdAt(item, "chapter_id", IdKind::Chapter);
         const auto at = item.find("chapter_index");
         const std::optional<std::int64_t> position = at == item.end() ? std::nullopt : indexValue(*at);
         if (!id || !position || *position < 1 || *position > kLargestNumber) return std::nullopt;
@@ -265,7 +269,10 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
     division->chapterAnswerDamaged =
         !highest || !listed || *highest < 0 || *listed > *highest ||
         (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
-    if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
+    if (division->chapterAnswerDamaged) {
+        missing = "chapter_list";
+        return std::nullopt;
+    }
     division->max_update_time = QMSafeString(data, "max_update_time");
     division->max_chapter_index = *highest;
     return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
@@ -382,21 +389,33 @@ bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
     });
 }
 
-void TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
+bool TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
 {
     // A damaged answer changes nothing: the volume is asked again next time.
-    if (division.chapterAnswerDamaged) return;
+    if (division.chapterAnswerDamaged) return false;
     const std::string bookId = QMSafeString(division.book_id);
     const std::string divisionId = QMSafeString(division.division_id);
-    QMChapterDAL::updateShortChapterArray(chapters, bookId, divisionId);
-    QMChapterDAL::deleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index);
-    QMChapterDAL::updateBookReadIndexWithBookId(bookId, QMDivisionDAL::getAllDivisionIdWithBookId(bookId));
+    const std::vector<std::string> volumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
     QMDivision row = division;
-    QMDivisionDAL::updateCoreModel(row);
+    row.modelId = QMDivisionDAL::largestModelIdFromLocal();
+    const QMSQLStatementList saveVolume = QMDataBase::shareInstance()->sqlForUpdateCoreModel(row);
+    // NOTE: one transaction, so that a write failing part way leaves the volume's
+    // chapters, their reading order and its update time as they were: the volume is
+    // asked again, and nothing is half merged.
+    const bool stored = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = !QMChapterDAL::mergeShortChapterArrayOn(conn, chapters, bookId, divisionId) ||
+                   !conn.executeUpdate(
+                       QMChapterDAL::sqlDeleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index)) ||
+                   !QMChapterDAL::renumberBookOn(conn, bookId, volumes) ||
+                   !std::all_of(saveVolume.begin(), saveVolume.end(),
+                                [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); });
+    });
+    if (!stored) return false;
     // NOTE: the downloaded mark would otherwise keep a grown book from ever being
     // downloaded again.
     if (QMCommonManager::bookIsCached(bookId) && readableUncachedChapterCount(bookId) > 0)
         QMCommonManager::clearBookCached(bookId);
+    return true;
 }
 
 std::int64_t TJCatalogueManager::readableUncachedChapterCount(std::string_view bookId)
@@ -470,9 +489,17 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
         work.add(TJCatalogueManager::requestDivisionChapterWithDivision(divisions[index])
                      .subscribeNext(
                          [self, index](const TJCatalogueManager::DivisionChapters& pair) {
+                             auto stored = std::make_shared<bool>(false);
                              self->inBackground(
-                                 [pair] { TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second); },
-                                 [self, index] {
+                                 [pair, stored] {
+                                     *stored = TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second);
+                                 },
+                                 [self, index, stored] {
+                                     if (!*stored) {
+                                         self->subscriber->sendError(
+                                             TJCatalogueManager::notStored(TJCatalogueManager::kUpdatedChapterPath));
+                                         return;
+                                     }
                                      self->subscriber->sendNext(Event{self->divisions, index});
                                      self->volume(index + 1);
                                  });

@@ -155,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
         DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter("101c1", 1)}), 9)},
         DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
-        DamagedCase{"ChapterIdBeyond32Bits", kChapters, chapters(json::array({chapter(2147483648LL, 1)}), 4)},
+        // Chapter ids are the server's 63-bit numbers: no sign, no leading zero.
+        DamagedCase{"ChapterIdBeyond63Bits", kChapters, chapters(json::array({chapter("9223372036854775808", 1)}), 4)},
+        DamagedCase{"ChapterIdWithALeadingZero", kChapters, chapters(json::array({chapter("0101", 1)}), 4)},
+        DamagedCase{"ChapterIdWithASign", kChapters, chapters(json::array({chapter("+101", 1)}), 4)},
         DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter("101c1", 1), chapter("101c1", 2)}, 4)},
         DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter("101c1", 1), chapter("101c9", 1)}, 4)},
         // A position of 0 or below would widen the range the merge clears to the

@@ -175,6 +175,30 @@ TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing
     EXPECT_EQ(chapterRows("101"), chapters);
 }
 
+// A volume's merge is one write: when its last write (the volume's row) fails, the
+// chapters merged before it are undone, the volume keeps its old update time, and the
+// next refresh asks for the same changes and brings them.
+TEST_F(TJCatalogueManagerTest, AVolumeMergeThatCannotBeWrittenWholeChangesNothing)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
+        " when new.division_id = '101v1' begin select raise(abort, 'refused'); end"));
+    const FakeChapter added = book.addChapter(0);
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorNotStored);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
+
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL("drop trigger refuse_volume"));
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(QMChapterDAL::getChapterWithBookId("101", added.id));
+}
+
 TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
 {
     book.install(server);
@@ -241,6 +265,36 @@ TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapte
         ASSERT_TRUE(chapter);
         EXPECT_EQ(chapter->division_id, "101v3");
     }
+}
+
+// A chapter list with one item that is no chapter object is a bad list: the refresh
+// ends there with an error, and no later volume is taken, so a first catalogue never
+// stands with a volume left out; a sound answer afterwards brings the whole book.
+TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
+{
+    for (const json& bad : {json(nullptr), json::array({FakeCatalogue::info(book.volumes()[0].chapters[0], false)}),
+                            json("101c1")}) {
+        SCOPED_TRACE(bad.dump());
+        server.route("book/get_division_list", [this](const test::FakeRequest& request) {
+            return book.answer("book/get_division_list", request);
+        });
+        server.route("chapter/get_updated_chapter_by_division_id", [this, bad](const test::FakeRequest& request) {
+            FakeAnswer answer = book.answer("chapter/get_updated_chapter_by_division_id", request);
+            if (request.field("division_id") != "101v1") return answer;
+            json data = json::parse(answer.body)["data"];
+            data["chapter_list"][1] = bad;
+            return FakeAnswer::success(data);
+        });
+        const RefreshResult result = refresh("101");
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorMissingData);
+        EXPECT_TRUE(chapterRows("101").empty());
+        EXPECT_EQ(server.requestCount("chapter/get_updated_chapter_by_division_id"), 1u) << "no later volume asked";
+        server.clearRequests();
+    }
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(chapterRows("101").size(), 6u);
 }
 
 // A volume the server empties (no chapter, highest position 0) loses its chapters;
