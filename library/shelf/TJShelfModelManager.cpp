@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using nlohmann::json;
@@ -214,10 +215,16 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         call(failuer);
         return;
     }
+    std::map<std::string, ShelfPtr> held;
+    for (const auto& shelf : shelfArray) held.emplace(QMSafeString(shelf->shelf_id), shelf);
     std::vector<ShelfPtr> shelves;
     std::set<std::string> listed;
     for (const auto& dict : *list) {
-        auto shelf = dict.is_object() ? BookShelf::shelfWithJSON(dict, shelfArray) : nullptr;
+        std::vector<ShelfPtr> same;
+        if (dict.is_object())
+            if (const auto id = QMPlainId(dict.value("shelf_id", json())))
+                if (const auto found = held.find(*id); found != held.end()) same.push_back(found->second);
+        auto shelf = dict.is_object() ? BookShelf::shelfWithJSON(dict, same) : nullptr;
         // NOTE: an item that is no shelf, a shelf whose id is none (0, -1, 2^31, ...)
         // and one shelf twice make a list no sound server sends: the answer is a failed
         // fetch, and the stored shelves stay.
@@ -227,9 +234,13 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         }
         shelves.push_back(std::move(shelf));
     }
+    // A list that could not be stored whole is a failed fetch: the stored shelves stay.
+    if (!QMBookShelfDAL::updateTableWithShelves(shelves)) {
+        call(failuer);
+        return;
+    }
     shelfArray = std::move(shelves);
     m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
-    for (const auto& shelf : shelfArray) QMBookShelfDAL::updateTableWith(*shelf);
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
     // shown empty instead of asking for the books of a shelf with no id.
     if (!m_currentShelf) {
