@@ -184,6 +184,16 @@ TEST(DamagedAnswersTest, EachModeChangesTheValuesItNamesInsideASoundEnvelope)
          {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "0"}, {"size", "NaN"}}}, {"list", data["list"]}}},
         {{"p", "", M::EmptyLists}, {{"chapter_info", data["chapter_info"]}, {"list", json::array()}}},
         {{"p", "", M::Code310001, true}, data, "310001"},
+        {{"p", "", M::LeadingZero},
+         {{"chapter_info", {{"chapter_id", "0105"}, {"auth_access", "00"}, {"size", "03"}}},
+          {"list", json::array({json{{"chapter_id", "0106"}}, "x"})}}},
+        {{"p", "size", M::FloatForm}, {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "0"}, {"size", 3.0}}}, {"list", data["list"]}}},
+        {{"p", "auth_access", M::FlagWord}, {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "no"}, {"size", 3}}}, {"list", data["list"]}}},
+        {{"p", "list", M::OneItemNested}, {{"chapter_info", data["chapter_info"]}, {"list", json::array({json::array({json{{"chapter_id", "106"}}}), "x"})}}},
+        {{"p", "", M::OneItemNull}, {{"chapter_info", data["chapter_info"]}, {"list", json::array({nullptr, "x"})}}},
+        {{"p", "chapter_id", M::PathLike},
+         {{"chapter_info", {{"chapter_id", "../../x"}, {"auth_access", "0"}, {"size", 3}}},
+          {"list", json::array({json{{"chapter_id", "../../x"}}, "x"})}}},
     };
     for (const auto& c : cases) {
         server::Envelope answer = server::Envelope::success(data);
