@@ -411,6 +411,7 @@ bool TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const
                                 [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); });
     });
     if (!stored) return false;
+    if (!chapters.empty()) QMChapterDAL::mergeCommitted(divisionId, chapters.size());
     // NOTE: the downloaded mark would otherwise keep a grown book from ever being
     // downloaded again.
     if (QMCommonManager::bookIsCached(bookId) && readableUncachedChapterCount(bookId) > 0)

@@ -242,7 +242,12 @@ void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::strin
     const bool committed = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
         rollback = !mergeShortChapterArrayOn(conn, chapters, bookId, divisionId);
     });
-    if (const MergeHook hook = currentHook(); committed && hook) hook(MergePoint::Committed, divisionId, chapters.size());
+    if (committed) mergeCommitted(divisionId, chapters.size());
+}
+
+void QMChapterDAL::mergeCommitted(std::string_view divisionId, std::size_t rows)
+{
+    if (const MergeHook hook = currentHook()) hook(MergePoint::Committed, divisionId, rows);
 }
 
 bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const ModelList& chapters,

@@ -81,7 +81,10 @@ const std::vector<Damage>& subset()
         {"book/get_division_list", "", M::EmptyLists, true},
         {"book/get_division_list", "division_id", M::TwoTo31, true},
         {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists, true},
-        {"chapter/get_updated_chapter_by_division_id", "", M::Zero, true},
+        // Zero everywhere: every chapter id "0", no chapter the server has. (Spared its
+        // first answer, the same damage is a sound "volume emptied" answer, which the
+        // volume takes.)
+        {"chapter/get_updated_chapter_by_division_id", "", M::Zero},
         // The shelf.
         {"bookshelf/get_shelf_list", "", M::MinusOne},
         {"bookshelf/get_shelf_book_list", "book_id", M::Huge},

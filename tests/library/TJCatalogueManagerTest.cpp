@@ -63,6 +63,15 @@ protected:
         return QMDecipherText(*cipher, kAESPassPhrase()).value_or("(does not decipher)");
     }
 
+    // A trigger makes every write of the volume's row fail (dropped with "drop trigger
+    // refuse_volume").
+    static bool refuseVolumeRows(const std::string& divisionId)
+    {
+        return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+            "create trigger refuse_volume before insert on " + QMDivisionDAL::table() + " when new.division_id = '" +
+            divisionId + "' begin select raise(abort, 'refused'); end");
+    }
+
     FakeCatalogue book{"101", 2, 3};
 };
 
@@ -163,9 +172,7 @@ TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing
     ASSERT_TRUE(refresh("101").completed);
     const auto chapters = chapterRows("101");
     const auto divisions = divisionRows("101");
-    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
-        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
-        " when new.division_id = '101v2' begin select raise(abort, 'refused'); end"));
+    ASSERT_TRUE(refuseVolumeRows("101v2"));
     book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
     const RefreshResult result = refresh("101");
     ASSERT_TRUE(result.error);
@@ -184,9 +191,7 @@ TEST_F(TJCatalogueManagerTest, AVolumeMergeThatCannotBeWrittenWholeChangesNothin
     ASSERT_TRUE(refresh("101").completed);
     const auto chapters = chapterRows("101");
     const auto divisions = divisionRows("101");
-    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
-        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
-        " when new.division_id = '101v1' begin select raise(abort, 'refused'); end"));
+    ASSERT_TRUE(refuseVolumeRows("101v1"));
     const FakeChapter added = book.addChapter(0);
     const RefreshResult result = refresh("101");
     ASSERT_TRUE(result.error);
