@@ -221,6 +221,22 @@ std::optional<std::string> newIndex(const nlohmann::json& row, const char* key, 
     return index;
 }
 
+// Every item of `list` read by `read` (which gives an optional), or nothing when any
+// item does not read: a list with one bad item is a bad list.
+template <class Read>
+auto wholeList(const nlohmann::json& list, Read read)
+    -> std::optional<std::vector<typename std::invoke_result_t<Read, const nlohmann::json&>::value_type>>
+{
+    std::vector<typename std::invoke_result_t<Read, const nlohmann::json&>::value_type> items;
+    if (!list.is_array()) return std::nullopt;
+    for (const auto& item : list) {
+        auto read_ = read(item);
+        if (!read_) return std::nullopt;
+        items.push_back(std::move(*read_));
+    }
+    return items;
+}
+
 } // namespace
 
 void AppDelegate::storePublicData(const nlohmann::json& data)
@@ -231,52 +247,50 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
         return it != data.end() && it->is_array() ? *it : nlohmann::json::array();
     };
 
-    // NOTE: each list replaces its whole table, so a row without what identifies it
-    // (a category's index and name, a level's number and name, the text of a reply or
-    // a search key) is left out, and a list with no row left changes nothing: a
-    // damaged answer must not blank the categories or the levels. A category or a level
-    // whose index repeats an earlier one's is left out too: the first stays. Each list's
-    // rows are replaced in one transaction, so that a failed write keeps the old ones.
-    QMCategoryDAL::ModelList categories;
+    // NOTE: each list replaces its whole table. A list no sound server sends (an item
+    // that is no object of its kind, a row without what identifies it: a category's
+    // index and name, a level's number and name, the text of a reply or a search key;
+    // an index twice) is refused whole, and so is a list with no row: a damaged answer
+    // must not blank the categories or the levels. Each list's rows are replaced in one
+    // transaction, so that a failed write keeps the old ones.
     std::set<std::string> categoryIndexes;
-    for (const auto& group : listAt("category_list")) {
-        if (!group.is_object()) continue;
+    const auto categories = wholeList(listAt("category_list"), [&](const nlohmann::json& group) {
+        const auto details = group.is_object() ? group.find("category_detail") : group.end();
+        const bool isGroup = group.is_object() && details != group.end() && details->is_array();
         const std::string typeName = metadataLeaf(group, "category_type_name").value_or("");
-        auto details = group.find("category_detail");
-        if (details == group.end() || !details->is_array()) continue;
-        for (const auto& entry : *details) {
-            if (!metadataLeaf(entry, "category_name")) continue;
+        return wholeList(isGroup ? *details : nlohmann::json(), [&](const nlohmann::json& entry) {
             const std::optional<std::string> index = newIndex(entry, "category_index", categoryIndexes);
-            if (!index) continue;
-            auto category = std::make_shared<QMCategory>(entry);
+            std::shared_ptr<QMCategory> category;
+            if (!index || !metadataLeaf(entry, "category_name")) return std::optional<decltype(category)>();
+            category = std::make_shared<QMCategory>(entry);
             category->category_index = *index;
             category->category_type_name = typeName;
-            categories.push_back(std::move(category));
-        }
+            return std::optional(category);
+        });
+    });
+    if (categories && !categories->empty()) {
+        QMCategoryDAL::ModelList rows;
+        for (const auto& group : *categories) rows.insert(rows.end(), group.begin(), group.end());
+        if (!rows.empty()) QMCategoryDAL::replaceAllRows(rows);
     }
-    if (!categories.empty()) QMCategoryDAL::replaceAllRows(categories);
 
-    std::vector<std::string> replies;
-    for (const auto& reply : listAt("quick_reply_list"))
-        if (auto text = metadataLeaf(reply)) replies.push_back(std::move(*text));
-    if (!replies.empty()) QMSearchDAL::replaceKeysWithType(replies, 3);
+    const auto replies = wholeList(listAt("quick_reply_list"), [](const nlohmann::json& reply) { return metadataLeaf(reply); });
+    if (replies && !replies->empty()) QMSearchDAL::replaceKeysWithType(*replies, 3);
 
-    QMLVDAL::ModelList levels;
     std::set<std::string> levelIndexes;
-    for (const auto& entry : listAt("exp_lv_list")) {
-        if (!metadataLeaf(entry, "lv_name")) continue;
+    const auto levels = wholeList(listAt("exp_lv_list"), [&](const nlohmann::json& entry) {
         const std::optional<std::string> index = newIndex(entry, "lv_index", levelIndexes);
-        if (!index) continue;
-        auto level = std::make_shared<QMLVModel>(entry);
+        std::shared_ptr<QMLVModel> level;
+        if (!index || !metadataLeaf(entry, "lv_name")) return std::optional<decltype(level)>();
+        level = std::make_shared<QMLVModel>(entry);
         level->lv_index = *index;
-        levels.push_back(std::move(level));
-    }
-    if (!levels.empty()) QMLVDAL::replaceAllRows(levels);
+        return std::optional(level);
+    });
+    if (levels && !levels->empty()) QMLVDAL::replaceAllRows(*levels);
 
-    std::vector<std::string> keys;
-    for (const auto& entry : listAt("hot_key_list"))
-        if (auto key = metadataLeaf(entry, "search_key")) keys.push_back(std::move(*key));
-    if (!keys.empty()) QMSearchDAL::replaceKeysWithType(keys, 1);
+    const auto keys =
+        wholeList(listAt("hot_key_list"), [](const nlohmann::json& entry) { return metadataLeaf(entry, "search_key"); });
+    if (keys && !keys->empty()) QMSearchDAL::replaceKeysWithType(*keys, 1);
 
     // An answer without the address removes the stored one; an address that is there
     // but is no text (null, a list, "") is damaged and changes nothing.

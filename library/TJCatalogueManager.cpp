@@ -15,6 +15,7 @@
 #include "core/store/TJCachePath.h"
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/signal/Scheduler.h"
 
@@ -115,32 +116,38 @@ std::optional<std::int64_t> indexValue(const json& value)
 constexpr std::size_t kLongestId = 64;
 constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
 
-// The id `value` stands for: a whole number from 1 to kLargestNumber, or a text of
-// ASCII letters, digits, "_" and "-" that does not start with "-" and is not all
-// zeros; nothing for anything else.
-std::optional<std::string> plainId(const json& value)
+// The kinds of id the catalogue reads: volumes are plain ids, chapters chapter ids
+// (whose numbers outgrow 32 bits).
+enum class IdKind { Volume, Chapter };
+
+// The id `value` stands for: a whole number or a text of digits of its kind (see
+// QMValueKinds), or a text of ASCII letters, digits, "_" and "-" with a letter in it
+// that does not start with "-"; nothing for anything else.
+std::optional<std::string> plainId(const json& value, IdKind kind)
 {
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        const std::optional<std::int64_t> number = indexValue(value);
-        if (!number || *number < 1 || *number > kLargestNumber) return std::nullopt;
-        return std::to_string(*number);
-    }
+    const bool digitsOnly =
+        value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty() &&
+                              std::all_of(value.get_ref<const std::string&>().begin(),
+                                          value.get_ref<const std::string&>().end(),
+                                          [](char c) { return c >= '0' && c <= '9'; }));
+    // A number, or a text of digits alone, is the server's number: its kind's range,
+    // no sign, no leading zero.
+    if (digitsOnly) return kind == IdKind::Chapter ? QMChapterId(value) : QMPlainId(value);
     if (!value.is_string()) return std::nullopt;
     const std::string& text = value.get_ref<const std::string&>();
     if (text.empty() || text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text))
         return std::nullopt;
     // "null" and "(null)" read as no value at all.
     if (QMSafeString(value).empty()) return std::nullopt;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; })) return std::nullopt;
     return text;
 }
 
 // The id under `key` of `item` (see plainId), or nothing.
-std::optional<std::string> plainIdAt(const json& item, const char* key)
+std::optional<std::string> plainIdAt(const json& item, const char* key, IdKind kind)
 {
     const auto it = item.find(key);
     if (it == item.end()) return std::nullopt;
-    return plainId(*it);
+    return plainId(*it, kind);
 }
 
 // True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
@@ -159,7 +166,7 @@ bool volumesReadable(const json& list)
     std::set<std::string> ids;
     return std::all_of(list.begin(), list.end(), [&](const json& item) {
         if (!item.is_object() || !hasIndex(item, "division_index", true)) return false;
-        const std::optional<std::string> id = plainIdAt(item, "division_id");
+        const std::optional<std::string> id = plainIdAt(item, "division_id", IdKind::Volume);
         return id && ids.insert(*id).second;
     });
 }
@@ -174,7 +181,7 @@ std::optional<std::int64_t> highestChapterPosition(const json& list)
     std::int64_t highest = 0;
     for (const json& item : list) {
         if (!item.is_object()) return std::nullopt;
-        const std::optional<std::string> id = plainIdAt(item, "chapter_id");
+        const std::optional<std::string> id = plainIdAt(item, "chapter_id", IdKind::Chapter);
         const auto at = item.find("chapter_index");
         const std::optional<std::int64_t> position = at == item.end() ? std::nullopt : indexValue(*at);
         if (!id || !position || *position < 1 || *position > kLargestNumber) return std::nullopt;
@@ -197,63 +204,6 @@ std::int64_t largestStoredPosition(std::string_view bookId)
     return largest;
 }
 
-// The valid chapters stored in one volume of a book: chapter_id -> chapter_index.
-std::map<std::string, std::int64_t> storedChaptersOfVolume(std::string_view bookId, std::string_view divisionId)
-{
-    std::map<std::string, std::int64_t> chapters;
-    QMChapterDAL::queryWithSql({"select chapter_id, chapter_index from " + QMChapterDAL::table() +
-                                    " where book_id = ? and division_id = ? and is_valid = 1",
-                                {bookId, divisionId}},
-                               [&](QMResultSet& rs) {
-                                   while (rs.next())
-                                       chapters[rs.stringForColumn("chapter_id").value_or(std::string())] =
-                                           rs.longLongIntForColumn("chapter_index");
-                               });
-    return chapters;
-}
-
-// True when merging a chapter list (already read as sound) with `highest` would leave a
-// volume that has chapters with none: the merge keeps the listed chapters up to
-// `highest`, and the stored ones up to it that lie outside the list's range of
-// positions.
-bool wouldEmptyVolume(const QMDivision& division, const json& list, std::int64_t highest)
-{
-    const auto stored = storedChaptersOfVolume(QMSafeString(division.book_id), QMSafeString(division.division_id));
-    if (stored.empty()) return false;
-    std::optional<std::int64_t> lowestListed, highestListed;
-    std::set<std::string> listed;
-    for (const json& item : list) {
-        const std::int64_t position = *indexValue(item["chapter_index"]);
-        if (position <= highest) return false;
-        lowestListed = std::min(lowestListed.value_or(position), position);
-        highestListed = std::max(highestListed.value_or(position), position);
-        listed.insert(*plainIdAt(item, "chapter_id"));
-    }
-    return std::none_of(stored.begin(), stored.end(), [&](const auto& chapter) {
-        const auto& [id, position] = chapter;
-        const bool inListRange = lowestListed && position >= *lowestListed && position <= *highestListed;
-        return position <= highest && (!inListRange || listed.count(id));
-    });
-}
-
-// True when a volume list would leave a book that has volumes with none, or one that has
-// chapters with none: every stored chapter is in a volume the list drops.
-bool wouldEmptyBook(std::string_view bookId, const json& list)
-{
-    const std::vector<std::string> storedVolumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
-    if (storedVolumes.empty()) return false;
-    std::set<std::string> listed;
-    for (const json& item : list) listed.insert(*plainIdAt(item, "division_id"));
-    if (listed.empty()) return true;
-    bool hasChapters = false;
-    for (const auto& id : storedVolumes) {
-        if (storedChaptersOfVolume(bookId, id).empty()) continue;
-        if (listed.count(id)) return false;
-        hasChapters = true;
-    }
-    return hasChapters;
-}
-
 // The text of an id in an answer as the request sent it: a text, or a whole number.
 std::string answeredId(const json& info, const char* key)
 {
@@ -271,12 +221,12 @@ std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json
 {
     const json* list = member(data, "division_list");
     // NOTE: the list replaces every stored volume of the book, and the chapters of a
-    // stored volume it lacks are deleted: a list that does not name each of its
-    // volumes once (an item without a plain id or a readable index, two items of one
-    // id) is refused whole, so that nothing stored changes.
-    // An answer that would leave the book without a volume or a chapter is damaged too:
-    // one bad answer must not delete every downloaded chapter.
-    if (!list || !list->is_array() || !volumesReadable(*list) || wouldEmptyBook(bookId, *list)) {
+    // stored volume it lacks are deleted. A list that names each of its volumes once is
+    // the server's truth, even when every volume is new; one that does not (an item
+    // without a plain id or a readable index, two items of one id) is refused whole, so
+    // that nothing stored changes. A book has at least one volume: an empty list is
+    // never the server's.
+    if (!list || !list->is_array() || list->empty() || !volumesReadable(*list)) {
         missing = "division_list";
         return std::nullopt;
     }
@@ -308,19 +258,21 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
         return std::nullopt;
     }
     // NOTE: a highest position or a chapter item that does not read as its type makes
-    // the answer damaged: merging it would delete stored chapters (every one, for a
-    // highest position read as 0 or below), and storing its update time would keep
-    // later refreshes from ever bringing them back. A highest position above both the
-    // list's and every stored one names a chapter that exists nowhere; one below every
-    // chapter the volume would keep empties a volume that has chapters. The volume
-    // keeps what it has until a sound answer comes.
+    // the answer damaged, and so do numbers that disagree: a listed chapter above the
+    // highest position, or a highest position above both the list's and every stored
+    // one (a chapter that exists nowhere). Merging such an answer would delete stored
+    // chapters, and storing its update time would keep later refreshes from ever
+    // bringing them back: the volume keeps what it has until a sound answer comes. A
+    // sound answer is the server's truth, and may empty the volume.
     const std::optional<std::int64_t> highest = indexValue(*maxIndex);
     const std::optional<std::int64_t> listed = highestChapterPosition(*list);
     division->chapterAnswerDamaged =
-        !highest || !listed || *highest < 0 ||
-        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id))) ||
-        wouldEmptyVolume(*division, *list, *highest);
-    if (division->chapterAnswerDamaged) return DivisionChapters(division, QMEveryChapter::List());
+        !highest || !listed || *highest < 0 || *listed > *highest ||
+        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
+    if (division->chapterAnswerDamaged) {
+        missing = "chapter_list";
+        return std::nullopt;
+    }
     division->max_update_time = QMSafeString(data, "max_update_time");
     division->max_chapter_index = *highest;
     return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
@@ -437,21 +389,34 @@ bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
     });
 }
 
-void TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
+bool TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
 {
     // A damaged answer changes nothing: the volume is asked again next time.
-    if (division.chapterAnswerDamaged) return;
+    if (division.chapterAnswerDamaged) return false;
     const std::string bookId = QMSafeString(division.book_id);
     const std::string divisionId = QMSafeString(division.division_id);
-    QMChapterDAL::updateShortChapterArray(chapters, bookId, divisionId);
-    QMChapterDAL::deleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index);
-    QMChapterDAL::updateBookReadIndexWithBookId(bookId, QMDivisionDAL::getAllDivisionIdWithBookId(bookId));
+    const std::vector<std::string> volumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
     QMDivision row = division;
-    QMDivisionDAL::updateCoreModel(row);
+    row.modelId = QMDivisionDAL::largestModelIdFromLocal();
+    const QMSQLStatementList saveVolume = QMDataBase::shareInstance()->sqlForUpdateCoreModel(row);
+    // NOTE: one transaction, so that a write failing part way leaves the volume's
+    // chapters, their reading order and its update time as they were: the volume is
+    // asked again, and nothing is half merged.
+    const bool stored = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = !QMChapterDAL::mergeShortChapterArrayOn(conn, chapters, bookId, divisionId) ||
+                   !conn.executeUpdate(
+                       QMChapterDAL::sqlDeleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index)) ||
+                   !QMChapterDAL::renumberBookOn(conn, bookId, volumes) ||
+                   !std::all_of(saveVolume.begin(), saveVolume.end(),
+                                [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); });
+    });
+    if (!stored) return false;
+    if (!chapters.empty()) QMChapterDAL::mergeCommitted(divisionId, chapters.size());
     // NOTE: the downloaded mark would otherwise keep a grown book from ever being
     // downloaded again.
     if (QMCommonManager::bookIsCached(bookId) && readableUncachedChapterCount(bookId) > 0)
         QMCommonManager::clearBookCached(bookId);
+    return true;
 }
 
 std::int64_t TJCatalogueManager::readableUncachedChapterCount(std::string_view bookId)
@@ -525,9 +490,17 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
         work.add(TJCatalogueManager::requestDivisionChapterWithDivision(divisions[index])
                      .subscribeNext(
                          [self, index](const TJCatalogueManager::DivisionChapters& pair) {
+                             auto stored = std::make_shared<bool>(false);
                              self->inBackground(
-                                 [pair] { TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second); },
-                                 [self, index] {
+                                 [pair, stored] {
+                                     *stored = TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second);
+                                 },
+                                 [self, index, stored] {
+                                     if (!*stored) {
+                                         self->subscriber->sendError(
+                                             TJCatalogueManager::notStored(TJCatalogueManager::kUpdatedChapterPath));
+                                         return;
+                                     }
                                      self->subscriber->sendNext(Event{self->divisions, index});
                                      self->volume(index + 1);
                                  });

@@ -69,8 +69,10 @@ public:
     // is damaged when its max_chapter_index is no integer, is below 0 or lies above
     // both its list's positions and every stored chapter of the book, or when a
     // chapter item lacks a plain chapter_id or a chapter_index from 1 to 2^31 - 1, or
-    // shares either with another item: the volume is then delivered unchanged with
-    // chapterAnswerDamaged and no chapters, and its per-volume step stores nothing.
+    // shares either with another item, or when a listed chapter lies above its
+    // max_chapter_index: the volume, marked chapterAnswerDamaged, keeps what it has,
+    // and the signal fails like a missing "chapter_list", so that a refresh ends at
+    // that volume and no catalogue is taken with a volume left out.
     static sig::Signal<DivisionChapters> requestDivisionChapterWithDivision(std::shared_ptr<QMDivision> division);
     // One chapter from "chapter_info" (is_valid YES); its text is stored (see
     // storeChapterInfo). An answer about another chapter or book fails like a missing
@@ -110,9 +112,10 @@ public:
     // The per-volume step: the changed chapters merged, the volume's valid chapters
     // above its max_chapter_index deleted, the book renumbered, then the volume
     // stored with its new update time (so a refresh that stops before this asks for
-    // the same changes again). A book marked downloaded whose merge left readable
-    // chapters without a stored text loses the mark.
-    static void mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters);
+    // the same changes again), all in one transaction. A book marked downloaded whose
+    // merge left readable chapters without a stored text loses the mark. False, and
+    // nothing changed, for a damaged answer or a write that failed.
+    static bool mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters);
     // The number of the book's valid chapters the reader may read (auth_access 1)
     // that have no stored text (isCached not "1").
     static std::int64_t readableUncachedChapterCount(std::string_view bookId);

@@ -16,6 +16,10 @@ public:
     // new row (last in order) with the next modelId, which the record receives.
     // Both in one transaction.
     static void updateTableWith(BookShelf& shelf);
+    // updateTableWith for every shelf of the list, in its order, in one transaction
+    // (with an index on shelf_id, so the cost grows with the list, not its square);
+    // false, and nothing changed, when a write failed.
+    [[nodiscard]] static bool updateTableWithShelves(const ModelList& shelves);
     // Renames the stored shelf with the record's shelf_id; it keeps its place.
     static void alterTableWithBookShelf(const BookShelf& shelf);
     // The reader's shelves in storage order; none for an empty reader id.

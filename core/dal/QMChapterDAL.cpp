@@ -237,12 +237,29 @@ void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::strin
                                            std::string_view divisionId)
 {
     check();
+    if (std::none_of(chapters.begin(), chapters.end(), [](const auto& chapter) { return chapter != nullptr; })) return;
+    if (!tableName()) return;
+    const bool committed = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = !mergeShortChapterArrayOn(conn, chapters, bookId, divisionId);
+    });
+    if (committed) mergeCommitted(divisionId, chapters.size());
+}
+
+void QMChapterDAL::mergeCommitted(std::string_view divisionId, std::size_t rows)
+{
+    if (const MergeHook hook = currentHook()) hook(MergePoint::Committed, divisionId, rows);
+}
+
+bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const ModelList& chapters,
+                                            std::string_view bookId, std::string_view divisionId)
+{
+    check();
     ModelList list;
     for (const auto& chapter : chapters)
         if (chapter) list.push_back(chapter);
-    if (list.empty()) return;
+    if (list.empty()) return true;
     const auto name = tableName();
-    if (!name) return;
+    if (!name) return true;
 
     std::int64_t lo = list.front()->chapter_index;
     std::int64_t hi = lo;
@@ -260,65 +277,62 @@ void QMChapterDAL::updateShortChapterArray(const ModelList& chapters, std::strin
     const std::string replaceSQL = QMDataBase::replaceStatement(*list.front(), *name)->sql;
     const std::string updateSQL = sqlUpdateShortChapter(*list.front()).sql;
 
-    const bool committed = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
-        rollback = true;
-        if (!createIndexesOn(conn, t)) return;
-        if (hook) hook(MergePoint::Began, divisionId, 0);
-        try {
-            SQLite::Database& db = conn.database();
-            // Every stored chapter of the book in the range of positions the list
-            // covers, read once before anything changes. Rows of chapters the list
-            // does not hold are left alone by the writes below, so this one read
-            // also finds what is to be removed afterwards.
-            struct Stored {
-                std::string id;
-                bool inVolume;
-                std::int64_t position;
-            };
-            std::vector<Stored> stored;
-            Prepared range(db,
-                           "select chapter_id, division_id, chapter_index from " + t +
-                               " where book_id = ? and chapter_index >= ? and chapter_index <= ?");
-            if (!range.query({bookId, lo, hi}, [&](SQLite::Statement& row) {
-                    stored.push_back(
-                        {textColumn(row, 0), textColumn(row, 1) == divisionId, row.getColumn(2).getInt64()});
-                }))
-                return;
+    if (!createIndexesOn(conn, t)) return false;
+    if (hook) hook(MergePoint::Began, divisionId, 0);
+    try {
+        SQLite::Database& db = conn.database();
+        // Every stored chapter of the book in the range of positions the list
+        // covers, read once before anything changes. Rows of chapters the list
+        // does not hold are left alone by the writes below, so this one read
+        // also finds what is to be removed afterwards.
+        struct Stored {
+            std::string id;
+            bool inVolume;
+            std::int64_t position;
+        };
+        std::vector<Stored> stored;
+        Prepared range(db,
+                       "select chapter_id, division_id, chapter_index from " + t +
+                           " where book_id = ? and chapter_index >= ? and chapter_index <= ?");
+        if (!range.query({bookId, lo, hi}, [&](SQLite::Statement& row) {
+                stored.push_back(
+                    {textColumn(row, 0), textColumn(row, 1) == divisionId, row.getColumn(2).getInt64()});
+            }))
+            return false;
 
-            // A listed chapter stored in the volume within the range takes the short
-            // update; any other is written whole (replacing its id wherever it stood).
-            std::unordered_set<std::string> present;
-            for (const auto& row : stored)
-                if (row.inVolume) present.insert(row.id);
-            std::unordered_set<std::string> listed;
-            Prepared update(db, updateSQL);
-            Prepared replace(db, replaceSQL);
-            for (size_t i = 0; i < list.size(); ++i) {
-                const QMEveryChapter& chapter = *list[i];
-                std::string id = QMStoredText(chapter.chapter_id);
-                const bool ok = present.count(id) ? update.runRecord(chapter, shortFields())
-                                                  : replace.runRecord(chapter, rowFields());
-                if (!ok) return;
-                present.insert(id);
-                listed.insert(std::move(id));
-                if (hook) hook(MergePoint::RowWritten, divisionId, i);
-            }
-
-            // Removed: the volume's chapters in the range that the list lacks, and
-            // every other chapter of the book at a listed position (chapters listed
-            // together at one position all stay).
-            Prepared removeById(db, "delete from " + t + " where chapter_id = ?");
-            for (const auto& row : stored) {
-                if (listed.count(row.id)) continue;
-                if ((row.inVolume || positions.count(row.position)) && !removeById.run({row.id})) return;
-            }
-            if (hook) hook(MergePoint::Written, divisionId, list.size());
-            rollback = false;
-        } catch (const std::exception& error) {
-            report("merge of one volume", error.what());
+        // A listed chapter stored in the volume within the range takes the short
+        // update; any other is written whole (replacing its id wherever it stood).
+        std::unordered_set<std::string> present;
+        for (const auto& row : stored)
+            if (row.inVolume) present.insert(row.id);
+        std::unordered_set<std::string> listed;
+        Prepared update(db, updateSQL);
+        Prepared replace(db, replaceSQL);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QMEveryChapter& chapter = *list[i];
+            std::string id = QMStoredText(chapter.chapter_id);
+            const bool ok = present.count(id) ? update.runRecord(chapter, shortFields())
+                                              : replace.runRecord(chapter, rowFields());
+            if (!ok) return false;
+            present.insert(id);
+            listed.insert(std::move(id));
+            if (hook) hook(MergePoint::RowWritten, divisionId, i);
         }
-    });
-    if (committed && hook) hook(MergePoint::Committed, divisionId, list.size());
+
+        // Removed: the volume's chapters in the range that the list lacks, and
+        // every other chapter of the book at a listed position (chapters listed
+        // together at one position all stay).
+        Prepared removeById(db, "delete from " + t + " where chapter_id = ?");
+        for (const auto& row : stored) {
+            if (listed.count(row.id)) continue;
+            if ((row.inVolume || positions.count(row.position)) && !removeById.run({row.id})) return false;
+        }
+        if (hook) hook(MergePoint::Written, divisionId, list.size());
+        return true;
+    } catch (const std::exception& error) {
+        report("merge of one volume", error.what());
+        return false;
+    }
 }
 
 void QMChapterDAL::updateCoreModelArray(const ModelList& chapters)
@@ -442,8 +456,15 @@ QMSQLStatement QMChapterDAL::sqlDeleteChapterInDivision(std::string_view divisio
 void QMChapterDAL::deleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,
                                                  std::int64_t maxChapterIndex)
 {
-    deleteTableWhere({"book_id = ? and division_id = ? and is_valid = 1 and chapter_index > ?",
-                      {bookId, divisionId, maxChapterIndex}});
+    if (!tableName()) return;
+    updateInDataBase(sqlDeleteMoreChapterInDivisionId(divisionId, bookId, maxChapterIndex));
+}
+
+QMSQLStatement QMChapterDAL::sqlDeleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,
+                                                              std::int64_t maxChapterIndex)
+{
+    return {"delete from " + table() + " where book_id = ? and division_id = ? and is_valid = 1 and chapter_index > ?",
+            {bookId, divisionId, maxChapterIndex}};
 }
 
 // --- flags and counts written ------------------------------------------------

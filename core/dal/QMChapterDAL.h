@@ -38,6 +38,15 @@ public:
     // nothing. One transaction.
     static void updateShortChapterArray(const ModelList& chapters, std::string_view bookId,
                                         std::string_view divisionId);
+    // The same merge on `conn`, inside a transaction the caller holds (with further
+    // writes of its own); false when a write failed, and the caller rolls back. Once
+    // the caller's transaction committed, it calls mergeCommitted.
+    static bool mergeShortChapterArrayOn(QMDatabaseConnection& conn, const ModelList& chapters,
+                                         std::string_view bookId, std::string_view divisionId);
+    static void mergeCommitted(std::string_view divisionId, std::size_t rows);
+    // The deletion of deleteMoreChapterInDivisionId as a statement.
+    static QMSQLStatement sqlDeleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,
+                                                           std::int64_t maxChapterIndex);
     // The update of the short fields (chapter_id, book_id, division_id,
     // chapter_index, chapter_title, word_count, tsukkomi_amount, is_valid, is_paid)
     // of the row with the chapter's id.

@@ -8,6 +8,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -100,9 +101,10 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
     std::string sentToken = QMSafeString(parameters, "login_token");
+    const Origin origin{m_reactionDepth > 0, m_identifierRepairs};
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
-                                                 sentToken = std::move(sentToken),
-                                                 path = std::string(path), success = std::move(success),
+                                                 sentToken = std::move(sentToken), origin,
+                                                 success = std::move(success),
                                                  failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const auto self = weak.lock();
@@ -111,6 +113,8 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
             return;
         }
+        // What the answer's blocks send belongs to the reaction that sent the request.
+        const ReactionScope scope(*self, origin.byReaction);
         if (result.error) {
             if (stateChange && QMRequestFailure::leavesOutcomeUnknown(*result.error)) {
                 if (failure) failure(QMRequestFailure::withError(*result.error));
@@ -122,18 +126,19 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         }
         const bool tokenReplaced =
             !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
-        self->handleAnswer(result.response.body, path, rule, loginRequest, silentLogin || tokenReplaced, success,
+        self->handleAnswer(result.response.body, rule, loginRequest, silentLogin || tokenReplaced, origin, success,
                            failure);
     });
 }
 
-void QMWebInstance::handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
-                                 bool expiryTold, const Success& success, const Failure& failure)
+void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool expiryTold,
+                                 Origin origin, const Success& success, const Failure& failure)
 {
     QMEnvelope envelope = QMEnvelope::fromBody(body);
     const QMResultKind kind = envelope.kind();
     if (kind == QMResultKind::Success) {
-        m_reactions.settle(path);
+        // A sound answer to the reader's own request: the login and the device work.
+        if (!origin.byReaction) m_pace.settleAll();
         if (success) success(envelope.data);
     } else {
         const std::string tip = envelope.tip;
@@ -145,9 +150,13 @@ void QMWebInstance::handleAnswer(const std::string& body, const std::string& pat
         // silent login itself or to a request sent before a login, was already told: a
         // second login would only loop.
         const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || m_silentLoginInFlight);
-        if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest)
-            loginTokenOutTimeFor(path);
-        else if (kind == QMResultKind::UUIDMistoken && m_reactions.tryStart(path))
+        // NOTE: an answer to a reaction's own request sets off no reaction: the
+        // metadata fetched after every login, answered "expired" again, would loop.
+        if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest && !origin.byReaction)
+            loginTokenOutTime();
+        else if (kind == QMResultKind::UUIDMistoken && !origin.byReaction &&
+                 origin.identifierRepairs == m_identifierRepairs)
+            // A request sent before the last repair speaks of the identifier it replaced.
             handleUUIDMistoken();
         const bool showsTip = alreadyTold ? false
                               : rule == ToastRule::Post
@@ -156,6 +165,18 @@ void QMWebInstance::handleAnswer(const std::string& body, const std::string& pat
         if (showsTip) toast(tip);
     }
     m_isAllowed = true;
+}
+
+QMWebInstance::ReactionScope::ReactionScope(QMWebInstance& client, bool active)
+    : m_client(client)
+    , m_active(active)
+{
+    if (m_active) ++m_client.m_reactionDepth;
+}
+
+QMWebInstance::ReactionScope::~ReactionScope()
+{
+    if (m_active) --m_client.m_reactionDepth;
 }
 
 void QMWebInstance::handleTransportFailure(const net::HTTPError& error, const Failure& failure)
@@ -247,33 +268,38 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 void QMWebInstance::loginTokenOutTime()
 {
     ns::assertMainQueue("QMWebInstance");
-    loginTokenOutTimeFor({});
-}
-
-void QMWebInstance::loginTokenOutTimeFor(const std::string& path)
-{
     const auto reader = QMUserBase::shareInstance();
     if (!QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty()) {
         QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
         return;
     }
-    // NOTE: a path that expires again after the silent login it set off (the metadata
-    // asked again after every login) gets only the failure: another login would loop.
-    if (!path.empty() && !m_reactions.tryStart(path)) return;
-    silentLoginFor(path);
+    silentLogin();
 }
 
 void QMWebInstance::login()
 {
     ns::assertMainQueue("QMWebInstance");
-    silentLoginFor({});
+    silentLogin();
 }
 
-void QMWebInstance::silentLoginFor(const std::string& path)
+void QMWebInstance::silentLogin()
 {
-    // One silent login at a time: the answers that expire while it runs share it.
+    // One silent login at a time: the answers that expire while it runs, or while it
+    // waits for its pace, share it.
     if (m_silentLoginInFlight) return;
     m_silentLoginInFlight = true;
+    const double delay = m_pace.delayFor("login", ns::now());
+    if (delay <= 0) {
+        sendSilentLogin();
+        return;
+    }
+    ns::DispatchQueue::main()->after(delay, [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->sendSilentLogin();
+    });
+}
+
+void QMWebInstance::sendSilentLogin()
+{
     const json parameters = {
         {std::string(QMRequestFormat::kUUIDKey), QMUUIDCenter::getUUID()},
         {std::string(QMRequestFormat::kChannelKey), std::string(kAppChannel)},
@@ -281,33 +307,45 @@ void QMWebInstance::silentLoginFor(const std::string& path)
     auto finished = [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->m_silentLoginInFlight = false;
     };
-    // A login that did not log in leaves the path free to set off the next one.
-    auto failed = [weak = weak_from_this(), path] {
-        if (const auto self = weak.lock()) self->m_reactions.settle(path);
-    };
-    post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished, failed](const json& data) {
+    // The login, and all that its answer sets off, is the reaction's own work.
+    const ReactionScope scope(*this);
+    post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
         finished();
         // NOTE: an answer without the reader's account and token is a failed login:
         // the stored reader stays, rather than being replaced by empty texts.
         const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data);
-        if (!answered) {
-            failed();
-            return;
-        }
+        if (!answered) return;
         const auto reader = QMUserBase::shareInstance();
         reader->setuserBaseWith(*answered);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         QMAppServices::shared()->getPublicDataFromServer();
-    }, [finished, failed](const QMRequestFailure&) {
-        finished();
-        failed();
-    }, true);
+    }, [finished](const QMRequestFailure&) { finished(); }, true);
 }
 
 void QMWebInstance::handleUUIDMistoken()
 {
     ns::assertMainQueue("QMWebInstance");
+    if (m_repairWaiting) return;
+    const double delay = m_pace.delayFor("identifier", ns::now());
+    if (delay <= 0) {
+        repairIdentifier();
+        return;
+    }
+    m_repairWaiting = true;
+    ns::DispatchQueue::main()->after(delay, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->m_repairWaiting = false;
+        self->repairIdentifier();
+    });
+}
+
+void QMWebInstance::repairIdentifier()
+{
+    ++m_identifierRepairs;
+    // What the new root asks as it comes is the repair's own work.
+    const ReactionScope scope(*this);
     (void)QMUUIDCenter::deleteUUID();
     // Inside a navigation controller, so that the gender choice's login link can push.
     QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier,

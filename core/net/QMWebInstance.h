@@ -5,10 +5,13 @@
 // app-wide reactions to two result codes, the silent re-login after an expired login
 // token ("200100") and the reset of a refused device identifier ("310001"), and tells
 // the reader about transport failures; the offline message shows only once per
-// stretch of failures, until the server answers again. Each of the two reactions runs
-// once for a path until the path is answered soundly: a path that says the same
-// again after the reaction only fails (a server stuck on "200100" is not asked to log
-// in without end).
+// stretch of failures, until the server answers again. The two reactions run once per
+// intent of the reader: an answer to a request the reader's own doing sent (a tap, a
+// screen opened, a launch) may set one off, every time; an answer to a request the
+// reaction itself sent (the login, the metadata fetched after it, what its
+// notification sets off) never does, so a server stuck on "200100" is not asked to
+// log in without end. Reactions of one kind that follow each other without a sound
+// answer between wait longer each time (QMReactionPace), never for good.
 //
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
@@ -120,22 +123,40 @@ private:
         Upload, // every code but "100000", "200100" and "310001" toasts
     };
 
+    // What an answer may set off, as it stood when its request was sent.
+    struct Origin {
+        // Sent by a reaction (or by what its answers and notifications set off).
+        bool byReaction = false;
+        // The device identifier repairs done before the request was sent.
+        unsigned identifierRepairs = 0;
+    };
+    // Requests sent while one lives count as a reaction's own.
+    class ReactionScope {
+    public:
+        explicit ReactionScope(QMWebInstance& client, bool active = true);
+        ~ReactionScope();
+        ReactionScope(const ReactionScope&) = delete;
+        ReactionScope& operator=(const ReactionScope&) = delete;
+
+    private:
+        QMWebInstance& m_client;
+        bool m_active;
+    };
+
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
                                         Failure failure, bool silentLogin = false, bool stateChange = false);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since
-    // replaced).
-    void handleAnswer(const std::string& body, const std::string& path, ToastRule rule, bool loginRequest,
-                      bool expiryTold, const Success& success, const Failure& failure);
-    // loginTokenOutTime for an expired token in the answer to `path` (empty: no path):
-    // a device account logs in silently only once for the path until it is answered
-    // soundly.
-    void loginTokenOutTimeFor(const std::string& path);
-    // The silent login set off by an answer to `path`; a login that fails ends the
-    // path's intent, so that a later expiry may try again.
-    void silentLoginFor(const std::string& path);
+    // replaced); `origin`: what the answer may set off.
+    void handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool expiryTold, Origin origin,
+                      const Success& success, const Failure& failure);
+    // The silent login, once the pace of logins allows; one at a time.
+    void silentLogin();
+    void sendSilentLogin();
+    // The identifier repair itself (handleUUIDMistoken paces it).
+    void repairIdentifier();
     // A failure of a POST: the error toast when connected, else the offline message.
     void handleTransportFailure(const net::HTTPError& error, const Failure& failure);
     // A failure of a download: no toast when connected.
@@ -148,6 +169,10 @@ private:
     bool m_isAllowed = true;
     // A silent login was sent and has not been answered.
     bool m_silentLoginInFlight = false;
-    // The paths whose answer set off a reaction (silent login or device reset).
-    QMRepeatGuard m_reactions;
+    // How deep the client is in a reaction's work (its requests' answers included).
+    int m_reactionDepth = 0;
+    unsigned m_identifierRepairs = 0;
+    // A repair is waiting for its pace.
+    bool m_repairWaiting = false;
+    QMReactionPace m_pace;
 };

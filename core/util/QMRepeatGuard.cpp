@@ -1,5 +1,7 @@
 #include "core/util/QMRepeatGuard.h"
 
+#include <algorithm>
+
 bool QMRepeatGuard::tryStart(const std::string& intent)
 {
     return m_run.insert(intent).second;
@@ -18,4 +20,28 @@ void QMRepeatGuard::settle(const std::string& intent)
 void QMRepeatGuard::settleAll()
 {
     m_run.clear();
+}
+
+double QMReactionPace::delayFor(const std::string& kind, double now)
+{
+    const auto found = m_paces.find(kind);
+    if (found == m_paces.end()) {
+        m_paces[kind] = Pace{now, kFirstWait};
+        return 0;
+    }
+    Pace& pace = found->second;
+    const double runAt = std::max(now, pace.lastRun + pace.wait);
+    pace.lastRun = runAt;
+    pace.wait = std::min(pace.wait * 2, kLongestWait);
+    return runAt - now;
+}
+
+void QMReactionPace::settle(const std::string& kind)
+{
+    m_paces.erase(kind);
+}
+
+void QMReactionPace::settleAll()
+{
+    m_paces.clear();
 }

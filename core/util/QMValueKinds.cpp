@@ -1,5 +1,8 @@
 #include "core/util/QMValueKinds.h"
 
+#include <charconv>
+#include <limits>
+
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -71,6 +74,26 @@ std::optional<std::string> QMPlainId(const nlohmann::json& value)
         return std::to_string(*number);
     }
     if (!value.is_string() || !QMIsPlainId(value.get_ref<const std::string&>())) return std::nullopt;
+    return value.get<std::string>();
+}
+
+bool QMIsChapterId(std::string_view text)
+{
+    if (text.empty() || text.front() == '0' || !valuekinds::allDigits(text)) return false;
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<std::string> QMChapterId(const nlohmann::json& value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        const std::optional<std::int64_t> number =
+            valuekinds::wholeNumber(value, std::numeric_limits<std::int64_t>::max());
+        if (!number || *number == 0) return std::nullopt;
+        return std::to_string(*number);
+    }
+    if (!value.is_string() || !QMIsChapterId(value.get_ref<const std::string&>())) return std::nullopt;
     return value.get<std::string>();
 }
 
@@ -158,6 +181,7 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     };
     switch (rule.kind) {
     case QMValueKind::PlainId: return QMPlainId(value);
+    case QMValueKind::ChapterId: return QMChapterId(value);
     case QMValueKind::Count: return asText(QMWholeAmount(value));
     case QMValueKind::Flag: return QMFlag(value, rule.flagValues);
     case QMValueKind::Money: return asText(QMMoney(value));

@@ -3,6 +3,8 @@
 // reader of such a value asks here, so a field added later reads by the same rules:
 //
 //   plain id     decimal digits without a leading 0, 1 .. 2^31 - 1, as text or number
+//   chapter id   decimal digits without a leading 0, 1 .. 2^63 - 1, as text or number
+//                (the server's chapter ids outgrow 32 bits)
 //   count/price  a whole number, 0 .. 2^31 - 1, as text or number
 //   flag         one of the values its field knows ("0", "1", ...), as text or number
 //   money        a whole number >= 0 (a balance), in the server's range of counts
@@ -30,7 +32,7 @@ inline constexpr std::size_t kQMLongestToken = 256;
 // Names of shelves, readers and the like, in characters (UTF-8 code points).
 inline constexpr std::size_t kQMLongestShortName = 100;
 
-enum class QMValueKind { PlainId, Count, Flag, Money, Token, ShortName, FreeText, PlainIdList };
+enum class QMValueKind { PlainId, ChapterId, Count, Flag, Money, Token, ShortName, FreeText, PlainIdList };
 
 // A field's kind; a flag also names the values it takes.
 struct QMValueRule {
@@ -45,6 +47,11 @@ inline constexpr std::string_view kQMYesNoValues[] = {"0", "1"};
 std::optional<std::string> QMPlainId(const nlohmann::json& value);
 // Whether a text already read (a stored field, a form value) is a plain id.
 bool QMIsPlainId(std::string_view text);
+
+// The chapter id `value` stands for, as its decimal text, or nothing.
+std::optional<std::string> QMChapterId(const nlohmann::json& value);
+// Whether a text already read is a chapter id.
+bool QMIsChapterId(std::string_view text);
 
 // A count, balance or price from an answer, or nothing ("NaN", "1e308", -1, 1.5, "").
 std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value);

@@ -21,6 +21,8 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 using nlohmann::json;
 
@@ -205,21 +207,32 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         call(failuer);
         return;
     }
+    std::map<std::string, ShelfPtr> held;
+    for (const auto& shelf : shelfArray) held.emplace(QMSafeString(shelf->shelf_id), shelf);
     std::vector<ShelfPtr> shelves;
+    std::set<std::string> listed;
     for (const auto& dict : *list) {
-        if (!dict.is_object()) continue;
-        auto shelf = BookShelf::shelfWithJSON(dict, shelfArray);
-        // NOTE: a shelf whose id is none (0, -1, 2^31, ...) would key a row by junk: the
-        // answer is a failed fetch, and the stored shelves stay.
-        if (!shelf) {
+        std::vector<ShelfPtr> same;
+        if (dict.is_object())
+            if (const auto id = QMPlainId(dict.value("shelf_id", json())))
+                if (const auto found = held.find(*id); found != held.end()) same.push_back(found->second);
+        auto shelf = dict.is_object() ? BookShelf::shelfWithJSON(dict, same) : nullptr;
+        // NOTE: an item that is no shelf, a shelf whose id is none (0, -1, 2^31, ...)
+        // and one shelf twice make a list no sound server sends: the answer is a failed
+        // fetch, and the stored shelves stay.
+        if (!shelf || !listed.insert(QMSafeString(shelf->shelf_id)).second) {
             call(failuer);
             return;
         }
         shelves.push_back(std::move(shelf));
     }
+    // A list that could not be stored whole is a failed fetch: the stored shelves stay.
+    if (!QMBookShelfDAL::updateTableWithShelves(shelves)) {
+        call(failuer);
+        return;
+    }
     shelfArray = std::move(shelves);
     m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
-    for (const auto& shelf : shelfArray) QMBookShelfDAL::updateTableWith(*shelf);
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
     // shown empty instead of asking for the books of a shelf with no id.
     if (!m_currentShelf) {
@@ -273,19 +286,22 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
         for (const auto& book : held->second) readTimes[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
 
+    // NOTE: the list is the shelf's truth, an empty one included: the books it lacks
+    // leave the shelf. A list no sound server sends (an item that is no book object or
+    // names no book by a plain id, one book twice) is refused whole, so that no book
+    // leaves the shelf for a bad item.
     QMBookDAL::ModelList books;
     std::vector<ChapterPtr> latestChapters;
+    std::set<std::string> listed;
     for (const auto& entry : bookList) {
-        if (!entry.is_object()) continue;
+        if (!entry.is_object()) return false;
         json item = entry;
         item["is_inshelf_id"] = shelfId;
         item["is_inshelf"] = "1";
         auto book = QMBook::modelWithShelfItem(item);
         const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
         const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());
-        // NOTE: a book whose id is none would key a row by junk, and the rewrite would drop
-        // the shelf's real books: the answer is a failed fetch that changes nothing.
-        if (!id) return false;
+        if (!id || !listed.insert(*id).second) return false;
         const std::string bookId = *id;
         book->book_id = bookId;
         const auto known = readTimes.find(bookId);
@@ -300,9 +316,6 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
     // in between would leave the shelf empty, or (once fetched again) every book's
     // local read_time lost.
     const bool replaceAll = modTime.empty() || modTime == "0";
-    // NOTE: a whole list that names no book would leave a shelf that has books with
-    // none: a damaged answer, which changes nothing.
-    if (replaceAll && books.empty() && !QMBookDAL::getBookInShelf(shelfId).empty()) return false;
     if (!QMBookDAL::rewriteBooksInShelf(shelfId, books, replaceAll)) return false;
     // The refetch time marks a shelf stored whole, so it is written only now.
     saveBookListUpdateTimeWithShelfId(shelfId, ns::now());

@@ -116,6 +116,37 @@ std::optional<json> toJson(plist_t node, int depth)
     }
 }
 
+// True when an XML document can hold `text` as it stands: valid UTF-8 of characters
+// XML 1.0 allows (no control character but tab, line feed and carriage return, no
+// U+FFFE or U+FFFF). A text that is not would make a file no standard reader accepts.
+bool xmlCanHold(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        if (length == 0 || byte > 0xF4 || i + length > text.size())
+            return false;
+        std::uint32_t code = byte & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 PlistPtr toPlist(const json& value, int depth)
 {
     if (depth > kMaxPlistDepth)
@@ -135,9 +166,10 @@ PlistPtr toPlist(const json& value, int depth)
     case json::value_t::number_float:
         return PlistPtr(plist_new_real(value.get<double>()));
     case json::value_t::string: {
-        // libplist would cut a text at U+0000; refused rather than written damaged.
+        // libplist would cut a text at U+0000 and write other control characters raw;
+        // refused rather than written damaged.
         const auto& text = value.get_ref<const std::string&>();
-        if (text.find('\0') != std::string::npos)
+        if (!xmlCanHold(text))
             return nullptr;
         return PlistPtr(plist_new_string(text.c_str()));
     }
@@ -158,7 +190,7 @@ PlistPtr toPlist(const json& value, int depth)
     case json::value_t::object: {
         PlistPtr dict(plist_new_dict());
         for (const auto& [key, element] : value.items()) {
-            if (key.find('\0') != std::string::npos)
+            if (!xmlCanHold(key))
                 return nullptr;
             PlistPtr item = toPlist(element, depth + 1);
             if (!item)
@@ -183,7 +215,7 @@ bool isPropertyListAt(const json& value, int depth)
     case json::value_t::discarded:
         return false;
     case json::value_t::string:
-        return value.get_ref<const std::string&>().find('\0') == std::string::npos;
+        return xmlCanHold(value.get_ref<const std::string&>());
     case json::value_t::array:
         for (const auto& element : value)
             if (!isPropertyListAt(element, depth + 1))
@@ -191,7 +223,7 @@ bool isPropertyListAt(const json& value, int depth)
         return true;
     case json::value_t::object:
         for (const auto& [key, element] : value.items())
-            if (key.find('\0') != std::string::npos || !isPropertyListAt(element, depth + 1))
+            if (!xmlCanHold(key) || !isPropertyListAt(element, depth + 1))
                 return false;
         return true;
     default:

@@ -18,7 +18,8 @@
 namespace ns {
 
 // True when `value` can be written as a property list (no null at any depth, no
-// text or key holding U+0000, nesting within the limit).
+// text or key that XML cannot hold: U+0000 and other control characters but tab, line
+// feed and carriage return, invalid UTF-8, U+FFFE, U+FFFF; nesting within the limit).
 bool isPropertyList(const nlohmann::json& value);
 
 // Parses XML or binary plist bytes; nothing when they are not a property list, or

@@ -252,6 +252,34 @@ TEST_F(AppDelegateTest, EmptyMetadataKeepsTablesAndMissingShareURLRemovesIt)
     EXPECT_EQ(QMSearchDAL::getAllKeyWithType(3).size(), 2u);
 }
 
+// A metadata list with one item no sound server sends is refused whole: the stored
+// categories, replies and search keys stay as they were, none lost for the bad item.
+TEST_F(AppDelegateTest, AMetadataListWithOneBadItemChangesNothingOfItsTable)
+{
+    launchLoggedIn();
+    const nlohmann::json one = {{"category_index", "9"}, {"category_name", "诗词"}};
+    const auto group = [&](const nlohmann::json& second) {
+        return nlohmann::json{{"category_list", {{{"category_type_name", "男生"}, {"category_detail", {one, second}}}}},
+                              {"quick_reply_list", {"好", nlohmann::json::object()}},
+                              {"hot_key_list", {{{"search_key", "新"}}, "旧"}}};
+    };
+    for (const nlohmann::json& data :
+         {group(nullptr), group(nlohmann::json::array({one})), group("格言"), group(one),
+          group({{"category_index", "../x"}, {"category_name", "格言"}}),
+          nlohmann::json{{"category_list", {{{"category_type_name", "男生"}, {"category_detail", {one}}}, 7}}}}) {
+        SCOPED_TRACE(data.dump());
+        server.route("meta/get_meta_data", test::FakeAnswer::success(data));
+        const size_t before = server.requestCount("meta/get_meta_data");
+        delegate->getPublicDataFromServer();
+        ASSERT_TRUE(runUntil([&] { return server.requestCount("meta/get_meta_data") > before; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(QMCategoryDAL::queryAllCoreModels().size(), 3u);
+        EXPECT_FALSE(QMCategoryDAL::getModelWithIndex("9"));
+        EXPECT_EQ(QMSearchDAL::getAllKeyWithType(3).size(), 2u);
+        EXPECT_EQ(QMSearchDAL::getAllKeyWithType(1).size(), 2u);
+    }
+}
+
 TEST_F(AppDelegateTest, ObservedNotificationsRefetchAndRetag)
 {
     launchLoggedIn();

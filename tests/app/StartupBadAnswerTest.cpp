@@ -295,26 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"metadataIndexMinusOne", kMetadata, metadataWithIndexes(-1)},
         DamagedRow{"metadataIndexNaN", kMetadata, metadataWithIndexes("NaN")},
         DamagedRow{"metadataIndex1e308", kMetadata, metadataWithIndexes(1e308)},
-        DamagedRow{"metadataIndexBeyond32Bits", kMetadata, metadataWithIndexes(2147483648LL)}),
+        DamagedRow{"metadataIndexBeyond32Bits", kMetadata, metadataWithIndexes(2147483648LL)},
+        // Each index once: a list naming one twice is no sound list.
+        DamagedRow{"metadataIndexRepeated", kMetadata, metadataWithIndexes("2")}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// One row per index: a category or a level whose index repeats an earlier one is left
-// out, and the first one stays.
-TEST_F(StartupFixture, ARepeatedIndexKeepsTheFirstRow)
-{
-    json data = metadataWithIndexes("2");
-    data["category_list"][0]["category_detail"].push_back({{"category_index", "3"}, {"category_name", "言情"}});
-    data["exp_lv_list"].push_back({{"lv_index", 3}, {"lv_name", "秀才"}, {"reach_value", "200"}});
-    server.route(kMetadataPath, test::FakeAnswer::success(data));
-    request(kMetadataPath);
-    std::vector<std::pair<std::string, std::string>> categories, levels;
-    for (const auto& category : QMCategoryDAL::queryAllCoreModels())
-        categories.emplace_back(QMSafeString(category->category_index), QMSafeString(category->category_name));
-    for (const auto& level : QMLVDAL::queryAllCoreModels())
-        levels.emplace_back(QMSafeString(level->lv_index), QMSafeString(level->lv_name));
-    using Rows = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(categories, (Rows{{"2", "玄幻"}, {"3", "言情"}}));
-    EXPECT_EQ(levels, (Rows{{"2", "玄幻"}, {"3", "秀才"}}));
-}
 
 } // namespace

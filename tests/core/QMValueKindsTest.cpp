@@ -26,7 +26,7 @@ std::string describe(const KindCase& c)
 
 TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
 {
-    const QMValueRule id{QMValueKind::PlainId}, count{QMValueKind::Count}, money{QMValueKind::Money},
+    const QMValueRule id{QMValueKind::PlainId}, chapter{QMValueKind::ChapterId}, count{QMValueKind::Count}, money{QMValueKind::Money},
         gender{QMValueKind::Flag, kGenders}, token{QMValueKind::Token}, name{QMValueKind::ShortName},
         text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList};
     const std::optional<std::string> none;
@@ -52,6 +52,21 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {id, true, none},
         {id, nullptr, none},
         {id, json::array({1}), none},
+        {chapter, "10010100001", "10010100001"},
+        {chapter, 10010100001LL, "10010100001"},
+        {chapter, "9223372036854775807", "9223372036854775807"},
+        {chapter, "9223372036854775808", none},
+        {chapter, "99999999999999999999", none},
+        {chapter, "010010100001", none},
+        {chapter, "+10010100001", none},
+        {chapter, "10010100001.0", none},
+        {chapter, 10010100001.0, none},
+        {chapter, "0x5", none},
+        {chapter, "1e0", none},
+        {chapter, "１２", none},
+        {chapter, 0, none},
+        {chapter, -1, none},
+        {chapter, "", none},
         {count, 0, "0"},
         {count, "0", "0"},
         {count, "2147483647", "2147483647"},

@@ -60,6 +60,24 @@ TEST_F(TJUserDefaultsTest, SettingNoValueRemovesTheKeyFromMemoryAndFile)
     EXPECT_EQ(restart().tj_valueForKey(TJUserDefaults::kShareUrl), std::nullopt);
 }
 
+// A text XML cannot hold (a control character) is refused: the key keeps what it held,
+// and the file stays one every property-list reader accepts.
+TEST_F(TJUserDefaultsTest, ATextXMLCannotHoldIsRefusedAndTheFileStaysWellFormed)
+{
+    store.tj_setValue(json("https://example.org/app"), TJUserDefaults::kShareUrl);
+    for (const std::string& bad : {std::string("https://x/\x01"), std::string("a\x1b[0m"), std::string("\xff"),
+                                  std::string("a\0b", 3)}) {
+        store.tj_setValue(json(bad), TJUserDefaults::kShareUrl);
+        EXPECT_EQ(store.tj_valueForKey(TJUserDefaults::kShareUrl), json("https://example.org/app"));
+    }
+    store.tj_setValue(json("第一行\n\t第二行"), TJUserDefaults::kShareUrl);
+    const std::string bytes = ns::readFile(store.filePath()).value_or("");
+    EXPECT_TRUE(std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    })) << bytes;
+    EXPECT_EQ(restart().tj_valueForKey(TJUserDefaults::kShareUrl), json("第一行\n\t第二行"));
+}
+
 TEST_F(TJUserDefaultsTest, AbsentKeysReadAsTheDefaults)
 {
     EXPECT_EQ(store.tj_integerForKey(TJUserDefaults::kGradeNumber), 0);

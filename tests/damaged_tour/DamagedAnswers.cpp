@@ -1,6 +1,7 @@
 #include "tests/damaged_tour/DamagedAnswers.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -18,6 +19,11 @@ constexpr std::pair<DamageMode, std::string_view> kNames[] = {
     {DamageMode::LongText, "longText"},     {DamageMode::EmptyLists, "emptyLists"},
     {DamageMode::Code200100, "code200100"},
     {DamageMode::Code310001, "code310001"}, {DamageMode::Code330003, "code330003"},
+    {DamageMode::FloatForm, "floatForm"},   {DamageMode::LeadingZero, "leadingZero"},
+    {DamageMode::PlusSign, "plusSign"},     {DamageMode::HexForm, "hexForm"},
+    {DamageMode::ExponentForm, "exponentForm"}, {DamageMode::FullWidth, "fullWidth"},
+    {DamageMode::FlagWord, "flagWord"},     {DamageMode::OneItemNull, "oneItemNull"},
+    {DamageMode::OneItemNested, "oneItemNested"}, {DamageMode::PathLike, "pathLike"},
 };
 
 constexpr size_t kLongTextLength = 100'000;
@@ -27,6 +33,43 @@ constexpr size_t kLongTextLength = 100'000;
 json numberLike(const json& value, const char* text, const json& number)
 {
     return value.is_string() || number.is_null() ? json(text) : number;
+}
+
+// The digits of a whole number given as a number or a text of digits; nothing else.
+std::optional<std::string> wholeDigits(const json& value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        const std::string text = value.dump();
+        if (text.front() != '-') return text;
+        return std::nullopt;
+    }
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return text;
+}
+
+// A whole number in another form; anything else as it was.
+json numberForm(const json& value, DamageMode mode)
+{
+    const std::optional<std::string> digits = wholeDigits(value);
+    if (!digits) return value;
+    switch (mode) {
+    case DamageMode::FloatForm:
+        return value.is_string() ? json(*digits + ".0") : json(std::stod(*digits));
+    case DamageMode::LeadingZero: return "0" + *digits;
+    case DamageMode::PlusSign: return "+" + *digits;
+    case DamageMode::HexForm: return "0x" + *digits;
+    case DamageMode::ExponentForm: return *digits + "e0";
+    case DamageMode::FullWidth: {
+        std::string wide;
+        for (char c : *digits) wide += std::string("\xef\xbc") + char(0x90 + (c - '0'));
+        return wide;
+    }
+    case DamageMode::FlagWord: return value.is_string() ? json(*digits == "0" ? "no" : "true") : json(*digits != "0");
+    default: return value;
+    }
 }
 
 json damagedValue(const json& value, DamageMode mode)
@@ -46,14 +89,24 @@ json damagedValue(const json& value, DamageMode mode)
     case DamageMode::NotANumber: return "NaN";
     case DamageMode::LongText: return std::string(kLongTextLength, '9');
     case DamageMode::EmptyLists: return value.is_array() ? json::array() : value;
-    default: return value;
+    case DamageMode::OneItemNull:
+    case DamageMode::OneItemNested: {
+        if (!value.is_array() || value.empty()) return value;
+        json list = value;
+        list[0] = mode == DamageMode::OneItemNull ? json(nullptr) : json::array({value[0]});
+        return list;
+    }
+    case DamageMode::PathLike: return value.is_string() ? json("../../x") : value;
+    default: return numberForm(value, mode);
     }
 }
 
 // What a damage of every value reaches: the lists for emptyLists, else the leaves.
 bool isHit(const json& value, DamageMode mode)
 {
-    return mode == DamageMode::EmptyLists ? value.is_array() : !value.is_array() && !value.is_object();
+    const bool lists =
+        mode == DamageMode::EmptyLists || mode == DamageMode::OneItemNull || mode == DamageMode::OneItemNested;
+    return lists ? value.is_array() : !value.is_array() && !value.is_object();
 }
 
 // Every leaf, or every value of `key`, of `data` damaged in place.

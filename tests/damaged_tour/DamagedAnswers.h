@@ -4,7 +4,8 @@
 // the values of one key wherever it stands. The modes are the kinds of damage a broken
 // or hostile server sends: values of the wrong type, keys left out, nulls, the numbers
 // -1, 0, 2^31 and 1e308, NaN, texts of 100,000 characters, lists emptied, and codes
-// the app treats apart ("200100" logged out, "310001" device refused, "330003" failure).
+// the app treats apart ("200100" logged out, "310001" device refused, "330003" failure),
+// numbers in other forms, flags as words, one list item damaged, and path-like texts.
 #include "server/Envelope.h"
 
 #include <nlohmann/json.hpp>
@@ -29,12 +30,28 @@ enum class DamageMode {
     Code200100,
     Code310001,
     Code330003,
+    // Numbers in forms no sound server sends: 5.0, "05", "+5", "0x5", "5e0", "５".
+    FloatForm,
+    LeadingZero,
+    PlusSign,
+    HexForm,
+    ExponentForm,
+    FullWidth,
+    // A flag, or any number, as a word.
+    FlagWord,
+    // One item of each list (its first) made null, or nested in a list of its own.
+    OneItemNull,
+    OneItemNested,
+    // Texts that look like a path.
+    PathLike,
 };
 
 // Every mode, in the order above.
 const std::vector<DamageMode>& damageModes();
 // "wrongTypes", "missingKeys", "nulls", "minusOne", "zero", "twoTo31", "huge", "nan",
-// "longText", "emptyLists", "code200100", "code310001", "code330003".
+// "longText", "emptyLists", "code200100", "code310001", "code330003", "floatForm",
+// "leadingZero", "plusSign", "hexForm", "exponentForm", "fullWidth", "flagWord",
+// "oneItemNull", "oneItemNested", "pathLike".
 std::string_view damageModeName(DamageMode mode);
 std::optional<DamageMode> damageModeNamed(std::string_view name);
 

@@ -81,7 +81,10 @@ const std::vector<Damage>& subset()
         {"book/get_division_list", "", M::EmptyLists, true},
         {"book/get_division_list", "division_id", M::TwoTo31, true},
         {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists, true},
-        {"chapter/get_updated_chapter_by_division_id", "", M::Zero, true},
+        // Zero everywhere: every chapter id "0", no chapter the server has. (Spared its
+        // first answer, the same damage is a sound "volume emptied" answer, which the
+        // volume takes.)
+        {"chapter/get_updated_chapter_by_division_id", "", M::Zero},
         // The shelf.
         {"bookshelf/get_shelf_list", "", M::MinusOne},
         {"bookshelf/get_shelf_book_list", "book_id", M::Huge},
@@ -184,6 +187,16 @@ TEST(DamagedAnswersTest, EachModeChangesTheValuesItNamesInsideASoundEnvelope)
          {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "0"}, {"size", "NaN"}}}, {"list", data["list"]}}},
         {{"p", "", M::EmptyLists}, {{"chapter_info", data["chapter_info"]}, {"list", json::array()}}},
         {{"p", "", M::Code310001, true}, data, "310001"},
+        {{"p", "", M::LeadingZero},
+         {{"chapter_info", {{"chapter_id", "0105"}, {"auth_access", "00"}, {"size", "03"}}},
+          {"list", json::array({json{{"chapter_id", "0106"}}, "x"})}}},
+        {{"p", "size", M::FloatForm}, {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "0"}, {"size", 3.0}}}, {"list", data["list"]}}},
+        {{"p", "auth_access", M::FlagWord}, {{"chapter_info", {{"chapter_id", "105"}, {"auth_access", "no"}, {"size", 3}}}, {"list", data["list"]}}},
+        {{"p", "list", M::OneItemNested}, {{"chapter_info", data["chapter_info"]}, {"list", json::array({json::array({json{{"chapter_id", "106"}}}), "x"})}}},
+        {{"p", "", M::OneItemNull}, {{"chapter_info", data["chapter_info"]}, {"list", json::array({nullptr, "x"})}}},
+        {{"p", "chapter_id", M::PathLike},
+         {{"chapter_info", {{"chapter_id", "../../x"}, {"auth_access", "0"}, {"size", 3}}},
+          {"list", json::array({json{{"chapter_id", "../../x"}}, "x"})}}},
     };
     for (const auto& c : cases) {
         server::Envelope answer = server::Envelope::success(data);

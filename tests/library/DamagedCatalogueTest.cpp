@@ -1,7 +1,7 @@
-// A damaged volume or chapter answer never deletes stored chapters: an item whose id
-// or index does not read as its type is skipped, and a damaged chapter answer changes
-// nothing of its volume, its update time included, so a later sound answer still
-// brings every change.
+// A damaged volume or chapter answer never deletes stored chapters: an answer with an
+// item whose id or index does not read as its type, or whose numbers disagree, is
+// refused whole and changes nothing of its volume, its update time included, so a
+// later sound answer still brings every change.
 #include "library/TJCatalogueManager.h"
 
 #include "core/QMCipher.h"
@@ -90,25 +90,34 @@ json chapters(const json& items, const json& highest)
 const char* kVolumes = "book/get_division_list";
 const char* kChapters = "chapter/get_updated_chapter_by_division_id";
 
-// An answer whose highest position lies below a volume's first chapter leaves that
-// volume as it is, while a volume it cuts short loses the chapters above it, as a
-// lowered highest position says; a volume list that drops one volume of two is taken.
-TEST_F(DamagedCatalogueTest, OnlyAnswersThatWouldEmptyAVolumeOrTheBookAreRefused)
+// Sound answers are the server's truth, deletions included: a lowered highest position
+// cuts a volume short or empties it (0, as a number or a text, with an empty list),
+// and a volume list drops the volumes it lacks with their chapters, even every one.
+TEST_F(DamagedCatalogueTest, SoundAnswersAreTakenWithTheirDeletions)
 {
     struct Row {
-        json highest;
+        const char* name;
+        const char* path;
+        json data;
         std::vector<std::string> kept;
     };
-    for (const Row& row : {Row{1, {"101c1", "101c5", "101c6", "101c7", "101c8"}},
-                           Row{5, {"101c1", "101c2", "101c3", "101c4", "101c5"}},
-                           Row{"6", {"101c1", "101c2", "101c3", "101c4", "101c5", "101c6"}}}) {
-        SCOPED_TRACE(row.highest.dump());
+    const std::vector<Row> rows = {
+        {"highest 1", kChapters, chapters(json::array(), 1), {"101c1"}},
+        {"highest 5", kChapters, chapters(json::array(), 5), {"101c1", "101c2", "101c3", "101c4", "101c5"}},
+        {"highest \"6\"", kChapters, chapters(json::array(), "6"),
+         {"101c1", "101c2", "101c3", "101c4", "101c5", "101c6"}},
+        {"empty list, highest 0", kChapters, chapters(json::array(), 0), {}},
+        {"empty list, highest \"0\"", kChapters, chapters(json::array(), "0"), {}},
+        {"one volume of two", kVolumes, {{"division_list", {volume("101v2", 2)}}},
+         {"101c5", "101c6", "101c7", "101c8"}},
+        {"every volume under a new id", kVolumes, {{"division_list", {volume("101v8", 1), volume("101v9", 2)}}}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         book.install(server);
         refresh();
         ASSERT_EQ(chapterRows("101").size(), 8u);
-        server.route(kChapters, FakeAnswer::success({{"max_update_time", "99"},
-                                                     {"max_chapter_index", row.highest},
-                                                     {"chapter_list", json::array()}}));
+        server.route(row.path, FakeAnswer::success(row.data));
         refresh();
         std::vector<std::string> ids;
         for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
@@ -117,14 +126,6 @@ TEST_F(DamagedCatalogueTest, OnlyAnswersThatWouldEmptyAVolumeOrTheBookAreRefused
         QMChapterDAL::deleteAllChapterWith("101");
         QMDivisionDAL::deleteBookDivisionWithBookId("101");
     }
-
-    book.install(server);
-    refresh();
-    server.route(kVolumes, FakeAnswer::success({{"division_list", {volume("101v2", 2)}}}));
-    refresh();
-    std::vector<std::string> ids;
-    for (const auto& stored : chapterRows("101")) ids.push_back(stored["chapter_id"]);
-    EXPECT_EQ(ids, (std::vector<std::string>{"101c5", "101c6", "101c7", "101c8"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
         DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter("101c1", 1)}), 9)},
         DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
-        DamagedCase{"ChapterIdBeyond32Bits", kChapters, chapters(json::array({chapter(2147483648LL, 1)}), 4)},
+        // Chapter ids are the server's 63-bit numbers: no sign, no leading zero.
+        DamagedCase{"ChapterIdBeyond63Bits", kChapters, chapters(json::array({chapter("9223372036854775808", 1)}), 4)},
+        DamagedCase{"ChapterIdWithALeadingZero", kChapters, chapters(json::array({chapter("0101", 1)}), 4)},
+        DamagedCase{"ChapterIdWithASign", kChapters, chapters(json::array({chapter("+101", 1)}), 4)},
         DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter("101c1", 1), chapter("101c1", 2)}, 4)},
         DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter("101c1", 1), chapter("101c9", 1)}, 4)},
         // A position of 0 or below would widen the range the merge clears to the
@@ -166,13 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter("101c1", "abc")}), 4)},
         DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", "101c3"}}}), 4)},
         DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)},
-        // Answers that would leave a volume, or the book, without a single chapter.
-        DamagedCase{"EmptyListHighestZero", kChapters, chapters(json::array(), 0)},
-        DamagedCase{"EmptyListHighestZeroAsText", kChapters, chapters(json::array(), "0")},
+        // Numbers that disagree, and a book without a volume.
         DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter("101c1", 1)}), 0)},
         DamagedCase{"EmptyVolumeList", kVolumes, {{"division_list", json::array()}}},
-        DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}},
-        DamagedCase{"EveryVolumeUnderANewId", kVolumes, {{"division_list", {volume("101v8", 1), volume("101v9", 2)}}}}),
+        DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -112,4 +112,40 @@ TEST_F(ShelfDemoServerTest, ANewReadersShelfSyncsAndADeleteStaysDeleted)
     EXPECT_FALSE(QMBookDAL::getBookInfo(bookId));
 }
 
+// Two devices on one account: the other device empties the shelf, and this one, on its
+// next refetch, shows the shelf empty and keeps none of its books' rows.
+TEST_F(ShelfDemoServerTest, AShelfEmptiedOnAnotherDeviceEmptiesHere)
+{
+    registerDevice();
+    auto manager = TJShelfModelManager::create();
+    ASSERT_TRUE(succeeds([&](auto ok, auto fail) { manager->receiveShelfAndBookFromLocalCompleted(ok, fail); }));
+    ASSERT_EQ(manager->numberOfBookInCurrentShelf(), server::DemoService::kNewShelfBookCount);
+    const std::string shelfId = QMSafeString(manager->currentShelf()->shelf_id);
+    std::vector<std::string> bookIds;
+    for (std::size_t i = 0; i < manager->numberOfBookInCurrentShelf(); ++i)
+        bookIds.push_back(QMSafeString(manager->bookInShelfAtIndex(i)->book_id));
+
+    // The other device speaks for the same reader straight to the server; nothing of
+    // this device's store takes part.
+    const auto reader = QMUserBase::shareInstance();
+    for (const auto& bookId : bookIds)
+        ASSERT_TRUE(succeeds([&](auto ok, auto fail) {
+            QMWebInstance::shareInstance()->asynPostWithDict(
+                {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)},
+                 {"shelf_id", shelfId}, {"book_id", bookId}},
+                TJShelfModelManager::kDeleteBookPath, [ok](const json&) { ok(); },
+                [fail](const QMRequestFailure&) { fail(); });
+        }));
+    EXPECT_EQ(QMBookDAL::getBookInShelf(shelfId).size(), bookIds.size()) << "this device has not asked yet";
+
+    ASSERT_TRUE(succeeds([&](auto ok, auto fail) { manager->checkBookInSheflUpdated(true, ok, fail); }));
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
+    EXPECT_TRUE(QMBookDAL::getBookInShelf(shelfId).empty());
+
+    // And so after a relaunch, from the store.
+    auto relaunched = TJShelfModelManager::create();
+    ASSERT_TRUE(succeeds([&](auto ok, auto fail) { relaunched->receiveShelfAndBookFromLocalCompleted(ok, fail); }));
+    EXPECT_EQ(relaunched->numberOfBookInCurrentShelf(), 0u);
+}
+
 } // namespace

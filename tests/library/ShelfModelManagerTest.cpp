@@ -263,12 +263,11 @@ TEST_F(ShelfModelManagerTest, AnAnswerWithoutItsListKeepsTheStoredShelf)
         EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
     }
 
-    // A whole list that is present and empty would leave the shelf's books with none:
-    // damaged too (an empty shelf takes it, see above).
+    // A whole list that is present and empty is the server's truth: the shelf empties.
     server.route(kBookList, test::FakeAnswer::success(bookList({})));
-    EXPECT_EQ(refresh(true), Outcome::Failure);
-    EXPECT_EQ(QMBookDAL::getBookInShelf("101").size(), 2u);
-    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u);
+    EXPECT_EQ(refresh(true), Outcome::Success);
+    EXPECT_TRUE(QMBookDAL::getBookInShelf("101").empty());
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 0u);
 }
 
 TEST_F(ShelfModelManagerTest, AShelfListAnswerWithoutItsListIsAFailureAndAnEmptyOneAnEmptyShelf)
@@ -334,6 +333,23 @@ TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing
         advance(TJShelfModelManager::kBookListRefetchInterval);
         EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Success);
         EXPECT_EQ(storedShelves(), shelvesBefore) << name.dump().substr(0, 40);
+    }
+}
+
+// A shelf list with one item that is no shelf object, or one shelf twice, is no list a
+// sound server sends: refused whole, the stored shelves stay.
+TEST_F(ShelfModelManagerTest, AShelfListWithOneBadItemIsRefusedWhole)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    const json one = managerShelfDict("101", "一");
+    for (const json& list : {json{json::array({one}), managerShelfDict("102", "二")}, json{nullptr, one},
+                             json{"101", one}, json{one, one}}) {
+        SCOPED_TRACE(list.dump());
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", list}}));
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Failure);
+        EXPECT_EQ(manager->managerShelfArray().size(), 2u);
+        EXPECT_EQ(QMBookShelfDAL::getAllShelfFromTable("301").size(), 2u);
     }
 }
 

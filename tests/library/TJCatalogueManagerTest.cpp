@@ -63,6 +63,15 @@ protected:
         return QMDecipherText(*cipher, kAESPassPhrase()).value_or("(does not decipher)");
     }
 
+    // A trigger makes every write of the volume's row fail (dropped with "drop trigger
+    // refuse_volume").
+    static bool refuseVolumeRows(const std::string& divisionId)
+    {
+        return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
+            "create trigger refuse_volume before insert on " + QMDivisionDAL::table() + " when new.division_id = '" +
+            divisionId + "' begin select raise(abort, 'refused'); end");
+    }
+
     FakeCatalogue book{"101", 2, 3};
 };
 
@@ -163,9 +172,7 @@ TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing
     ASSERT_TRUE(refresh("101").completed);
     const auto chapters = chapterRows("101");
     const auto divisions = divisionRows("101");
-    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
-        "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
-        " when new.division_id = '101v2' begin select raise(abort, 'refused'); end"));
+    ASSERT_TRUE(refuseVolumeRows("101v2"));
     book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
     const RefreshResult result = refresh("101");
     ASSERT_TRUE(result.error);
@@ -173,6 +180,28 @@ TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing
     EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorNotStored);
     EXPECT_EQ(divisionRows("101"), divisions);
     EXPECT_EQ(chapterRows("101"), chapters);
+}
+
+// A volume's merge is one write: when its last write (the volume's row) fails, the
+// chapters merged before it are undone, the volume keeps its old update time, and the
+// next refresh asks for the same changes and brings them.
+TEST_F(TJCatalogueManagerTest, AVolumeMergeThatCannotBeWrittenWholeChangesNothing)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_TRUE(refuseVolumeRows("101v1"));
+    const FakeChapter added = book.addChapter(0);
+    const RefreshResult result = refresh("101");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorNotStored);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
+
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL("drop trigger refuse_volume"));
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(QMChapterDAL::getChapterWithBookId("101", added.id));
 }
 
 TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
@@ -193,13 +222,12 @@ TEST_F(TJCatalogueManagerTest, ARefreshDisposedByItsOwnerStopsBeforeItsNextStep)
     EXPECT_TRUE(chapterRows("101").empty());
 }
 
-// An empty volume list is what the server says of a book the device holds nothing of;
-// of a book with volumes it would delete every chapter: a damaged answer, which
-// changes nothing.
-TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
+// A book has at least one volume: an empty volume list is never the server's, and
+// changes nothing, whether the device holds the book or not.
+TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListIsRefused)
 {
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
-    EXPECT_TRUE(refresh("101").completed);
+    EXPECT_TRUE(refresh("101").error);
     EXPECT_TRUE(divisionRows("101").empty());
 
     book.install(server);
@@ -208,9 +236,82 @@ TEST_F(TJCatalogueManagerTest, AnEmptyVolumeListEmptiesNoStoredBook)
     const auto divisions = divisionRows("101");
     ASSERT_FALSE(chapters.empty());
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", json::array()}}));
-    EXPECT_FALSE(refresh("101").completed);
+    EXPECT_TRUE(refresh("101").error);
     EXPECT_EQ(divisionRows("101"), divisions);
     EXPECT_EQ(chapterRows("101"), chapters);
+}
+
+// The server moves every chapter into a new volume and adds one: the old volumes go
+// with their chapters, the new volume brings them all back, and the new chapter is
+// there, on this refresh and the next.
+TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapter)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    book.change([&](std::vector<FakeVolume>& volumes) {
+        FakeVolume moved{"101v3", 1, {}};
+        for (auto& volume : volumes)
+            for (auto chapter : volume.chapters) {
+                chapter.divisionId = moved.id;
+                chapter.uptime = book.newUptime();
+                moved.chapters.push_back(chapter);
+            }
+        volumes = {moved};
+    });
+    const FakeChapter added = book.addChapter(0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(refresh("101").completed);
+        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v3"}));
+        std::map<std::string, std::int64_t> expected;
+        for (int i = 1; i <= 7; ++i) expected["101c" + std::to_string(i)] = i;
+        EXPECT_EQ(readIndexes("101"), expected);
+        const auto chapter = QMChapterDAL::getChapterWithBookId("101", added.id);
+        ASSERT_TRUE(chapter);
+        EXPECT_EQ(chapter->division_id, "101v3");
+    }
+}
+
+// A chapter list with one item that is no chapter object is a bad list: the refresh
+// ends there with an error, and no later volume is taken, so a first catalogue never
+// stands with a volume left out; a sound answer afterwards brings the whole book.
+TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
+{
+    for (const json& bad : {json(nullptr), json::array({FakeCatalogue::info(book.volumes()[0].chapters[0], false)}),
+                            json("101c1")}) {
+        SCOPED_TRACE(bad.dump());
+        server.route("book/get_division_list", [this](const test::FakeRequest& request) {
+            return book.answer("book/get_division_list", request);
+        });
+        server.route("chapter/get_updated_chapter_by_division_id", [this, bad](const test::FakeRequest& request) {
+            FakeAnswer answer = book.answer("chapter/get_updated_chapter_by_division_id", request);
+            if (request.field("division_id") != "101v1") return answer;
+            json data = json::parse(answer.body)["data"];
+            data["chapter_list"][1] = bad;
+            return FakeAnswer::success(data);
+        });
+        const RefreshResult result = refresh("101");
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, TJCatalogueManager::kErrorMissingData);
+        EXPECT_TRUE(chapterRows("101").empty());
+        EXPECT_EQ(server.requestCount("chapter/get_updated_chapter_by_division_id"), 1u) << "no later volume asked";
+        server.clearRequests();
+    }
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(chapterRows("101").size(), 6u);
+}
+
+// A volume the server empties (no chapter, highest position 0) loses its chapters;
+// the other volume keeps its own, renumbered from 1.
+TEST_F(TJCatalogueManagerTest, AVolumeTheServerEmptiesLosesItsChapters)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    book.change([](std::vector<FakeVolume>& volumes) { volumes[0].chapters.clear(); });
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v1", "101v2"}));
+    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
 }
 
 // Answers that cannot be taken end the refresh with an error and leave the stored

@@ -31,6 +31,7 @@ void RecordingAppServices::getPublicDataFromServer()
 {
     calls.emplace_back("getPublicDataFromServer");
     ++publicDataFetches;
+    if (onPublicDataFetch) onPublicDataFetch();
 }
 
 void RecordingAppServices::setWindowRootScene(std::string_view storyboard, std::string_view identifier,
@@ -38,6 +39,7 @@ void RecordingAppServices::setWindowRootScene(std::string_view storyboard, std::
 {
     calls.emplace_back("setWindowRootScene");
     rootSwaps.push_back({std::string(storyboard), std::string(identifier), container});
+    if (onRootSwap) onRootSwap();
 }
 
 std::vector<std::string> RecordingAppServices::toastMessages() const
@@ -55,6 +57,8 @@ void RecordingAppServices::clear()
     publicDataFetches = 0;
     rootSwaps.clear();
     calls.clear();
+    onPublicDataFetch = nullptr;
+    onRootSwap = nullptr;
 }
 
 RecordingAppServicesScope::RecordingAppServicesScope()

@@ -5,6 +5,7 @@
 // test and puts back what was installed before. Main thread of the test.
 #include "core/app/QMAppServices.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     std::vector<RootSwap> rootSwaps;
     // Every call by name, in order ("showAlertViewWithAtIndex", "getPublicDataFromServer"...).
     std::vector<std::string> calls;
+    // What the app would do on the call besides (a request of the metadata fetch, of
+    // the screen the new root shows), run within it.
+    std::function<void()> onPublicDataFetch;
+    std::function<void()> onRootSwap;
 };
 
 class RecordingAppServicesScope {

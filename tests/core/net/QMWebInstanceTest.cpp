@@ -5,7 +5,9 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -381,26 +383,71 @@ TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
     EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
 
-    // Once answered soundly, a later expiry logs in again.
-    server.route("book/x", FakeAnswer::success(json::object()));
-    post("book/x");
-    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    // A later tap that expires again logs in again, with no sound answer between.
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
     passTimeUntil([&] { return app->publicDataFetches == 2; });
     EXPECT_EQ(server.requestCount("signup/auto_login"), 2u);
 }
 
-// A server stuck on one answer: the path is asked again each time the client's own
-// reaction to it has run, as the app does (the metadata is fetched again after every
-// silent login). The reaction runs once; the answer after it gets the failure.
+// Two expiries of one path with a tap between: each tap is a new intent and gets its
+// own reaction (a silent login, a repair of the device identifier), with no sound
+// answer put between; the second may wait a moment, never for good.
+TEST_F(QMWebInstanceTest, TwoExpiriesWithATapBetweenReactTwice)
+{
+    struct Row {
+        const char* code;
+        std::function<std::size_t(RecordingAppServices&)> reactions;
+    };
+    for (const Row& row : {Row{"200100", [](RecordingAppServices& app) { return std::size_t(app.publicDataFetches); }},
+                           Row{"310001", [](RecordingAppServices& app) { return app.rootSwaps.size(); }}}) {
+        SCOPED_TRACE(row.code);
+        app->clear();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        logIn("dev_old", "stale");
+        server.route("reader/get_my_info", FakeAnswer::failure(row.code, "登录已失效"));
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        for (std::size_t tap = 1; tap <= 3; ++tap) {
+            EXPECT_EQ(post("reader/get_my_info").failure.code(), row.code);
+            EXPECT_TRUE(passTimeUntil([&] { return row.reactions(*app) == tap; }, 60)) << "tap " << tap;
+        }
+    }
+}
+
+// A loop the client cannot see (the path asked again a moment after each login, by
+// work the login's answer only scheduled) slows down: the logins come further and
+// further apart, and the reader's next tap still gets one.
+TEST_F(QMWebInstanceTest, RepeatedReactionsWaitLongerEachTime)
+{
+    logIn("dev_old", "stale");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    std::vector<double> logins;
+    app->onPublicDataFetch = [&] {
+        logins.push_back(ns::now());
+        ns::DispatchQueue::main()->after(0.5, [&] { client->asynPostWithDict({}, "book/x", nullptr, nullptr); });
+    };
+    post("book/x");
+    passTime(20 * 60);
+    ASSERT_GE(logins.size(), 3u);
+    EXPECT_LE(logins.size(), 12u) << "twenty minutes of a stuck server";
+    for (std::size_t i = 2; i < logins.size(); ++i)
+        EXPECT_GT(logins[i] - logins[i - 1], logins[i - 1] - logins[i - 2] - 1) << i;
+}
+
+// A server stuck on one answer, asked again by the reaction's own work: the metadata
+// fetched after the login, the reader record the login's notification asks for, the
+// screen the repaired identifier's new root shows. The reaction runs once; the answer
+// to its own request gets the failure and sets off nothing.
 TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAgain)
 {
     struct Row {
         const char* path;
         const char* code;
+        const char* askedBy; // "metadata", "notification" or "root"
     };
-    for (const Row& row : {Row{"meta/get_meta_data", "200100"}, Row{"reader/get_my_info", "200100"},
-                           Row{"meta/get_meta_data", "310001"}}) {
+    for (const Row& row : {Row{"meta/get_meta_data", "200100", "metadata"},
+                           Row{"reader/get_my_info", "200100", "notification"},
+                           Row{"meta/get_meta_data", "310001", "root"}}) {
         SCOPED_TRACE(std::string(row.path) + " " + row.code);
         app->clear();
         server.clearRequests();
@@ -408,18 +455,23 @@ TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAg
         logIn("dev_old", "stale");
         server.route(row.path, FakeAnswer::failure(row.code, "再试一次"));
         server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
-        std::size_t reactions = 0;
-        for (int asked = 0; asked < 6; ++asked) {
-            const Outcome outcome = post(row.path);
-            EXPECT_EQ(outcome.failure.code(), row.code);
-            ASSERT_TRUE(settleRequests());
-            const std::size_t now = server.requestCount("signup/auto_login") + app->rootSwaps.size();
-            if (now == reactions) break; // nothing ran that would ask again
-            reactions = now;
-        }
+        const std::string path = row.path;
+        auto askAgain = [this, path] { client->asynPostWithDict({}, path, nullptr, nullptr); };
+        const std::string askedBy = row.askedBy;
+        if (askedBy == "metadata") app->onPublicDataFetch = askAgain;
+        if (askedBy == "root") app->onRootSwap = askAgain;
+        auto observer = ns::NotificationCenter::defaultCenter().addObserver(
+            std::string(kUserCodeNotification), [&](const ns::Notification&) {
+                if (askedBy == "notification") askAgain();
+            });
+        const Outcome outcome = post(row.path);
+        EXPECT_EQ(outcome.failure.code(), row.code);
+        for (int minute = 0; minute < 5; ++minute) advance(60);
+        ASSERT_TRUE(settleRequests());
         EXPECT_EQ(server.requestCount("signup/auto_login") + app->rootSwaps.size(), 1u);
-        EXPECT_LE(server.requestCount(row.path), 2u);
+        EXPECT_EQ(server.requestCount(row.path), 2u);
         EXPECT_EQ(app->toastMessages().back(), "再试一次") << "the reader is told";
+        ns::NotificationCenter::defaultCenter().removeObserver(observer);
     }
 }
 
@@ -545,8 +597,9 @@ TEST_F(QMWebInstanceTest, DamagedSilentLoginAnswersLeaveTheStoredReader)
         const auto ended = [&] { return std::count(indicator.begin(), indicator.end(), false); };
         const auto endedBefore = ended();
         post("book/x");
-        // Both requests answered: the indicator was hidden twice more.
-        runUntil([&] { return ended() >= endedBefore + 2; });
+        // Both requests answered: the indicator was hidden twice more (the login of a
+        // later row waits its pace).
+        passTimeUntil([&] { return ended() >= endedBefore + 2; }, QMReactionPace::kLongestWait);
         runUntilIdle();
 
         const auto reader = QMUserBase::shareInstance();

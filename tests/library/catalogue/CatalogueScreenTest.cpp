@@ -206,14 +206,15 @@ TEST_F(CatalogueScreenTest, AShorterVolumeListTrimsTheSectionsToTheVolumes)
     EXPECT_EQ(titles(*screen, 1), (std::vector<std::string>{"第4章", "第3章"}));
 }
 
-TEST_F(CatalogueScreenTest, AnEmptyVolumeListEndsTheLoadingPanel)
+// A book has at least one volume: an empty volume list is a failed load, which ends
+// the loading panel with the failed one.
+TEST_F(CatalogueScreenTest, AnEmptyVolumeListEndsTheLoadingPanelWithTheFailedOne)
 {
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", nlohmann::json::array()}}));
     auto screen = open(makeBook("b1", "测试之书", false), false);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_division_list") == 1 && !screen->isRefreshing(); }, 10));
     ASSERT_TRUE(driver->waitUntil([&] { return !loadingShown(); }, 5));
-    EXPECT_FALSE(failedPanelShown());
-    EXPECT_EQ(screen->catalogueTableView()->numberOfSections(), 1);
+    EXPECT_TRUE(failedPanelShown());
 }
 
 TEST_F(CatalogueScreenTest, InReaderModeShowsTheStoreAndReloadsOnTheReadersNotice)

@@ -3,6 +3,7 @@
 // and stores nothing; a bad book list on a pull-down refresh keeps the shelf as it
 // was. Nothing stored changes either way, and the app goes on.
 #include "core/QMConfig.h"
+#include "core/dal/QMBookDAL.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Sandbox.h"
@@ -96,17 +97,29 @@ TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
 INSTANTIATE_TEST_SUITE_P(Kinds, ShelfBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Sound envelopes whose list would leave the stored shelf with no book.
-test::BadAnswer emptying(const char* name, json list)
+// Sound envelopes around a book list no sound server sends: an item that is no book
+// object, or names no book, makes the whole list a bad one.
+test::BadAnswer unsoundList(const char* name, json list)
 {
     return {name, [list](const json&) { return test::FakeAnswer::success({{"book_list", list}}); }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Emptying, ShelfBadAnswerTest,
-    ::testing::Values(emptying("noBook", json::array()),
-                      emptying("noItemNamesABook", {bookItem("", "无名"), json{{"mod_time", "1"}}, 7}),
-                      emptying("nullBookIds", {bookItem("null", "无名")})),
+    UnsoundLists, ShelfBadAnswerTest,
+    ::testing::Values(unsoundList("noItemNamesABook", {bookItem("", "无名"), json{{"mod_time", "1"}}, 7}),
+                      unsoundList("nullBookIds", {bookItem("null", "无名")}),
+                      unsoundList("oneItemNested", {json::array({bookItem("201", "春江花月夜")}), bookItem("202", "将进酒")}),
+                      unsoundList("oneItemNull", {nullptr, bookItem("202", "将进酒")}),
+                      unsoundList("oneItemAText", {"201", bookItem("202", "将进酒")}),
+                      unsoundList("oneBookTwice", {bookItem("202", "将进酒"), bookItem("202", "将进酒")})),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sound list that names no book empties the shelf: the server's truth.
+TEST_F(ShelfBadAnswerTest, AnEmptyBookListOnARefreshEmptiesTheShelf)
+{
+    refreshWith(test::FakeAnswer::success({{"book_list", json::array()}}));
+    EXPECT_TRUE(runUntil([&] { return !driver->findByText("春江花月夜") && !driver->findByText("将进酒"); }));
+    EXPECT_TRUE(QMBookDAL::getBookInShelf("101").empty());
+}
 
 } // namespace

@@ -40,10 +40,10 @@ TEST(PropertyListTest, ValuesComeBackAsTheyWereWritten)
         {"text with markup", "a<b>&c]]>\"d'", "a<b>&c]]>\"d'"},
         {"chinese text", "书架 {0, 0}", "书架 {0, 0}"},
         {"empty text", "", ""},
-        // Stray bytes from outside must not make the whole file unreadable later.
-        {"control and broken bytes", "a\x01\tb\r\n\xff\xe4\xb8", "a\x01\tb\r\n\xff\xe4\xb8"},
+        // The control characters XML holds (the others have no plist form, below).
+        {"tab and line ends", "a\tb\r\n", "a\tb\r\n"},
         {"infinity", std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
-        {"odd key", json {{"\x01<key>", 1}}, json {{"\x01<key>", 1}}},
+        {"odd key", json {{"\t<key>", 1}}, json {{"\t<key>", 1}}},
         {"data", bytes({0, 1, 0xFF, '<'}), bytes({0, 1, 0xFF, '<'})},
         {"empty data", bytes({}), bytes({})},
         {"empty array", json::array(), json::array()},
@@ -70,6 +70,30 @@ TEST(PropertyListTest, NullHasNoPlistForm)
         SCOPED_TRACE(value.dump());
         EXPECT_FALSE(ns::isPropertyList(value));
         EXPECT_EQ(ns::serializePropertyList(value), std::nullopt);
+    }
+}
+
+// XML holds no control character but tab, line feed and carriage return, and only
+// valid UTF-8: a text or key with anything else has no plist form; the rest round-trips.
+TEST(PropertyListTest, TextsXMLCannotHoldHaveNoPlistForm)
+{
+    for (const std::string& text : {std::string("\x01"), std::string("a\x1f" "b"), std::string("\x0b"),
+                                   std::string("\xff"), std::string("\xc0\x80"), std::string("\xed\xa0\x80"),
+                                   std::string("\xef\xbf\xbe"), std::string("\xe4\xb8")}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        for (const json& value : {json(text), json {{text, 1}}, json::array({json {{"k", text}}})}) {
+            EXPECT_FALSE(ns::isPropertyList(value));
+            EXPECT_EQ(ns::serializePropertyList(value), std::nullopt);
+        }
+    }
+    for (const std::string& text : {std::string("a\tb\nc"), std::string("\x7f"), std::string("中文 😀"),
+                                   std::string("<&>\"'")}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const json value {{text, text}};
+        ASSERT_TRUE(ns::isPropertyList(value));
+        const auto xml = ns::serializePropertyList(value);
+        ASSERT_TRUE(xml);
+        EXPECT_EQ(ns::parsePropertyList(*xml), value);
     }
 }
 
