@@ -2,15 +2,21 @@
 // the UI driver against the fake book server.
 #include "tests/library/shelf/ShelfScreenFixture.h"
 
+#include "core/QMConfig.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMInputView.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookStroeRecommendCell.h"
+#include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace shelftest;
 
@@ -194,6 +200,92 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
         driver->wait(1);
         EXPECT_EQ(manage->bookShelfArr().size(), 1u);
         EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
+    }
+}
+
+// An add or a rename whose connection closes after the server took it: sent once, and
+// before anything is told the shelf list is read. A list holding the change shows it as
+// the answer would have (on the screen and in the store, no failure); a list without it
+// is the failure; a list that cannot be read says the result is not known.
+TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
+{
+    test::DroppingProxy proxy(server.port());
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    const std::string failed(QMWebInstance::kNetworkFailureText);
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    struct Case {
+        const char* name;
+        bool saves;     // the server takes the change before its answer is lost
+        bool listFails; // the shelf list read after it fails
+        bool shown;
+        std::string toast; // empty: no toast at all
+    };
+    for (const Case& c : {Case{"saved", true, false, true, ""}, Case{"not saved", false, false, false, failed},
+                          Case{"list unreadable", true, true, false, unknown}}) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            state.shelves = {shelfDict("101", "我的书架"), shelfDict("102", "收藏")};
+            state.shelfListFails = c.listFails;
+        }
+        server.route(ManageBookShelfNameViewController::kAddPath, [this, c](const test::FakeRequest& request) {
+            json info = shelfDict("103", request.field("shelf_name"));
+            std::lock_guard lock(mutex);
+            if (c.saves) state.shelves.push_back(info);
+            return test::FakeAnswer::success({{"shelf_info", info}});
+        });
+        server.route(ManageBookShelfNameViewController::kRenamePath, [this, c](const test::FakeRequest& request) {
+            std::lock_guard lock(mutex);
+            for (auto& shelf : state.shelves)
+                if (c.saves && shelf["shelf_id"] == request.field("shelf_id")) shelf["shelf_name"] = request.field("shelf_name");
+            return test::FakeAnswer::success();
+        });
+        std::vector<std::shared_ptr<BookShelf>> list;
+        for (const auto& dict : {shelfDict("101", "我的书架"), shelfDict("102", "收藏")}) {
+            list.push_back(std::make_shared<BookShelf>(dict));
+            QMBookShelfDAL::updateTableWith(*list.back());
+        }
+        auto manage = showManagement(list);
+        app->toasts.clear();
+        const size_t lists = server.requestCount("bookshelf/get_shelf_list");
+        const size_t adds = proxy.requestCount(ManageBookShelfNameViewController::kAddPath);
+        const size_t renames = proxy.requestCount(ManageBookShelfNameViewController::kRenamePath);
+
+        proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
+        ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+        confirmInput("小说");
+        ASSERT_TRUE(settleRequests());
+        proxy.dropAnswers(ManageBookShelfNameViewController::kRenamePath);
+        ASSERT_TRUE(driver->tapName("shelf_edit_0"));
+        confirmInput("新名字");
+        ASSERT_TRUE(settleRequests());
+        window->layoutIfNeeded();
+
+        EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kAddPath), adds + 1);
+        EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kRenamePath), renames + 1);
+        EXPECT_EQ(server.requestCount("bookshelf/get_shelf_list"), lists + 2) << "the list is read once after each";
+        EXPECT_EQ(manage->bookShelfArr().size(), c.shown ? 3u : 2u);
+        EXPECT_EQ(list[0]->shelf_name, c.shown ? "新名字" : "我的书架");
+        EXPECT_EQ(driver->findByText("小说") != nullptr, c.shown);
+        EXPECT_EQ(driver->findByText("新名字") != nullptr, c.shown);
+        EXPECT_EQ(driver->findByText(ManageBookShelfNameViewController::kAddRowTitle) != nullptr, !c.shown);
+        const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
+        ASSERT_EQ(stored.size(), c.shown ? 3u : 2u);
+        EXPECT_EQ(stored[0]->shelf_name, c.shown ? "新名字" : "我的书架");
+        if (c.shown) {
+            EXPECT_EQ(stored[2]->shelf_id, "103");
+            EXPECT_EQ(stored[2]->shelf_name, "小说");
+        }
+        const auto toasts = app->toastMessages();
+        if (c.toast.empty()) {
+            EXPECT_TRUE(toasts.empty()) << ::testing::PrintToString(toasts);
+        } else {
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), c.toast), 2) << ::testing::PrintToString(toasts);
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), c.toast == failed ? unknown : failed), 0);
+        }
+        navigation->popViewController(ui::Animated::No);
+        QMBookShelfDAL::deleteTable();
+        advance(3);
     }
 }
 
