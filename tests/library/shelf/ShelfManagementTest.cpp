@@ -289,6 +289,74 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
     }
 }
 
+// What a shelf list read after a lost answer says, by the list alone: only a shelf that
+// can be told apart speaks, and only a list read whole says that no shelf was added.
+TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
+{
+    using Verdict = QMStateChange::Verdict;
+    using Screen = ManageBookShelfNameViewController;
+    const auto list = [](std::vector<json> shelves) { return json{{"shelf_list", shelves}}; };
+    const json mine = shelfDict("101", "我的书架");
+    json numericId = shelfDict("103", "小说");
+    numericId["shelf_id"] = 103;
+    json badId = shelfDict("x", "小说");
+    badId["shelf_id"] = "NaN";
+    json numberName = shelfDict("103", "小说");
+    numberName["shelf_name"] = 7;
+
+    struct AddCase {
+        const char* name;
+        json data;
+        Verdict verdict;
+        std::string addedId;
+    };
+    for (const AddCase& c : {
+             AddCase{"one new shelf of the name", list({mine, shelfDict("103", "小说")}), Verdict::Done, "103"},
+             AddCase{"its id a number", list({mine, numericId}), Verdict::Done, "103"},
+             AddCase{"none", list({mine, shelfDict("102", "收藏")}), Verdict::NotDone, ""},
+             AddCase{"only a known shelf of the name", list({mine, shelfDict("102", "小说")}), Verdict::NotDone, ""},
+             AddCase{"a known and a new shelf of the name", list({shelfDict("102", "小说"), shelfDict("103", "小说")}),
+                     Verdict::Done, "103"},
+             AddCase{"two new shelves of the name", list({shelfDict("103", "小说"), shelfDict("104", "小说")}),
+                     Verdict::Unknown, ""},
+             AddCase{"a shelf that cannot be told apart", list({mine, badId}), Verdict::Unknown, ""},
+             AddCase{"a name that is no text", list({mine, numberName}), Verdict::Unknown, ""},
+             AddCase{"an item that is no shelf", list({mine, json(7)}), Verdict::Unknown, ""},
+             AddCase{"no list", json::object(), Verdict::Unknown, ""},
+             AddCase{"a list of another kind", json{{"shelf_list", mine}}, Verdict::Unknown, ""},
+             AddCase{"no object", json::array(), Verdict::Unknown, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        const auto [verdict, entry] = Screen::addVerdict(c.data, {"101", "102"}, "小说");
+        EXPECT_EQ(verdict, c.verdict);
+        if (verdict == Verdict::Done) {
+            const auto shelf = BookShelf::shelfWithJSON(entry);
+            ASSERT_TRUE(shelf);
+            EXPECT_EQ(shelf->shelf_id, c.addedId);
+        }
+    }
+
+    struct RenameCase {
+        const char* name;
+        json data;
+        Verdict verdict;
+    };
+    json renamedNumber = shelfDict("101", "新名字");
+    renamedNumber["shelf_id"] = 101;
+    for (const RenameCase& c : {
+             RenameCase{"the new name", list({shelfDict("101", "新名字")}), Verdict::Done},
+             RenameCase{"the new name, its id a number", list({renamedNumber}), Verdict::Done},
+             RenameCase{"the old name", list({mine, shelfDict("102", "新名字")}), Verdict::NotDone},
+             RenameCase{"a third name", list({shelfDict("101", "别的")}), Verdict::Unknown},
+             RenameCase{"a name that is no text", list({json{{"shelf_id", "101"}, {"shelf_name", 7}}}), Verdict::Unknown},
+             RenameCase{"the shelf missing", list({shelfDict("102", "新名字")}), Verdict::Unknown},
+             RenameCase{"no list", json::object(), Verdict::Unknown},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Screen::renameVerdict(c.data, "101", "我的书架", "新名字"), c.verdict);
+    }
+}
+
 // Rows draw only what they are given.
 
 TEST_F(ShelfManagementTest, ShelfRowTitleBudgetMarksAndReadLine)
