@@ -12,6 +12,8 @@
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookStroeRecommendCell.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/BadAnswers.h"
 #include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
@@ -203,12 +205,14 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
     }
 }
 
-// An add or a rename whose connection closes after the server took it: sent once, and
-// before anything is told the shelf list is read. A list holding the change shows it as
-// the answer would have (on the screen and in the store, no failure); a list without it
-// is the failure; a list that cannot be read says the result is not known.
+// An add or a rename whose connection closes after the server took it, or whose answer
+// comes after the time-out: sent once, and before anything is told the shelf list is
+// read. A list holding the change shows it as the answer would have (on the screen and
+// in the store, no failure); a list without it is the failure; a list that cannot be
+// read says the result is not known.
 TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
 {
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, test::kShortTimeOutSettings));
     test::DroppingProxy proxy(server.port());
     ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
     const std::string failed(QMWebInstance::kNetworkFailureText);
@@ -217,11 +221,13 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
         const char* name;
         bool saves;     // the server takes the change before its answer is lost
         bool listFails; // the shelf list read after it fails
+        bool late;      // its answer is held past the time-out, else dropped
         bool shown;
         std::string toast; // empty: no toast at all
     };
-    for (const Case& c : {Case{"saved", true, false, true, ""}, Case{"not saved", false, false, false, failed},
-                          Case{"list unreadable", true, true, false, unknown}}) {
+    for (const Case& c : {Case{"saved", true, false, false, true, ""}, Case{"not saved", false, false, false, false, failed},
+                          Case{"list unreadable", true, true, false, false, unknown},
+                          Case{"saved, answer late", true, false, true, true, ""}}) {
         SCOPED_TRACE(c.name);
         {
             std::lock_guard lock(mutex);
@@ -232,13 +238,14 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
             json info = shelfDict("103", request.field("shelf_name"));
             std::lock_guard lock(mutex);
             if (c.saves) state.shelves.push_back(info);
-            return test::FakeAnswer::success({{"shelf_info", info}});
+            const json answer = {{"shelf_info", info}};
+            return c.late ? test::timeOutAnswer().make(answer) : test::FakeAnswer::success(answer);
         });
         server.route(ManageBookShelfNameViewController::kRenamePath, [this, c](const test::FakeRequest& request) {
             std::lock_guard lock(mutex);
             for (auto& shelf : state.shelves)
                 if (c.saves && shelf["shelf_id"] == request.field("shelf_id")) shelf["shelf_name"] = request.field("shelf_name");
-            return test::FakeAnswer::success();
+            return c.late ? test::timeOutAnswer().make(json::object()) : test::FakeAnswer::success();
         });
         std::vector<std::shared_ptr<BookShelf>> list;
         for (const auto& dict : {shelfDict("101", "我的书架"), shelfDict("102", "收藏")}) {
@@ -251,11 +258,11 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
         const size_t adds = proxy.requestCount(ManageBookShelfNameViewController::kAddPath);
         const size_t renames = proxy.requestCount(ManageBookShelfNameViewController::kRenamePath);
 
-        proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
+        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
         ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
         confirmInput("小说");
         ASSERT_TRUE(settleRequests());
-        proxy.dropAnswers(ManageBookShelfNameViewController::kRenamePath);
+        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kRenamePath);
         ASSERT_TRUE(driver->tapName("shelf_edit_0"));
         confirmInput("新名字");
         ASSERT_TRUE(settleRequests());
