@@ -254,7 +254,7 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
         }
         auto manage = showManagement(list);
         app->toasts.clear();
-        const size_t lists = server.requestCount("bookshelf/get_shelf_list");
+        const size_t lists = server.requestCount(ManageBookShelfNameViewController::kShelfListPath);
         const size_t adds = proxy.requestCount(ManageBookShelfNameViewController::kAddPath);
         const size_t renames = proxy.requestCount(ManageBookShelfNameViewController::kRenamePath);
 
@@ -270,7 +270,7 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
 
         EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kAddPath), adds + 1);
         EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kRenamePath), renames + 1);
-        EXPECT_EQ(server.requestCount("bookshelf/get_shelf_list"), lists + 2) << "the list is read once after each";
+        EXPECT_EQ(server.requestCount(ManageBookShelfNameViewController::kShelfListPath), lists + 2) << "the list is read once after each";
         EXPECT_EQ(manage->bookShelfArr().size(), c.shown ? 3u : 2u);
         EXPECT_EQ(list[0]->shelf_name, c.shown ? "新名字" : "我的书架");
         EXPECT_EQ(driver->findByText("小说") != nullptr, c.shown);
