@@ -2,7 +2,7 @@
 
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMWebInstance.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -14,10 +14,63 @@
 #include "platform/ui/Label.h"
 
 using nlohmann::json;
+using Verdict = QMStateChange::Verdict;
 
 namespace {
 
+// A shelf of a shelf-list answer that can be told apart: a plain id and a name.
+struct ListedShelf {
+    std::string id;
+    std::string name;
+    json entry;
+};
+
+// The list's shelves that can be told apart; `whole` is false when the answer holds no
+// list or some entry of it cannot be told apart.
+std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
+{
+    std::vector<ListedShelf> shelves;
+    whole = data.is_object() && data.contains("shelf_list") && data["shelf_list"].is_array();
+    if (!whole) return shelves;
+    for (const auto& entry : data["shelf_list"]) {
+        const auto shelf = BookShelf::shelfWithJSON(entry);
+        const auto name = shelf ? entry.find("shelf_name") : entry.end();
+        if (!shelf || name == entry.end() || !name->is_string()) {
+            whole = false;
+            continue;
+        }
+        shelves.push_back({QMSafeString(shelf->shelf_id), name->get<std::string>(), entry});
+    }
+    return shelves;
+}
+
 } // namespace
+
+Verdict ManageBookShelfNameViewController::renameVerdict(const json& data, const std::string& shelfId,
+                                                         const std::string& oldName, const std::string& newName)
+{
+    bool whole = false;
+    for (const auto& shelf : listedShelves(data, whole)) {
+        if (shelf.id != shelfId) continue;
+        if (shelf.name == newName) return Verdict::Done;
+        return shelf.name == oldName ? Verdict::NotDone : Verdict::Unknown;
+    }
+    return Verdict::Unknown;
+}
+
+std::pair<Verdict, json> ManageBookShelfNameViewController::addVerdict(const json& data, const std::vector<std::string>& heldIds,
+                                                                        const std::string& shelfName)
+{
+    bool whole = false;
+    std::vector<json> added;
+    for (const auto& shelf : listedShelves(data, whole))
+        if (shelf.name == shelfName && std::find(heldIds.begin(), heldIds.end(), shelf.id) == heldIds.end())
+            added.push_back(shelf.entry);
+    // One new shelf of the name is the one asked for; two cannot be told apart; none in
+    // a list read whole means the server made none.
+    if (added.size() == 1) return {Verdict::Done, added.front()};
+    return {added.empty() && whole ? Verdict::NotDone : Verdict::Unknown, json()};
+}
 
 double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)
 {
@@ -125,39 +178,55 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
     if (!shelf) return;
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        json({{"shelf_id", QMSafeString(shelf->shelf_id)}, {"shelf_name", shelfName}}), kRenamePath,
-        [weak, shelf, shelfName](const json&) {
-            shelf->shelf_name = shelfName;
-            QMBookShelfDAL::alterTableWithBookShelf(*shelf);
-            if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
-        },
-        [](const QMRequestFailure&) {});
+    const std::string shelfId = QMSafeString(shelf->shelf_id);
+    // A rename whose answer is lost is told by the shelf's name in the server's list.
+    auto check = QMStateChange::readCheck(kShelfListPath, json::object(),
+                                          [shelfId, oldName = QMSafeString(shelf->shelf_name), shelfName](const json& data) {
+                                              return renameVerdict(data, shelfId, oldName, shelfName);
+                                          });
+    QMStateChange::post(json({{"shelf_id", shelfId}, {"shelf_name", shelfName}}), kRenamePath, std::move(check),
+                        {[weak, shelf, shelfName](const json&) {
+                             shelf->shelf_name = shelfName;
+                             QMBookShelfDAL::alterTableWithBookShelf(*shelf);
+                             if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
+                         },
+                         nullptr, nullptr});
 }
 
 void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfName)
 {
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        json({{"shelf_name", shelfName}}), kAddPath,
-        [weak](const json& data) {
-            if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
-            // A shelf without a plain id could never be told apart in the store.
-            auto shelf = BookShelf::shelfWithJSON(data["shelf_info"]);
-            if (!shelf) return;
-            QMBookShelfDAL::updateTableWith(*shelf);
-            auto self = weak.lock();
-            if (!self) return;
-            self->m_bookShelfArr.push_back(shelf);
-            if (self->m_qmTableView) {
-                auto frame = self->m_qmTableView->frame();
-                frame.size.height = self->m_bookShelfArr.size() >= kMaxShelfCount
-                                        ? 3 * kRowHeight
-                                        : static_cast<double>(self->m_bookShelfArr.size() + 1) * kRowHeight;
-                self->m_qmTableView->setFrame(frame);
-                self->m_qmTableView->reloadData();
-            }
-        },
-        [](const QMRequestFailure&) {});
+    std::vector<std::string> heldIds;
+    for (const auto& shelf : m_bookShelfArr)
+        if (shelf) heldIds.push_back(QMSafeString(shelf->shelf_id));
+    // An add whose answer is lost is told by the server's list: the one shelf of that
+    // name it holds beyond the shelves known here is the new one, taken as the answer's.
+    QMStateChange::Check check = [heldIds, shelfName](QMStateChange::Tell tell) {
+        QMStateChange::readCheck(kShelfListPath, json::object(), [](const json&) { return Verdict::Done; })(
+            [tell, heldIds, shelfName](Verdict read, const json& data) {
+                if (read != Verdict::Done) return tell(read, data);
+                const auto [verdict, entry] = addVerdict(data, heldIds, shelfName);
+                tell(verdict, verdict == Verdict::Done ? json({{"shelf_info", entry}}) : data);
+            });
+    };
+    QMStateChange::post(
+        json({{"shelf_name", shelfName}}), kAddPath, std::move(check),
+        {[weak](const json& data) {
+             if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
+             // A shelf without a plain id could never be told apart in the store.
+             auto shelf = BookShelf::shelfWithJSON(data["shelf_info"]);
+             if (!shelf) return;
+             QMBookShelfDAL::updateTableWith(*shelf);
+             auto self = weak.lock();
+             if (!self) return;
+             self->m_bookShelfArr.push_back(shelf);
+             if (self->m_qmTableView) {
+                 auto frame = self->m_qmTableView->frame();
+                 frame.size.height = tableHeightForShelfCount(std::min(self->m_bookShelfArr.size(), kMaxShelfCount));
+                 self->m_qmTableView->setFrame(frame);
+                 self->m_qmTableView->reloadData();
+             }
+         },
+         nullptr, nullptr});
 }

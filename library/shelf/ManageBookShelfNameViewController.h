@@ -5,6 +5,7 @@
 // once; an added shelf reaches the shelf tab through the store. Owns its table and the
 // input pop-up it opens. Main queue only.
 #include "core/model/BookShelf.h"
+#include "core/net/QMStateChange.h"
 #include "frame/kit/QMInputView.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/TableView.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ManageBookShelfNameViewController : public SubBaseViewController,
@@ -27,6 +29,8 @@ public:
     static constexpr const char* kTopVipGrade = "3";
     static constexpr const char* kRenamePath = "bookshelf/mod_shelf_name";
     static constexpr const char* kAddPath = "bookshelf/add_shelf";
+    // Read when the answer to a rename or an add is lost.
+    static constexpr const char* kShelfListPath = "bookshelf/get_shelf_list";
     static constexpr double kRowHeight = 55;
     static constexpr int kRenameInputTag = 100;
     static constexpr int kAddInputTag = 101;
@@ -54,6 +58,18 @@ public:
     void inputView(QMInputView& inputView, const std::string& text) override;
     void updateShelfNameWith(const std::shared_ptr<BookShelf>& shelf, const std::string& shelfName);
     void addBookshelf(const std::string& shelfName);
+
+    // What a shelf-list answer read after a rename of `shelfId` whose answer was lost
+    // says: done when the shelf bears the new name, not done when it still bears the
+    // old one, else not known.
+    static QMStateChange::Verdict renameVerdict(const nlohmann::json& data, const std::string& shelfId,
+                                                const std::string& oldName, const std::string& newName);
+    // The same after an add of `shelfName` while the shelves `heldIds` were known: done,
+    // with its list entry, when the list holds exactly one other shelf of that name; not
+    // done when it holds none and every entry could be read; else not known.
+    static std::pair<QMStateChange::Verdict, nlohmann::json> addVerdict(const nlohmann::json& data,
+                                                                       const std::vector<std::string>& heldIds,
+                                                                       const std::string& shelfName);
 
     const std::shared_ptr<ui::TableView>& qmTableView() const { return m_qmTableView; }
     std::int64_t changeIndex() const { return m_changeIndex; }

@@ -4,13 +4,20 @@
 // was. Nothing stored changes either way, and the app goes on.
 #include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
+#include "core/net/QMStateChange.h"
 #include "frame/kit/LoadingFailedView.h"
+#include "frame/kit/QMInputView.h"
+#include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/library/shelf/ShelfScreenFixture.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace shelftest;
 
@@ -90,6 +97,42 @@ TEST_P(ShelfBadAnswerTest, ABookListOnARefreshKeepsTheShelfAsItWas)
     EXPECT_TRUE(driver->findByText("将进酒"));
     EXPECT_FALSE(driver->findByText("新书"));
     EXPECT_FALSE(driver->findByText(LoadingFailedView::kFailureText)) << "the stored shelf stays in view";
+    const test::StoredState after = test::storedState();
+    EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
+}
+
+// A shelf added on the server whose answer is lost, and a bad shelf list read after it:
+// the list cannot tell, so nothing is added or stored and the reader is told that the
+// result is not known.
+TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
+{
+    test::DroppingProxy proxy(server.port());
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    const json added = shelfDict("103", "小说");
+    server.route(ManageBookShelfNameViewController::kAddPath, test::FakeAnswer::success({{"shelf_info", added}}));
+    server.route(ManageBookShelfNameViewController::kShelfListPath,
+                 GetParam().make({{"shelf_list", {shelfDict("101", "我的书架"), added}}}));
+    auto root = std::make_shared<SubBaseViewController>();
+    show(root);
+    auto manage = std::make_shared<ManageBookShelfNameViewController>();
+    manage->setBookShelfArr({std::make_shared<BookShelf>(shelfDict("101", "我的书架"))});
+    navigation->pushViewController(manage, ui::Animated::No);
+    window->layoutIfNeeded();
+    const test::StoredState before = test::storedState();
+
+    proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->findByClass<QMInputView>());
+    ASSERT_TRUE(driver->type("小说"));
+    ASSERT_TRUE(driver->tap("确认"));
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kAddPath), 1u);
+    EXPECT_EQ(server.requestCount(ManageBookShelfNameViewController::kShelfListPath), 1u);
+    EXPECT_EQ(manage->bookShelfArr().size(), 1u);
+    const auto toasts = app->toastMessages();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), QMStateChange::kUnknownOutcomeText), toasts.end())
+        << ::testing::PrintToString(toasts);
     const test::StoredState after = test::storedState();
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
 }

@@ -2,15 +2,23 @@
 // the UI driver against the fake book server.
 #include "tests/library/shelf/ShelfScreenFixture.h"
 
+#include "core/QMConfig.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMInputView.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "library/shelf/TJBookStroeRecommendCell.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/BadAnswers.h"
+#include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace shelftest;
 
@@ -194,6 +202,165 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
         driver->wait(1);
         EXPECT_EQ(manage->bookShelfArr().size(), 1u);
         EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
+    }
+}
+
+// An add or a rename whose connection closes after the server took it, or whose answer
+// comes after the time-out: sent once, and before anything is told the shelf list is
+// read. A list holding the change shows it as the answer would have (on the screen and
+// in the store, no failure); a list without it is the failure; a list that cannot be
+// read says the result is not known.
+TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
+{
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, test::kShortTimeOutSettings));
+    test::DroppingProxy proxy(server.port());
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    const std::string failed(QMWebInstance::kNetworkFailureText);
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    struct Case {
+        const char* name;
+        bool saves;     // the server takes the change before its answer is lost
+        bool listFails; // the shelf list read after it fails
+        bool late;      // its answer is held past the time-out, else dropped
+        bool shown;
+        std::string toast; // empty: no toast at all
+    };
+    for (const Case& c : {Case{"saved", true, false, false, true, ""}, Case{"not saved", false, false, false, false, failed},
+                          Case{"list unreadable", true, true, false, false, unknown},
+                          Case{"saved, answer late", true, false, true, true, ""}}) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            state.shelves = {shelfDict("101", "我的书架"), shelfDict("102", "收藏")};
+            state.shelfListFails = c.listFails;
+        }
+        server.route(ManageBookShelfNameViewController::kAddPath, [this, c](const test::FakeRequest& request) {
+            json info = shelfDict("103", request.field("shelf_name"));
+            std::lock_guard lock(mutex);
+            if (c.saves) state.shelves.push_back(info);
+            const json answer = {{"shelf_info", info}};
+            return c.late ? test::timeOutAnswer().make(answer) : test::FakeAnswer::success(answer);
+        });
+        server.route(ManageBookShelfNameViewController::kRenamePath, [this, c](const test::FakeRequest& request) {
+            std::lock_guard lock(mutex);
+            for (auto& shelf : state.shelves)
+                if (c.saves && shelf["shelf_id"] == request.field("shelf_id")) shelf["shelf_name"] = request.field("shelf_name");
+            return c.late ? test::timeOutAnswer().make(json::object()) : test::FakeAnswer::success();
+        });
+        std::vector<std::shared_ptr<BookShelf>> list;
+        for (const auto& dict : {shelfDict("101", "我的书架"), shelfDict("102", "收藏")}) {
+            list.push_back(std::make_shared<BookShelf>(dict));
+            QMBookShelfDAL::updateTableWith(*list.back());
+        }
+        auto manage = showManagement(list);
+        app->toasts.clear();
+        const size_t lists = server.requestCount(ManageBookShelfNameViewController::kShelfListPath);
+        const size_t adds = proxy.requestCount(ManageBookShelfNameViewController::kAddPath);
+        const size_t renames = proxy.requestCount(ManageBookShelfNameViewController::kRenamePath);
+
+        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
+        ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+        confirmInput("小说");
+        ASSERT_TRUE(settleRequests());
+        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kRenamePath);
+        ASSERT_TRUE(driver->tapName("shelf_edit_0"));
+        confirmInput("新名字");
+        ASSERT_TRUE(settleRequests());
+        window->layoutIfNeeded();
+
+        EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kAddPath), adds + 1);
+        EXPECT_EQ(proxy.requestCount(ManageBookShelfNameViewController::kRenamePath), renames + 1);
+        EXPECT_EQ(server.requestCount(ManageBookShelfNameViewController::kShelfListPath), lists + 2) << "the list is read once after each";
+        EXPECT_EQ(manage->bookShelfArr().size(), c.shown ? 3u : 2u);
+        EXPECT_EQ(list[0]->shelf_name, c.shown ? "新名字" : "我的书架");
+        EXPECT_EQ(driver->findByText("小说") != nullptr, c.shown);
+        EXPECT_EQ(driver->findByText("新名字") != nullptr, c.shown);
+        EXPECT_EQ(driver->findByText(ManageBookShelfNameViewController::kAddRowTitle) != nullptr, !c.shown);
+        const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
+        ASSERT_EQ(stored.size(), c.shown ? 3u : 2u);
+        EXPECT_EQ(stored[0]->shelf_name, c.shown ? "新名字" : "我的书架");
+        if (c.shown) {
+            EXPECT_EQ(stored[2]->shelf_id, "103");
+            EXPECT_EQ(stored[2]->shelf_name, "小说");
+        }
+        const auto toasts = app->toastMessages();
+        if (c.toast.empty()) {
+            EXPECT_TRUE(toasts.empty()) << ::testing::PrintToString(toasts);
+        } else {
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), c.toast), 2) << ::testing::PrintToString(toasts);
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), c.toast == failed ? unknown : failed), 0);
+        }
+        navigation->popViewController(ui::Animated::No);
+        QMBookShelfDAL::deleteTable();
+        advance(3);
+    }
+}
+
+// What a shelf list read after a lost answer says, by the list alone: only a shelf that
+// can be told apart speaks, and only a list read whole says that no shelf was added.
+TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
+{
+    using Verdict = QMStateChange::Verdict;
+    using Screen = ManageBookShelfNameViewController;
+    const auto list = [](std::vector<json> shelves) { return json{{"shelf_list", shelves}}; };
+    const json mine = shelfDict("101", "我的书架");
+    json numericId = shelfDict("103", "小说");
+    numericId["shelf_id"] = 103;
+    json badId = shelfDict("x", "小说");
+    badId["shelf_id"] = "NaN";
+    json numberName = shelfDict("103", "小说");
+    numberName["shelf_name"] = 7;
+
+    struct AddCase {
+        const char* name;
+        json data;
+        Verdict verdict;
+        std::string addedId;
+    };
+    for (const AddCase& c : {
+             AddCase{"one new shelf of the name", list({mine, shelfDict("103", "小说")}), Verdict::Done, "103"},
+             AddCase{"its id a number", list({mine, numericId}), Verdict::Done, "103"},
+             AddCase{"none", list({mine, shelfDict("102", "收藏")}), Verdict::NotDone, ""},
+             AddCase{"only a known shelf of the name", list({mine, shelfDict("102", "小说")}), Verdict::NotDone, ""},
+             AddCase{"a known and a new shelf of the name", list({shelfDict("102", "小说"), shelfDict("103", "小说")}),
+                     Verdict::Done, "103"},
+             AddCase{"two new shelves of the name", list({shelfDict("103", "小说"), shelfDict("104", "小说")}),
+                     Verdict::Unknown, ""},
+             AddCase{"a shelf that cannot be told apart", list({mine, badId}), Verdict::Unknown, ""},
+             AddCase{"a name that is no text", list({mine, numberName}), Verdict::Unknown, ""},
+             AddCase{"an item that is no shelf", list({mine, json(7)}), Verdict::Unknown, ""},
+             AddCase{"no list", json::object(), Verdict::Unknown, ""},
+             AddCase{"a list of another kind", json{{"shelf_list", mine}}, Verdict::Unknown, ""},
+             AddCase{"no object", json::array(), Verdict::Unknown, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        const auto [verdict, entry] = Screen::addVerdict(c.data, {"101", "102"}, "小说");
+        EXPECT_EQ(verdict, c.verdict);
+        if (verdict == Verdict::Done) {
+            const auto shelf = BookShelf::shelfWithJSON(entry);
+            ASSERT_TRUE(shelf);
+            EXPECT_EQ(shelf->shelf_id, c.addedId);
+        }
+    }
+
+    struct RenameCase {
+        const char* name;
+        json data;
+        Verdict verdict;
+    };
+    json renamedNumber = shelfDict("101", "新名字");
+    renamedNumber["shelf_id"] = 101;
+    for (const RenameCase& c : {
+             RenameCase{"the new name", list({shelfDict("101", "新名字")}), Verdict::Done},
+             RenameCase{"the new name, its id a number", list({renamedNumber}), Verdict::Done},
+             RenameCase{"the old name", list({mine, shelfDict("102", "新名字")}), Verdict::NotDone},
+             RenameCase{"a third name", list({shelfDict("101", "别的")}), Verdict::Unknown},
+             RenameCase{"a name that is no text", list({json{{"shelf_id", "101"}, {"shelf_name", 7}}}), Verdict::Unknown},
+             RenameCase{"the shelf missing", list({shelfDict("102", "新名字")}), Verdict::Unknown},
+             RenameCase{"no list", json::object(), Verdict::Unknown},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Screen::renameVerdict(c.data, "101", "我的书架", "新名字"), c.verdict);
     }
 }
 
