@@ -73,7 +73,7 @@ TEST_F(MoreMenuTest, SeparatorsStopFifteenPointsShortOfBothEdges)
     const ui::Color separator = DefaultColor::rgb255(47, 52, 59);
     const ui::Color sheetColour = DefaultColor::defaultNavigationBarColor();
     // The line under each row shown, 15 points in from either side (the sheet's top is
-    // 200 points above the window's bottom).
+    // 200 points above the window's bottom); the scroll bar runs along the last 6.
     for (double y : {467 + 44 - 0.1, 467 + 88 - 0.1}) {
         EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({187, y}), separator)) << y;
         for (double x : {5.0, 365.0}) EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({x, y}), sheetColour)) << x;
