@@ -1149,7 +1149,7 @@ void QMScrollViewController::setterManagerSetBarrageSpeed(QMSetterManager&, std:
 void QMScrollViewController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
                                                                         std::int64_t)
 {
-    if (m_danmuManager) m_danmuManager->danmuView()->setBackgroundColor(color);
+    if (m_danmuManager) m_danmuManager->setBandColor(color);
 }
 
 // --- paragraph and bullet comments ---------------------------------------------------------------

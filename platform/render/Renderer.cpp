@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -70,6 +71,10 @@ void Renderer::drawContents(ui::View& view, ui::GraphicsContext& context)
     }
     for (const auto& subview : std::vector<ui::View::Ptr>(view.subviews()))
         if (subview) drawView(*subview, context);
+    // A scroll view's indicator lies over its content.
+    if (auto scroll = dynamic_cast<const ui::ScrollView*>(&view); scroll && onScreen)
+        if (auto bar = scroll->verticalIndicatorRect())
+            context.fillRoundedRect(*bar, bar->size.width / 2, scroll->verticalIndicatorColor());
     double width = view.borderWidth();
     if (width > 0 && std::isfinite(width) && onScreen) {
         ui::StrokeStyle style;

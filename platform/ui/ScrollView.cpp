@@ -82,6 +82,28 @@ Point ScrollView::maximumContentOffset() const
             std::max(lo.y, m_contentSize.height + m_contentInset.bottom - b.height)};
 }
 
+std::optional<Rect> ScrollView::verticalIndicatorRect() const
+{
+    const Rect b = bounds();
+    const double lo = minimumContentOffset().y, range = maximumContentOffset().y - lo;
+    const double track = b.size.height - 2 * kIndicatorMargin;
+    // Less than a point to scroll, or no room for a bar: nothing to show.
+    if (!m_showsVerticalIndicator || !(range >= 1) || !(track > 0) || !(b.size.width > 2 * kIndicatorWidth))
+        return std::nullopt;
+    const double length = std::clamp(track * b.size.height / (b.size.height + range), std::min(kIndicatorShortest, track), track);
+    const double share = std::clamp((b.origin.y - lo) / range, 0.0, 1.0);
+    return Rect{b.maxX() - kIndicatorMargin - kIndicatorWidth, b.origin.y + kIndicatorMargin + share * (track - length),
+                kIndicatorWidth, length};
+}
+
+Color ScrollView::verticalIndicatorColor() const
+{
+    const auto& background = backgroundColor();
+    const bool dark = background && background->alpha >= 0.5 &&
+                      0.299 * background->red + 0.587 * background->green + 0.114 * background->blue < 0.5;
+    return dark ? Color::white(1, 0.6) : Color::white(0, 0.35);
+}
+
 Point ScrollView::clampedOffset(Point offset) const
 {
     Point lo = minimumContentOffset(), hi = maximumContentOffset();

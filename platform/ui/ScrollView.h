@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 
 namespace ns {
 class Timer;
@@ -97,6 +98,17 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
     bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
+    // The vertical scroll indicator: a thin bar along the right edge that shows a reader
+    // the content goes on past what is seen and how far down it is. It is drawn (over
+    // the content) whenever the content is taller than the view and the indicator is
+    // on; its length is the share of the content seen, its place the offset's.
+    // Bounds coordinates; nothing when no bar is drawn.
+    static constexpr double kIndicatorWidth = 3;
+    static constexpr double kIndicatorMargin = 3;
+    static constexpr double kIndicatorShortest = 36;
+    std::optional<Rect> verticalIndicatorRect() const;
+    // Its colour: dark over a light background or none, light over a dark one.
+    Color verticalIndicatorColor() const;
     // Hides the keyboard when a drag begins.
     bool keyboardDismissOnDrag() const { return m_keyboardDismissOnDrag; }
     void setKeyboardDismissOnDrag(bool dismiss) { m_keyboardDismissOnDrag = dismiss; }

@@ -22,4 +22,6 @@ public:
     virtual void awardMoney(std::int64_t /*amount*/) {}
     // Show how monthly tickets are earned.
     virtual void showGetYP() {}
+    // The sheet is going away, by whatever road (a choice, a refusal, the owner).
+    virtual void operateViewWillHide() {}
 };

@@ -192,5 +192,6 @@ void QMOperateView::show()
 void QMOperateView::hide()
 {
     m_isHide = true;
+    if (auto owner = delegate.lock()) owner->operateViewWillHide();
     spendstyle::slideSheetAway(std::static_pointer_cast<QMOperateView>(shared_from_this()), kDuration);
 }

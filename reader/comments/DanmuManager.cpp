@@ -35,9 +35,20 @@ std::optional<ui::Color> DanmuManager::barrageColorForIndex(std::int64_t index)
 }
 
 DanmuManager::DanmuManager()
-    : m_danmuView(ui::View::create())
+    : m_danmuView(ui::View::create()), m_bandColor(barrageColorForIndex(QMCommonManager::barrageColor()))
 {
-    if (auto color = barrageColorForIndex(QMCommonManager::barrageColor())) m_danmuView->setBackgroundColor(color);
+    showBandColor();
+}
+
+void DanmuManager::setBandColor(std::optional<ui::Color> color)
+{
+    m_bandColor = color;
+    showBandColor();
+}
+
+void DanmuManager::showBandColor()
+{
+    m_danmuView->setBackgroundColor(m_dataArray.empty() ? std::nullopt : m_bandColor);
 }
 
 DanmuManager::~DanmuManager()
@@ -158,6 +169,7 @@ void DanmuManager::restartDanmu()
 {
     for (const auto& view : flyingViews()) view->stop();
     m_currentIndex = 0;
+    showBandColor();
     if (m_dataArray.empty()) {
         m_state = Empty;
         return;
@@ -343,11 +355,13 @@ void DanmuManager::insertNewDanmuSource(const std::shared_ptr<DanmuDataSource>& 
         // Everything already played moved one place on: the index follows, so the item
         // that flew last does not fly again.
         if (m_currentIndex > 0) ++m_currentIndex;
+        showBandColor();
         return;
     }
     const auto at = std::min<std::int64_t>(m_currentIndex, std::int64_t(m_dataArray.size()));
     m_changeIndex = at;
     m_dataArray.insert(m_dataArray.begin() + at, source);
+    showBandColor();
 }
 
 void DanmuManager::changeDataArray(const std::vector<std::shared_ptr<DanmuDataSource>>& array)
@@ -357,6 +371,7 @@ void DanmuManager::changeDataArray(const std::vector<std::shared_ptr<DanmuDataSo
     m_dataArray.clear();
     for (const auto& item : array)
         if (item) m_dataArray.push_back(item);
+    showBandColor();
     if (m_state != Paused) fireTimerAfter(kTickInterval);
 }
 

@@ -74,6 +74,12 @@ public:
     const std::shared_ptr<ui::Button>& sendBtn() const { return m_sendBtn; }
     const std::shared_ptr<ui::Button>& closeBtn() const { return m_closeBtn; }
     ui::Rect danmuFrame() const { return m_danmuFrame; }
+    // The overlay's colour (from the stored index at creation, then the settings
+    // panel's choice). The overlay wears it only while the play list holds comments:
+    // for a chapter without any it stays clear, the page showing through around the
+    // buttons, rather than an empty dark band.
+    const std::optional<ui::Color>& bandColor() const { return m_bandColor; }
+    void setBandColor(std::optional<ui::Color> color);
     // The height of each lane: the lanes share the strip above the send button.
     double laneHeight() const;
 
@@ -130,6 +136,8 @@ private:
     std::vector<std::shared_ptr<DanmuView>> flyingViews() const;
     void sendTapped();
     void closeTapped();
+    // Gives the overlay its colour or none, by whether the play list holds comments.
+    void showBandColor();
 
     std::shared_ptr<ui::View> m_danmuView;
     State m_state = Stopped;
@@ -145,5 +153,6 @@ private:
     std::shared_ptr<ui::Button> m_sendBtn;
     std::shared_ptr<ui::Button> m_closeBtn;
     ui::Rect m_danmuFrame;
+    std::optional<ui::Color> m_bandColor;
     std::uint64_t m_tickCount = 0;
 };

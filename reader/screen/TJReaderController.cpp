@@ -527,6 +527,9 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     }
     sheet->delegate = std::static_pointer_cast<OperateDelegate>(weakSelf().lock());
     sheet->show();
+    // The bullet-comment band is taller than a sheet on a tablet: its top would stick
+    // out above the sheet, half its close button with it. It waits under the sheet.
+    if (m_danmuManager) m_danmuManager->danmuView()->setHidden(true);
     if (type != TJPageControllerDelegate::kOperationViewChapterPurchase || !autoBuy() || !m_pageController) return;
     // The engine asks for the sheet when the reader has reached a locked chapter: with
     // automatic purchase on, the book is shown again in place, once for that chapter and
@@ -541,6 +544,11 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     if (!first && decided->second == balance) return;
     decided->second = balance;
     updateShowReadController();
+}
+
+void TJReaderController::operateViewWillHide()
+{
+    if (m_danmuManager) m_danmuManager->danmuView()->setHidden(false);
 }
 
 void TJReaderController::hideOperateionView()
@@ -998,7 +1006,7 @@ void TJReaderController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int
 void TJReaderController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
                                                                     std::int64_t index)
 {
-    if (m_danmuManager) m_danmuManager->danmuView()->setBackgroundColor(color);
+    if (m_danmuManager) m_danmuManager->setBandColor(color);
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"color", std::to_string(index)}});
 }
 

@@ -228,6 +228,7 @@ public:
     void showGetYP() override;
     void cancelSubscribeSingleChapter() override;
     void subscribe(bool wholeBook) override;
+    void operateViewWillHide() override;
 
     // --- QMMiddleViewDelegate ---------------------------------------------------------------
     void confirmSubcrite() override;

@@ -230,3 +230,41 @@ TEST_F(ScrollViews, DraggingCanHideTheKeyboard)
     window->drag({100, 400}, {100, 300});
     EXPECT_FALSE(field->isFirstResponder());
 }
+
+TEST_F(ScrollViews, TheIndicatorShowsOnlyWhileTheContentOverflowsAndFollowsTheOffset)
+{
+    struct Case {
+        const char* what;
+        double contentHeight;
+        double offset;
+        bool shows;
+        std::optional<Rect> bar;
+    };
+    // 600 high: a track of 594 from y 3; 1200 of content shows half of it.
+    const double x = 375 - ScrollView::kIndicatorMargin - ScrollView::kIndicatorWidth;
+    for (const auto& c : std::vector<Case>{
+             {"content that fits", 600, 0, true, std::nullopt},
+             {"half a point more", 600.5, 0, true, std::nullopt},
+             {"twice the height, at the top", 1200, 0, true, Rect{x, 3, 3, 297}},
+             {"twice the height, half way", 1200, 300, true, Rect{x, 300 + 3 + 148.5, 3, 297}},
+             {"twice the height, at the end", 1200, 600, true, Rect{x, 600 + 3 + 297, 3, 297}},
+             {"very long content: the shortest bar", 600000, 0, true, Rect{x, 3, 3, ScrollView::kIndicatorShortest}},
+             {"switched off", 1200, 0, false, std::nullopt},
+         }) {
+        scroll->setShowsVerticalScrollIndicator(c.shows);
+        scroll->setContentSize({375, c.contentHeight});
+        scroll->setContentOffset({0, c.offset});
+        const auto bar = scroll->verticalIndicatorRect();
+        ASSERT_EQ(bar.has_value(), c.bar.has_value()) << c.what;
+        if (!bar) continue;
+        EXPECT_NEAR(bar->minX(), c.bar->minX(), 1e-9) << c.what;
+        EXPECT_NEAR(bar->minY(), c.bar->minY(), 1e-6) << c.what;
+        EXPECT_NEAR(bar->width(), c.bar->width(), 1e-9) << c.what;
+        EXPECT_NEAR(bar->height(), c.bar->height(), 1e-6) << c.what;
+    }
+    // Light over a dark background, dark otherwise.
+    scroll->setBackgroundColor(Color::white(0.2));
+    EXPECT_GT(scroll->verticalIndicatorColor().red, 0.5);
+    scroll->setBackgroundColor(Color::white());
+    EXPECT_LT(scroll->verticalIndicatorColor().red, 0.5);
+}

@@ -161,7 +161,14 @@ TEST_F(DanmuManagerTest, OverlayColourFollowsTheStoredIndex)
                                            {-1, std::nullopt}}) {
         QMCommonManager::saveBarrageColor(c.index);
         EXPECT_EQ(DanmuManager::barrageColorForIndex(c.index), c.colour) << c.index;
-        EXPECT_EQ(DanmuManager::create()->danmuView()->backgroundColor(), c.colour) << c.index;
+        auto engine = DanmuManager::create();
+        EXPECT_EQ(engine->bandColor(), c.colour) << c.index;
+        // The overlay wears the colour only while there are comments to fly.
+        EXPECT_EQ(engine->danmuView()->backgroundColor(), std::nullopt) << c.index;
+        engine->changeDataArray({DanmuDataSource::create()});
+        EXPECT_EQ(engine->danmuView()->backgroundColor(), c.colour) << c.index;
+        engine->changeDataArray({});
+        EXPECT_EQ(engine->danmuView()->backgroundColor(), std::nullopt) << c.index;
     }
 }
 

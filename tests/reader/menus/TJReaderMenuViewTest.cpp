@@ -73,11 +73,34 @@ TEST_F(MoreMenuTest, SeparatorsStopFifteenPointsShortOfBothEdges)
     const ui::Color separator = DefaultColor::rgb255(47, 52, 59);
     const ui::Color sheetColour = DefaultColor::defaultNavigationBarColor();
     // The line under each row shown, 15 points in from either side (the sheet's top is
-    // 200 points above the window's bottom).
+    // 200 points above the window's bottom); the scroll bar runs along the last 6.
     for (double y : {467 + 44 - 0.1, 467 + 88 - 0.1}) {
         EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({187, y}), separator)) << y;
-        for (double x : {5.0, 370.0}) EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({x, y}), sheetColour)) << x;
+        for (double x : {5.0, 365.0}) EXPECT_TRUE(test::PixelProbe::near(probe.colorAt({x, y}), sheetColour)) << x;
     }
+}
+
+// Nine rows of 44 points in a sheet 200 high: the sheet says it scrolls, with a bar
+// along its right edge that stands at the top, then at the bottom once scrolled there.
+TEST_F(MoreMenuTest, TheSheetShowsItScrollsWithABarAlongItsEdge)
+{
+    show(false);
+    const ui::Color sheetColour = DefaultColor::defaultNavigationBarColor();
+    const ui::Rect edge{375 - 6, 467, 3, 200};
+    auto barIn = [&](const test::PixelProbe& probe) {
+        return probe.boxWhere([&](ui::Color c) { return !test::PixelProbe::near(c, sheetColour); }, edge);
+    };
+    const auto atTop = barIn(test::PixelProbe::ofWindow(*window));
+    ASSERT_TRUE(atTop);
+    // About half the sheet long: it shows about half of the rows.
+    EXPECT_NEAR(atTop->minY(), 467 + 3, 1.5);
+    EXPECT_NEAR(atTop->height(), 194 * 200 / 396.0, 3);
+
+    sheet->tableView->setContentOffset(sheet->tableView->maximumContentOffset());
+    runUntilIdle();
+    const auto atBottom = barIn(test::PixelProbe::ofWindow(*window));
+    ASSERT_TRUE(atBottom);
+    EXPECT_NEAR(atBottom->maxY(), 667 - 3, 1.5);
 }
 
 TEST_F(MoreMenuTest, ActionRowsReportTheirRowPlusHundredAndCloseTheSheet)

@@ -20,6 +20,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/kits/Analytics.h"
 #include "platform/render/Renderer.h"
+#include "purchase/spend/QMOperateView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
 #include "reader/comments/TJDanmuData.h"
@@ -28,6 +29,7 @@
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/engine/TJReaderView.h"
 #include "reader/menus/TJReaderBottomBar.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,78 @@ TEST_F(ReaderBulletCommentsTest, AListForAnotherChapterIsIgnoredAndTheNextChapte
         [&] { return engine->currentChapterId == chapterId(2) && engine->dataArray().empty(); }, 10))
         << engine->currentChapterId << " " << engine->dataArray().size();
     EXPECT_NE(engine->state(), DanmuManager::Running);
+}
+
+TEST_F(ReaderBulletCommentsTest, AChapterWithoutCommentsLeavesNoDarkBandOnlyTheButtons)
+{
+    server.route("chapter/get_short_tsukkomi_list", [](const test::FakeRequest&) {
+        return test::FakeAnswer::success({{"total_num", 0}, {"tsukkomi_list", json::array()}});
+    });
+    open();
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil(
+        [&] { return engine->currentChapterId == chapterId(1) && engine->state() == DanmuManager::Empty; }, 10));
+    driver->wait(0.5);
+    const auto band = engine->danmuView()->frame();
+    auto empty = test::PixelProbe::ofWindow(*window);
+    // Where the band lies the page shows through, as it does just above it; the send
+    // button stays, to write the chapter's first comment.
+    const ui::Point inBand{5, band.maxY() - 3}, abovePage{5, band.minY() - 3};
+    EXPECT_FALSE(test::PixelProbe::near(empty.colorAt(inBand), *engine->bandColor()))
+        << test::PixelProbe::describe(empty.colorAt(inBand));
+    EXPECT_TRUE(test::PixelProbe::near(empty.colorAt(inBand), empty.colorAt(abovePage)))
+        << test::PixelProbe::describe(empty.colorAt(inBand)) << " " << test::PixelProbe::describe(empty.colorAt(abovePage));
+    EXPECT_TRUE(driver->findByText(DanmuManager::kSendTitle));
+
+    // A comment to fly puts the band's colour back.
+    engine->insertNewDanmuSource(DanmuDataSource::create(), false);
+    auto shown = test::PixelProbe::ofWindow(*window);
+    EXPECT_TRUE(test::PixelProbe::near(shown.colorAt(inBand), *engine->bandColor()))
+        << test::PixelProbe::describe(shown.colorAt(inBand));
+}
+
+// On a tablet the band (180 points) is taller than the subscribe sheet (170): while a
+// sheet covers the reader no strip of the band, nor of its close button, shows above it.
+TEST_F(ReaderBulletCommentsTest, OnATabletNoStripOfTheBandShowsAboveASheet)
+{
+    struct PhoneAgain {
+        ~PhoneAgain()
+        {
+            ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
+            ns::Device::current().setScreen(375, 667, 2);
+        }
+    } phoneAgain;
+    ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
+    ns::Device::current().setScreen(768, 1024, 2);
+    window->setFrame({0, 0, 768, 1024});
+    open();
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    driver->wait(0.5);
+    const auto band = engine->danmuView()->frame();
+    ASSERT_EQ(band, (ui::Rect{0, 1024 - 180, 768, 180}));
+
+    const auto& sheet = QMOperateView::shareInstance();
+    reader->showOperationViewWithType(5);
+    driver->wait(0.5);
+    ASSERT_FALSE(sheet->isHide());
+    const double sheetTop = sheet->frame().minY();
+    ASSERT_GT(sheetTop, band.minY() + 2);
+    auto covered = test::PixelProbe::ofWindow(*window);
+    const ui::Point aboveSheet{5, (band.minY() + sheetTop) / 2}, closeStrip{768 - 10, (band.minY() + sheetTop) / 2};
+    for (const auto& point : {aboveSheet, closeStrip})
+        EXPECT_FALSE(test::PixelProbe::near(covered.colorAt(point), *engine->bandColor()))
+            << point.x << " " << test::PixelProbe::describe(covered.colorAt(point));
+    EXPECT_TRUE(driver->wholeScreenProblems().empty()) << ::testing::PrintToString(driver->wholeScreenProblems());
+
+    // The sheet gone, the band is back.
+    sheet->hide();
+    driver->wait(0.5);
+    auto uncovered = test::PixelProbe::ofWindow(*window);
+    EXPECT_TRUE(test::PixelProbe::near(uncovered.colorAt(aboveSheet), *engine->bandColor()))
+        << test::PixelProbe::describe(uncovered.colorAt(aboveSheet));
 }
 
 } // namespace
