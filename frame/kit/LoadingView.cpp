@@ -1,5 +1,6 @@
 #include "frame/kit/LoadingView.h"
 
+#include "frame/kit/QMAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Window.h"
@@ -58,6 +59,7 @@ void LoadingView::startAnimating()
     if (superview() == window) window->bringSubviewToFront(self);
     else window->addSubview(self);
     setCenter(window->center());
+    if (const auto toast = QMAlertView::shareInstance(); toast->superview() == window) toast->stayClearOf(frame());
 }
 
 void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& message)

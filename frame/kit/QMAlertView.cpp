@@ -1,5 +1,6 @@
 #include "frame/kit/QMAlertView.h"
 
+#include "frame/kit/LoadingView.h"
 #include "frame/kit/UIFactory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/ImageView.h"
@@ -41,6 +42,31 @@ void QMAlertView::showTitle(const std::string& title, const std::string& message
     present(true, kFadeDuration);
 }
 
+namespace {
+
+// A toast's centre line: 0 a quarter down the screen, 1 half, any other three quarters.
+double centreYAt(unsigned location)
+{
+    const double screenHeight = ns::Device::current().screenHeight();
+    return location == 0 ? screenHeight / 4 : location == 1 ? screenHeight / 2 : screenHeight * 3 / 4;
+}
+
+} // namespace
+
+void QMAlertView::stayClearOf(const ui::Rect& box)
+{
+    // Both panels are dark and see-through: the one behind shows through the other, and
+    // neither can be read.
+    for (unsigned location : {m_location, 2u, 0u}) {
+        ui::Rect placed = frame();
+        placed.origin.y = centreYAt(location) - placed.size.height / 2;
+        if (!placed.intersects(box)) {
+            setFrame(placed);
+            return;
+        }
+    }
+}
+
 void QMAlertView::addSubviewWithTitle(const std::string& title, const std::string& message, unsigned location,
                                       bool changeFrame)
 {
@@ -71,12 +97,11 @@ void QMAlertView::addSubviewWithTitle(const std::string& title, const std::strin
         setFrame({frame().origin, size});
     }
 
-    const double screenWidth = ns::Device::current().screenWidth();
-    const double screenHeight = ns::Device::current().screenHeight();
-    double y = screenHeight * 3 / 4;
-    if (location == 0) y = screenHeight / 4;
-    else if (location == 1) y = screenHeight / 2;
-    setCenter({screenWidth / 2, y});
+    m_location = location;
+    setCenter({ns::Device::current().screenWidth() / 2, centreYAt(location)});
+    if (auto window = ui::Window::keyWindow())
+        for (const auto& view : window->subviews())
+            if (std::dynamic_pointer_cast<LoadingView>(view) && !view->isHidden()) stayClearOf(view->frame());
 
     const double middle = bounds().size.width / 2;
     titleLabel->setCenter({middle, titleLabel->center().y});

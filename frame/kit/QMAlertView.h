@@ -31,6 +31,9 @@ public:
     void showSuccessWithTitle(const std::string& title, const std::string& message);
     // From the moment a toast shows until its fade ends.
     bool isAppear() const { return m_isAppear; }
+    // Moves a toast on screen off `box` (the loading box): to the place it was asked for
+    // when that is clear, else three quarters down, else a quarter down.
+    void stayClearOf(const ui::Rect& box);
 
     // Top of the title inside the panel (10 for a plain toast, 84 or 107 for a success toast).
     double startY = 10;
@@ -44,4 +47,5 @@ private:
     void present(bool toFront, double fadeDuration);
     bool m_isAppear = false;
     unsigned m_showGeneration = 0;
+    unsigned m_location = 1;
 };

@@ -695,6 +695,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         bool panel;
         bool opaque;               // hides what lies under it
         bool moving;
+        bool seeThrough;           // drawn translucent: what lies under it shows through
     };
     auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
     std::vector<Shown> shown;
@@ -705,8 +706,10 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         for (auto v = entry.view; v && !moving; v = v->superview()) moving = v->hasAnimations();
         if (moving && !liesInside(entry.whole, entry.rect)) continue;
         const auto& colour = entry.view->backgroundColor();
+        bool seeThrough = !colour || colour->alpha < 1;
+        for (auto v = entry.view; v && !seeThrough; v = v->superview()) seeThrough = v->presentationAlpha() < 1;
         Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
-                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving};
+                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough};
         if (auto label = textOf(*entry.view))
             for (const auto& line : label->lineInks())
                 if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
@@ -752,7 +755,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
             if (cover.view->isDescendantOf(*item.view) || meantToOverlap(cover.view)) continue;
             if (text && item.panel && cover.panel && cover.top != item.top) {
                 if (!cover.opaque || !inkMeets(seen, cover.rect)) continue;
-                if (cover.top->frontLevel() > item.top->frontLevel() && insideAll(cover.rect))
+                if (cover.top->frontLevel() > item.top->frontLevel() && !cover.seeThrough && insideAll(cover.rect))
                     whole = true;
                 else
                     partly = &cover;
@@ -780,14 +783,15 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     }
 
     // Two panels on the window (a toast, a loading box) lie apart, or the later one hides
-    // the earlier whole: one half over the other reads as neither.
+    // the earlier whole: one half over the other reads as neither, and the words of one
+    // under a see-through other show through it.
     std::vector<const Shown*> panels;
     for (const auto& item : shown)
         if (item.panel && item.view == item.top && !item.moving && !meantToOverlap(item.view)) panels.push_back(&item);
     for (size_t i = 0; i < panels.size(); ++i)
         for (size_t j = i + 1; j < panels.size(); ++j) {
             const ui::Rect under = panels[i]->rect, over = panels[j]->rect;
-            if (overlapReally(under, over) && !liesInside(under, over))
+            if (overlapReally(under, over) && !(liesInside(under, over) && !panels[j]->seeThrough))
                 problems.push_back(describe(*panels[i]->view, under) + " lies in part under the " +
                                    describe(*panels[j]->view, over));
         }

@@ -1,4 +1,5 @@
 #include "frame/kit/QMAlertView.h"
+#include "frame/kit/LoadingView.h"
 #include "frame/kit/QMHandle.h"
 #include "tests/frame/kit/OverlayFixture.h"
 
@@ -177,6 +178,33 @@ TEST_F(QMAlertViewTest, APlainToastAfterASuccessToastIsLaidOutAfresh)
     EXPECT_EQ(labels().size(), 2u);
     EXPECT_EQ(toast->subviews().size(), 2u); // the check mark went
     EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+}
+
+// The toast and the loading box are both dark and see-through: drawn over each other,
+// neither reads. Whichever comes second, the toast stands clear of the box; with no box
+// it keeps its place.
+TEST_F(QMAlertViewTest, AToastStandsClearOfTheLoadingBoxWhicheverComesFirst)
+{
+    auto box = LoadingView::create();
+    struct Case {
+        const char* name;
+        bool boxFirst;
+        long index;
+    };
+    for (const Case& c : {Case{"box, then a toast in the middle", true, 1}, Case{"a toast in the middle, then the box", false, 1},
+                          Case{"box, then a toast a quarter down", true, 0}}) {
+        if (c.boxFirst) box->startAnimating();
+        QMHandle::showAlertViewWith("投推荐票成功", c.index);
+        if (!c.boxFirst) box->startAnimating();
+        EXPECT_FALSE(toast->frame().intersects(box->frame())) << c.name;
+        EXPECT_DOUBLE_EQ(toast->center().x, 187.5) << c.name;
+        // A place that is clear is kept.
+        if (c.index == 0) EXPECT_DOUBLE_EQ(toast->center().y, 667 / 4.0) << c.name;
+        else EXPECT_DOUBLE_EQ(toast->center().y, 667 * 3 / 4.0) << c.name;
+        box->removeFromSuperview();
+    }
+    QMHandle::showAlertViewWith("投推荐票成功");
+    EXPECT_DOUBLE_EQ(toast->center().y, 667 / 2.0);
 }
 
 } // namespace

@@ -216,6 +216,15 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
              addPanel("正在加载中", {137, 300, 100, 60});
          },
          {}},
+        {"a see-through toast in front of a smaller loading box: its words show through",
+         [this] {
+             auto toast = addPanel("投推荐票成功", {100, 280, 175, 110});
+             toast->setFrontLevel(1);
+             toast->setAlpha(0.8);
+             addPanel("正在加载中", {137, 300, 100, 60});
+         },
+         {"Label \"正在加载中\" at (147, 310, 80, 20) of the View is covered by the View at (100, 280, 175, 110)",
+          "View at (137, 300, 100, 60) lies in part under the View at (100, 280, 175, 110)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
