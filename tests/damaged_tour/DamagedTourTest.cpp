@@ -300,7 +300,7 @@ const std::vector<SoundRow>& soundRows()
                       return false;
                   }},
                  [moved](const TourOutcome& outcome) -> std::string {
-                     if (moved->newChapter.empty()) return "the book was never asked for its volumes again";
+                     if (moved->newChapter.empty()) return "the new volume's chapters were never asked for";
                      // The catalogue's table is the one the new chapter arrived in; the
                      // chapters' own answers still name the volumes the server keeps.
                      bool arrived = false;
@@ -324,7 +324,7 @@ const std::vector<SoundRow>& soundRows()
         }
         // Two expiries of the token, a tap between: a silent login each time.
         all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
-                           if (outcome.damagedAnswers < 2) return "the tour opened no chapter after two inputs";
+                           if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
                            if (answersOf(outcome, "signup/auto_login") < 2) return "fewer than two silent logins";
                            return stillLoggedIn(outcome);
                        }});
