@@ -405,7 +405,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         delegate->applicationDidBecomeActive();
         render::UIDriver driver(window);
         render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
-        std::istringstream steps(kDamagedTourSteps);
+        std::istringstream steps(std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
         int number = 0;
         bool skipping = false;
         for (std::string step; std::getline(steps, step);) {

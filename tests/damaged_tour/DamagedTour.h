@@ -47,6 +47,8 @@ struct SoundRewrite {
     // Changes `answer` (and says so) or leaves it; called on the server's threads, one
     // answer at a time.
     std::function<bool(const AnswerTurn&, server::Envelope& answer)> rewrite;
+    // Steps after the tour's own (the shelf pulled once its list may be asked again).
+    std::string moreSteps = {};
 };
 
 enum class ReaderState {

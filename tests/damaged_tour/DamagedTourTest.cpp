@@ -139,14 +139,13 @@ std::string field(const server::DemoService::Fields& fields, const char* name)
     return found == fields.end() ? std::string() : found->second;
 }
 
-// The stored rows of chapters (a chapter id and its access) and of shelf books.
-std::vector<std::map<std::string, std::string>> rowsWith(const TourOutcome& outcome, const char* first,
-                                                         const char* second)
+// The stored rows of chapters: a chapter id and its access.
+std::vector<std::map<std::string, std::string>> chapterRows(const TourOutcome& outcome)
 {
     std::vector<std::map<std::string, std::string>> found;
     for (const auto& [table, rows] : outcome.stored)
         for (const auto& row : rows)
-            if (row.count(first) && row.count(second)) found.push_back(row);
+            if (row.count("chapter_id") && row.count("auth_access")) found.push_back(row);
     return found;
 }
 
@@ -229,7 +228,7 @@ const std::vector<SoundRow>& soundRows()
                   }},
                  [](const TourOutcome& outcome) -> std::string {
                      if (outcome.droppedBySound.empty()) return "no volume was emptied by a sound answer";
-                     for (const auto& row : rowsWith(outcome, "chapter_id", "auth_access"))
+                     for (const auto& row : chapterRows(outcome))
                          if (outcome.droppedBySound.count(row.at("chapter_id")))
                              return "the emptied volume still holds " + row.at("chapter_id");
                      return stillLoggedIn(outcome);
@@ -322,6 +321,23 @@ const std::vector<SoundRow>& soundRows()
                      return stillLoggedIn(outcome);
                  }});
         }
+        // A shelf emptied on another device: the shelf pulled once its list may be
+        // asked again answers no book, and the shelf shows none.
+        all.push_back({{"shelfEmptiedElsewhere",
+                        [](const AnswerTurn& turn, server::Envelope& answer) {
+                            if (turn.path != "bookshelf/get_shelf_book_list" || turn.answered == 0) return false;
+                            answer.data["book_list"] = json::array();
+                            return true;
+                        },
+                        "wait 301\ndrag 187 400 187 660\nwait 3\nexpect-not 唐诗三百首\n"},
+                       [](const TourOutcome& outcome) -> std::string {
+                           if (answersOf(outcome, "bookshelf/get_shelf_book_list") < 2)
+                               return "the shelf was never asked again";
+                           // The shelf's books live in its list, not in a table: the
+                           // screen shows whether the book left.
+                           if (!outcome.failedStep.empty()) return outcome.failedStep;
+                           return stillLoggedIn(outcome);
+                       }});
         // Two expiries of the token, a tap between: a silent login each time.
         all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                            if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
