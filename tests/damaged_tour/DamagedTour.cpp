@@ -195,9 +195,6 @@ public:
                                     " times since \"" + m_lastInput + "\"");
             m_damage.reset();
         }
-        if (auto uuid = fields.find("uuid"); uuid != fields.end() &&
-            std::find(m_identifiers.begin(), m_identifiers.end(), uuid->second) == m_identifiers.end())
-            m_identifiers.push_back(uuid->second);
         auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.path == path; });
         if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}, 0});
         for (auto& name : damageableKeys(envelope.data)) known->keys.insert(name);
@@ -211,7 +208,7 @@ public:
             try {
                 changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library}, envelope);
             } catch (const std::exception& error) {
-                m_repeats.push_back("the rewrite failed on " + std::string(path) + ": " + error.what());
+                m_rewriteFailures.push_back(std::string(path) + ": " + error.what());
             }
         }
         AnswerKinds& kinds = m_kinds[std::string(path)];
@@ -240,7 +237,7 @@ public:
         std::lock_guard lock(m_mutex);
         outcome.repeats = m_repeats;
         outcome.damagedAnswers = m_damaged;
-        outcome.identifiers = m_identifiers;
+        outcome.rewriteFailures = m_rewriteFailures;
         outcome.droppedBySound = m_droppedBySound;
         for (const auto& [path, keys, answers] : m_paths)
             outcome.paths.push_back({path, {keys.begin(), keys.end()}, answers});
@@ -255,7 +252,7 @@ private:
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
-    std::vector<std::string> m_identifiers;
+    std::vector<std::string> m_rewriteFailures;
     std::map<std::string, AnswerKinds> m_kinds;
     std::set<std::string> m_droppedBySound;
     struct Path {

@@ -90,10 +90,10 @@ struct TourOutcome {
         size_t answers = 0;
     };
     std::vector<Path> paths;
-    // How many answers the damage or rewrite changed, and the device identifiers the
-    // requests carried, first seen first.
+    // How many answers the damage or rewrite changed, and the rewrite's own failures
+    // (a fault of the table, not of the app).
     size_t damagedAnswers = 0;
-    std::vector<std::string> identifiers;
+    std::vector<std::string> rewriteFailures;
     // Every stored row at the end.
     StoredRows stored;
 };

@@ -363,7 +363,8 @@ TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
     for (const auto& path : outcome.paths) asked += " " + path.path + "×" + std::to_string(path.answers);
     EXPECT_EQ(row.happened(outcome), "") << row.rewrite.name << " (first failed step: " << outcome.failedStep
                                          << "; asked:" << asked << ")";
-    for (const auto& repeat : outcome.repeats) ADD_FAILURE() << row.rewrite.name << ": " << repeat;
+    for (const auto& repeat : outcome.repeats) ADD_FAILURE() << row.rewrite.name << ": repeated by itself: " << repeat;
+    for (const auto& failure : outcome.rewriteFailures) ADD_FAILURE() << row.rewrite.name << ": the rewrite failed: " << failure;
     EXPECT_TRUE(outcome.lostChapters.empty()) << row.rewrite.name << ": chapters lost that no sound answer dropped: "
                                               << outcome.lostChapters.size();
 }
