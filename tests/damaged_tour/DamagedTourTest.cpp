@@ -203,157 +203,156 @@ std::string stillLoggedIn(const TourOutcome& outcome)
     return "";
 }
 
-const std::vector<SoundRow>& soundRows()
+// Built anew for each run: a row's rewrite keeps what it saw of the run.
+std::vector<SoundRow> soundRows()
 {
     using json = nlohmann::json;
-    static const std::vector<SoundRow> rows = [] {
-        std::vector<SoundRow> all;
-        // A volume the server empties: its later lists are empty, with highest position 0.
-        {
-            auto seen = std::make_shared<std::set<std::string>>();
-            all.push_back(
-                {{"volumeEmptied",
-                  [seen](const AnswerTurn& turn, server::Envelope& answer) {
-                      if (turn.path != "chapter/get_updated_chapter_by_division_id") return false;
-                      const std::string division = field(turn.fields, "division_id");
-                      const bool first = std::any_of(
-                          turn.library.books().begin(), turn.library.books().end(), [&](const auto& book) {
-                              return !book.divisions.empty() && book.divisions.front().divisionId == division;
-                          });
-                      if (first || seen->insert(division).second || answer.code != "100000") return false;
-                      const json& highest = answer.data.value("max_chapter_index", json("0"));
-                      answer.data["chapter_list"] = json::array();
-                      answer.data["max_chapter_index"] = highest.is_string() ? json("0") : json(0);
+    std::vector<SoundRow> all;
+    // A volume the server empties: its later lists are empty, with highest position 0.
+    {
+        auto seen = std::make_shared<std::set<std::string>>();
+        all.push_back(
+            {{"volumeEmptied",
+              [seen](const AnswerTurn& turn, server::Envelope& answer) {
+                  if (turn.path != "chapter/get_updated_chapter_by_division_id") return false;
+                  const std::string division = field(turn.fields, "division_id");
+                  const bool first = std::any_of(
+                      turn.library.books().begin(), turn.library.books().end(), [&](const auto& book) {
+                          return !book.divisions.empty() && book.divisions.front().divisionId == division;
+                      });
+                  if (first || seen->insert(division).second || answer.code != "100000") return false;
+                  const json& highest = answer.data.value("max_chapter_index", json("0"));
+                  answer.data["chapter_list"] = json::array();
+                  answer.data["max_chapter_index"] = highest.is_string() ? json("0") : json(0);
+                  return true;
+              }},
+             [](const TourOutcome& outcome) -> std::string {
+                 if (outcome.droppedBySound.empty()) return "no volume was emptied by a sound answer";
+                 for (const auto& row : chapterRows(outcome))
+                     if (outcome.droppedBySound.count(row.at("chapter_id")))
+                         return "the emptied volume still holds " + row.at("chapter_id");
+                 return stillLoggedIn(outcome);
+             }});
+    }
+    // A book whose chapters move into a new volume, with a new chapter: its second
+    // volume list names one new volume, whose list holds every chapter and one more.
+    {
+        struct Moved {
+            std::map<std::string, std::map<int64_t, json>> chapters; // by book, by position
+            std::map<std::string, std::string> newVolume;          // book to its new volume
+            std::string newChapter;
+        };
+        auto moved = std::make_shared<Moved>();
+        all.push_back(
+            {{"chaptersMoveToANewVolume",
+              [moved](const AnswerTurn& turn, server::Envelope& answer) {
+                  if (turn.path == "book/get_division_list") {
+                      const json& list = answer.data.value("division_list", json::array());
+                      const std::string book = field(turn.fields, "book_id");
+                      if (turn.answered == 0 || list.empty() || moved->newVolume.count(book)) return false;
+                      json volume = list.back();
+                      const std::string id = std::to_string(std::stoll(volume["division_id"].get<std::string>()) + 900);
+                      volume["division_id"] = id;
+                      volume["division_index"] = volume["division_index"].is_string() ? json("1") : json(1);
+                      moved->newVolume[book] = id;
+                      answer.data["division_list"] = json::array({volume});
                       return true;
-                  }},
-                 [](const TourOutcome& outcome) -> std::string {
-                     if (outcome.droppedBySound.empty()) return "no volume was emptied by a sound answer";
-                     for (const auto& row : chapterRows(outcome))
-                         if (outcome.droppedBySound.count(row.at("chapter_id")))
-                             return "the emptied volume still holds " + row.at("chapter_id");
-                     return stillLoggedIn(outcome);
-                 }});
-        }
-        // A book whose chapters move into a new volume, with a new chapter: its second
-        // volume list names one new volume, whose list holds every chapter and one more.
-        {
-            struct Moved {
-                std::map<std::string, std::map<int64_t, json>> chapters; // by book, by position
-                std::map<std::string, std::string> newVolume;          // book to its new volume
-                std::string newChapter;
-            };
-            auto moved = std::make_shared<Moved>();
-            all.push_back(
-                {{"chaptersMoveToANewVolume",
-                  [moved](const AnswerTurn& turn, server::Envelope& answer) {
-                      if (turn.path == "book/get_division_list") {
-                          const json& list = answer.data.value("division_list", json::array());
-                          const std::string book = field(turn.fields, "book_id");
-                          if (turn.answered == 0 || list.empty() || moved->newVolume.count(book)) return false;
-                          json volume = list.back();
-                          const std::string id = std::to_string(std::stoll(volume["division_id"].get<std::string>()) + 900);
-                          volume["division_id"] = id;
-                          volume["division_index"] = volume["division_index"].is_string() ? json("1") : json(1);
-                          moved->newVolume[book] = id;
-                          answer.data["division_list"] = json::array({volume});
-                          return true;
-                      }
-                      if (turn.path != "chapter/get_updated_chapter_by_division_id") {
-                          // Once moved, every answer names the new volume for the book's
-                          // chapters, as the server's own record of them would.
-                          return !moved->newVolume.empty() && answer.code == "100000" &&
-                                 renameVolumes(answer.data, turn.library, moved->newVolume);
-                      }
-                      const std::string division = field(turn.fields, "division_id");
-                      for (const auto& [book, volume] : moved->newVolume) {
-                          if (volume != division) continue;
-                          auto& chapters = moved->chapters[book];
-                          if (chapters.empty()) return false;
-                          json list = json::array();
-                          for (const auto& [position, chapter] : chapters) list.push_back(chapter);
-                          json added = chapters.rbegin()->second;
-                          const int64_t position = chapters.rbegin()->first + 1;
-                          moved->newChapter =
-                              std::to_string(std::stoll(added["chapter_id"].get<std::string>()) + 1);
-                          added["chapter_id"] = moved->newChapter;
-                          added["chapter_index"] = added["chapter_index"].is_string() ? json(std::to_string(position))
-                                                                                      : json(position);
-                          added["chapter_title"] = "第" + std::to_string(position) + "章 新章";
-                          list.push_back(added);
-                          for (auto& chapter : list) chapter["division_id"] = volume;
-                          answer = server::Envelope::success({{"chapter_list", list},
-                                                              {"max_chapter_index", std::to_string(position)},
-                                                              {"max_update_time", added.value("uptime", json(""))}});
-                          return true;
-                      }
-                      std::string book;
-                      for (const auto& known : turn.library.books())
-                          for (const auto& volume : known.divisions)
-                              if (volume.divisionId == division) book = known.bookId;
-                      if (answer.code == "100000")
-                          for (const auto& chapter : answer.data.value("chapter_list", json::array()))
-                              moved->chapters[book]
-                                             [chapter["chapter_index"].is_string()
-                                                   ? std::stoll(chapter["chapter_index"].get<std::string>())
-                                                   : chapter["chapter_index"].get<int64_t>()] = chapter;
-                      return false;
-                  }},
-                 [moved](const TourOutcome& outcome) -> std::string {
-                     if (moved->newChapter.empty()) return "the new volume's chapters were never asked for";
-                     // The catalogue's table is the one the new chapter arrived in; the
-                     // chapters' own answers still name the volumes the server keeps.
-                     bool arrived = false;
-                     for (const auto& [table, rows] : outcome.stored) {
-                         const bool catalogue = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
-                             return row.count("chapter_id") && row.at("chapter_id") == moved->newChapter;
-                         });
-                         if (!catalogue) continue;
-                         arrived = true;
-                         for (const auto& row : rows) {
-                             const auto volume = moved->newVolume.find(row.count("book_id") ? row.at("book_id") : "");
-                             if (volume != moved->newVolume.end() && row.count("division_id") &&
-                                 row.at("division_id") != volume->second)
-                                 return table + ": chapter " + row.at("chapter_id") + " is still in volume " +
-                                        row.at("division_id");
-                         }
+                  }
+                  if (turn.path != "chapter/get_updated_chapter_by_division_id") {
+                      // Once moved, every answer names the new volume for the book's
+                      // chapters, as the server's own record of them would.
+                      return !moved->newVolume.empty() && answer.code == "100000" &&
+                             renameVolumes(answer.data, turn.library, moved->newVolume);
+                  }
+                  const std::string division = field(turn.fields, "division_id");
+                  for (const auto& [book, volume] : moved->newVolume) {
+                      if (volume != division) continue;
+                      auto& chapters = moved->chapters[book];
+                      if (chapters.empty()) return false;
+                      json list = json::array();
+                      for (const auto& [position, chapter] : chapters) list.push_back(chapter);
+                      json added = chapters.rbegin()->second;
+                      const int64_t position = chapters.rbegin()->first + 1;
+                      moved->newChapter =
+                          std::to_string(std::stoll(added["chapter_id"].get<std::string>()) + 1);
+                      added["chapter_id"] = moved->newChapter;
+                      added["chapter_index"] = added["chapter_index"].is_string() ? json(std::to_string(position))
+                                                                                  : json(position);
+                      added["chapter_title"] = "第" + std::to_string(position) + "章 新章";
+                      list.push_back(added);
+                      for (auto& chapter : list) chapter["division_id"] = volume;
+                      answer = server::Envelope::success({{"chapter_list", list},
+                                                          {"max_chapter_index", std::to_string(position)},
+                                                          {"max_update_time", added.value("uptime", json(""))}});
+                      return true;
+                  }
+                  std::string book;
+                  for (const auto& known : turn.library.books())
+                      for (const auto& volume : known.divisions)
+                          if (volume.divisionId == division) book = known.bookId;
+                  if (answer.code == "100000")
+                      for (const auto& chapter : answer.data.value("chapter_list", json::array()))
+                          moved->chapters[book]
+                                         [chapter["chapter_index"].is_string()
+                                               ? std::stoll(chapter["chapter_index"].get<std::string>())
+                                               : chapter["chapter_index"].get<int64_t>()] = chapter;
+                  return false;
+              }},
+             [moved](const TourOutcome& outcome) -> std::string {
+                 if (moved->newChapter.empty()) return "the new volume's chapters were never asked for";
+                 // The catalogue's table is the one the new chapter arrived in; the
+                 // chapters' own answers still name the volumes the server keeps.
+                 bool arrived = false;
+                 for (const auto& [table, rows] : outcome.stored) {
+                     const bool catalogue = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                         return row.count("chapter_id") && row.at("chapter_id") == moved->newChapter;
+                     });
+                     if (!catalogue) continue;
+                     arrived = true;
+                     for (const auto& row : rows) {
+                         const auto volume = moved->newVolume.find(row.count("book_id") ? row.at("book_id") : "");
+                         if (volume != moved->newVolume.end() && row.count("division_id") &&
+                             row.at("division_id") != volume->second)
+                             return table + ": chapter " + row.at("chapter_id") + " is still in volume " +
+                                    row.at("division_id");
                      }
-                     if (!arrived) return "the new chapter " + moved->newChapter + " never arrived";
-                     return stillLoggedIn(outcome);
-                 }});
-        }
-        // A shelf emptied on another device: the shelf pulled once its list may be
-        // asked again answers no book, and the shelf shows none.
-        all.push_back({{"shelfEmptiedElsewhere",
-                        [](const AnswerTurn& turn, server::Envelope& answer) {
-                            if (turn.path != "bookshelf/get_shelf_book_list" || turn.answered == 0) return false;
-                            answer.data["book_list"] = json::array();
-                            return true;
-                        },
-                        "wait 301\ndrag 187 400 187 660\nwait 3\nexpect-not 唐诗三百首\n"},
-                       [](const TourOutcome& outcome) -> std::string {
-                           if (answersOf(outcome, "bookshelf/get_shelf_book_list") < 2)
-                               return "the shelf was never asked again";
-                           // The shelf's books live in its list, not in a table: the
-                           // screen shows whether the book left.
-                           if (!outcome.failedStep.empty()) return outcome.failedStep;
-                           return stillLoggedIn(outcome);
-                       }});
-        // Two expiries of the token, a tap between: a silent login each time.
-        all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
-                           if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
-                           if (answersOf(outcome, "signup/auto_login") < 2) return "fewer than two silent logins";
-                           return stillLoggedIn(outcome);
-                       }});
-        return all;
-    }();
-    return rows;
+                 }
+                 if (!arrived) return "the new chapter " + moved->newChapter + " never arrived";
+                 return stillLoggedIn(outcome);
+             }});
+    }
+    // A shelf emptied on another device: the shelf pulled once its list may be
+    // asked again answers no book, and the shelf shows none.
+    all.push_back({{"shelfEmptiedElsewhere",
+                    [](const AnswerTurn& turn, server::Envelope& answer) {
+                        if (turn.path != "bookshelf/get_shelf_book_list" || turn.answered == 0) return false;
+                        answer.data["book_list"] = json::array();
+                        return true;
+                    },
+                    "wait 301\ndrag 187 400 187 660\nwait 3\nexpect-not 唐诗三百首\n"},
+                   [](const TourOutcome& outcome) -> std::string {
+                       if (answersOf(outcome, "bookshelf/get_shelf_book_list") < 2)
+                           return "the shelf was never asked again";
+                       // The shelf's books live in its list, not in a table: the
+                       // screen shows whether the book left.
+                       if (!outcome.failedStep.empty()) return outcome.failedStep;
+                       return stillLoggedIn(outcome);
+                   }});
+    // Two expiries of the token, a tap between: a silent login each time.
+    all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
+                       if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
+                       if (answersOf(outcome, "signup/auto_login") < 2) return "fewer than two silent logins";
+                       return stillLoggedIn(outcome);
+                   }});
+    return all;
 }
 
 class SoundAnswerTest : public DamagedTourTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
 {
-    const SoundRow& row = soundRows()[GetParam()];
+    const std::vector<SoundRow> rows = soundRows();
+    const SoundRow& row = rows[GetParam()];
     const json clean = readRecording(recordingPath());
     ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
     const TourOutcome outcome = runTour(row.rewrite);
@@ -364,13 +363,16 @@ TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
     EXPECT_EQ(row.happened(outcome), "") << row.rewrite.name << " (first failed step: " << outcome.failedStep
                                          << "; asked:" << asked << ")";
     for (const auto& repeat : outcome.repeats) ADD_FAILURE() << row.rewrite.name << ": repeated by itself: " << repeat;
-    for (const auto& failure : outcome.rewriteFailures) ADD_FAILURE() << row.rewrite.name << ": the rewrite failed: " << failure;
+    for (const auto& failure : outcome.rewriteFailures)
+        ADD_FAILURE() << row.rewrite.name << ": the rewrite failed: " << failure;
     EXPECT_TRUE(outcome.lostChapters.empty()) << row.rewrite.name << ": chapters lost that no sound answer dropped: "
                                               << outcome.lostChapters.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::Range<size_t>(0, soundRows().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return soundRows()[info.param].rewrite.name; });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return soundRows()[info.param].rewrite.name;
+                         });
 
 // The whole walk, one row per process: FOLVANE_DAMAGE_ROW="PATH KEY MODE" (KEY "*" for
 // every value, " later" after the mode to spare the path's first answer) runs that row.
