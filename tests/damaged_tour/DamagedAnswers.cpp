@@ -1,6 +1,8 @@
 #include "tests/damaged_tour/DamagedAnswers.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
@@ -148,7 +150,96 @@ void collectKeys(const json& data, std::set<std::string>& keys)
     }
 }
 
+// The kind of a value at a place: a whole number in its form ("digits" a text of them,
+// "whole" a number), any other text, a flag, a list, an object, null or another number.
+std::string kindOf(const json& value, const std::string& place)
+{
+    const bool isId = place.ends_with("_id");
+    if (value.is_number_unsigned() || value.is_number_integer()) {
+        const auto number = value.get<int64_t>();
+        return number >= (isId ? 1 : 0) ? "whole" : "other number";
+    }
+    if (value.is_number()) return "other number";
+    if (value.is_boolean()) return "flag";
+    if (value.is_null()) return "null";
+    if (value.is_array()) return "list";
+    if (value.is_object()) return "object";
+    const auto& text = value.get_ref<const std::string&>();
+    const bool digits = !text.empty() && text.size() <= 19 && (text == "0" || text[0] != '0') &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return isId ? "not an id" : "text";
+    const auto number = std::stoull(text);
+    if (isId) {
+        const uint64_t highest = place == "chapter_id" ? 9223372036854775807ULL : 2147483647ULL;
+        return number >= 1 && number <= highest ? "digits" : "not an id";
+    }
+    return number <= 9223372036854775807ULL ? "digits" : "text";
+}
+
 } // namespace
+
+void AnswerKinds::learn(const json& data) { learnIn(data, ""); }
+
+bool AnswerKinds::isSound(const json& data) const { return isSoundIn(data, ""); }
+
+void AnswerKinds::learnIn(const json& value, const std::string& place)
+{
+    m_kinds[place].insert(kindOf(value, place));
+    if (value.is_array()) {
+        for (const auto& item : value) learnIn(item, place + "[]");
+    } else if (value.is_object()) {
+        std::set<std::string> names;
+        for (const auto& [name, member] : value.items()) {
+            names.insert(name);
+            learnIn(member, name);
+        }
+        // The keys that every object at the place had.
+        auto [known, first] = m_members.try_emplace(place, names);
+        if (!first) {
+            std::set<std::string> both;
+            std::set_intersection(known->second.begin(), known->second.end(), names.begin(), names.end(),
+                                  std::inserter(both, both.end()));
+            known->second = std::move(both);
+        }
+    }
+}
+
+bool AnswerKinds::isSoundIn(const json& value, const std::string& place) const
+{
+    const auto kinds = m_kinds.find(place);
+    // A place the server's answers never had is nothing to judge by; its values are.
+    if (kinds != m_kinds.end()) {
+        const std::string kind = kindOf(value, place);
+        // A text of digits is a text too where the place holds texts.
+        if (!kinds->second.count(kind) && !(kind == "digits" && kinds->second.count("text"))) return false;
+    }
+    if (value.is_array()) {
+        const std::string name = place.ends_with("_list") ? place.substr(0, place.size() - 5) + "_id" : "";
+        std::set<std::string> ids;
+        for (const auto& item : value) {
+            if (!isSoundIn(item, place + "[]")) return false;
+            if (!name.empty() && item.is_object() && item.contains(name) && !ids.insert(item[name].dump()).second)
+                return false;
+        }
+        return true;
+    }
+    if (!value.is_object()) return true;
+    if (const auto members = m_members.find(place); members != m_members.end())
+        for (const auto& name : members->second)
+            if (!value.contains(name)) return false;
+    for (const auto& [name, member] : value.items())
+        if (!isSoundIn(member, name)) return false;
+    // The highest chapter position agrees with the chapters listed beside it.
+    if (value.contains("max_chapter_index") && value.contains("chapter_list") && value["chapter_list"].is_array()) {
+        const auto position = [](const json& number) {
+            return number.is_string() ? std::stoll(number.get<std::string>()) : number.get<int64_t>();
+        };
+        const int64_t highest = position(value["max_chapter_index"]);
+        for (const auto& chapter : value["chapter_list"])
+            if (chapter.contains("chapter_index") && position(chapter["chapter_index"]) > highest) return false;
+    }
+    return true;
+}
 
 const std::vector<DamageMode>& damageModes()
 {

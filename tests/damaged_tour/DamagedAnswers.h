@@ -9,7 +9,9 @@
 #include "server/Envelope.h"
 
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +78,27 @@ void damageAnswer(server::Envelope& answer, const Damage& damage);
 
 // The keys of `data` whose values a damage of one key reaches, at any depth, sorted.
 std::vector<std::string> damageableKeys(const nlohmann::json& data);
+
+// Whether a changed answer is one a sound server may send, judged by the kinds its keys
+// had in the server's own answers: every value of its key's kind (an id a whole number
+// from 1, up to 2^31 - 1 or, for a chapter, 2^63 - 1; a whole number in the same form
+// and without a sign or leading zero; a text, flag, object or list as before), every
+// object with the keys its place always had, every list item of its list's kind, each
+// id once in its list (`X_id` in `X_list`), and a highest chapter position no lower
+// than a listed chapter's.
+class AnswerKinds {
+public:
+    // The kinds of a sound answer's values (the server's own answers).
+    void learn(const nlohmann::json& data);
+    bool isSound(const nlohmann::json& data) const;
+
+private:
+    void learnIn(const nlohmann::json& value, const std::string& place);
+    bool isSoundIn(const nlohmann::json& value, const std::string& place) const;
+
+    // By place: a key's name, "NAME[]" for the items of the list under NAME.
+    std::map<std::string, std::set<std::string>> m_kinds;
+    std::map<std::string, std::set<std::string>> m_members;
+};
 
 } // namespace test

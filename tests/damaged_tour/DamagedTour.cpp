@@ -135,10 +135,51 @@ bool isInput(const std::string& step)
            command == "return" || command == "swipe" || command == "drag";
 }
 
+// The chapters of the demo library that a sound answer leaves out: a volume's list
+// those above its highest position it does not list, a book's volume list the chapters
+// of the volumes it does not list.
+std::set<std::string> droppedChapters(std::string_view path, const server::DemoService::Fields& fields,
+                                      const json& data, const server::DemoLibrary& library)
+{
+    const auto field = [&](const char* name) {
+        auto found = fields.find(name);
+        return found == fields.end() ? std::string() : found->second;
+    };
+    const auto listed = [&](const char* list, const char* key) {
+        std::set<std::string> ids;
+        for (const auto& item : data.value(list, json::array()))
+            if (item.is_object() && item.contains(key)) ids.insert(item[key].is_string() ? item[key].get<std::string>()
+                                                                                         : item[key].dump());
+        return ids;
+    };
+    std::set<std::string> dropped;
+    for (const auto& book : library.books())
+        for (const auto& division : book.divisions) {
+            if (path == "chapter/get_updated_chapter_by_division_id" && division.divisionId == field("division_id")) {
+                const auto kept = listed("chapter_list", "chapter_id");
+                const json& highest = data.value("max_chapter_index", json("0"));
+                const int64_t position =
+                    highest.is_string() ? std::stoll(highest.get<std::string>()) : highest.get<int64_t>();
+                for (const auto& chapter : division.chapters)
+                    if (chapter.chapterIndex > position && !kept.count(chapter.chapterId))
+                        dropped.insert(chapter.chapterId);
+            }
+            if (path == "book/get_division_list" && book.bookId == field("book_id") &&
+                !listed("division_list", "division_id").count(division.divisionId))
+                for (const auto& chapter : division.chapters) dropped.insert(chapter.chapterId);
+        }
+    return dropped;
+}
+
 // What the server saw, filled on its request threads.
 class RequestLog {
 public:
-    explicit RequestLog(std::optional<Damage> damage) : m_damage(std::move(damage)) {}
+    RequestLog(std::optional<Damage> damage, const SoundRewrite* rewrite, const server::DemoLibrary& library)
+        : m_damage(std::move(damage))
+        , m_rewrite(rewrite)
+        , m_library(library)
+    {
+    }
 
     void answer(std::string_view path, const server::DemoService::Fields& fields, server::Envelope& envelope)
     {
@@ -157,11 +198,29 @@ public:
         auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.path == path; });
         if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}, 0});
         for (auto& name : damageableKeys(envelope.data)) known->keys.insert(name);
-        ++known->answers;
-        if (m_damage && m_damage->path == path && !(m_damage->later && known->answers == 1)) {
+        const size_t answered = known->answers++;
+        bool changed = false;
+        if (m_damage && m_damage->path == path && !(m_damage->later && answered == 0)) {
             damageAnswer(envelope, *m_damage);
-            ++m_damaged;
+            changed = true;
+        } else if (m_rewrite && m_rewrite->rewrite) {
+            // A rewrite that throws is a fault of the table, not of the app: it is told.
+            try {
+                changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library}, envelope);
+            } catch (const std::exception& error) {
+                m_rewriteFailures.push_back(std::string(path) + ": " + error.what());
+            }
         }
+        AnswerKinds& kinds = m_kinds[std::string(path)];
+        if (!changed) {
+            if (envelope.code == "100000") kinds.learn(envelope.data);
+            return;
+        }
+        ++m_damaged;
+        // A changed answer a sound server may send is the server's truth: what it leaves
+        // out may go.
+        if (envelope.code == "100000" && kinds.isSound(envelope.data))
+            m_droppedBySound.merge(droppedChapters(path, fields, envelope.data, m_library));
     }
 
     // Each step before it runs: a tap, swipe or typing starts the count again.
@@ -178,6 +237,8 @@ public:
         std::lock_guard lock(m_mutex);
         outcome.repeats = m_repeats;
         outcome.damagedAnswers = m_damaged;
+        outcome.rewriteFailures = m_rewriteFailures;
+        outcome.droppedBySound = m_droppedBySound;
         for (const auto& [path, keys, answers] : m_paths)
             outcome.paths.push_back({path, {keys.begin(), keys.end()}, answers});
     }
@@ -185,10 +246,15 @@ public:
 private:
     std::mutex m_mutex;
     std::optional<Damage> m_damage;
+    const SoundRewrite* m_rewrite;
+    const server::DemoLibrary& m_library;
     std::string m_lastInput = "the launch";
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
+    std::vector<std::string> m_rewriteFailures;
+    std::map<std::string, AnswerKinds> m_kinds;
+    std::set<std::string> m_droppedBySound;
     struct Path {
         std::string path;
         std::set<std::string> keys;
@@ -209,9 +275,9 @@ std::vector<std::string> tableNames()
 }
 
 // Every stored row of every table, as column name to text (null as absent).
-std::map<std::string, std::vector<std::map<std::string, std::string>>> storedRows()
+StoredRows storedRows()
 {
-    std::map<std::string, std::vector<std::map<std::string, std::string>>> rows;
+    StoredRows rows;
     for (const auto& table : tableNames()) {
         QMDataBase::shareInstance()->queryWithSQL("select * from " + QMQuoteIdentifier(table), [&](QMResultSet& rs) {
             while (rs.next()) {
@@ -282,7 +348,11 @@ std::string joined(const std::set<std::string>& items)
 
 } // namespace
 
-TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
+TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { return walk(damage, nullptr); }
+
+TourOutcome DamagedTourTest::runTour(const SoundRewrite& rewrite) { return walk(std::nullopt, &rewrite); }
+
+TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite)
 {
     TourOutcome outcome;
     std::string error;
@@ -297,9 +367,9 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         return outcome;
     }
     const std::set<std::string> serverIds = libraryIds(*library);
-    server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
-                            kAESPassPhrase());
-    RequestLog log(damage);
+    const auto shared = std::make_shared<const server::DemoLibrary>(std::move(*library));
+    server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
+    RequestLog log(damage, rewrite, *shared);
     demo.setAnswerHook([&log](std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
         log.answer(path, fields, answer);
     });
@@ -332,7 +402,7 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         delegate->applicationDidBecomeActive();
         render::UIDriver driver(window);
         render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
-        std::istringstream steps(kDamagedTourSteps);
+        std::istringstream steps(std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
         int number = 0;
         bool skipping = false;
         for (std::string step; std::getline(steps, step);) {
@@ -358,8 +428,11 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         ui::AlertController::dismissAll();
 
         const auto now = storedChapters(false);
+        log.fill(outcome);
         for (const auto& chapter : everStored)
-            if (!now.count(chapter)) outcome.lostChapters.insert(chapter);
+            if (!now.count(chapter) && !outcome.droppedBySound.count(chapter.substr(chapter.find(':') + 1)))
+                outcome.lostChapters.insert(chapter);
+        outcome.stored = storedRows();
         outcome.readable = storedChapters(true);
         const auto wallet = serverBalance();
         outcome.bought = wallet.chapters;
@@ -374,6 +447,7 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage)
         driver.wait(2);
     }
     demo.stop();
+    outcome.paths.clear();
     log.fill(outcome);
     TJDownloadManager::resetShareInstance();
     (void)QMConfig::load();

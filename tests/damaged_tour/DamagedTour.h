@@ -4,14 +4,18 @@
 // path's answer damaged (DamagedAnswers.h), and what the run left: the requests, the
 // stored rows and the server's wallet. The checks compare it with the clean run's
 // recording (clean_tour.json): no request sent a third time without a tap, no stored id
-// that is not a plain id, no stored chapter lost, no chapter readable or bought that the
+// that is not a plain id, no stored chapter lost but those a changed answer that a sound
+// server may send left out (AnswerKinds), no chapter readable or bought that the
 // clean run did not make so, no balance the server never had, a reader once logged in
 // still logged in. Main queue only.
+#include "server/DemoLibrary.h"
+#include "server/DemoService.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,6 +29,27 @@ namespace test {
 // the first book read, its catalogue, a paid chapter bought by the automatic purchase,
 // and the profile.
 extern const char* const kDamagedTourSteps;
+
+// What the rows of the stored tables hold, by table: column name to text.
+using StoredRows = std::map<std::string, std::vector<std::map<std::string, std::string>>>;
+
+// One answer of the tour rewritten as a sound server may send it, when it deletes or
+// moves things: the sound-answer rows, beside the damaged ones.
+struct AnswerTurn {
+    std::string_view path;
+    const server::DemoService::Fields& fields;
+    size_t answered; // the path's answers before this one
+    const std::string& lastInput;
+    const server::DemoLibrary& library;
+};
+struct SoundRewrite {
+    std::string name;
+    // Changes `answer` (and says so) or leaves it; called on the server's threads, one
+    // answer at a time.
+    std::function<bool(const AnswerTurn&, server::Envelope& answer)> rewrite;
+    // Steps after the tour's own (the shelf pulled once its list may be asked again).
+    std::string moreSteps = {};
+};
 
 enum class ReaderState {
     None,    // no account and no token: not registered yet
@@ -40,8 +65,10 @@ struct TourOutcome {
     // "table.column = value" and user defaults keys holding an id that is not plain
     // (1 to 2^31 - 1 in decimal) and not one of the demo library's own.
     std::vector<std::string> badIds;
-    // Chapters stored at some step and gone at the end.
+    // Chapters stored at some step and gone at the end that no sound answer dropped
+    // (an answer judged sound that left them out: a volume emptied or gone).
     std::set<std::string> lostChapters;
+    std::set<std::string> droppedBySound;
     // Chapters the app holds as readable ("auth_access" "1"), and those the server sold.
     std::set<std::string> readable;
     std::set<std::string> bought;
@@ -63,8 +90,12 @@ struct TourOutcome {
         size_t answers = 0;
     };
     std::vector<Path> paths;
-    // How many answers the damage changed.
+    // How many answers the damage or rewrite changed, and the rewrite's own failures
+    // (a fault of the table, not of the app).
     size_t damagedAnswers = 0;
+    std::vector<std::string> rewriteFailures;
+    // Every stored row at the end.
+    StoredRows stored;
 };
 
 class DamagedTourTest : public FolvaneTest {
@@ -72,6 +103,12 @@ protected:
     // The tour with `damage` (none: the clean run); skipped where the demo library's
     // texts are not installed.
     TourOutcome runTour(const std::optional<Damage>& damage);
+    TourOutcome runTour(const SoundRewrite& rewrite);
+
+private:
+    TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite);
+
+protected:
 
     // The clean run's recording in the checkout, and the outcome as a recording.
     static std::filesystem::path recordingPath();

@@ -81,10 +81,10 @@ const std::vector<Damage>& subset()
         {"book/get_division_list", "", M::EmptyLists, true},
         {"book/get_division_list", "division_id", M::TwoTo31, true},
         {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists, true},
-        // Zero everywhere: every chapter id "0", no chapter the server has. (Spared its
-        // first answer, the same damage is a sound "volume emptied" answer, which the
-        // volume takes.)
-        {"chapter/get_updated_chapter_by_division_id", "", M::Zero},
+        // Zero everywhere: every chapter id "0", no chapter the server has; spared its
+        // first answer, the later ones are sound "volume emptied" answers, which the
+        // volumes take.
+        {"chapter/get_updated_chapter_by_division_id", "", M::Zero, true},
         // The shelf.
         {"bookshelf/get_shelf_list", "", M::MinusOne},
         {"bookshelf/get_shelf_book_list", "book_id", M::Huge},
@@ -123,6 +123,256 @@ std::string rowName(const ::testing::TestParamInfo<Damage>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Subset, DamagedTourRowTest, ::testing::ValuesIn(subset()), rowName);
+
+// The sound-answer table: answers a sound server sends that delete or move things, on
+// the tour's road. Each is the server's truth, and the tour checks that it happened; a
+// guard that refuses such an answer fails its row.
+struct SoundRow {
+    SoundRewrite rewrite;
+    // What the run must show; empty when it does.
+    std::function<std::string(const TourOutcome&)> happened;
+};
+
+std::string field(const server::DemoService::Fields& fields, const char* name)
+{
+    auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+// The stored rows of chapters: a chapter id and its access.
+std::vector<std::map<std::string, std::string>> chapterRows(const TourOutcome& outcome)
+{
+    std::vector<std::map<std::string, std::string>> found;
+    for (const auto& [table, rows] : outcome.stored)
+        for (const auto& row : rows)
+            if (row.count("chapter_id") && row.count("auth_access")) found.push_back(row);
+    return found;
+}
+
+size_t answersOf(const TourOutcome& outcome, std::string_view path)
+{
+    for (const auto& asked : outcome.paths)
+        if (asked.path == path) return asked.answers;
+    return 0;
+}
+
+// `code` in the first answer to a page's bullet-comment counts (asked through the client
+// that reacts to codes) after each of the first two inputs that ask them: two expiries
+// with a tap between.
+SoundRewrite twoCodes(const std::string& name, const std::string& code)
+{
+    auto inputs = std::make_shared<std::set<std::string>>();
+    return {name, [inputs, code](const AnswerTurn& turn, server::Envelope& answer) {
+                if (turn.path != "chapter/get_tsukkomi_num" || inputs->size() >= 2 || turn.lastInput == "the launch" ||
+                    !inputs->insert(turn.lastInput).second)
+                    return false;
+                answer.code = code;
+                return true;
+            }};
+}
+
+// Every `division_id` of a book whose volumes moved renamed to its new volume; whether
+// any was.
+bool renameVolumes(nlohmann::json& data, const server::DemoLibrary& library,
+                   const std::map<std::string, std::string>& newVolume)
+{
+    bool renamed = false;
+    if (data.is_array())
+        for (auto& item : data) renamed = renameVolumes(item, library, newVolume) || renamed;
+    if (!data.is_object()) return renamed;
+    for (auto& [name, value] : data.items()) {
+        if (name != "division_id" || !value.is_string()) {
+            renamed = renameVolumes(value, library, newVolume) || renamed;
+            continue;
+        }
+        for (const auto& book : library.books())
+            for (const auto& division : book.divisions)
+                if (division.divisionId == value.get<std::string>() && newVolume.count(book.bookId)) {
+                    value = newVolume.at(book.bookId);
+                    renamed = true;
+                }
+    }
+    return renamed;
+}
+
+// The reader stays logged in, in memory and stored.
+std::string stillLoggedIn(const TourOutcome& outcome)
+{
+    if (outcome.reader != ReaderState::Known || outcome.storedReader != ReaderState::Known)
+        return "the reader is no longer logged in";
+    return "";
+}
+
+// Built anew for each run: a row's rewrite keeps what it saw of the run.
+std::vector<SoundRow> soundRows()
+{
+    using json = nlohmann::json;
+    std::vector<SoundRow> all;
+    // A volume the server empties: its later lists are empty, with highest position 0.
+    {
+        auto seen = std::make_shared<std::set<std::string>>();
+        all.push_back(
+            {{"volumeEmptied",
+              [seen](const AnswerTurn& turn, server::Envelope& answer) {
+                  if (turn.path != "chapter/get_updated_chapter_by_division_id") return false;
+                  const std::string division = field(turn.fields, "division_id");
+                  const bool first = std::any_of(
+                      turn.library.books().begin(), turn.library.books().end(), [&](const auto& book) {
+                          return !book.divisions.empty() && book.divisions.front().divisionId == division;
+                      });
+                  if (first || seen->insert(division).second || answer.code != "100000") return false;
+                  const json& highest = answer.data.value("max_chapter_index", json("0"));
+                  answer.data["chapter_list"] = json::array();
+                  answer.data["max_chapter_index"] = highest.is_string() ? json("0") : json(0);
+                  return true;
+              }},
+             [](const TourOutcome& outcome) -> std::string {
+                 if (outcome.droppedBySound.empty()) return "no volume was emptied by a sound answer";
+                 for (const auto& row : chapterRows(outcome))
+                     if (outcome.droppedBySound.count(row.at("chapter_id")))
+                         return "the emptied volume still holds " + row.at("chapter_id");
+                 return stillLoggedIn(outcome);
+             }});
+    }
+    // A book whose chapters move into a new volume, with a new chapter: its second
+    // volume list names one new volume, whose list holds every chapter and one more.
+    {
+        struct Moved {
+            std::map<std::string, std::map<int64_t, json>> chapters; // by book, by position
+            std::map<std::string, std::string> newVolume;          // book to its new volume
+            std::string newChapter;
+        };
+        auto moved = std::make_shared<Moved>();
+        all.push_back(
+            {{"chaptersMoveToANewVolume",
+              [moved](const AnswerTurn& turn, server::Envelope& answer) {
+                  if (turn.path == "book/get_division_list") {
+                      const json& list = answer.data.value("division_list", json::array());
+                      const std::string book = field(turn.fields, "book_id");
+                      if (turn.answered == 0 || list.empty() || moved->newVolume.count(book)) return false;
+                      json volume = list.back();
+                      const std::string id = std::to_string(std::stoll(volume["division_id"].get<std::string>()) + 900);
+                      volume["division_id"] = id;
+                      volume["division_index"] = volume["division_index"].is_string() ? json("1") : json(1);
+                      moved->newVolume[book] = id;
+                      answer.data["division_list"] = json::array({volume});
+                      return true;
+                  }
+                  if (turn.path != "chapter/get_updated_chapter_by_division_id") {
+                      // Once moved, every answer names the new volume for the book's
+                      // chapters, as the server's own record of them would.
+                      return !moved->newVolume.empty() && answer.code == "100000" &&
+                             renameVolumes(answer.data, turn.library, moved->newVolume);
+                  }
+                  const std::string division = field(turn.fields, "division_id");
+                  for (const auto& [book, volume] : moved->newVolume) {
+                      if (volume != division) continue;
+                      auto& chapters = moved->chapters[book];
+                      if (chapters.empty()) return false;
+                      json list = json::array();
+                      for (const auto& [position, chapter] : chapters) list.push_back(chapter);
+                      json added = chapters.rbegin()->second;
+                      const int64_t position = chapters.rbegin()->first + 1;
+                      moved->newChapter =
+                          std::to_string(std::stoll(added["chapter_id"].get<std::string>()) + 1);
+                      added["chapter_id"] = moved->newChapter;
+                      added["chapter_index"] = added["chapter_index"].is_string() ? json(std::to_string(position))
+                                                                                  : json(position);
+                      added["chapter_title"] = "第" + std::to_string(position) + "章 新章";
+                      list.push_back(added);
+                      for (auto& chapter : list) chapter["division_id"] = volume;
+                      answer = server::Envelope::success({{"chapter_list", list},
+                                                          {"max_chapter_index", std::to_string(position)},
+                                                          {"max_update_time", added.value("uptime", json(""))}});
+                      return true;
+                  }
+                  std::string book;
+                  for (const auto& known : turn.library.books())
+                      for (const auto& volume : known.divisions)
+                          if (volume.divisionId == division) book = known.bookId;
+                  if (answer.code == "100000")
+                      for (const auto& chapter : answer.data.value("chapter_list", json::array()))
+                          moved->chapters[book]
+                                         [chapter["chapter_index"].is_string()
+                                               ? std::stoll(chapter["chapter_index"].get<std::string>())
+                                               : chapter["chapter_index"].get<int64_t>()] = chapter;
+                  return false;
+              }},
+             [moved](const TourOutcome& outcome) -> std::string {
+                 if (moved->newChapter.empty()) return "the new volume's chapters were never asked for";
+                 // The catalogue's table is the one the new chapter arrived in; the
+                 // chapters' own answers still name the volumes the server keeps.
+                 bool arrived = false;
+                 for (const auto& [table, rows] : outcome.stored) {
+                     const bool catalogue = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                         return row.count("chapter_id") && row.at("chapter_id") == moved->newChapter;
+                     });
+                     if (!catalogue) continue;
+                     arrived = true;
+                     for (const auto& row : rows) {
+                         const auto volume = moved->newVolume.find(row.count("book_id") ? row.at("book_id") : "");
+                         if (volume != moved->newVolume.end() && row.count("division_id") &&
+                             row.at("division_id") != volume->second)
+                             return table + ": chapter " + row.at("chapter_id") + " is still in volume " +
+                                    row.at("division_id");
+                     }
+                 }
+                 if (!arrived) return "the new chapter " + moved->newChapter + " never arrived";
+                 return stillLoggedIn(outcome);
+             }});
+    }
+    // A shelf emptied on another device: the shelf pulled once its list may be
+    // asked again answers no book, and the shelf shows none.
+    all.push_back({{"shelfEmptiedElsewhere",
+                    [](const AnswerTurn& turn, server::Envelope& answer) {
+                        if (turn.path != "bookshelf/get_shelf_book_list" || turn.answered == 0) return false;
+                        answer.data["book_list"] = json::array();
+                        return true;
+                    },
+                    "wait 301\ndrag 187 400 187 660\nwait 3\nexpect-not 唐诗三百首\n"},
+                   [](const TourOutcome& outcome) -> std::string {
+                       if (answersOf(outcome, "bookshelf/get_shelf_book_list") < 2)
+                           return "the shelf was never asked again";
+                       // The shelf's books live in its list, not in a table: the
+                       // screen shows whether the book left.
+                       if (!outcome.failedStep.empty()) return outcome.failedStep;
+                       return stillLoggedIn(outcome);
+                   }});
+    // Two expiries of the token, a tap between: a silent login each time.
+    all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
+                       if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
+                       if (answersOf(outcome, "signup/auto_login") < 2) return "fewer than two silent logins";
+                       return stillLoggedIn(outcome);
+                   }});
+    return all;
+}
+
+class SoundAnswerTest : public DamagedTourTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
+{
+    const std::vector<SoundRow> rows = soundRows();
+    const SoundRow& row = rows[GetParam()];
+    const json clean = readRecording(recordingPath());
+    ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
+    const TourOutcome outcome = runTour(row.rewrite);
+    if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
+    EXPECT_GT(outcome.damagedAnswers, 0u) << row.rewrite.name << ": the tour never asked what the row rewrites";
+    std::string asked;
+    for (const auto& path : outcome.paths) asked += " " + path.path + "×" + std::to_string(path.answers);
+    EXPECT_EQ(row.happened(outcome), "") << row.rewrite.name << " (first failed step: " << outcome.failedStep
+                                         << "; asked:" << asked << ")";
+    for (const auto& repeat : outcome.repeats) ADD_FAILURE() << row.rewrite.name << ": repeated by itself: " << repeat;
+    for (const auto& failure : outcome.rewriteFailures)
+        ADD_FAILURE() << row.rewrite.name << ": the rewrite failed: " << failure;
+    EXPECT_TRUE(outcome.lostChapters.empty()) << row.rewrite.name << ": chapters lost that no sound answer dropped: "
+                                              << outcome.lostChapters.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::Range<size_t>(0, soundRows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return soundRows()[info.param].rewrite.name;
+                         });
 
 // The whole walk, one row per process: FOLVANE_DAMAGE_ROW="PATH KEY MODE" (KEY "*" for
 // every value, " later" after the mode to spare the path's first answer) runs that row.
@@ -209,6 +459,53 @@ TEST(DamagedAnswersTest, EachModeChangesTheValuesItNamesInsideASoundEnvelope)
     damageAnswer(answer, {"p", "auth_access", M::LongText});
     EXPECT_EQ(answer.data["chapter_info"]["auth_access"].get<std::string>().size(), 100'000u);
     EXPECT_FALSE(Damage::parse("p auth_access sideways"));
+}
+
+// The judge of a changed answer: sound only when every value is of its key's kind, each
+// id once, the numbers agreeing.
+TEST(AnswerKindsTest, AChangedAnswerIsSoundOnlyWhenItsValuesIdsAndNumbersAgree)
+{
+    const auto chapter = [](const char* id, int index) {
+        return json{{"chapter_id", id}, {"chapter_index", index}, {"chapter_title", "第1章"}, {"is_paid", "0"}};
+    };
+    AnswerKinds kinds;
+    kinds.learn({{"chapter_list", json::array({chapter("10010100001", 1), chapter("10010100002", 2)})},
+                 {"max_chapter_index", 2},
+                 {"max_update_time", "2024-01-01 18:00:00"}});
+    const auto answer = [&](json list, json highest) {
+        return json{{"chapter_list", std::move(list)}, {"max_chapter_index", std::move(highest)},
+                    {"max_update_time", "2024-01-02 18:00:00"}};
+    };
+    struct Case {
+        const char* name;
+        json data;
+        bool sound;
+    };
+    const std::vector<Case> cases = {
+        {"the volume emptied", answer(json::array(), 0), true},
+        {"one chapter more", answer(json::array({chapter("10010100001", 1), chapter("10010100003", 3)}), 3), true},
+        {"a chapter id past 2^31", answer(json::array({chapter("9223372036854775807", 1)}), 1), true},
+        {"a chapter id 0", answer(json::array({chapter("0", 1)}), 1), false},
+        {"a chapter id past 2^63", answer(json::array({chapter("9223372036854775808", 1)}), 1), false},
+        {"a leading zero", answer(json::array({chapter("010010100001", 1)}), 1), false},
+        {"an id like a path", answer(json::array({chapter("../../x", 1)}), 1), false},
+        {"an id twice", answer(json::array({chapter("10010100001", 1), chapter("10010100001", 2)}), 2), false},
+        {"the highest below a listed one", answer(json::array({chapter("10010100001", 3)}), 2), false},
+        {"the highest as a float", answer(json::array(), 0.0), false},
+        {"the highest as a text", answer(json::array(), "0"), false},
+        {"a flag as a word", answer(json::array({[&] {
+                                       json item = chapter("10010100001", 1);
+                                       item["is_paid"] = "no";
+                                       return item;
+                                   }()}),
+                                   1),
+         false},
+        {"an item null", answer(json::array({nullptr}), 0), false},
+        {"an item nested", answer(json::array({json::array({chapter("10010100001", 1)})}), 1), false},
+        {"a key left out", json{{"chapter_list", json::array()}, {"max_update_time", "x"}}, false},
+        {"a list as an object", answer(json::object(), 0), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kinds.isSound(c.data), c.sound) << c.name;
 }
 
 } // namespace
