@@ -263,6 +263,7 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
             std::shared_ptr<QMCategory> category;
             if (!index || !metadataLeaf(entry, "category_name")) return std::optional<decltype(category)>();
             category = std::make_shared<QMCategory>(entry);
+            if (!category->valuesOfTheirKinds(entry)) return std::optional<decltype(category)>();
             category->category_index = *index;
             category->category_type_name = typeName;
             return std::optional(category);

@@ -115,7 +115,7 @@ void QMMessageCenterViewController::takeNewMessages(const json& data)
         // An item that names no message cannot be kept or asked past: it is left out.
         if (!item.is_object()) continue;
         auto message = std::make_shared<QMMessageListModel>(item);
-        if (message->message_id <= 0) continue;
+        if (message->message_id <= 0 || !message->valuesOfTheirKinds(item)) continue;
         message->modelId = base + 1 + added;
         m_dateArray.insert(m_dateArray.begin() + added, message);
         QMMessageDAL::updateTableWith(*message);

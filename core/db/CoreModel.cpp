@@ -1,6 +1,7 @@
 #include "core/db/CoreModel.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cmath>
@@ -43,7 +44,14 @@ void setFromValue(const QMField& field, CoreModel& record, const json& value, co
 {
     switch (field.kind()) {
     case QMFieldKind::Text:
-        field.text(record) = QMSafeString(value);
+        if (!field.valueRule()) {
+            field.text(record) = QMSafeString(value);
+        } else if (std::optional<std::string> text = QMValueText(*field.valueRule(), value)) {
+            field.text(record) = std::move(*text);
+        } else if (options.absentText == QMJSONOptions::Missing::EmptyText) {
+            // Not of the field's kind: read as absent, so a held value stays.
+            field.text(record) = std::string();
+        }
         break;
     case QMFieldKind::Integer:
         if (isNumeric(value)) field.integer(record) = ns::integerValue(value);
@@ -110,6 +118,39 @@ bool CoreModel::setValueForKey(std::string_view name, const json& value)
         applyMissing(*field, *this, QMJSONOptions::Missing::EmptyText);
     } else {
         setFromValue(*field, *this, value, QMJSONOptions());
+    }
+    return true;
+}
+
+void CoreModel::setTextWithDict(std::string_view name, const json& dict)
+{
+    const QMField* field = objectClass().field(name);
+    if (!field || field->kind() != QMFieldKind::Text) return;
+    const json* value = valueAtPath(dict, field->jsonKey());
+    QMJSONOptions options;
+    options.absentText = QMJSONOptions::Missing::EmptyText;
+    if (!value || value->is_null()) {
+        field->text(*this) = std::string();
+    } else {
+        setFromValue(*field, *this, *value, options);
+    }
+}
+
+bool CoreModel::valuesOfTheirKinds(const json& dict) const
+{
+    for (const QMField& field : objectClass().fields()) {
+        if (field.kind() == QMFieldKind::Nested) {
+            const json* value = valueAtPath(dict, field.jsonKey());
+            if (value && value->is_object() && !field.nestedClass().makeRecord()->valuesOfTheirKinds(*value))
+                return false;
+            continue;
+        }
+        if (!field.identifies() || !field.valueRule()) continue;
+        const json* value = valueAtPath(dict, field.jsonKey());
+        // "", "null" and "(null)" are no value, as a JSON null is: an item that has none
+        // is for its caller to take or refuse.
+        if (!value || value->is_null() || (value->is_string() && QMSafeString(*value).empty())) continue;
+        if (!QMValueText(*field.valueRule(), *value)) return false;
     }
     return true;
 }

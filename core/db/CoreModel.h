@@ -43,7 +43,8 @@ public:
     virtual const QMModelClass& objectClass() const { return modelClass(); }
 
     // Sets every field from `dict` by its JSON key:
-    // - text: a text through QMSafeString (so "null" and "(null)" read as ""), a
+    // - text: when the field has a value rule, the text of its kind (a value of
+    //   another kind reads as an absent one); else a text through QMSafeString (so "null" and "(null)" read as ""), a
     //   number as its decimal text, a bool as "1"/"0", a list or object as its
     //   JSON text; absent or null as `options` say;
     // - integer, bool, real, date: numbers, bools and numeric texts ("12" is 12);
@@ -57,6 +58,17 @@ public:
     // Sets the field called `name` (not its JSON key) from `value` by the rules
     // above, a null text to ""; false when the class has no such field.
     bool setValueForKey(std::string_view name, const nlohmann::json& value);
+
+    // Sets the text field called `name` from the member of `dict` under its JSON key
+    // by the rules above, an absent or null one (or one not of the field's kind) to "".
+    void setTextWithDict(std::string_view name, const nlohmann::json& dict);
+
+    // False when `dict` holds, for a field that keys a row, names a file or unlocks
+    // (QMField::identifies), a value that is neither null ("", "null", "(null)") nor of
+    // the field's kind: a
+    // record read from such an item would be keyed or unlocked by a damaged value, so
+    // the item is refused. Nested records are checked by their own fields.
+    bool valuesOfTheirKinds(const nlohmann::json& dict) const;
 
     // Every field under its own name: texts as strings (absent ones left out),
     // numbers, bools, blobs as binary, nested records as objects. For keyed

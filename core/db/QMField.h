@@ -4,6 +4,8 @@
 // its fields once (see QMModelClass) and that list drives JSON mapping, keyed
 // archiving, table creation and growth, row writes and row reads. Immutable once
 // built; any thread.
+#include "core/util/QMValueKinds.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +76,19 @@ public:
     const JSONReader& jsonReader() const { return m_jsonReader; }
     void setJSONReader(JSONReader reader) { m_jsonReader = std::move(reader); }
 
+    // The kind a server value must be of for a text field to take it (see
+    // QMValueKinds); none takes any value through the null-safe text rules.
+    const std::optional<QMValueRule>& valueRule() const { return m_valueRule; }
+    // Whether the field keys a row, names a file or unlocks: a record read from an
+    // item whose value here is not of its kind is refused whole (see
+    // CoreModel::valuesOfTheirKinds).
+    bool identifies() const { return m_identifies; }
+    void setValueRule(QMValueRule rule, bool identifies)
+    {
+        m_valueRule = rule;
+        m_identifies = identifies;
+    }
+
 private:
     void* raw(CoreModel& record, QMFieldKind expected) const;
 
@@ -85,4 +100,6 @@ private:
     NestedGet m_nestedGet;
     NestedSet m_nestedSet;
     JSONReader m_jsonReader;
+    std::optional<QMValueRule> m_valueRule;
+    bool m_identifies = false;
 };

@@ -87,6 +87,19 @@ public:
         return *this;
     }
 
+    // The kind of server value the text field declared last takes (see QMField).
+    QMFieldListBuilder& kind(QMValueRule rule)
+    {
+        if (!m_fields.empty()) m_fields.back().setValueRule(rule, false);
+        return *this;
+    }
+    // The same for a field that keys a row, names a file or unlocks.
+    QMFieldListBuilder& keyKind(QMValueRule rule)
+    {
+        if (!m_fields.empty()) m_fields.back().setValueRule(rule, true);
+        return *this;
+    }
+
     std::vector<QMField> take() { return std::move(m_fields); }
 
 private:

@@ -3,28 +3,20 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
-#include <utility>
-
-namespace {
-
-constexpr std::pair<std::string_view, QMValueRule> kShelfRules[] = {
-    {"shelf_name", {QMValueKind::ShortName}},
-    {"shelf_index", {QMValueKind::Count}},
-    {"reader_id", {QMValueKind::PlainId}},
-    {"book_limit", {QMValueKind::Count}},
-};
-
-} // namespace
-
 const QMModelClass& BookShelf::modelClass()
 {
     static const QMModelClass& cls =
         QMModelClass::define<BookShelf>("BookShelf", CoreModel::modelClass(), [](QMFieldListBuilder<BookShelf>& f) {
             f.text("shelf_name", &BookShelf::shelf_name)
+                .kind({QMValueKind::ShortName})
                 .text("shelf_index", &BookShelf::shelf_index)
+                .kind({QMValueKind::Count})
                 .text("shelf_id", &BookShelf::shelf_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("reader_id", &BookShelf::reader_id)
-                .text("book_limit", &BookShelf::book_limit);
+                .kind({QMValueKind::PlainId})
+                .text("book_limit", &BookShelf::book_limit)
+                .kind({QMValueKind::Count});
         });
     return cls;
 }
@@ -52,12 +44,7 @@ std::shared_ptr<BookShelf> BookShelf::shelfWithJSON(const nlohmann::json& dict,
     auto shelf = std::make_shared<BookShelf>();
     for (const auto& stored : held)
         if (stored && QMSafeString(stored->shelf_id) == *id) *shelf = *stored;
-    shelf->shelf_id = *id;
-    for (const auto& [name, rule] : kShelfRules) {
-        const QMField* field = modelClass().field(name);
-        const auto member = dict.find(std::string(name));
-        if (member == dict.end()) continue;
-        if (std::optional<std::string> text = QMValueText(rule, *member)) field->text(*shelf) = std::move(*text);
-    }
+    // The held values stay where the answer's are absent or not of their kinds.
+    shelf->setValuesWithJSON(dict);
     return shelf;
 }

@@ -39,5 +39,5 @@ void QMBaseBook::setBaseValuesWithDict(const nlohmann::json& dict)
     // The base class's own fields come first in its list; modelId (the last) is not
     // read from a book dictionary.
     for (const QMField& field : QMBaseBook::modelClass().fields())
-        if (field.kind() == QMFieldKind::Text) field.text(*this) = QMSafeString(dict, field.jsonKey());
+        if (field.kind() == QMFieldKind::Text) setTextWithDict(field.name(), dict);
 }

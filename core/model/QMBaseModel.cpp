@@ -1,10 +1,13 @@
 #include "core/model/QMBaseModel.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 
 namespace {
 
 using json = nlohmann::json;
+
+constexpr std::string_view kSummaryGenders[] = {"0", "1", "2"};
 
 // A list of category ids becomes "1,3,8"; any other value reads null-safe.
 std::string categoryPreferText(const json& value)
@@ -35,24 +38,36 @@ const QMModelClass& QMBaseModel::modelClass()
                 .text("avatar_thumb_url", &QMBaseModel::avatar_thumb_url)
                 .text("avatar_url", &QMBaseModel::avatar_url)
                 .text("base_status", &QMBaseModel::base_status)
+                .kind({QMValueKind::Count})
                 .text("email", &QMBaseModel::email)
                 .text("exp_lv", &QMBaseModel::exp_lv)
+                .kind({QMValueKind::Count})
                 .text("exp_value", &QMBaseModel::exp_value)
+                .kind({QMValueKind::Count})
                 .text("gender", &QMBaseModel::gender)
+                .kind({QMValueKind::Flag, kSummaryGenders})
                 .text("is_author", &QMBaseModel::is_author)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("is_uploader", &QMBaseModel::is_uploader)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("phone_num", &QMBaseModel::phone_num)
                 .text("reader_id", &QMBaseModel::reader_id)
                 .text("reader_name", &QMBaseModel::reader_name)
                 .text("vip_lv", &QMBaseModel::vip_lv)
+                .kind({QMValueKind::Count})
                 .text("vip_value", &QMBaseModel::vip_value)
+                .kind({QMValueKind::Count})
                 .text("is_following", &QMBaseModel::is_following)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("book_age", &QMBaseModel::book_age)
                 .readJSON(
                     [](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).book_age, v); })
                 .text("is_bind", &QMBaseModel::is_bind)
-                .readJSON(
-                    [](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).is_bind, v); })
+                .readJSON([](CoreModel& r, const json* v) {
+                    // A flag of "0" or "1"; anything else reads as absent.
+                    std::optional<std::string> flag = v ? QMFlag(*v, kQMYesNoValues) : std::nullopt;
+                    static_cast<QMBaseModel&>(r).is_bind = flag.value_or(std::string());
+                })
                 .text("category_prefer", &QMBaseModel::category_prefer)
                 .readJSON([](CoreModel& r, const json* v) {
                     static_cast<QMBaseModel&>(r).category_prefer = v ? categoryPreferText(*v) : std::string();

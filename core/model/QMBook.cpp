@@ -36,21 +36,30 @@ const QMModelClass& QMBook::modelClass()
         QMModelClass::define<QMBook>("QMBook", QMBaseBook::modelClass(), [](QMFieldListBuilder<QMBook>& f) {
             f.text("book_src", &QMBook::book_src)
                 .text("total_word_count", &QMBook::total_word_count)
+                .kind({QMValueKind::Count})
                 .text("up_status", &QMBook::up_status)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("is_paid", &QMBook::is_paid)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("discount", &QMBook::discount)
                 .text("tag", &QMBook::tag)
                 .text("uptime", &QMBook::uptime)
                 .text("newtime", &QMBook::newtime)
                 .text("mod_time", &QMBook::mod_time)
                 .text("review_amount", &QMBook::review_amount)
+                .kind({QMValueKind::Count})
                 .text("chapter_amount", &QMBook::chapter_amount)
+                .kind({QMValueKind::Count})
                 .text("is_inshelf", &QMBook::is_inshelf)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("is_inshelf_id", &QMBook::is_inshelf_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("is_buy", &QMBook::is_buy)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("read_time", &QMBook::read_time)
                 .boolean("is_notify", &QMBook::is_notify)
                 .text("last_read_chapter_id", &QMBook::last_read_chapter_id)
+                .keyKind({QMValueKind::ChapterId})
                 .real("last_read_chapter_update_time", &QMBook::last_read_chapter_update_time);
         });
     return cls;
@@ -66,13 +75,13 @@ void QMBook::setValueWithDict(const json& dict)
     setBaseValuesWithDict(dict);
     const QMModelClass& cls = modelClass();
     for (std::string_view name : kFlatFields)
-        if (const QMField* field = cls.field(name)) field->text(*this) = QMSafeString(dict, field->jsonKey());
+        if (cls.field(name)) setTextWithDict(name, dict);
     read_time = std::string();
 }
 
-std::shared_ptr<QMBook> QMBook::modelWithShelfItem(const json& item)
+json QMBook::shelfItemValues(const json& item)
 {
-    // Gather the item's values under the fields' JSON keys, then map them in one go.
+    // The item's values under the fields' JSON keys, for the mapping to read in one go.
     const json* bookInfo = nullptr;
     if (item.is_object())
         if (auto it = item.find("book_info"); it != item.end() && it->is_object()) bookInfo = &*it;
@@ -83,12 +92,22 @@ std::shared_ptr<QMBook> QMBook::modelWithShelfItem(const json& item)
         if (!source) continue;
         if (auto it = source->find(key); it != source->end()) flat[field.jsonKey()] = *it;
     }
+    return flat;
+}
+
+std::shared_ptr<QMBook> QMBook::modelWithShelfItem(const json& item)
+{
     auto book = std::make_shared<QMBook>();
     QMJSONOptions options;
     options.absentText = QMJSONOptions::Missing::EmptyText;
     options.nullText = QMJSONOptions::Missing::EmptyText;
-    book->setValuesWithJSON(flat, options);
+    book->setValuesWithJSON(shelfItemValues(item), options);
     return book;
+}
+
+bool QMBook::shelfItemOfItsKinds(const json& item)
+{
+    return QMBook().valuesOfTheirKinds(shelfItemValues(item));
 }
 
 std::shared_ptr<QMBook> QMBook::initWithCoder(const json& archive)

@@ -31,6 +31,9 @@ class QMBook : public QMBaseBook {
     // last_read_chapter_update_time, modelId) from the item itself. A text the item
     // lacks is the empty text; numbers and the flag stay 0.
     static std::shared_ptr<QMBook> modelWithShelfItem(const nlohmann::json& item);
+    // Whether such an item's values that key a row or unlock are of their kinds (see
+    // CoreModel::valuesOfTheirKinds); an item that fails is refused.
+    static bool shelfItemOfItsKinds(const nlohmann::json& item);
 
     // Keyed archiving: every field under its own name; decoding sets the fields the
     // archive holds and leaves the others unset (an older archive has fewer).
@@ -62,4 +65,8 @@ class QMBook : public QMBaseBook {
     // The server's reading record: chapter id and its server time (0 when none).
     std::optional<std::string> last_read_chapter_id;
     double last_read_chapter_update_time = 0;
+
+private:
+    // A shelf item's values under the fields' JSON keys.
+    static nlohmann::json shelfItemValues(const nlohmann::json& item);
 };

@@ -7,12 +7,14 @@ const QMModelClass& QMCategory::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMCategory>(
         "QMCategory", CoreModel::modelClass(), [](QMFieldListBuilder<QMCategory>& f) {
             f.text("category_id", &QMCategory::category_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("category_index", &QMCategory::category_index)
                 .text("category_name", &QMCategory::category_name)
                 .text("category_type", &QMCategory::category_type)
                 .text("category_type_name", &QMCategory::category_type_name)
                 .text("category_icon", &QMCategory::category_icon)
-                .text("category_num", &QMCategory::category_num);
+                .text("category_num", &QMCategory::category_num)
+                .kind({QMValueKind::Count});
         });
     return cls;
 }
@@ -24,10 +26,7 @@ QMCategory::QMCategory(const nlohmann::json& dict)
 
 void QMCategory::updateWithDict(const nlohmann::json& dict)
 {
-    category_id = QMSafeString(dict, "category_id");
-    category_index = QMSafeString(dict, "category_index");
-    category_name = QMSafeString(dict, "category_name");
-    category_type = QMSafeString(dict, "category_type");
-    category_icon = QMSafeString(dict, "category_icon");
-    category_num = QMSafeString(dict, "category_num");
+    for (const char* name :
+         {"category_id", "category_index", "category_name", "category_type", "category_icon", "category_num"})
+        setTextWithDict(name, dict);
 }

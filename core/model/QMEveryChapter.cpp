@@ -29,17 +29,24 @@ const QMModelClass& QMEveryChapter::modelClass()
                 .text("chapter_title", &QMEveryChapter::chapter_title)
                 .text("author_say", &QMEveryChapter::author_say)
                 .text("word_count", &QMEveryChapter::word_count)
+                .kind({QMValueKind::Count})
                 .text("unit_qmb", &QMEveryChapter::unit_qmb)
+                .kind({QMValueKind::Count})
                 .text("discount", &QMEveryChapter::discount)
                 .text("is_paid", &QMEveryChapter::is_paid)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("auth_access", &QMEveryChapter::auth_access)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("buy_amount", &QMEveryChapter::buy_amount)
+                .kind({QMValueKind::Count})
                 .text("total_qmb", &QMEveryChapter::total_qmb)
+                .kind({QMValueKind::Count})
                 .text("txt_url", &QMEveryChapter::txt_url)
                 .text("uptime", &QMEveryChapter::uptime)
                 .text("isCached", &QMEveryChapter::isCached)
                 .text("isLastest", &QMEveryChapter::isLastest)
                 .text("tsukkomi_amount", &QMEveryChapter::tsukkomi_amount)
+                .kind({QMValueKind::Count})
                 .integer("read_index", &QMEveryChapter::read_index)
                 .text("chapter_content", &QMEveryChapter::chapter_content, "txt_content")
                 .boolean("is_valid", &QMEveryChapter::is_valid);
@@ -51,7 +58,7 @@ QMEveryChapter::QMEveryChapter(const json& dict)
 {
     const QMModelClass& cls = modelClass();
     for (std::string_view name : kDictTexts)
-        if (const QMField* field = cls.field(name)) field->text(*this) = QMSafeString(dict, name);
+        if (cls.field(name)) setTextWithDict(name, dict);
     chapter_index = 0;
     if (dict.is_object())
         if (auto it = dict.find("chapter_index"); it != dict.end()) chapter_index = ns::integerValue(*it);

@@ -1,7 +1,15 @@
 #include "core/model/QMMessageListModel.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
+
+namespace {
+
+// "1" a system message, "2" a letter from another reader.
+constexpr std::string_view kMessageTypes[] = {"1", "2"};
+
+} // namespace
 
 const QMModelClass& QMMessageListModel::modelClass()
 {
@@ -11,6 +19,7 @@ const QMModelClass& QMMessageListModel::modelClass()
                 .text("message_content", &QMMessageListModel::message_content)
                 .integer("message_id", &QMMessageListModel::message_id)
                 .text("message_type", &QMMessageListModel::message_type)
+                .keyKind({QMValueKind::Flag, kMessageTypes})
                 .text("sendtime", &QMMessageListModel::sendtime);
         });
     return cls;
@@ -30,25 +39,13 @@ QMMessageListModel::QMMessageListModel(const nlohmann::json& dict)
         auto it = dict.find("from_reader_info");
         if (it != dict.end() && it->is_object()) sender = &*it;
     }
-    QMBaseModel& reader = *readerModel;
-    reader.account = QMSafeString(*sender, "account");
-    reader.avatar_thumb_url = QMSafeString(*sender, "avatar_thumb_url");
-    reader.avatar_url = QMSafeString(*sender, "avatar_url");
-    reader.base_status = QMSafeString(*sender, "base_status");
-    reader.email = QMSafeString(*sender, "email");
-    reader.exp_lv = QMSafeString(*sender, "exp_lv");
-    reader.exp_value = QMSafeString(*sender, "exp_value");
-    reader.gender = QMSafeString(*sender, "gender");
-    reader.is_author = QMSafeString(*sender, "is_author");
-    reader.is_uploader = QMSafeString(*sender, "is_uploader");
-    reader.phone_num = QMSafeString(*sender, "phone_num");
-    reader.reader_id = QMSafeString(*sender, "reader_id");
-    reader.reader_name = QMSafeString(*sender, "reader_name");
-    reader.vip_lv = QMSafeString(*sender, "vip_lv");
-    reader.vip_value = QMSafeString(*sender, "vip_value");
+    for (const char* name : {"account", "avatar_thumb_url", "avatar_url", "base_status", "email", "exp_lv", "exp_value",
+                             "gender", "is_author", "is_uploader", "phone_num", "reader_id", "reader_name", "vip_lv",
+                             "vip_value"})
+        readerModel->setTextWithDict(name, *sender);
 
-    message_content = QMSafeString(dict, "message_content");
-    message_type = QMSafeString(dict, "message_type");
+    setTextWithDict("message_content", dict);
+    setTextWithDict("message_type", dict);
     if (dict.is_object())
         if (auto it = dict.find("message_id"); it != dict.end()) message_id = ns::integerValue(*it);
     sendtime = QMSafeString(dict, "sendtime");

@@ -298,6 +298,10 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         json item = entry;
         item["is_inshelf_id"] = shelfId;
         item["is_inshelf"] = "1";
+        // An item whose values that key or unlock are not of their kinds (the book's
+        // record checks them: its last chapter read) is refused, and so is one naming
+        // no book by a plain id.
+        if (!QMBook::shelfItemOfItsKinds(item)) return false;
         auto book = QMBook::modelWithShelfItem(item);
         const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
         const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());

@@ -8,7 +8,9 @@ using namespace records;
 
 std::shared_ptr<QMBook> shelfBook(const std::string& id, const std::string& shelf, const std::string& readTime = "")
 {
-    auto book = std::make_shared<QMBook>(json{{"book_id", id}, {"book_name", "name " + id}});
+    // Named for reading: the table keys rows by any text the app stores.
+    auto book = std::make_shared<QMBook>(json{{"book_name", "name " + id}});
+    book->book_id = id;
     book->is_inshelf = "1";
     book->is_inshelf_id = shelf;
     book->read_time = readTime;
@@ -54,8 +56,10 @@ TEST_F(QMBookDALTest, WritingAStoredBookIdReplacesItsRowWithANewModelId)
 
 TEST_F(QMBookDALTest, StoredBookReadsBackFieldByField)
 {
-    auto book = QMBook::modelWithShelfItem({{"book_info", {{"book_id", "B'1"}, {"book_name", "它's \"quoted\""}}},
-                                            {"last_read_chapter_update_time", 1714521600.5}});
+    auto book = QMBook::modelWithShelfItem(
+        {{"book_info", {{"book_name", "它's \"quoted\""}}}, {"last_read_chapter_update_time", 1714521600.5}});
+    // A quote in the key, set by hand (no answer carries one), tests the bound values.
+    book->book_id = "B'1";
     book->is_notify = true;
     QMBookDAL::updateCoreModel(*book);
     auto stored = QMBookDAL::getBookInfo("B'1");
@@ -63,9 +67,9 @@ TEST_F(QMBookDALTest, StoredBookReadsBackFieldByField)
     EXPECT_EQ(stored->archiveObject(), book->archiveObject());
 
     // A text the record lacks is stored as "(null)" and reads back as that text.
-    auto flat = std::make_shared<QMBook>(json{{"book_id", "B2"}});
+    auto flat = std::make_shared<QMBook>(json{{"book_id", 2}});
     QMBookDAL::updateCoreModel(*flat);
-    EXPECT_EQ(QMBookDAL::getBookInfo("B2")->is_inshelf_id, "(null)");
+    EXPECT_EQ(QMBookDAL::getBookInfo("2")->is_inshelf_id, "(null)");
 }
 
 TEST_F(QMBookDALTest, UpdatePropertyAcceptsOnlyColumnsOfTheBook)

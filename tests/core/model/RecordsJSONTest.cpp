@@ -14,7 +14,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const json kBookInfo = {{"book_id", "B1"},
+const json kBookInfo = {{"book_id", "101"},
                         {"book_name", "长安夜"},
                         {"introduce", "short"},
                         {"description", "long"},
@@ -37,14 +37,14 @@ const json kBookInfo = {{"book_id", "B1"},
                         {"is_inshelf", "1"},
                         {"is_buy", "0"},
                         {"mod_time", "1714521600"},
-                        {"is_inshelf_id", "S9"},
-                        {"last_read_chapter_id", "C5"},
+                        {"is_inshelf_id", "9"},
+                        {"last_read_chapter_id", "5"},
                         {"read_time", "2024-01-01 00:00:00"}};
 
 TEST(QMBookJSON, FlatDictionaryReadsRenamedKeysAndLeavesShelfFieldsUnset)
 {
     QMBook book(kBookInfo);
-    EXPECT_EQ(book.book_id, "B1");
+    EXPECT_EQ(book.book_id, "101");
     EXPECT_EQ(book.book_introduce, "short");
     EXPECT_EQ(book.book_description, "long");
     EXPECT_EQ(book.originate, "1");
@@ -73,10 +73,10 @@ TEST(QMBookJSON, ShelfItemTakesBookFieldsFromBookInfoAndTheRestFromTheItem)
                        {"mod_time", "1700000000"},
                        {"is_buy", "1"},
                        {"book_name", "top-level is ignored"},
-                       {"last_read_chapter_id", "C42"},
+                       {"last_read_chapter_id", "42"},
                        {"last_read_chapter_update_time", "1714521600.5"}};
     auto book = QMBook::modelWithShelfItem(item);
-    EXPECT_EQ(book->book_id, "B1");
+    EXPECT_EQ(book->book_id, "101");
     EXPECT_EQ(book->book_name, "长安夜");
     EXPECT_EQ(book->book_introduce, "short");
     EXPECT_EQ(book->book_description, "long");
@@ -87,7 +87,7 @@ TEST(QMBookJSON, ShelfItemTakesBookFieldsFromBookInfoAndTheRestFromTheItem)
     EXPECT_EQ(book->is_inshelf, ""); // not at the item's top level
     EXPECT_EQ(book->is_inshelf_id, "");
     EXPECT_EQ(book->read_time, "");
-    EXPECT_EQ(book->last_read_chapter_id, "C42");
+    EXPECT_EQ(book->last_read_chapter_id, "42");
     EXPECT_DOUBLE_EQ(book->last_read_chapter_update_time, 1714521600.5);
     EXPECT_FALSE(book->is_notify);
     EXPECT_EQ(book->modelId, 0);
@@ -107,7 +107,7 @@ TEST(QMBookJSON, ShelfItemWithoutBookInfoGivesEmptyTexts)
 
 TEST(QMBookJSON, ArchiveRoundTripKeepsEveryField)
 {
-    auto book = QMBook::modelWithShelfItem({{"book_info", kBookInfo}, {"is_inshelf_id", "S1"}});
+    auto book = QMBook::modelWithShelfItem({{"book_info", kBookInfo}, {"is_inshelf_id", "1"}});
     book->read_time = "2024-05-02 10:00:00";
     book->last_read_chapter_update_time = 1714521600.25;
     book->modelId = 77;

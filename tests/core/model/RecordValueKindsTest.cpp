@@ -1,0 +1,203 @@
+// Every record that takes server values reads each field by its kind: a value not of
+// the field's kind leaves the field as a fresh record holds it (or as stored), and an
+// item whose value for a field that keys a row, names a file or unlocks is not of its
+// kind is refused whole. The sound value of each kind is still taken.
+#include "core/model/BookShelf.h"
+#include "core/model/QMBaseModel.h"
+#include "core/model/QMBook.h"
+#include "core/model/QMCategory.h"
+#include "core/model/QMDivision.h"
+#include "core/model/QMEveryChapter.h"
+#include "core/model/QMMessageListModel.h"
+#include "core/model/QMReView.h"
+#include "core/model/QMUserBase.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Reads one item into a fresh record of its class by the record's own reader.
+using Reader = std::function<std::shared_ptr<CoreModel>(const json& item)>;
+
+struct Record {
+    const char* name;
+    Reader read;
+    const QMModelClass& (*cls)();
+    // Whether the item is taken; by default the record's own check.
+    std::function<bool(const json& item)> taken = {};
+};
+
+bool isTaken(const Record& record, const CoreModel& read, const json& item)
+{
+    return record.taken ? record.taken(item) : read.valuesOfTheirKinds(item);
+}
+
+const Record kBook{"book", [](const json& d) { return std::make_shared<QMBook>(d); }, &QMBook::modelClass};
+const Record kShelfItem{"shelf item", [](const json& d) { return QMBook::modelWithShelfItem(d); }, &QMBook::modelClass,
+                        &QMBook::shelfItemOfItsKinds};
+const Record kChapter{"chapter", [](const json& d) { return QMEveryChapter::modelWithJSON(d); },
+                      &QMEveryChapter::modelClass};
+const Record kChapterDict{"chapter dict", [](const json& d) { return std::make_shared<QMEveryChapter>(d); },
+                          &QMEveryChapter::modelClass};
+const Record kVolume{"volume", [](const json& d) { return QMDivision::modelWithJSON(d); }, &QMDivision::modelClass};
+const Record kShelf{"shelf", [](const json& d) { return std::make_shared<BookShelf>(d); }, &BookShelf::modelClass};
+const Record kCategory{"category", [](const json& d) { return std::make_shared<QMCategory>(d); },
+                       &QMCategory::modelClass};
+const Record kMessage{"message", [](const json& d) { return std::make_shared<QMMessageListModel>(d); },
+                      &QMMessageListModel::modelClass};
+const Record kReview{"review", [](const json& d) { return QMReView::initWithDict(d); }, &QMReView::modelClass};
+const Record kReader{"reader", [](const json& d) { return std::make_shared<QMBaseModel>(d); },
+                     &QMBaseModel::modelClass};
+
+// The field's text in `record`, reached through a nested record for "a.b".
+std::string textOf(const CoreModel& record, const std::string& path)
+{
+    const auto dot = path.find('.');
+    const QMField* field = record.objectClass().field(path.substr(0, dot));
+    if (!field) return "<no field>";
+    if (dot != std::string::npos) {
+        auto nested = field->nested(record);
+        return nested ? textOf(*nested, path.substr(dot + 1)) : "<no record>";
+    }
+    return field->text(record).value_or("<absent>");
+}
+
+// Puts `value` under the item key path `key` ("a.b" inside the object a).
+json itemWith(const std::string& key, const json& value)
+{
+    json item = json::object();
+    const auto dot = key.find('.');
+    if (dot == std::string::npos)
+        item[key] = value;
+    else
+        item[key.substr(0, dot)][key.substr(dot + 1)] = value;
+    return item;
+}
+
+struct FieldCase {
+    const Record* record;
+    std::string key;   // in the server's item
+    std::string field; // in the record
+    bool identifies;   // the item is refused for a bad value
+    std::vector<json> bad;
+    std::vector<std::pair<json, std::string>> sound;
+};
+
+const std::vector<json> kNotIds = {"0x187cd", "+90002", "090002", "90002.0", "../../../../x", "a/b",
+                                   "'; DROP TABLE book_list;--", 0, -1, 1.5, "1e3", json::array(),
+                                   json::object(), true};
+const std::vector<json> kNotChapterIds = {"010010100001", "+1", "1.0", "0x1", "abc", "../x", 0, "9223372036854775808",
+                                          json::array()};
+const std::vector<json> kNotFlags = {"1.0", "true", "yes", "0x1", "Infinity", "1e-300", 2, "2", " 1", "-0", true,
+                                     json::array()};
+const std::vector<json> kNotCounts = {"5.0", "+5", "05x", "0x5", "1e0", "Infinity", "NaN", -1, 1.5, "１２", true,
+                                      json::object()};
+const std::vector<json> kNotMessageTypes = {"+1", "1.0", "01", "3", 0, "system"};
+
+const std::vector<std::pair<json, std::string>> kIds = {{"90002", "90002"}, {90002, "90002"}, {1, "1"}};
+const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "10010100001"},
+                                                               {10010100001LL, "10010100001"},
+                                                               {"9223372036854775807", "9223372036854775807"}};
+const std::vector<std::pair<json, std::string>> kFlags = {{"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}};
+const std::vector<std::pair<json, std::string>> kCounts = {{"12", "12"}, {12, "12"}, {0, "0"}, {"0", "0"}};
+
+std::vector<FieldCase> cases()
+{
+    return {
+        {&kBook, "is_paid", "is_paid", false, kNotFlags, kFlags},
+        {&kBook, "is_buy", "is_buy", false, kNotFlags, kFlags},
+        {&kBook, "chapter_amount", "chapter_amount", false, kNotCounts, kCounts},
+        {&kShelfItem, "last_read_chapter_id", "last_read_chapter_id", true, kNotChapterIds, kChapterIds},
+        {&kShelfItem, "is_inshelf_id", "is_inshelf_id", true, kNotIds, kIds},
+        {&kShelfItem, "is_buy", "is_buy", false, kNotFlags, kFlags},
+        {&kChapter, "auth_access", "auth_access", false, kNotFlags, kFlags},
+        {&kChapter, "is_paid", "is_paid", false, kNotFlags, kFlags},
+        {&kChapter, "unit_qmb", "unit_qmb", false, kNotCounts, kCounts},
+        {&kChapterDict, "auth_access", "auth_access", false, kNotFlags, kFlags},
+        {&kChapterDict, "is_paid", "is_paid", false, kNotFlags, kFlags},
+        {&kShelf, "shelf_id", "shelf_id", true, kNotIds, kIds},
+        {&kShelf, "book_limit", "book_limit", false, kNotCounts, kCounts},
+        {&kCategory, "category_id", "category_id", true, kNotIds, kIds},
+        {&kCategory, "category_num", "category_num", false, kNotCounts, kCounts},
+        {&kMessage, "message_type", "message_type", true, kNotMessageTypes, {{"1", "1"}, {2, "2"}}},
+        {&kMessage, "from_reader_info.vip_value", "readerModel.vip_value", false, kNotCounts, kCounts},
+        {&kMessage, "from_reader_info.base_status", "readerModel.base_status", false, kNotCounts, kCounts},
+        {&kReader, "is_bind", "is_bind", false, kNotFlags, kFlags},
+        {&kReader, "vip_value", "vip_value", false, kNotCounts, kCounts},
+        {&kReader, "is_following", "is_following", false, kNotFlags, kFlags},
+    };
+}
+
+TEST(RecordValueKinds, AValueNotOfItsKindReadsAsAbsentAndRefusesTheItemWhereItKeys)
+{
+    for (const FieldCase& c : cases()) {
+        for (const json& bad : c.bad) {
+            const json item = itemWith(c.key, bad);
+            SCOPED_TRACE(std::string(c.record->name) + " " + c.key + " = " + bad.dump());
+            const auto record = c.record->read(item);
+            ASSERT_TRUE(record);
+            // A fresh record reads an absent text as "".
+            EXPECT_EQ(textOf(*record, c.field), "");
+            EXPECT_EQ(isTaken(*c.record, *record, item), !c.identifies);
+        }
+    }
+}
+
+TEST(RecordValueKinds, TheSoundValueOfEachKindIsTaken)
+{
+    for (const FieldCase& c : cases()) {
+        for (const auto& [value, text] : c.sound) {
+            const json item = itemWith(c.key, value);
+            SCOPED_TRACE(std::string(c.record->name) + " " + c.key + " = " + value.dump());
+            const auto record = c.record->read(item);
+            ASSERT_TRUE(record);
+            EXPECT_EQ(textOf(*record, c.field), text);
+            EXPECT_TRUE(isTaken(*c.record, *record, item));
+        }
+        // Null, "" and absent are no value at all: nothing to refuse.
+        for (const json& none : {itemWith(c.key, nullptr), itemWith(c.key, ""), json::object()}) {
+            const auto record = c.record->read(none);
+            EXPECT_TRUE(isTaken(*c.record, *record, none)) << c.record->name << " " << c.key;
+        }
+    }
+}
+
+TEST(RecordValueKinds, AStoredValueStaysWhenTheAnswerSendsOneNotOfItsKind)
+{
+    // The keyed mapping keeps what the record holds, as a shelf refreshed from a
+    // later answer does.
+    BookShelf shelf;
+    shelf.setValuesWithJSON(json{{"shelf_id", 12}, {"shelf_name", "追更"}, {"book_limit", 50}});
+    shelf.setValuesWithJSON(json{{"shelf_id", "012"}, {"shelf_name", json::array()}, {"book_limit", "5.0"}});
+    EXPECT_EQ(shelf.shelf_id, "12");
+    EXPECT_EQ(shelf.shelf_name, "追更");
+    EXPECT_EQ(shelf.book_limit, "50");
+    ASSERT_TRUE(shelf.setValueForKey("book_limit", "0x40"));
+    EXPECT_EQ(shelf.book_limit, "50");
+
+    const std::vector<std::shared_ptr<BookShelf>> held = {std::make_shared<BookShelf>(shelf)};
+    auto refreshed = BookShelf::shelfWithJSON(json{{"shelf_id", "12"}, {"book_limit", "Infinity"}}, held);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->shelf_name, "追更");
+    EXPECT_EQ(refreshed->book_limit, "50");
+}
+
+TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
+{
+    // A field marked as keying a row without a kind could never be checked.
+    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader})
+        for (const QMField& field : r->cls().fields()) {
+            if (field.identifies()) {
+                EXPECT_TRUE(field.valueRule()) << r->name << " " << field.name();
+            }
+        }
+}
+
+} // namespace
