@@ -168,9 +168,13 @@ TEST_F(BookDetailScreenTest, AFailedOrEmptyAnswerOffersARetryButCode320001Leaves
         EXPECT_EQ(navigation->topViewController(), detail) << "no catalogue before the book is known";
 
         server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}}));
+        // The opening's own fans request may still be on its way: the count is taken once
+        // it has ended, and read again once the retry's have.
+        ASSERT_TRUE(render::UIDriver::settle());
         const size_t fansAsked = server.requestsTo("book/get_book_fans_list").size();
         ASSERT_TRUE(driver->tap("点击重新加载"));
         ASSERT_TRUE(driver->expectText("测试之书", 5));
+        ASSERT_TRUE(render::UIDriver::settle());
         EXPECT_FALSE(failedPanelShown());
         EXPECT_GT(server.requestsTo("book/get_book_fans_list").size(), fansAsked) << "a retry asks for both";
         navigation->popViewController(ui::Animated::No);
