@@ -43,8 +43,8 @@ public:
         std::function<void()> unknown;
     };
 
-    // POSTs `dict` to `path` (account and token as the caller put them) and ends in one
-    // of `blocks`, asking `check` first when the answer is lost.
+    // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
+    // in one of `blocks`, asking `check` first when the answer is lost.
     static void post(const nlohmann::json& dict, std::string_view path, Check check, Blocks blocks);
 
     // A check of one read request: its data judged by `judge`; a read that fails tells

@@ -36,11 +36,6 @@ double QMReactionPace::delayFor(const std::string& kind, double now)
     return runAt - now;
 }
 
-void QMReactionPace::settle(const std::string& kind)
-{
-    m_paces.erase(kind);
-}
-
 void QMReactionPace::settleAll()
 {
     m_paces.clear();

@@ -42,8 +42,7 @@ public:
     // The seconds to wait, from `now`, before the next reaction of `kind` runs; the
     // reaction counts as run at now + the wait.
     [[nodiscard]] double delayFor(const std::string& kind, double now);
-    // A sound answer: the next reaction of `kind` runs at once.
-    void settle(const std::string& kind);
+    // A sound answer: the next reaction of any kind runs at once.
     void settleAll();
 
 private:

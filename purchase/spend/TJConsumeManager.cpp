@@ -70,6 +70,16 @@ void post(const json& form, std::string_view path, std::function<void(const json
 
 using Verdict = QMStateChange::Verdict;
 
+// A change whose outcome is not known (the reader has been told so): the caller's
+// `unknown`, or its `failuer` when it gave none.
+void tellUnknown(const TJConsumeManager::Failure& unknown, const TJConsumeManager::Failure& failuer)
+{
+    if (unknown)
+        unknown();
+    else if (failuer)
+        failuer();
+}
+
 // A spend: sent once; `done` gets the answer's data, or the state `check` read when the
 // answer was lost and the state shows the spend made.
 void spend(const json& form, std::string_view path, QMStateChange::Check check, std::function<void(const json&)> done,
@@ -80,12 +90,7 @@ void spend(const json& form, std::string_view path, QMStateChange::Check check, 
                          [failuer](const QMRequestFailure&) {
                              if (failuer) failuer();
                          },
-                         [failuer, unknown = std::move(unknown)] {
-                             if (unknown)
-                                 unknown();
-                             else if (failuer)
-                                 failuer();
-                         }});
+                         [failuer, unknown = std::move(unknown)] { tellUnknown(unknown, failuer); }});
 }
 
 // What the reader's record says of a spend of `amount` from the holding `key` of
@@ -161,17 +166,11 @@ void failAll(const std::string& key, Waiting<Success>& waiting)
         if (caller.failuer) caller.failuer();
 }
 
-// The purchase's outcome is not known (the reader has been told): each caller's
-// `unknown`, or its `failuer` when it gave none.
+// The purchase's outcome is not known (the reader has been told): every caller hears so.
 template <class Success>
 void unknownToAll(const std::string& key, Waiting<Success>& waiting)
 {
-    for (auto& caller : ended(key, waiting)) {
-        if (caller.unknown)
-            caller.unknown();
-        else if (caller.failuer)
-            caller.failuer();
-    }
+    for (auto& caller : ended(key, waiting)) tellUnknown(caller.unknown, caller.failuer);
 }
 
 std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
