@@ -219,3 +219,20 @@ TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
 }
 
 } // namespace
+
+TEST(RecordValueKinds, AnArchivedValueNotOfItsKindIsLeftOut)
+{
+    // Archives are files: one damaged or written by an earlier build may hold anything.
+    const auto book = QMBook::initWithCoder(
+        json{{"book_id", "../x"}, {"book_name", "诗经"}, {"is_paid", "true"}, {"last_read_chapter_id", "010"}});
+    EXPECT_FALSE(book->book_id);
+    EXPECT_FALSE(book->is_paid);
+    EXPECT_FALSE(book->last_read_chapter_id);
+    EXPECT_EQ(book->book_name, "诗经");
+
+    // The sound values and the archive's own "(null)" come back as they were written.
+    const auto sound = QMBook::initWithCoder(json{{"book_id", "100"}, {"is_paid", "1"}, {"is_buy", "(null)"}});
+    EXPECT_EQ(sound->book_id, "100");
+    EXPECT_EQ(sound->is_paid, "1");
+    EXPECT_EQ(sound->is_buy, "(null)");
+}
