@@ -39,6 +39,19 @@ void TJUserDefaults::load()
     // every later write for the rest of the process.
     auto stored = ns::readPropertyList(m_filePath);
     m_dict = stored && stored->is_object() ? std::move(*stored) : json::object();
+    // An earlier build may have written a text XML cannot hold; kept, it would make
+    // every later rewrite of the whole file fail. Such keys are left out and the file
+    // written again, so it is well formed and the other keys stay.
+    bool leftOut = false;
+    for (auto it = m_dict.begin(); it != m_dict.end();) {
+        if (ns::isPropertyList(json::object({{it.key(), it.value()}}))) {
+            ++it;
+        } else {
+            it = m_dict.erase(it);
+            leftOut = true;
+        }
+    }
+    if (leftOut) save();
 }
 
 void TJUserDefaults::save() const
