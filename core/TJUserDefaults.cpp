@@ -42,16 +42,7 @@ void TJUserDefaults::load()
     // An earlier build may have written a text XML cannot hold; kept, it would make
     // every later rewrite of the whole file fail. Such keys are left out and the file
     // written again, so it is well formed and the other keys stay.
-    bool leftOut = false;
-    for (auto it = m_dict.begin(); it != m_dict.end();) {
-        if (ns::isPropertyList(json::object({{it.key(), it.value()}}))) {
-            ++it;
-        } else {
-            it = m_dict.erase(it);
-            leftOut = true;
-        }
-    }
-    if (leftOut) save();
+    if (ns::leaveOutKeysWithNoPlistForm(m_dict)) save();
 }
 
 void TJUserDefaults::save() const
