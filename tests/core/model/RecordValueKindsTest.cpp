@@ -8,6 +8,7 @@
 #include "core/model/QMCategory.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMUserBase.h"
@@ -52,6 +53,7 @@ const Record kCategory{"category", [](const json& d) { return std::make_shared<Q
                        &QMCategory::modelClass};
 const Record kMessage{"message", [](const json& d) { return std::make_shared<QMMessageListModel>(d); },
                       &QMMessageListModel::modelClass};
+const Record kLevel{"level", [](const json& d) { return std::make_shared<QMLVModel>(d); }, &QMLVModel::modelClass};
 const Record kReview{"review", [](const json& d) { return QMReView::initWithDict(d); }, &QMReView::modelClass};
 const Record kReader{"reader", [](const json& d) { return std::make_shared<QMBaseModel>(d); },
                      &QMBaseModel::modelClass};
@@ -150,6 +152,8 @@ std::vector<FieldCase> cases()
         {&kReview, "reader_info.reader_id", "reader.reader_id", true, kNotIds, kIds},
         {&kReview, "like_amount", "like_amount", false, kNotCounts, kCounts},
         {&kReview, "is_like", "is_like", false, kNotFlags, kFlags},
+        {&kLevel, "lv_index", "lv_index", true, kNotIds, kIds},
+        {&kLevel, "reach_value", "reach_value", false, kNotCounts, kCounts},
     };
 }
 
@@ -210,7 +214,7 @@ TEST(RecordValueKinds, AStoredValueStaysWhenTheAnswerSendsOneNotOfItsKind)
 TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
 {
     // A field marked as keying a row without a kind could never be checked.
-    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader})
+    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader, &kLevel})
         for (const QMField& field : r->cls().fields()) {
             if (field.identifies()) {
                 EXPECT_TRUE(field.valueRule()) << r->name << " " << field.name();
