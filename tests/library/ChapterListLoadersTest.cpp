@@ -19,9 +19,9 @@ using namespace librarytest;
 
 json chapterItem(const std::string& bookId, int index, int readIndex = 0)
 {
-    json item = {{"chapter_id", bookId + "c" + std::to_string(index)},
+    json item = {{"chapter_id", FakeCatalogue::chapterIdOf(bookId, index)},
                  {"book_id", bookId},
-                 {"division_id", bookId + "v1"},
+                 {"division_id", FakeCatalogue::volumeIdOf(bookId, 1)},
                  {"chapter_index", std::to_string(index)},
                  {"chapter_title", "第" + std::to_string(index) + "章"},
                  {"is_valid", "1"}};
@@ -59,7 +59,7 @@ TEST_F(ChapterListLoadersTest, APageIsAskedFromItsPlaceStoredAndHandedBack)
         [](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; });
     ASSERT_TRUE(runUntil([&] { return delivered.has_value(); }));
     ASSERT_EQ(delivered->size(), 3u);
-    EXPECT_EQ((*delivered)[0]->chapter_id.value_or(""), "7c11");
+    EXPECT_EQ((*delivered)[0]->chapter_id.value_or(""), FakeCatalogue::chapterIdOf("7", 11));
     EXPECT_FALSE(restore);
 
     const auto request = server.lastRequestTo("chapter/get_chapter_list");
@@ -81,7 +81,7 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
 
     TJCatalogueManager manager;
     manager.book_id = "7";
-    manager.chapter_id = "7c40";
+    manager.chapter_id = FakeCatalogue::chapterIdOf("7", 40);
     std::optional<std::int64_t> largest;
     bool restore = false;
     manager.getDataFromServerSuccess(
@@ -96,7 +96,7 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
     EXPECT_EQ(chapterRows("7").size(), 2u);
     EXPECT_EQ(*largest, 2);
     EXPECT_EQ(chapterRows("8").size(), 1u);
-    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_id"), "7c40");
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_id"), FakeCatalogue::chapterIdOf("7", 40));
     EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_index"), "0");
 }
 
@@ -126,7 +126,8 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingT
         server.route("chapter/get_chapter_list", FakeAnswer::success(c.answer));
         if (c.refuseWrite) {
             ASSERT_TRUE(db->updateInDatabsaeWithSQL("create trigger refuse_chapter before insert on " + QMChapterDAL::table() +
-                                                    " when new.chapter_id = '7c2' begin select raise(abort, 'refused'); end"));
+                                                    " when new.chapter_id = '" + FakeCatalogue::chapterIdOf("7", 2) +
+                                                    "' begin select raise(abort, 'refused'); end"));
         }
         CatalogueDataManager loader;
         loader.book_id = "7";
