@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"division_list", {volume(2147483648LL, 1), volume(2147483648LL, 2)}}}},
         DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume(damagedBookVolume(1), 1), volume(-1, 2)}}}},
         DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume(damagedBookVolume(1), 1), volume("0", 2)}}}},
+        DamagedCase{"OneVolumeIdWithLetters", kVolumes,
+                    {{"division_list", {volume(damagedBookVolume(1), 1), volume("101v2", 2)}}}},
+        DamagedCase{"OneVolumeIdOfLettersAndAnUnderscore", kVolumes,
+                    {{"division_list", {volume(damagedBookVolume(1), 1), volume("abc_1", 2)}}}},
         DamagedCase{"OneVolumeIdWithASlash", kVolumes, {{"division_list", {volume(damagedBookVolume(1), 1), volume("../v2", 2)}}}},
         DamagedCase{"HighestPositionAsText", kChapters, chapters(json::array(), "abc")},
         DamagedCase{"HighestPositionEmpty", kChapters, chapters(json::array(), "")},
@@ -174,6 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ChapterIdBeyond63Bits", kChapters, chapters(json::array({chapter("9223372036854775808", 1)}), 4)},
         DamagedCase{"ChapterIdWithALeadingZero", kChapters, chapters(json::array({chapter("0101", 1)}), 4)},
         DamagedCase{"ChapterIdWithASign", kChapters, chapters(json::array({chapter("+101", 1)}), 4)},
+        // Only the id is wrong here: with a sound one, the list would rename chapter 1.
+        DamagedCase{"OneChapterIdWithLetters", kChapters,
+                    chapters({chapter(damagedBookChapter(1), 1), chapter("c2", 2)}, 4)},
+        DamagedCase{"OneChapterIdOfLettersAndAnUnderscore", kChapters,
+                    chapters({chapter(damagedBookChapter(1), 1), chapter("abc_1", 2)}, 4)},
         DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter(damagedBookChapter(1), 1), chapter(damagedBookChapter(1), 2)}, 4)},
         DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter(damagedBookChapter(1), 1), chapter(damagedBookChapter(9), 1)}, 4)},
         // A position of 0 or below would widen the range the merge clears to the

@@ -272,13 +272,20 @@ TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapte
     }
 }
 
-// A chapter list with one item that is no chapter object is a bad list: the refresh
-// ends there with an error, and no later volume is taken, so a first catalogue never
-// stands with a volume left out; a sound answer afterwards brings the whole book.
+// A chapter list with one item that is no chapter object, or a chapter by an id of no
+// kind, is a bad list: the refresh ends there with an error, and no later volume is
+// taken, so a first catalogue never stands with a volume left out; a sound answer
+// afterwards brings the whole book.
 TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
 {
+    const auto withChapterId = [this](const json& id) {
+        json item = FakeCatalogue::info(book.volumes()[0].chapters[1], false);
+        item["chapter_id"] = id;
+        return item;
+    };
     for (const json& bad : {json(nullptr), json::array({FakeCatalogue::info(book.volumes()[0].chapters[0], false)}),
-                            json(book.chapterId(1))}) {
+                            json(book.chapterId(1)), withChapterId("c2"), withChapterId("abc_1"),
+                            withChapterId("0" + book.chapterId(2))}) {
         SCOPED_TRACE(bad.dump());
         server.route("book/get_division_list", [this](const test::FakeRequest& request) {
             return book.answer("book/get_division_list", request);
@@ -300,6 +307,37 @@ TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
     book.install(server);
     ASSERT_TRUE(refresh("101").completed);
     EXPECT_EQ(chapterRows("101").size(), 6u);
+}
+
+// The server may send its ids as numbers: a catalogue of numbers is stored as the same
+// catalogue of texts is, chapter ids beyond 32 bits included.
+TEST_F(TJCatalogueManagerTest, IdsSentAsNumbersAreTakenAsTheirDecimalText)
+{
+    ASSERT_GT(std::stoll(book.chapterId(1)), std::int64_t(2147483647));
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_EQ(chapters.size(), 6u);
+    QMChapterDAL::deleteAllChapterWith("101");
+    QMDivisionDAL::deleteBookDivisionWithBookId("101");
+
+    for (const char* path : {"book/get_division_list", "chapter/get_updated_chapter_by_division_id"}) {
+        server.route(path, [this, path](const test::FakeRequest& request) {
+            const auto asNumber = [](json& item, const char* key) {
+                if (item.contains(key)) item[key] = std::stoll(item[key].get<std::string>());
+            };
+            json data = json::parse(book.answer(path, request).body)["data"];
+            for (const char* list : {"division_list", "chapter_list"})
+                if (data.contains(list))
+                    for (json& item : data[list])
+                        for (const char* key : {"book_id", "division_id", "chapter_id"}) asNumber(item, key);
+            return FakeAnswer::success(data);
+        });
+    }
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
 }
 
 // A volume the server empties (no chapter, highest position 0) loses its chapters;
