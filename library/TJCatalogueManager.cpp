@@ -147,26 +147,26 @@ struct ListedChapters {
     std::int64_t highest = 0;
 };
 
-// The records of a chapter list whose every item is an object whose ids are of their
-// kinds, with a chapter id and a position from 1 to kLargestNumber, neither shared with
-// another item; nothing when an item is not.
-std::optional<ListedChapters> chaptersOfTheirKinds(const json& list)
+// The records of a volume's chapter list whose every item is a chapter of its kinds
+// (see CatalogueDataManager::chaptersOfTheirKinds) at a position from 1 to
+// kLargestNumber, neither id nor position shared with another item; nothing when an
+// item is not.
+std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
 {
+    std::optional<QMEveryChapter::List> chapters = CatalogueDataManager::chaptersOfTheirKinds(list);
+    if (!chapters) return std::nullopt;
     ListedChapters listed;
     std::set<std::string> ids;
     std::set<std::int64_t> positions;
-    for (const json& item : list) {
-        if (!item.is_object()) return std::nullopt;
-        const auto at = item.find("chapter_index");
-        const std::optional<std::int64_t> position = at == item.end() ? std::nullopt : indexValue(*at);
-        if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second)
+    for (size_t i = 0; i < chapters->size(); ++i) {
+        const auto at = list[i].find("chapter_index");
+        const std::optional<std::int64_t> position = at == list[i].end() ? std::nullopt : indexValue(*at);
+        if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second ||
+            !ids.insert(QMSafeString((*chapters)[i]->chapter_id)).second)
             return std::nullopt;
-        auto chapter = QMEveryChapter::modelWithJSON(item);
-        const std::string id = QMSafeString(chapter->chapter_id);
-        if (!chapter->valuesOfTheirKinds(item) || id.empty() || !ids.insert(id).second) return std::nullopt;
         listed.highest = std::max(listed.highest, *position);
-        listed.chapters.push_back(std::move(chapter));
     }
+    listed.chapters = std::move(*chapters);
     return listed;
 }
 
@@ -235,7 +235,7 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
     // bringing them back: the volume keeps what it has until a sound answer comes. A
     // sound answer is the server's truth, and may empty the volume.
     const std::optional<std::int64_t> highest = indexValue(*maxIndex);
-    std::optional<ListedChapters> listed = chaptersOfTheirKinds(*list);
+    std::optional<ListedChapters> listed = volumeChaptersOfTheirKinds(*list);
     division->chapterAnswerDamaged =
         !highest || !listed || *highest < 0 || listed->highest > *highest ||
         (*highest > listed->highest && *highest > largestStoredPosition(QMSafeString(division->book_id)));
@@ -514,17 +514,15 @@ void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
         parameters, CatalogueDataManager::kChapterListPath,
         [success = std::move(success)](const nlohmann::json& data) {
             CatalogueDataManager::runOnSerialQueueMadeForTheCall(CatalogueDataManager::kQueueLabel, [success, data] {
-                QMEveryChapter::List chapters;
-                const nlohmann::json list = data.is_object() ? data.value("chapter_list", nlohmann::json::array())
-                                                             : nlohmann::json::array();
-                if (list.is_array()) {
-                    for (const auto& item : list) {
-                        if (!item.is_object()) continue;
-                        nlohmann::json copy = item;
-                        copy["is_valid"] = true;
-                        copy["read_index"] = std::int64_t(chapters.size()) + 1;
-                        if (auto chapter = QMEveryChapter::modelWithJSON(copy)) chapters.push_back(std::move(chapter));
-                    }
+                // A list with an item that is no chapter of its kinds is refused whole,
+                // as no list is: every listed chapter, numbered from 1, or none.
+                QMEveryChapter::List chapters =
+                    CatalogueDataManager::chaptersOfTheirKinds(
+                        data.is_object() ? data.value("chapter_list", nlohmann::json()) : nlohmann::json())
+                        .value_or(QMEveryChapter::List());
+                for (size_t i = 0; i < chapters.size(); ++i) {
+                    chapters[i]->is_valid = true;
+                    chapters[i]->read_index = std::int64_t(i) + 1;
                 }
                 QMChapterDAL::updateCoreModelArray(chapters);
                 ns::dispatchAsyncMain([success, chapters = std::move(chapters)] {

@@ -303,11 +303,8 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         // no book by a plain id.
         if (!QMBook::shelfItemOfItsKinds(item)) return false;
         auto book = QMBook::modelWithShelfItem(item);
-        const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
-        const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());
-        if (!id || !listed.insert(*id).second) return false;
-        const std::string bookId = *id;
-        book->book_id = bookId;
+        const std::string bookId = QMSafeString(book->book_id);
+        if (bookId.empty() || !listed.insert(bookId).second) return false;
         const auto known = readTimes.find(bookId);
         book->read_time = known == readTimes.end() ? std::string() : known->second;
         books.push_back(std::move(book));
