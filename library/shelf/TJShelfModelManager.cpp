@@ -310,8 +310,11 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         books.push_back(std::move(book));
 
         const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
-        if (bookInfo && bookInfo->contains("last_chapter_info") && (*bookInfo)["last_chapter_info"].is_object())
-            latestChapters.push_back(QMEveryChapter::modelWithJSON((*bookInfo)["last_chapter_info"]));
+        // A newest chapter whose ids are not of their kinds names no chapter the server
+        // has: the one known stays.
+        const json* latest = bookInfo && bookInfo->contains("last_chapter_info") ? &(*bookInfo)["last_chapter_info"] : nullptr;
+        if (latest && latest->is_object() && QMEveryChapter().valuesOfTheirKinds(*latest))
+            latestChapters.push_back(QMEveryChapter::modelWithJSON(*latest));
     }
     // NOTE: the shelf's rows are deleted and written again in one transaction: a kill
     // in between would leave the shelf empty, or (once fetched again) every book's

@@ -365,6 +365,26 @@ TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
     EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
 }
 
+// A newest chapter whose ids are not of their kinds names no chapter the server has:
+// the archived one stays, and no update is pending; the book itself is kept.
+TEST_F(ShelfModelManagerTest, ANewestChapterWithIdsOfNoKindKeepsTheArchivedOne)
+{
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "101")})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+
+    for (const json& item : {managerBookItem("201", "c102"), managerBookItem("201", "0102"),
+                             managerBookItem("201", "102", "b201")}) {
+        SCOPED_TRACE(item.dump());
+        server.route(kBookList, test::FakeAnswer::success(bookList({item})));
+        ASSERT_EQ(refresh(true), Outcome::Success);
+        EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 1u);
+        EXPECT_FALSE(manager->updateChapterAtIndex(0));
+        EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "101");
+        EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "101");
+    }
+}
+
 TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNextLoad)
 {
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
