@@ -312,7 +312,8 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
         // A newest chapter whose ids are not of their kinds names no chapter the server
         // has: the one known stays.
-        const json* latest = bookInfo && bookInfo->contains("last_chapter_info") ? &(*bookInfo)["last_chapter_info"] : nullptr;
+        const json* latest =
+            bookInfo && bookInfo->contains("last_chapter_info") ? &(*bookInfo)["last_chapter_info"] : nullptr;
         if (latest && latest->is_object() && QMEveryChapter().valuesOfTheirKinds(*latest))
             latestChapters.push_back(QMEveryChapter::modelWithJSON(*latest));
     }
