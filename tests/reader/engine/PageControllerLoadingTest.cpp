@@ -98,6 +98,7 @@ TEST_F(PageControllerLoadingTest, OpeningAtACataloguePickFetchesTheMissingVolume
     // The second volume's chapters are not on the device (its refresh was cut short).
     QMChapterDAL::deleteChapterInDivision(catalogue.volumeId(2), kBook);
     auto volumes = QMDivisionDAL::getAllDivisionWithBookId(kBook);
+    ASSERT_EQ(volumes.size(), 2u);
     volumes[1]->max_update_time = std::string();
     QMDivisionDAL::updateCoreModel(*volumes[1]);
     server.clearRequests();
