@@ -278,7 +278,9 @@ TEST_F(TJDownloadManagerTest, WithoutANetworkEachFailureReportsTheLostConnection
     manager->addBookToDownloadQueue("202");
     runUntil([&] { return manager->chapterDict().count("202") == 1; });
     net::Reachability::shared()->setStatus(net::NetworkStatus::NotReachable);
-    book.setFailing({book.chapterId(1), book.chapterId(2), book.chapterId(3), book.chapterId(4), book.chapterId(5), book.chapterId(6)});
+    std::set<std::string> every;
+    for (int index = 1; index <= 6; ++index) every.insert(book.chapterId(index));
+    book.setFailing(every);
     runUntilFinished("202");
     EXPECT_EQ(delegate->count("offline"), 6u);
     EXPECT_EQ(delegate->count("failed:"), 0u);
