@@ -160,6 +160,9 @@ void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohma
     size_t received = 0;
     if (data.is_object() && data.contains("tsukkomi_list") && data["tsukkomi_list"].is_array()) {
         for (const auto& item : data["tsukkomi_list"]) {
+            // Rows are rated and their authors followed by these ids: a comment whose
+            // ids are not of their kinds makes no row.
+            if (!QMTsukkomi::valuesOfTheirKinds(item)) continue;
             m_totleArray.push_back(QMTsukkomi::initWithDict(item));
             ++received;
         }
@@ -515,6 +518,7 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
             if (it == list.end()) return;
             const nlohmann::json info =
                 data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
+            if (!QMTsukkomi::valuesOfTheirKinds(info)) return;
             *it = QMTsukkomi::initWithDict(info);
             const int row = static_cast<int>(it - list.begin()) + 1;
             if (screen->m_tableView)

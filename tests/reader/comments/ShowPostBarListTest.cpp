@@ -24,14 +24,14 @@ TEST_F(ShowPostBarListTest, FirstPageShowsTheParagraphItsCountAndTenComments)
 
     const auto request = server.lastRequestTo(ShowPostBarViewController::kListPath);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("chapter_id"), "c1");
+    EXPECT_EQ(request->field("chapter_id"), "10010100001");
     EXPECT_EQ(request->field("paragraph_index"), "3");
     EXPECT_EQ(request->field("page"), "0");
     EXPECT_EQ(request->field("count"), "10");
     EXPECT_EQ(request->field("account"), "reader1");
     EXPECT_EQ(request->field("login_token"), "token1");
 
-    EXPECT_EQ(screen->book_id(), "b1");
+    EXPECT_EQ(screen->book_id(), "101");
     EXPECT_EQ(screen->chapter_title(), "第一章 春眠");
     EXPECT_EQ(screen->comment_number(), 12);
     EXPECT_EQ(screen->currentPage(), 1);
@@ -47,7 +47,7 @@ TEST_F(ShowPostBarListTest, FirstPageShowsTheParagraphItsCountAndTenComments)
     // Neither bar shows over the screen.
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_TRUE(screen->statusBarHidden());
-    expectScreenshot("postbar-first-page", {"共12条间贴", "吐槽第0条", "读者r0"});
+    expectScreenshot("postbar-first-page", {"共12条间贴", "吐槽第0条", "读者900"});
 
     ASSERT_TRUE(driver->tap("关闭"));
     advance(1);
@@ -186,7 +186,7 @@ TEST_F(ShowPostBarListTest, AFailedLoadMoreAsksTheSamePageAgain)
         const size_t page = static_cast<size_t>(std::atoi(r.field("page").c_str()));
         json list = json::array();
         for (size_t i = page * 10; i < good.size() && i < page * 10 + 10; ++i) list.push_back(good[i]);
-        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "c1"}, {"book_id", "b1"}}},
+        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "10010100001"}, {"book_id", "101"}}},
                                           {"paragraph_content", kShortParagraph},
                                           {"paragraph_tsukkomi_amount", 25},
                                           {"tsukkomi_list", list}});
