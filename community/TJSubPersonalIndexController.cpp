@@ -94,7 +94,7 @@ void TJSubPersonalIndexController::getDataFromServerWithPage(std::int64_t page)
 
 TJSubPersonalIndexController::Row TJSubPersonalIndexController::makeRow(const json& item) const
 {
-    // An item whose ids are not of their kinds makes no row (see makeRow's callers).
+    // An item whose ids are not of their kinds makes no row.
     Row row;
     if (m_type == kReviewType) {
         if (QMReView().valuesOfTheirKinds(item)) row.review = QMReView::modelWithJSON(item);

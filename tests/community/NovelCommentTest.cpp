@@ -75,10 +75,10 @@ TEST_F(NovelCommentTest, ListsTheReadersShelfBooksShelfByShelf)
     EXPECT_FALSE(screen->noneRecordLabel()->superview()) << "an empty list shows no text";
     navigation->popToRootViewController(ui::Animated::No);
 
-    shelve("me", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
-    shelve("me", "s2", {book("1003", "2016-02-01 10:00:00")});
-    shelve("me", "s3", {});
-    shelve("other", "s9", {book("1009", "2016-05-01 10:00:00")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
+    shelve("90000", "s2", {book("1003", "2016-02-01 10:00:00")});
+    shelve("90000", "s3", {});
+    shelve("90099", "s9", {book("1009", "2016-05-01 10:00:00")});
     auto chapter = std::make_shared<QMEveryChapter>(json{{"chapter_title", "第九章"}, {"uptime", "2016-01-01 10:00:00"}});
     ASSERT_TRUE(ArchiveManager::archiveSaveLastestChapterWith(chapter, "1002"));
     open();
@@ -94,7 +94,7 @@ TEST_F(NovelCommentTest, ListsTheReadersShelfBooksShelfByShelf)
     EXPECT_EQ(row(1)->updateLabel->text(), "");
 
     // Shelved elsewhere meanwhile: the list is read again on coming back.
-    shelve("me", "s2", {book("1003", "2016-02-01 10:00:00"), book("1004", "2016-04-01 10:00:00")});
+    shelve("90000", "s2", {book("1003", "2016-02-01 10:00:00"), book("1004", "2016-04-01 10:00:00")});
     screen->viewWillAppear(false);
     EXPECT_EQ(shownIds(), (std::vector<std::string>{"1002", "1001", "1004", "1003"}));
 }
@@ -123,7 +123,7 @@ TEST_F(NovelCommentTest, TheBadgeShowsForAnOriginalWorkAndGoesOnReuse)
 
 TEST_F(NovelCommentTest, ARowOpensTheReviewAreaAndItsButtonTheWriter)
 {
-    shelve("me", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
     server.route("book/get_review_list", test::FakeAnswer::success({{"review_list", json::array()}}));
     open();
     kits::Analytics::reset();
@@ -151,7 +151,7 @@ TEST_F(NovelCommentTest, ARowOpensTheReviewAreaAndItsButtonTheWriter)
 
 TEST_F(NovelCommentTest, APostedReviewRaisesItsRowsCountAndStoresIt)
 {
-    shelve("me", "s1", {book("1001", "2016-01-01 10:00:00", "9"), book("1002", "2016-03-01 10:00:00", "")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00", "9"), book("1002", "2016-03-01 10:00:00", "")});
     open();
     auto& centre = ns::NotificationCenter::defaultCenter();
     centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::make_shared<ui::IndexPath>(ui::IndexPath{0, 1}));

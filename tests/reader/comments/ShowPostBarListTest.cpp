@@ -170,6 +170,34 @@ TEST_F(ShowPostBarListTest, OddAnswersShowWhatTheyCan)
     }
 }
 
+// Rows are rated and their authors followed by their ids: a comment whose ids are not
+// of their kinds makes no row, the sound ones around it keep their order; a chapter id
+// not of its kind in the answer leaves the screen asking for its own chapter.
+TEST_F(ShowPostBarListTest, CommentsWithIdsOfNoKindAreLeftOutAndTheChapterKept)
+{
+    json badComment = comment("701", "900", "坏的");
+    badComment["tsukkomi_id"] = "+701";
+    json badAuthor = comment("702", "5/../../x", "也坏");
+    json badChapter = comment("703", "900", "又坏");
+    badChapter["chapter_id"] = "010010100001";
+    const std::vector<json> all = {comment("700", "900", "好的"), badComment, badAuthor, badChapter, comment("704", "901", "也好")};
+    server.route(ShowPostBarViewController::kListPath, [all](const test::FakeRequest&) {
+        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "a/b"}, {"book_id", "0x1"}}},
+                                          {"paragraph_content", kShortParagraph},
+                                          {"paragraph_tsukkomi_amount", 5},
+                                          {"tsukkomi_list", all}});
+    });
+    open();
+    ASSERT_EQ(rowCount(), 3);
+    EXPECT_EQ(screen->totleArray()[0]->tsukkomi_id, "700");
+    EXPECT_EQ(screen->totleArray()[1]->tsukkomi_id, "704");
+
+    const size_t asked = server.requestCount(ShowPostBarViewController::kListPath);
+    screen->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(settle([&] { return server.requestCount(ShowPostBarViewController::kListPath) > asked; }));
+    EXPECT_EQ(server.lastRequestTo(ShowPostBarViewController::kListPath)->field("chapter_id"), "10010100001");
+}
+
 TEST_F(ShowPostBarListTest, AFailedLoadMoreAsksTheSamePageAgain)
 {
     setList(kShortParagraph, comments(25));
