@@ -7,8 +7,10 @@ const QMModelClass& QMComment::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMComment>(
         "QMComment", CoreModel::modelClass(), [](QMFieldListBuilder<QMComment>& f) {
             f.text("comment_id", &QMComment::comment_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("comment_content", &QMComment::comment_content)
                 .text("review_id", &QMComment::review_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("rank", &QMComment::rank)
                 .text("ctime", &QMComment::ctime)
                 .nested("reader", &QMComment::reader, "reader_info")
@@ -35,7 +37,8 @@ void QMComment::setPropertyWithDict(const nlohmann::json& dict)
 
 std::shared_ptr<QMComment> QMComment::modelWithJSON(const nlohmann::json& dict)
 {
-    return community::mapRecord<QMComment>(dict);
+    auto record = community::mapRecord<QMComment>(dict);
+    return record && record->valuesOfTheirKinds(dict) ? record : nullptr;
 }
 
 std::shared_ptr<QMComment> QMComment::commentWithReplies(const nlohmann::json& dict)

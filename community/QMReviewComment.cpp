@@ -12,7 +12,9 @@ const QMModelClass& QMReviewComment::modelClass()
                 .nested("olderModel", &QMReviewComment::olderModel, "old_reader_info")
                 .readJSON(community::readerSummary(&QMReviewComment::olderModel))
                 .text("reply_id", &QMReviewComment::reply_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("comment_id", &QMReviewComment::comment_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("reply_content", &QMReviewComment::reply_content)
                 .text("rank", &QMReviewComment::rank)
                 .text("ctime", &QMReviewComment::ctime);
@@ -37,12 +39,17 @@ void QMReviewComment::setPropertyWithDict(const nlohmann::json& dict)
 
 std::shared_ptr<QMReviewComment> QMReviewComment::modelWithJSON(const nlohmann::json& dict)
 {
-    return community::mapRecord<QMReviewComment>(dict);
+    auto record = community::mapRecord<QMReviewComment>(dict);
+    return record && record->valuesOfTheirKinds(dict) ? record : nullptr;
 }
 
 QMReviewComment::List QMReviewComment::repliesWithList(const nlohmann::json& list)
 {
-    return community::mapRecords<QMReviewComment>(list);
+    List replies;
+    if (!list.is_array()) return replies;
+    for (const auto& item : list)
+        if (auto reply = modelWithJSON(item)) replies.push_back(std::move(reply));
+    return replies;
 }
 
 std::string QMReviewComment::replyText() const

@@ -16,8 +16,11 @@ std::shared_ptr<QMTrendModel> QMTrendModel::initWithDic(const nlohmann::json& di
         item->bbs = QMBBSModel::initWithDic(community::member(dict, "bbs_info"));
         return item;
     } else if (kind == "tsukkomi") {
+        // The row opens the comment's chapter by its id: ids of no kind make no row.
+        const auto& info = community::member(dict, "tsukkomi_info");
+        if (!QMTsukkomi::valuesOfTheirKinds(info)) return nullptr;
         item->type = kTsukkomi;
-        item->tsukkomi = QMTsukkomi::initWithDict(community::member(dict, "tsukkomi_info"));
+        item->tsukkomi = QMTsukkomi::initWithDict(info);
     } else {
         return nullptr;
     }

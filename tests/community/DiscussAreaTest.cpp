@@ -24,7 +24,7 @@ using nlohmann::json;
 constexpr const char* kPath = TJSubDiscussAreaViewController::kListPath;
 
 json post(const std::string& id, const std::string& replies = "3", const std::string& body = "正文内容",
-          json reader = {{"reader_id", "a1"}, {"reader_name", "作者"}, {"gender", "1"}, {"is_author", "0"}, {"is_uploader", "0"}})
+          json reader = {{"reader_id", "5000"}, {"reader_name", "作者"}, {"gender", "1"}, {"is_author", "0"}, {"is_uploader", "0"}})
 {
     return {{"bbs_id", id},          {"bbs_title", "标题" + id}, {"bbs_content", body},
             {"comment_amount", replies}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", reader}};
@@ -247,7 +247,7 @@ TEST_F(DiscussAreaTest, PagesMoveOnOnlyAfterAnAnswerAndTheEmptyTipCoversOnlyAnEm
 TEST_F(DiscussAreaTest, ARowOpensThePostTheAvatarItsAuthorAndThePenTheWriter)
 {
     setPosts({post("p1", "3", "正文",
-                   {{"reader_id", "up1"}, {"reader_name", "UP主"}, {"gender", "2"}, {"is_author", "1"}, {"is_uploader", "1"}}),
+                   {{"reader_id", "5001"}, {"reader_name", "UP主"}, {"gender", "2"}, {"is_author", "1"}, {"is_uploader", "1"}}),
               post("p2")});
     server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_info", post("p1")}, {"bbs_comment_list", json::array()}}));
     open(true);
@@ -257,7 +257,7 @@ TEST_F(DiscussAreaTest, ARowOpensThePostTheAvatarItsAuthorAndThePenTheWriter)
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "up1");
+    EXPECT_EQ(homepage->reader_id(), "5001");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kUploader);
     navigation->popViewController(ui::Animated::No);
     advance(0.5);
