@@ -37,8 +37,7 @@ void QMBBSComment::setPropertyWithDict(const nlohmann::json& dict)
 
 std::shared_ptr<QMBBSComment> QMBBSComment::modelWithJSON(const nlohmann::json& dict)
 {
-    auto record = community::mapRecord<QMBBSComment>(dict);
-    return record && record->valuesOfTheirKinds(dict) ? record : nullptr;
+    return community::mapRecord<QMBBSComment>(dict);
 }
 
 std::shared_ptr<QMBBSComment> QMBBSComment::commentWithReplies(const nlohmann::json& dict)

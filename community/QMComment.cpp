@@ -37,8 +37,7 @@ void QMComment::setPropertyWithDict(const nlohmann::json& dict)
 
 std::shared_ptr<QMComment> QMComment::modelWithJSON(const nlohmann::json& dict)
 {
-    auto record = community::mapRecord<QMComment>(dict);
-    return record && record->valuesOfTheirKinds(dict) ? record : nullptr;
+    return community::mapRecord<QMComment>(dict);
 }
 
 std::shared_ptr<QMComment> QMComment::commentWithReplies(const nlohmann::json& dict)

@@ -39,17 +39,12 @@ void QMReviewComment::setPropertyWithDict(const nlohmann::json& dict)
 
 std::shared_ptr<QMReviewComment> QMReviewComment::modelWithJSON(const nlohmann::json& dict)
 {
-    auto record = community::mapRecord<QMReviewComment>(dict);
-    return record && record->valuesOfTheirKinds(dict) ? record : nullptr;
+    return community::mapRecord<QMReviewComment>(dict);
 }
 
 QMReviewComment::List QMReviewComment::repliesWithList(const nlohmann::json& list)
 {
-    List replies;
-    if (!list.is_array()) return replies;
-    for (const auto& item : list)
-        if (auto reply = modelWithJSON(item)) replies.push_back(std::move(reply));
-    return replies;
+    return community::mapRecords<QMReviewComment>(list);
 }
 
 std::string QMReviewComment::replyText() const

@@ -94,12 +94,12 @@ void TJSubPersonalIndexController::getDataFromServerWithPage(std::int64_t page)
 
 TJSubPersonalIndexController::Row TJSubPersonalIndexController::makeRow(const json& item) const
 {
-    // An item whose ids are not of their kinds makes no row.
+    // An item whose ids are not of their kinds makes no row: the mappers give nothing.
     Row row;
     if (m_type == kReviewType) {
-        if (QMReView().valuesOfTheirKinds(item)) row.review = QMReView::modelWithJSON(item);
+        row.review = QMReView::modelWithJSON(item);
     } else if (m_type == kBBSType) {
-        if (QMBBSModel().valuesOfTheirKinds(item)) row.post = QMBBSModel::modelWithJSON(item);
+        row.post = QMBBSModel::modelWithJSON(item);
     } else {
         row.tsukkomi = QMTsukkomi::modelWithJSON(item);
     }
