@@ -198,6 +198,10 @@ TEST(QMCommunityRecordsTest, AnIdNotOfItsKindMakesNoRecord)
         {"QMReviewComment", "old_reader_info.reader_id",
          [](const json& d) { return QMReviewComment::modelWithJSON(d) != nullptr; },
          [&](const json& d) { return text(QMReviewComment(d).olderModel->reader_id); }},
+        {"QMBBSModel", "bbs_id", [](const json& d) { return QMBBSModel::modelWithJSON(d) != nullptr; },
+         [&](const json& d) { return text(QMBBSModel(d).bbs_id); }},
+        {"QMReView", "review_id", [](const json& d) { return QMReView::modelWithJSON(d) != nullptr; },
+         [&](const json& d) { return text(QMReView(d).review_id); }},
         {"QMAttentionModel", "reader_info.reader_id", [](const json& d) { return QMAttentionModel().valuesOfTheirKinds(d); },
          [&](const json& d) { return text(QMAttentionModel(d).readerModel->reader_id); }},
     };

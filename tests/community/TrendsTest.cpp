@@ -104,7 +104,7 @@ protected:
 TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 {
     std::vector<json> feed;
-    for (int i = 0; i < 12; ++i) feed.push_back(i % 2 ? bbs(std::to_string(i)) : trendReview(std::to_string(i)));
+    for (int i = 1; i <= 12; ++i) feed.push_back(i % 2 ? trendReview(std::to_string(i)) : bbs(std::to_string(i)));
     setFeed(feed);
     open();
     EXPECT_TRUE(driver->findByText("动态"));
@@ -145,7 +145,13 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 
 TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
 {
-    setFeed({trendReview("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("999")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
+    // A review or post whose ids are not of their kinds could open nothing: no row.
+    json badReview = trendReview("4");
+    badReview["review_info"]["review_id"] = "a/b";
+    json badPost = bbs("5");
+    badPost["bbs_info"]["reader_info"]["reader_id"] = "+805";
+    setFeed({trendReview("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("999")}}, badReview, bbs("2"),
+             badPost, tsukkomi("3", 42, ""), 7});
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
     const auto reviewRow = row(0);
