@@ -106,7 +106,8 @@ void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json
     const auto& list = community::member(data, "reader_list");
     if (list.is_array())
         for (const auto& item : list) {
-            if (!item.is_object()) continue;
+            // A row opens its reader's homepage: a reader id not of its kind makes no row.
+            if (!item.is_object() || !QMAttentionModel().valuesOfTheirKinds(item)) continue;
             m_dataArray.push_back(QMAttentionModel::initWithDic(item));
             ++added;
         }

@@ -9,8 +9,10 @@ const QMModelClass& QMBBSComment::modelClass()
             f.nested("reader", &QMBBSComment::reader, "reader_info")
                 .readJSON(community::readerSummary(&QMBBSComment::reader))
                 .text("comment_id", &QMBBSComment::comment_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("comment_content", &QMBBSComment::comment_content)
                 .text("bbs_id", &QMBBSComment::bbs_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("rank", &QMBBSComment::rank)
                 .text("ctime", &QMBBSComment::ctime);
         });

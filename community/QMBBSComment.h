@@ -14,8 +14,10 @@ class QMBBSComment : public CoreModel {
     // Every field from `dict` (anything but an object reads as an empty one) and an
     // empty reply list.
     void setPropertyWithDict(const nlohmann::json& dict);
+    // As QMComment's: nothing for a value that is not an object or whose ids are not
+    // of their kinds.
     static std::shared_ptr<QMBBSComment> modelWithJSON(const nlohmann::json& dict);
-    // The comment with its replies; nothing for a value that is not an object.
+    // The comment with its replies; nothing where modelWithJSON gives nothing.
     static std::shared_ptr<QMBBSComment> commentWithReplies(const nlohmann::json& dict);
 
     // From "reader_info".

@@ -7,8 +7,10 @@ const QMModelClass& QMComment::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMComment>(
         "QMComment", CoreModel::modelClass(), [](QMFieldListBuilder<QMComment>& f) {
             f.text("comment_id", &QMComment::comment_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("comment_content", &QMComment::comment_content)
                 .text("review_id", &QMComment::review_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("rank", &QMComment::rank)
                 .text("ctime", &QMComment::ctime)
                 .nested("reader", &QMComment::reader, "reader_info")

@@ -15,9 +15,11 @@ class QMComment : public CoreModel {
     // Every field from `dict` (anything but an object reads as an empty one) and an
     // empty reply list.
     void setPropertyWithDict(const nlohmann::json& dict);
+    // The comment, or nothing for a value that is not an object or whose ids (its
+    // own, its review's, its author's) are not of their kinds: replies name it.
     static std::shared_ptr<QMComment> modelWithJSON(const nlohmann::json& dict);
     // The comment with its replies from the dictionary's reply list (none when the
-    // list is missing or no list); nothing for a value that is not an object.
+    // list is missing or no list); nothing where modelWithJSON gives nothing.
     static std::shared_ptr<QMComment> commentWithReplies(const nlohmann::json& dict);
 
     std::optional<std::string> comment_id;

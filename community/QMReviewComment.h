@@ -24,9 +24,11 @@ class QMReviewComment : public CoreModel {
     explicit QMReviewComment(const nlohmann::json& dict);
     static std::shared_ptr<QMReviewComment> initWithDict(const nlohmann::json& dict);
     void setPropertyWithDict(const nlohmann::json& dict);
+    // The reply, or nothing for a value that is not an object or whose ids (its own,
+    // its comment's, its two readers') are not of their kinds.
     static std::shared_ptr<QMReviewComment> modelWithJSON(const nlohmann::json& dict);
-    // One reply per dictionary of `list`, in order; other elements are skipped and
-    // anything but a list gives none.
+    // One reply per element of `list` that modelWithJSON takes, in order; the others
+    // are left out, and anything but a list gives none.
     static List repliesWithList(const nlohmann::json& list);
 
     // "回复<olderModel's name>: <reply_content>".

@@ -5,6 +5,7 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -102,6 +103,11 @@ void QMSendPrivateViewController::rightBtnClicked()
 {
     // One tap, one letter: a second tap while the first is under way sends nothing.
     if (m_sending) return;
+    // The id goes into the request as it stands, so it must be one the server issues.
+    if (!QMIsPlainId(m_readerID)) {
+        QMHandle::showAlertViewWith(kNoRecipientToast);
+        return;
+    }
     const std::string letter = promptShowing() ? std::string() : *m_text;
     const long length = QMCommentView::textLength(letter);
     if (length < 1 || length > kMaxLength) {

@@ -24,6 +24,10 @@ public:
     // The refusal of an empty or over-long letter (the service's own wording).
     static constexpr const char* kRefusedToast = "发表的书评应该在1000字以内";
     static constexpr const char* kSentToast = "发送成功";
+    // A letter to a reader without a plain id (a sender the message did not name, or
+    // a row stored by an older version) goes nowhere: nothing is sent and the letter
+    // stays.
+    static constexpr const char* kNoRecipientToast = "找不到收信的读者，无法发送";
 
     ~QMSendPrivateViewController() override;
 

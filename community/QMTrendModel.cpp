@@ -8,16 +8,23 @@ std::shared_ptr<QMTrendModel> QMTrendModel::initWithDic(const nlohmann::json& di
     if (!dict.is_object()) return nullptr;
     const std::string kind = QMSafeString(community::member(dict, "dynamic_type"));
     auto item = std::make_shared<QMTrendModel>();
+    // Each row opens its piece by its ids: ids of no kind make no row.
     if (kind == "review") {
+        const auto& info = community::member(dict, "review_info");
+        if (!QMReView().valuesOfTheirKinds(info)) return nullptr;
         item->type = kReview;
-        item->review = QMReView::initWithDict(community::member(dict, "review_info"));
+        item->review = QMReView::initWithDict(info);
     } else if (kind == "bbs") {
+        const auto& info = community::member(dict, "bbs_info");
+        if (!QMBBSModel().valuesOfTheirKinds(info)) return nullptr;
         item->type = kBBS;
-        item->bbs = QMBBSModel::initWithDic(community::member(dict, "bbs_info"));
+        item->bbs = QMBBSModel::initWithDic(info);
         return item;
     } else if (kind == "tsukkomi") {
+        const auto& info = community::member(dict, "tsukkomi_info");
+        if (!QMTsukkomi::valuesOfTheirKinds(info)) return nullptr;
         item->type = kTsukkomi;
-        item->tsukkomi = QMTsukkomi::initWithDict(community::member(dict, "tsukkomi_info"));
+        item->tsukkomi = QMTsukkomi::initWithDict(info);
     } else {
         return nullptr;
     }

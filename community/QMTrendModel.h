@@ -20,7 +20,8 @@ public:
     static constexpr std::uint64_t kReview = 1;
     static constexpr std::uint64_t kBBS = 2;
 
-    // initWithDic: nothing for anything but an object with one of the three kinds.
+    // initWithDic: nothing for anything but an object with one of the three kinds, nor
+    // for a paragraph comment whose ids are not of their kinds.
     static std::shared_ptr<QMTrendModel> initWithDic(const nlohmann::json& dict);
 
     // From "book_info" (reviews and paragraph comments; never for a post).

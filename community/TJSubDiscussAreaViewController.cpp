@@ -82,7 +82,10 @@ void TJSubDiscussAreaViewController::showPage(std::int64_t page, const nlohmann:
         for (const auto& item : list) {
             if (!item.is_object()) continue;
             ++received;
-            m_posts.push_back(QMBBSModel::initWithDic(item));
+            // A post whose ids are not of their kinds could open nothing: it makes no row.
+            auto post = QMBBSModel::modelWithJSON(item);
+            if (!post) continue;
+            m_posts.push_back(std::move(post));
             dataArray().push_back(item);
         }
     if (received > 0) {

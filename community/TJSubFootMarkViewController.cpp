@@ -48,14 +48,16 @@ std::string TJSubFootMarkViewController::listReaderId() const
 TJSubPersonalIndexController::Row TJSubFootMarkViewController::makeRow(const json& item) const
 {
     Row row;
-    // A value that is no record makes no row: a damaged answer never blanks a row.
+    // A value that is no record, or whose ids are not of their kinds, makes no row: a
+    // damaged answer never blanks a row nor keys one by junk.
     if (!item.is_object()) return row;
-    if (type() == kReviewType)
-        row.review = QMReView::initWithDict(item);
-    else if (type() == kBBSType)
-        row.post = QMBBSModel::initWithDic(item);
-    else
+    if (type() == kReviewType) {
+        if (QMReView().valuesOfTheirKinds(item)) row.review = QMReView::initWithDict(item);
+    } else if (type() == kBBSType) {
+        if (QMBBSModel().valuesOfTheirKinds(item)) row.post = QMBBSModel::initWithDic(item);
+    } else if (QMTsukkomi::valuesOfTheirKinds(item)) {
         row.tsukkomi = QMTsukkomi::initWithDict(item);
+    }
     return row;
 }
 

@@ -94,13 +94,15 @@ void TJSubPersonalIndexController::getDataFromServerWithPage(std::int64_t page)
 
 TJSubPersonalIndexController::Row TJSubPersonalIndexController::makeRow(const json& item) const
 {
+    // An item whose ids are not of their kinds makes no row: the mappers give nothing.
     Row row;
-    if (m_type == kReviewType)
+    if (m_type == kReviewType) {
         row.review = QMReView::modelWithJSON(item);
-    else if (m_type == kBBSType)
+    } else if (m_type == kBBSType) {
         row.post = QMBBSModel::modelWithJSON(item);
-    else
+    } else {
         row.tsukkomi = QMTsukkomi::modelWithJSON(item);
+    }
     return row;
 }
 

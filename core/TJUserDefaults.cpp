@@ -39,6 +39,10 @@ void TJUserDefaults::load()
     // every later write for the rest of the process.
     auto stored = ns::readPropertyList(m_filePath);
     m_dict = stored && stored->is_object() ? std::move(*stored) : json::object();
+    // An earlier build may have written a text XML cannot hold; kept, it would make
+    // every later rewrite of the whole file fail. Such keys are left out and the file
+    // written again, so it is well formed and the other keys stay.
+    if (ns::leaveOutKeysWithNoPlistForm(m_dict)) save();
 }
 
 void TJUserDefaults::save() const

@@ -2,9 +2,10 @@
 // (a volume list, a volume's changed chapters, a chapter's text); the rest is its
 // `data`, read as an answer's is. Each is taken as the refresh takes it (read, then
 // merged) over a book of two volumes whose chapters have stored texts. What it may not
-// do: take a volume list that names a volume twice, store a chapter answer about
-// another chapter, take a highest position below 0, or delete a stored chapter with a
-// damaged chapter answer.
+// do: take a volume list that names a volume twice or by an id of no kind (a plain id
+// for a volume, a chapter id for a chapter), store a chapter answer about another
+// chapter, take a highest position below 0, or delete a stored chapter with a damaged
+// chapter answer.
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMChapterDAL.h"
@@ -13,6 +14,7 @@
 #include "core/store/TJChapterFile.h"
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
@@ -74,8 +76,10 @@ void volumeList(const json& data)
     const auto divisions = TJCatalogueManager::divisionsFromData(data, kBook, missing);
     if (!divisions) return;
     std::set<std::string> ids;
-    for (const auto& division : *divisions)
+    for (const auto& division : *divisions) {
         if (!ids.insert(QMSafeString(division->division_id)).second) fuzz::fail("a volume list named a volume twice");
+        if (!QMIsPlainId(QMSafeString(division->division_id))) fuzz::fail("a volume list named a volume by no plain id");
+    }
     TJCatalogueManager::mergeDivisionList(kBook, *divisions);
 }
 
@@ -91,6 +95,8 @@ void chapterList(const json& data)
         return;
     }
     if (pair->first->max_chapter_index < 0) fuzz::fail("a volume took a highest position below 0");
+    for (const auto& chapter : pair->second)
+        if (!QMIsChapterId(QMSafeString(chapter->chapter_id))) fuzz::fail("a chapter list named a chapter by no chapter id");
     TJCatalogueManager::mergeDivisionChapters(*pair->first, pair->second);
 }
 

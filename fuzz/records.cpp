@@ -16,8 +16,10 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
+#include "core/model/QMReView.h"
 #include "core/model/QMSearch.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
@@ -121,6 +123,7 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) { return mapped(QMUserBase::modelClass(), d); },
         [](const json& d) { return mapped(QMBook::modelClass(), d); },
         checkedShelf,
+        [](const json& d) { return Records{QMReView::modelWithJSON(d)}; },
     };
     return list;
 }
@@ -140,8 +143,26 @@ json storedFields(const CoreModel& record)
     return archived;
 }
 
+// Every field that has a kind holds nothing or a value of that kind, in nested
+// records too.
+void checkKinds(const CoreModel& record)
+{
+    for (const QMField& field : record.objectClass().fields()) {
+        if (field.kind() == QMFieldKind::Nested) {
+            if (auto nested = field.nested(record)) checkKinds(*nested);
+            continue;
+        }
+        if (field.kind() != QMFieldKind::Text || !field.valueRule()) continue;
+        const std::string text = field.text(record).value_or("");
+        // "(null)" and "null" are an archive's and a row's form of no value.
+        if (!QMSafeString(json(text)).empty() && QMValueText(*field.valueRule(), json(text)) != text)
+            fuzz::fail("a record took a value not of its field's kind", field.name() + ": " + text.substr(0, 80));
+    }
+}
+
 void writeAndReadBack(const std::shared_ptr<QMDataBase>& db, CoreModel& record, std::int64_t modelId)
 {
+    checkKinds(record);
     const std::string table = TJTableClass::shareInstance()->tableNameFromClass(record.objectClass());
     if (table.empty()) return; // a record kept only in memory
     record.modelId = modelId;

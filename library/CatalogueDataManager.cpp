@@ -22,6 +22,20 @@ void CatalogueDataManager::runOnSerialQueueMadeForTheCall(const char* label, std
     queue->async([queue, task = std::move(task)] { task(); });
 }
 
+std::optional<QMEveryChapter::List> CatalogueDataManager::chaptersOfTheirKinds(const json& list)
+{
+    if (!list.is_array()) return std::nullopt;
+    QMEveryChapter::List chapters;
+    for (const json& item : list) {
+        if (!item.is_object()) return std::nullopt;
+        auto chapter = QMEveryChapter::modelWithJSON(item);
+        // The kinds let an absent id pass; a chapter must still name itself.
+        if (!chapter->valuesOfTheirKinds(item) || QMSafeString(chapter->chapter_id).empty()) return std::nullopt;
+        chapters.push_back(std::move(chapter));
+    }
+    return chapters;
+}
+
 void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::int64_t chapterIndex,
                                               const std::optional<std::string>& chapterId, Success success,
                                               Failure failure)
@@ -34,11 +48,11 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
         parameters, kChapterListPath,
         [bookId, success = std::move(success), failure](const json& data) {
             runOnSerialQueueMadeForTheCall(kQueueLabel, [bookId, success, failure, data] {
+                // NOTE: a list with an item that is no chapter of its kinds is refused
+                // whole, as no list is: taking the rest would rebuild the book without
+                // that chapter.
                 const json list = data.is_object() ? data.value("chapter_list", json()) : json();
-                auto chapters = QMEveryChapter::modelArrayWithJSON(list.is_array() ? list : json::array());
-                // A chapter that names no chapter is no row anyone can read, nor one to
-                // rebuild the book with.
-                std::erase_if(chapters, [](const auto& chapter) { return !chapter || QMSafeString(chapter->chapter_id).empty(); });
+                QMEveryChapter::List chapters = chaptersOfTheirKinds(list).value_or(QMEveryChapter::List());
                 // NOTE: a rebuild replaces the book's chapters in one transaction, and
                 // only with chapters to put in their place: an answer without any keeps
                 // the stored chapters, and so does a write that fails (a failure).

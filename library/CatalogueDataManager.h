@@ -38,6 +38,12 @@ public:
     // lives until the task has run (a queue that goes away drops what it holds).
     static void runOnSerialQueueMadeForTheCall(const char* label, std::function<void()> task);
 
+    // The records of a chapter list whose every item is a chapter of its own: an object
+    // whose ids are of their kinds (the record reads them, see
+    // CoreModel::valuesOfTheirKinds) and that names its chapter; nothing for anything
+    // else, a list with one other item included. In the list's order.
+    static std::optional<QMEveryChapter::List> chaptersOfTheirKinds(const nlohmann::json& list);
+
     // The request both paged loaders make, with the reader's login parameters.
     static void requestChapterPage(const std::string& bookId, std::int64_t chapterIndex,
                                    const std::optional<std::string>& chapterId, Success success, Failure failure);

@@ -12,7 +12,6 @@
 #include "core/dal/QMDivisionDAL.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/QMCommonManager.h"
-#include "core/store/TJCachePath.h"
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
@@ -110,45 +109,9 @@ std::optional<std::int64_t> indexValue(const json& value)
     return number;
 }
 
-// Ids from answers are texts of at most this many characters; an id sent as a number
-// is a positive 32-bit one, as is a position: "-1", "0" and 2147483648 name nothing
-// the server hands out.
-constexpr std::size_t kLongestId = 64;
+// A position is a positive 32-bit number: "-1", "0" and 2147483648 name nothing the
+// server hands out.
 constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
-
-// The kinds of id the catalogue reads: volumes are plain ids, chapters chapter ids
-// (whose numbers outgrow 32 bits).
-enum class IdKind { Volume, Chapter };
-
-// The id `value` stands for: a whole number or a text of digits of its kind (see
-// QMValueKinds), or a text of ASCII letters, digits, "_" and "-" with a letter in it
-// that does not start with "-"; nothing for anything else.
-std::optional<std::string> plainId(const json& value, IdKind kind)
-{
-    const bool digitsOnly =
-        value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty() &&
-                              std::all_of(value.get_ref<const std::string&>().begin(),
-                                          value.get_ref<const std::string&>().end(),
-                                          [](char c) { return c >= '0' && c <= '9'; }));
-    // A number, or a text of digits alone, is the server's number: its kind's range,
-    // no sign, no leading zero.
-    if (digitsOnly) return kind == IdKind::Chapter ? QMChapterId(value) : QMPlainId(value);
-    if (!value.is_string()) return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > kLongestId || text.front() == '-' || !TJCachePath::isPlainId(text))
-        return std::nullopt;
-    // "null" and "(null)" read as no value at all.
-    if (QMSafeString(value).empty()) return std::nullopt;
-    return text;
-}
-
-// The id under `key` of `item` (see plainId), or nothing.
-std::optional<std::string> plainIdAt(const json& item, const char* key, IdKind kind)
-{
-    const auto it = item.find(key);
-    if (it == item.end()) return std::nullopt;
-    return plainId(*it, kind);
-}
 
 // True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
 // mapper reads a missing number as 0).
@@ -159,36 +122,52 @@ bool hasIndex(const json& item, const char* key, bool mayBeAbsent)
     return indexValue(*it).has_value();
 }
 
-// True when every item of a volume list identifies its own volume: an object with a
-// plain id that no other item has, and an index when it has one.
-bool volumesReadable(const json& list)
+// The records of a volume list whose every item is a volume of its own: an object whose
+// ids are of their kinds (the record reads them, see CoreModel::valuesOfTheirKinds), with
+// a volume id no other item has, and an index when it has one; nothing when an item is
+// not.
+std::optional<QMDivision::List> volumesOfTheirKinds(const json& list)
 {
+    QMDivision::List volumes;
     std::set<std::string> ids;
-    return std::all_of(list.begin(), list.end(), [&](const json& item) {
-        if (!item.is_object() || !hasIndex(item, "division_index", true)) return false;
-        const std::optional<std::string> id = plainIdAt(item, "division_id", IdKind::Volume);
-        return id && ids.insert(*id).second;
-    });
+    for (const json& item : list) {
+        if (!item.is_object() || !hasIndex(item, "division_index", true)) return std::nullopt;
+        auto volume = QMDivision::modelWithJSON(item);
+        const std::string id = QMSafeString(volume->division_id);
+        if (!volume->valuesOfTheirKinds(item) || id.empty() || !ids.insert(id).second) return std::nullopt;
+        volumes.push_back(std::move(volume));
+    }
+    return volumes;
 }
 
-// The highest position of a chapter list whose every item identifies its own chapter:
-// an object with a plain id and a position from 1 to kLargestNumber, neither shared
-// with another item (0 for an empty list); nothing when an item does not.
-std::optional<std::int64_t> highestChapterPosition(const json& list)
+// A volume's chapter list whose every item is a chapter of its own, and its highest
+// position (0 for an empty list).
+struct ListedChapters {
+    QMEveryChapter::List chapters;
+    std::int64_t highest = 0;
+};
+
+// The records of a volume's chapter list whose every item is a chapter of its kinds
+// (see CatalogueDataManager::chaptersOfTheirKinds) at a position from 1 to
+// kLargestNumber, neither id nor position shared with another item; nothing when an
+// item is not.
+std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
 {
+    std::optional<QMEveryChapter::List> chapters = CatalogueDataManager::chaptersOfTheirKinds(list);
+    if (!chapters) return std::nullopt;
+    ListedChapters listed;
     std::set<std::string> ids;
     std::set<std::int64_t> positions;
-    std::int64_t highest = 0;
-    for (const json& item : list) {
-        if (!item.is_object()) return std::nullopt;
-        const std::optional<std::string> id = plainIdAt(item, "chapter_id", IdKind::Chapter);
-        const auto at = item.find("chapter_index");
-        const std::optional<std::int64_t> position = at == item.end() ? std::nullopt : indexValue(*at);
-        if (!id || !position || *position < 1 || *position > kLargestNumber) return std::nullopt;
-        if (!ids.insert(*id).second || !positions.insert(*position).second) return std::nullopt;
-        highest = std::max(highest, *position);
+    for (size_t i = 0; i < chapters->size(); ++i) {
+        const auto at = list[i].find("chapter_index");
+        const std::optional<std::int64_t> position = at == list[i].end() ? std::nullopt : indexValue(*at);
+        if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second ||
+            !ids.insert(QMSafeString((*chapters)[i]->chapter_id)).second)
+            return std::nullopt;
+        listed.highest = std::max(listed.highest, *position);
     }
-    return highest;
+    listed.chapters = std::move(*chapters);
+    return listed;
 }
 
 // The highest chapter_index among the book's stored chapters (0 without any).
@@ -204,16 +183,6 @@ std::int64_t largestStoredPosition(std::string_view bookId)
     return largest;
 }
 
-// The text of an id in an answer as the request sent it: a text, or a whole number.
-std::string answeredId(const json& info, const char* key)
-{
-    const auto it = info.find(key);
-    if (it == info.end()) return {};
-    if (it->is_string()) return QMSafeString(*it);
-    if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
-    return {};
-}
-
 } // namespace
 
 std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json& data, const std::string& bookId,
@@ -226,12 +195,13 @@ std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json
     // without a plain id or a readable index, two items of one id) is refused whole, so
     // that nothing stored changes. A book has at least one volume: an empty list is
     // never the server's.
-    if (!list || !list->is_array() || list->empty() || !volumesReadable(*list)) {
+    std::optional<QMDivision::List> divisions =
+        list && list->is_array() && !list->empty() ? volumesOfTheirKinds(*list) : std::nullopt;
+    if (!divisions) {
         missing = "division_list";
         return std::nullopt;
     }
-    QMDivision::List divisions = QMDivision::modelArrayWithJSON(*list);
-    for (const auto& division : divisions) division->book_id = bookId;
+    for (const auto& division : *divisions) division->book_id = bookId;
     return divisions;
 }
 
@@ -265,17 +235,17 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
     // bringing them back: the volume keeps what it has until a sound answer comes. A
     // sound answer is the server's truth, and may empty the volume.
     const std::optional<std::int64_t> highest = indexValue(*maxIndex);
-    const std::optional<std::int64_t> listed = highestChapterPosition(*list);
+    std::optional<ListedChapters> listed = volumeChaptersOfTheirKinds(*list);
     division->chapterAnswerDamaged =
-        !highest || !listed || *highest < 0 || *listed > *highest ||
-        (*highest > *listed && *highest > largestStoredPosition(QMSafeString(division->book_id)));
+        !highest || !listed || *highest < 0 || listed->highest > *highest ||
+        (*highest > listed->highest && *highest > largestStoredPosition(QMSafeString(division->book_id)));
     if (division->chapterAnswerDamaged) {
         missing = "chapter_list";
         return std::nullopt;
     }
     division->max_update_time = QMSafeString(data, "max_update_time");
     division->max_chapter_index = *highest;
-    return DivisionChapters(division, QMEveryChapter::modelArrayWithJSON(*list));
+    return DivisionChapters(division, std::move(listed->chapters));
 }
 
 sig::Signal<TJCatalogueManager::DivisionChapters>
@@ -330,17 +300,16 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
                                                                      std::string_view chapterId)
 {
     if (!chapterInfo.is_object()) return nullptr;
-    // NOTE: the answer's record replaces the asked chapter's row and its text becomes
-    // that chapter's file: an answer about another chapter or book (or naming none)
-    // would move the chapter out of its book or give it another's text.
-    const std::string answeredChapter = answeredId(chapterInfo, "chapter_id");
-    const std::string answeredBook = answeredId(chapterInfo, "book_id");
-    if (answeredChapter.empty() || answeredChapter != chapterId || answeredBook.empty() || answeredBook != bookId)
-        return nullptr;
     json copy = chapterInfo;
     copy["is_valid"] = true;
     auto chapter = QMEveryChapter::modelWithJSON(copy);
-    if (!chapter) return nullptr;
+    // NOTE: the answer's record replaces the asked chapter's row and its text becomes
+    // that chapter's file: an answer about another chapter or book (or naming none, or
+    // by an id of no kind, which the record reads as none) would move the chapter out
+    // of its book or volume or give it another's text.
+    if (!chapter || !chapter->valuesOfTheirKinds(chapterInfo) || chapterId.empty() || bookId.empty() ||
+        QMSafeString(chapter->chapter_id) != chapterId || QMSafeString(chapter->book_id) != bookId)
+        return nullptr;
     bool stored = false;
     if (!QMSafeString(chapter->chapter_content).empty()) {
         const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());
@@ -545,17 +514,15 @@ void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
         parameters, CatalogueDataManager::kChapterListPath,
         [success = std::move(success)](const nlohmann::json& data) {
             CatalogueDataManager::runOnSerialQueueMadeForTheCall(CatalogueDataManager::kQueueLabel, [success, data] {
-                QMEveryChapter::List chapters;
-                const nlohmann::json list = data.is_object() ? data.value("chapter_list", nlohmann::json::array())
-                                                             : nlohmann::json::array();
-                if (list.is_array()) {
-                    for (const auto& item : list) {
-                        if (!item.is_object()) continue;
-                        nlohmann::json copy = item;
-                        copy["is_valid"] = true;
-                        copy["read_index"] = std::int64_t(chapters.size()) + 1;
-                        if (auto chapter = QMEveryChapter::modelWithJSON(copy)) chapters.push_back(std::move(chapter));
-                    }
+                // A list with an item that is no chapter of its kinds is refused whole,
+                // as no list is: every listed chapter, numbered from 1, or none.
+                QMEveryChapter::List chapters =
+                    CatalogueDataManager::chaptersOfTheirKinds(
+                        data.is_object() ? data.value("chapter_list", nlohmann::json()) : nlohmann::json())
+                        .value_or(QMEveryChapter::List());
+                for (size_t i = 0; i < chapters.size(); ++i) {
+                    chapters[i]->is_valid = true;
+                    chapters[i]->read_index = std::int64_t(i) + 1;
                 }
                 QMChapterDAL::updateCoreModelArray(chapters);
                 ns::dispatchAsyncMain([success, chapters = std::move(chapters)] {

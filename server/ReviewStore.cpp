@@ -39,7 +39,7 @@ void ReviewStore::seed(const DemoService& service)
     auto withComments = [&](DemoPiece piece, size_t count) {
         for (size_t c = 0; c < count; ++c) {
             DemoPieceComment comment;
-            comment.commentId = "c" + std::to_string(nextId_++);
+            comment.commentId = std::to_string(nextId_++);
             comment.pieceId = piece.pieceId;
             comment.content = kCommentTexts[c % std::size(kCommentTexts)];
             comment.authorId = who(c + 1);
@@ -47,7 +47,7 @@ void ReviewStore::seed(const DemoService& service)
             const size_t replies = c == 0 ? kLongReplies : c == 1 ? 1 : c % 3 == 0 ? 3 : 0;
             for (size_t r = 0; r < replies; ++r) {
                 DemoReply reply;
-                reply.replyId = "p" + std::to_string(nextId_++);
+                reply.replyId = std::to_string(nextId_++);
                 reply.commentId = comment.commentId;
                 reply.content = kReplyTexts[r % std::size(kReplyTexts)];
                 reply.authorId = who(c + r + 2);
@@ -169,7 +169,7 @@ std::optional<DemoPieceComment> ReviewStore::addComment(const std::string& piece
     DemoPiece* piece = find(pieceId, isPost);
     if (!piece) return std::nullopt;
     DemoPieceComment comment;
-    comment.commentId = "c" + std::to_string(nextId_++);
+    comment.commentId = std::to_string(nextId_++);
     comment.pieceId = pieceId;
     comment.content = content;
     comment.authorId = authorId;
@@ -185,7 +185,7 @@ DemoPiece ReviewStore::addPiece(bool isPost, const std::string& bookId, const st
     std::lock_guard lock(mutex_);
     DemoPiece piece;
     piece.bbsType = bbsType;
-    piece.pieceId = (isPost ? "b" : "r") + std::to_string(nextId_++);
+    piece.pieceId = std::to_string(nextId_++);
     piece.isPost = isPost;
     piece.bookId = isPost ? std::string() : bookId;
     piece.title = isPost ? title : std::string();
@@ -203,7 +203,7 @@ std::optional<DemoReply> ReviewStore::addReply(const std::string& commentId, boo
     DemoPieceComment* comment = findComment(commentId, isPost);
     if (!comment) return std::nullopt;
     DemoReply reply;
-    reply.replyId = "p" + std::to_string(nextId_++);
+    reply.replyId = std::to_string(nextId_++);
     reply.commentId = commentId;
     reply.content = content;
     reply.authorId = authorId;

@@ -90,7 +90,9 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<DemoPiece> pieces_;
-    int64_t nextId_ = 1;
+    // Ids of comments, replies and new pieces: plain ids as the server hands out, above
+    // every seeded piece's.
+    int64_t nextId_ = 100000;
 };
 
 } // namespace server

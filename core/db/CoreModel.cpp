@@ -196,8 +196,12 @@ void CoreModel::unarchiveObject(const json& object)
             nested->unarchiveObject(*it);
             field.setNested(*this, std::move(nested));
         } else if (field.kind() == QMFieldKind::Text) {
-            // An archive keeps texts as they were, "(null)" included.
-            if (it->is_string()) field.text(*this) = it->get<std::string>();
+            // An archive keeps texts as they were, "(null)" included; a file damaged or
+            // written by hand may hold a value not of its field's kind, which is left out
+            // as an answer's would be.
+            if (!it->is_string()) continue;
+            if (field.valueRule() && !QMSafeString(*it).empty() && !QMValueText(*field.valueRule(), *it)) continue;
+            field.text(*this) = it->get<std::string>();
         } else {
             setFromValue(field, *this, *it, QMJSONOptions());
         }

@@ -30,18 +30,19 @@ QMField::JSONReader readerSummary(std::shared_ptr<QMBaseModel> R::*member)
 }
 
 // The mapper's record of class R from one dictionary: the same field list; nothing
-// for a value that is not an object.
+// for a value that is not an object, or one whose ids (its own, its readers') are not
+// of their kinds: such a record could key nothing.
 template <class R>
 std::shared_ptr<R> mapRecord(const nlohmann::json& dict)
 {
     if (!dict.is_object()) return nullptr;
     auto record = std::make_shared<R>();
     fillRecord(*record, dict);
-    return record;
+    return record->valuesOfTheirKinds(dict) ? record : nullptr;
 }
 
-// One record per object of `list`, in order; other elements are skipped, and
-// anything but a list gives none.
+// One record per object of `list` that mapRecord takes, in order; other elements are
+// skipped, and anything but a list gives none.
 template <class R>
 std::vector<std::shared_ptr<R>> mapRecords(const nlohmann::json& list)
 {

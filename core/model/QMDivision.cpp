@@ -5,7 +5,9 @@ const QMModelClass& QMDivision::modelClass()
     static const QMModelClass& cls =
         QMModelClass::define<QMDivision>("QMDivision", CoreModel::modelClass(), [](QMFieldListBuilder<QMDivision>& f) {
             f.text("book_id", &QMDivision::book_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("division_id", &QMDivision::division_id)
+                .keyKind({QMValueKind::PlainId})
                 .integer("division_index", &QMDivision::division_index)
                 .text("division_name", &QMDivision::division_name)
                 .text("division_description", &QMDivision::division_description, "description")

@@ -23,8 +23,11 @@ const QMModelClass& QMEveryChapter::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMEveryChapter>(
         "QMEveryChapter", CoreModel::modelClass(), [](QMFieldListBuilder<QMEveryChapter>& f) {
             f.text("chapter_id", &QMEveryChapter::chapter_id)
+                .keyKind({QMValueKind::ChapterId})
                 .text("book_id", &QMEveryChapter::book_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("division_id", &QMEveryChapter::division_id)
+                .keyKind({QMValueKind::PlainId})
                 .integer("chapter_index", &QMEveryChapter::chapter_index)
                 .text("chapter_title", &QMEveryChapter::chapter_title)
                 .text("author_say", &QMEveryChapter::author_say)

@@ -21,20 +21,29 @@ public:
     explicit QMTsukkomi(const nlohmann::json& dict);
     static std::shared_ptr<QMTsukkomi> initWithDict(const nlohmann::json& dict);
 
-    // Every field from `dict`, overwriting what the record held: texts through the
-    // null-safe text rules, integers by their integer reading (0 when missing, null
-    // or not a number), flags by their boolean reading, and `reader` always made anew
-    // from "reader_info" (a summary of empty texts when that key is missing or not an
-    // object). Anything that is not an object fills the record as an empty dictionary.
+    // Every field from `dict`, overwriting what the record held: the ids by their
+    // kinds (`tsukkomi_id`, `book_id` plain ids, `chapter_id` a chapter id), other
+    // texts through the null-safe text rules, counts as whole numbers and flags as
+    // "0" or "1"; a value missing, null or not of its kind reads as the empty text, 0
+    // or false. `reader` is always made anew from "reader_info" (a summary of empty
+    // texts when that key is missing or not an object). Anything that is not an
+    // object fills the record as an empty dictionary.
     void setUpProperty(const nlohmann::json& dict);
 
     // The record as the reflection-based mapper builds it (the reading screen's own
     // post, the homepage lists): every field from the key of its own name except
     // `reader`, taken from "reader_info" (the one renamed key, see
     // modelCustomPropertyMapper). A missing or null text stays null, a missing
-    // "reader_info" leaves no reader, mistyped numbers read as 0. Nothing for a
-    // value that is not an object.
+    // "reader_info" leaves no reader, an id not of its kind stays null, and counts and
+    // flags read as setUpProperty reads them. Nothing for a value that is not an
+    // object or fails valuesOfTheirKinds.
     static std::shared_ptr<QMTsukkomi> modelWithJSON(const nlohmann::json& dict);
+    // Whether every id `dict` holds is of its kind: the comment's, its book's, its
+    // chapter's and its author's (a missing, null or empty one is for the caller).
+    // A comment that fails is left out of a list: rows, ratings and homepages are
+    // keyed by these ids.
+    static bool valuesOfTheirKinds(const nlohmann::json& dict);
+
     // field name -> server key, for the fields whose key differs from their name.
     static const std::map<std::string, std::string>& modelCustomPropertyMapper();
 

@@ -303,18 +303,19 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         // no book by a plain id.
         if (!QMBook::shelfItemOfItsKinds(item)) return false;
         auto book = QMBook::modelWithShelfItem(item);
-        const json* info = item.contains("book_info") ? &item["book_info"] : nullptr;
-        const std::optional<std::string> id = QMPlainId(info && info->is_object() ? info->value("book_id", json()) : json());
-        if (!id || !listed.insert(*id).second) return false;
-        const std::string bookId = *id;
-        book->book_id = bookId;
+        const std::string bookId = QMSafeString(book->book_id);
+        if (bookId.empty() || !listed.insert(bookId).second) return false;
         const auto known = readTimes.find(bookId);
         book->read_time = known == readTimes.end() ? std::string() : known->second;
         books.push_back(std::move(book));
 
         const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
-        if (bookInfo && bookInfo->contains("last_chapter_info") && (*bookInfo)["last_chapter_info"].is_object())
-            latestChapters.push_back(QMEveryChapter::modelWithJSON((*bookInfo)["last_chapter_info"]));
+        // A newest chapter whose ids are not of their kinds names no chapter the server
+        // has: the one known stays.
+        const json* latest =
+            bookInfo && bookInfo->contains("last_chapter_info") ? &(*bookInfo)["last_chapter_info"] : nullptr;
+        if (latest && latest->is_object() && QMEveryChapter().valuesOfTheirKinds(*latest))
+            latestChapters.push_back(QMEveryChapter::modelWithJSON(*latest));
     }
     // NOTE: the shelf's rows are deleted and written again in one transaction: a kill
     // in between would leave the shelf empty, or (once fetched again) every book's

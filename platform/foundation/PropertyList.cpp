@@ -363,6 +363,21 @@ bool isPropertyList(const json& value)
     return isPropertyListAt(value, 0);
 }
 
+bool leaveOutKeysWithNoPlistForm(json& dictionary)
+{
+    if (!dictionary.is_object()) return false;
+    bool leftOut = false;
+    for (auto it = dictionary.begin(); it != dictionary.end();) {
+        if (isPropertyList(json::object({{it.key(), it.value()}}))) {
+            ++it;
+        } else {
+            it = dictionary.erase(it);
+            leftOut = true;
+        }
+    }
+    return leftOut;
+}
+
 std::optional<json> parsePropertyList(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())

@@ -22,6 +22,11 @@ namespace ns {
 // feed and carriage return, invalid UTF-8, U+FFFE, U+FFFF; nesting within the limit).
 bool isPropertyList(const nlohmann::json& value);
 
+// Leaves out the keys of a dictionary that have no plist form (see isPropertyList);
+// true when any was left out. A store read from a file an earlier build wrote keeps
+// its other keys, and its next write of the whole dictionary succeeds.
+bool leaveOutKeysWithNoPlistForm(nlohmann::json& dictionary);
+
 // Parses XML or binary plist bytes; nothing when they are not a property list, or
 // when a text or key holds U+0000 (no plist this platform writes does).
 std::optional<nlohmann::json> parsePropertyList(std::string_view bytes);

@@ -34,7 +34,9 @@ void UserDefaults::load()
     std::lock_guard lock(m_mutex);
     m_path = std::move(path);
     m_values = stored && stored->is_object() ? std::move(*stored) : json::object();
-    m_dirty = false;
+    // A text an earlier build wrote that XML cannot hold would stop every later save of
+    // the whole domain: that key is left out, and the next save writes the file anew.
+    m_dirty = leaveOutKeysWithNoPlistForm(m_values);
     // A save still scheduled belongs to what memory held before: nothing is left to save.
     if (m_saveTimer) m_saveTimer->invalidate();
     m_saveTimer.reset();

@@ -378,16 +378,18 @@ std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const json& shelfId)
 {
     const json& bookDict = member(item, "book_info");
-    const std::optional<std::string> bookId = QMPlainId(member(bookDict, "book_id"));
-    const std::optional<std::string> shelf = QMPlainId(shelfId);
-    if (!bookDict.is_object() || !bookId || !shelf) return nullptr;
+    if (!bookDict.is_object()) return nullptr;
+    // The row is keyed by the book's id and filed under the shelf's: the record reads
+    // both by their kinds, and one that is absent or of no kind names no row.
     auto book = std::make_shared<QMBook>(bookDict);
-    book->book_id = *bookId;
+    book->setValueForKey("is_inshelf_id", shelfId);
+    if (!book->valuesOfTheirKinds(bookDict) || QMSafeString(book->book_id).empty() ||
+        QMSafeString(book->is_inshelf_id).empty())
+        return nullptr;
     book->mod_time = QMSafeString(item, "mod_time");
     book->is_buy = QMSafeString(item, "is_buy");
     book->read_time = QMDateManager::convertDateToString(ns::now(), true);
     book->is_inshelf = "1";
-    book->is_inshelf_id = *shelf;
     return book;
 }
 

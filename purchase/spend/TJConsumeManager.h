@@ -98,8 +98,9 @@ public:
     // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
     static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);
     // The book row a purchase answer's shelf item describes: the item's book with the
-    // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the item's
-    // book id or `shelfId` is no plain id (the stored row is then left as it is).
+    // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the book
+    // names no row: its id or `shelfId` is absent or not of its kind, as the record
+    // reads them (the stored row is then left as it is).
     static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const nlohmann::json& shelfId);
     // Stores `book` in place of its row and archives its newest chapter from the item.
     static void storeBoughtBook(const QMBook& book, const nlohmann::json& item);

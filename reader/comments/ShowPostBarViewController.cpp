@@ -6,6 +6,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/comment/QMFollowRule.h"
@@ -148,8 +149,12 @@ void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohma
     endRefreshing();
     const nlohmann::json empty = nlohmann::json::object();
     const auto& info = data.is_object() && data.contains("chapter_info") ? data["chapter_info"] : empty;
-    m_chapterId = QMSafeString(info, "chapter_id");
-    m_bookId = QMSafeString(info, "book_id");
+    // The next page and a new comment are asked with these ids: one not of its kind
+    // (or none) keeps the id held.
+    if (auto chapterId = QMChapterId(info.is_object() && info.contains("chapter_id") ? info["chapter_id"] : empty))
+        m_chapterId = std::move(*chapterId);
+    if (auto bookId = QMPlainId(info.is_object() && info.contains("book_id") ? info["book_id"] : empty))
+        m_bookId = std::move(*bookId);
     m_chapterTitle = QMSafeString(info, "chapter_title");
     m_text = QMSafeString(data, "paragraph_content");
     m_commentNumber = data.is_object() && data.contains("paragraph_tsukkomi_amount")
@@ -160,6 +165,9 @@ void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohma
     size_t received = 0;
     if (data.is_object() && data.contains("tsukkomi_list") && data["tsukkomi_list"].is_array()) {
         for (const auto& item : data["tsukkomi_list"]) {
+            // Rows are rated and their authors followed by these ids: a comment whose
+            // ids are not of their kinds makes no row.
+            if (!QMTsukkomi::valuesOfTheirKinds(item)) continue;
             m_totleArray.push_back(QMTsukkomi::initWithDict(item));
             ++received;
         }
@@ -515,6 +523,7 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
             if (it == list.end()) return;
             const nlohmann::json info =
                 data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
+            if (!QMTsukkomi::valuesOfTheirKinds(info)) return;
             *it = QMTsukkomi::initWithDict(info);
             const int row = static_cast<int>(it - list.begin()) + 1;
             if (screen->m_tableView)

@@ -8,7 +8,6 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "purchase/spend/TJConsumeManager.h"
@@ -39,6 +38,16 @@ json listAt(const json& data, const char* key)
     return found != data.end() && found->is_array() ? *found : json::array();
 }
 
+// The book `info` describes, or nothing when it names none: a value that keys its row
+// (its id among them) is not of its kind, or it has no id. The reader opens on the id
+// and the archive of recent books is named by it.
+std::shared_ptr<QMBook> bookOf(const json& info)
+{
+    auto book = std::make_shared<QMBook>(info);
+    if (!book->valuesOfTheirKinds(info) || QMSafeString(book->book_id).empty()) return nullptr;
+    return book;
+}
+
 std::shared_ptr<QMEveryChapter> newestChapterOf(const json& bookInfo)
 {
     return std::make_shared<QMEveryChapter>(objectAt(bookInfo, "last_chapter_info"));
@@ -62,11 +71,11 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
         form(bookId), kInfoPath,
         [success, failuer](const json& data) {
             const json info = objectAt(data, "book_info");
-            if (!data.is_object() || QMSafeString(info, "book_id").empty()) {
+            auto book = bookOf(info);
+            if (!book) {
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
-            auto book = std::make_shared<QMBook>(info);
             book->is_buy = QMSafeString(data, "is_buy");
             book->is_inshelf = QMSafeString(data, "is_inshelf");
             auto related = std::make_shared<QMMainRecommend>();
@@ -74,8 +83,9 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
             related->rightBtnType = QMMainRecommend::kRightMore;
             related->firstModuleType = QMMainRecommend::kFirstStrip;
             related->secondModuleType = QMMainRecommend::kSecondNone;
+            // A related work that names no book could only open an empty page.
             for (const auto& entry : listAt(data, "related_list"))
-                if (entry.is_object()) related->firstArray.push_back(std::make_shared<QMBook>(entry));
+                if (auto work = entry.is_object() ? bookOf(entry) : nullptr) related->firstArray.push_back(std::move(work));
             auto uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
             if (success) success(book, newestChapterOf(info), uploader, related);
         },
@@ -126,13 +136,12 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
         {[success, failuer](const json& data) {
             const json shelfEntry = objectAt(data, "reader_book_info");
             const json info = objectAt(shelfEntry, "book_info");
-            // A book without an id that is one (not 0, -1, "NaN", 2^31 ...) cannot be
-            // filed: nothing is stored.
-            if (!QMPlainId(info.value("book_id", json()))) {
+            // A book that names none cannot be filed: nothing is stored.
+            auto book = bookOf(info);
+            if (!book) {
                 if (failuer) failuer();
                 return;
             }
-            auto book = std::make_shared<QMBook>(info);
             book->mod_time = QMSafeString(shelfEntry, "mod_time");
             book->is_buy = QMSafeString(shelfEntry, "is_buy");
             book->is_inshelf = "1";
@@ -160,13 +169,18 @@ void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::
     params["page"] = page;
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kReviewPath,
-        [success, page](const json& data) {
+        [success, failuer, page](const json& data) {
             std::shared_ptr<QMBook> book;
             std::shared_ptr<QMEveryChapter> newest;
             std::shared_ptr<QMBaseModel> uploader;
             if (page == 0) {
                 const json info = objectAt(data, "book_info");
+                // The page opens the reader on this book and shelves it by its id.
                 book = std::make_shared<QMBook>(info);
+                if (!book->valuesOfTheirKinds(info)) {
+                    if (failuer) failuer(QMRequestFailure::nothing());
+                    return;
+                }
                 book->is_inshelf = QMSafeString(data, "is_inshelf");
                 newest = newestChapterOf(info);
                 uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));

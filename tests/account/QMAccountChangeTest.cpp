@@ -200,7 +200,7 @@ TEST_F(QMAccountChangeDownloadTest, AChapterWriteUnderWayFinishesBeforeTheWipe)
         std::lock_guard lock(mutex);
         return stopped;
     }));
-    ASSERT_TRUE(TJChapterFile::exists("202", "202c1"));
+    ASSERT_TRUE(TJChapterFile::exists("202", book.chapterId(1)));
     {
         std::lock_guard lock(mutex);
         released = true;

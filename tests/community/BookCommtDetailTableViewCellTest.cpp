@@ -38,21 +38,21 @@ private:
 
 json replyDict(int i, const std::string& text = "说得好")
 {
-    return {{"reply_id", "p" + std::to_string(i)},
-            {"comment_id", "c1"},
+    return {{"reply_id", "40" + std::to_string(i)},
+            {"comment_id", "301"},
             {"reply_content", text + std::to_string(i)},
             {"ctime", ""},
-            {"reader_info", {{"reader_id", "r" + std::to_string(i)}, {"reader_name", "回复者" + std::to_string(i)}}},
-            {"old_reader_info", {{"reader_id", "a"}, {"reader_name", "作者"}}}};
+            {"reader_info", {{"reader_id", "90" + std::to_string(i)}, {"reader_name", "回复者" + std::to_string(i)}}},
+            {"old_reader_info", {{"reader_id", "91"}, {"reader_name", "作者"}}}};
 }
 
 std::shared_ptr<QMComment> commentWith(int replies, const std::string& text = "这条评论写得不长")
 {
     json list = json::array();
     for (int i = 1; i <= replies; ++i) list.push_back(replyDict(i));
-    return QMComment::commentWithReplies({{"comment_id", "c1"},
+    return QMComment::commentWithReplies({{"comment_id", "301"},
                                           {"comment_content", text},
-                                          {"reader_info", {{"reader_id", "a"}, {"reader_name", "作者"}}},
+                                          {"reader_info", {{"reader_id", "91"}, {"reader_name", "作者"}}},
                                           {"review_comment_reply_list", list}});
 }
 

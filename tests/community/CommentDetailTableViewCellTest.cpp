@@ -38,7 +38,7 @@ private:
 
 json reviewDict(const std::string& text)
 {
-    return {{"review_id", "v1"},      {"review_content", text}, {"like_amount", 4}, {"unlike_amount", "1"},
+    return {{"review_id", "601"},      {"review_content", text}, {"like_amount", 4}, {"unlike_amount", "1"},
             {"comment_amount", "9"},  {"is_like", "1"},         {"is_unlike", 0},
             {"reader_info", {{"reader_id", "7"}, {"reader_name", "小七"}, {"is_following", "0"}}}};
 }
@@ -133,7 +133,7 @@ TEST_F(CommentDetailTableViewCellTest, HomepageRowsFoldAbove120Points)
 
 TEST_F(CommentDetailTableViewCellTest, APostRowPutsItsTitleAboveItsGreyText)
 {
-    const json dict = {{"bbs_id", "b1"}, {"bbs_title", "帖子的标题"}, {"bbs_content", "帖子的内容"},
+    const json dict = {{"bbs_id", "801"}, {"bbs_title", "帖子的标题"}, {"bbs_content", "帖子的内容"},
                        {"like_amount", 2}, {"reader_info", {{"reader_id", "9"}, {"reader_name", "九"}}}};
     auto cell = row(CommentDetailTableViewCell::kHomepagePost, true, true);
     cell->refreshCellWithModel(QMBBSModel(dict), ui::IndexPath{0, 0});

@@ -22,7 +22,7 @@ protected:
         QMUserBase reader;
         reader.account = "reader1";
         reader.login_token = "token1";
-        reader.reader_id = "me";
+        reader.reader_id = "90000";
         reader.reader_name = "我";
         reader.phone_num = "13800000000";
         reader.following_amount = "5";

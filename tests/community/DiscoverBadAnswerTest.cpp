@@ -18,13 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-json reader(int i) { return {{"reader_id", "r" + std::to_string(i)}, {"reader_name", "读者"}, {"gender", "1"}}; }
+json reader(int i) { return {{"reader_id", std::to_string(5000 + i)}, {"reader_name", "读者"}, {"gender", "1"}}; }
 
 json postsData()
 {
     json list = json::array();
     for (int i = 0; i < 10; ++i)
-        list.push_back({{"bbs_id", "p" + std::to_string(i)}, {"bbs_title", "标题"}, {"comment_amount", "1"}, {"reader_info", reader(i)}});
+        list.push_back({{"bbs_id", std::to_string(9300 + i)}, {"bbs_title", "标题"}, {"comment_amount", "1"}, {"reader_info", reader(i)}});
     return {{"bbs_list", list}};
 }
 
@@ -33,8 +33,8 @@ json feedData()
     json list = json::array();
     for (int i = 0; i < 10; ++i)
         list.push_back({{"dynamic_type", "review"},
-                        {"review_info", {{"review_id", std::to_string(i)}, {"reader_info", reader(i)}}},
-                        {"book_info", {{"book_id", "b" + std::to_string(i)}, {"book_name", "书"}}}});
+                        {"review_info", {{"review_id", std::to_string(9100 + i)}, {"reader_info", reader(i)}}},
+                        {"book_info", {{"book_id", std::to_string(100 + i)}, {"book_name", "书"}}}});
     return {{"dynamic_list", list}};
 }
 

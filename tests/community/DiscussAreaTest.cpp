@@ -24,7 +24,7 @@ using nlohmann::json;
 constexpr const char* kPath = TJSubDiscussAreaViewController::kListPath;
 
 json post(const std::string& id, const std::string& replies = "3", const std::string& body = "正文内容",
-          json reader = {{"reader_id", "a1"}, {"reader_name", "作者"}, {"gender", "1"}, {"is_author", "0"}, {"is_uploader", "0"}})
+          json reader = {{"reader_id", "5000"}, {"reader_name", "作者"}, {"gender", "1"}, {"is_author", "0"}, {"is_uploader", "0"}})
 {
     return {{"bbs_id", id},          {"bbs_title", "标题" + id}, {"bbs_content", body},
             {"comment_amount", replies}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", reader}};
@@ -33,7 +33,7 @@ json post(const std::string& id, const std::string& replies = "3", const std::st
 std::vector<json> posts(int count)
 {
     std::vector<json> list;
-    for (int i = 0; i < count; ++i) list.push_back(post("p" + std::to_string(i)));
+    for (int i = 0; i < count; ++i) list.push_back(post(std::to_string(9300 + i)));
     return list;
 }
 
@@ -174,11 +174,27 @@ TEST_F(DiscussAreaTest, AShortPageEndsThePagingAndTheLastRowHasNoGap)
         << test::PixelProbe::describe(probe.colorAt({100, gap.origin.y + 5}));
 }
 
+// A post or author whose id is not a plain id could open nothing: it makes no row, and
+// a full page still counts as full.
+TEST_F(DiscussAreaTest, APostWhoseIdsAreOfNoKindMakesNoRow)
+{
+    std::vector<json> all = posts(10);
+    all[1]["bbs_id"] = "a/b";
+    all[4]["bbs_id"] = "+9304";
+    all[6]["reader_info"]["reader_id"] = "5000.0";
+    setPosts(all);
+    open(true);
+    ASSERT_EQ(page(0)->posts().size(), 7u);
+    EXPECT_EQ(page(0)->tableView()->numberOfRowsInSection(0), 7);
+    EXPECT_EQ(page(0)->posts()[1]->bbs_id, "9302");
+    EXPECT_NE(page(0)->footer()->state(), ui::RefreshState::NoMoreData);
+}
+
 TEST_F(DiscussAreaTest, ALongBodyIsCutAt45PointsAndTheRowDoesNotGrow)
 {
     std::string longBody;
     for (int i = 0; i < 40; ++i) longBody += "很长的正文内容，一行又一行。";
-    setPosts({post("a", "1", "短"), post("b", "1", longBody), post("c", "1", longBody + longBody)});
+    setPosts({post("9301", "1", "短"), post("9302", "1", longBody), post("9303", "1", longBody + longBody)});
     open(true);
     ASSERT_EQ(page(0)->posts().size(), 3u);
     auto& table = *page(0)->tableView();
@@ -202,7 +218,7 @@ TEST_F(DiscussAreaTest, ReplyCountsShowTenThousandsRoundedDown)
                           {"", "跟帖"},             {"abc", "abc跟帖"}};
     for (const auto& c : cases) EXPECT_EQ(SameCategoryMarkCell::replyCountText(std::string(c.amount)), c.text) << c.amount;
 
-    setPosts({post("a", "9999"), post("b", "19999"), post("c", "25000")});
+    setPosts({post("9301", "9999"), post("9302", "19999"), post("9303", "25000")});
     open(true);
     EXPECT_EQ(row(0, 0)->replyLabel()->text(), "9999跟帖");
     EXPECT_EQ(row(0, 1)->replyLabel()->text(), "1.9万跟帖");
@@ -246,10 +262,10 @@ TEST_F(DiscussAreaTest, PagesMoveOnOnlyAfterAnAnswerAndTheEmptyTipCoversOnlyAnEm
 
 TEST_F(DiscussAreaTest, ARowOpensThePostTheAvatarItsAuthorAndThePenTheWriter)
 {
-    setPosts({post("p1", "3", "正文",
-                   {{"reader_id", "up1"}, {"reader_name", "UP主"}, {"gender", "2"}, {"is_author", "1"}, {"is_uploader", "1"}}),
-              post("p2")});
-    server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_info", post("p1")}, {"bbs_comment_list", json::array()}}));
+    setPosts({post("9311", "3", "正文",
+                   {{"reader_id", "5001"}, {"reader_name", "UP主"}, {"gender", "2"}, {"is_author", "1"}, {"is_uploader", "1"}}),
+              post("9312")});
+    server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_info", post("9311")}, {"bbs_comment_list", json::array()}}));
     open(true);
     kits::Analytics::reset();
 
@@ -257,17 +273,17 @@ TEST_F(DiscussAreaTest, ARowOpensThePostTheAvatarItsAuthorAndThePenTheWriter)
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "up1");
+    EXPECT_EQ(homepage->reader_id(), "5001");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kUploader);
     navigation->popViewController(ui::Animated::No);
     advance(0.5);
 
-    ASSERT_TRUE(driver->tap("标题p1"));
+    ASSERT_TRUE(driver->tap("标题9311"));
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto detail = std::dynamic_pointer_cast<QMBookCommentDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_TRUE(detail->isBBS());
-    EXPECT_EQ(detail->bbs_id(), "p1");
+    EXPECT_EQ(detail->bbs_id(), "9311");
     navigation->popViewController(ui::Animated::No);
     settleRequests();
     advance(0.5);

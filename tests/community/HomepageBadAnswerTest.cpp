@@ -20,7 +20,7 @@ using nlohmann::json;
 using Page = TJSubPersonalIndexController;
 using Homepage = QMPersonalIndexViewController;
 
-json readerInfo() { return {{"reader_id", "r9"}, {"reader_name", "读者九"}, {"gender", "1"}, {"is_following", "0"}}; }
+json readerInfo() { return {{"reader_id", "909"}, {"reader_name", "读者九"}, {"gender", "1"}, {"is_following", "0"}}; }
 
 json homepageData()
 {
@@ -35,11 +35,11 @@ json listData(size_t type)
     for (int i = 0; i < 3; ++i) {
         const std::string id = std::to_string(i);
         if (type == Page::kTsukkomiType)
-            list.push_back({{"tsukkomi_id", id}, {"tsukkomi_content", "好句" + id}, {"reader_info", readerInfo()}});
+            list.push_back({{"tsukkomi_id", std::to_string(5000 + i)}, {"tsukkomi_content", "好句" + id}, {"reader_info", readerInfo()}});
         else if (type == Page::kReviewType)
-            list.push_back({{"review_id", "v" + id}, {"review_content", "书评" + id}, {"reader_info", readerInfo()}});
+            list.push_back({{"review_id", std::to_string(6000 + i)}, {"review_content", "书评" + id}, {"reader_info", readerInfo()}});
         else
-            list.push_back({{"bbs_id", "b" + id}, {"bbs_title", "标题" + id}, {"bbs_content", "帖子" + id},
+            list.push_back({{"bbs_id", std::to_string(8000 + i)}, {"bbs_title", "标题" + id}, {"bbs_content", "帖子" + id},
                             {"reader_info", readerInfo()}});
     }
     const char* key = type == Page::kTsukkomiType ? "tsukkomi_list" : type == Page::kReviewType ? "review_list" : "bbs_list";
@@ -110,7 +110,7 @@ TEST_P(HomepageBadAnswerTest, ABadHomepageAnswerBuildsNothing)
     server.route(Homepage::kHomepagePath, GetParam().make(homepageData()));
     const test::StoredState before = test::storedState();
     auto homepage = Homepage::create();
-    homepage->setReader_id("r9");
+    homepage->setReader_id("909");
     navigation->pushViewController(homepage, ui::Animated::No);
     window->layoutIfNeeded();
     ASSERT_TRUE(runUntil([&] { return server.requestCount(Homepage::kHomepagePath) == 1; }));
@@ -128,7 +128,7 @@ TEST_P(HomepageBadAnswerTest, TheTabListsKeepTheirRows)
 {
     spoilListsAfterTheirFirstPage();
     auto homepage = Homepage::create();
-    homepage->setReader_id("r9");
+    homepage->setReader_id("909");
     navigation->pushViewController(homepage, ui::Animated::No);
     window->layoutIfNeeded();
     ASSERT_TRUE(runUntil([&] { return homepage->tabs() != nullptr; }));

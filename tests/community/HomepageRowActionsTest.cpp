@@ -17,17 +17,16 @@ using nlohmann::json;
 // One item of a tab list; `likes` marks the record an answer brings.
 json homepageRowItem(int kind, int id, const std::string& likes)
 {
-    const json author = {{"reader_id", "r9"}, {"reader_name", "读者r9"}, {"gender", "1"}, {"is_following", "0"}};
-    const std::string n = std::to_string(id);
+    const json author = {{"reader_id", "9009"}, {"reader_name", "读者9009"}, {"gender", "1"}, {"is_following", "0"}};
     if (kind == 0)
-        return {{"tsukkomi_id", n},  {"tsukkomi_content", "这一段写得真好"}, {"like_amount", std::stoi(likes)},
+        return {{"tsukkomi_id", std::to_string(6000 + id)},  {"tsukkomi_content", "这一段写得真好"}, {"like_amount", std::stoi(likes)},
                 {"unlike_amount", 0}, {"is_like", 0}, {"is_unlike", 0}, {"ctime", "2016-01-01 10:00:00"},
                 {"reader_info", author}};
     if (kind == 1)
-        return {{"review_id", "v" + n}, {"review_content", "短评"}, {"like_amount", likes}, {"unlike_amount", "0"},
+        return {{"review_id", std::to_string(7000 + id)}, {"review_content", "短评"}, {"like_amount", likes}, {"unlike_amount", "0"},
                 {"is_like", "0"}, {"is_unlike", "0"}, {"comment_amount", "0"}, {"ctime", "2016-01-01 10:00:00"},
                 {"reader_info", author}};
-    return {{"bbs_id", "b" + n}, {"bbs_title", "帖子标题"}, {"bbs_content", "帖子正文"}, {"like_amount", likes},
+    return {{"bbs_id", std::to_string(8000 + id)}, {"bbs_title", "帖子标题"}, {"bbs_content", "帖子正文"}, {"like_amount", likes},
             {"unlike_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"}, {"comment_amount", "0"},
             {"ctime", "2016-01-01 10:00:00"}, {"reader_info", author}};
 }
@@ -51,7 +50,7 @@ TEST_F(HomepageRowActionsTest, EachKindAndActionSendsItsPathAndReadsItsAnswerKey
         server.route(listPaths[kind], test::FakeAnswer::success(
                                           {{listKeys[kind], {homepageRowItem(kind, 0, "1"), homepageRowItem(kind, 1, "1")}}}));
     server.route(Homepage::kHomepagePath,
-                 test::FakeAnswer::success({{"reader_info", {{"reader_id", "r9"}, {"reader_name", "读者r9"}}},
+                 test::FakeAnswer::success({{"reader_info", {{"reader_id", "9009"}, {"reader_name", "读者9009"}}},
                                             {"upload_amount", "0"}}));
 
     enum class Action { Praise, StepOn, Reply };
@@ -63,18 +62,18 @@ TEST_F(HomepageRowActionsTest, EachKindAndActionSendsItsPathAndReadsItsAnswerKey
         const char* id; // of row 1
         const char* answerKey;
     } cases[] = {
-        {0, Action::Praise, "chapter/like_tsukkomi", "tsukkomi_id", "1", "tsukkomi_info"},
-        {0, Action::StepOn, "chapter/unlike_tsukkomi", "tsukkomi_id", "1", "tsukkomi_info"},
-        {1, Action::Praise, "book/like_review", "review_id", "v1", "review_info"},
-        {1, Action::StepOn, "book/unlike_review", "review_id", "v1", "review_info"},
-        {1, Action::Reply, "book/add_review_comment", "review_id", "v1", "review_info"},
-        {2, Action::Praise, "bbs/like_bbs", "bbs_id", "b1", "bbs_info"},
-        {2, Action::StepOn, "bbs/unlike_bbs", "bbs_id", "b1", "bbs_info"},
-        {2, Action::Reply, "bbs/add_bbs_comment", "bbs_id", "b1", "bbs_info"},
+        {0, Action::Praise, "chapter/like_tsukkomi", "tsukkomi_id", "6001", "tsukkomi_info"},
+        {0, Action::StepOn, "chapter/unlike_tsukkomi", "tsukkomi_id", "6001", "tsukkomi_info"},
+        {1, Action::Praise, "book/like_review", "review_id", "7001", "review_info"},
+        {1, Action::StepOn, "book/unlike_review", "review_id", "7001", "review_info"},
+        {1, Action::Reply, "book/add_review_comment", "review_id", "7001", "review_info"},
+        {2, Action::Praise, "bbs/like_bbs", "bbs_id", "8001", "bbs_info"},
+        {2, Action::StepOn, "bbs/unlike_bbs", "bbs_id", "8001", "bbs_info"},
+        {2, Action::Reply, "bbs/add_bbs_comment", "bbs_id", "8001", "bbs_info"},
     };
 
     auto homepage = Homepage::create();
-    homepage->setReader_id("r9");
+    homepage->setReader_id("9009");
     homepage->setPersonalType(Homepage::kPersonal);
     navigation->pushViewController(homepage, ui::Animated::No);
     window->layoutIfNeeded();

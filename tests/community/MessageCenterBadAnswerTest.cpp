@@ -22,7 +22,7 @@ json item(std::int64_t id)
             {"message_type", "2"},
             {"message_content", "消息" + std::to_string(id)},
             {"sendtime", "2016-01-01 10:00:00"},
-            {"from_reader_info", {{"reader_id", "r1"}, {"reader_name", "读者"}, {"gender", "1"}, {"vip_lv", "0"}}}};
+            {"from_reader_info", {{"reader_id", "90001"}, {"reader_name", "读者"}, {"gender", "1"}, {"vip_lv", "0"}}}};
 }
 
 class MessageCenterBadAnswerTest : public test::CommunityServerFixture,

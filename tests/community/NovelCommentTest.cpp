@@ -75,17 +75,17 @@ TEST_F(NovelCommentTest, ListsTheReadersShelfBooksShelfByShelf)
     EXPECT_FALSE(screen->noneRecordLabel()->superview()) << "an empty list shows no text";
     navigation->popToRootViewController(ui::Animated::No);
 
-    shelve("me", "s1", {book("a", "2016-01-01 10:00:00"), book("b", "2016-03-01 10:00:00")});
-    shelve("me", "s2", {book("c", "2016-02-01 10:00:00")});
-    shelve("me", "s3", {});
-    shelve("other", "s9", {book("z", "2016-05-01 10:00:00")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
+    shelve("90000", "s2", {book("1003", "2016-02-01 10:00:00")});
+    shelve("90000", "s3", {});
+    shelve("90099", "s9", {book("1009", "2016-05-01 10:00:00")});
     auto chapter = std::make_shared<QMEveryChapter>(json{{"chapter_title", "第九章"}, {"uptime", "2016-01-01 10:00:00"}});
-    ASSERT_TRUE(ArchiveManager::archiveSaveLastestChapterWith(chapter, "b"));
+    ASSERT_TRUE(ArchiveManager::archiveSaveLastestChapterWith(chapter, "1002"));
     open();
-    EXPECT_EQ(shownIds(), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(shownIds(), (std::vector<std::string>{"1002", "1001", "1003"}));
     EXPECT_DOUBLE_EQ(screen->heightForRowAtIndexPath(*screen->tableView(), ui::IndexPath{0, 0}), 130);
     const auto first = row(0);
-    EXPECT_EQ(first->novelNameLabel->text(), "书b");
+    EXPECT_EQ(first->novelNameLabel->text(), "书1002");
     EXPECT_EQ(first->totleSizeLabel->text(), "123.4567万字 / 已完结");
     EXPECT_EQ(first->updateLabel->text().rfind("更新: ", 0), 0u);
     EXPECT_NE(first->updateLabel->text().find(" / 第九章"), std::string::npos);
@@ -94,28 +94,28 @@ TEST_F(NovelCommentTest, ListsTheReadersShelfBooksShelfByShelf)
     EXPECT_EQ(row(1)->updateLabel->text(), "");
 
     // Shelved elsewhere meanwhile: the list is read again on coming back.
-    shelve("me", "s2", {book("c", "2016-02-01 10:00:00"), book("d", "2016-04-01 10:00:00")});
+    shelve("90000", "s2", {book("1003", "2016-02-01 10:00:00"), book("1004", "2016-04-01 10:00:00")});
     screen->viewWillAppear(false);
-    EXPECT_EQ(shownIds(), (std::vector<std::string>{"b", "a", "d", "c"}));
+    EXPECT_EQ(shownIds(), (std::vector<std::string>{"1002", "1001", "1004", "1003"}));
 }
 
 TEST_F(NovelCommentTest, TheBadgeShowsForAnOriginalWorkAndGoesOnReuse)
 {
     const auto cell = CommentTableViewCell::loadFromNib();
     ASSERT_TRUE(cell);
-    cell->refreshCellWithBook(QMBook(book("a", "", "1", "1")), nullptr);
+    cell->refreshCellWithBook(QMBook(book("1001", "", "1", "1")), nullptr);
     ASSERT_TRUE(cell->originateImageView);
     EXPECT_EQ(cell->originateImageView->superview(), cell->novelCoverImageView);
     ASSERT_TRUE(cell->originateImageView->image()) << "the badge picture exists";
     EXPECT_EQ(cell->originateImageView->frame().size, cell->originateImageView->image()->size());
-    cell->refreshCellWithBook(QMBook(book("b", "", "1", "0")), nullptr);
+    cell->refreshCellWithBook(QMBook(book("1002", "", "1", "0")), nullptr);
     EXPECT_FALSE(cell->originateImageView->superview());
-    cell->refreshCellWithBook(QMBook(book("c", "", "1", "1")), nullptr);
+    cell->refreshCellWithBook(QMBook(book("1003", "", "1", "1")), nullptr);
     EXPECT_EQ(cell->originateImageView->superview(), cell->novelCoverImageView);
     // Word counts as a plain number of ten-thousands; another serial state shows none.
     EXPECT_EQ(CommentTableViewCell::wordCountText(std::string("50000")), "5万字");
     EXPECT_EQ(CommentTableViewCell::wordCountText(std::string("")), "0万字");
-    json unknownState = book("d", "");
+    json unknownState = book("1004", "");
     unknownState["up_status"] = "7";
     cell->refreshCellWithBook(QMBook(unknownState), nullptr);
     EXPECT_EQ(cell->totleSizeLabel->text(), "123.4567万字");
@@ -123,15 +123,15 @@ TEST_F(NovelCommentTest, TheBadgeShowsForAnOriginalWorkAndGoesOnReuse)
 
 TEST_F(NovelCommentTest, ARowOpensTheReviewAreaAndItsButtonTheWriter)
 {
-    shelve("me", "s1", {book("a", "2016-01-01 10:00:00"), book("b", "2016-03-01 10:00:00")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00"), book("1002", "2016-03-01 10:00:00")});
     server.route("book/get_review_list", test::FakeAnswer::success({{"review_list", json::array()}}));
     open();
     kits::Analytics::reset();
-    ASSERT_TRUE(driver->tap("书a"));
+    ASSERT_TRUE(driver->tap("书1001"));
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto area = std::dynamic_pointer_cast<QMCommentDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(area);
-    EXPECT_EQ(area->book_id(), "a");
+    EXPECT_EQ(area->book_id(), "1001");
     navigation->popToViewController(screen, ui::Animated::No);
     settleRequests();
     advance(0.5);
@@ -140,18 +140,18 @@ TEST_F(NovelCommentTest, ARowOpensTheReviewAreaAndItsButtonTheWriter)
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
     ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->book_id(), "b");
+    EXPECT_EQ(writer->book_id(), "1002");
     EXPECT_TRUE(writer->isFromList());
     EXPECT_EQ(writer->indexPath(), (ui::IndexPath{0, 0}));
     const auto events = kits::Analytics::recordedEvents();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0], (kits::Analytics::Event{"discover_comment", {{"book", "书a"}}}));
-    EXPECT_EQ(events[1], (kits::Analytics::Event{"discover_comment", {{"write", "书b"}}}));
+    EXPECT_EQ(events[0], (kits::Analytics::Event{"discover_comment", {{"book", "书1001"}}}));
+    EXPECT_EQ(events[1], (kits::Analytics::Event{"discover_comment", {{"write", "书1002"}}}));
 }
 
 TEST_F(NovelCommentTest, APostedReviewRaisesItsRowsCountAndStoresIt)
 {
-    shelve("me", "s1", {book("a", "2016-01-01 10:00:00", "9"), book("b", "2016-03-01 10:00:00", "")});
+    shelve("90000", "s1", {book("1001", "2016-01-01 10:00:00", "9"), book("1002", "2016-03-01 10:00:00", "")});
     open();
     auto& centre = ns::NotificationCenter::defaultCenter();
     centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::make_shared<ui::IndexPath>(ui::IndexPath{0, 1}));
@@ -164,8 +164,8 @@ TEST_F(NovelCommentTest, APostedReviewRaisesItsRowsCountAndStoresIt)
     centre.post(QMPostCommentViewController::kHavePostCommentNotification, std::shared_ptr<const char>(std::make_unique<char>('x')));
     EXPECT_EQ(row(1)->readChapterLabel->text(), "评论: 10条");
     EXPECT_EQ(row(0)->readChapterLabel->text(), "评论: 1条");
-    EXPECT_EQ(std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo("a"))->review_amount, std::optional<std::string>("10"));
-    EXPECT_EQ(std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo("b"))->review_amount, std::optional<std::string>("1"));
+    EXPECT_EQ(std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo("1001"))->review_amount, std::optional<std::string>("10"));
+    EXPECT_EQ(std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo("1002"))->review_amount, std::optional<std::string>("1"));
 
     // The count stays after leaving and coming back.
     navigation->popToRootViewController(ui::Animated::No);

@@ -32,15 +32,15 @@ json onceReader(const std::string& id)
 
 json onceReview(const std::string& id)
 {
-    return {{"review_id", id}, {"book_id", "b1"}, {"review_content", "书评" + id}, {"like_amount", "0"},
+    return {{"review_id", id}, {"book_id", "101"}, {"review_content", "书评" + id}, {"like_amount", "0"},
             {"unlike_amount", "0"}, {"comment_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"},
-            {"ctime", "2026-01-01 10:00:00"}, {"reader_info", onceReader("w")}};
+            {"ctime", "2026-01-01 10:00:00"}, {"reader_info", onceReader("9001")}};
 }
 
 json onceComment(const std::string& id)
 {
     return {{"comment_id", id}, {"comment_content", "评论" + id}, {"ctime", "2026-01-01 10:00:00"},
-            {"reader_info", onceReader("c")}, {QMComment::kReplyListKey, json::array()}};
+            {"reader_info", onceReader("9002")}, {QMComment::kReplyListKey, json::array()}};
 }
 
 class OneRequestPerTapTest : public test::CommunityServerFixture {
@@ -48,22 +48,22 @@ protected:
     OneRequestPerTapTest()
     {
         server.route("book/get_review_list", test::FakeAnswer::success(
-                                                 {{"review_list", {onceReview("v0"), onceReview("v1")}},
-                                                  {"book_info", {{"book_id", "b1"}, {"review_amount", "2"}}},
+                                                 {{"review_list", {onceReview("600"), onceReview("601")}},
+                                                  {"book_info", {{"book_id", "101"}, {"review_amount", "2"}}},
                                                   {"is_inshelf", "0"}}));
         server.route("book/get_book_operate_list", test::FakeAnswer::success({{"consume_list", json::array()}}));
         server.route(QMBookCommentDetailViewController::kReviewPaths.list,
-                     test::FakeAnswer::success({{"review_info", onceReview("v1")},
-                                                {"review_comment_list", {onceComment("m0"), onceComment("m1")}}}));
+                     test::FakeAnswer::success({{"review_info", onceReview("601")},
+                                                {"review_comment_list", {onceComment("300"), onceComment("301")}}}));
         server.route(QMCommentReplyViewController::kReviewListPath,
                      test::FakeAnswer::success({{QMComment::kReplyListKey, json::array()}}));
         server.route(QMPersonalIndexViewController::kHomepagePath,
-                     test::FakeAnswer::success({{"reader_info", onceReader("r9")}, {"following_amount", "3"}}));
+                     test::FakeAnswer::success({{"reader_info", onceReader("9009")}, {"following_amount", "3"}}));
         server.route(TJSubPersonalIndexController::kTsukkomiListPath, test::FakeAnswer::success({{"tsukkomi_list", json::array()}}));
         server.route(TJSubPersonalIndexController::kReviewListPath,
-                     test::FakeAnswer::success({{"review_list", {onceReview("v0")}}}));
+                     test::FakeAnswer::success({{"review_list", {onceReview("600")}}}));
         server.route(QMAttentionViewController::kFollowedListPath,
-                     test::FakeAnswer::success({{"reader_list", {{{"reader_info", onceReader("f")}}}}}));
+                     test::FakeAnswer::success({{"reader_list", {{{"reader_info", onceReader("9003")}}}}}));
     }
 
     template <typename Screen> std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen)
@@ -80,14 +80,14 @@ protected:
     std::shared_ptr<QMCommentDetailViewController> openArea()
     {
         auto screen = QMCommentDetailViewController::create();
-        screen->setBook_id("b1");
+        screen->setBook_id("101");
         return push(screen);
     }
 
     std::shared_ptr<QMBookCommentDetailViewController> openDetail()
     {
         auto screen = QMBookCommentDetailViewController::create();
-        screen->setReview_id("v1");
+        screen->setReview_id("601");
         push(screen);
         EXPECT_TRUE(runUntil([&] { return screen->commentCount() == 2; }));
         return screen;
@@ -96,7 +96,7 @@ protected:
     std::shared_ptr<QMPersonalIndexViewController> openHomepage()
     {
         auto screen = QMPersonalIndexViewController::create();
-        screen->setReader_id("r9");
+        screen->setReader_id("9009");
         push(screen);
         EXPECT_TRUE(runUntil([&] { return screen->tabs() != nullptr; }));
         settleRequests();
@@ -179,7 +179,7 @@ TEST_F(OneRequestPerTapTest, ASecondTapWhileTheAnswerIsHeldBackSendsNothing)
         {"reply list: reply", QMCommentReplyViewController::kReviewReplyPath,
          [&] {
              auto list = QMCommentReplyViewController::create();
-             list->setComment(QMComment::commentWithReplies(onceComment("c1")));
+             list->setComment(QMComment::commentWithReplies(onceComment("302")));
              push(list);
              return [this](bool first) {
                  ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));

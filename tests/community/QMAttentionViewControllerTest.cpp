@@ -42,7 +42,7 @@ json item(const std::string& id, const std::string& following = "0", const std::
 std::vector<json> items(int count, const std::string& following = "0")
 {
     std::vector<json> list;
-    for (int i = 0; i < count; ++i) list.push_back(item("r" + std::to_string(i), following));
+    for (int i = 0; i < count; ++i) list.push_back(item("90" + std::to_string(i), following));
     return list;
 }
 
@@ -54,7 +54,7 @@ protected:
         QMUserBase reader;
         reader.account = "reader1";
         reader.login_token = "token1";
-        reader.reader_id = "me";
+        reader.reader_id = "90000";
         reader.following_amount = "5";
         QMUserBase::shareInstance()->setuserBaseWith(reader);
         net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
@@ -177,15 +177,17 @@ TEST_F(QMAttentionViewControllerTest, PagesAppendAnEmptyLaterPageChangesNothingA
     setList(path, items(13, "1"));
     loadMore();
     EXPECT_EQ(screen->dataArray().size(), 13u);
-    EXPECT_EQ(screen->dataArray()[12]->readerModel->reader_id, "r12");
+    EXPECT_EQ(screen->dataArray()[12]->readerModel->reader_id, "9012");
     loadMore();
     EXPECT_EQ(screen->dataArray().size(), 13u);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 13);
     EXPECT_FALSE(screen->noneRecordLabel()->superview());
     EXPECT_EQ(pagesAsked(path), (std::vector<std::string>{"0", "1", "1", "2"}));
 
-    // An answer without a list, or with damaged items, is read as far as it goes.
-    server.route(path, test::FakeAnswer::success({{"reader_list", {item("x1"), 5, "bad", nullptr, item("x2")}}}));
+    // An answer without a list, or with damaged items, is read as far as it goes: a
+    // row opens its reader's homepage, so a reader id not of its kind makes no row.
+    server.route(path, test::FakeAnswer::success({{"reader_list", {item("9501"), 5, "bad", nullptr, item("+9503"),
+                                                                   item("09504"), item("a/b"), item("9502")}}}));
     screen->header()->beginRefreshing();
     ASSERT_TRUE(runUntil([&] { return screen->dataArray().size() == 2; }));
     server.route(path, test::FakeAnswer::success({{"other", 1}}));
@@ -196,7 +198,7 @@ TEST_F(QMAttentionViewControllerTest, PagesAppendAnEmptyLaterPageChangesNothingA
 TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
 {
     const char* path = QMAttentionViewController::kFollowedListPath;
-    setList(path, {item("a", "0"), item("b", "1")});
+    setList(path, {item("9601", "0"), item("9602", "1")});
     server.route(QMFollowRule::kFollowPath, test::FakeAnswer::success());
     std::vector<std::string> notified;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver(
@@ -210,7 +212,7 @@ TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
     ASSERT_TRUE(driver->tapView(row(0)->attentionBtn()));
     ASSERT_TRUE(runUntil([&] { return screen->dataArray()[0]->readerModel->is_following == "1"; }));
     advance(0.5);
-    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "a");
+    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "9601");
     EXPECT_EQ(row(0)->attentionBtn()->currentImage()->name(), "Found_AttentionOK");
     EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "6");
 
@@ -230,7 +232,7 @@ TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
 
 TEST_F(QMAttentionViewControllerTest, AFailedFollowSaysSoAndLeavesTheRowAsItWas)
 {
-    setList(QMAttentionViewController::kFollowedListPath, {item("a", "0")});
+    setList(QMAttentionViewController::kFollowedListPath, {item("9601", "0")});
     server.route(QMFollowRule::kFollowPath, test::FakeAnswer::failure("200001", "操作太频繁"));
     open(Cell::kFollowers);
     ASSERT_TRUE(driver->tapView(row(0)->attentionBtn()));
@@ -263,10 +265,10 @@ TEST_F(QMAttentionViewControllerTest, TheFollowingListOnlyMarksAndReloadsWhenAFo
     rest.erase(rest.begin() + 3);
     setList(path, rest);
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("r3"), json{{"flag", 0}});
+                                                 QMFollowRule::notificationObject("903"), json{{"flag", 0}});
     ASSERT_TRUE(runUntil([&] { return screen->dataArray().size() == 10; }));
     EXPECT_EQ(pagesAsked(path).back(), "0");
-    EXPECT_EQ(screen->dataArray()[3]->readerModel->reader_id, "r4");
+    EXPECT_EQ(screen->dataArray()[3]->readerModel->reader_id, "904");
     EXPECT_EQ(screen->page(), 1);
 
     // A closed list hears nothing and asks nothing.
@@ -275,7 +277,7 @@ TEST_F(QMAttentionViewControllerTest, TheFollowingListOnlyMarksAndReloadsWhenAFo
     screen.reset();
     const size_t asked = server.requestCount(path);
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("r4"), json{{"flag", 1}});
+                                                 QMFollowRule::notificationObject("904"), json{{"flag", 1}});
     settleRequests();
     EXPECT_EQ(server.requestCount(path), asked);
 }
@@ -292,9 +294,9 @@ TEST_F(QMAttentionViewControllerTest, RowsShowTheLatestActionAndTheBadges)
                           {"tsukkomi", "2分钟前发表了一条间贴"},
                           {"vote", std::nullopt}};
     std::vector<json> list;
-    for (const Case& c : cases) list.push_back(item(std::string("t_") + c.type, "1", c.type, recent));
-    list.push_back(item("none", "1", "bbs", ""));
-    list.push_back(item("vip", "1", "", "", "3", "1"));
+    for (const Case& c : cases) list.push_back(item(std::to_string(9100 + list.size()), "1", c.type, recent));
+    list.push_back(item("9201", "1", "bbs", ""));
+    list.push_back(item("9202", "1", "", "", "3", "1"));
     setList(QMAttentionViewController::kFollowingListPath, list);
     open(Cell::kFollowing);
     ASSERT_EQ(screen->dataArray().size(), 6u);
@@ -336,21 +338,21 @@ TEST_F(QMAttentionViewControllerTest, RowsShowTheLatestActionAndTheBadges)
     vip->getMessageForModel(*screen->dataArray()[4], ui::IndexPath{0, 5}, Cell::kFollowing);
     EXPECT_TRUE(vip->vipImageView()->isHidden());
     EXPECT_TRUE(vip->UPAutherView()->isHidden());
-    expectScreenshot("following-list", {"2分钟前发表了一条书评", "读者t_review"});
+    expectScreenshot("following-list", {"2分钟前发表了一条书评", "读者9101"});
 }
 
 TEST_F(QMAttentionViewControllerTest, ARowOpensTheReadersHomepage)
 {
-    json author = item("u1", "1");
+    json author = item("9301", "1");
     author["reader_info"]["is_author"] = "1";
     author["reader_info"]["is_uploader"] = "1";
     setList(QMAttentionViewController::kFollowingListPath, {author});
     open(Cell::kFollowing);
-    ASSERT_TRUE(driver->tap("读者u1"));
+    ASSERT_TRUE(driver->tap("读者9301"));
     advance(1);
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "u1");
+    EXPECT_EQ(homepage->reader_id(), "9301");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kUploader);
 }
 
@@ -377,12 +379,12 @@ TEST_F(QMAttentionViewControllerTest, TheFollowRuleMovesTheCountOnlyWhenTheState
         QMUserBase::shareInstance()->following_amount = "5";
         notified.clear();
         std::optional<bool> outcome;
-        followOrUnfollowReader("r9", c.follow, c.shownAsFollowed, [&](bool ok) { outcome = ok; });
+        followOrUnfollowReader("909", c.follow, c.shownAsFollowed, [&](bool ok) { outcome = ok; });
         ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
         EXPECT_TRUE(*outcome);
         EXPECT_EQ(QMUserBase::shareInstance()->following_amount, c.count);
         // Every success is told, whatever the count did.
-        EXPECT_EQ(notified, (std::vector<std::string>{std::string("r9:") + (c.follow ? "1" : "0")}));
+        EXPECT_EQ(notified, (std::vector<std::string>{std::string("909:") + (c.follow ? "1" : "0")}));
         EXPECT_TRUE(runUntil([&] {
             return driver->findByText(c.follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast) != nullptr;
         }));
@@ -411,15 +413,15 @@ TEST_F(QMAttentionViewControllerTest, AFollowWhoseAnswerIsLostIsToldByTheHomepag
         QMUserBase::shareInstance()->following_amount = "5";
         app->toasts.clear();
         server.route(QMFollowRule::kHomepagePath,
-                     test::FakeAnswer::success({{"reader_info", {{"reader_id", "r9"}, {"is_following", c.following}}}}));
+                     test::FakeAnswer::success({{"reader_info", {{"reader_id", "909"}, {"is_following", c.following}}}}));
         const size_t sent = proxy.requestCount(QMFollowRule::kFollowPath);
         proxy.dropAnswers(QMFollowRule::kFollowPath);
         std::optional<bool> outcome;
-        followOrUnfollowReader("r9", true, false, [&](bool ok) { outcome = ok; });
+        followOrUnfollowReader("909", true, false, [&](bool ok) { outcome = ok; });
         ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(*outcome, c.succeeded);
         EXPECT_EQ(proxy.requestCount(QMFollowRule::kFollowPath), sent + 1);
-        EXPECT_EQ(server.lastRequestTo(QMFollowRule::kHomepagePath)->field("reader_id"), "r9");
+        EXPECT_EQ(server.lastRequestTo(QMFollowRule::kHomepagePath)->field("reader_id"), "909");
         EXPECT_EQ(QMUserBase::shareInstance()->following_amount, c.count);
         EXPECT_TRUE(runUntil([&] {
             const auto all = app->toastMessages();

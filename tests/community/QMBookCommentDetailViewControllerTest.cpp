@@ -31,27 +31,27 @@ json author(const std::string& id, const std::string& following = "0")
 
 json reply(const std::string& id, const std::string& to = "作者")
 {
-    return {{"reply_id", id}, {"reply_content", "回复" + id}, {"reader_info", author("y" + id)},
-            {"old_reader_info", {{"reader_id", "o"}, {"reader_name", to}}}};
+    return {{"reply_id", id}, {"reply_content", "回复" + id}, {"reader_info", author("5" + id)},
+            {"old_reader_info", {{"reader_id", "888"}, {"reader_name", to}}}};
 }
 
 json comment(const std::string& id, int replies, const char* listKey)
 {
     json list = json::array();
-    for (int i = 0; i < replies; ++i) list.push_back(reply(id + "-" + std::to_string(i)));
-    return {{"comment_id", id}, {"comment_content", "评论" + id}, {"reader_info", author("c" + id)}, {listKey, list}};
+    for (int i = 0; i < replies; ++i) list.push_back(reply(id + "0" + std::to_string(i)));
+    return {{"comment_id", id}, {"comment_content", "评论" + id}, {"reader_info", author("6" + id)}, {listKey, list}};
 }
 
 json header(bool bbs, int likes = 3, const std::string& isLike = "0", const std::string& text = "正文")
 {
     json record = {{"like_amount", likes}, {"unlike_amount", 1}, {"comment_amount", 7}, {"is_like", isLike},
-                   {"is_unlike", "0"},     {"ctime", "2026-01-01 10:00:00"},          {"reader_info", author("w")}};
+                   {"is_unlike", "0"},     {"ctime", "2026-01-01 10:00:00"},          {"reader_info", author("777")}};
     if (bbs) {
-        record["bbs_id"] = "b1";
+        record["bbs_id"] = "801";
         record["bbs_title"] = "帖子标题";
         record["bbs_content"] = text;
     } else {
-        record["review_id"] = "v1";
+        record["review_id"] = "601";
         record["review_content"] = text;
     }
     return record;
@@ -87,7 +87,7 @@ protected:
             const char* key = isBBS ? "bbs_comment_reply_list" : "review_comment_reply_list";
             json list = json::array();
             for (int i = page * 10; i < count && i < (page + 1) * 10; ++i)
-                list.push_back(comment("m" + std::to_string(i), replies, key));
+                list.push_back(comment("30" + std::to_string(i), replies, key));
             return test::FakeAnswer::success({{isBBS ? "bbs_info" : "review_info", headerRecord},
                                               {isBBS ? "bbs_comment_list" : "review_comment_list", list}});
         });
@@ -98,9 +98,9 @@ protected:
         screen = Detail::create();
         screen->setIsBBS(bbs);
         if (bbs)
-            screen->setBbs_id("b1");
+            screen->setBbs_id("801");
         else
-            screen->setReview_id("v1");
+            screen->setReview_id("601");
         screen->setBookDelegate(opener);
         navigation->pushViewController(screen, ui::Animated::No);
         window->layoutIfNeeded();
@@ -165,7 +165,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, BothModesUseTheirOwnCallsKeysAndTi
         EXPECT_TRUE(driver->findByText("发表精彩回复"));
         const auto request = server.lastRequestTo(paths().list);
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->field(isBBS ? "bbs_id" : "review_id"), isBBS ? "b1" : "v1");
+        EXPECT_EQ(request->field(isBBS ? "bbs_id" : "review_id"), isBBS ? "801" : "601");
         EXPECT_EQ(request->field("count"), "10");
         EXPECT_EQ(request->field("page"), "0");
         EXPECT_EQ(request->field("account"), "reader1");
@@ -185,7 +185,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, BothModesUseTheirOwnCallsKeysAndTi
         server.route(paths().like, test::FakeAnswer::success({{paths().infoKey, header(isBBS, 4, "1")}}));
         ASSERT_TRUE(driver->tapView(head->actionView()->praiseBtn()));
         ASSERT_TRUE(runUntil([&] { return isBBS ? opener->posts.size() == 1 : opener->reviews.size() == 1; }));
-        EXPECT_EQ(server.lastRequestTo(paths().like)->field(paths().idKey), isBBS ? "b1" : "v1");
+        EXPECT_EQ(server.lastRequestTo(paths().like)->field(paths().idKey), isBBS ? "801" : "601");
         advance(0.5);
         EXPECT_EQ(headerRow()->actionView()->praiseBtn()->currentTitle(), "4");
         EXPECT_TRUE(headerRow()->actionView()->isLike());
@@ -196,7 +196,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, BothModesUseTheirOwnCallsKeysAndTi
         server.route(paths().unlike, test::FakeAnswer::success({{paths().infoKey, stepped}}));
         ASSERT_TRUE(driver->tapView(headerRow()->actionView()->stepBtn()));
         ASSERT_TRUE(runUntil([&] { return isBBS ? opener->posts.size() == 2 : opener->reviews.size() == 2; }));
-        EXPECT_EQ(server.lastRequestTo(paths().unlike)->field(paths().idKey), isBBS ? "b1" : "v1");
+        EXPECT_EQ(server.lastRequestTo(paths().unlike)->field(paths().idKey), isBBS ? "801" : "601");
         advance(0.5);
         EXPECT_EQ(headerRow()->actionView()->stepBtn()->currentTitle(), "2");
         EXPECT_TRUE(headerRow()->actionView()->isUnLike());
@@ -260,20 +260,20 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     setComments(2, 2);
     server.route(paths().comment,
                  test::FakeAnswer::success({{"review_info", header(false, 3, "0")},
-                                            {"comment_info", comment("new", 0, "review_comment_reply_list")}}));
+                                            {"comment_info", comment("3999", 0, "review_comment_reply_list")}}));
     server.route(paths().reply, [](const test::FakeRequest& r) {
-        return test::FakeAnswer::success({{"reply_info", reply("n", r.field("old_reader_id"))}});
+        return test::FakeAnswer::success({{"reply_info", reply("4999", r.field("old_reader_id"))}});
     });
     open();
 
     ASSERT_TRUE(driver->tapName(Detail::kFieldName));
     ASSERT_TRUE(screen->commentView()->isShown());
-    EXPECT_EQ(screen->commentView()->reader_name(), "读者w");
+    EXPECT_EQ(screen->commentView()->reader_name(), "读者777");
     writeInComposer("新的评论");
     ASSERT_TRUE(runUntil([&] { return screen->commentCount() == 3; }));
-    EXPECT_EQ(screen->comments()[0]->comment_id, "new");
+    EXPECT_EQ(screen->comments()[0]->comment_id, "3999");
     EXPECT_EQ(server.lastRequestTo(paths().comment)->field("comment_content"), "新的评论");
-    EXPECT_EQ(server.lastRequestTo(paths().comment)->field("review_id"), "v1");
+    EXPECT_EQ(server.lastRequestTo(paths().comment)->field("review_id"), "601");
     EXPECT_EQ(opener->reviews.size(), 1u);
     EXPECT_TRUE(onScreen("回复成功"));
     advance(3);
@@ -283,12 +283,12 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     auto row = commentRow(1);
     ASSERT_TRUE(row && row->replyView());
     ASSERT_TRUE(driver->tapView(row->replyView()->lines()[1]->backBtn()));
-    EXPECT_EQ(screen->commentView()->reader_name(), "读者ym0-1");
+    EXPECT_EQ(screen->commentView()->reader_name(), "读者530001");
     writeInComposer("回复回复");
     ASSERT_TRUE(runUntil([&] { return screen->comments()[1]->replyArray.size() == 3; }));
     const auto sent = server.lastRequestTo(paths().reply);
-    EXPECT_EQ(sent->field("comment_id"), "m0");
-    EXPECT_EQ(sent->field("old_reader_id"), "ym0-1");
+    EXPECT_EQ(sent->field("comment_id"), "300");
+    EXPECT_EQ(sent->field("old_reader_id"), "530001");
     EXPECT_EQ(sent->field("reply_content"), "回复回复");
     advance(0.5);
     EXPECT_TRUE(commentRow(1)->replyView()->moreBtn());
@@ -308,7 +308,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     ASSERT_TRUE(tapped) << tapped.message;
     writeInComposer("回复评论");
     ASSERT_TRUE(runUntil([&] { return screen->comments()[2]->replyArray.size() == 3; }));
-    EXPECT_EQ(server.lastRequestTo(paths().reply)->field("old_reader_id"), "cm1");
+    EXPECT_EQ(server.lastRequestTo(paths().reply)->field("old_reader_id"), "6301");
     advance(3);
     scrollCommentRowToTop(1);
     const auto moreButton = [&]() -> ui::View::Ptr {
@@ -375,8 +375,8 @@ TEST_F(QMBookCommentDetailViewControllerTest, FollowingTheAuthorAndAFailedFollow
     ASSERT_TRUE(driver->tapView(headerRow()->personalView()->clickBtn()));
     ASSERT_TRUE(runUntil([&] { return notified.size() == 1; }));
     advance(0.5);
-    EXPECT_EQ(notified[0], "w");
-    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "w");
+    EXPECT_EQ(notified[0], "777");
+    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "777");
     EXPECT_EQ(screen->review()->reader->is_following, "1");
     EXPECT_TRUE(headerRow()->personalView()->clickBtn()->isSelected());
     EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "6");
@@ -384,7 +384,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, FollowingTheAuthorAndAFailedFollow
 
     // A change made elsewhere reaches the header's author.
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("w"), json{{"flag", 0}});
+                                                 QMFollowRule::notificationObject("777"), json{{"flag", 0}});
     EXPECT_EQ(screen->review()->reader->is_following, "0");
     // An object that is no reader id names no one.
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
@@ -414,7 +414,7 @@ TEST_F(QMBookCommentDetailViewControllerTest, HeaderHeightsFoldOnPhonesOnly)
     advance(0.5);
     EXPECT_FALSE(screen->isClosed());
     EXPECT_DOUBLE_EQ(headerRow()->bounds().size.height, a + 68 + 35 + 33);
-    expectScreenshot("review-detail", {"读者w", "7"});
+    expectScreenshot("review-detail", {"读者777", "7"});
 
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
     ns::Device::current().setScreen(768, 1024, 2);
@@ -473,9 +473,9 @@ TEST_F(QMBookCommentDetailViewControllerTest, ACommentBeforeTheFirstPageBringsTh
                                    .withDelay(std::chrono::seconds(30)));
     server.route(paths().comment,
                  test::FakeAnswer::success({{"review_info", header(false, 5)},
-                                            {"comment_info", comment("early", 0, "review_comment_reply_list")}}));
+                                            {"comment_info", comment("3998", 0, "review_comment_reply_list")}}));
     screen = Detail::create();
-    screen->setReview_id("v1");
+    screen->setReview_id("601");
     navigation->pushViewController(screen, ui::Animated::No);
     window->layoutIfNeeded();
     ASSERT_TRUE(server.waitForRequests(1));
@@ -492,13 +492,13 @@ TEST_F(QMBookCommentDetailViewControllerTest, ACommentBeforeTheFirstPageBringsTh
 
     // A comment answer without the header record keeps the header as it is.
     server.route(paths().comment,
-                 test::FakeAnswer::success({{"comment_info", comment("later", 0, "review_comment_reply_list")}}));
+                 test::FakeAnswer::success({{"comment_info", comment("3997", 0, "review_comment_reply_list")}}));
     const size_t before = screen->commentCount();
     ASSERT_TRUE(driver->tapName(Detail::kFieldName));
     writeInComposer("再来一条");
     ASSERT_TRUE(runUntil([&] { return screen->commentCount() == before + 1; }));
     ASSERT_TRUE(screen->review());
-    EXPECT_EQ(screen->review()->review_id, "v1");
+    EXPECT_EQ(screen->review()->review_id, "601");
     EXPECT_EQ(screen->review()->like_amount, "5");
 }
 

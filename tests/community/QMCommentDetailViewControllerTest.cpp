@@ -42,13 +42,13 @@ json review(const std::string& id, const std::string& authorId = "", const std::
 {
     return {{"review_id", id},     {"review_content", "书评" + id}, {"like_amount", likes}, {"unlike_amount", "0"},
             {"comment_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"}, {"ctime", "2026-01-01 10:00:00"},
-            {"reader_info", reviewAuthor(authorId.empty() ? "a" + id : authorId)}};
+            {"reader_info", reviewAuthor(authorId.empty() ? "5" + id : authorId)}};
 }
 
 json record(int i)
 {
     return {{"operate_type", i % 2 ? "2" : "1"}, {"num", std::to_string(i + 1)}, {"operate_time", "2026-01-01 10:00:00"},
-            {"reader_info", reviewAuthor("f" + std::to_string(i))}};
+            {"reader_info", reviewAuthor("80" + std::to_string(i))}};
 }
 
 class QMCommentDetailViewControllerTest : public test::CommunityServerFixture {
@@ -69,12 +69,12 @@ protected:
             const int page = std::atoi(r.field("page").c_str());
             json list = json::array();
             for (int i = page * 10; i < count && i < (page + 1) * 10; ++i)
-                list.push_back(review("v" + std::to_string(i), authorOfAll));
+                list.push_back(review("60" + std::to_string(i), authorOfAll));
             json data = {{"review_list", list}};
             if (page == 0) {
                 data["book_info"] = book;
                 data["is_inshelf"] = "0";
-                data["up_reader_info"] = reviewAuthor("up");
+                data["up_reader_info"] = reviewAuthor("7777");
             }
             return test::FakeAnswer::success(data);
         });
@@ -122,8 +122,8 @@ TEST_F(QMCommentDetailViewControllerTest, FanSupportShowsUpToThreeRecordsAndTell
     };
     const std::vector<Case> cases = {
         {0, 2, {}},
-        {3, 3, {"【读者f0】", "【读者f1】", "【读者f2】"}},
-        {4, 3, {"【读者f0】", "【读者f1】", "【读者f2】", TJConsumeCell::kMoreText}},
+        {3, 3, {"【读者800】", "【读者801】", "【读者802】"}},
+        {4, 3, {"【读者800】", "【读者801】", "【读者802】", TJConsumeCell::kMoreText}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
@@ -230,11 +230,11 @@ TEST_F(QMCommentDetailViewControllerTest, ReviewsComePageByPageAnd320001ClosesTh
 TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheServersRecord)
 {
     open();
-    server.route("book/like_review", test::FakeAnswer::success({{"review_info", review("v1", "", "9")}}));
+    server.route("book/like_review", test::FakeAnswer::success({{"review_info", review("601", "", "9")}}));
     screen->praiseTheCommentAtindexPath(ui::IndexPath{1, 1});
     settleRequests();
     advance(0.5);
-    EXPECT_EQ(server.lastRequestTo("book/like_review")->field("review_id"), "v1");
+    EXPECT_EQ(server.lastRequestTo("book/like_review")->field("review_id"), "601");
     EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "9");
 
     // Replying to a second review shows its author in the composer.
@@ -243,8 +243,8 @@ TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheS
     screen->commentView()->dismiss();
     screen->answerUpStairsAtIndexPath(ui::IndexPath{1, 1});
     advance(0.5);
-    EXPECT_EQ(screen->commentView()->reader_name(), "读者av1");
-    json commented = review("v1");
+    EXPECT_EQ(screen->commentView()->reader_name(), "读者5601");
+    json commented = review("601");
     commented["comment_amount"] = "4";
     server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", commented}}));
     writeInComposer("写得好");
@@ -253,13 +253,13 @@ TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheS
     const auto request = server.lastRequestTo("book/add_review_comment");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->field("comment_content"), "写得好");
-    EXPECT_EQ(request->field("review_id"), "v1");
+    EXPECT_EQ(request->field("review_id"), "601");
     EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4");
 
     // A success without its record leaves the row as it was.
     server.route("book/like_review", test::FakeAnswer::success(json::object()));
     server.route("book/unlike_review", test::FakeAnswer::success({{"review_info", nullptr}}));
-    server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", "v1"}}));
+    server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", "601"}}));
     const std::vector<std::pair<const char*, std::function<void()>>> tapsWithoutRecord = {
         {"praise", [&] { screen->praiseTheCommentAtindexPath(ui::IndexPath{1, 1}); }},
         {"step on", [&] { screen->stepOnCommentAtindexPath(ui::IndexPath{1, 1}); }},
@@ -274,7 +274,7 @@ TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheS
         settleRequests();
         advance(0.5);
         ASSERT_EQ(screen->dataArray().size(), 2u) << name;
-        EXPECT_EQ(screen->dataArray()[1]->review_id.value_or(""), "v1") << name;
+        EXPECT_EQ(screen->dataArray()[1]->review_id.value_or(""), "601") << name;
         EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "0") << name;
         EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4") << name;
     }
@@ -285,12 +285,12 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
     QMBook stored(book);
     QMBookDAL::updateCoreModel(stored);
     open();
-    json mine = review("new");
+    json mine = review("6999");
     mine["book_id"] = "41";
     auto written = std::make_shared<QMReView>(mine);
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification, written);
     EXPECT_EQ(rows(1), 3);
-    EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
+    EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), "6999");
     EXPECT_EQ(screen->amountLabel()->text(), "共3条书评");
     EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), "3");
 
@@ -307,7 +307,7 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsSt
 
     // The detail's record replaces its review; one without a review changes nothing.
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification,
-                                                 std::make_shared<QMReView>(review("v0", "", "5")));
+                                                 std::make_shared<QMReView>(review("600", "", "5")));
     EXPECT_EQ(screen->dataArray()[0]->like_amount.value_or(""), "5");
     ns::NotificationCenter::defaultCenter().post(QMBookCommentDetailViewController::kReviewDidChangedNotification);
     EXPECT_EQ(rows(1), 2);
@@ -319,7 +319,7 @@ TEST_F(QMCommentDetailViewControllerTest, AnAreaWithoutReviewsShowsNoLoadMoreTex
     open();
     EXPECT_EQ(rows(1), 0);
     EXPECT_FALSE(driver->findByText("上拉加载更多"));
-    json mine = review("new");
+    json mine = review("6999");
     mine["book_id"] = "41";
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
                                                  std::make_shared<QMReView>(mine));
@@ -331,12 +331,12 @@ TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewBelowTheSupportRecordsIs
 {
     setRecords(3);
     open();
-    json mine = review("new");
+    json mine = review("6999");
     mine["book_id"] = "41";
     ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
                                                  std::make_shared<QMReView>(mine));
     window->layoutIfNeeded();
-    ASSERT_EQ(screen->dataArray().front()->review_id.value_or(""), "new");
+    ASSERT_EQ(screen->dataArray().front()->review_id.value_or(""), "6999");
     auto cell = screen->tableView()->cellForRowAtIndexPath({2, 0});
     ASSERT_TRUE(cell) << "the new review's row is on screen";
     EXPECT_DOUBLE_EQ(driver->visibleRect(cell).size.height, cell->bounds().size.height) << "and shows whole";
@@ -355,18 +355,19 @@ TEST_F(QMCommentDetailViewControllerTest, AReviewOfAnotherBookLeavesThisAreaAndI
         bool lands;
     };
     int rowsNow = 2;
-    for (const Case& c : {Case{"another book", "b2", false}, Case{"no book named", std::nullopt, false},
+    int written = 6900;
+    for (const Case& c : {Case{"another book", "42", false}, Case{"no book named", std::nullopt, false},
                           Case{"this book", "41", true}}) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        json written = review(std::string("w-") + c.name);
-        if (c.bookId) written["book_id"] = *c.bookId;
+        json mine = review(std::to_string(++written));
+        if (c.bookId) mine["book_id"] = *c.bookId;
         ns::NotificationCenter::defaultCenter().post(QMPostCommentViewController::kUpdatePostCommentNotification,
-                                                     std::make_shared<QMReView>(written));
+                                                     std::make_shared<QMReView>(mine));
         settleRequests();
         if (c.lands) ++rowsNow;
         EXPECT_EQ(rows(1), rowsNow);
-        EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), c.lands ? written["review_id"].get<std::string>() : "v0");
+        EXPECT_EQ(screen->dataArray().front()->review_id.value_or(""), c.lands ? mine["review_id"].get<std::string>() : "600");
         EXPECT_EQ(screen->amountLabel()->text(), "共" + std::to_string(rowsNow) + "条书评");
         EXPECT_EQ(QMBookDAL::getBookInfo("41")->review_amount.value_or(""), std::to_string(rowsNow));
         EXPECT_EQ(server.requestCount(), 0u);
@@ -396,7 +397,7 @@ TEST_F(QMCommentDetailViewControllerTest, AFailedLoadMoreIsAskedAgain)
 
 TEST_F(QMCommentDetailViewControllerTest, NotificationObjectsOfAnotherTypeAreIgnored)
 {
-    setReviews(2, "a");
+    setReviews(2, "5555");
     open();
     auto& center = ns::NotificationCenter::defaultCenter();
     const auto stranger = std::make_shared<const char>('x');
@@ -406,14 +407,14 @@ TEST_F(QMCommentDetailViewControllerTest, NotificationObjectsOfAnotherTypeAreIgn
     center.post(QMFollowRule::kAttentionFlagChangedNotification, stranger, json{{"flag", 1}});
     settleRequests();
     EXPECT_EQ(rows(1), 2);
-    EXPECT_EQ(screen->dataArray()[0]->review_id.value_or(""), "v0");
+    EXPECT_EQ(screen->dataArray()[0]->review_id.value_or(""), "600");
     for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "0");
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(QMCommentDetailViewControllerTest, FollowingAnAuthorMarksEveryReviewOfTheirs)
 {
-    setReviews(3, "same");
+    setReviews(3, "5050");
     open();
     server.route("reader/follow", test::FakeAnswer::failure("200001", "关注不了"));
     screen->attentionReaderAtIndexPath(ui::IndexPath{1, 0});
@@ -426,7 +427,7 @@ TEST_F(QMCommentDetailViewControllerTest, FollowingAnAuthorMarksEveryReviewOfThe
     settleRequests();
     EXPECT_TRUE(toastShown(QMFollowRule::kFollowedToast));
     for (const auto& r : screen->dataArray()) EXPECT_EQ(r->reader->is_following.value_or(""), "1");
-    EXPECT_EQ(server.lastRequestTo("reader/follow")->field("reader_id"), "same");
+    EXPECT_EQ(server.lastRequestTo("reader/follow")->field("reader_id"), "5050");
 }
 
 class QMCommentDetailActionsTest : public QMCommentDetailViewControllerTest {
@@ -435,11 +436,11 @@ protected:
     void shelve(int count)
     {
         BookShelf shelf("我的书架", "s1");
-        shelf.reader_id = "me";
+        shelf.reader_id = "90000";
         QMBookShelfDAL::updateTableWith(shelf);
         QMBookDAL::ModelList books;
         for (int i = 0; i < count; ++i) {
-            auto b = std::make_shared<QMBook>(json{{"book_id", "k" + std::to_string(i)}});
+            auto b = std::make_shared<QMBook>(json{{"book_id", "50" + std::to_string(i)}});
             b->is_inshelf_id = "s1";
             books.push_back(b);
         }

@@ -23,12 +23,12 @@ constexpr double H = 667;
 
 json reply(int i, const std::string& text = "回复内容")
 {
-    return {{"reply_id", "p" + std::to_string(i)},
-            {"comment_id", "c1"},
+    return {{"reply_id", "40" + std::to_string(i)},
+            {"comment_id", "301"},
             {"reply_content", text + std::to_string(i)},
             {"ctime", "2026-01-01 10:00:00"},
-            {"reader_info", {{"reader_id", "r" + std::to_string(i)}, {"reader_name", "回复者" + std::to_string(i)}}},
-            {"old_reader_info", {{"reader_id", "a"}, {"reader_name", "作者"}}}};
+            {"reader_info", {{"reader_id", "90" + std::to_string(i)}, {"reader_name", "回复者" + std::to_string(i)}}},
+            {"old_reader_info", {{"reader_id", "91"}, {"reader_name", "作者"}}}};
 }
 
 std::vector<json> replies(int count, const std::string& text = "回复内容")
@@ -42,10 +42,10 @@ json commentDict(const char* listKey, int shown)
 {
     json list = json::array();
     for (int i = 0; i < shown; ++i) list.push_back(reply(i));
-    return {{"comment_id", "c1"},
+    return {{"comment_id", "301"},
             {"comment_content", "这是评论的内容"},
             {"ctime", "2026-01-01 09:00:00"},
-            {"reader_info", {{"reader_id", "a"}, {"reader_name", "作者"}, {"is_author", "1"}}},
+            {"reader_info", {{"reader_id", "91"}, {"reader_name", "作者"}, {"is_author", "1"}}},
             {listKey, list}};
 }
 
@@ -115,7 +115,7 @@ TEST_F(QMCommentReplyViewControllerTest, AShortFirstPageEndsTheList)
     EXPECT_FALSE(screen->allowRefresh());
     const auto request = server.lastRequestTo(path);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("comment_id"), "c1");
+    EXPECT_EQ(request->field("comment_id"), "301");
     EXPECT_EQ(request->field("count"), "10");
     EXPECT_EQ(request->field("page"), "0");
     EXPECT_EQ(request->field("account"), "reader1");
@@ -185,7 +185,7 @@ TEST_F(QMCommentReplyViewControllerTest, RepliesAnswerTheCommentOrTheTappedReply
     setList(path, QMComment::kReplyListKey, replies(3));
     std::vector<json> answers = {reply(7, "新回复"), reply(8, "再回复")};
     server.route(QMCommentReplyViewController::kReviewReplyPath, [answers](const test::FakeRequest& r) {
-        return test::FakeAnswer::success({{"reply_info", answers[r.field("old_reader_id") == "a" ? 0 : 1]}});
+        return test::FakeAnswer::success({{"reply_info", answers[r.field("old_reader_id") == "91" ? 0 : 1]}});
     });
     open();
     const double boxBefore = screen->backView()->frame().size.height;
@@ -198,11 +198,11 @@ TEST_F(QMCommentReplyViewControllerTest, RepliesAnswerTheCommentOrTheTappedReply
     ASSERT_TRUE(onScreen("回复成功"));
     auto sent = server.lastRequestTo(QMCommentReplyViewController::kReviewReplyPath);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->field("comment_id"), "c1");
+    EXPECT_EQ(sent->field("comment_id"), "301");
     EXPECT_EQ(sent->field("reply_content"), "写给作者");
-    EXPECT_EQ(sent->field("old_reader_id"), "a");
+    EXPECT_EQ(sent->field("old_reader_id"), "91");
     ASSERT_EQ(screen->replyArray().size(), 4u);
-    EXPECT_EQ(screen->replyArray().back()->reply_id, "p7");
+    EXPECT_EQ(screen->replyArray().back()->reply_id, "407");
     EXPECT_DOUBLE_EQ(screen->backView()->frame().size.height,
                      boxBefore + QMCommentReplyViewController::rowHeightForReply(*screen->replyArray().back()));
     advance(3);
@@ -212,7 +212,7 @@ TEST_F(QMCommentReplyViewControllerTest, RepliesAnswerTheCommentOrTheTappedReply
     EXPECT_EQ(screen->commentView()->reader_name(), "回复者1");
     writeInComposer("写给回复者");
     ASSERT_TRUE(runUntil([&] { return screen->replyArray().size() == 5; }));
-    EXPECT_EQ(server.lastRequestTo(QMCommentReplyViewController::kReviewReplyPath)->field("old_reader_id"), "r1");
+    EXPECT_EQ(server.lastRequestTo(QMCommentReplyViewController::kReviewReplyPath)->field("old_reader_id"), "901");
 
     // The detail's comment keeps the replies it had.
     EXPECT_EQ(comment->replyArray.size(), 3u);
@@ -261,14 +261,14 @@ TEST_F(QMCommentReplyViewControllerTest, APostCommentUsesThePostCallsAndTheAvata
     ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
     writeInComposer("帖子回复");
     ASSERT_TRUE(runUntil([&] { return screen->replyArray().size() == 3; }));
-    EXPECT_EQ(server.lastRequestTo(QMCommentReplyViewController::kBBSReplyPath)->field("comment_id"), "c1");
+    EXPECT_EQ(server.lastRequestTo(QMCommentReplyViewController::kBBSReplyPath)->field("comment_id"), "301");
     advance(3);
 
     ASSERT_TRUE(driver->tapView(screen->personalView()->photoBtn()));
     advance(1);
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "a");
+    EXPECT_EQ(homepage->reader_id(), "91");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kOriginalAuthor);
 }
 

@@ -36,7 +36,7 @@ json messageItem(std::int64_t id, const std::string& type = "2", const std::stri
             {"message_type", type},
             {"message_content", "消息" + std::to_string(id)},
             {"sendtime", "2016-01-01 10:00:00"},
-            {"from_reader_info", sender("r" + std::to_string(id), vip)}};
+            {"from_reader_info", sender("90" + std::to_string(id), vip)}};
 }
 
 json answer(std::vector<json> items)
@@ -139,9 +139,9 @@ TEST_F(QMMessageCenterViewControllerTest, AFirstVisitSpinsThenShowsTheAnswerNewe
     // Each message takes the next row number after the stored ones, in the answer's order.
     EXPECT_EQ(QMMessageDAL::getMessageWith(7)->modelId, 1);
     EXPECT_EQ(QMMessageDAL::getMessageWith(5)->modelId, 3);
-    EXPECT_EQ(QMMessageDAL::getMessageWith(6)->readerModel->reader_name, "读者r6");
+    EXPECT_EQ(QMMessageDAL::getMessageWith(6)->readerModel->reader_name, "读者906");
     EXPECT_TRUE(driver->expectText(MessageCell::kSystemName));
-    EXPECT_TRUE(driver->expectText("读者r6"));
+    EXPECT_TRUE(driver->expectText("读者906"));
     EXPECT_TRUE(driver->expectText("消息5"));
     EXPECT_DOUBLE_EQ(screen->kxtableView()->rectForRowAtIndexPath({0, 1}).height(), MessageCell::kRowHeight);
 }
@@ -178,7 +178,7 @@ TEST_F(QMMessageCenterViewControllerTest, StoredMessagesShowAtOnceAndNewerOnesCo
     EXPECT_EQ(QMMessageDAL::getMessageWith(9)->modelId, 4);
     EXPECT_EQ(QMMessageDAL::getMessageWith(8)->modelId, 5);
     ASSERT_TRUE(row(0));
-    EXPECT_EQ(row(0)->nameLabel()->text(), "读者r9");
+    EXPECT_EQ(row(0)->nameLabel()->text(), "读者909");
     EXPECT_EQ(row(2)->contentLabel()->text(), "消息3");
 
     // A pull-down asks past the newest again; nothing new changes nothing.
@@ -356,7 +356,7 @@ TEST_F(QMMessageCenterViewControllerTest, AReusedRowShowsOnlyWhatItsMessageHas)
     cell->setFrame({0, 0, 375, MessageCell::kRowHeight});
 
     cell->refreshCellWithModel(QMMessageListModel(messageItem(1, "2", "3")));
-    EXPECT_EQ(cell->nameLabel()->text(), "读者r1");
+    EXPECT_EQ(cell->nameLabel()->text(), "读者901");
     EXPECT_FALSE(cell->genderView()->isHidden());
     EXPECT_EQ(cell->genderView()->image()->name(), "Found_Boy_L");
     ASSERT_FALSE(cell->vipView()->isHidden());
@@ -392,7 +392,7 @@ TEST_F(QMMessageCenterViewControllerTest, AReusedRowShowsOnlyWhatItsMessageHas)
     // A kind this app does not know: the sender's name, time and text, no pictures.
     cell->refreshCellWithModel(QMMessageListModel(messageItem(1, "2", "3")));
     cell->refreshCellWithModel(QMMessageListModel(messageItem(5, "7", "3")));
-    EXPECT_EQ(cell->nameLabel()->text(), "读者r5");
+    EXPECT_EQ(cell->nameLabel()->text(), "读者905");
     EXPECT_EQ(cell->contentLabel()->text(), "消息5");
     EXPECT_FALSE(cell->headerImageView()->image());
     EXPECT_TRUE(cell->genderView()->isHidden());
@@ -417,7 +417,7 @@ TEST_F(QMMessageCenterViewControllerTest, ALettersBadgeIsDrawnBesideTheName)
     const auto avatar = system->headerImageView();
     const ui::Rect disc = avatar->convertRectToView(avatar->bounds(), nullptr);
     EXPECT_TRUE(probe.boxOf(DefaultColor::defaultGreenColor(), disc, 0.15)) << "the service's avatar is drawn";
-    expectScreenshot("message-center", {"消息1", "读者r2"});
+    expectScreenshot("message-center", {"消息1", "读者902"});
 }
 
 } // namespace

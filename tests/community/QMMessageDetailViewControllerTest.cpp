@@ -33,7 +33,7 @@ std::shared_ptr<QMMessageListModel> message(const std::string& type, const std::
         {"message_type", type},
         {"message_content", content},
         {"sendtime", "2016-01-01 10:00:00"},
-        {"from_reader_info", {{"reader_id", "r7"}, {"reader_name", "青灯夜读"}, {"gender", "2"}, {"vip_lv", vip}}}});
+        {"from_reader_info", {{"reader_id", "90007"}, {"reader_name", "青灯夜读"}, {"gender", "2"}, {"vip_lv", vip}}}});
 }
 
 class MessageDetailTest : public test::CommunityServerFixture {
@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<Composer> showComposer(const std::string& name = "青灯夜读")
     {
         auto composer = std::make_shared<Composer>();
-        composer->setReaderID("r7");
+        composer->setReaderID("90007");
         composer->setReaderName(name);
         navigation->pushViewController(composer, ui::Animated::No);
         window->layoutIfNeeded();
@@ -118,9 +118,62 @@ TEST_F(MessageDetailTest, ALetterShowsItsSenderAndRepliesToThem)
     advance(1);
     auto composer = std::dynamic_pointer_cast<Composer>(navigation->topViewController());
     ASSERT_TRUE(composer);
-    EXPECT_EQ(composer->readerID(), "r7");
+    EXPECT_EQ(composer->readerID(), "90007");
     EXPECT_EQ(composer->readerName(), "青灯夜读");
     EXPECT_TRUE(driver->expectText("@青灯夜读(1000字以内)"));
+}
+
+// A reply goes to the sender the letter names by a plain id, and nowhere else: a sender
+// whose id the server sent in another form, no sender at all, or a row stored with a
+// path for an id (as an older version kept it) gets a message and no request, the
+// letter kept; the sound sender gets the letter.
+TEST_F(MessageDetailTest, AReplyGoesOnlyToASenderWithAPlainId)
+{
+    server.route(kSendPath, test::FakeAnswer::success());
+    const auto withSender = [](const json& sender) {
+        json dict = {{"message_id", 5}, {"message_type", "2"}, {"message_content", "你好"}, {"sendtime", "2016-01-01 10:00:00"}};
+        if (!sender.is_null()) dict["from_reader_info"] = sender;
+        return std::make_shared<QMMessageListModel>(dict);
+    };
+    auto stored = withSender({{"reader_id", "90002"}, {"reader_name", "旧读者"}});
+    stored->readerModel->reader_id = "5/../../x";
+    const struct {
+        const char* name;
+        std::shared_ptr<QMMessageListModel> shown;
+        const char* sentTo; // nullptr: nothing is sent
+    } cases[] = {
+        {"signed id", withSender({{"reader_id", "+90002"}, {"reader_name", "甲"}}), nullptr},
+        {"leading zero", withSender({{"reader_id", "090002"}, {"reader_name", "甲"}}), nullptr},
+        {"fraction", withSender({{"reader_id", "90002.0"}, {"reader_name", "甲"}}), nullptr},
+        {"no sender", withSender(nullptr), nullptr},
+        {"stored path", stored, nullptr},
+        {"plain id", withSender({{"reader_id", "90002"}, {"reader_name", "甲"}}), "90002"},
+        {"plain id as a number", withSender({{"reader_id", 90002}, {"reader_name", "甲"}}), "90002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = server.requestCount(kSendPath);
+        showDetail(c.shown);
+        ASSERT_TRUE(driver->tap(QMMessageDetailViewController::kReplyTitle));
+        advance(1);
+        auto composer = std::dynamic_pointer_cast<Composer>(navigation->topViewController());
+        ASSERT_TRUE(composer);
+        ASSERT_TRUE(driver->type("回信"));
+        send();
+        if (c.sentTo) {
+            ASSERT_EQ(server.requestCount(kSendPath), before + 1);
+            EXPECT_EQ(server.lastRequestTo(kSendPath)->field("reader_id"), c.sentTo);
+            EXPECT_TRUE(onScreen(Composer::kSentToast));
+        } else {
+            EXPECT_EQ(server.requestCount(kSendPath), before);
+            EXPECT_TRUE(onScreen(Composer::kNoRecipientToast));
+            EXPECT_EQ(navigation->topViewController(), composer);
+            EXPECT_EQ(composer->textView()->text(), "回信");
+        }
+        advance(3);
+        navigation->popToViewController(owner, ui::Animated::No);
+        advance(1);
+    }
 }
 
 TEST_F(MessageDetailTest, LongTextsMakeTheRowAsTallAsTheyAre)
@@ -212,7 +265,7 @@ TEST_F(MessageDetailTest, LettersOfOneToAThousandUnitsAreSentAsTyped)
             ASSERT_EQ(server.requestCount(kSendPath), before + 1);
             const auto request = server.lastRequestTo(kSendPath);
             EXPECT_EQ(request->field("message_content"), c.letter);
-            EXPECT_EQ(request->field("reader_id"), "r7");
+            EXPECT_EQ(request->field("reader_id"), "90007");
             EXPECT_EQ(request->field("account"), "reader1");
             EXPECT_EQ(request->field("login_token"), "token1");
             EXPECT_TRUE(onScreen(Composer::kSentToast));

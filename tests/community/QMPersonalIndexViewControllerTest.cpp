@@ -35,23 +35,23 @@ json readerInfo(const std::string& id, const std::string& following = "0")
 
 json tsukkomi(int id, const std::string& text = "这一段写得真好")
 {
-    return {{"tsukkomi_id", std::to_string(id)}, {"tsukkomi_content", text}, {"book_name", "诗集一"},
+    return {{"tsukkomi_id", std::to_string(5000 + id)}, {"tsukkomi_content", text}, {"book_name", "诗集一"},
             {"chapter_title", "第一章"}, {"like_amount", 1}, {"unlike_amount", 0}, {"is_like", 0},
-            {"is_unlike", 0}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("r9")}};
+            {"is_unlike", 0}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("909")}};
 }
 
 json review(int id, const std::string& text = "短评", const std::string& likes = "1")
 {
-    return {{"review_id", "v" + std::to_string(id)}, {"review_content", text}, {"book_name", "诗集一"},
+    return {{"review_id", std::to_string(6000 + id)}, {"review_content", text}, {"book_name", "诗集一"},
             {"like_amount", likes}, {"unlike_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"},
-            {"comment_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("r9")}};
+            {"comment_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("909")}};
 }
 
 json post(int id, const std::string& text = "帖子正文", const std::string& title = "帖子标题")
 {
-    return {{"bbs_id", "b" + std::to_string(id)}, {"bbs_title", title}, {"bbs_content", text},
+    return {{"bbs_id", std::to_string(8000 + id)}, {"bbs_title", title}, {"bbs_content", text},
             {"like_amount", "0"}, {"unlike_amount", "0"}, {"is_like", "0"}, {"is_unlike", "0"},
-            {"comment_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("r9")}};
+            {"comment_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", readerInfo("909")}};
 }
 
 json items(int count, json (*make)(int, const std::string&, const std::string&))
@@ -87,7 +87,7 @@ protected:
         server.route(Page::kTsukkomiListPath, test::FakeAnswer::success({{"tsukkomi_list", tsukkomis(3)}}));
     }
 
-    std::shared_ptr<Homepage> open(std::uint64_t kind, const std::string& readerId = "r9")
+    std::shared_ptr<Homepage> open(std::uint64_t kind, const std::string& readerId = "909")
     {
         auto homepage = Homepage::create();
         homepage->setReader_id(readerId);
@@ -147,7 +147,7 @@ TEST_F(QMPersonalIndexViewControllerTest, TheListEndsWhenItsRowsStopBeingWholePa
     EXPECT_EQ(page->footer()->state(), ui::RefreshState::NoMoreData);
     const auto first = server.lastRequestTo(Page::kTsukkomiListPath);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->field("reader_id"), "r9");
+    EXPECT_EQ(first->field("reader_id"), "909");
     EXPECT_EQ(first->field("page"), "0");
     EXPECT_EQ(first->field("count"), "10");
     EXPECT_EQ(first->field("account"), "reader1");
@@ -218,8 +218,8 @@ TEST_F(QMPersonalIndexViewControllerTest, RowHeights)
             {"post, folded, short", height(posts, 2), t + m + 146},
         };
         for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.got, c.want) << c.what;
-        EXPECT_EQ(reviews->reviewDict().at("v0"), true);
-        EXPECT_EQ(reviews->reviewDict().at("v1"), false);
+        EXPECT_EQ(reviews->reviewDict().at("6000"), true);
+        EXPECT_EQ(reviews->reviewDict().at("6001"), false);
         navigation->popToRootViewController(ui::Animated::No);
         advance(0.5);
     }
@@ -252,7 +252,7 @@ TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesP
     server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", {review(0), review(1)}}}));
     server.route("book/like_review", test::FakeAnswer::success({{"review_info", review(1, "短评", "41")}}));
     server.route("chapter/like_tsukkomi", [](const test::FakeRequest& request) {
-        json info = tsukkomi(std::stoi(request.field("tsukkomi_id")));
+        json info = tsukkomi(std::stoi(request.field("tsukkomi_id")) - 5000);
         info["like_amount"] = 9;
         info["is_like"] = 1;
         return test::FakeAnswer::success({{"tsukkomi_info", info}});
@@ -263,14 +263,14 @@ TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesP
     auto comments = tab(*homepage, 0);
     comments->praiseTheTsukkomiAtindexPath({0, 2});
     ASSERT_TRUE(runUntil([&] { return comments->rows()[2].tsukkomi->like_amount == 9; }));
-    EXPECT_EQ(server.lastRequestTo("chapter/like_tsukkomi")->field("tsukkomi_id"), "2");
+    EXPECT_EQ(server.lastRequestTo("chapter/like_tsukkomi")->field("tsukkomi_id"), "5002");
     EXPECT_TRUE(comments->rows()[2].tsukkomi->is_like);
 
     // A review's praise: the counts come from the answer, not from local arithmetic.
     auto reviews = showTab(*homepage, 1, "书评");
     reviews->praiseTheCommentAtindexPath({0, 1});
     ASSERT_TRUE(runUntil([&] { return QMSafeString(reviews->rows()[1].review->like_amount) == "41"; }));
-    EXPECT_EQ(server.lastRequestTo("book/like_review")->field("review_id"), "v1");
+    EXPECT_EQ(server.lastRequestTo("book/like_review")->field("review_id"), "6001");
 
     // A reply with a bound phone goes out; the row takes the answer's record.
     server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", review(0, "短评", "5")}}));
@@ -281,7 +281,7 @@ TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesP
     EXPECT_TRUE(onScreen(Page::kRepliedToast));
     const auto sent = server.lastRequestTo("book/add_review_comment");
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->field("review_id"), "v0");
+    EXPECT_EQ(sent->field("review_id"), "6000");
     EXPECT_EQ(sent->field("comment_content"), "说得好");
     EXPECT_EQ(QMSafeString(reviews->rows()[0].review->like_amount), "5");
 
@@ -317,7 +317,7 @@ TEST_F(QMPersonalIndexViewControllerTest, ARecordBackFromTheDetailReplacesTheRow
     advance(0.5);
     auto detail = std::dynamic_pointer_cast<QMBookCommentDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->review_id(), "v0");
+    EXPECT_EQ(detail->review_id(), "6000");
     EXPECT_EQ(detail->bookDelegate().get(), static_cast<QMBookCommentDetailViewControllerDelegate*>(reviews.get()));
 }
 
@@ -357,7 +357,7 @@ TEST_F(QMPersonalIndexViewControllerTest, EachKindsTitleWorksRowAndTabs)
             advance(0.5);
             auto works = std::dynamic_pointer_cast<QMUploadViewController>(navigation->topViewController());
             ASSERT_TRUE(works);
-            EXPECT_EQ(works->reader_id(), "r9");
+            EXPECT_EQ(works->reader_id(), "909");
             EXPECT_TRUE(works->isUploader());
             navigation->popViewController(ui::Animated::No);
             advance(0.5);
@@ -365,7 +365,7 @@ TEST_F(QMPersonalIndexViewControllerTest, EachKindsTitleWorksRowAndTabs)
             advance(0.5);
             auto report = std::dynamic_pointer_cast<TJReportController>(navigation->topViewController());
             ASSERT_TRUE(report);
-            EXPECT_EQ(report->reader_id(), "r9");
+            EXPECT_EQ(report->reader_id(), "909");
         }
         navigation->popToRootViewController(ui::Animated::No);
         advance(0.5);
@@ -374,7 +374,7 @@ TEST_F(QMPersonalIndexViewControllerTest, EachKindsTitleWorksRowAndTabs)
     // An uploader without works: the grey text, no arrow, and the row still opens the list.
     useDevice(ns::UserInterfaceIdiom::Phone);
     server.route(Homepage::kHomepagePath,
-                 test::FakeAnswer::success({{"reader_info", readerInfo("r9")}, {"upload_amount", "0"}}));
+                 test::FakeAnswer::success({{"reader_info", readerInfo("909")}, {"upload_amount", "0"}}));
     auto homepage = open(Homepage::kUploader);
     EXPECT_TRUE(driver->expectText("没有更多的UP作品"));
     EXPECT_FALSE(homepage->worksArrow());
@@ -415,7 +415,7 @@ TEST_F(QMPersonalIndexViewControllerTest, FollowAndUnfollowThroughTheSheet)
     ASSERT_EQ(server.requests().size() > 0, true);
     EXPECT_EQ(server.requestsTo("reader/follow").size(), 1u);
     EXPECT_EQ(server.requestsTo("reader/unfollow").size(), 1u);
-    EXPECT_EQ(server.lastRequestTo("reader/unfollow")->field("reader_id"), "r9");
+    EXPECT_EQ(server.lastRequestTo("reader/unfollow")->field("reader_id"), "909");
     ASSERT_EQ(flags.size(), 2u);
     EXPECT_EQ(flags[0]["flag"], 1);
     EXPECT_EQ(flags[1]["flag"], 0);
@@ -437,8 +437,8 @@ TEST_F(QMPersonalIndexViewControllerTest, ScrollsMoveOnlyTheirOwnHomepagesHeader
         Page::kScrollNotification, [&](const ns::Notification& n) {
             offsets.push_back(*std::static_pointer_cast<const double>(n.object));
         });
-    auto below = open(Homepage::kPersonal, "r1");
-    auto above = open(Homepage::kUploader, "r2");
+    auto below = open(Homepage::kPersonal, "901");
+    auto above = open(Homepage::kUploader, "902");
     auto list = tab(*above, 0)->tableView();
 
     list->setContentOffset({0, 1});
@@ -490,12 +490,12 @@ TEST_F(QMPersonalIndexViewControllerTest, TheAvatarZoomsAndGoesBackByTheClock)
 
 TEST_F(QMPersonalIndexViewControllerTest, OnesOwnHomepageHasNoButtons)
 {
-    auto homepage = open(Homepage::kPersonal, "me");
+    auto homepage = open(Homepage::kPersonal, "90000");
     EXPECT_TRUE(homepage->personalView()->attentionBtn()->isHidden());
     EXPECT_TRUE(homepage->personalView()->emailImageBtn()->isHidden());
 
     navigation->popToRootViewController(ui::Animated::No);
-    auto other = open(Homepage::kPersonal, "r3");
+    auto other = open(Homepage::kPersonal, "903");
     EXPECT_FALSE(other->personalView()->attentionBtn()->isHidden());
     ASSERT_FALSE(other->personalView()->emailImageBtn()->isHidden());
     // The letter button writes to the reader shown.
@@ -503,13 +503,13 @@ TEST_F(QMPersonalIndexViewControllerTest, OnesOwnHomepageHasNoButtons)
     advance(0.5);
     auto letter = std::dynamic_pointer_cast<QMSendPrivateViewController>(navigation->topViewController());
     ASSERT_TRUE(letter);
-    EXPECT_EQ(letter->readerID(), "r3");
+    EXPECT_EQ(letter->readerID(), "903");
 }
 
 TEST_F(QMPersonalIndexViewControllerTest, ATripleTapOnALettersSendSendsOnceAndLeavesTheHomepageAlone)
 {
     server.route(QMSendPrivateViewController::kSendPath, test::FakeAnswer::success(nlohmann::json::object()));
-    auto homepage = open(Homepage::kPersonal, "r3");
+    auto homepage = open(Homepage::kPersonal, "903");
     ASSERT_TRUE(driver->tapView(homepage->personalView()->emailImageBtn()));
     advance(0.5);
     auto letter = std::dynamic_pointer_cast<QMSendPrivateViewController>(navigation->topViewController());

@@ -18,14 +18,14 @@ json book(const std::string& id, const std::string& name, std::optional<std::str
     json entry = {{"book_id", id}, {"book_name", name}, {"author_name", "佚名"}, {"category_index", "1"},
                   {"total_click", "0"}, {"description", "简介"}};
     if (chapterTitle)
-        entry["last_chapter_info"] = {{"book_id", id}, {"chapter_id", "c" + id}, {"chapter_title", *chapterTitle},
+        entry["last_chapter_info"] = {{"book_id", id}, {"chapter_id", "1001010000" + id}, {"chapter_title", *chapterTitle},
                                       {"uptime", "2016-01-01 10:00:00"}};
     return entry;
 }
 
 class QMUploadViewControllerTest : public test::CommunityServerFixture {
 protected:
-    std::shared_ptr<QMUploadViewController> open(bool isUploader, const std::string& readerId = "r9")
+    std::shared_ptr<QMUploadViewController> open(bool isUploader, const std::string& readerId = "909")
     {
         auto works = std::make_shared<QMUploadViewController>();
         works->setReader_id(readerId);
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameRequest)
 {
-    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章")}}}));
+    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("101", "诗集一", "第一章")}}}));
     const struct {
         bool isUploader;
         const char* title;
@@ -58,7 +58,7 @@ TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameR
         auto works = open(c.isUploader);
         EXPECT_TRUE(driver->expectText(c.title));
         const auto request = server.lastRequestTo(kBookListPath);
-        EXPECT_EQ(request->field("reader_id"), "r9");
+        EXPECT_EQ(request->field("reader_id"), "909");
         EXPECT_EQ(request->field("account"), "reader1");
         EXPECT_EQ(request->field("login_token"), "token1");
         ASSERT_EQ(works->dataArray().size(), 1u);
@@ -71,14 +71,14 @@ TEST_F(QMUploadViewControllerTest, UploadersAndAuthorsGetTheirTitlesWithTheSameR
 TEST_F(QMUploadViewControllerTest, EveryEntryIsARowEvenWithoutAChapterOrTwiceTheSameBook)
 {
     server.route(kBookListPath, test::FakeAnswer::success({{"book_list",
-                                                    {book("b1", "诗集一", "旧的一章"), book("b2", "诗集二", std::nullopt),
-                                                     book("b1", "诗集一", "新的一章"), json("not a book")}}}));
+                                                    {book("101", "诗集一", "旧的一章"), book("102", "诗集二", std::nullopt),
+                                                     book("101", "诗集一", "新的一章"), json("not a book")}}}));
     auto works = open(true);
     ASSERT_EQ(works->dataArray().size(), 3u);
     EXPECT_EQ(works->tableView()->numberOfRowsInSection(0), 3);
 
     // The book without a newest chapter gets a chapter with every text empty.
-    const auto& empty = works->chapterDict().at("b2");
+    const auto& empty = works->chapterDict().at("102");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->chapter_title.value_or("x"), "");
     EXPECT_EQ(empty->chapter_id.value_or("x"), "");
@@ -101,7 +101,7 @@ TEST_F(QMUploadViewControllerTest, AnswersWithoutAListLeaveItEmpty)
         test::FakeAnswer answer;
     } cases[] = {
         {"no list", test::FakeAnswer::success(json::object())},
-        {"a list that is no array", test::FakeAnswer::success({{"book_list", {{"book_id", "b1"}}}})},
+        {"a list that is no array", test::FakeAnswer::success({{"book_list", {{"book_id", "101"}}}})},
         {"a refused call", test::FakeAnswer::failure("300003", "没有找到")},
     };
     for (const auto& c : cases) {
@@ -116,13 +116,13 @@ TEST_F(QMUploadViewControllerTest, AnswersWithoutAListLeaveItEmpty)
 
 TEST_F(QMUploadViewControllerTest, ARowOpensTheBooksDetailPage)
 {
-    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("b1", "诗集一", "第一章"), book("b2", "诗集二", "第一章")}}}));
+    server.route(kBookListPath, test::FakeAnswer::success({{"book_list", {book("101", "诗集一", "第一章"), book("102", "诗集二", "第一章")}}}));
     auto works = open(true);
     ASSERT_TRUE(driver->tap("诗集二"));
     advance(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b2");
+    EXPECT_EQ(detail->bookID(), "102");
     navigation->popViewController(ui::Animated::No);
     settleRequests();
 }

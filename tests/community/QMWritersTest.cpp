@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<Review> openReview(bool fromList = false)
     {
         auto screen = Review::create();
-        screen->setBook_id("b7");
+        screen->setBook_id("107");
         if (fromList) {
             screen->setIsFromList(true);
             screen->setIndexPath(ui::IndexPath{0, 3});
@@ -99,7 +99,7 @@ TEST_F(QMWritersTest, TheReviewFieldCutsTypingAt1000WholeCharactersWithItsTip)
 
 TEST_F(QMWritersTest, AReviewCutAtTheLimitKeepsItsLettersAndIsSentAsShown)
 {
-    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "r9"}}}}));
+    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "9009"}}}}));
     const auto marks = [](int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += "\xCC\x81";
@@ -124,7 +124,7 @@ TEST_F(QMWritersTest, AReviewCutAtTheLimitKeepsItsLettersAndIsSentAsShown)
 
 TEST_F(QMWritersTest, TheReviewWriterSendsOnlyFourTo1000UnitsAsTyped)
 {
-    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "r9"}}}}));
+    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "9009"}}}}));
     auto screen = openReview();
     for (const std::string& text : {std::string("abc"), std::string("")}) {
         SCOPED_TRACE(text);
@@ -143,7 +143,7 @@ TEST_F(QMWritersTest, TheReviewWriterSendsOnlyFourTo1000UnitsAsTyped)
     const auto request = server.lastRequestTo(Review::kPath);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->field("review_content"), "好书! ");
-    EXPECT_EQ(request->field("book_id"), "b7");
+    EXPECT_EQ(request->field("book_id"), "107");
     EXPECT_EQ(request->field("account"), "reader1");
     EXPECT_EQ(request->field("login_token"), "token1");
 }
@@ -305,7 +305,7 @@ TEST_F(QMWritersTest, ADoubleConfirmationSendsOneReviewAndOnePost)
 
 TEST_F(QMWritersTest, EachOpenerHearsItsOwnNotificationAndTheWriterCloses)
 {
-    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "r9"}, {"review_content", "四个字的"}}}}));
+    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "9009"}, {"review_content", "四个字的"}}}}));
     server.route(Post::kPath, test::FakeAnswer::success());
     std::vector<std::string> heard;
     std::shared_ptr<const QMReView> review;
@@ -327,8 +327,8 @@ TEST_F(QMWritersTest, EachOpenerHearsItsOwnNotificationAndTheWriterCloses)
     sendAndConfirm();
     ASSERT_TRUE(runUntil([&] { return heard.size() == 1; }));
     ASSERT_TRUE(review);
-    EXPECT_EQ(review->review_id.value_or(""), "r9");
-    EXPECT_EQ(review->book_id.value_or(""), "b7") << "an answer that names no book is the writer's book's";
+    EXPECT_EQ(review->review_id.value_or(""), "9009");
+    EXPECT_EQ(review->book_id.value_or(""), "107") << "an answer that names no book is the writer's book's";
     EXPECT_TRUE(toastShown(Review::kPostedToast));
     advance(0.5);
     EXPECT_EQ(navigation->topViewController(), owner);

@@ -23,7 +23,7 @@ json spenders(int count)
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i + 1);
         list.push_back({{"reader_info",
-                         {{"reader_id", "s" + n}, {"reader_name", "土豪" + n}, {"gender", "1"}, {"vip_lv", "0"},
+                         {{"reader_id", "70" + n}, {"reader_name", "土豪" + n}, {"gender", "1"}, {"vip_lv", "0"},
                           {"is_author", i == 0 ? "1" : "0"}, {"is_uploader", i == 0 ? "1" : "0"}}},
                         {"week_consume_qmb", "w" + n},
                         {"month_consume_qmb", "m" + n},
@@ -130,7 +130,7 @@ TEST_F(RicherRankTest, ARowOpensTheReadersHomepage)
     ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != screen; }));
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "s1");
+    EXPECT_EQ(homepage->reader_id(), "701");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kUploader);
 }
 

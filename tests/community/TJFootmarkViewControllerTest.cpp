@@ -15,23 +15,23 @@ namespace {
 using nlohmann::json;
 using FootmarkPage = TJSubFootMarkViewController;
 
-json me() { return {{"reader_id", "me"}, {"reader_name", "我"}, {"gender", "1"}}; }
+json me() { return {{"reader_id", "90000"}, {"reader_name", "我"}, {"gender", "1"}}; }
 
 json footmarkTsukkomi(int id)
 {
-    return {{"tsukkomi_id", std::to_string(id)}, {"tsukkomi_content", "这一段写得真好"}, {"book_name", "诗集一"},
+    return {{"tsukkomi_id", std::to_string(5000 + id)}, {"tsukkomi_content", "这一段写得真好"}, {"book_name", "诗集一"},
             {"chapter_title", "第一章"}, {"like_amount", 1}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
 }
 
 json footmarkReview(int id, const std::string& text = "短评")
 {
-    return {{"review_id", "v" + std::to_string(id)}, {"review_content", text}, {"book_name", "诗集二"},
+    return {{"review_id", std::to_string(6000 + id)}, {"review_content", text}, {"book_name", "诗集二"},
             {"like_amount", "0"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
 }
 
 json footmarkPost(int id, const std::string& text = "帖子正文")
 {
-    return {{"bbs_id", "b" + std::to_string(id)}, {"bbs_title", "帖子标题"}, {"bbs_content", text},
+    return {{"bbs_id", std::to_string(8000 + id)}, {"bbs_title", "帖子标题"}, {"bbs_content", text},
             {"ctime", "2016-01-01 10:00:00"}, {"reader_info", me()}};
 }
 
@@ -82,7 +82,7 @@ TEST_F(TJFootmarkViewControllerTest, TheListEndsOnAShortPageWhateverTheTotal)
     auto page = std::dynamic_pointer_cast<FootmarkPage>(footmarks->dataArray()[0]);
     ASSERT_EQ(page->rows().size(), 10u);
     const auto first = server.lastRequestTo(FootmarkPage::kTsukkomiListPath);
-    EXPECT_EQ(first->field("reader_id"), "me") << "always the logged-in reader";
+    EXPECT_EQ(first->field("reader_id"), "90000") << "always the logged-in reader";
     EXPECT_NE(page->footer()->state(), ui::RefreshState::NoMoreData);
     for (int more = 0; more < 2; ++more) {
         page->footer()->beginRefreshing();
@@ -186,7 +186,7 @@ TEST_F(TJFootmarkViewControllerTest, ShareWithWeChatPresentMissingAndTooOld)
 
     page->praiseTheFootMarkAtindexPath({0, 1});
     ASSERT_TRUE(settleRequests());
-    EXPECT_EQ(server.lastRequestTo("chapter/like_tsukkomi")->field("tsukkomi_id"), "1");
+    EXPECT_EQ(server.lastRequestTo("chapter/like_tsukkomi")->field("tsukkomi_id"), "5001");
 
     const struct {
         bool installed, supports;

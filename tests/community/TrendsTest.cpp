@@ -27,28 +27,28 @@ json trendsReaderInfo(const std::string& id, const std::string& name = "读者")
 json trendBookInfo(const std::string& id, const std::string& description = "一本好书")
 {
     return {{"book_id", id}, {"book_name", "书" + id}, {"description", description},
-            {"last_chapter_info", {{"chapter_id", "c9"}, {"chapter_title", "第九章"}}}};
+            {"last_chapter_info", {{"chapter_id", "10010100009"}, {"chapter_title", "第九章"}}}};
 }
 
 json trendReview(const std::string& id, const std::string& name = "读者")
 {
     return {{"dynamic_type", "review"},
-            {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", trendsReaderInfo("r" + id, name)}}},
-            {"book_info", trendBookInfo("b" + id)}};
+            {"review_info", {{"review_id", id}, {"review_content", "书评"}, {"ctime", "2016-01-01 10:00:00"}, {"reader_info", trendsReaderInfo("90" + id, name)}}},
+            {"book_info", trendBookInfo("10" + id)}};
 }
 
 json bbs(const std::string& id)
 {
     return {{"dynamic_type", "bbs"},
-            {"bbs_info", {{"bbs_id", id}, {"bbs_title", "帖子" + id}, {"bbs_content", "帖子正文"}, {"reader_info", trendsReaderInfo("w" + id)}}}};
+            {"bbs_info", {{"bbs_id", id}, {"bbs_title", "帖子" + id}, {"bbs_content", "帖子正文"}, {"reader_info", trendsReaderInfo("80" + id)}}}};
 }
 
 json tsukkomi(const std::string& id, std::int64_t paragraph, const std::string& description = "一本好书")
 {
     return {{"dynamic_type", "tsukkomi"},
             {"tsukkomi_info",
-             {{"tsukkomi_id", id}, {"chapter_id", "ch" + id}, {"paragraph_index", paragraph}, {"reader_info", trendsReaderInfo("t" + id)}}},
-            {"book_info", trendBookInfo("k" + id, description)}};
+             {{"tsukkomi_id", id}, {"chapter_id", "1001010000" + id}, {"paragraph_index", paragraph}, {"reader_info", trendsReaderInfo("70" + id)}}},
+            {"book_info", trendBookInfo("20" + id, description)}};
 }
 
 class TrendsTest : public test::CommunityServerFixture {
@@ -104,7 +104,7 @@ protected:
 TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 {
     std::vector<json> feed;
-    for (int i = 0; i < 12; ++i) feed.push_back(i % 2 ? bbs(std::to_string(i)) : trendReview(std::to_string(i)));
+    for (int i = 1; i <= 12; ++i) feed.push_back(i % 2 ? trendReview(std::to_string(i)) : bbs(std::to_string(i)));
     setFeed(feed);
     open();
     EXPECT_TRUE(driver->findByText("动态"));
@@ -145,7 +145,13 @@ TEST_F(TrendsTest, PagesAppendEmptyPagesSaySoAndAFailedPageIsAskedAgain)
 
 TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
 {
-    setFeed({trendReview("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("x")}}, bbs("2"), tsukkomi("3", 42, ""), 7});
+    // A review or post whose ids are not of their kinds could open nothing: no row.
+    json badReview = trendReview("4");
+    badReview["review_info"]["review_id"] = "a/b";
+    json badPost = bbs("5");
+    badPost["bbs_info"]["reader_info"]["reader_id"] = "+805";
+    setFeed({trendReview("1"), {{"dynamic_type", "vote"}, {"book_info", trendBookInfo("999")}}, badReview, bbs("2"),
+             badPost, tsukkomi("3", 42, ""), 7});
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
     const auto reviewRow = row(0);
@@ -155,7 +161,7 @@ TEST_F(TrendsTest, EachKindShowsItsHalvesAndUnknownKindsAreLeftOut)
     EXPECT_NE(postRow->trendTypeView()->timeLabel()->text().find("发表了一条帖子"), std::string::npos);
     EXPECT_NE(commentRow->trendTypeView()->timeLabel()->text().find("发表了一条间贴"), std::string::npos);
 
-    EXPECT_EQ(reviewRow->trendContentView()->titleLabel()->text(), "《书b1》");
+    EXPECT_EQ(reviewRow->trendContentView()->titleLabel()->text(), "《书101》");
     EXPECT_EQ(reviewRow->trendContentView()->contentLabel()->text(), "一本好书");
     EXPECT_DOUBLE_EQ(reviewRow->trendContentView()->titleLabel()->frame().origin.x, 10);
     EXPECT_EQ(postRow->trendContentView()->titleLabel()->text(), "帖子2");
@@ -171,17 +177,17 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
     setFeed({trendReview("1"), bbs("2"), tsukkomi("3", 42)});
     server.route("bbs/get_bbs_comment_list", test::FakeAnswer::success({{"bbs_comment_list", json::array()}}));
     server.route("book/get_review_comment_list", test::FakeAnswer::success({{"review_comment_list", json::array()}}));
-    server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", trendBookInfo("b1")}}));
+    server.route("book/get_info_by_id", test::FakeAnswer::success({{"book_info", trendBookInfo("101")}}));
     // The paragraph's comments screen leaves by itself when its first page fails: it
     // gets a page, so that what the test sees never depends on how soon that answer comes.
     server.route(ShowPostBarViewController::kListPath,
-                 test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "ch3"}}}, {"tsukkomi_list", json::array()}}));
+                 test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "10010100003"}}}, {"tsukkomi_list", json::array()}}));
     open();
     ASSERT_EQ(screen->dataArray().size(), 3u);
 
     auto homepage = opened<QMPersonalIndexViewController>(row(0)->trendTypeView()->authorBtn());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "r1");
+    EXPECT_EQ(homepage->reader_id(), "901");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kOriginalAuthor);
 
     auto reviewDetail = opened<QMBookCommentDetailViewController>(row(0)->trendTypeView()->backBtn());
@@ -190,7 +196,7 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
     EXPECT_EQ(reviewDetail->review_id(), "1");
     auto book = opened<QMBookDetailViewController>(row(0)->trendContentView()->backBtn());
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->bookID(), "b1");
+    EXPECT_EQ(book->bookID(), "101");
 
     // A post has no book: both halves open the post.
     for (const auto& half : {row(1)->trendTypeView()->backBtn(), row(1)->trendContentView()->backBtn()}) {
@@ -203,11 +209,11 @@ TEST_F(TrendsTest, TheTapsOpenTheAuthorTheItemAndTheBook)
     // A paragraph comment opens its paragraph's comments, the index as decimal text.
     auto comments = opened<ShowPostBarViewController>(row(2)->trendTypeView()->backBtn());
     ASSERT_TRUE(comments);
-    EXPECT_EQ(comments->chapter_id(), "ch3");
+    EXPECT_EQ(comments->chapter_id(), "10010100003");
     EXPECT_EQ(comments->paragraph_index(), "42");
     auto commentBook = opened<QMBookDetailViewController>(row(2)->trendContentView()->backBtn());
     ASSERT_TRUE(commentBook);
-    EXPECT_EQ(commentBook->bookID(), "k3");
+    EXPECT_EQ(commentBook->bookID(), "203");
 }
 
 TEST_F(TrendsTest, ALongNameIsCutTo80PointsOnAPhoneOnly)

@@ -78,6 +78,31 @@ TEST_F(TJUserDefaultsTest, ATextXMLCannotHoldIsRefusedAndTheFileStaysWellFormed)
     EXPECT_EQ(restart().tj_valueForKey(TJUserDefaults::kShareUrl), json("第一行\n\t第二行"));
 }
 
+// A file an earlier build wrote with a text XML cannot hold: the store keeps every other
+// key, leaves that one out, and writes a well-formed file again on its next change.
+TEST_F(TJUserDefaultsTest, AStoredTextXMLCannotHoldIsLeftOutAndLaterWritesLand)
+{
+    const std::string written = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                "<key>share_url</key><string>https://x/\x01\x1b[0m</string>"
+                                "<key>gradeNumber</key><integer>3</integer>"
+                                "<key>list</key><array><string>ok</string><string>\x02</string></array>"
+                                "</dict></plist>";
+    ASSERT_TRUE(ns::writeFileAtomically(store.filePath(), written));
+    auto& again = restart();
+    EXPECT_EQ(again.tj_integerForKey(TJUserDefaults::kGradeNumber), 3);
+    EXPECT_EQ(again.tj_valueForKey(TJUserDefaults::kShareUrl), std::nullopt);
+    EXPECT_EQ(again.tj_valueForKey("list"), std::nullopt);
+
+    again.tj_setBool(true, TJUserDefaults::kSaveNetworkMode);
+    const std::string bytes = ns::readFile(store.filePath()).value_or("");
+    EXPECT_TRUE(std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    })) << bytes;
+    auto& third = restart();
+    EXPECT_TRUE(third.tj_boolForKey(TJUserDefaults::kSaveNetworkMode));
+    EXPECT_EQ(third.tj_integerForKey(TJUserDefaults::kGradeNumber), 3);
+}
+
 TEST_F(TJUserDefaultsTest, AbsentKeysReadAsTheDefaults)
 {
     EXPECT_EQ(store.tj_integerForKey(TJUserDefaults::kGradeNumber), 0);

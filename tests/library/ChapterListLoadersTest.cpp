@@ -19,9 +19,9 @@ using namespace librarytest;
 
 json chapterItem(const std::string& bookId, int index, int readIndex = 0)
 {
-    json item = {{"chapter_id", bookId + "c" + std::to_string(index)},
+    json item = {{"chapter_id", FakeCatalogue::chapterIdOf(bookId, index)},
                  {"book_id", bookId},
-                 {"division_id", bookId + "v1"},
+                 {"division_id", FakeCatalogue::volumeIdOf(bookId, 1)},
                  {"chapter_index", std::to_string(index)},
                  {"chapter_title", "第" + std::to_string(index) + "章"},
                  {"is_valid", "1"}};
@@ -31,6 +31,29 @@ json chapterItem(const std::string& bookId, int index, int readIndex = 0)
 
 class ChapterListLoadersTest : public LibraryDataTest {
 protected:
+    // The whole-list loader's chapters for `bookId`, once it has handed them back.
+    std::optional<QMEveryChapter::List> wholeList(const std::string& bookId)
+    {
+        std::optional<QMEveryChapter::List> delivered;
+        TJCatalogueManager::getAllChapterWithBookId(
+            bookId, [&](const QMEveryChapter::List& chapters) { delivered = chapters; },
+            [](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; });
+        runUntil([&] { return delivered.has_value(); });
+        return delivered;
+    }
+
+    // `answer` with the `key` of its list's item `at` set to `value`, or with the item
+    // replaced by `value` when there is no key.
+    static json withItem(json answer, size_t at, const char* key, const json& value)
+    {
+        json& item = answer["chapter_list"][at];
+        if (key)
+            item[key] = value;
+        else
+            item = value;
+        return answer;
+    }
+
     static json page(const std::string& bookId, int from, int to, bool needRestore)
     {
         json list = json::array();
@@ -59,7 +82,7 @@ TEST_F(ChapterListLoadersTest, APageIsAskedFromItsPlaceStoredAndHandedBack)
         [](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; });
     ASSERT_TRUE(runUntil([&] { return delivered.has_value(); }));
     ASSERT_EQ(delivered->size(), 3u);
-    EXPECT_EQ((*delivered)[0]->chapter_id.value_or(""), "7c11");
+    EXPECT_EQ((*delivered)[0]->chapter_id.value_or(""), FakeCatalogue::chapterIdOf("7", 11));
     EXPECT_FALSE(restore);
 
     const auto request = server.lastRequestTo("chapter/get_chapter_list");
@@ -81,7 +104,7 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
 
     TJCatalogueManager manager;
     manager.book_id = "7";
-    manager.chapter_id = "7c40";
+    manager.chapter_id = FakeCatalogue::chapterIdOf("7", 40);
     std::optional<std::int64_t> largest;
     bool restore = false;
     manager.getDataFromServerSuccess(
@@ -96,7 +119,7 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
     EXPECT_EQ(chapterRows("7").size(), 2u);
     EXPECT_EQ(*largest, 2);
     EXPECT_EQ(chapterRows("8").size(), 1u);
-    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_id"), "7c40");
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_id"), FakeCatalogue::chapterIdOf("7", 40));
     EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_index"), "0");
 }
 
@@ -116,6 +139,11 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingT
         {"a list that names no chapter",
          {{"need_restore", "1"}, {"chapter_list", {json::object(), json{{"chapter_id", nullptr}}, json{{"chapter_id", ""}}, 7}}},
          false},
+        // Taking the rest would rebuild the book without the chapter of the bad item.
+        {"a list with one chapter named by no chapter id", withItem(page("7", 1, 2, true), 1, "chapter_id", "7c2"), false},
+        {"a list with one chapter of a volume named by no plain id", withItem(page("7", 1, 2, true), 0, "division_id", "v1"),
+         false},
+        {"a list with one item that is no chapter", withItem(page("7", 1, 2, true), 1, nullptr, "7c2"), false},
         {"a write that fails", page("7", 1, 2, true), true},
     };
     auto db = QMDataBase::shareInstance();
@@ -126,7 +154,8 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagKeepsTheChaptersWhenThereIsNothingT
         server.route("chapter/get_chapter_list", FakeAnswer::success(c.answer));
         if (c.refuseWrite) {
             ASSERT_TRUE(db->updateInDatabsaeWithSQL("create trigger refuse_chapter before insert on " + QMChapterDAL::table() +
-                                                    " when new.chapter_id = '7c2' begin select raise(abort, 'refused'); end"));
+                                                    " when new.chapter_id = '" + FakeCatalogue::chapterIdOf("7", 2) +
+                                                    "' begin select raise(abort, 'refused'); end"));
         }
         CatalogueDataManager loader;
         loader.book_id = "7";
@@ -151,14 +180,10 @@ TEST_F(ChapterListLoadersTest, TheWholeListIsNumberedFromOneMarkedValidAndStored
         item["is_valid"] = "0"; // the loader takes every listed chapter as valid
         list.push_back(item);
     }
-    list.push_back("not a chapter");
     server.route("chapter/get_chapter_list", FakeAnswer::success({{"chapter_list", list}}));
 
-    std::optional<QMEveryChapter::List> delivered;
-    TJCatalogueManager::getAllChapterWithBookId(
-        "9", [&](const QMEveryChapter::List& chapters) { delivered = chapters; },
-        [](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; });
-    ASSERT_TRUE(runUntil([&] { return delivered.has_value(); }));
+    const std::optional<QMEveryChapter::List> delivered = wholeList("9");
+    ASSERT_TRUE(delivered);
     ASSERT_EQ(delivered->size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ((*delivered)[i]->read_index, std::int64_t(i) + 1);
@@ -168,6 +193,37 @@ TEST_F(ChapterListLoadersTest, TheWholeListIsNumberedFromOneMarkedValidAndStored
     const auto rows = chapterRows("9");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(QMChapterDAL::largestReadIndexOfBook("9"), 3);
+}
+
+// A whole list with one item that is no chapter of its kinds is taken as no list: no
+// chapter handed back, none stored.
+TEST_F(ChapterListLoadersTest, AWholeListWithOneBadItemStoresNothing)
+{
+    const json sound = json::array({chapterItem("9", 1), chapterItem("9", 2)});
+    const auto third = [](const char* key, const json& value) {
+        json item = chapterItem("9", 3);
+        item[key] = value;
+        return item;
+    };
+    const struct {
+        const char* what;
+        json item;
+    } cases[] = {
+        {"an item that is no chapter", "not a chapter"},
+        {"a chapter named by no chapter id", third("chapter_id", "c3")},
+        {"a chapter id with a leading zero", third("chapter_id", "0" + FakeCatalogue::chapterIdOf("9", 3))},
+        {"a chapter of a book named by no plain id", third("book_id", "b9")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json list = sound;
+        list.push_back(c.item);
+        server.route("chapter/get_chapter_list", FakeAnswer::success({{"chapter_list", list}}));
+        const std::optional<QMEveryChapter::List> delivered = wholeList("9");
+        ASSERT_TRUE(delivered);
+        EXPECT_TRUE(delivered->empty());
+        EXPECT_TRUE(chapterRows("9").empty());
+    }
 }
 
 TEST_F(ChapterListLoadersTest, FailuresReachTheFailureBlockAndStoreNothing)

@@ -52,7 +52,8 @@ TEST_P(DamagedCatalogueTest, LeavesEveryStoredChapterRowAndFile)
     refresh();
     const auto stored = chapterRows("101");
     ASSERT_EQ(stored.size(), 8u);
-    for (const char* id : {"101c1", "101c5", "101c8"})
+    const std::vector<std::string> withText = {book.chapterId(1), book.chapterId(5), book.chapterId(8)};
+    for (const std::string& id : withText)
         ASSERT_TRUE(TJReadTextManager::saveDataToDocument("101", id, QMEncipherText("正文", kAESPassPhrase())));
     const auto volumes = divisionRows("101");
 
@@ -60,14 +61,30 @@ TEST_P(DamagedCatalogueTest, LeavesEveryStoredChapterRowAndFile)
     refresh();
     EXPECT_EQ(chapterRows("101"), stored);
     EXPECT_EQ(divisionRows("101"), volumes) << "no volume gone, no update time taken from a damaged answer";
-    for (const char* id : {"101c1", "101c5", "101c8"}) EXPECT_TRUE(hasFile(id)) << id;
+    for (const std::string& id : withText) EXPECT_TRUE(hasFile(id)) << id;
 
     // A sound answer afterwards brings a chapter added meanwhile: nothing was lost for good.
     book.install(server);
     book.addChapter(0);
     refresh();
     EXPECT_EQ(chapterRows("101").size(), 9u);
-    for (const char* id : {"101c1", "101c5", "101c8"}) EXPECT_TRUE(hasFile(id)) << id;
+    for (const std::string& id : withText) EXPECT_TRUE(hasFile(id)) << id;
+}
+
+// The ids the served book gives its chapters and volumes.
+std::string chapter101(int index)
+{
+    return FakeCatalogue::chapterIdOf("101", index);
+}
+std::string volume101(int n)
+{
+    return FakeCatalogue::volumeIdOf("101", n);
+}
+std::vector<std::string> chapters101(int first, int last)
+{
+    std::vector<std::string> ids;
+    for (int index = first; index <= last; ++index) ids.push_back(chapter101(index));
+    return ids;
 }
 
 json volume(const json& id, const json& index)
@@ -78,7 +95,7 @@ json volume(const json& id, const json& index)
 
 json chapter(const json& id, const json& index)
 {
-    return {{"chapter_id", id}, {"book_id", "101"}, {"division_id", "101v1"}, {"chapter_index", index},
+    return {{"chapter_id", id}, {"book_id", "101"}, {"division_id", volume101(1)}, {"chapter_index", index},
             {"chapter_title", "t"}, {"uptime", "9"}, {"auth_access", "1"}, {"is_valid", true}};
 }
 
@@ -102,15 +119,13 @@ TEST_F(DamagedCatalogueTest, SoundAnswersAreTakenWithTheirDeletions)
         std::vector<std::string> kept;
     };
     const std::vector<Row> rows = {
-        {"highest 1", kChapters, chapters(json::array(), 1), {"101c1"}},
-        {"highest 5", kChapters, chapters(json::array(), 5), {"101c1", "101c2", "101c3", "101c4", "101c5"}},
-        {"highest \"6\"", kChapters, chapters(json::array(), "6"),
-         {"101c1", "101c2", "101c3", "101c4", "101c5", "101c6"}},
+        {"highest 1", kChapters, chapters(json::array(), 1), chapters101(1, 1)},
+        {"highest 5", kChapters, chapters(json::array(), 5), chapters101(1, 5)},
+        {"highest \"6\"", kChapters, chapters(json::array(), "6"), chapters101(1, 6)},
         {"empty list, highest 0", kChapters, chapters(json::array(), 0), {}},
         {"empty list, highest \"0\"", kChapters, chapters(json::array(), "0"), {}},
-        {"one volume of two", kVolumes, {{"division_list", {volume("101v2", 2)}}},
-         {"101c5", "101c6", "101c7", "101c8"}},
-        {"every volume under a new id", kVolumes, {{"division_list", {volume("101v8", 1), volume("101v9", 2)}}}, {}},
+        {"one volume of two", kVolumes, {{"division_list", {volume(volume101(2), 2)}}}, chapters101(5, 8)},
+        {"every volume under a new id", kVolumes, {{"division_list", {volume(volume101(8), 1), volume(volume101(9), 2)}}}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,20 +146,24 @@ TEST_F(DamagedCatalogueTest, SoundAnswersAreTakenWithTheirDeletions)
 INSTANTIATE_TEST_SUITE_P(
     Answers, DamagedCatalogueTest,
     ::testing::Values(
-        DamagedCase{"VolumeWithNullId", kVolumes, {{"division_list", {volume(nullptr, 1), volume("101v2", 2)}}}},
-        DamagedCase{"VolumeWithEmptyId", kVolumes, {{"division_list", {volume("101v1", 1), volume("", 2)}}}},
+        DamagedCase{"VolumeWithNullId", kVolumes, {{"division_list", {volume(nullptr, 1), volume(volume101(2), 2)}}}},
+        DamagedCase{"VolumeWithEmptyId", kVolumes, {{"division_list", {volume(volume101(1), 1), volume("", 2)}}}},
         DamagedCase{"VolumesAllWithoutIds", kVolumes, {{"division_list", {volume(nullptr, 1), volume("null", 2)}}}},
-        DamagedCase{"VolumeWithObjectId", kVolumes, {{"division_list", {volume(json::object(), 1), volume("101v2", 2)}}}},
-        DamagedCase{"VolumeWithTextIndex", kVolumes, {{"division_list", {volume("101v1", "abc"), volume("101v2", 2)}}}},
-        DamagedCase{"VolumeThatIsNoObject", kVolumes, {{"division_list", {7, volume("101v2", 2)}}}},
+        DamagedCase{"VolumeWithObjectId", kVolumes, {{"division_list", {volume(json::object(), 1), volume(volume101(2), 2)}}}},
+        DamagedCase{"VolumeWithTextIndex", kVolumes, {{"division_list", {volume(volume101(1), "abc"), volume(volume101(2), 2)}}}},
+        DamagedCase{"VolumeThatIsNoObject", kVolumes, {{"division_list", {7, volume(volume101(2), 2)}}}},
         // A list that names a volume twice, or by no plain id, says nothing sure of any.
-        DamagedCase{"TwoVolumesOfOneId", kVolumes, {{"division_list", {volume("101v1", 1), volume("101v1", 2)}}}},
+        DamagedCase{"TwoVolumesOfOneId", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(volume101(1), 2)}}}},
         DamagedCase{"EveryVolumeIdMinusOne", kVolumes, {{"division_list", {volume("-1", 1), volume("-1", 2)}}}},
         DamagedCase{"EveryVolumeIdBeyond32Bits", kVolumes,
                     {{"division_list", {volume(2147483648LL, 1), volume(2147483648LL, 2)}}}},
-        DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume("101v1", 1), volume(-1, 2)}}}},
-        DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume("101v1", 1), volume("0", 2)}}}},
-        DamagedCase{"OneVolumeIdWithASlash", kVolumes, {{"division_list", {volume("101v1", 1), volume("../v2", 2)}}}},
+        DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(-1, 2)}}}},
+        DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume(volume101(1), 1), volume("0", 2)}}}},
+        DamagedCase{"OneVolumeIdWithLetters", kVolumes,
+                    {{"division_list", {volume(volume101(1), 1), volume("101v2", 2)}}}},
+        DamagedCase{"OneVolumeIdOfLettersAndAnUnderscore", kVolumes,
+                    {{"division_list", {volume(volume101(1), 1), volume("abc_1", 2)}}}},
+        DamagedCase{"OneVolumeIdWithASlash", kVolumes, {{"division_list", {volume(volume101(1), 1), volume("../v2", 2)}}}},
         DamagedCase{"HighestPositionAsText", kChapters, chapters(json::array(), "abc")},
         DamagedCase{"HighestPositionEmpty", kChapters, chapters(json::array(), "")},
         DamagedCase{"HighestPositionAFraction", kChapters, chapters(json::array(), 2.5)},
@@ -153,25 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HighestPositionMinusOneAsText", kChapters, chapters(json::array(), "-1")},
         // Above every stored chapter and every listed one: a chapter that exists nowhere.
         DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
-        DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter("101c1", 1)}), 9)},
+        DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter(chapter101(1), 1)}), 9)},
         DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
         // Chapter ids are the server's 63-bit numbers: no sign, no leading zero.
         DamagedCase{"ChapterIdBeyond63Bits", kChapters, chapters(json::array({chapter("9223372036854775808", 1)}), 4)},
         DamagedCase{"ChapterIdWithALeadingZero", kChapters, chapters(json::array({chapter("0101", 1)}), 4)},
         DamagedCase{"ChapterIdWithASign", kChapters, chapters(json::array({chapter("+101", 1)}), 4)},
-        DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter("101c1", 1), chapter("101c1", 2)}, 4)},
-        DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter("101c1", 1), chapter("101c9", 1)}, 4)},
+        // Only the id is wrong here: with a sound one, the list would rename chapter 1.
+        DamagedCase{"OneChapterIdWithLetters", kChapters,
+                    chapters({chapter(chapter101(1), 1), chapter("c2", 2)}, 4)},
+        DamagedCase{"OneChapterIdOfLettersAndAnUnderscore", kChapters,
+                    chapters({chapter(chapter101(1), 1), chapter("abc_1", 2)}, 4)},
+        DamagedCase{"TwoChaptersOfOneId", kChapters, chapters({chapter(chapter101(1), 1), chapter(chapter101(1), 2)}, 4)},
+        DamagedCase{"TwoChaptersAtOnePosition", kChapters, chapters({chapter(chapter101(1), 1), chapter(chapter101(9), 1)}, 4)},
         // A position of 0 or below would widen the range the merge clears to the
         // volume's first chapters.
-        DamagedCase{"ChapterAtPositionZero", kChapters, chapters({chapter("101c9", 0), chapter("101c2", 2)}, 4)},
-        DamagedCase{"ChapterAtPositionMinusOne", kChapters, chapters({chapter("101c9", -1), chapter("101c3", 3)}, 4)},
-        DamagedCase{"ChapterWithNullId", kChapters, chapters({chapter(nullptr, 1), chapter("101c2", 2)}, 4)},
+        DamagedCase{"ChapterAtPositionZero", kChapters, chapters({chapter(chapter101(9), 0), chapter(chapter101(2), 2)}, 4)},
+        DamagedCase{"ChapterAtPositionMinusOne", kChapters, chapters({chapter(chapter101(9), -1), chapter(chapter101(3), 3)}, 4)},
+        DamagedCase{"ChapterWithNullId", kChapters, chapters({chapter(nullptr, 1), chapter(chapter101(2), 2)}, 4)},
         DamagedCase{"ChapterWithEmptyId", kChapters, chapters(json::array({chapter("", 1)}), 4)},
-        DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter("101c1", "abc")}), 4)},
-        DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", "101c3"}}}), 4)},
-        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({"101c1"}), 4)},
+        DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter(chapter101(1), "abc")}), 4)},
+        DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", chapter101(3)}}}), 4)},
+        DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({chapter101(1)}), 4)},
         // Numbers that disagree, and a book without a volume.
-        DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter("101c1", 1)}), 0)},
+        DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter(chapter101(1), 1)}), 0)},
         DamagedCase{"EmptyVolumeList", kVolumes, {{"division_list", json::array()}}},
         DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });

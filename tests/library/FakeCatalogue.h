@@ -40,19 +40,32 @@ struct FakeVolume {
 
 class FakeCatalogue {
 public:
-    // `volumes` volumes of `chapters` chapters: volume ids "<book>v<n>", chapter ids
-    // "<book>c<index>", indexes 1.. over the whole book.
+    // `volumes` volumes of `chapters` chapters, indexes 1.. over the whole book; ids
+    // as volumeIdOf and chapterIdOf make them.
     FakeCatalogue(std::string bookId, int volumes, int chapters) : m_bookId(std::move(bookId))
     {
         std::int64_t index = 0;
         for (int v = 1; v <= volumes; ++v) {
-            FakeVolume volume{m_bookId + "v" + std::to_string(v), v, {}};
+            FakeVolume volume{volumeIdOf(m_bookId, v), v, {}};
             for (int c = 0; c < chapters; ++c) volume.chapters.push_back(makeChapter(volume.id, ++index));
             m_volumes.push_back(std::move(volume));
         }
     }
 
     const std::string& bookId() const { return m_bookId; }
+
+    // The id of the book's volume `n`: the book id and three digits ("101" -> "101001").
+    static std::string volumeIdOf(const std::string& bookId, std::int64_t n) { return bookId + digits(n, 3); }
+    // The id of the chapter at `index`: the book id and ten digits ("101" ->
+    // "1010000000001"), above 2^31 - 1 as the server's chapter ids are.
+    static std::string chapterIdOf(const std::string& bookId, std::int64_t index) { return bookId + digits(index, 10); }
+    // The book a chapter id of chapterIdOf names.
+    static std::string bookOfChapter(const std::string& chapterId)
+    {
+        return chapterId.substr(0, chapterId.size() > 10 ? chapterId.size() - 10 : 0);
+    }
+    std::string volumeId(std::int64_t n) const { return volumeIdOf(m_bookId, n); }
+    std::string chapterId(std::int64_t index) const { return chapterIdOf(m_bookId, index); }
 
     // Serves the three paths on `server` from this catalogue (which must outlive it).
     void install(test::FakeBookServer& server)
@@ -144,7 +157,7 @@ public:
     static nlohmann::json info(const FakeChapter& chapter, bool withText)
     {
         nlohmann::json item = {{"chapter_id", chapter.id},
-                               {"book_id", chapter.id.substr(0, chapter.id.rfind('c'))},
+                               {"book_id", bookOfChapter(chapter.id)},
                                {"division_id", chapter.divisionId},
                                {"chapter_index", chapter.index},
                                {"chapter_title", chapter.title},
@@ -166,13 +179,19 @@ private:
     FakeChapter makeChapter(const std::string& divisionId, std::int64_t index)
     {
         FakeChapter chapter;
-        chapter.id = m_bookId + "c" + std::to_string(index);
+        chapter.id = chapterId(index);
         chapter.divisionId = divisionId;
         chapter.index = index;
         chapter.title = "第" + std::to_string(index) + "章";
         chapter.uptime = newUptime();
         chapter.text = "正文" + std::to_string(index) + "：天下大势，分久必合。";
         return chapter;
+    }
+    static std::string digits(std::int64_t n, int width)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(n));
+        return text;
     }
     static std::string maxUpdateTime(const FakeVolume& volume)
     {

@@ -112,7 +112,7 @@ protected:
     void serveTwoShelves()
     {
         server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一"), managerShelfDict("102", "二")}}}));
-        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011"), managerBookItem("202", "1021")})));
     }
 
     Outcome localLoad()
@@ -178,7 +178,7 @@ TEST_F(ShelfModelManagerTest, FirstStartFetchesShelvesAndBooksAndStoresThem)
     }
     // A book seen for the first time has its newest chapter archived at once.
     ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c11");
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "1011");
     EXPECT_TRUE(manager->updates().empty());
 
     // The next load answers from the local stores alone.
@@ -306,9 +306,9 @@ TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing
     for (const json& id : {json(-1), json(0), json("0"), json("-1"), json("NaN"), json(1e308), json("1e308"), json(2147483648LL),
                            json("2147483648"), json(true), json("")}) {
         SCOPED_TRACE(id.dump());
-        json junk = managerBookItem("209", "c91");
+        json junk = managerBookItem("209", "1091");
         junk["book_info"]["book_id"] = id;
-        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), junk})));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011"), junk})));
         EXPECT_EQ(refresh(true), Outcome::Failure);
         EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("101")), books);
         EXPECT_EQ(QMBookDAL::getAllBookInLocal().size(), 2u);
@@ -328,7 +328,7 @@ TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing
         renamed["shelf_name"] = name;
         renamed["shelf_index"] = json::array({1, "x"});
         server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {renamed, managerShelfDict("102", "二")}}}));
-        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11"), managerBookItem("202", "c21")})));
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011"), managerBookItem("202", "1021")})));
         // Past the refetch interval, so that the shelf's books are fetched, not skipped.
         advance(TJShelfModelManager::kBookListRefetchInterval);
         EXPECT_EQ(run([&](auto ok, auto fail) { manager->getShelfFromServerCompleted(ok, fail); }), Outcome::Success);
@@ -356,7 +356,7 @@ TEST_F(ShelfModelManagerTest, AShelfListWithOneBadItemIsRefusedWhole)
 TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
 {
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c11", ""), managerBookItem("202", "c21")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011", ""), managerBookItem("202", "1021")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 2u); // the book itself is kept
     EXPECT_EQ(manager->lastestChapters().count(""), 0u);
@@ -365,27 +365,47 @@ TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
     EXPECT_FALSE(ArchiveManager::archiveGetLastestChapterWithKey("201"));
 }
 
+// A newest chapter whose ids are not of their kinds names no chapter the server has:
+// the archived one stays, and no update is pending; the book itself is kept.
+TEST_F(ShelfModelManagerTest, ANewestChapterWithIdsOfNoKindKeepsTheArchivedOne)
+{
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "101")})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+
+    for (const json& item : {managerBookItem("201", "c102"), managerBookItem("201", "0102"),
+                             managerBookItem("201", "102", "b201")}) {
+        SCOPED_TRACE(item.dump());
+        server.route(kBookList, test::FakeAnswer::success(bookList({item})));
+        ASSERT_EQ(refresh(true), Outcome::Success);
+        EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 1u);
+        EXPECT_FALSE(manager->updateChapterAtIndex(0));
+        EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "101");
+        EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "101");
+    }
+}
+
 TEST_F(ShelfModelManagerTest, APendingUpdateIsArchivedAtOnceAndShownUntilTheNextLoad)
 {
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c1")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "101")})));
     ASSERT_EQ(localLoad(), Outcome::Success);
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "c2")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "102")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
     ASSERT_TRUE(manager->updateChapterAtIndex(0));
-    EXPECT_EQ(QMSafeString(manager->updateChapterAtIndex(0)->chapter_id), "c2");
-    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "c1");
+    EXPECT_EQ(QMSafeString(manager->updateChapterAtIndex(0)->chapter_id), "102");
+    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "101");
     // Archived without waiting for the termination.
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "102");
 
     // The next local load knows it as the latest chapter; the pending entry stays.
     ASSERT_EQ(localLoad(), Outcome::Success);
-    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(manager->lastestChapterInLocalAtIndex(0)->chapter_id), "102");
     ASSERT_TRUE(manager->updateChapterAtIndex(0));
 
     manager->saveUpdateChapter();
-    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "c2");
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey("201")->chapter_id), "102");
 }
 
 TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerNoLongerLists)
@@ -395,7 +415,7 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerN
     QMBookDAL::updateReadTime("202", "2026-01-02 08:00:00");
     ASSERT_EQ(localLoad(), Outcome::Success); // memory picks up the read time
 
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31"), managerBookItem("202", "c21")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "1031"), managerBookItem("202", "1021")})));
     ASSERT_EQ(refresh(true), Outcome::Success);
     EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202", "203"}));
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo("202")->read_time), "2026-01-02 08:00:00");
@@ -407,7 +427,7 @@ TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetch
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "c31")})));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("203", "1031")})));
     refuse("refuse_books", "insert", QMBookDAL::table());
 
     // The forced fetch clears the shelf's time; a rewrite that fails must not store it.
@@ -433,10 +453,10 @@ TEST_F(ShelfModelManagerTest, ADeleteWhoseLocalWipeDoesNotCommitSaysItFailed)
     ASSERT_EQ(localLoad(), Outcome::Success);
     QMEveryChapter chapter;
     chapter.book_id = "201";
-    chapter.chapter_id = "c11";
+    chapter.chapter_id = "1011";
     chapter.is_valid = true;
     QMChapterDAL::updateCoreModel(chapter);
-    ASSERT_TRUE(FileManager::saveDataToDocument("201", "c11", "text"));
+    ASSERT_TRUE(FileManager::saveDataToDocument("201", "1011", "text"));
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success());
     refuse("refuse_wipe", "delete", QMChapterDAL::table());
 
@@ -471,7 +491,7 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
     const std::string id = "201";
     QMEveryChapter chapter;
     chapter.book_id = id;
-    chapter.chapter_id = "c11";
+    chapter.chapter_id = "1011";
     QMChapterDAL::updateCoreModel(chapter);
     QMBookMark mark;
     mark.book_id = id;
@@ -480,7 +500,7 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
     QMBookMarkDAL::updateTableWith(mark);
     QMDivision division;
     division.book_id = id;
-    division.division_id = "d1";
+    division.division_id = "501";
     QMDivisionDAL::updateCoreModel(division);
     // A download of the book under way (its catalogue request answered late).
     server.route("book/get_division_list",
@@ -491,7 +511,7 @@ TEST_F(ShelfModelManagerTest, DeletingABookWipesItLocallyOnlyAfterTheServerAgree
     QMCommonManager::saveCurrentChapter(3, id);
     QMCommonManager::saveCurrentPage(std::string("{0, 10}"), id);
     QMCommonManager::setBookCached(id);
-    ASSERT_TRUE(FileManager::saveDataToDocument(id, "c11", "text"));
+    ASSERT_TRUE(FileManager::saveDataToDocument(id, "1011", "text"));
     ArchiveManager::archiveSaveReadChapterWith(std::make_shared<QMEveryChapter>(chapter), id);
     TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, id);
     TJCacheFlag::tj_cacheDouble(5, TJCacheFlag::kBookReadLastTimeAppend, id);

@@ -87,8 +87,8 @@ TEST_F(TJCatalogueManagerTest, CatalogueFromNothingAsksForEveryVolumeWholeAndNum
 
     const auto requests = server.requestsTo("chapter/get_updated_chapter_by_division_id");
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].field("division_id"), "101v1");
-    EXPECT_EQ(requests[1].field("division_id"), "101v2");
+    EXPECT_EQ(requests[0].field("division_id"), book.volumeId(1));
+    EXPECT_EQ(requests[1].field("division_id"), book.volumeId(2));
     for (const auto& request : requests) {
         EXPECT_TRUE(request.hasField("last_update_time"));
         EXPECT_EQ(request.field("last_update_time"), "");
@@ -105,7 +105,7 @@ TEST_F(TJCatalogueManagerTest, CatalogueFromNothingAsksForEveryVolumeWholeAndNum
         EXPECT_EQ(divisions[v]->book_id, "101");
     }
     std::map<std::string, std::int64_t> expected;
-    for (int i = 1; i <= 6; ++i) expected["101c" + std::to_string(i)] = i;
+    for (int i = 1; i <= 6; ++i) expected[book.chapterId(i)] = i;
     EXPECT_EQ(readIndexes("101"), expected);
 }
 
@@ -113,7 +113,7 @@ TEST_F(TJCatalogueManagerTest, UpdateAsksSinceTheStoredTimeMergesNewChaptersAndK
 {
     book.install(server);
     ASSERT_TRUE(refresh("101").completed);
-    QMChapterDAL::setChapterCachedWith("101", "101c2");
+    QMChapterDAL::setChapterCachedWith("101", book.chapterId(2));
     const auto before = QMDivisionDAL::getMaxUpdateTimeWithBookId("101");
 
     const FakeChapter added = book.addChapter(0); // index 7, in the first volume
@@ -127,18 +127,18 @@ TEST_F(TJCatalogueManagerTest, UpdateAsksSinceTheStoredTimeMergesNewChaptersAndK
 
     const auto requests = server.requestsTo("chapter/get_updated_chapter_by_division_id");
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].field("last_update_time"), before.at("101v1"));
-    EXPECT_EQ(requests[1].field("last_update_time"), before.at("101v2"));
+    EXPECT_EQ(requests[0].field("last_update_time"), before.at(book.volumeId(1)));
+    EXPECT_EQ(requests[1].field("last_update_time"), before.at(book.volumeId(2)));
 
-    auto changed = QMChapterDAL::getChapterWithBookId("101", "101c2");
+    auto changed = QMChapterDAL::getChapterWithBookId("101", book.chapterId(2));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->chapter_title, "新标题");
     EXPECT_EQ(changed->isCached, "1") << "the merge keeps the local cached flag";
     // Volume 1 now holds 1, 2, 3, 7: chapter 7 reads fourth and volume 2 follows.
     const auto indexes = readIndexes("101");
     EXPECT_EQ(indexes.at(added.id), 4);
-    EXPECT_EQ(indexes.at("101c4"), 5);
-    EXPECT_EQ(indexes.at("101c6"), 7);
+    EXPECT_EQ(indexes.at(book.chapterId(4)), 5);
+    EXPECT_EQ(indexes.at(book.chapterId(6)), 7);
 }
 
 TEST_F(TJCatalogueManagerTest, NothingChangedLeavesEveryRowAsItWas)
@@ -159,8 +159,8 @@ TEST_F(TJCatalogueManagerTest, AVolumeGoneFromTheListLosesItsChaptersAndTheRestI
     ASSERT_TRUE(refresh("101").completed);
     book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
     ASSERT_TRUE(refresh("101").completed);
-    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v2"}));
-    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{book.volumeId(2)}));
+    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{book.chapterId(4), 1}, {book.chapterId(5), 2}, {book.chapterId(6), 3}}));
 }
 
 // The volume list replaces the stored one in one write: when writing it fails part way
@@ -172,7 +172,7 @@ TEST_F(TJCatalogueManagerTest, AVolumeListThatCannotBeWrittenWholeChangesNothing
     ASSERT_TRUE(refresh("101").completed);
     const auto chapters = chapterRows("101");
     const auto divisions = divisionRows("101");
-    ASSERT_TRUE(refuseVolumeRows("101v2"));
+    ASSERT_TRUE(refuseVolumeRows(book.volumeId(2)));
     book.change([](std::vector<FakeVolume>& volumes) { volumes.erase(volumes.begin()); });
     const RefreshResult result = refresh("101");
     ASSERT_TRUE(result.error);
@@ -191,7 +191,7 @@ TEST_F(TJCatalogueManagerTest, AVolumeMergeThatCannotBeWrittenWholeChangesNothin
     ASSERT_TRUE(refresh("101").completed);
     const auto chapters = chapterRows("101");
     const auto divisions = divisionRows("101");
-    ASSERT_TRUE(refuseVolumeRows("101v1"));
+    ASSERT_TRUE(refuseVolumeRows(book.volumeId(1)));
     const FakeChapter added = book.addChapter(0);
     const RefreshResult result = refresh("101");
     ASSERT_TRUE(result.error);
@@ -249,7 +249,7 @@ TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapte
     book.install(server);
     ASSERT_TRUE(refresh("101").completed);
     book.change([&](std::vector<FakeVolume>& volumes) {
-        FakeVolume moved{"101v3", 1, {}};
+        FakeVolume moved{book.volumeId(3), 1, {}};
         for (auto& volume : volumes)
             for (auto chapter : volume.chapters) {
                 chapter.divisionId = moved.id;
@@ -262,30 +262,37 @@ TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapte
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         ASSERT_TRUE(refresh("101").completed);
-        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v3"}));
+        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{book.volumeId(3)}));
         std::map<std::string, std::int64_t> expected;
-        for (int i = 1; i <= 7; ++i) expected["101c" + std::to_string(i)] = i;
+        for (int i = 1; i <= 7; ++i) expected[book.chapterId(i)] = i;
         EXPECT_EQ(readIndexes("101"), expected);
         const auto chapter = QMChapterDAL::getChapterWithBookId("101", added.id);
         ASSERT_TRUE(chapter);
-        EXPECT_EQ(chapter->division_id, "101v3");
+        EXPECT_EQ(chapter->division_id, book.volumeId(3));
     }
 }
 
-// A chapter list with one item that is no chapter object is a bad list: the refresh
-// ends there with an error, and no later volume is taken, so a first catalogue never
-// stands with a volume left out; a sound answer afterwards brings the whole book.
+// A chapter list with one item that is no chapter object, or a chapter by an id of no
+// kind, is a bad list: the refresh ends there with an error, and no later volume is
+// taken, so a first catalogue never stands with a volume left out; a sound answer
+// afterwards brings the whole book.
 TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
 {
+    const auto withChapterId = [this](const json& id) {
+        json item = FakeCatalogue::info(book.volumes()[0].chapters[1], false);
+        item["chapter_id"] = id;
+        return item;
+    };
     for (const json& bad : {json(nullptr), json::array({FakeCatalogue::info(book.volumes()[0].chapters[0], false)}),
-                            json("101c1")}) {
+                            json(book.chapterId(1)), withChapterId("c2"), withChapterId("abc_1"),
+                            withChapterId("0" + book.chapterId(2))}) {
         SCOPED_TRACE(bad.dump());
         server.route("book/get_division_list", [this](const test::FakeRequest& request) {
             return book.answer("book/get_division_list", request);
         });
         server.route("chapter/get_updated_chapter_by_division_id", [this, bad](const test::FakeRequest& request) {
             FakeAnswer answer = book.answer("chapter/get_updated_chapter_by_division_id", request);
-            if (request.field("division_id") != "101v1") return answer;
+            if (request.field("division_id") != book.volumeId(1)) return answer;
             json data = json::parse(answer.body)["data"];
             data["chapter_list"][1] = bad;
             return FakeAnswer::success(data);
@@ -302,6 +309,37 @@ TEST_F(TJCatalogueManagerTest, AChapterListWithOneBadItemEndsTheRefresh)
     EXPECT_EQ(chapterRows("101").size(), 6u);
 }
 
+// The server may send its ids as numbers: a catalogue of numbers is stored as the same
+// catalogue of texts is, chapter ids beyond 32 bits included.
+TEST_F(TJCatalogueManagerTest, IdsSentAsNumbersAreTakenAsTheirDecimalText)
+{
+    ASSERT_GT(std::stoll(book.chapterId(1)), std::int64_t(2147483647));
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto chapters = chapterRows("101");
+    const auto divisions = divisionRows("101");
+    ASSERT_EQ(chapters.size(), 6u);
+    QMChapterDAL::deleteAllChapterWith("101");
+    QMDivisionDAL::deleteBookDivisionWithBookId("101");
+
+    for (const char* path : {"book/get_division_list", "chapter/get_updated_chapter_by_division_id"}) {
+        server.route(path, [this, path](const test::FakeRequest& request) {
+            const auto asNumber = [](json& item, const char* key) {
+                if (item.contains(key)) item[key] = std::stoll(item[key].get<std::string>());
+            };
+            json data = json::parse(book.answer(path, request).body)["data"];
+            for (const char* list : {"division_list", "chapter_list"})
+                if (data.contains(list))
+                    for (json& item : data[list])
+                        for (const char* key : {"book_id", "division_id", "chapter_id"}) asNumber(item, key);
+            return FakeAnswer::success(data);
+        });
+    }
+    ASSERT_TRUE(refresh("101").completed);
+    EXPECT_EQ(chapterRows("101"), chapters);
+    EXPECT_EQ(divisionRows("101"), divisions);
+}
+
 // A volume the server empties (no chapter, highest position 0) loses its chapters;
 // the other volume keeps its own, renumbered from 1.
 TEST_F(TJCatalogueManagerTest, AVolumeTheServerEmptiesLosesItsChapters)
@@ -310,8 +348,8 @@ TEST_F(TJCatalogueManagerTest, AVolumeTheServerEmptiesLosesItsChapters)
     ASSERT_TRUE(refresh("101").completed);
     book.change([](std::vector<FakeVolume>& volumes) { volumes[0].chapters.clear(); });
     ASSERT_TRUE(refresh("101").completed);
-    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{"101v1", "101v2"}));
-    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{"101c4", 1}, {"101c5", 2}, {"101c6", 3}}));
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101"), (std::vector<std::string>{book.volumeId(1), book.volumeId(2)}));
+    EXPECT_EQ(readIndexes("101"), (std::map<std::string, std::int64_t>{{book.chapterId(4), 1}, {book.chapterId(5), 2}, {book.chapterId(6), 3}}));
 }
 
 // Answers that cannot be taken end the refresh with an error and leave the stored
@@ -344,7 +382,7 @@ TEST_P(BadAnswerTest, LeavesTheStoredCatalogueIntact)
     EXPECT_TRUE(QMCommonManager::bookIsCached("101"));
 }
 
-const json kChapterList = json::array({FakeCatalogue::info({"101c1", "101v1", 1, "t", "z", "1", true, "", ""}, false)});
+const json kChapterList = json::array({FakeCatalogue::info({FakeCatalogue::chapterIdOf("101", 1), FakeCatalogue::volumeIdOf("101", 1), 1, "t", "z", "1", true, "", ""}, false)});
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BadAnswerTest,
@@ -387,18 +425,18 @@ TEST_F(TJCatalogueManagerTest, AnswersOverTheLimitFailAndStoreNothing)
     ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
 
     // A chapter of one huge text, as a damaged server might send.
-    FakeChapter huge{"101c1", "101v1", 1, "第1章", "u1", "1", true, std::string(1 << 20, 'x'), ""};
+    FakeChapter huge{book.chapterId(1), book.volumeId(1), 1, "第1章", "u1", "1", true, std::string(1 << 20, 'x'), ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(huge, true)}}));
-    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101"));
     EXPECT_FALSE(got);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, std::int64_t(net::HTTPErrorCode::ResponseTooLarge));
-    EXPECT_FALSE(TJChapterFile::exists("101", "101c1"));
+    EXPECT_FALSE(TJChapterFile::exists("101", book.chapterId(1)));
 
     // A volume list too long: the refresh fails before anything is merged.
     nlohmann::json divisions = nlohmann::json::array();
     for (int i = 0; i < 4000; ++i)
-        divisions.push_back({{"division_id", "v" + std::to_string(i)}, {"division_name", std::string(40, 'n')},
+        divisions.push_back({{"division_id", std::to_string(1000 + i)}, {"division_name", std::string(40, 'n')},
                              {"book_id", "101"}});
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", divisions}}));
     const RefreshResult result = refresh("101");
@@ -427,44 +465,44 @@ TEST_F(TJCatalogueManagerTest, ABookThatGrowsLosesItsDownloadedMark)
 
 TEST_F(TJCatalogueManagerTest, ChapterTextIsEncipheredStoredAndReplacedWhenItChanges)
 {
-    FakeChapter chapter{"101c1", "101v1", 1, "第1章", "u1", "1", true, "第一章正文", "作者的话"};
+    FakeChapter chapter{book.chapterId(1), book.volumeId(1), 1, "第1章", "u1", "1", true, "第一章正文", "作者的话"};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
-    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101"));
+    auto [got, error] = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101"));
     ASSERT_TRUE(got && *got) << (error ? error->message : "");
     EXPECT_TRUE((*got)->is_valid);
     EXPECT_EQ((*got)->isCached, "1");
     EXPECT_EQ((*got)->chapter_content, "第一章正文");
-    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_info")->field("chapter_id"), "101c1");
-    EXPECT_EQ(storedText("101", "101c1"), "第一章正文\n    作者的话");
+    EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_info")->field("chapter_id"), book.chapterId(1));
+    EXPECT_EQ(storedText("101", book.chapterId(1)), "第一章正文\n    作者的话");
     EXPECT_TRUE(QMChapterDAL::queryAllCoreModels().empty()) << "the caller writes the row";
 
     // Bought after a preview was stored: the new text replaces the file.
     chapter.text = "完整的正文";
     chapter.authorSay = "";
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(chapter, true)}}));
-    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo("101c1", "101")).first);
-    EXPECT_EQ(storedText("101", "101c1"), "完整的正文");
+    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101")).first);
+    EXPECT_EQ(storedText("101", book.chapterId(1)), "完整的正文");
 }
 
 TEST_F(TJCatalogueManagerTest, ChapterTextWithoutAccessOrWithoutTextIsNotMarkedCached)
 {
-    FakeChapter preview{"101c2", "101v1", 2, "第2章", "u1", "0", true, "试读", ""};
+    FakeChapter preview{book.chapterId(2), book.volumeId(1), 2, "第2章", "u1", "0", true, "试读", ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(preview, true)}}));
-    auto first = once(TJCatalogueManager::requestChapterDetailInfo("101c2", "101")).first;
+    auto first = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(2), "101")).first;
     ASSERT_TRUE(first && *first);
     EXPECT_NE((*first)->isCached, "1");
-    EXPECT_EQ(storedText("101", "101c2"), "试读") << "a preview text is still stored";
+    EXPECT_EQ(storedText("101", book.chapterId(2)), "试读") << "a preview text is still stored";
 
-    FakeChapter empty{"101c3", "101v1", 3, "第3章", "u1", "1", true, "", ""};
+    FakeChapter empty{book.chapterId(3), book.volumeId(1), 3, "第3章", "u1", "1", true, "", ""};
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", FakeCatalogue::info(empty, true)}}));
-    auto second = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101")).first;
+    auto second = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(3), "101")).first;
     ASSERT_TRUE(second && *second);
     EXPECT_TRUE((*second)->is_valid);
     EXPECT_NE((*second)->isCached, "1") << "a readable chapter without text is not on the device";
-    EXPECT_FALSE(TJChapterFile::exists("101", "101c3"));
+    EXPECT_FALSE(TJChapterFile::exists("101", book.chapterId(3)));
 
     server.route("chapter/get_chapter_info", FakeAnswer::success({{"other", 1}}));
-    auto missing = once(TJCatalogueManager::requestChapterDetailInfo("101c3", "101"));
+    auto missing = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(3), "101"));
     ASSERT_TRUE(missing.second);
     EXPECT_EQ(missing.second->code, TJCatalogueManager::kErrorMissingData);
 }
@@ -473,16 +511,16 @@ TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyText
 {
     server.route("bookshelf/set_last_read_chapter",
                  FakeAnswer::success({{"is_success", true}, {"last_read_chapter_update_time", 1700000000}}));
-    auto full = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", "101c3")).first;
+    auto full = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
     ASSERT_TRUE(full);
     EXPECT_EQ(full->first, "1");
     EXPECT_EQ(full->second, "1700000000");
     const auto request = server.lastRequestTo("bookshelf/set_last_read_chapter");
     EXPECT_EQ(request->field("book_id"), "101");
-    EXPECT_EQ(request->field("last_read_chapter_id"), "101c3");
+    EXPECT_EQ(request->field("last_read_chapter_id"), book.chapterId(3));
 
     server.route("bookshelf/set_last_read_chapter", FakeAnswer::success({{"is_success", "1"}}));
-    auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", "101c3")).first;
+    auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
     ASSERT_TRUE(partial);
     EXPECT_EQ(*partial, TJCatalogueManager::RecordResult("1", ""));
 }

@@ -141,7 +141,7 @@ TEST_F(TJDownloadManagerTest, ABookWithEveryChapterStoredFinishesAtOnce)
 
 TEST_F(TJDownloadManagerTest, FailedChaptersAreSkippedAndTheBookIsNotMarkedUntilTheyAreStored)
 {
-    book.setFailing({"202c2", "202c5"});
+    book.setFailing({book.chapterId(2), book.chapterId(5)});
     manager->addBookToDownloadQueue("202");
     runUntilFinished("202");
     EXPECT_EQ(delegate->count("failed:"), 2u);
@@ -150,7 +150,7 @@ TEST_F(TJDownloadManagerTest, FailedChaptersAreSkippedAndTheBookIsNotMarkedUntil
     EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
     EXPECT_EQ(state("202"), TJDownloadManager::kStateStopped);
     EXPECT_EQ(manager->progressForBook("202"), 4 / 6.0);
-    EXPECT_FALSE(TJChapterFile::exists("202", "202c2"));
+    EXPECT_FALSE(TJChapterFile::exists("202", book.chapterId(2)));
 
     // Started again, it fetches only what is missing.
     book.setFailing({});
@@ -171,7 +171,7 @@ TEST_F(TJDownloadManagerTest, AChapterWithoutAccessDoesNotKeepTheBookFromBeingMa
     manager->addBookToDownloadQueue("202");
     runUntilFinished("202");
     EXPECT_TRUE(QMCommonManager::bookIsCached("202"));
-    auto locked = QMChapterDAL::getChapterWithBookId("202", "202c4");
+    auto locked = QMChapterDAL::getChapterWithBookId("202", book.chapterId(4));
     ASSERT_TRUE(locked);
     EXPECT_NE(locked->isCached, "1");
 }
@@ -179,7 +179,7 @@ TEST_F(TJDownloadManagerTest, AChapterWithoutAccessDoesNotKeepTheBookFromBeingMa
 TEST_F(TJDownloadManagerTest, StopThenResumeGoesOnWhereItStood)
 {
     delegate->onCached = [&](const QMEveryChapter& chapter) {
-        if (chapter.chapter_id == "202c1") manager->cancelDownloadBook("202");
+        if (chapter.chapter_id == book.chapterId(1)) manager->cancelDownloadBook("202");
     };
     manager->addBookToDownloadQueue("202");
     runUntil([&] { return delegate->has("cancel:202"); });
@@ -195,7 +195,7 @@ TEST_F(TJDownloadManagerTest, StopThenResumeGoesOnWhereItStood)
     manager->addBookToDownloadQueue("202");
     EXPECT_EQ(state("202"), TJDownloadManager::kStateRunning);
     runUntilFinished("202");
-    EXPECT_EQ(delegate->events[0], "cached:202c1");
+    EXPECT_EQ(delegate->events[0], "cached:" + book.chapterId(1));
     EXPECT_EQ(delegate->events[1], "cancel:202");
     EXPECT_EQ(delegate->events[2], "start:202");
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 6u);
@@ -205,7 +205,7 @@ TEST_F(TJDownloadManagerTest, StopThenResumeGoesOnWhereItStood)
 TEST_F(TJDownloadManagerTest, StoppedDuringTheCatalogueRefreshStaysStopped)
 {
     server.route("book/get_division_list", [&](const test::FakeRequest&) {
-        return FakeAnswer::success({{"division_list", json::array({{{"division_id", "202v1"}, {"division_index", 1}}})}})
+        return FakeAnswer::success({{"division_list", json::array({{{"division_id", book.volumeId(1)}, {"division_index", 1}}})}})
             .withDelay(std::chrono::milliseconds(100));
     });
     manager->addBookToDownloadQueue("202");
@@ -257,8 +257,8 @@ TEST_F(TJDownloadManagerTest, ARemovedBookHearsNothingMoreAndStoresNothingMore)
     ASSERT_TRUE(server.waitForRequests(server.requestCount()));
     passTime(0.4);
     EXPECT_TRUE(delegate->events.empty());
-    EXPECT_FALSE(TJChapterFile::exists("202", "202c1"));
-    EXPECT_NE(QMChapterDAL::getChapterWithBookId("202", "202c1")->isCached, "1");
+    EXPECT_FALSE(TJChapterFile::exists("202", book.chapterId(1)));
+    EXPECT_NE(QMChapterDAL::getChapterWithBookId("202", book.chapterId(1))->isCached, "1");
     EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
 }
 
@@ -278,7 +278,9 @@ TEST_F(TJDownloadManagerTest, WithoutANetworkEachFailureReportsTheLostConnection
     manager->addBookToDownloadQueue("202");
     runUntil([&] { return manager->chapterDict().count("202") == 1; });
     net::Reachability::shared()->setStatus(net::NetworkStatus::NotReachable);
-    book.setFailing({"202c1", "202c2", "202c3", "202c4", "202c5", "202c6"});
+    std::set<std::string> every;
+    for (int index = 1; index <= 6; ++index) every.insert(book.chapterId(index));
+    book.setFailing(every);
     runUntilFinished("202");
     EXPECT_EQ(delegate->count("offline"), 6u);
     EXPECT_EQ(delegate->count("failed:"), 0u);

@@ -15,6 +15,10 @@ using namespace records;
 
 using QMChapterDALTest = RecordsTest;
 
+// Chapter ids are numbers, as the server's are; in a test their first digit sorts them
+// into groups (1 and 2 a book's two volumes, 3 a run of chapters by position, 4 new
+// ones), so that the rest of the digits can tell the chapter's place.
+
 // A stored chapter as the tests compare it.
 struct Row {
     std::string id;
@@ -63,33 +67,33 @@ void store(const QMChapterDAL::ModelList& chapters)
 TEST_F(QMChapterDALTest, MergeMatchesAListBuiltByHand)
 {
     QMChapterDAL::ModelList stored;
-    for (int n = 1; n <= 10; ++n) stored.push_back(storedChapter("B", "V1", "c" + std::to_string(n), n));
-    for (int n = 11; n <= 15; ++n) stored.push_back(storedChapter("B", "V2", "c" + std::to_string(n), n));
-    stored.push_back(storedChapter("B2", "W1", "other-book", 6));
+    for (int n = 1; n <= 10; ++n) stored.push_back(storedChapter("B", "V1", "3" + std::to_string(n), n));
+    for (int n = 11; n <= 15; ++n) stored.push_back(storedChapter("B", "V2", "3" + std::to_string(n), n));
+    stored.push_back(storedChapter("B2", "W1", "7000", 6));
     store(stored);
 
-    // Positions 5 to 13: c5 and c8 stay (c5 retitled), c12 moves in from V2, n7 and
-    // n13 are new; n13 takes the position of V2's c13.
-    QMChapterDAL::updateShortChapterArray({listedChapter("c5", 5, "It's five"), listedChapter("c12", 6),
-                                           listedChapter("n7", 7), listedChapter("c8", 8), listedChapter("n13", 13)},
+    // Positions 5 to 13: 35 and 38 stay (35 retitled), 312 moves in from V2, 47 and
+    // 413 are new; 413 takes the position of V2's 313.
+    QMChapterDAL::updateShortChapterArray({listedChapter("35", 5, "It's five"), listedChapter("312", 6),
+                                           listedChapter("47", 7), listedChapter("38", 8), listedChapter("413", 13)},
                                           "B", "V1");
 
     const std::vector<Row> expected = {
-        {"c1", "V1", 1, "old c1", "1"},     {"c2", "V1", 2, "old c2", "1"},    {"c3", "V1", 3, "old c3", "1"},
-        {"c4", "V1", 4, "old c4", "1"},     {"c5", "V1", 5, "It's five", "1"}, {"c12", "V1", 6, "title c12", ""},
-        {"n7", "V1", 7, "title n7", ""},    {"c8", "V1", 8, "title c8", "1"},  {"c11", "V2", 11, "old c11", "1"},
-        {"n13", "V1", 13, "title n13", ""}, {"c14", "V2", 14, "old c14", "1"}, {"c15", "V2", 15, "old c15", "1"},
+        {"31", "V1", 1, "old 31", "1"},     {"32", "V1", 2, "old 32", "1"},    {"33", "V1", 3, "old 33", "1"},
+        {"34", "V1", 4, "old 34", "1"},     {"35", "V1", 5, "It's five", "1"}, {"312", "V1", 6, "title 312", ""},
+        {"47", "V1", 7, "title 47", ""},    {"38", "V1", 8, "title 38", "1"},  {"311", "V2", 11, "old 311", "1"},
+        {"413", "V1", 13, "title 413", ""}, {"314", "V2", 14, "old 314", "1"}, {"315", "V2", 15, "old 315", "1"},
     };
     EXPECT_EQ(rowsOfBook("B"), expected);
 
     // A chapter that stays keeps what the list does not carry.
-    auto c5 = QMChapterDAL::getChapterWithBookId("B", "c5");
+    auto c5 = QMChapterDAL::getChapterWithBookId("B", "35");
     ASSERT_TRUE(c5);
     EXPECT_EQ(c5->auth_access, "1");
-    EXPECT_EQ(c5->chapter_content, "text of c5");
+    EXPECT_EQ(c5->chapter_content, "text of 35");
     EXPECT_EQ(c5->uptime, "u");
     // A moved chapter is written whole from the list.
-    auto c12 = QMChapterDAL::getChapterWithBookId("B", "c12");
+    auto c12 = QMChapterDAL::getChapterWithBookId("B", "312");
     EXPECT_EQ(c12->auth_access, "");
     EXPECT_EQ(c12->chapter_content, "");
     EXPECT_EQ(rowsOfBook("B2").size(), 1u);
@@ -98,7 +102,7 @@ TEST_F(QMChapterDALTest, MergeMatchesAListBuiltByHand)
 TEST_F(QMChapterDALTest, EmptyMergeChangesNothingAndBelowAndAboveTheRangeStay)
 {
     QMChapterDAL::ModelList stored;
-    for (int n = 1; n <= 12; ++n) stored.push_back(storedChapter("B", "V", "c" + std::to_string(n), n));
+    for (int n = 1; n <= 12; ++n) stored.push_back(storedChapter("B", "V", "3" + std::to_string(n), n));
     store(stored);
     const auto before = rowsOfBook("B");
     QMChapterDAL::updateShortChapterArray({}, "B", "V");
@@ -106,37 +110,37 @@ TEST_F(QMChapterDALTest, EmptyMergeChangesNothingAndBelowAndAboveTheRangeStay)
     EXPECT_EQ(rowsOfBook("B"), before);
 
     // The list covers 5 to 8 and holds 5 and 8 only.
-    QMChapterDAL::updateShortChapterArray({listedChapter("c5", 5), listedChapter("c8", 8)}, "B", "V");
+    QMChapterDAL::updateShortChapterArray({listedChapter("35", 5), listedChapter("38", 8)}, "B", "V");
     std::vector<std::string> ids;
     for (const auto& r : rowsOfBook("B")) ids.push_back(r.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"c1", "c2", "c3", "c4", "c5", "c8", "c9", "c10", "c11", "c12"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"31", "32", "33", "34", "35", "38", "39", "310", "311", "312"}));
 }
 
 TEST_F(QMChapterDALTest, MergeSetsBookAndVolumeOnTheListedRecords)
 {
-    auto c = listedChapter("c1", 1);
+    auto c = listedChapter("31", 1);
     QMChapterDAL::updateShortChapterArray({c}, "B", "V");
     EXPECT_EQ(c->book_id, "B");
     EXPECT_EQ(c->division_id, "V");
-    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("c1"));
+    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("31"));
 }
 
 TEST_F(QMChapterDALTest, ChaptersListedTogetherAtOnePositionBothStay)
 {
-    store({storedChapter("B", "V", "old", 4)});
-    QMChapterDAL::updateShortChapterArray({listedChapter("a", 4), listedChapter("b", 4)}, "B", "V");
+    store({storedChapter("B", "V", "8000", 4)});
+    QMChapterDAL::updateShortChapterArray({listedChapter("1", 4), listedChapter("2", 4)}, "B", "V");
     std::vector<std::string> ids;
     for (const auto& r : rowsOfBook("B")) ids.push_back(r.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(QMChapterDALTest, FailingMergeLeavesTheVolumeAsItWas)
 {
-    store({storedChapter("B", "V", "c1", 1), storedChapter("B", "V", "c2", 2), storedChapter("B", "V", "c3", 3)});
+    store({storedChapter("B", "V", "31", 1), storedChapter("B", "V", "32", 2), storedChapter("B", "V", "33", 3)});
     ASSERT_TRUE(db()->updateInDatabsaeWithSQL("CREATE TRIGGER refuse_boom BEFORE INSERT ON book_chapter "
-                                              "WHEN NEW.chapter_id = 'boom' BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+                                              "WHEN NEW.chapter_id = '9000' BEGIN SELECT RAISE(ABORT, '9000'); END"));
     const auto before = rowsOfBook("B");
-    QMChapterDAL::updateShortChapterArray({listedChapter("c1", 1, "changed"), listedChapter("boom", 2)}, "B", "V");
+    QMChapterDAL::updateShortChapterArray({listedChapter("31", 1, "changed"), listedChapter("9000", 2)}, "B", "V");
     EXPECT_EQ(rowsOfBook("B"), before);
 }
 
@@ -146,7 +150,7 @@ TEST_F(QMChapterDALTest, MergeHookSeesEveryPointInOrder)
     QMChapterDAL::setMergeHook([&](QMChapterDAL::MergePoint point, std::string_view division, size_t row) {
         seen.emplace_back(point, std::string(division), row);
     });
-    QMChapterDAL::updateShortChapterArray({listedChapter("a", 1), listedChapter("b", 2)}, "B", "V");
+    QMChapterDAL::updateShortChapterArray({listedChapter("1", 1), listedChapter("2", 2)}, "B", "V");
     QMChapterDAL::setMergeHook(nullptr);
     using P = QMChapterDAL::MergePoint;
     const std::vector<std::tuple<P, std::string, size_t>> expected = {{P::Began, "V", 0},
@@ -244,6 +248,12 @@ std::vector<json> tableRows()
     return out;
 }
 
+// Chapter `n` of book "B1" or "B2" in the random merges: the book's digit, 0, n.
+std::string randomChapterId(const std::string& book, int n)
+{
+    return std::string(book == "B1" ? "1" : "2") + "0" + std::to_string(n);
+}
+
 TEST_F(QMChapterDALTest, RandomMergesMatchTheModel)
 {
     std::mt19937 rng(20240501);
@@ -262,7 +272,7 @@ TEST_F(QMChapterDALTest, RandomMergesMatchTheModel)
             QMChapterDAL::updateBookReadIndexWithBookId(book, order);
             model.renumber(book, order);
         } else if (action == 1) {
-            const std::string id = book + "-c" + std::to_string(pick(0, 29));
+            const std::string id = randomChapterId(book, pick(0, 29));
             QMChapterDAL::setChapterCachedWith(book, id);
             model.setCached(id);
         } else {
@@ -276,7 +286,7 @@ TEST_F(QMChapterDALTest, RandomMergesMatchTheModel)
             for (int position = start, n = 0; position < start + length && n < 30; ++position) {
                 if (pick(0, 3) == 0) continue;
                 list.push_back(
-                    listedChapter(book + "-c" + std::to_string(ids[n++]), position,
+                    listedChapter(randomChapterId(book, ids[n++]), position,
                                   "t" + std::to_string(step) + "'" + std::to_string(position),
                                   {{"is_valid", pick(0, 5) != 0}, {"word_count", std::to_string(pick(0, 3000))}}));
             }
@@ -291,14 +301,14 @@ TEST_F(QMChapterDALTest, BigVolumeMergeAndRemergeMatchTheModel)
 {
     ChapterModel model;
     QMChapterDAL::ModelList first;
-    for (int n = 1; n <= 4000; ++n) first.push_back(listedChapter("c" + std::to_string(n), n));
+    for (int n = 1; n <= 4000; ++n) first.push_back(listedChapter("3" + std::to_string(n), n));
     QMChapterDAL::updateShortChapterArray(first, "B", "V");
     model.merge(first, "B", "V");
     QMChapterDAL::updateBookReadIndexWithBookId("B", {"V"});
     model.renumber("B", {"V"});
     // Every 5th chapter's text is stored.
     ASSERT_TRUE(db()->updateInDatabsaeWithSQL("update book_chapter set isCached = '1' where chapter_index % 5 = 1"));
-    for (int n = 1; n <= 4000; n += 5) model.setCached("c" + std::to_string(n));
+    for (int n = 1; n <= 4000; n += 5) model.setCached("3" + std::to_string(n));
     ASSERT_EQ(tableRows(), model.rows());
     EXPECT_EQ(QMChapterDAL::largestReadIndexOfBook("B"), 4000);
 
@@ -306,7 +316,7 @@ TEST_F(QMChapterDALTest, BigVolumeMergeAndRemergeMatchTheModel)
     QMChapterDAL::ModelList second;
     for (int n = 1; n <= 4100; ++n) {
         if (n % 7 == 0) continue;
-        const std::string id = n % 11 == 0 ? "d" + std::to_string(n) : "c" + std::to_string(n);
+        const std::string id = n % 11 == 0 ? "6" + std::to_string(n) : "3" + std::to_string(n);
         second.push_back(listedChapter(id, n, n % 3 == 0 ? "new " + id : "title " + id));
     }
     QMChapterDAL::updateShortChapterArray(second, "B", "V");
@@ -327,10 +337,10 @@ TEST_F(QMChapterDALTest, RenumberingCountsValidChaptersOfTheVolumesInOrder)
         c->read_index = 99;
         return c;
     };
-    store({storedChapter("B", "V2", "b1", 20), storedChapter("B", "V2", "b2", 21), storedChapter("B", "V1", "a3", 3),
-           storedChapter("B", "V1", "a1", 1), invalid(storedChapter("B", "V1", "a2", 2)),
-           storedChapter("B", "V1", "a4", 4), storedChapter("B", "V3", "c1", 30),
-           invalid(storedChapter("Other", "X", "x1", 1))});
+    store({storedChapter("B", "V2", "21", 20), storedChapter("B", "V2", "22", 21), storedChapter("B", "V1", "13", 3),
+           storedChapter("B", "V1", "11", 1), invalid(storedChapter("B", "V1", "12", 2)),
+           storedChapter("B", "V1", "14", 4), storedChapter("B", "V3", "31", 30),
+           invalid(storedChapter("Other", "X", "51", 1))});
     QMChapterDAL::updateShortChapterArray({}, "B", "V1");
     auto numbered = [&] {
         std::map<std::string, std::int64_t> m;
@@ -339,32 +349,32 @@ TEST_F(QMChapterDALTest, RenumberingCountsValidChaptersOfTheVolumesInOrder)
         return m;
     };
     auto before = numbered();
-    EXPECT_EQ(before["c1"], 0);
+    EXPECT_EQ(before["31"], 0);
 
     QMChapterDAL::updateBookReadIndexWithBookId("B", {"V1", "V2"});
     auto after = numbered();
     EXPECT_EQ(after,
-              (std::map<std::string, std::int64_t>{{"a1", 1},
-                                                   {"a2", 0},
-                                                   {"a3", 2},
-                                                   {"a4", 3},
-                                                   {"b1", 4},
-                                                   {"b2", 5},
-                                                   {"c1", 0},
-                                                   {"x1", 0}}));
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 4)->chapter_id, "b1");
+              (std::map<std::string, std::int64_t>{{"11", 1},
+                                                   {"12", 0},
+                                                   {"13", 2},
+                                                   {"14", 3},
+                                                   {"21", 4},
+                                                   {"22", 5},
+                                                   {"31", 0},
+                                                   {"51", 0}}));
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 4)->chapter_id, "21");
     // Place 0 finds only a valid chapter not numbered yet (V3's), never an invalid one.
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 0)->chapter_id, "c1");
-    EXPECT_EQ(idsOf(QMChapterDAL::getChapterWithBookIdAfterReadIndex("B", 3)), (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdReadIndex("B", 0)->chapter_id, "31");
+    EXPECT_EQ(idsOf(QMChapterDAL::getChapterWithBookIdAfterReadIndex("B", 3)), (std::vector<std::string>{"21", "22"}));
 
     // Volumes not listed keep their numbers; an empty list only resets invalid ones.
     QMChapterDAL::updateBookReadIndexWithBookId("B", {"V2"});
-    EXPECT_EQ(numbered()["a4"], 3);
-    EXPECT_EQ(numbered()["b1"], 1);
-    db()->updateInDatabsaeWithSQL("update book_chapter set read_index = 7, is_valid = 0 where chapter_id = 'a3'");
+    EXPECT_EQ(numbered()["14"], 3);
+    EXPECT_EQ(numbered()["21"], 1);
+    db()->updateInDatabsaeWithSQL("update book_chapter set read_index = 7, is_valid = 0 where chapter_id = '13'");
     QMChapterDAL::updateBookReadIndexWithBookId("B", {});
-    EXPECT_EQ(numbered()["a3"], 0);
-    EXPECT_EQ(numbered()["a4"], 3);
+    EXPECT_EQ(numbered()["13"], 0);
+    EXPECT_EQ(numbered()["14"], 3);
 }
 
 // --- statements and queries ------------------------------------------------
@@ -381,10 +391,10 @@ TEST_F(QMChapterDALTest, CountsAndWordSums)
         c->is_valid = valid;
         return c;
     };
-    store({words(storedChapter("B", "V1", "a1", 1), "100"), words(storedChapter("B", "V1", "a2", 2), "200"),
-           words(storedChapter("B", "V1", "a3", 3), "400", false), words(storedChapter("B", "V2", "b1", 4), "1000"),
-           words(storedChapter("B", "V2", "b2", 5), "abc"), words(storedChapter("B", "V2", "b3", 6), "3000"),
-           words(storedChapter("Other", "V1", "o1", 1), "50000")});
+    store({words(storedChapter("B", "V1", "11", 1), "100"), words(storedChapter("B", "V1", "12", 2), "200"),
+           words(storedChapter("B", "V1", "13", 3), "400", false), words(storedChapter("B", "V2", "21", 4), "1000"),
+           words(storedChapter("B", "V2", "22", 5), "abc"), words(storedChapter("B", "V2", "23", 6), "3000"),
+           words(storedChapter("Other", "V1", "71", 1), "50000")});
     EXPECT_EQ(QMChapterDAL::getChapterTotalCountWithBookId("B"), 5);
     EXPECT_EQ(QMChapterDAL::getTotalCountWithBookId("B"), 4300u);
     // One volume: the chapters below the position, invalid ones included.
@@ -397,33 +407,33 @@ TEST_F(QMChapterDALTest, CountsAndWordSums)
 
 TEST_F(QMChapterDALTest, QueriesByBookVolumeAndPosition)
 {
-    auto invalid = storedChapter("B", "V1", "a0", 0);
+    auto invalid = storedChapter("B", "V1", "10", 0);
     invalid->is_valid = false;
-    store({storedChapter("B", "V2", "b1", 10), storedChapter("B", "V1", "a2", 2), storedChapter("B", "V1", "a1", 1),
+    store({storedChapter("B", "V2", "21", 10), storedChapter("B", "V1", "12", 2), storedChapter("B", "V1", "11", 1),
            invalid});
-    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"a1", "a2", "b1"}));
-    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", false)), (std::vector<std::string>{"b1", "a2", "a1"}));
-    EXPECT_EQ(idsOf(QMChapterDAL::getDivisionChapter("V1", "B")), (std::vector<std::string>{"a1", "a2"}));
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdChapterIndex("B", 10)->chapter_id, "b1");
+    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"11", "12", "21"}));
+    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", false)), (std::vector<std::string>{"21", "12", "11"}));
+    EXPECT_EQ(idsOf(QMChapterDAL::getDivisionChapter("V1", "B")), (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookIdChapterIndex("B", 10)->chapter_id, "21");
     EXPECT_FALSE(QMChapterDAL::getChapterWithBookIdChapterIndex("B", 11));
-    EXPECT_FALSE(QMChapterDAL::getChapterWithBookId("Other", "a1"));
-    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("a0"));
-    EXPECT_FALSE(QMChapterDAL::checkChapterIsExists("zz"));
+    EXPECT_FALSE(QMChapterDAL::getChapterWithBookId("Other", "11"));
+    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("10"));
+    EXPECT_FALSE(QMChapterDAL::checkChapterIsExists("99999"));
     EXPECT_FALSE(QMChapterDAL::checkChapterIsExists(""));
 }
 
 TEST_F(QMChapterDALTest, NotCachedChaptersComeInTheOrderTheyWereWritten)
 {
-    store({storedChapter("B", "V", "x", 1)});
-    QMChapterDAL::updateShortChapterArray({listedChapter("n30", 30), listedChapter("n10", 10),
-                                           listedChapter("n20", 20, "", {{"is_valid", 0}}), listedChapter("n5", 5)},
+    store({storedChapter("B", "V", "5", 1)});
+    QMChapterDAL::updateShortChapterArray({listedChapter("430", 30), listedChapter("410", 10),
+                                           listedChapter("420", 20, "", {{"is_valid", 0}}), listedChapter("45", 5)},
                                           "B", "V2");
-    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"n30", "n10", "n5"}));
-    QMChapterDAL::setChapterCachedWith("B", "n10");
-    QMChapterDAL::setChapterCachedWith("Other", "n30"); // another book's id: nothing
-    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"n30", "n5"}));
+    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"430", "410", "45"}));
+    QMChapterDAL::setChapterCachedWith("B", "410");
+    QMChapterDAL::setChapterCachedWith("Other", "430"); // another book's id: nothing
+    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"430", "45"}));
     QMChapterDAL::resetAllCacheFlag();
-    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"x", "n30", "n10", "n5"}));
+    EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")), (std::vector<std::string>{"5", "430", "410", "45"}));
     QMChapterDAL::updateChapterIsVaildFlag();
     EXPECT_EQ(idsOf(QMChapterDAL::getNotCachedChapterWith("B")).size(), 5u);
 }
@@ -435,33 +445,33 @@ TEST_F(QMChapterDALTest, DeletionsAndPaidFlags)
         c->auth_access = "0";
         return c;
     };
-    auto invalid = storedChapter("B", "V1", "a9", 9);
+    auto invalid = storedChapter("B", "V1", "19", 9);
     invalid->is_valid = false;
-    store({paid(storedChapter("B", "V1", "a1", 1)), paid(storedChapter("B", "V1", "a5", 5)),
-           storedChapter("B", "V1", "a6", 6), invalid, paid(storedChapter("B", "V2", "b1", 10)),
-           paid(storedChapter("C", "W", "c1", 1))});
+    store({paid(storedChapter("B", "V1", "11", 1)), paid(storedChapter("B", "V1", "15", 5)),
+           storedChapter("B", "V1", "16", 6), invalid, paid(storedChapter("B", "V2", "21", 10)),
+           paid(storedChapter("C", "W", "31", 1))});
 
-    QMChapterDAL::setChapterPaidWith("B", "a1");
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "a1")->auth_access, "1");
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "a5")->auth_access, "0");
+    QMChapterDAL::setChapterPaidWith("B", "11");
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "11")->auth_access, "1");
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "15")->auth_access, "0");
     QMChapterDAL::setAllChapterPaidWithBookId("B");
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "b1")->auth_access, "1");
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("C", "c1")->auth_access, "0");
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "21")->auth_access, "1");
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("C", "31")->auth_access, "0");
 
     // Valid chapters above the server's highest position go; invalid ones stay.
     QMChapterDAL::deleteMoreChapterInDivisionId("V1", "B", 5);
-    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"a1", "a5", "b1"}));
-    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("a9"));
+    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"11", "15", "21"}));
+    EXPECT_TRUE(QMChapterDAL::checkChapterIsExists("19"));
     QMChapterDAL::deleteChapterInDivision("V1", "B");
-    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"b1"}));
+    EXPECT_EQ(idsOf(QMChapterDAL::getAllChatperWith("B", true)), (std::vector<std::string>{"21"}));
     QMChapterDAL::deleteAllChapterWith("B");
     EXPECT_EQ(count("book_chapter"), 1);
 }
 
 TEST_F(QMChapterDALTest, TsukkomiAmounts)
 {
-    store({storedChapter("B", "V", "a", 1)});
-    auto amount = [] { return QMChapterDAL::getChapterWithBookId("B", "a")->tsukkomi_amount.value_or("<none>"); };
+    store({storedChapter("B", "V", "1", 1)});
+    auto amount = [] { return QMChapterDAL::getChapterWithBookId("B", "1")->tsukkomi_amount.value_or("<none>"); };
     const struct {
         const char* amount;
         bool total;
@@ -475,7 +485,7 @@ TEST_F(QMChapterDALTest, TsukkomiAmounts)
         {"-2", true, true, "-2"},   {"x", false, true, "-2"},
     };
     for (const auto& s : steps) {
-        EXPECT_EQ(QMChapterDAL::updateTsukkomiAmount(s.amount, "a", s.total), s.accepted) << s.amount;
+        EXPECT_EQ(QMChapterDAL::updateTsukkomiAmount(s.amount, "1", s.total), s.accepted) << s.amount;
         EXPECT_EQ(amount(), s.expected) << s.amount;
     }
     EXPECT_EQ(count("book_chapter"), 1);
@@ -483,16 +493,16 @@ TEST_F(QMChapterDALTest, TsukkomiAmounts)
 
 TEST_F(QMChapterDALTest, WholeRowWritesKeepTheRecordsModelId)
 {
-    auto a = storedChapter("B", "V", "a", 1);
+    auto a = storedChapter("B", "V", "1", 1);
     a->modelId = 41;
-    auto b = storedChapter("B", "V", "b", 2);
+    auto b = storedChapter("B", "V", "2", 2);
     store({a, b});
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "a")->modelId, 41);
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "b")->modelId, 0);
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "1")->modelId, 41);
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId("B", "2")->modelId, 0);
     a->chapter_title = "again";
     a->modelId = 5;
     QMChapterDAL::updateCoreModel(*a);
-    auto stored = QMChapterDAL::getChapterWithBookId("B", "a");
+    auto stored = QMChapterDAL::getChapterWithBookId("B", "1");
     EXPECT_EQ(stored->modelId, 5);
     EXPECT_EQ(stored->archiveObject(), a->archiveObject());
     EXPECT_EQ(count("book_chapter"), 2);

@@ -8,6 +8,7 @@
 #include "core/model/QMCategory.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMUserBase.h"
@@ -52,6 +53,7 @@ const Record kCategory{"category", [](const json& d) { return std::make_shared<Q
                        &QMCategory::modelClass};
 const Record kMessage{"message", [](const json& d) { return std::make_shared<QMMessageListModel>(d); },
                       &QMMessageListModel::modelClass};
+const Record kLevel{"level", [](const json& d) { return std::make_shared<QMLVModel>(d); }, &QMLVModel::modelClass};
 const Record kReview{"review", [](const json& d) { return QMReView::initWithDict(d); }, &QMReView::modelClass};
 const Record kReader{"reader", [](const json& d) { return std::make_shared<QMBaseModel>(d); },
                      &QMBaseModel::modelClass};
@@ -132,6 +134,26 @@ std::vector<FieldCase> cases()
         {&kReader, "is_bind", "is_bind", false, kNotFlags, kFlags},
         {&kReader, "vip_value", "vip_value", false, kNotCounts, kCounts},
         {&kReader, "is_following", "is_following", false, kNotFlags, kFlags},
+        {&kReader, "reader_id", "reader_id", true, kNotIds, kIds},
+        {&kMessage, "from_reader_info.reader_id", "readerModel.reader_id", true, kNotIds, kIds},
+        {&kBook, "book_id", "book_id", true, kNotIds, kIds},
+        {&kBook, "month_click", "month_click", false, kNotCounts, kCounts},
+        {&kBook, "total_favor", "total_favor", false, kNotCounts, kCounts},
+        {&kBook, "week_recommend", "week_recommend", false, kNotCounts, kCounts},
+        {&kShelfItem, "book_info.book_id", "book_id", true, kNotIds, kIds},
+        {&kChapter, "chapter_id", "chapter_id", true, kNotChapterIds, kChapterIds},
+        {&kChapter, "book_id", "book_id", true, kNotIds, kIds},
+        {&kChapter, "division_id", "division_id", true, kNotIds, kIds},
+        {&kChapterDict, "chapter_id", "chapter_id", true, kNotChapterIds, kChapterIds},
+        {&kVolume, "division_id", "division_id", true, kNotIds, kIds},
+        {&kVolume, "book_id", "book_id", true, kNotIds, kIds},
+        {&kReview, "review_id", "review_id", true, kNotIds, kIds},
+        {&kReview, "book_id", "book_id", true, kNotIds, kIds},
+        {&kReview, "reader_info.reader_id", "reader.reader_id", true, kNotIds, kIds},
+        {&kReview, "like_amount", "like_amount", false, kNotCounts, kCounts},
+        {&kReview, "is_like", "is_like", false, kNotFlags, kFlags},
+        {&kLevel, "lv_index", "lv_index", true, kNotIds, kIds},
+        {&kLevel, "reach_value", "reach_value", false, kNotCounts, kCounts},
     };
 }
 
@@ -192,7 +214,7 @@ TEST(RecordValueKinds, AStoredValueStaysWhenTheAnswerSendsOneNotOfItsKind)
 TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
 {
     // A field marked as keying a row without a kind could never be checked.
-    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader})
+    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader, &kLevel})
         for (const QMField& field : r->cls().fields()) {
             if (field.identifies()) {
                 EXPECT_TRUE(field.valueRule()) << r->name << " " << field.name();
@@ -201,3 +223,20 @@ TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
 }
 
 } // namespace
+
+TEST(RecordValueKinds, AnArchivedValueNotOfItsKindIsLeftOut)
+{
+    // Archives are files: one damaged or written by an earlier build may hold anything.
+    const auto book = QMBook::initWithCoder(
+        json{{"book_id", "../x"}, {"book_name", "诗经"}, {"is_paid", "true"}, {"last_read_chapter_id", "010"}});
+    EXPECT_FALSE(book->book_id);
+    EXPECT_FALSE(book->is_paid);
+    EXPECT_FALSE(book->last_read_chapter_id);
+    EXPECT_EQ(book->book_name, "诗经");
+
+    // The sound values and the archive's own "(null)" come back as they were written.
+    const auto sound = QMBook::initWithCoder(json{{"book_id", "100"}, {"is_paid", "1"}, {"is_buy", "(null)"}});
+    EXPECT_EQ(sound->book_id, "100");
+    EXPECT_EQ(sound->is_paid, "1");
+    EXPECT_EQ(sound->is_buy, "(null)");
+}

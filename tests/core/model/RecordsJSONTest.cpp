@@ -251,7 +251,7 @@ TEST(QMEveryChapterJSON, InitWithDictFromEmptyDictionary)
 
 TEST(QMEveryChapterJSON, InitWithDictReadsNullTextsAsEmptyAndTheIndexAsNumber)
 {
-    QMEveryChapter chapter(json{{"chapter_id", "C1"},
+    QMEveryChapter chapter(json{{"chapter_id", "10010100001"},
                                 {"chapter_title", "null"},
                                 {"author_say", "(null)"},
                                 {"word_count", 3012},
@@ -260,7 +260,7 @@ TEST(QMEveryChapterJSON, InitWithDictReadsNullTextsAsEmptyAndTheIndexAsNumber)
                                 {"is_valid", 1},
                                 {"read_index", 9},
                                 {"txt_content", "text"}});
-    EXPECT_EQ(chapter.chapter_id, "C1");
+    EXPECT_EQ(chapter.chapter_id, "10010100001");
     EXPECT_EQ(chapter.chapter_title, "");
     EXPECT_EQ(chapter.author_say, "");
     EXPECT_EQ(chapter.word_count, "3012");
@@ -273,7 +273,7 @@ TEST(QMEveryChapterJSON, InitWithDictReadsNullTextsAsEmptyAndTheIndexAsNumber)
 
 TEST(QMEveryChapterJSON, MapperReadsEveryFieldWithTxtContent)
 {
-    auto chapter = QMEveryChapter::modelWithJSON(json{{"chapter_id", "C1"},
+    auto chapter = QMEveryChapter::modelWithJSON(json{{"chapter_id", "10010100001"},
                                                       {"chapter_index", 17},
                                                       {"is_valid", "1"},
                                                       {"isCached", nullptr},
@@ -290,15 +290,15 @@ TEST(QMEveryChapterJSON, MapperReadsEveryFieldWithTxtContent)
     EXPECT_EQ(none->chapter_index, 0);
 
     auto list =
-        QMEveryChapter::modelArrayWithJSON(json::array({json{{"chapter_id", "a"}}, 5, json{{"chapter_id", "b"}}}));
+        QMEveryChapter::modelArrayWithJSON(json::array({json{{"chapter_id", "10010100001"}}, 5, json{{"chapter_id", "10010100002"}}}));
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1]->chapter_id, "b");
-    EXPECT_TRUE(QMEveryChapter::modelArrayWithJSON(json{{"chapter_id", "a"}}).empty());
+    EXPECT_EQ(list[1]->chapter_id, "10010100002");
+    EXPECT_TRUE(QMEveryChapter::modelArrayWithJSON(json{{"chapter_id", "10010100001"}}).empty());
 }
 
 TEST(QMEveryChapterJSON, CopyAndArchiveCarryNumbersFlagsAndModelId)
 {
-    auto chapter = QMEveryChapter::modelWithJSON(json{{"chapter_id", "C1"}, {"chapter_title", "它's"}});
+    auto chapter = QMEveryChapter::modelWithJSON(json{{"chapter_id", "10010100001"}, {"chapter_title", "它's"}});
     chapter->read_index = 12;
     chapter->is_valid = true;
     chapter->modelId = 99;

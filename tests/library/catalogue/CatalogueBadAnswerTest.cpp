@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         catalogue.install(server);
         bool done = false;
-        auto subscription = TJCatalogueManager::refreshCatalogueWithBookId("b1").subscribeNext(
+        auto subscription = TJCatalogueManager::refreshCatalogueWithBookId("1").subscribeNext(
             [](const TJCatalogueManager::RefreshEvent&) {}, [&](const sig::Error&) { done = true; }, [&] { done = true; });
         EXPECT_TRUE(runUntil([&] { return done; }));
         // The server has a chapter the store lacks: a sound answer would bring it.
@@ -47,7 +47,7 @@ protected:
         if (!root) showRoot();
         const test::StoredState before = test::storedState();
         auto screen = std::make_shared<QMCatalogueViewController>();
-        screen->setBook(makeBook("b1", "测试之书", false));
+        screen->setBook(makeBook("1", "测试之书", false));
         screen->setDelegate(root);
         qmPushViewController(*navigation, screen);
         EXPECT_TRUE(runUntil([&] { return server.requestCount(path) > 0 && !screen->isRefreshing(); }));
@@ -57,7 +57,7 @@ protected:
         return before;
     }
 
-    FakeCatalogue catalogue{"b1", 2, 2};
+    FakeCatalogue catalogue{"1", 2, 2};
     std::shared_ptr<QMCatalogueViewController> opened;
 };
 

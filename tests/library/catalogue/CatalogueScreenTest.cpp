@@ -83,9 +83,9 @@ protected:
 
 TEST_F(CatalogueScreenTest, StandAloneRefreshShowsEveryVolumeAndAPickOpensThatChapter)
 {
-    FakeCatalogue catalogue("b1", 2, 3);
+    FakeCatalogue catalogue("1", 2, 3);
     catalogue.install(server);
-    auto book = makeBook("b1", "测试之书", false);
+    auto book = makeBook("1", "测试之书", false);
     auto screen = open(book, false);
 
     waitForVolumes(*screen, 2);
@@ -109,15 +109,15 @@ TEST_F(CatalogueScreenTest, StandAloneRefreshShowsEveryVolumeAndAPickOpensThatCh
     EXPECT_EQ(root->chapters, (std::vector<std::int64_t>{2}));
     const auto recent = ArchiveManager::archiveGetLastestReadBook();
     ASSERT_EQ(recent.size(), 1u) << "a catalogue pick keeps the book as recently read";
-    EXPECT_EQ(recent[0]->book_id, "b1");
+    EXPECT_EQ(recent[0]->book_id, "1");
 }
 
 TEST_F(CatalogueScreenTest, DescendingOrderRunsFromTheLastChapterAndTapsStillGiveTheReadIndex)
 {
-    FakeCatalogue catalogue("b1", 2, 3);
+    FakeCatalogue catalogue("1", 2, 3);
     catalogue.install(server);
-    QMCommonManager::saveCurrentChapter(5, "b1");
-    auto screen = open(makeBook("b1", "测试之书", false), false);
+    QMCommonManager::saveCurrentChapter(5, "1");
+    auto screen = open(makeBook("1", "测试之书", false), false);
     waitForVolumes(*screen, 2);
 
     ASSERT_TRUE(driver->tap("倒序"));
@@ -141,7 +141,7 @@ TEST_F(CatalogueScreenTest, DescendingOrderRunsFromTheLastChapterAndTapsStillGiv
 
     // Twice restores the ascending list.
     server.clearRequests();
-    auto again = open(makeBook("b1", "测试之书", false), false);
+    auto again = open(makeBook("1", "测试之书", false), false);
     waitForVolumes(*again, 2);
     again->rightBtnClicked();
     again->rightBtnClicked();
@@ -152,12 +152,12 @@ TEST_F(CatalogueScreenTest, DescendingOrderRunsFromTheLastChapterAndTapsStillGiv
 TEST_F(CatalogueScreenTest, AFailedVolumeListWithNothingStoredOffersARetry)
 {
     server.route("book/get_division_list", FakeAnswer::raw("").withStatus(500));
-    auto screen = open(makeBook("b1", "测试之书", false), false);
+    auto screen = open(makeBook("1", "测试之书", false), false);
     ASSERT_TRUE(driver->waitUntil([&] { return failedPanelShown(); }, 10));
     EXPECT_FALSE(loadingShown());
     EXPECT_EQ(screen->catalogueTableView()->numberOfSections(), 1);
 
-    FakeCatalogue catalogue("b1", 1, 2);
+    FakeCatalogue catalogue("1", 1, 2);
     catalogue.install(server);
     ASSERT_TRUE(driver->tap("点击重新加载"));
     waitForVolumes(*screen, 1);
@@ -168,12 +168,12 @@ TEST_F(CatalogueScreenTest, AFailedVolumeListWithNothingStoredOffersARetry)
 
 TEST_F(CatalogueScreenTest, AFailedVolumeKeepsWhatIsShownAndAFailureWithAStoredCatalogueShowsNoPanel)
 {
-    FakeCatalogue catalogue("b1", 2, 2);
+    FakeCatalogue catalogue("1", 2, 2);
     catalogue.install(server);
-    storeCatalogue("b1");
+    storeCatalogue("1");
     server.route("chapter/get_updated_chapter_by_division_id", FakeAnswer::failure("340001", "分卷不存在"));
     server.clearRequests();
-    auto screen = open(makeBook("b1", "测试之书", false), false);
+    auto screen = open(makeBook("1", "测试之书", false), false);
     ASSERT_TRUE(driver->waitUntil([&] { return !screen->isRefreshing(); }, 10));
     driver->wait(1);
     EXPECT_FALSE(failedPanelShown());
@@ -181,7 +181,7 @@ TEST_F(CatalogueScreenTest, AFailedVolumeKeepsWhatIsShownAndAFailureWithAStoredC
 
     server.route("book/get_division_list", FakeAnswer::raw("").withStatus(500));
     server.clearRequests();
-    auto second = open(makeBook("b1", "测试之书", false), false);
+    auto second = open(makeBook("1", "测试之书", false), false);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_division_list") == 1 && !second->isRefreshing(); }, 10));
     driver->wait(1);
     EXPECT_FALSE(failedPanelShown());
@@ -190,13 +190,13 @@ TEST_F(CatalogueScreenTest, AFailedVolumeKeepsWhatIsShownAndAFailureWithAStoredC
 
 TEST_F(CatalogueScreenTest, AShorterVolumeListTrimsTheSectionsToTheVolumes)
 {
-    FakeCatalogue catalogue("b1", 3, 2);
+    FakeCatalogue catalogue("1", 3, 2);
     catalogue.install(server);
-    storeCatalogue("b1");
+    storeCatalogue("1");
     catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes.pop_back(); });
     server.clearRequests();
 
-    auto screen = open(makeBook("b1", "测试之书", false), false);
+    auto screen = open(makeBook("1", "测试之书", false), false);
     waitForVolumes(*screen, 2);
     EXPECT_EQ(screen->catalogueTableView()->numberOfSections(), 3)
         << screen->catalogueArray().size() << " lists, " << screen->divisionArray().size() << " volumes";
@@ -211,7 +211,7 @@ TEST_F(CatalogueScreenTest, AShorterVolumeListTrimsTheSectionsToTheVolumes)
 TEST_F(CatalogueScreenTest, AnEmptyVolumeListEndsTheLoadingPanelWithTheFailedOne)
 {
     server.route("book/get_division_list", FakeAnswer::success({{"division_list", nlohmann::json::array()}}));
-    auto screen = open(makeBook("b1", "测试之书", false), false);
+    auto screen = open(makeBook("1", "测试之书", false), false);
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/get_division_list") == 1 && !screen->isRefreshing(); }, 10));
     ASSERT_TRUE(driver->waitUntil([&] { return !loadingShown(); }, 5));
     EXPECT_TRUE(failedPanelShown());
@@ -219,15 +219,15 @@ TEST_F(CatalogueScreenTest, AnEmptyVolumeListEndsTheLoadingPanelWithTheFailedOne
 
 TEST_F(CatalogueScreenTest, InReaderModeShowsTheStoreAndReloadsOnTheReadersNotice)
 {
-    FakeCatalogue catalogue("b1", 2, 3);
+    FakeCatalogue catalogue("1", 2, 3);
     catalogue.install(server);
-    QMCommonManager::saveCurrentChapter(6, "b1");
-    auto screen = open(makeBook("b1", "测试之书", false), true);
+    QMCommonManager::saveCurrentChapter(6, "1");
+    auto screen = open(makeBook("1", "测试之书", false), true);
     ASSERT_TRUE(driver->waitUntil([&] { return loadingShown(); }, 5)) << "nothing stored: the panel runs";
     driver->wait(1);
     EXPECT_TRUE(loadingShown());
 
-    storeCatalogue("b1"); // what the reader's own refresh leaves in the store
+    storeCatalogue("1"); // what the reader's own refresh leaves in the store
     const size_t requests = server.requestCount();
     ns::NotificationCenter::defaultCenter().post(QMCatalogueViewController::kCatalogueLoadingNotification);
     ASSERT_TRUE(driver->waitUntil([&] { return screen->catalogueArray().size() == 2; }, 5));
@@ -239,11 +239,11 @@ TEST_F(CatalogueScreenTest, InReaderModeShowsTheStoreAndReloadsOnTheReadersNotic
 
 TEST_F(CatalogueScreenTest, ABookOnAShelfHasABookmarkTabWhosePickHandsOverChapterAndRange)
 {
-    FakeCatalogue catalogue("b1", 1, 3);
+    FakeCatalogue catalogue("1", 1, 3);
     catalogue.install(server);
     QMCommonManager::saveBarrageFlag(true);
     QMBookMark mark;
-    mark.book_id = "b1";
+    mark.book_id = "1";
     mark.chapter_index = "2";
     mark.chapter_title = "第2章";
     mark.mark_content = "书签里的一段话";
@@ -257,7 +257,7 @@ TEST_F(CatalogueScreenTest, ABookOnAShelfHasABookmarkTabWhosePickHandsOverChapte
     QMBookMarkDAL::updateTableWith(other);
 
     kits::Analytics::reset();
-    auto screen = open(makeBook("b1", "测试之书", true), false);
+    auto screen = open(makeBook("1", "测试之书", true), false);
     waitForVolumes(*screen, 1);
     ASSERT_TRUE(screen->bookmarkTableView());
     EXPECT_EQ(screen->catalogueTableView()->frame().origin.y, 38);

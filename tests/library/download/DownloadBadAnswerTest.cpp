@@ -41,12 +41,12 @@ protected:
         BookShelf shelf("书架", "s1");
         shelf.reader_id = "77";
         QMBookShelfDAL::updateTableWith(shelf);
-        auto book = makeBook("b1", "一号书", true);
+        auto book = makeBook("1", "一号书", true);
         book->is_inshelf_id = "s1";
         QMBookDAL::updateCoreModel(*book);
         // The catalogue is stored already: the download's refresh finds it current.
         bool done = false;
-        auto subscription = TJCatalogueManager::refreshCatalogueWithBookId("b1").subscribeNext(
+        auto subscription = TJCatalogueManager::refreshCatalogueWithBookId("1").subscribeNext(
             [](const TJCatalogueManager::RefreshEvent&) {}, [&](const sig::Error&) { done = true; }, [&] { done = true; });
         EXPECT_TRUE(runUntil([&] { return done; }));
         server.clearRequests();
@@ -69,7 +69,7 @@ protected:
         const test::StoredState before = test::storedState();
         EXPECT_TRUE(driver->tapName("download_button"));
         auto manager = TJDownloadManager::shareInstance();
-        EXPECT_TRUE(runUntil([&] { return server.requestCount(path) > 0 && !manager->dowmloadStateForBooK("b1"); }));
+        EXPECT_TRUE(runUntil([&] { return server.requestCount(path) > 0 && !manager->dowmloadStateForBooK("1"); }));
         EXPECT_TRUE(settleRequests());
         TJDownloadOperation::waitForStoresUnderWay();
         runUntilIdle();
@@ -90,7 +90,7 @@ protected:
         return state;
     }
 
-    FakeCatalogue catalogue{"b1", 2, 2};
+    FakeCatalogue catalogue{"1", 2, 2};
     std::shared_ptr<TJDownloadController> screen;
 };
 
@@ -98,8 +98,8 @@ protected:
 TEST_F(DownloadBadAnswerTest, SoundAnswersStoreTheWholeBook)
 {
     const test::StoredState before = downloadAsking("chapter/get_chapter_info");
-    EXPECT_TRUE(QMCommonManager::bookIsCached("b1"));
-    EXPECT_TRUE(TJChapterFile::exists("b1", "b1c4"));
+    EXPECT_TRUE(QMCommonManager::bookIsCached("1"));
+    EXPECT_TRUE(TJChapterFile::exists("1", FakeCatalogue::chapterIdOf("1", 4)));
     ASSERT_TRUE(rowCell());
     EXPECT_TRUE(rowCell()->downloadBtn()->isHidden());
     EXPECT_FALSE(comparable(before) == comparable(test::storedState()));
@@ -115,7 +115,7 @@ TEST_P(DownloadBadAnswerRowTest, EndsStoppedWithNothingStored)
         return test::spoiled(catalogue.answer(path, request), kind);
     });
     const test::StoredState before = downloadAsking(path);
-    EXPECT_FALSE(QMCommonManager::bookIsCached("b1"));
+    EXPECT_FALSE(QMCommonManager::bookIsCached("1"));
     EXPECT_FALSE(failedPanelShown());
     auto cell = rowCell();
     ASSERT_TRUE(cell);

@@ -96,9 +96,9 @@ private:
 
 TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
 {
-    addShelf("s1", {{"b1", "一号书"}, {"b2", "二号书"}});
-    addShelf("s2", {{"b3", "三号书"}});
-    QMCommonManager::setBookCached("b2");
+    addShelf("s1", {{"1", "一号书"}, {"2", "二号书"}});
+    addShelf("s2", {{"3", "三号书"}});
+    QMCommonManager::setBookCached("2");
     BookShelf otherReaders("别人的书架", "s9");
     otherReaders.reader_id = "88";
     QMBookShelfDAL::updateTableWith(otherReaders);
@@ -109,7 +109,7 @@ TEST_F(DownloadScreenTest, ListsTheShelfBooksNotYetDownloadedInShelfOrder)
     std::vector<std::string> names;
     for (const auto& book : screen->dataArray()) names.push_back(book->book_name.value_or(""));
     EXPECT_EQ(names, (std::vector<std::string>{"一号书", "三号书"})) << "a downloaded book is not listed";
-    EXPECT_EQ(screen->indexDict().at("b3"), 1);
+    EXPECT_EQ(screen->indexDict().at("3"), 1);
     ASSERT_TRUE(driver->expectText("一号书"));
     ASSERT_TRUE(driver->expectText("三号书"));
     EXPECT_EQ(TJDownloadManager::shareInstance()->delegate().get(), static_cast<TJDownloadManagerDelegate*>(screen.get()));
@@ -131,10 +131,10 @@ TEST_F(DownloadScreenTest, AReaderWithoutShelvesSeesAnEmptyList)
 
 TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
 {
-    FakeCatalogue catalogue("b1", 1, 3);
+    FakeCatalogue catalogue("1", 1, 3);
     catalogue.install(server);
     holdChapter(catalogue);
-    addShelf("s1", {{"b1", "一号书"}});
+    addShelf("s1", {{"1", "一号书"}});
     auto screen = openScreen();
     auto cell = rowCell(*screen, 0);
     ASSERT_TRUE(cell);
@@ -157,17 +157,17 @@ TEST_F(DownloadScreenTest, ARowDownloadsTheBookShowingItsProgressUntilItIsDone)
 
     releaseHeldChapter();
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0) && rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 10));
-    EXPECT_TRUE(QMCommonManager::bookIsCached("b1"));
-    EXPECT_DOUBLE_EQ(TJDownloadManager::shareInstance()->progressForBook("b1"), 1.0);
+    EXPECT_TRUE(QMCommonManager::bookIsCached("1"));
+    EXPECT_DOUBLE_EQ(TJDownloadManager::shareInstance()->progressForBook("1"), 1.0);
 }
 
 TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
 {
     // Chapters are fetched one by one; the third of four is under way at the stop.
-    FakeCatalogue catalogue("b1", 1, 4);
+    FakeCatalogue catalogue("1", 1, 4);
     catalogue.install(server);
     holdChapter(catalogue, 2);
-    addShelf("s1", {{"b1", "一号书"}});
+    addShelf("s1", {{"1", "一号书"}});
     auto screen = openScreen();
     ASSERT_TRUE(driver->tapName("download_button"));
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->progressLabel()->text() == "50%"; }, 10));
@@ -175,7 +175,7 @@ TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
     ASSERT_TRUE(driver->tapName("download_button"));
     driver->wait(0.5);
     auto manager = TJDownloadManager::shareInstance();
-    EXPECT_FALSE(manager->dowmloadStateForBooK("b1"));
+    EXPECT_FALSE(manager->dowmloadStateForBooK("1"));
     auto cell = rowCell(*screen, 0);
     EXPECT_FALSE(cell->isAnimating()) << "the cancel event redraws the row as stopped";
     EXPECT_FALSE(cell->progressLabel()->superview());
@@ -185,13 +185,13 @@ TEST_F(DownloadScreenTest, StopThenStartGoesOnFromTheCountReached)
     const size_t asked = server.requestCount("chapter/get_chapter_info");
     releaseHeldChapter();
     driver->wait(0.5);
-    EXPECT_DOUBLE_EQ(manager->progressForBook("b1"), 0.75);
+    EXPECT_DOUBLE_EQ(manager->progressForBook("1"), 0.75);
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), asked);
-    EXPECT_FALSE(QMCommonManager::bookIsCached("b1"));
+    EXPECT_FALSE(QMCommonManager::bookIsCached("1"));
 
     ASSERT_TRUE(driver->tapName("download_button"));
     EXPECT_TRUE(rowCell(*screen, 0)->isAnimating());
-    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("b1"); }, 10));
+    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("1"); }, 10));
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), asked + 1) << "only the fourth chapter is fetched again";
     ASSERT_TRUE(driver->waitUntil([&] { return rowCell(*screen, 0)->downloadBtn()->isHidden(); }, 5));
 }
@@ -222,26 +222,26 @@ TEST_F(DownloadScreenTest, TheRowShowsPercentagesAndOnlyAWholeBookHidesTheButton
 // The older screen: its own queues and the chapter-list request; opened by no screen.
 TEST_F(DownloadScreenTest, TheOlderScreenFetchesTheNewerChaptersThenEveryTextAndFinishes)
 {
-    addShelf("s1", {{"b1", "一号书"}, {"b2", "二号书"}});
-    QMCommonManager::setBookCached("b2");
+    addShelf("s1", {{"1", "一号书"}, {"2", "二号书"}});
+    QMCommonManager::setBookCached("2");
     server.route("chapter/get_chapter_list", [](const test::FakeRequest& request) {
         nlohmann::json list = nlohmann::json::array();
         for (int i = 1; i <= 3; ++i)
-            list.push_back({{"chapter_id", "b1c" + std::to_string(i)},
-                            {"book_id", "b1"},
-                            {"division_id", "b1v1"},
+            list.push_back({{"chapter_id", FakeCatalogue::chapterIdOf("1", i)},
+                            {"book_id", "1"},
+                            {"division_id", FakeCatalogue::volumeIdOf("1", 1)},
                             {"chapter_index", std::to_string(i)},
                             {"chapter_title", "第" + std::to_string(i) + "章"},
                             {"is_valid", "1"}});
-        EXPECT_EQ(request.field("book_id"), "b1");
+        EXPECT_EQ(request.field("book_id"), "1");
         return FakeAnswer::success({{"chapter_list", list}});
     });
     server.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
         const std::string id = request.field("chapter_id");
         return FakeAnswer::success({{"chapter_info",
                                      {{"chapter_id", id},
-                                      {"book_id", "b1"},
-                                      {"division_id", "b1v1"},
+                                      {"book_id", "1"},
+                                      {"division_id", FakeCatalogue::volumeIdOf("1", 1)},
                                       {"chapter_index", id.substr(3)},
                                       {"auth_access", "1"},
                                       {"txt_content", "正文" + id}}}});
@@ -257,8 +257,8 @@ TEST_F(DownloadScreenTest, TheOlderScreenFetchesTheNewerChaptersThenEveryTextAnd
     ASSERT_TRUE(driver->expectText("一号书"));
 
     ASSERT_TRUE(driver->tapName("download_button"));
-    EXPECT_TRUE(screen->downflagDict().at("b1"));
-    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("b1"); }, 10));
+    EXPECT_TRUE(screen->downflagDict().at("1"));
+    ASSERT_TRUE(driver->waitUntil([&] { return QMCommonManager::bookIsCached("1"); }, 10));
     // No stored chapters: the list was asked from the start, stored, and its last
     // chapter kept as the newest; then every text was fetched.
     const auto listRequest = server.lastRequestTo("chapter/get_chapter_list");
@@ -266,11 +266,11 @@ TEST_F(DownloadScreenTest, TheOlderScreenFetchesTheNewerChaptersThenEveryTextAnd
     EXPECT_EQ(listRequest->field("chapter_index"), "0");
     EXPECT_EQ(listRequest->field("account"), "reader1");
     EXPECT_EQ(server.requestCount("chapter/get_chapter_info"), 3u);
-    EXPECT_DOUBLE_EQ(screen->progressDict().at("b1"), 1.0);
-    EXPECT_EQ(screen->cacheDict().at("b1"), 3);
-    ASSERT_TRUE(screen->lastestDict().at("b1"));
-    EXPECT_EQ(screen->lastestDict().at("b1")->chapter_id.value_or(""), "b1c3");
-    EXPECT_EQ(QMChapterDAL::getAllChatperWith("b1", true).size(), 3u);
+    EXPECT_DOUBLE_EQ(screen->progressDict().at("1"), 1.0);
+    EXPECT_EQ(screen->cacheDict().at("1"), 3);
+    ASSERT_TRUE(screen->lastestDict().at("1"));
+    EXPECT_EQ(screen->lastestDict().at("1")->chapter_id.value_or(""), FakeCatalogue::chapterIdOf("1", 3));
+    EXPECT_EQ(QMChapterDAL::getAllChatperWith("1", true).size(), 3u);
     ASSERT_TRUE(driver->waitUntil([&] {
         auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
         return cell && cell->downloadBtn()->isHidden();

@@ -40,7 +40,7 @@ inline json bookItem(const std::string& bookId, const std::string& name, const j
                  {"cover", ""},
                  {"total_word_count", "12345"},
                  {"last_chapter_info",
-                  {{"book_id", bookId}, {"chapter_id", bookId + "-c9"}, {"chapter_title", "第九章"}, {"uptime", "2026-01-01 10:00:00"}}}};
+                  {{"book_id", bookId}, {"chapter_id", bookId + "009"}, {"chapter_title", "第九章"}, {"uptime", "2026-01-01 10:00:00"}}}};
     for (auto& [key, value] : extra.items()) info[key] = value;
     return {{"mod_time", "100"}, {"is_buy", "0"}, {"book_info", info}};
 }

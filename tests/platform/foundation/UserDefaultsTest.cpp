@@ -134,6 +134,27 @@ TEST_F(UserDefaultsTest, ADamagedOrForeignFileReadsAsAnEmptyDomainAndIsReplaced)
     }
 }
 
+// A file an earlier build wrote with a text XML cannot hold: the other keys stay, that
+// one is left out, and later writes reach the file again.
+TEST_F(UserDefaultsTest, AStoredTextXMLCannotHoldIsLeftOutAndLaterWritesLand)
+{
+    ASSERT_TRUE(ns::writeFileAtomically(defaults.filePath(),
+                                        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                        "<key>kept</key><integer>7</integer>"
+                                        "<key>bad</key><string>a\x01b</string>"
+                                        "<key>nested</key><dict><key>x</key><string>\x1f</string></dict>"
+                                        "</dict></plist>"));
+    auto& again = restart();
+    EXPECT_EQ(again.integerForKey("kept"), 7);
+    EXPECT_EQ(again.objectForKey("bad"), std::nullopt);
+    EXPECT_EQ(again.objectForKey("nested"), std::nullopt);
+    again.setBool(true, "written");
+    ASSERT_TRUE(again.synchronize());
+    auto& third = restart();
+    EXPECT_TRUE(third.boolForKey("written"));
+    EXPECT_EQ(third.integerForKey("kept"), 7);
+}
+
 TEST_F(UserDefaultsTest, NumbersBoolsAndTextsConvert)
 {
     defaults.setString("12", "text");

@@ -221,6 +221,50 @@ TEST_F(TJConsumeManagerTest, BuyingTheBookStoresItOnTheShelfWithEveryPaidChapter
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "40");
 }
 
+// The bought book's row is keyed by its id and filed under the answer's shelf: an id or
+// shelf that is absent or of no kind stores nothing, and the caller keeps its book; the
+// same ids as texts or numbers are taken.
+TEST_F(TJConsumeManagerTest, ABoughtBookIsStoredOnlyUnderIdsOfTheirKinds)
+{
+    struct Case {
+        json bookId;
+        json shelfId;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {kBookId, "7", true},       {88, 7, true},           {kBookId, 2147483647LL, true},
+        {"0x58", "7", false},       {"+88", "7", false},     {"088", "7", false},
+        {"88.0", "7", false},       {"a/b", "7", false},     {nullptr, "7", false},
+        {kBookId, "s7", false},     {kBookId, "0", false},   {kBookId, "+7", false},
+        {kBookId, nullptr, false},  {kBookId, "1e1", false}, {kBookId, 2147483648LL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
+        QMBookDAL::deleteBookWith(kBookId);
+        auto older = book();
+        older->book_name = "旧名";
+        QMBookDAL::updateCoreModel(*older);
+        json answer = readerAnswer("40", "0", "0");
+        json info = {{"book_name", "新名"}};
+        if (!c.bookId.is_null()) info["book_id"] = c.bookId;
+        answer["book_info"] = {{"book_info", info}, {"mod_time", "1"}, {"is_buy", "1"}};
+        if (!c.shelfId.is_null()) answer["shelf_id"] = c.shelfId;
+        server.route("book/buy", test::FakeAnswer::success(answer));
+
+        const auto bought = buyWholeBook(older);
+        ASSERT_TRUE(bought);
+        EXPECT_EQ(QMSafeString(bought->book_name), c.stored ? "新名" : "旧名");
+        const auto row = QMBookDAL::getBookInfo(kBookId);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(QMSafeString(row->book_name), c.stored ? "新名" : "旧名");
+        if (c.stored) {
+            EXPECT_EQ(QMSafeString(row->book_id), kBookId);
+            EXPECT_EQ(QMSafeString(row->is_inshelf_id), c.shelfId.is_number() ? c.shelfId.dump() : c.shelfId.get<std::string>());
+        }
+        EXPECT_EQ(QMBookDAL::getAllBookInLocal().size(), 1u) << "no row under another key";
+    }
+}
+
 TEST_F(TJConsumeManagerTest, TheListedPurchaseMarksOnlyTheListedChaptersPaid)
 {
     for (int i = 1; i <= 3; ++i) {

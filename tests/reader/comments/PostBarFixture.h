@@ -40,8 +40,8 @@ inline json comment(const std::string& id, const std::string& readerId, const st
                     const std::string& following = "0")
 {
     return json{{"tsukkomi_id", id},
-                {"chapter_id", "c1"},
-                {"book_id", "b1"},
+                {"chapter_id", "10010100001"},
+                {"book_id", "101"},
                 {"paragraph_index", 3},
                 {"tsukkomi_content", text},
                 {"reader_info",
@@ -54,12 +54,12 @@ inline json comment(const std::string& id, const std::string& readerId, const st
                 {"is_unlike", 0}};
 }
 
-// `count` comments "c0".."c<count-1>" by readers "r0", "r1", "r2" in turn.
+// `count` comments "700".."70<count-1>" by readers "900", "901", "902" in turn.
 inline std::vector<json> comments(int count)
 {
     std::vector<json> list;
     for (int i = 0; i < count; ++i)
-        list.push_back(comment("t" + std::to_string(i), "r" + std::to_string(i % 3), "吐槽第" + std::to_string(i) + "条"));
+        list.push_back(comment("70" + std::to_string(i), "90" + std::to_string(i % 3), "吐槽第" + std::to_string(i) + "条"));
     return list;
 }
 
@@ -123,18 +123,18 @@ protected:
             json list = json::array();
             for (size_t i = page * count; i < all.size() && i < (page + 1) * count; ++i) list.push_back(all[i]);
             return test::FakeAnswer::success(
-                {{"chapter_info", {{"chapter_id", "c1"}, {"book_id", "b1"}, {"chapter_title", "第一章 春眠"}}},
+                {{"chapter_info", {{"chapter_id", "10010100001"}, {"book_id", "101"}, {"chapter_title", "第一章 春眠"}}},
                  {"paragraph_content", paragraph},
                  {"paragraph_tsukkomi_amount", amount},
                  {"tsukkomi_list", list}});
         });
     }
 
-    // Pushes the screen for paragraph 3 of "c1" and waits for its first answer.
+    // Pushes the screen for paragraph 3 of "10010100001" and waits for its first answer.
     void open(bool waitForTable = true)
     {
         screen = ShowPostBarViewController::create();
-        screen->setChapter_id("c1");
+        screen->setChapter_id("10010100001");
         screen->setParagraph_index("3");
         qmPushViewController(*navigation, screen);
         advance(0.5);

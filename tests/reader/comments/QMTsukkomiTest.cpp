@@ -1,4 +1,4 @@
-// The paragraph comment record from the server's dictionaries: text, integer and flag
+// The paragraph comment record from the server's dictionaries: id, count and flag
 // readings of good and bad values, the always-present author, refilling, and the
 // mapper's form used for the reader's own post.
 #include "core/model/QMTsukkomi.h"
@@ -12,14 +12,14 @@ namespace {
 
 json fullComment()
 {
-    return {{"tsukkomi_id", "t1"},
-            {"book_id", "b1"},
+    return {{"tsukkomi_id", "701"},
+            {"book_id", "101"},
             {"book_name", "书"},
-            {"chapter_id", "c1"},
+            {"chapter_id", "10010100001"},
             {"chapter_title", "第一章"},
             {"paragraph_index", 3},
             {"tsukkomi_content", "好看"},
-            {"reader_info", {{"reader_id", "r9"}, {"reader_name", "读者"}, {"avatar_thumb_url", "http://a/9.png"}, {"gender", "1"}}},
+            {"reader_info", {{"reader_id", "909"}, {"reader_name", "读者"}, {"avatar_thumb_url", "http://a/9.png"}, {"gender", "1"}}},
             {"rank", "2"},
             {"like_amount", 5},
             {"unlike_amount", "1"},
@@ -42,10 +42,10 @@ TEST(QMTsukkomiTest, EmptyRecordHasNullTextsAndNoReader)
 TEST(QMTsukkomiTest, FillsEveryFieldFromAFullDictionary)
 {
     QMTsukkomi record(fullComment());
-    EXPECT_EQ(record.tsukkomi_id, "t1");
-    EXPECT_EQ(record.book_id, "b1");
+    EXPECT_EQ(record.tsukkomi_id, "701");
+    EXPECT_EQ(record.book_id, "101");
     EXPECT_EQ(record.book_name, "书");
-    EXPECT_EQ(record.chapter_id, "c1");
+    EXPECT_EQ(record.chapter_id, "10010100001");
     EXPECT_EQ(record.chapter_title, "第一章");
     EXPECT_EQ(record.paragraph_index, 3);
     EXPECT_EQ(record.tsukkomi_content, "好看");
@@ -56,7 +56,7 @@ TEST(QMTsukkomiTest, FillsEveryFieldFromAFullDictionary)
     EXPECT_TRUE(record.is_like);
     EXPECT_FALSE(record.is_unlike);
     ASSERT_NE(record.reader, nullptr);
-    EXPECT_EQ(record.reader->reader_id, "r9");
+    EXPECT_EQ(record.reader->reader_id, "909");
     EXPECT_EQ(record.reader->reader_name, "读者");
 }
 
@@ -66,32 +66,40 @@ struct IntegerCase {
     std::int64_t expected;
 };
 
-TEST(QMTsukkomiTest, IntegerFieldsReadLeadingIntegers)
+TEST(QMTsukkomiTest, CountsAreWholeNumbersAndAnythingElseReadsAsZero)
 {
     const std::vector<IntegerCase> cases = {
         {"number", 3, 3},
         {"text", "3", 3},
-        {"text with spaces and sign", "  +12abc", 12},
-        {"negative text", "-4", -4},
-        {"fraction", 7.9, 7},
+        {"thousand", "1000", 1000},
+        {"exponent", "1e3", 0},
+        {"text with spaces and sign", "  +12abc", 0},
+        {"signed text", "+5", 0},
+        {"negative text", "-4", 0},
+        {"fraction", 7.9, 0},
+        {"whole fraction text", "5.0", 0},
         {"no digits", "abc", 0},
         {"empty text", "", 0},
         {"null", nullptr, 0},
         {"missing", json(json::value_t::discarded), 0},
         {"object", json::object(), 0},
         {"array", json::array({1}), 0},
-        {"huge", "99999999999999999999999", std::numeric_limits<std::int64_t>::max()},
-        {"huge float", 1e300, std::numeric_limits<std::int64_t>::max()},
+        {"huge", "99999999999999999999999", 0},
+        {"huge float", 1e300, 0},
     };
     for (const auto& c : cases) {
         json dict = json::object();
         if (!c.value.is_discarded()) {
             dict["paragraph_index"] = c.value;
             dict["like_amount"] = c.value;
+            dict["unlike_amount"] = c.value;
         }
-        QMTsukkomi record(dict);
-        EXPECT_EQ(record.paragraph_index, c.expected) << c.name;
-        EXPECT_EQ(record.like_amount, c.expected) << c.name;
+        for (const auto& record : {std::make_shared<QMTsukkomi>(dict), QMTsukkomi::modelWithJSON(dict)}) {
+            ASSERT_NE(record, nullptr) << c.name;
+            EXPECT_EQ(record->paragraph_index, c.expected) << c.name;
+            EXPECT_EQ(record->like_amount, c.expected) << c.name;
+            EXPECT_EQ(record->unlike_amount, c.expected) << c.name;
+        }
     }
 }
 
@@ -100,19 +108,61 @@ struct FlagCase {
     bool expected;
 };
 
-TEST(QMTsukkomiTest, FlagsReadAsTheirBooleanValue)
+TEST(QMTsukkomiTest, FlagsTakeOnlyZeroAndOne)
 {
     const std::vector<FlagCase> cases = {
-        {1, true},       {"1", true},   {true, true},     {"01", true},  {"true", true}, {"Yes", true},
-        {" 2", true},    {"-1", true},  {0, false},       {"0", false},  {"", false},    {false, false},
-        {nullptr, false}, {"no", false}, {"000", false},  {0.0, false},  {0.5, true},    {json::object(), false},
+        {1, true},          {"1", true},     {0, false},      {"0", false},   {true, false},  {"01", false},
+        {"true", false},    {"Yes", false},  {" 2", false},   {2, false},     {"-1", false},  {"1.0", false},
+        {1.0, false},       {0.5, false},    {"", false},     {false, false}, {nullptr, false}, {json::object(), false},
     };
     for (const auto& c : cases) {
-        QMTsukkomi record(json{{"is_like", c.value}, {"is_unlike", c.value}});
-        EXPECT_EQ(record.is_like, c.expected) << c.value.dump();
-        EXPECT_EQ(record.is_unlike, c.expected) << c.value.dump();
+        const json dict{{"is_like", c.value}, {"is_unlike", c.value}};
+        for (const auto& record : {std::make_shared<QMTsukkomi>(dict), QMTsukkomi::modelWithJSON(dict)}) {
+            ASSERT_NE(record, nullptr) << c.value.dump();
+            EXPECT_EQ(record->is_like, c.expected) << c.value.dump();
+            EXPECT_EQ(record->is_unlike, c.expected) << c.value.dump();
+        }
     }
     EXPECT_FALSE(QMTsukkomi(json::object()).is_like);
+}
+
+// Each id against its kind: a comment whose id is not of it is refused by the list
+// check and the mapper, and read as no id by the filler; a sound one is taken.
+TEST(QMTsukkomiTest, IdsAreReadByTheirKinds)
+{
+    const struct {
+        const char* where;
+        json value;
+        bool taken;
+    } cases[] = {
+        {"tsukkomi_id", "90002", true},       {"tsukkomi_id", 90002, true},        {"tsukkomi_id", "+90002", false},
+        {"tsukkomi_id", "090002", false},     {"tsukkomi_id", "90002.0", false},   {"tsukkomi_id", "0x1", false},
+        {"tsukkomi_id", "a/b", false},        {"tsukkomi_id", "4294967296", false}, {"book_id", "101", true},
+        {"book_id", "../../x", false},        {"book_id", "0", false},             {"chapter_id", "4294967296", true},
+        {"chapter_id", "010010100001", false}, {"chapter_id", "c1", false},        {"reader_id", "90002", true},
+        {"reader_id", "+90002", false},       {"reader_id", "5/../../x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.value.dump());
+        json dict = fullComment();
+        const std::string key = c.where;
+        if (key == "reader_id")
+            dict["reader_info"]["reader_id"] = c.value;
+        else
+            dict[key] = c.value;
+        EXPECT_EQ(QMTsukkomi::valuesOfTheirKinds(dict), c.taken);
+        EXPECT_EQ(QMTsukkomi::modelWithJSON(dict) != nullptr, c.taken);
+        const QMTsukkomi filled(dict);
+        const std::optional<std::string>& read = key == "tsukkomi_id" ? filled.tsukkomi_id
+                                                 : key == "book_id"   ? filled.book_id
+                                                 : key == "chapter_id" ? filled.chapter_id
+                                                                       : filled.reader->reader_id;
+        const std::string expected = c.value.is_string() ? c.value.get<std::string>() : c.value.dump();
+        EXPECT_EQ(read, c.taken ? expected : std::string());
+    }
+    // No id at all is no bad id: what to do with such a comment is its reader's call.
+    EXPECT_TRUE(QMTsukkomi::valuesOfTheirKinds(json{{"tsukkomi_id", ""}, {"book_id", nullptr}, {"chapter_id", "null"}}));
+    EXPECT_TRUE(QMTsukkomi::valuesOfTheirKinds(json::object()));
 }
 
 TEST(QMTsukkomiTest, TextFieldsAreNullSafe)
@@ -146,16 +196,16 @@ TEST(QMTsukkomiTest, FillingAgainReplacesEveryFieldTheAuthorIncluded)
 {
     auto record = QMTsukkomi::initWithDict(fullComment());
     const auto firstReader = record->reader;
-    record->setUpProperty(json{{"tsukkomi_id", "t2"}, {"reader_info", {{"reader_id", "r2"}}}});
-    EXPECT_EQ(record->tsukkomi_id, "t2");
+    record->setUpProperty(json{{"tsukkomi_id", "702"}, {"reader_info", {{"reader_id", "902"}}}});
+    EXPECT_EQ(record->tsukkomi_id, "702");
     EXPECT_EQ(record->book_id, "");
     EXPECT_EQ(record->paragraph_index, 0);
     EXPECT_EQ(record->like_amount, 0);
     EXPECT_FALSE(record->is_like);
     ASSERT_NE(record->reader, nullptr);
     EXPECT_NE(record->reader, firstReader);
-    EXPECT_EQ(record->reader->reader_id, "r2");
-    EXPECT_EQ(firstReader->reader_id, "r9"); // the old author is untouched
+    EXPECT_EQ(record->reader->reader_id, "902");
+    EXPECT_EQ(firstReader->reader_id, "909"); // the old author is untouched
 }
 
 TEST(QMTsukkomiTest, MapperFormRenamesOnlyTheReader)
@@ -164,10 +214,10 @@ TEST(QMTsukkomiTest, MapperFormRenamesOnlyTheReader)
 
     auto record = QMTsukkomi::modelWithJSON(fullComment());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->tsukkomi_id, "t1");
+    EXPECT_EQ(record->tsukkomi_id, "701");
     EXPECT_EQ(record->paragraph_index, 3);
     ASSERT_NE(record->reader, nullptr);
-    EXPECT_EQ(record->reader->reader_id, "r9");
+    EXPECT_EQ(record->reader->reader_id, "909");
 
     auto bare = QMTsukkomi::modelWithJSON(json{{"tsukkomi_id", nullptr}, {"like_amount", json::array()}});
     ASSERT_NE(bare, nullptr);
@@ -194,7 +244,7 @@ TEST(TJSimplifyTsukkomiTest, ShortRecordFromListItemsAndFromAFullComment)
     EXPECT_EQ(TJSimplifyTsukkomi::modelWithJSON(json("x"))->tsukkomi_id, "");
 
     auto fromLong = TJSimplifyTsukkomi::tsukkomiWithLongModel(QMTsukkomi(fullComment()));
-    EXPECT_EQ(fromLong->tsukkomi_id, "t1");
+    EXPECT_EQ(fromLong->tsukkomi_id, "701");
     EXPECT_EQ(fromLong->tsukkomi_content, "好看");
     EXPECT_EQ(fromLong->avatar_thumb_url, "http://a/9.png");
     EXPECT_EQ(fromLong->gender, 1);

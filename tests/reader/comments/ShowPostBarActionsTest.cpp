@@ -10,11 +10,11 @@ namespace {
 
 class ShowPostBarActionsTest : public PostBarFixture {
 protected:
-    // Three comments: rows 1 and 3 by reader "r0", row 2 by "r1".
+    // Three comments: rows 1 and 3 by reader "900", row 2 by "901".
     void openThree()
     {
-        setList(kShortParagraph, {comment("t0", "r0", "第一条", 2), comment("t1", "r1", "第二条"),
-                                  comment("t2", "r0", "第三条")});
+        setList(kShortParagraph, {comment("700", "900", "第一条", 2), comment("701", "901", "第二条"),
+                                  comment("702", "900", "第三条")});
         open();
         ASSERT_EQ(rowCount(), 4);
     }
@@ -39,7 +39,7 @@ TEST_F(ShowPostBarActionsTest, ALikeOrDislikeShowsTheServersCommentInItsRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         kits::Analytics::reset();
-        json answer = comment("t0", "r0", "第一条", c.like ? 3 : 2, "1");
+        json answer = comment("700", "900", "第一条", c.like ? 3 : 2, "1");
         answer["is_like"] = c.like ? 1 : 0;
         answer["is_unlike"] = c.like ? 0 : 1;
         answer["unlike_amount"] = c.like ? 0 : 1;
@@ -50,7 +50,7 @@ TEST_F(ShowPostBarActionsTest, ALikeOrDislikeShowsTheServersCommentInItsRow)
         ASSERT_TRUE(settle([&] { return screen->totleArray()[0]->is_like == c.like && screen->totleArray()[0]->is_unlike == !c.like; }));
         const auto request = server.lastRequestTo(c.path);
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->field("tsukkomi_id"), "t0");
+        EXPECT_EQ(request->field("tsukkomi_id"), "700");
         EXPECT_EQ(request->field("account"), "reader1");
         EXPECT_EQ(events("page_discuss_content"), (std::vector<std::string>{std::string("function=") + c.function + ";"}));
         // The whole record is the server's, its author included.
@@ -59,7 +59,7 @@ TEST_F(ShowPostBarActionsTest, ALikeOrDislikeShowsTheServersCommentInItsRow)
         EXPECT_EQ(screen->totleArray()[0]->unlike_amount, c.like ? 0 : 1);
     }
     // Other rows are untouched.
-    EXPECT_EQ(screen->totleArray()[1]->tsukkomi_id, "t1");
+    EXPECT_EQ(screen->totleArray()[1]->tsukkomi_id, "701");
 }
 
 TEST_F(ShowPostBarActionsTest, ARefusedLikeChangesNothing)
@@ -77,7 +77,7 @@ TEST_F(ShowPostBarActionsTest, ARefusedLikeChangesNothing)
 TEST_F(ShowPostBarActionsTest, ADoubleTapLikesOnce)
 {
     openThree();
-    json answer = comment("t0", "r0", "第一条", 3, "1");
+    json answer = comment("700", "900", "第一条", 3, "1");
     answer["is_like"] = 1;
     server.route(ShowPostBarViewController::kLikePath,
                  test::FakeAnswer::success({{"tsukkomi_info", answer}}).withDelay(std::chrono::milliseconds(500)));
@@ -99,8 +99,8 @@ TEST_F(ShowPostBarActionsTest, FollowAndUnfollowMarkEveryRowOfTheAuthor)
 
     ASSERT_TRUE(driver->tapView(row(1)->personalView()->clickBtn()));
     ASSERT_TRUE(settle([&] { return attention.size() == 1; }));
-    EXPECT_EQ(attention, (std::vector<std::string>{"r0:1"}));
-    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "r0");
+    EXPECT_EQ(attention, (std::vector<std::string>{"900:1"}));
+    EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("reader_id"), "900");
     EXPECT_EQ(server.lastRequestTo(QMFollowRule::kFollowPath)->field("login_token"), "token1");
     EXPECT_EQ(following(1), "1");
     EXPECT_EQ(following(2), "0");
@@ -113,7 +113,7 @@ TEST_F(ShowPostBarActionsTest, FollowAndUnfollowMarkEveryRowOfTheAuthor)
 
     ASSERT_TRUE(driver->tapView(row(3)->personalView()->clickBtn()));
     ASSERT_TRUE(settle([&] { return attention.size() == 2; }));
-    EXPECT_EQ(attention.back(), "r0:0");
+    EXPECT_EQ(attention.back(), "900:0");
     EXPECT_EQ(following(1), "0");
     EXPECT_EQ(following(3), "0");
     EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "5");
@@ -142,18 +142,18 @@ TEST_F(ShowPostBarActionsTest, AFollowMadeElsewhereReachesTheRows)
 {
     openThree();
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("r1"), json{{"flag", 1}});
+                                                 QMFollowRule::notificationObject("901"), json{{"flag", 1}});
     EXPECT_EQ(following(1), "0");
     EXPECT_EQ(following(2), "1");
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("r1"), json{{"flag", false}});
+                                                 QMFollowRule::notificationObject("901"), json{{"flag", false}});
     EXPECT_EQ(following(2), "0");
     // A screen that is gone hears nothing and breaks nothing.
     driver->tap("关闭");
     advance(1);
     screen.reset();
     ns::NotificationCenter::defaultCenter().post(QMFollowRule::kAttentionFlagChangedNotification,
-                                                 QMFollowRule::notificationObject("r1"), json{{"flag", 1}});
+                                                 QMFollowRule::notificationObject("901"), json{{"flag", 1}});
 }
 
 TEST_F(ShowPostBarActionsTest, ShareSendsAPictureOfTheScreenToTheTimeline)
@@ -205,7 +205,7 @@ TEST_F(ShowPostBarActionsTest, TheAvatarOpensTheAuthorsHomepageOfItsKind)
     };
     const Case cases[] = {{"1", "1", 1}, {"1", "0", 2}, {"0", "1", 0}, {"", "", 0}};
     for (const Case& c : cases) {
-        json item = comment("t0", "r7", "有作者");
+        json item = comment("700", "907", "有作者");
         item["reader_info"]["is_author"] = c.author;
         item["reader_info"]["is_uploader"] = c.uploader;
         setList(kShortParagraph, {item});
@@ -214,7 +214,7 @@ TEST_F(ShowPostBarActionsTest, TheAvatarOpensTheAuthorsHomepageOfItsKind)
         advance(1);
         auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
         ASSERT_TRUE(homepage);
-        EXPECT_EQ(homepage->reader_id(), "r7");
+        EXPECT_EQ(homepage->reader_id(), "907");
         EXPECT_EQ(homepage->personalType(), c.kind) << c.author << "/" << c.uploader;
         navigation->popToRootViewController(ui::Animated::No);
         advance(1);

@@ -39,7 +39,7 @@ protected:
         const size_t page = static_cast<size_t>(std::atoi(request.field("page").c_str()));
         json list = json::array();
         for (size_t i = page * 10; i < all.size() && i < page * 10 + 10; ++i) list.push_back(all[i]);
-        return {{"chapter_info", {{"chapter_id", "c1"}, {"book_id", "b1"}, {"chapter_title", "第一章 春眠"}}},
+        return {{"chapter_info", {{"chapter_id", "10010100001"}, {"book_id", "101"}, {"chapter_title", "第一章 春眠"}}},
                 {"paragraph_content", kShortParagraph},
                 {"paragraph_tsukkomi_amount", 25},
                 {"tsukkomi_list", list}};

@@ -24,14 +24,14 @@ TEST_F(ShowPostBarListTest, FirstPageShowsTheParagraphItsCountAndTenComments)
 
     const auto request = server.lastRequestTo(ShowPostBarViewController::kListPath);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("chapter_id"), "c1");
+    EXPECT_EQ(request->field("chapter_id"), "10010100001");
     EXPECT_EQ(request->field("paragraph_index"), "3");
     EXPECT_EQ(request->field("page"), "0");
     EXPECT_EQ(request->field("count"), "10");
     EXPECT_EQ(request->field("account"), "reader1");
     EXPECT_EQ(request->field("login_token"), "token1");
 
-    EXPECT_EQ(screen->book_id(), "b1");
+    EXPECT_EQ(screen->book_id(), "101");
     EXPECT_EQ(screen->chapter_title(), "第一章 春眠");
     EXPECT_EQ(screen->comment_number(), 12);
     EXPECT_EQ(screen->currentPage(), 1);
@@ -47,7 +47,7 @@ TEST_F(ShowPostBarListTest, FirstPageShowsTheParagraphItsCountAndTenComments)
     // Neither bar shows over the screen.
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_TRUE(screen->statusBarHidden());
-    expectScreenshot("postbar-first-page", {"共12条间贴", "吐槽第0条", "读者r0"});
+    expectScreenshot("postbar-first-page", {"共12条间贴", "吐槽第0条", "读者900"});
 
     ASSERT_TRUE(driver->tap("关闭"));
     advance(1);
@@ -170,6 +170,34 @@ TEST_F(ShowPostBarListTest, OddAnswersShowWhatTheyCan)
     }
 }
 
+// Rows are rated and their authors followed by their ids: a comment whose ids are not
+// of their kinds makes no row, the sound ones around it keep their order; a chapter id
+// not of its kind in the answer leaves the screen asking for its own chapter.
+TEST_F(ShowPostBarListTest, CommentsWithIdsOfNoKindAreLeftOutAndTheChapterKept)
+{
+    json badComment = comment("701", "900", "坏的");
+    badComment["tsukkomi_id"] = "+701";
+    json badAuthor = comment("702", "5/../../x", "也坏");
+    json badChapter = comment("703", "900", "又坏");
+    badChapter["chapter_id"] = "010010100001";
+    const std::vector<json> all = {comment("700", "900", "好的"), badComment, badAuthor, badChapter, comment("704", "901", "也好")};
+    server.route(ShowPostBarViewController::kListPath, [all](const test::FakeRequest&) {
+        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "a/b"}, {"book_id", "0x1"}}},
+                                          {"paragraph_content", kShortParagraph},
+                                          {"paragraph_tsukkomi_amount", 5},
+                                          {"tsukkomi_list", all}});
+    });
+    open();
+    ASSERT_EQ(rowCount(), 3);
+    EXPECT_EQ(screen->totleArray()[0]->tsukkomi_id, "700");
+    EXPECT_EQ(screen->totleArray()[1]->tsukkomi_id, "704");
+
+    const size_t asked = server.requestCount(ShowPostBarViewController::kListPath);
+    screen->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(settle([&] { return server.requestCount(ShowPostBarViewController::kListPath) > asked; }));
+    EXPECT_EQ(server.lastRequestTo(ShowPostBarViewController::kListPath)->field("chapter_id"), "10010100001");
+}
+
 TEST_F(ShowPostBarListTest, AFailedLoadMoreAsksTheSamePageAgain)
 {
     setList(kShortParagraph, comments(25));
@@ -186,7 +214,7 @@ TEST_F(ShowPostBarListTest, AFailedLoadMoreAsksTheSamePageAgain)
         const size_t page = static_cast<size_t>(std::atoi(r.field("page").c_str()));
         json list = json::array();
         for (size_t i = page * 10; i < good.size() && i < page * 10 + 10; ++i) list.push_back(good[i]);
-        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "c1"}, {"book_id", "b1"}}},
+        return test::FakeAnswer::success({{"chapter_info", {{"chapter_id", "10010100001"}, {"book_id", "101"}}},
                                           {"paragraph_content", kShortParagraph},
                                           {"paragraph_tsukkomi_amount", 25},
                                           {"tsukkomi_list", list}});

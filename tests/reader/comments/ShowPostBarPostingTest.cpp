@@ -22,21 +22,21 @@ TEST_F(ShowPostBarPostingTest, AnOwnCommentGoesFirstAndIsAnnounced)
 {
     setList(kShortParagraph, comments(2));
     open();
-    answerPostsWith("new1");
+    answerPostsWith("7777");
     writeComment("  写得真好  ");
     ASSERT_TRUE(settle([&] { return rowCount() == 4; }));
 
     const auto request = server.lastRequestTo(ShowPostBarViewController::kAddPath);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("book_id"), "b1");
-    EXPECT_EQ(request->field("chapter_id"), "c1");
+    EXPECT_EQ(request->field("book_id"), "101");
+    EXPECT_EQ(request->field("chapter_id"), "10010100001");
     EXPECT_EQ(request->field("paragraph_index"), "3");
     EXPECT_EQ(request->field("account"), "reader1");
     EXPECT_EQ(request->field("login_token"), "token1");
     EXPECT_EQ(request->field("tsukkomi_content"), "写得真好");
     EXPECT_EQ(events("page_discuss_send").size(), 1u);
 
-    EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "new1");
+    EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "7777");
     EXPECT_EQ(screen->comment_number(), 3);
     EXPECT_TRUE(driver->expectText("共3条间贴"));
     EXPECT_TRUE(driver->expectText("写得真好"));

@@ -29,7 +29,7 @@ TEST_F(ShowPostBarTourTest, APageMarkerOpensTheCommentsAndAPostMeetsTheGateWhere
         auto nav = weakNavigation.lock();
         if (!nav) return;
         screen = ShowPostBarViewController::create();
-        screen->setChapter_id("c1");
+        screen->setChapter_id("10010100001");
         screen->setParagraph_index("1");
         qmPushViewController(*nav, screen);
     });

@@ -63,8 +63,8 @@ protected:
         client = std::make_shared<QMWebInstance>(std::make_shared<net::HTTPClient>(), reachability);
         data = std::make_shared<TJDanmuData>(client);
         data->delegate = owner;
-        storeChapter("c1");
-        storeChapter("c2");
+        storeChapter("10010100001");
+        storeChapter("10010100002");
     }
 
     ~TJDanmuDataTest() override
@@ -79,14 +79,14 @@ protected:
     {
         QMEveryChapter chapter;
         chapter.chapter_id = id;
-        chapter.book_id = "b1";
+        chapter.book_id = "101";
         chapter.tsukkomi_amount = "0";
         QMChapterDAL::updateCoreModel(chapter);
     }
 
     static std::string storedTotal(const std::string& id)
     {
-        auto chapter = QMChapterDAL::getChapterWithBookId("b1", id);
+        auto chapter = QMChapterDAL::getChapterWithBookId("101", id);
         return chapter ? QMSafeString(chapter->tsukkomi_amount) : "(no row)";
     }
 
@@ -123,32 +123,32 @@ protected:
 TEST_F(TJDanmuDataTest, FetchesCountsAndShortListAndRemembersThem)
 {
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "2"}}, {{"paragraph_index", "4"}, {"tsukkomi_num", 5}}}));
-    serveList("12", json::array({{{"I", "t1"}, {"C", "一"}, {"A", "http://a/1"}, {"G", 1}}, {{"I", "t2"}, {"C", "二"}, {"A", ""}, {"G", 0}}}));
+    serveList("12", json::array({{{"I", "701"}, {"C", "一"}, {"A", "http://a/1"}, {"G", 1}}, {{"I", "702"}, {"C", "二"}, {"A", ""}, {"G", 0}}}));
     data->openState = true;
 
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts && owner->lists.size() == 1; }));
     ASSERT_EQ((*counts)->size(), 2u);
     EXPECT_EQ((*counts)->at("1")->tsukkomi_num, "2");
     EXPECT_EQ((*counts)->at("4")->tsukkomi_num, "5");
-    EXPECT_EQ(owner->lists[0].first, "c1");
+    EXPECT_EQ(owner->lists[0].first, "10010100001");
     EXPECT_EQ(contents(owner->lists[0].second), (std::vector<std::string>{"一", "二"}));
     EXPECT_EQ(owner->lists[0].second[0]->gender, 1);
 
     auto num = server.lastRequestTo(kNum);
     ASSERT_TRUE(num);
-    EXPECT_EQ(num->field("chapter_id"), "c1");
+    EXPECT_EQ(num->field("chapter_id"), "10010100001");
     EXPECT_EQ(num->field("account"), "fv1");
     EXPECT_EQ(num->field("login_token"), "token1");
     auto list = server.lastRequestTo(kShort);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->field("chapter_id"), "c1");
+    EXPECT_EQ(list->field("chapter_id"), "10010100001");
     EXPECT_EQ(list->field("count"), "500");
     EXPECT_EQ(list->field("page"), "0");
 
     // The second request is served from memory, at once, without the server.
     const size_t before = server.requestCount();
-    auto again = ask("c1");
+    auto again = ask("10010100001");
     ASSERT_TRUE(*again);
     EXPECT_EQ(*again, *counts);
     ASSERT_EQ(owner->lists.size(), 2u);
@@ -161,16 +161,16 @@ TEST_F(TJDanmuDataTest, FetchesCountsAndShortListAndRemembersThem)
 TEST_F(TJDanmuDataTest, StoredTotalsFollowEachAnswer)
 {
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "2"}}, {{"paragraph_index", 2}, {"tsukkomi_num", "3"}}}));
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
-    EXPECT_EQ(storedTotal("c1"), "5");
+    EXPECT_EQ(storedTotal("10010100001"), "5");
 
-    serveList(640, json::array({{{"I", "t1"}, {"C", "一"}}}));
-    data->downloadTotalDataWithChapterId("c2", 0);
+    serveList(640, json::array({{{"I", "701"}, {"C", "一"}}}));
+    data->downloadTotalDataWithChapterId("10010100002", 0);
     ASSERT_TRUE(runUntil([&] { return owner->lists.size() == 1; }));
     // Only one page of the list flies; the total is what the server counts.
     EXPECT_EQ(owner->lists[0].second.size(), 1u);
-    EXPECT_EQ(storedTotal("c2"), "640");
+    EXPECT_EQ(storedTotal("10010100002"), "640");
 }
 
 TEST_F(TJDanmuDataTest, WithBulletCommentsOffOnlyTheCountsAreFetched)
@@ -178,7 +178,7 @@ TEST_F(TJDanmuDataTest, WithBulletCommentsOffOnlyTheCountsAreFetched)
     serveCounts(json::array());
     serveList(0, json::array());
     data->openState = false;
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
     EXPECT_TRUE((*counts)->empty());
     EXPECT_EQ(server.requestCount(kShort), 0u);
@@ -190,27 +190,27 @@ TEST_F(TJDanmuDataTest, AnswersWithoutTheirListsAreRememberedAsEmpty)
 {
     server.route(kNum, test::FakeAnswer::success({{"tsukkomi_num_info", "nonsense"}}));
     server.route(kShort, test::FakeAnswer::success({{"total_num", nullptr}, {"tsukkomi_list", {{"I", 1}}}}));
-    storeChapter("c1");
-    ASSERT_TRUE(QMChapterDAL::updateTsukkomiAmount("9", "c1", true));
+    storeChapter("10010100001");
+    ASSERT_TRUE(QMChapterDAL::updateTsukkomiAmount("9", "10010100001", true));
     data->openState = true;
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts && owner->lists.size() == 1; }));
     EXPECT_TRUE((*counts)->empty());
     EXPECT_TRUE(owner->lists[0].second.empty());
     runUntilIdle();
-    EXPECT_EQ(storedTotal("c1"), "0");
-    EXPECT_EQ(data->numberDict().count("c1"), 1u);
-    EXPECT_EQ(data->totalDict().count("c1"), 1u);
+    EXPECT_EQ(storedTotal("10010100001"), "0");
+    EXPECT_EQ(data->numberDict().count("10010100001"), 1u);
+    EXPECT_EQ(data->totalDict().count("10010100001"), 1u);
 }
 
 TEST_F(TJDanmuDataTest, BadItemsAreSkipped)
 {
     serveCounts(json::array({nullptr, "x", {{"paragraph_index", 2}, {"tsukkomi_num", "abc"}}, {{"paragraph_index", 3}, {"tsukkomi_num", "4"}}}));
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
     ASSERT_EQ((*counts)->size(), 2u);
     EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "abc");
-    EXPECT_EQ(storedTotal("c1"), "4");
+    EXPECT_EQ(storedTotal("10010100001"), "4");
 }
 
 // A count that is no count (too large, negative, not a number) adds nothing to the
@@ -224,22 +224,22 @@ TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
                             json(1e308), json("-1"), json(-1), json("NaN"), json("2147483648")})
         items.push_back({{"paragraph_index", paragraph++}, {"tsukkomi_num", bad}});
     serveCounts(items);
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
-    EXPECT_EQ(storedTotal("c1"), "4");
+    EXPECT_EQ(storedTotal("10010100001"), "4");
     // The reader's own comment on a paragraph whose count was no count starts it at 1.
     data->storeNewDanmuDataWithModel(
-        QMTsukkomi(json{{"tsukkomi_id", "t9"}, {"chapter_id", "c1"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"}}));
+        QMTsukkomi(json{{"tsukkomi_id", "709"}, {"chapter_id", "10010100001"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"}}));
     EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "1");
 
     for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(2147483648LL)}) {
-        storeChapter("c2");
+        storeChapter("10010100002");
         serveList(total, json::array());
         const size_t before = owner->lists.size();
-        data->downloadTotalDataWithChapterId("c2", 0);
+        data->downloadTotalDataWithChapterId("10010100002", 0);
         ASSERT_TRUE(runUntil([&] { return owner->lists.size() > before; }));
         runUntilIdle();
-        EXPECT_EQ(storedTotal("c2"), "0") << total.dump().substr(0, 40);
+        EXPECT_EQ(storedTotal("10010100002"), "0") << total.dump().substr(0, 40);
     }
 }
 
@@ -248,17 +248,17 @@ TEST_F(TJDanmuDataTest, FailuresAreDroppedAndAskedAgainNextTime)
     server.route(kNum, test::FakeAnswer::failure("200001", "出错了"));
     server.route(kShort, test::FakeAnswer::failure("200001", "出错了"));
     data->openState = true;
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     waitForToasts(2);
     EXPECT_FALSE(*counts);
     EXPECT_TRUE(data->numberDict().empty());
     EXPECT_TRUE(data->totalDict().empty());
     EXPECT_TRUE(owner->lists.empty());
-    EXPECT_EQ(storedTotal("c1"), "0");
+    EXPECT_EQ(storedTotal("10010100001"), "0");
 
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "1"}}}));
-    serveList(1, json::array({{{"I", "t1"}, {"C", "一"}}}));
-    auto retry = ask("c1");
+    serveList(1, json::array({{{"I", "701"}, {"C", "一"}}}));
+    auto retry = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *retry && owner->lists.size() == 1; }));
     EXPECT_EQ(server.requestCount(kNum), 2u);
     EXPECT_EQ(server.requestCount(kShort), 2u);
@@ -267,12 +267,12 @@ TEST_F(TJDanmuDataTest, FailuresAreDroppedAndAskedAgainNextTime)
 TEST_F(TJDanmuDataTest, OfflineOnlyTellsTheDelegateAndOffersNothingRemembered)
 {
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "1"}}}));
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
 
     reachability->setStatus(net::NetworkStatus::NotReachable);
     data->openState = true;
-    auto offline = ask("c1");
+    auto offline = ask("10010100001");
     runUntilIdle();
     EXPECT_EQ(owner->offline, 1);
     EXPECT_FALSE(*offline);
@@ -287,41 +287,41 @@ TEST_F(TJDanmuDataTest, TwoOverlappingRequestsBothAskAndTheLaterAnswerWins)
     TJDanmuData::NumberDictPtr last;
     int answers = 0;
     for (int i = 0; i < 2; ++i)
-        data->checkReceiveDanmuDataFromServerWithChapterId("c1", [&](const TJDanmuData::NumberDictPtr& numbers) {
+        data->checkReceiveDanmuDataFromServerWithChapterId("10010100001", [&](const TJDanmuData::NumberDictPtr& numbers) {
             last = numbers;
             ++answers;
         });
     ASSERT_TRUE(runUntil([&] { return answers == 2; }));
     EXPECT_EQ(server.requestCount(kNum), 2u);
     // Whichever answer came last is what is remembered.
-    EXPECT_EQ(data->numberDict().at("c1"), last);
+    EXPECT_EQ(data->numberDict().at("10010100001"), last);
 }
 
 TEST_F(TJDanmuDataTest, OwnCommentJoinsFetchedDataAndRaisesTheCounts)
 {
     serveCounts(json::array({{{"paragraph_index", 2}, {"tsukkomi_num", "3"}}}));
-    serveList(1, json::array({{{"I", "t1"}, {"C", "旧"}}}));
+    serveList(1, json::array({{{"I", "701"}, {"C", "旧"}}}));
     data->openState = true;
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts && owner->lists.size() == 1; }));
     runUntilIdle();
-    const std::string before = storedTotal("c1");
+    const std::string before = storedTotal("10010100001");
 
-    QMTsukkomi own(json{{"tsukkomi_id", "t9"}, {"chapter_id", "c1"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"},
+    QMTsukkomi own(json{{"tsukkomi_id", "709"}, {"chapter_id", "10010100001"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"},
                         {"reader_info", {{"avatar_thumb_url", "http://a/me"}, {"gender", "1"}}}});
     data->storeNewDanmuDataWithModel(own);
-    QMTsukkomi other(json{{"tsukkomi_id", "t10"}, {"chapter_id", "c1"}, {"paragraph_index", "5"}, {"tsukkomi_content", "又"}});
+    QMTsukkomi other(json{{"tsukkomi_id", "7010"}, {"chapter_id", "10010100001"}, {"paragraph_index", "5"}, {"tsukkomi_content", "又"}});
     data->storeNewDanmuDataWithModel(other);
 
-    EXPECT_EQ(contents(*data->totalDict().at("c1")), (std::vector<std::string>{"又", "新", "旧"}));
+    EXPECT_EQ(contents(*data->totalDict().at("10010100001")), (std::vector<std::string>{"又", "新", "旧"}));
     EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "4");
     ASSERT_EQ((*counts)->count("5"), 1u);
     EXPECT_EQ((*counts)->at("5")->tsukkomi_num, "1");
     EXPECT_EQ((*counts)->at("5")->paragraph_index, "5");
-    EXPECT_EQ(storedTotal("c1"), std::to_string(std::stoll(before) + 2));
+    EXPECT_EQ(storedTotal("10010100001"), std::to_string(std::stoll(before) + 2));
 
     // The remembered list is offered with the new comments at its head.
-    auto again = ask("c1");
+    auto again = ask("10010100001");
     ASSERT_EQ(owner->lists.size(), 2u);
     EXPECT_EQ(contents(owner->lists[1].second), (std::vector<std::string>{"又", "新", "旧"}));
 }
@@ -329,17 +329,17 @@ TEST_F(TJDanmuDataTest, OwnCommentJoinsFetchedDataAndRaisesTheCounts)
 TEST_F(TJDanmuDataTest, OwnCommentInAChapterNeverFetchedDoesNotStandInForItsList)
 {
     // Bullet comments were off: nothing of c2 is held.
-    QMTsukkomi own(json{{"tsukkomi_id", "t9"}, {"chapter_id", "c2"}, {"paragraph_index", 1}, {"tsukkomi_content", "新"}});
+    QMTsukkomi own(json{{"tsukkomi_id", "709"}, {"chapter_id", "10010100002"}, {"paragraph_index", 1}, {"tsukkomi_content", "新"}});
     data->storeNewDanmuDataWithModel(own);
     EXPECT_TRUE(data->totalDict().empty());
     EXPECT_TRUE(data->numberDict().empty());
-    EXPECT_EQ(storedTotal("c2"), "1");
+    EXPECT_EQ(storedTotal("10010100002"), "1");
 
     // Turning them on fetches the chapter's real list, which holds the new comment.
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "3"}}}));
-    serveList(3, json::array({{{"I", "t9"}, {"C", "新"}}, {{"I", "t1"}, {"C", "一"}}, {{"I", "t2"}, {"C", "二"}}}));
+    serveList(3, json::array({{{"I", "709"}, {"C", "新"}}, {{"I", "701"}, {"C", "一"}}, {{"I", "702"}, {"C", "二"}}}));
     data->openState = true;
-    auto counts = ask("c2");
+    auto counts = ask("10010100002");
     ASSERT_TRUE(runUntil([&] { return *counts && owner->lists.size() == 1; }));
     EXPECT_EQ(server.requestCount(kShort), 1u);
     EXPECT_EQ(contents(owner->lists[0].second), (std::vector<std::string>{"新", "一", "二"}));
@@ -347,16 +347,16 @@ TEST_F(TJDanmuDataTest, OwnCommentInAChapterNeverFetchedDoesNotStandInForItsList
 
 TEST_F(TJDanmuDataTest, OwnCommentForAChapterWithoutARowChangesNoRow)
 {
-    QMTsukkomi own(json{{"chapter_id", "zz"}, {"paragraph_index", 1}});
+    QMTsukkomi own(json{{"chapter_id", "10099999999"}, {"paragraph_index", 1}});
     data->storeNewDanmuDataWithModel(own);
-    EXPECT_EQ(storedTotal("c1"), "0");
-    EXPECT_EQ(storedTotal("zz"), "(no row)");
+    EXPECT_EQ(storedTotal("10010100001"), "0");
+    EXPECT_EQ(storedTotal("10099999999"), "(no row)");
 }
 
 TEST_F(TJDanmuDataTest, AnswerAfterTheOwnerIsGoneIsDropped)
 {
     serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "1"}}}));
-    auto counts = ask("c1");
+    auto counts = ask("10010100001");
     data.reset();
     ASSERT_TRUE(server.waitForRequests(1));
     // Runs the answer through the main loop; nothing reaches the callback.

@@ -146,7 +146,7 @@ public:
 
 class EngineFixture : public test::KitScreenFixture {
 protected:
-    static constexpr const char* kBook = "b7";
+    static constexpr const char* kBook = "7";
 
     EngineFixture()
     {

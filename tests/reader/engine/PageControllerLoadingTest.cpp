@@ -64,7 +64,7 @@ TEST_F(PageControllerLoadingTest, AFailedVolumeThatTheReaderWaitsForOffersARetry
     // The second volume's chapter list fails until the test lets it through.
     auto failing = std::make_shared<std::atomic<bool>>(true);
     server.route("chapter/get_updated_chapter_by_division_id", [this, failing](const test::FakeRequest& request) {
-        if (*failing && request.field("division_id") == "b7v2") return test::FakeAnswer::failure("340001", "稍后再试");
+        if (*failing && request.field("division_id") == catalogue.volumeId(2)) return test::FakeAnswer::failure("340001", "稍后再试");
         for (const auto& volume : catalogue.volumes()) {
             if (volume.id != request.field("division_id")) continue;
             nlohmann::json list = nlohmann::json::array();
@@ -96,8 +96,9 @@ TEST_F(PageControllerLoadingTest, OpeningAtACataloguePickFetchesTheMissingVolume
 {
     openAndSettle();
     // The second volume's chapters are not on the device (its refresh was cut short).
-    QMChapterDAL::deleteChapterInDivision("b7v2", kBook);
+    QMChapterDAL::deleteChapterInDivision(catalogue.volumeId(2), kBook);
     auto volumes = QMDivisionDAL::getAllDivisionWithBookId(kBook);
+    ASSERT_EQ(volumes.size(), 2u);
     volumes[1]->max_update_time = std::string();
     QMDivisionDAL::updateCoreModel(*volumes[1]);
     server.clearRequests();
@@ -153,12 +154,12 @@ TEST_F(PageControllerLoadingTest, ACachedChapterWhoseTextIsUnusableIsFetchedAgai
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The row says cached and holds no text of its own; the file is damaged.
-        auto row = QMChapterDAL::getChapterWithBookId(kBook, "b7c2");
+        auto row = QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(2));
         ASSERT_TRUE(row);
         ASSERT_EQ(row->isCached.value_or(""), "1");
         row->chapter_content = std::string();
         QMChapterDAL::updateCoreModel(*row);
-        c.damage(*TJChapterFile::chapterPath(kBook, "b7c2"));
+        c.damage(*TJChapterFile::chapterPath(kBook, catalogue.chapterId(2)));
         server.clearRequests();
 
         QMCommonManager::saveCurrentChapter(2, kBook);
@@ -167,10 +168,10 @@ TEST_F(PageControllerLoadingTest, ACachedChapterWhoseTextIsUnusableIsFetchedAgai
         ASSERT_TRUE(settle([&] { return engine().paginateDict().count("2") == 1 && host->pending == 0; }));
         runUntilIdle();
         const auto fetched = fetchedChapters();
-        EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "b7c2"), 1);
+        EXPECT_EQ(std::count(fetched.begin(), fetched.end(), catalogue.chapterId(2)), 1);
         EXPECT_EQ(*visible(), (ui::IndexPath{1, 0}));
         EXPECT_TRUE(driver->findByText(chapterText(0, 1)));
-        EXPECT_TRUE(TJChapterFile::read(kBook, "b7c2"));
+        EXPECT_TRUE(TJChapterFile::read(kBook, catalogue.chapterId(2)));
     }
 }
 
@@ -182,18 +183,18 @@ TEST_F(PageControllerLoadingTest, AServerThatSendsNoTextIsAskedOnceAndTheEmptyPa
     ASSERT_TRUE(settle([&] { return engine().paginateDict().count("1") == 1 && host->pending == 0; }));
     runUntilIdle();
     const auto fetched = fetchedChapters();
-    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "b7c1"), 1);
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), catalogue.chapterId(1)), 1);
     EXPECT_TRUE(driver->findByText(TJPageController::kEmptyChapterMessage));
     // A row is written, but no file.
-    EXPECT_TRUE(QMChapterDAL::getChapterWithBookId(kBook, "b7c1"));
-    EXPECT_FALSE(TJChapterFile::exists(kBook, "b7c1"));
+    EXPECT_TRUE(QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(1)));
+    EXPECT_FALSE(TJChapterFile::exists(kBook, catalogue.chapterId(1)));
 }
 
 TEST_F(PageControllerLoadingTest, ALockedNeighbourBecomesOneLockedPageAndStopsThePrefetch)
 {
     catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
     openAndSettle();
-    EXPECT_EQ(host->buyChecks, (std::vector<std::string>{"b7c2"}));
+    EXPECT_EQ(host->buyChecks, (std::vector<std::string>{catalogue.chapterId(2)}));
     EXPECT_EQ(engine().tableView()->numberOfRowsInSection(1), 1);
     EXPECT_TRUE(host->operationViews.empty());
     EXPECT_EQ(*visible(), (ui::IndexPath{0, 0}));
@@ -206,7 +207,7 @@ TEST_F(PageControllerLoadingTest, ALockedNeighbourBecomesOneLockedPageAndStopsTh
     runUntilIdle();
     // No request around a locked chapter.
     const auto fetched = fetchedChapters();
-    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "b7c3"), 0);
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), catalogue.chapterId(3)), 0);
     EXPECT_EQ(host->buyChecks.size(), 1u);
 
     // Back on a readable page the purchase panel is hidden.
@@ -230,8 +231,8 @@ TEST_F(PageControllerLoadingTest, BuyingTheCurrentChapterFetchesItAndReadsOn)
     open(TJPageController::kDirectionHorizontal, false);
     ASSERT_TRUE(settle([&] { return engine().paginateDict().count("2") == 1 && host->pending == 0; }));
     runUntilIdle();
-    EXPECT_EQ(host->buyChecks, (std::vector<std::string>{"b7c2*"}));
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, "b7c2")->auth_access.value_or(""), "1");
+    EXPECT_EQ(host->buyChecks, (std::vector<std::string>{catalogue.chapterId(2) + "*"}));
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(2))->auth_access.value_or(""), "1");
     EXPECT_EQ(*visible(), (ui::IndexPath{1, 0}));
     EXPECT_TRUE(driver->findByText(chapterText(0, 1)));
 }
@@ -290,7 +291,7 @@ TEST_F(CatalogueChangeTest, AChapterWhoseNumberChangedKeepsTheReadersPlace)
     runUntilIdle();
 
     EXPECT_FALSE(driver->findByText(TJPageController::kCatalogueRearrangedToast));
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, "b7c3")->read_index, 2);
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(3))->read_index, 2);
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBook), 2u);
     ASSERT_TRUE(visible());
     EXPECT_EQ(*visible(), (ui::IndexPath{1, 1}));

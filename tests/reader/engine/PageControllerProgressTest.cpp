@@ -113,7 +113,7 @@ TEST_F(PageControllerProgressTest, TheGuideShowsOnceAndTheCloudPromptWaitsForIt)
 {
     TJUserDefaults::shareInstance().tj_setBool(false, TJUserDefaults::kReadGiudeCompleted);
     host->hasCloudRecord = true;
-    host->cloudChapterId = "b7c4";
+    host->cloudChapterId = catalogue.chapterId(4);
     open();
     ASSERT_TRUE(walkEnds());
     runUntilIdle();
@@ -140,7 +140,7 @@ TEST_F(PageControllerProgressTest, TheGuideShowsOnceAndTheCloudPromptWaitsForIt)
 TEST_F(PageControllerProgressTest, ConfirmingTheCloudPromptReopensOnTheCloudChapter)
 {
     host->hasCloudRecord = true;
-    host->cloudChapterId = "b7c4";
+    host->cloudChapterId = catalogue.chapterId(4);
     open();
     ASSERT_TRUE(walkEnds());
     ASSERT_TRUE(settle([&] { return host->pending == 0; }));
@@ -160,7 +160,7 @@ TEST_F(PageControllerProgressTest, ConfirmingTheCloudPromptReopensOnTheCloudChap
 
 TEST_F(PageControllerProgressTest, NoPromptForTheChapterInViewOrAnUnknownChapter)
 {
-    for (const char* cloud : {"b7c1", "b7c99"}) {
+    for (const std::string& cloud : {catalogue.chapterId(1), catalogue.chapterId(99)}) {
         SCOPED_TRACE(cloud);
         host->hasCloudRecord = true;
         host->cloudChapterId = cloud;
@@ -184,7 +184,7 @@ TEST_F(PageControllerProgressTest, CountsReachTheVisiblePagesAndMarkersOpenTheCo
 
     engine().updateDanmuAmountWithParagraphIndex(1);
     engine().updateDanmuAmountWithParagraphIndex(3);
-    const auto& held = engine().danmuDict().at("b7c1");
+    const auto& held = engine().danmuDict().at(catalogue.chapterId(1));
     EXPECT_EQ(held.at("1")->tsukkomi_num, "6");
     EXPECT_EQ(held.at("3")->tsukkomi_num, "1");
     engine().reloadDataWithCleanOldData(false, false);
@@ -198,7 +198,7 @@ TEST_F(PageControllerProgressTest, CountsReachTheVisiblePagesAndMarkersOpenTheCo
     // The paragraph's comment screen goes onto the reading screen's stack.
     auto comments = std::dynamic_pointer_cast<ShowPostBarViewController>(navigation->topViewController());
     ASSERT_TRUE(comments);
-    EXPECT_EQ(comments->chapter_id(), "b7c1");
+    EXPECT_EQ(comments->chapter_id(), catalogue.chapterId(1));
     EXPECT_EQ(comments->paragraph_index(), "2");
 }
 

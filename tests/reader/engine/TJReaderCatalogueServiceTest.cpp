@@ -38,7 +38,7 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeListReplacesTheStoredVolumesKeepingTh
 {
     auto volumes = fetchVolumes();
     ASSERT_EQ(volumes.size(), 2u);
-    EXPECT_EQ(volumes[0]->division_id.value_or(""), "b7v1");
+    EXPECT_EQ(volumes[0]->division_id.value_or(""), catalogue.volumeId(1));
     // A volume new to the device is asked for from the start.
     EXPECT_EQ(volumes[0]->max_update_time.value_or("x"), "");
     auto stored = QMDivisionDAL::getAllDivisionWithBookId(kBook);
@@ -61,18 +61,18 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeListReplacesTheStoredVolumesKeepingTh
 
     // So does a sound list that cannot be written (a trigger refuses its second volume).
     server.route("book/get_division_list", test::FakeAnswer::success({{"division_list",
-                                                                      {{{"division_id", "b7v9"}, {"division_index", 1}},
-                                                                       {{"division_id", "b7v8"}, {"division_index", 2}}}}}));
+                                                                      {{{"division_id", catalogue.volumeId(9)}, {"division_index", 1}},
+                                                                       {{"division_id", catalogue.volumeId(8)}, {"division_index", 2}}}}}));
     ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
         "create trigger refuse_volume before insert on " + QMDivisionDAL::table() +
-        " when new.division_id = 'b7v8' begin select raise(abort, 'refused'); end"));
+        " when new.division_id = '" + catalogue.volumeId(8) + "' begin select raise(abort, 'refused'); end"));
     failure.reset();
     TJReaderCatalogueService::updateDivisionComplete(
         kBook, [](const QMDivision::List&) { ADD_FAILURE() << "no volumes expected"; },
         [&](const sig::Error& error) { failure = error; });
     ASSERT_TRUE(settle([&] { return failure.has_value(); }));
     EXPECT_EQ(failure->code, TJCatalogueManager::kErrorNotStored);
-    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId(kBook), (std::vector<std::string>{"b7v1", "b7v2"}));
+    EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId(kBook), (std::vector<std::string>{catalogue.volumeId(1), catalogue.volumeId(2)}));
 }
 
 TEST_F(TJReaderCatalogueServiceTest, VolumeChaptersAreMergedOffTheMainThreadAndAnsweredOnIt)
@@ -104,25 +104,25 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeChaptersAreMergedOffTheMainThreadAndA
     EXPECT_EQ(updated->max_chapter_index, 6);
     EXPECT_FALSE(updated->max_update_time.value_or("").empty());
     // The rows and the volume's new time are stored before the answer.
-    EXPECT_EQ(QMChapterDAL::getDivisionChapter("b7v2", kBook).size(), 3u);
+    EXPECT_EQ(QMChapterDAL::getDivisionChapter(catalogue.volumeId(2), kBook).size(), 3u);
     EXPECT_EQ(QMDivisionDAL::getAllDivisionWithBookId(kBook)[1]->max_update_time, updated->max_update_time);
     // Numbered across the volumes in order: volume 1 has no chapters yet.
-    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, "b7c4")->read_index, 1);
+    EXPECT_EQ(QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(4))->read_index, 1);
 }
 
 TEST_F(TJReaderCatalogueServiceTest, AFetchedChapterKeepsTheDevicesNumbering)
 {
     auto chapter = std::make_shared<QMEveryChapter>();
-    chapter->chapter_id = "b7c5";
+    chapter->chapter_id = catalogue.chapterId(5);
     chapter->book_id = kBook;
     chapter->read_index = 42;
 
     // Without a block to hear it, nothing is stored.
     TJReaderCatalogueService::checkChapterContent(chapter, {}, {});
     ASSERT_TRUE(settle([&] { return server.requestCount("chapter/get_chapter_info") == 1; }));
-    runUntil([&] { return TJChapterFile::exists(kBook, "b7c5"); });
+    runUntil([&] { return TJChapterFile::exists(kBook, catalogue.chapterId(5)); });
     runUntilIdle();
-    EXPECT_FALSE(QMChapterDAL::getChapterWithBookId(kBook, "b7c5"));
+    EXPECT_FALSE(QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(5)));
 
     std::shared_ptr<QMEveryChapter> fetched;
     TJReaderCatalogueService::checkChapterContent(
@@ -130,14 +130,14 @@ TEST_F(TJReaderCatalogueServiceTest, AFetchedChapterKeepsTheDevicesNumbering)
         [](const sig::Error&) { ADD_FAILURE() << "the fetch should succeed"; });
     ASSERT_TRUE(settle([&] { return fetched != nullptr; }));
     EXPECT_EQ(fetched->read_index, 42);
-    const auto row = QMChapterDAL::getChapterWithBookId(kBook, "b7c5");
+    const auto row = QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(5));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->read_index, 42);
     EXPECT_EQ(row->isCached.value_or(""), "1");
     EXPECT_TRUE(row->is_valid);
 
     // A failure reaches the failure block once.
-    catalogue.setFailing({"b7c5"});
+    catalogue.setFailing({catalogue.chapterId(5)});
     int failures = 0;
     TJReaderCatalogueService::checkChapterContent(
         chapter, [](const std::shared_ptr<QMEveryChapter>&) { ADD_FAILURE() << "no chapter expected"; },

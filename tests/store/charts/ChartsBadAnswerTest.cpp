@@ -10,6 +10,7 @@
 #include "store/charts/TJSubMoreChartVIewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/store/charts/ChartRankings.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,11 @@ using Charts = QMChartsViewController;
 
 namespace {
 
+using chartstest::chartBookId;
+
 json ranking(const std::string& key, const std::string& tag)
 {
-    json list = json::array();
-    for (int i = 0; i < 10; ++i)
-        list.push_back({{"book_id", tag + key + std::to_string(i)}, {"book_name", tag + key + "书" + std::to_string(i)}});
-    return {{"book_list", list}};
+    return chartstest::chartRanking(key, tag, 10);
 }
 
 class ChartsBadAnswerTest : public librarytest::LibraryScreenFixture,
@@ -70,7 +70,7 @@ TEST_P(ChartsBadAnswerTest, EveryRankingKeepsItsCachedListAndTheCacheStays)
     for (int s = 0; s < 6; ++s) {
         const auto shown = strip(*tab, s);
         ASSERT_EQ(shown.size(), 10u) << s;
-        EXPECT_EQ(shown.front(), "旧" + Charts::keyArray()[static_cast<size_t>(s)] + "0") << s;
+        EXPECT_EQ(shown.front(), chartBookId(Charts::keyArray()[static_cast<size_t>(s)], "旧", 0)) << s;
     }
     EXPECT_FALSE(loadingShown());
     const test::StoredState after = test::storedState();
@@ -93,7 +93,7 @@ TEST_P(ChartsBadAnswerTest, AWholeRankingPageKeepsItsRows)
     ASSERT_TRUE(runUntil([&] { return server.requestCount(Charts::kRankListPath) == 2; }));
     ASSERT_TRUE(settleRequests());
     EXPECT_EQ(week->books().size(), 10u);
-    EXPECT_EQ(week->books().front()->book_id.value_or(""), "click0");
+    EXPECT_EQ(week->books().front()->book_id.value_or(""), chartBookId("click", "", 0));
     EXPECT_FALSE(week->footer()->isRefreshing());
 }
 

@@ -10,6 +10,7 @@
 #include "store/charts/TJMoreChartViewController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
+#include "tests/store/charts/ChartRankings.h"
 #include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
@@ -26,13 +27,11 @@ namespace {
 using Charts = QMChartsViewController;
 constexpr const char* kRankListPath = Charts::kRankListPath;
 
-// A ranking's list of `count` books whose ids carry the order key and `tag`.
+using chartstest::chartBookId;
+
 json chartRanking(const std::string& key, const std::string& tag, int count = 6)
 {
-    json list = json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back({{"book_id", tag + key + std::to_string(i)}, {"book_name", tag + key + "书" + std::to_string(i)}});
-    return {{"book_list", list}};
+    return chartstest::chartRanking(key, tag, count);
 }
 
 class ChartsScreenTest : public librarytest::LibraryScreenFixture {
@@ -81,7 +80,7 @@ protected:
     std::vector<std::string> ids(const std::string& key, const std::string& tag, int count = 6) const
     {
         std::vector<std::string> list;
-        for (int i = 0; i < count; ++i) list.push_back(tag + key + std::to_string(i));
+        for (int i = 0; i < count; ++i) list.push_back(chartBookId(key, tag, i));
         return list;
     }
     bool hasEvent(const std::string& name, const kits::Analytics::Attributes& attributes) const
@@ -219,11 +218,11 @@ TEST_F(ChartsScreenTest, MoreOpensTheWholeRankingAndACoverItsBook)
 
     // The third cover of the monthly-ticket ranking (the fifth section).
     strip(4);
-    ASSERT_TRUE(driver->tapName("strip_book_yp2"));
+    ASSERT_TRUE(driver->tapName("strip_book_" + chartBookId("yp", "", 2)));
     driver->wait(0.5);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "yp2");
+    EXPECT_EQ(detail->bookID(), chartBookId("yp", "", 2));
     EXPECT_TRUE(hasEvent(Charts::kBookEvent, {{"module_index", "0"}, {"book_name", "yp书2"}, {"index", "102"}}));
 }
 

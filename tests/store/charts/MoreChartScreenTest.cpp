@@ -16,12 +16,13 @@ namespace {
 
 constexpr const char* kMoreRankListPath = TJSubMoreChartVIewController::kRankListPath;
 
-// `count` books from place `first` on, with a different count for every metric.
+// `count` books from place `first` on (the book at place i has the id 100 + i), with a
+// different count for every metric.
 json moreChartPage(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"book_id", "b" + std::to_string(i)},
+        list.push_back({{"book_id", std::to_string(100 + i)},
                         {"book_name", "书" + std::to_string(i)},
                         {"author_name", "佚名"},
                         {"week_click", "12345"},
@@ -156,7 +157,7 @@ TEST_F(MoreChartScreenTest, PlacesCountThroughThePagesAndAShortPageEndsThem)
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b3");
+    EXPECT_EQ(detail->bookID(), "103");
 }
 
 TEST_F(MoreChartScreenTest, EachPagesListEndsInsideTheScreen)

@@ -83,15 +83,15 @@ protected:
     static void fillShelf(int count)
     {
         BookShelf shelf;
-        shelf.shelf_id = "s1";
+        shelf.shelf_id = "71";
         shelf.reader_id = "77";
         shelf.shelf_name = "我的书架";
         QMBookShelfDAL::updateTableWith(shelf);
         for (int i = 0; i < count; ++i) {
             QMBook book;
-            book.book_id = "shelf" + std::to_string(i);
+            book.book_id = std::to_string(500 + i);
             book.is_inshelf = "1";
-            book.is_inshelf_id = "s1";
+            book.is_inshelf_id = "71";
             QMBookDAL::updateCoreModel(book);
         }
     }
@@ -135,7 +135,7 @@ TEST_F(BookDetailActionsTest, TheShelfLimitHoldsBelowVipGradeTwo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("grade '") + c.grade + "' with " + std::to_string(c.booksOnShelf));
-        QMBookDAL::deleteAllBooksInShelf("s1");
+        QMBookDAL::deleteAllBooksInShelf("71");
         fillShelf(c.booksOnShelf);
         QMUserBase::shareInstance()->vip_lv = std::string(c.grade);
         kits::Analytics::reset();
@@ -319,7 +319,7 @@ TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)
     EXPECT_FALSE(loadingShown());
 
     // Chapters left: the whole-book sheet with their count and price.
-    const json chapter = {{"chapter_id", "c4"}, {"book_id", kBook}, {"chapter_title", "第4章"}};
+    const json chapter = {{"chapter_id", "4"}, {"book_id", kBook}, {"chapter_title", "第4章"}};
     server.route("book/get_price",
                  FakeAnswer::success({{"buy_info", {{"chapter_num", 3}, {"price", "12"},
                                                     {"first_chapter_info", chapter}, {"last_chapter_info", chapter}}}}));

@@ -39,7 +39,7 @@ TEST_P(BookDetailFavorCrashTest, LeavesTheOldRowOrTheNewOneNeverNone)
     old.is_inshelf_id = "7";
     old.read_time = "2026-01-01 08:00:00";
     QMBookDAL::updateCoreModel(old);
-    const json info = {{"book_id", "41"}, {"book_name", "新名"}, {"last_chapter_info", {{"book_id", "41"}, {"chapter_id", "c9"}}}};
+    const json info = {{"book_id", "41"}, {"book_name", "新名"}, {"last_chapter_info", {{"book_id", "41"}, {"chapter_id", "9"}}}};
     server.route("bookshelf/favor",
                  test::FakeAnswer::success({{"reader_book_info", {{"book_info", info}, {"mod_time", "5"}, {"is_buy", "0"}}}}));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open

@@ -25,7 +25,7 @@ json bookInfo(const std::string& id)
             {"description", "简介"},
             {"is_original", "1"},
             {"tag", "甲,乙"},
-            {"last_chapter_info", {{"book_id", id}, {"chapter_id", "c9"}, {"chapter_title", "第9章"}}}};
+            {"last_chapter_info", {{"book_id", id}, {"chapter_id", "9"}, {"chapter_title", "第9章"}}}};
 }
 
 class BookDetailManagerTest : public librarytest::LibraryScreenFixture {
@@ -40,18 +40,18 @@ protected:
 TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWorks)
 {
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", bookInfo("b1")},
+                 FakeAnswer::success({{"book_info", bookInfo("11")},
                                       {"is_buy", "1"},
                                       {"is_inshelf", "1"},
-                                      {"up_reader_info", {{"reader_id", "u1"}, {"reader_name", "作者"}}},
-                                      {"related_list", json::array({bookInfo("r1"), "no book", bookInfo("r2")})}}));
+                                      {"up_reader_info", {{"reader_id", "31"}, {"reader_name", "作者"}}},
+                                      {"related_list", json::array({bookInfo("21"), "no book", bookInfo("0x187cd"), bookInfo("22")})}}));
     bool done = false;
     std::shared_ptr<QMBook> book;
     std::shared_ptr<QMEveryChapter> chapter;
     std::shared_ptr<QMBaseModel> uploader;
     std::shared_ptr<QMMainRecommend> related;
     TJBookDetailManager::requestBookInfoFromServerWithBookId(
-        "b1",
+        "11",
         [&](auto b, auto c, auto u, auto r) {
             book = b, chapter = c, uploader = u, related = r;
             done = true;
@@ -59,7 +59,7 @@ TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWo
         [&](const QMRequestFailure&) { done = true; });
     waitFor(done);
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->book_name, "书b1");
+    EXPECT_EQ(book->book_name, "书11");
     EXPECT_EQ(book->book_description, "简介");
     EXPECT_EQ(book->originate, "1");
     EXPECT_EQ(book->is_buy, "1");
@@ -70,12 +70,12 @@ TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWo
     EXPECT_EQ(related->rightBtnType, QMMainRecommend::kRightMore);
     EXPECT_EQ(related->firstModuleType, QMMainRecommend::kFirstStrip);
     EXPECT_EQ(related->secondModuleType, QMMainRecommend::kSecondNone);
-    ASSERT_EQ(related->firstArray.size(), 2u) << "an entry that is no object is skipped";
-    EXPECT_EQ(related->firstArray[1]->book_id, "r2");
+    ASSERT_EQ(related->firstArray.size(), 2u) << "an entry that is no object or names no book is skipped";
+    EXPECT_EQ(related->firstArray[1]->book_id, "22");
 
     const auto request = server.lastRequestTo("book/get_info_by_id");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("book_id"), "b1");
+    EXPECT_EQ(request->field("book_id"), "11");
     EXPECT_EQ(request->field("account"), "reader1");
     EXPECT_EQ(request->field("login_token"), "token1");
 }
@@ -86,18 +86,27 @@ TEST_F(BookDetailManagerTest, BookInfoFailsOnAnswersWithoutABookAndPassesTheEnve
         FakeAnswer answer;
         std::string code;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", json::array()}}), ""},
         {FakeAnswer::success({{"book_info", "x"}}), ""},
         {FakeAnswer::success({{"book_info", {{"book_name", "无号"}}}}), ""},
         {FakeAnswer::failure("320001", "书籍已下架"), "320001"},
     };
-    for (const auto& c : cases) {
+    // A book whose id is no id would open the reader on it and name its archive by it.
+    for (const json& id : {json("0x187cd"), json("+90002"), json("090002"), json("90002.0"), json("a/b"), json(-1),
+                           json(2147483648LL)}) {
+        json info = bookInfo("11");
+        info["book_id"] = id;
+        cases.push_back({FakeAnswer::success({{"book_info", info}, {"is_inshelf", "0"}}), ""});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
         server.route("book/get_info_by_id", c.answer);
         bool succeeded = false, failed = false;
         std::string code = "unset";
         TJBookDetailManager::requestBookInfoFromServerWithBookId(
-            "b1", [&](auto, auto, auto, auto) { succeeded = true; },
+            "11", [&](auto, auto, auto, auto) { succeeded = true; },
             [&](const QMRequestFailure& failure) {
                 code = failure.code();
                 failed = true;
@@ -112,11 +121,11 @@ TEST_F(BookDetailManagerTest, AReaderWithoutAccountOrTokenSendsNeither)
 {
     QMUserBase::shareInstance()->account = "";
     QMUserBase::shareInstance()->login_token = std::nullopt;
-    server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", bookInfo("b1")}}));
+    server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", bookInfo("11")}}));
     server.route("book/get_book_fans_list", FakeAnswer::success({{"reader_list", json::array()}, {"total_num", "0"}}));
     int answers = 0;
-    TJBookDetailManager::requestBookInfoFromServerWithBookId("b1", [&](auto, auto, auto, auto) { ++answers; }, {});
-    TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 0, [&](auto, auto) { ++answers; }, {});
+    TJBookDetailManager::requestBookInfoFromServerWithBookId("11", [&](auto, auto, auto, auto) { ++answers; }, {});
+    TJBookDetailManager::requestFansDataFromServerWithBookId("11", 0, [&](auto, auto) { ++answers; }, {});
     ASSERT_TRUE(driver->waitUntil([&] { return answers == 2; }, 10));
     for (const char* path : {"book/get_info_by_id", "book/get_book_fans_list"}) {
         const auto request = server.lastRequestTo(path);
@@ -138,10 +147,10 @@ TEST_F(BookDetailManagerTest, FansPagesOfFifteenAndSupportRecords)
     std::vector<std::shared_ptr<TJRichReader>> fans, records;
     std::string total;
     bool fansDone = false, recordsDone = false;
-    TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 2, [&](auto list, auto count) {
+    TJBookDetailManager::requestFansDataFromServerWithBookId("11", 2, [&](auto list, auto count) {
         fans = list, total = count, fansDone = true;
     }, {});
-    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId("b1", 1, 4, [&](auto list) {
+    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId("11", 1, 4, [&](auto list) {
         records = list, recordsDone = true;
     }, {});
     ASSERT_TRUE(driver->waitUntil([&] { return fansDone && recordsDone; }, 10));
@@ -182,7 +191,7 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         bool done = false;
         std::vector<std::shared_ptr<TJRichReader>> fans;
         std::string total = "unset";
-        TJBookDetailManager::requestFansDataFromServerWithBookId("b1", 0, [&](auto list, auto count) {
+        TJBookDetailManager::requestFansDataFromServerWithBookId("11", 0, [&](auto list, auto count) {
             fans = list, total = count, done = true;
         }, [&] { done = true; });
         ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.data.dump();
@@ -195,17 +204,17 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
 TEST_F(BookDetailManagerTest, ReviewsCarryTheBookOnlyOnTheFirstPage)
 {
     server.route("book/get_review_list",
-                 FakeAnswer::success({{"book_info", bookInfo("b1")},
+                 FakeAnswer::success({{"book_info", bookInfo("11")},
                                       {"is_inshelf", "1"},
                                       {"up_reader_info", {{"reader_name", "作者"}}},
-                                      {"review_list", json::array({{{"review_id", "v1"}, {"review_content", "好书"}}})}}));
+                                      {"review_list", json::array({{{"review_id", "51"}, {"review_content", "好书"}}})}}));
     for (int page : {0, 1}) {
         bool done = false;
         std::shared_ptr<QMBook> book;
         std::shared_ptr<QMBaseModel> uploader;
         std::vector<std::shared_ptr<QMReView>> reviews;
         TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
-            "b1", page,
+            "11", page,
             [&](auto b, auto, auto u, auto r) {
                 book = b, uploader = u, reviews = r;
                 done = true;
@@ -223,10 +232,31 @@ TEST_F(BookDetailManagerTest, ReviewsCarryTheBookOnlyOnTheFirstPage)
     }
 }
 
+// The first review page's book opens the reader and is shelved by its id: one whose id
+// is no id fails the page; later pages carry no book, so theirs is never read.
+TEST_F(BookDetailManagerTest, AFirstReviewPageWhoseBookIdIsNoIdFails)
+{
+    json info = bookInfo("11");
+    info["book_id"] = "0x187cd";
+    server.route("book/get_review_list",
+                 FakeAnswer::success({{"book_info", info},
+                                      {"is_inshelf", "1"},
+                                      {"review_list", json::array({{{"review_id", "51"}, {"review_content", "好书"}}})}}));
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        bool succeeded = false, failed = false;
+        TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+            "11", page, [&](auto, auto, auto, auto) { succeeded = true; },
+            [&](const QMRequestFailure&) { failed = true; });
+        ASSERT_TRUE(driver->waitUntil([&] { return succeeded || failed; }, 10));
+        EXPECT_EQ(failed, page == 0);
+    }
+}
+
 TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelfOrOnNoneYet)
 {
     const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
-    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "s1"}}));
+    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "1"}}));
     auto put = [&] {
         bool done = false, ok = false;
         TJBookDetailManager::putBookIntoTheBookShelf(
@@ -250,7 +280,7 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
 
     // With a shelf, the same row takes its id; the second answer replaces the row.
     BookShelf shelf;
-    shelf.shelf_id = "s7";
+    shelf.shelf_id = "7";
     shelf.reader_id = "77";
     shelf.shelf_name = "我的书架";
     QMBookShelfDAL::updateTableWith(shelf);
@@ -258,7 +288,7 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     ASSERT_TRUE(put());
     stored = QMBookDAL::getBookInfo("41");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->is_inshelf_id, "s7");
+    EXPECT_EQ(stored->is_inshelf_id, "7");
 
     // An answer without its book stores nothing and fails.
     QMBookDAL::deleteBookWith("41");
@@ -268,12 +298,12 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
 
     // Nor does one whose book id is no id.
     for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308"), json(2147483648LL),
-                           json("2147483648"), json(true), json("007")}) {
+                           json("2147483648"), json(true), json("007"), json("0x187cd"), json("a/b")}) {
         SCOPED_TRACE(id.dump());
         json item = bookInfo("41");
         item["book_id"] = id;
         server.route("bookshelf/favor",
-                     FakeAnswer::success({{"reader_book_info", {{"book_info", item}, {"mod_time", "1"}}}, {"shelf_id", "s7"}}));
+                     FakeAnswer::success({{"reader_book_info", {{"book_info", item}, {"mod_time", "1"}}}, {"shelf_id", "7"}}));
         EXPECT_FALSE(put());
         EXPECT_TRUE(QMBookDAL::getAllBookInLocal().empty());
     }
@@ -287,7 +317,7 @@ TEST_F(BookDetailManagerTest, AShelvingWhoseAnswerIsLostIsToldByTheBooksAnswer)
     test::DroppingProxy proxy(server.port());
     EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
     const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
-    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "s1"}}));
+    server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", entry}, {"shelf_id", "1"}}));
     for (const char* shelved : {"1", "0"}) {
         SCOPED_TRACE(shelved);
         QMBookDAL::deleteBookWith("41");

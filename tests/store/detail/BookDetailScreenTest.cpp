@@ -40,7 +40,7 @@ json fans(int count, const std::string& total)
 {
     json list = json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back({{"reader_info", {{"reader_id", "f" + std::to_string(i)}, {"gender", "1"}}},
+        list.push_back({{"reader_info", {{"reader_id", std::to_string(700 + i)}, {"gender", "1"}}},
                         {"book_total_qmb", "10"}});
     return {{"reader_list", list}, {"total_num", total}};
 }
@@ -55,8 +55,8 @@ protected:
     {
         json data = {{"book_info", info},
                      {"is_inshelf", "0"},
-                     {"up_reader_info", {{"reader_id", "u9"}, {"reader_name", "上传者"}, {"is_author", "1"}}},
-                     {"related_list", json::array({screenBookInfo("r1", "相关一", "3")})}};
+                     {"up_reader_info", {{"reader_id", "90009"}, {"reader_name", "上传者"}, {"is_author", "1"}}},
+                     {"related_list", json::array({screenBookInfo("102", "相关一", "3")})}};
         if (extra.is_object()) data.update(extra);
         server.route("book/get_info_by_id", FakeAnswer::success(data));
         server.route("book/get_book_fans_list", FakeAnswer::success(fans(fanCount, total)));
@@ -106,14 +106,14 @@ protected:
 
 TEST_F(BookDetailScreenTest, TheCatalogueRowLeadsToTheReaderAtThePickedChapter)
 {
-    serveCatalogue("b1", 2, 3);
+    serveCatalogue("101", 2, 3);
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", "0"}}));
-    auto detail = openDetail("b1");
+                 FakeAnswer::success({{"book_info", screenBookInfo("101", "测试之书", "6")}, {"is_inshelf", "0"}}));
+    auto detail = openDetail("101");
     ASSERT_TRUE(driver->expectText("测试之书", 5));
     const auto request = server.lastRequestTo("book/get_info_by_id");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("book_id"), "b1");
+    EXPECT_EQ(request->field("book_id"), "101");
     EXPECT_EQ(request->field("account"), "reader1");
     ASSERT_TRUE(detail->book());
 
@@ -132,24 +132,24 @@ TEST_F(BookDetailScreenTest, TheCatalogueRowLeadsToTheReaderAtThePickedChapter)
     ASSERT_TRUE(reader) << "the reader follows the catalogue's pick";
     EXPECT_TRUE(reader->isFromCatalogue());
     ASSERT_TRUE(reader->book());
-    EXPECT_EQ(reader->book()->book_id, "b1");
-    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("b1"), 4u);
+    EXPECT_EQ(reader->book()->book_id, "101");
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("101"), 4u);
     EXPECT_EQ(navigation->viewControllers().size(), 3u) << "root, detail page, reader";
     settleReader();
 }
 
 TEST_F(BookDetailScreenTest, ABookmarkPickStoresItsChapterAndRange)
 {
-    serveCatalogue("b1", 1, 4);
+    serveCatalogue("101", 1, 4);
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", "1"}}));
-    auto detail = openDetail("b1");
+                 FakeAnswer::success({{"book_info", screenBookInfo("101", "测试之书", "6")}, {"is_inshelf", "1"}}));
+    auto detail = openDetail("101");
     ASSERT_TRUE(driver->waitUntil([&] { return detail->book() != nullptr; }, 5));
     EXPECT_EQ(detail->book()->is_inshelf, "1");
     detail->selectBookmarkAtIndex(3, "{200, 480}");
     // Read before the reader has run: it keeps its own position from then on.
-    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("b1"), 3u);
-    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("b1"), std::optional<std::string>("{200, 480}"));
+    EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("101"), 3u);
+    EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("101"), std::optional<std::string>("{200, 480}"));
     driver->wait(1);
     auto reader = std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController());
     ASSERT_TRUE(reader);
@@ -159,15 +159,20 @@ TEST_F(BookDetailScreenTest, ABookmarkPickStoresItsChapterAndRange)
 
 TEST_F(BookDetailScreenTest, AFailedOrEmptyAnswerOffersARetryButCode320001LeavesThePageEmpty)
 {
-    for (const auto& answer : {FakeAnswer::raw("").withStatus(500), FakeAnswer::success({{"book_info", nullptr}})}) {
+    // A book whose id is no id is no book: the reader must not open on it.
+    const FakeAnswer noIdBook = FakeAnswer::success({{"book_info", screenBookInfo("0x187cd", "测试之书", "6")}});
+    for (const auto& answer : {FakeAnswer::raw("").withStatus(500), FakeAnswer::success({{"book_info", nullptr}}), noIdBook}) {
         server.route("book/get_info_by_id", answer);
-        auto detail = openDetail("b1");
+        auto detail = openDetail("101");
         ASSERT_TRUE(driver->waitUntil([&] { return failedPanelShown(); }, 5));
         EXPECT_FALSE(detail->book());
+        EXPECT_FALSE(detail->tableView());
         detail->openCatalogue();
-        EXPECT_EQ(navigation->topViewController(), detail) << "no catalogue before the book is known";
+        detail->startReadBook();
+        EXPECT_EQ(navigation->topViewController(), detail) << "no catalogue or reader before the book is known";
+        EXPECT_TRUE(ArchiveManager::archiveGetLastestReadBook().empty());
 
-        server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}}));
+        server.route("book/get_info_by_id", FakeAnswer::success({{"book_info", screenBookInfo("101", "测试之书", "6")}}));
         // The opening's own fans request may still be on its way: the count is taken once
         // it has ended, and read again once the retry's have.
         ASSERT_TRUE(render::UIDriver::settle());
@@ -181,7 +186,7 @@ TEST_F(BookDetailScreenTest, AFailedOrEmptyAnswerOffersARetryButCode320001Leaves
     }
 
     server.route("book/get_info_by_id", FakeAnswer::failure("320001", "该书已下架"));
-    auto detail = openDetail("b1");
+    auto detail = openDetail("101");
     ASSERT_TRUE(driver->waitUntil([&] { return !server.requestsTo("book/get_info_by_id").empty() && !loadingShown(); }, 5));
     driver->wait(1);
     EXPECT_FALSE(failedPanelShown());
@@ -194,7 +199,7 @@ TEST_F(BookDetailScreenTest, AnswersForAPageThatIsGoneAreDropped)
     server.route("book/get_book_fans_list", FakeAnswer::success(fans(3, "3")).withDelay(std::chrono::seconds(2)));
     std::weak_ptr<QMBookDetailViewController> gone;
     {
-        auto detail = openDetail("b1");
+        auto detail = openDetail("101");
         gone = detail;
         ASSERT_TRUE(driver->waitUntil([&] { return !server.requestsTo("book/get_book_fans_list").empty(); }, 5));
         navigation->popViewController(ui::Animated::No);
@@ -207,13 +212,13 @@ TEST_F(BookDetailScreenTest, AnswersForAPageThatIsGoneAreDropped)
 
 TEST_F(BookDetailScreenTest, ShowsTheBookItsRowsTagsRelatedWorksAndTheBar)
 {
-    json info = screenBookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("101", "测试之书", "6");
     for (const auto& [key, value] : std::map<std::string, std::string>{{"review_amount", "12"}, {"tag", "武侠,江湖"},
                                                                         {"total_click", "12345"}, {"total_recommend", "7"},
                                                                         {"total_yp", "3"}, {"up_status", "0"}})
         info[key] = value;
     serveBook(info, {}, 3, "3");
-    auto detail = openLoaded("b1");
+    auto detail = openLoaded("101");
     for (const char* text : {"作品详情", "测试之书", "1.2万点击", "7推荐", "3月票", "0.9万字 / 连载中", "立即阅读", "放入书架",
                              "铁杆粉丝榜", "3位粉丝订阅或打赏", "作品相关", "目录", "共6章", "书评区", "12条"})
         EXPECT_TRUE(driver->expectText(text)) << text;
@@ -260,9 +265,9 @@ TEST_F(BookDetailScreenTest, TheFansStripShowsOnlyForOneFanOrMoreWheneverItsAnsw
     const std::vector<Case> cases = {
         {fans(0, "0"), 1}, {{{"reader_list", json::array()}}, 1}, {fans(1, "1"), 2}, {fans(15, "23"), 2}};
     for (const auto& c : cases) {
-        serveBook(screenBookInfo("b1", "测试之书", "6"));
+        serveBook(screenBookInfo("101", "测试之书", "6"));
         server.route("book/get_book_fans_list", FakeAnswer::success(c.answer));
-        auto detail = openLoaded("b1");
+        auto detail = openLoaded("101");
         // The fans answer comes on its own, maybe after the book's.
         driver->waitUntil([&] { return detail->tableView()->numberOfRowsInSection(0) == c.rows; }, 3);
         EXPECT_EQ(detail->tableView()->numberOfRowsInSection(0), c.rows) << c.answer.dump();
@@ -271,9 +276,9 @@ TEST_F(BookDetailScreenTest, TheFansStripShowsOnlyForOneFanOrMoreWheneverItsAnsw
 
     // The fans come first: they are kept and shown once the book arrives.
     server.route("book/get_info_by_id",
-                 FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}}).withDelay(std::chrono::seconds(3)));
+                 FakeAnswer::success({{"book_info", screenBookInfo("101", "测试之书", "6")}}).withDelay(std::chrono::seconds(3)));
     server.route("book/get_book_fans_list", FakeAnswer::success(fans(3, "3")));
-    auto detail = openDetail("b1");
+    auto detail = openDetail("101");
     ASSERT_TRUE(driver->waitUntil([&] { return !server.requestsTo("book/get_book_fans_list").empty(); }, 5));
     driver->wait(0.5);
     EXPECT_FALSE(detail->tableView()) << "no table before the book";
@@ -297,10 +302,10 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
         double height;
     };
     for (const auto& c : std::vector<Case>{{"", 317}, {" \t ", 317}, {shortText, shortHeight + 272}}) {
-        json info = screenBookInfo("b1", "测试之书", "6");
+        json info = screenBookInfo("101", "测试之书", "6");
         info["description"] = c.description == " \t " ? std::string(" 	 ") : c.description;
         serveBook(info);
-        auto detail = openLoaded("b1");
+        auto detail = openLoaded("101");
         EXPECT_DOUBLE_EQ(rowHeight(*detail, {0, 0}), c.height) << c.description;
         EXPECT_DOUBLE_EQ(detail->bookDetailView()->frame().size.height, c.height) << "the view sizes itself alike";
         EXPECT_TRUE(detail->bookDetailView()->foldButton->isHidden());
@@ -310,10 +315,10 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
         navigation->popViewController(ui::Animated::No);
     }
 
-    json info = screenBookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("101", "测试之书", "6");
     info["description"] = longText;
     serveBook(info);
-    auto detail = openLoaded("b1");
+    auto detail = openLoaded("101");
     EXPECT_TRUE(detail->isClosed());
     EXPECT_DOUBLE_EQ(rowHeight(*detail, {0, 0}), 377);
     ASSERT_TRUE(driver->tapName(BookDetailView::kFoldButtonName));
@@ -333,7 +338,7 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
     window = ui::Window::create();
     window->makeKeyAndVisible();
     driver = std::make_unique<render::UIDriver>(window);
-    detail = openLoaded("b1");
+    detail = openLoaded("101");
     const double padHeight = QMHandle::getSizeWithTitle("作品简介：" + longText, {768 - 50, 0}, 1, 13).height;
     EXPECT_DOUBLE_EQ(rowHeight(*detail, {0, 0}), padHeight + 272);
     EXPECT_FALSE(detail->bookDetailView()->foldButton);
@@ -342,11 +347,11 @@ TEST_F(BookDetailScreenTest, TheHeaderRowFollowsTheIntroductionAndItsFold)
 
 TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
 {
-    json info = screenBookInfo("b1", "测试之书", "6");
+    json info = screenBookInfo("101", "测试之书", "6");
     info["tag"] = "武侠";
     info["category_index"] = "99";
     serveBook(info, {}, 3, "3");
-    auto detail = openLoaded("b1");
+    auto detail = openLoaded("101");
     auto back = [&] {
         navigation->popToViewController(detail, ui::Animated::No);
         driver->wait(0.5);
@@ -356,7 +361,7 @@ TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
     driver->wait(0.5);
     auto rank = std::dynamic_pointer_cast<TJFansRankViewController>(top());
     ASSERT_TRUE(rank);
-    EXPECT_EQ(rank->book_id(), "b1");
+    EXPECT_EQ(rank->book_id(), "101");
     EXPECT_TRUE(driver->expectText("铁杆粉丝榜"));
     EXPECT_TRUE(hasEvent("detail_fans"));
     back();
@@ -365,7 +370,7 @@ TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
     driver->wait(0.5);
     auto reviews = std::dynamic_pointer_cast<QMCommentDetailViewController>(top());
     ASSERT_TRUE(reviews);
-    EXPECT_EQ(reviews->book_id(), "b1");
+    EXPECT_EQ(reviews->book_id(), "101");
     EXPECT_TRUE(hasEvent("detail_comment"));
     back();
 
@@ -375,7 +380,7 @@ TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
     driver->wait(0.5);
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(top());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "u9");
+    EXPECT_EQ(homepage->reader_id(), "90009");
     EXPECT_EQ(homepage->personalType(), QMPersonalIndexViewController::kOriginalAuthor);
     EXPECT_TRUE(hasEvent("detail_author"));
     back();
@@ -409,13 +414,13 @@ TEST_F(BookDetailScreenTest, EveryRowAndTagOpensItsScreenWithItsEvent)
 
 TEST_F(BookDetailScreenTest, ReadingNowStoresTheReadTimeOnlyForAShelfBookAndArchivesItAsRecent)
 {
-    serveCatalogue("b1", 1, 3);
+    serveCatalogue("101", 1, 3);
     for (const char* inShelf : {"0", "1"}) {
-        auto stored = makeBook("b1", "测试之书", std::string(inShelf) == "1");
+        auto stored = makeBook("101", "测试之书", std::string(inShelf) == "1");
         stored->read_time = "2000-01-01 00:00:00";
         QMBookDAL::updateCoreModel(*stored);
-        serveBook(screenBookInfo("b1", "测试之书", "3"), {{"is_inshelf", inShelf}});
-        auto detail = openLoaded("b1");
+        serveBook(screenBookInfo("101", "测试之书", "3"), {{"is_inshelf", inShelf}});
+        auto detail = openLoaded("101");
         ASSERT_TRUE(driver->tap("立即阅读"));
         // The reader is pushed once the archive has been read on its queue: wait for it, not a fixed time.
         ASSERT_TRUE(driver->waitUntil([&] { return std::dynamic_pointer_cast<TJReaderController>(top()) != nullptr; }, 10));
@@ -424,7 +429,7 @@ TEST_F(BookDetailScreenTest, ReadingNowStoresTheReadTimeOnlyForAShelfBookAndArch
         EXPECT_EQ(reader->book(), detail->book()) << "the same record";
         EXPECT_TRUE(hasEvent("detail_read"));
         if (std::string(inShelf) == "1") {
-            const auto row = QMBookDAL::getBookInfo("b1");
+            const auto row = QMBookDAL::getBookInfo("101");
             ASSERT_TRUE(row);
             EXPECT_NE(row->read_time, "2000-01-01 00:00:00");
             EXPECT_EQ(row->read_time, detail->book()->read_time);
@@ -433,7 +438,7 @@ TEST_F(BookDetailScreenTest, ReadingNowStoresTheReadTimeOnlyForAShelfBookAndArch
         }
         const auto recent = ArchiveManager::archiveGetLastestReadBook();
         ASSERT_FALSE(recent.empty());
-        EXPECT_EQ(recent.front()->book_id, "b1");
+        EXPECT_EQ(recent.front()->book_id, "101");
         settleReader();
     }
 }
@@ -447,7 +452,7 @@ TEST_F(BookDetailScreenTest, BackForgetsTheCatalogueOnlyOfALoadedBookOnNoShelf)
         bool forgotten;
     };
     const auto answer = [](const char* inShelf) {
-        return FakeAnswer::success({{"book_info", screenBookInfo("b1", "测试之书", "6")}, {"is_inshelf", inShelf}});
+        return FakeAnswer::success({{"book_info", screenBookInfo("101", "测试之书", "6")}, {"is_inshelf", inShelf}});
     };
     const std::vector<Case> cases = {
         {"unshelved", answer("0"), std::nullopt, true},
@@ -457,30 +462,30 @@ TEST_F(BookDetailScreenTest, BackForgetsTheCatalogueOnlyOfALoadedBookOnNoShelf)
         {"offline", FakeAnswer::raw("").withStatus(500), std::nullopt, false},
     };
     for (const auto& c : cases) {
-        QMBookDAL::deleteBookWith("b1");
+        QMBookDAL::deleteBookWith("101");
         if (c.localInShelf) {
-            auto stored = makeBook("b1", "测试之书", *c.localInShelf == "1");
+            auto stored = makeBook("101", "测试之书", *c.localInShelf == "1");
             QMBookDAL::updateCoreModel(*stored);
         }
         QMEveryChapter chapter;
-        chapter.book_id = "b1";
-        chapter.chapter_id = "c1";
+        chapter.book_id = "101";
+        chapter.chapter_id = "1010000000001";
         chapter.is_valid = true;
         QMChapterDAL::updateCoreModel(chapter);
         QMDivision division;
-        division.book_id = "b1";
-        division.division_id = "d1";
+        division.book_id = "101";
+        division.division_id = "101001";
         QMDivisionDAL::updateCoreModel(division);
 
         server.route("book/get_info_by_id", c.answer);
         server.route("book/get_book_fans_list", FakeAnswer::success(fans(0, "0")));
-        auto detail = openDetail("b1");
+        auto detail = openDetail("101");
         ASSERT_TRUE(driver->waitUntil([&] { return detail->book() != nullptr || failedPanelShown(); }, 5)) << c.name;
         ASSERT_TRUE(driver->tapName("back")) << c.name;
         driver->wait(1);
         EXPECT_NE(top(), detail) << c.name;
-        EXPECT_EQ(QMChapterDAL::getAllChatperWith("b1", true).empty(), c.forgotten) << c.name;
-        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("b1").empty(), c.forgotten) << c.name;
+        EXPECT_EQ(QMChapterDAL::getAllChatperWith("101", true).empty(), c.forgotten) << c.name;
+        EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId("101").empty(), c.forgotten) << c.name;
     }
 }
 

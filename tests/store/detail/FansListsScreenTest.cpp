@@ -146,16 +146,16 @@ TEST_F(FansListsScreenTest, AVipOrALongAmountLeavesTheNameLessRoom)
 
 TEST_F(FansListsScreenTest, ARowOpensTheHomepageOfItsKind)
 {
-    json list = json::array({{{"reader_info", reader("u1", "上传作者", "1", "1")}, {"book_total_qmb", "30"}},
-                             {{"reader_info", reader("o1", "原创作者", "1", "0")}, {"book_total_qmb", "20"}},
-                             {{"reader_info", reader("p1", "读者", "0", "1")}, {"book_total_qmb", "10"}}});
+    json list = json::array({{{"reader_info", reader("6001", "上传作者", "1", "1")}, {"book_total_qmb", "30"}},
+                             {{"reader_info", reader("6002", "原创作者", "1", "0")}, {"book_total_qmb", "20"}},
+                             {{"reader_info", reader("6003", "读者", "0", "1")}, {"book_total_qmb", "10"}}});
     server.route(kFansPath, FakeAnswer::success({{"reader_list", list}, {"total_num", "3"}}));
     auto screen = open<TJFansRankViewController>();
     ASSERT_TRUE(driver->waitUntil([&] { return screen->dataArray().size() == 3; }, 5));
     const std::vector<std::tuple<const char*, const char*, std::uint64_t, const char*>> cases = {
-        {"上传作者", "u1", QMPersonalIndexViewController::kUploader, "UP主主页"},
-        {"原创作者", "o1", QMPersonalIndexViewController::kOriginalAuthor, "原创作者主页"},
-        {"读者", "p1", QMPersonalIndexViewController::kPersonal, "个人主页"},
+        {"上传作者", "6001", QMPersonalIndexViewController::kUploader, "UP主主页"},
+        {"原创作者", "6002", QMPersonalIndexViewController::kOriginalAuthor, "原创作者主页"},
+        {"读者", "6003", QMPersonalIndexViewController::kPersonal, "个人主页"},
     };
     for (const auto& [name, id, kind, title] : cases) {
         SCOPED_TRACE(name);
@@ -220,8 +220,8 @@ TEST_F(FansListsScreenTest, PagesAnEmptyPageSaysSoAndAFailedOneIsAskedForAgain)
 TEST_F(FansListsScreenTest, SupportRowsOfEachKindAndALongNameNarrowedBesideALongContent)
 {
     const std::string longName = "名字很长很长很长很长很长的一位书友";
-    json list = json::array({record("c1", "1", "3"), record("c2", "2", "100"), record("c3", "9", "5"),
-                             record("c4", "2", "1234567890123", longName)});
+    json list = json::array({record("3001", "1", "3"), record("3002", "2", "100"), record("3003", "9", "5"),
+                             record("3004", "2", "1234567890123", longName)});
     server.route(kOperatePath, FakeAnswer::success({{"consume_list", list}}));
     auto screen = open<TJConsumeViewController>();
     ASSERT_TRUE(driver->waitUntil([&] { return screen->dataArray().size() == 4; }, 5));
@@ -249,14 +249,14 @@ TEST_F(FansListsScreenTest, SupportRowsOfEachKindAndALongNameNarrowedBesideALong
     EXPECT_NEAR(crowded->contentLabel()->frame().maxX(), 375 - 15, 0.01);
     EXPECT_LT(crowded->nameLabel()->frame().size.width, QMHandle::getSizeWithTitle(longName, {10000, 20}, 0, 13).width);
     auto roomy = row<TJFansConsumeTrendCell>(*screen, 0);
-    EXPECT_NEAR(roomy->nameLabel()->frame().size.width, QMHandle::getSizeWithTitle("书友c1", {10000, 20}, 0, 13).width, 0.01);
-    expectScreenshot("fan-support", {"2016-03-01投了3张月票", "书友c1"});
+    EXPECT_NEAR(roomy->nameLabel()->frame().size.width, QMHandle::getSizeWithTitle("书友3001", {10000, 20}, 0, 13).width, 0.01);
+    expectScreenshot("fan-support", {"2016-03-01投了3张月票", "书友3001"});
 
-    ASSERT_TRUE(driver->tap("书友c2"));
+    ASSERT_TRUE(driver->tap("书友3002"));
     driver->wait(0.5);
     auto homepage = std::dynamic_pointer_cast<QMPersonalIndexViewController>(navigation->topViewController());
     ASSERT_TRUE(homepage);
-    EXPECT_EQ(homepage->reader_id(), "c2");
+    EXPECT_EQ(homepage->reader_id(), "3002");
 }
 
 TEST_F(FansListsScreenTest, SupportListPagesAndAFailedPullUpAsksForTheSamePage)

@@ -14,11 +14,12 @@ using test::FakeAnswer;
 
 namespace {
 
+// `count` books from place `first` on; the book at place i has the id 100 + i.
 nlohmann::json page(int first, int count)
 {
     nlohmann::json list = nlohmann::json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"book_id", "b" + std::to_string(i)},
+        list.push_back({{"book_id", std::to_string(100 + i)},
                         {"book_name", "书" + std::to_string(i)},
                         {"author_name", "佚名"},
                         {"last_chapter_info", {{"chapter_title", "第" + std::to_string(i) + "章"}}}});
@@ -90,7 +91,7 @@ TEST_F(CategoryBookScreenTest, PagesOnPastAShortPageAndAnEmptyPageOnlyToasts)
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b1");
+    EXPECT_EQ(detail->bookID(), "101");
 }
 
 TEST_F(CategoryBookScreenTest, AFailedPageIsAskedForAgain)

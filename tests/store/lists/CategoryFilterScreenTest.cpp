@@ -24,11 +24,12 @@ namespace {
 const char* const kPath = TJCategoryFilterViewController::kFilterSearchPath;
 const char* const kConditionKeys[] = {"tags", "order", "filter_word", "up_status", "is_paid", "filter_uptime"};
 
+// `count` books from place `first` on; the book at place i has the id 100 + i.
 json books(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"book_id", "b" + std::to_string(i)},
+        list.push_back({{"book_id", std::to_string(100 + i)},
                         {"book_name", "书" + std::to_string(i)},
                         {"author_name", "佚名"},
                         {"last_chapter_info", {{"chapter_title", "第" + std::to_string(i) + "章"}}}});
@@ -199,7 +200,7 @@ TEST_F(CategoryFilterScreenTest, EachPanelAppliedAddsItsConditionsToTheFirstPage
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "b1");
+    EXPECT_EQ(detail->bookID(), "101");
 }
 
 TEST_F(CategoryFilterScreenTest, APullUpSendsTheLastAppliedConditionsAndAsksAgainAfterAFailure)

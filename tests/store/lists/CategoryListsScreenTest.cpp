@@ -32,7 +32,7 @@ json categoryBooks(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"book_id", "b" + std::to_string(i)},
+        list.push_back({{"book_id", std::to_string(100 + i)},
                         {"book_name", "书" + std::to_string(i)},
                         {"author_name", "佚名"},
                         {"last_chapter_info", {{"chapter_title", "第" + std::to_string(i) + "章"}}}});

@@ -146,18 +146,21 @@ TEST_F(RecommendRowsTest, OneBookRowMetricKinds)
     EXPECT_EQ(QMOneBookTableViewCell::clickText("abc"), "0.1万点击");
     EXPECT_EQ(QMOneBookTableViewCell::clickText(std::nullopt), "0.1万点击");
 
-    // The 1000 line: below it the floor 0.1, from it on the count itself. Around 1000 both
-    // print 0.1, so texts whose whole-number part and value differ show which side a
-    // count fell: "1000e3" has the whole number 1000 and the value a million.
+    // The 1000 line: below it the floor 0.1, from it on the count itself, as a text or a
+    // number. A count that is no whole number ("1000e3" is a million written as no
+    // server writes it) reads as absent, and an absent count shows the floor.
     const struct {
-        const char* clicks;
+        json clicks;
         const char* text;
-    } around[] = {{"999", "0.1万点击"},    {"1000", "0.1万点击"},  {"1001", "0.1万点击"},
-                  {"999e3", "0.1万点击"},  {"1000e3", "100.0万点击"}, {"1001e3", "100.1万点击"},
-                  {"12345", "1.2万点击"}};
+    } around[] = {{"999", "0.1万点击"},         {"1000", "0.1万点击"},      {"1001", "0.1万点击"},
+                  {"12345", "1.2万点击"},       {"1000000", "100.0万点击"}, {"1001000", "100.1万点击"},
+                  {1000000, "100.0万点击"},     {"2147483647", "214748.4万点击"},
+                  {"999e3", "0.1万点击"},       {"1000e3", "0.1万点击"},    {"1001e3", "0.1万点击"},
+                  {"1000000.0", "0.1万点击"},   {"+1000000", "0.1万点击"},  {"-1000000", "0.1万点击"},
+                  {"2147483648", "0.1万点击"},  {"NaN", "0.1万点击"}};
     for (const auto& c : around)
         EXPECT_EQ(QMOneBookTableViewCell::metricText(QMBaseBook(json{{"month_click", c.clicks}}), 2, {0, 0}), c.text)
-            << c.clicks;
+            << c.clicks.dump();
 }
 
 TEST_F(RecommendRowsTest, OneBookRowReusedForAnotherBook)

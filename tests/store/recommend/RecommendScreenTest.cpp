@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 
 using nlohmann::json;
@@ -23,10 +25,19 @@ using test::FakeAnswer;
 
 namespace {
 
-json book(const std::string& id, const std::string& clicks = "0")
+// The id of the book whose texts carry `name`.
+std::string bookId(const std::string& name)
 {
-    return {{"book_id", id}, {"book_name", "书" + id}, {"author_name", "佚名"}, {"introduce", "导语" + id},
-            {"description", "简介" + id}, {"total_click", clicks}};
+    static const std::map<std::string, std::string> ids = {
+        {"a", "301"},  {"b", "302"},  {"c", "303"},  {"d", "304"},  {"e", "305"}, {"f", "306"},
+        {"w1", "311"}, {"w2", "312"}, {"n1", "321"}, {"u1", "331"}, {"t1", "341"}};
+    return ids.at(name);
+}
+
+json book(const std::string& name, const std::string& clicks = "0")
+{
+    return {{"book_id", bookId(name)}, {"book_name", "书" + name}, {"author_name", "佚名"}, {"introduce", "导语" + name},
+            {"description", "简介" + name}, {"total_click", clicks}};
 }
 
 // A page whose texts carry `tag`, with every kind of block.
@@ -34,10 +45,10 @@ json page(const std::string& tag)
 {
     return {
         {"carousel_list", json::array({
-             {{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", tag + "-banner"}},
+             {{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "351"}},
              {{"carousel_id", "2"}, {"carousel_type", "1"}, {"page_url", "http://127.0.0.1:1/page"}},
          })},
-        {"trumpet_list", json::array({{{"trumpet_type", "1"}, {"introduce", tag + "公告一"}, {"book_id", "t1"}},
+        {"trumpet_list", json::array({{{"trumpet_type", "1"}, {"introduce", tag + "公告一"}, {"book_id", bookId("t1")}},
                                       {{"trumpet_type", "2"}, {"introduce", tag + "公告二"}, {"page_url", "javascript:alert(1)"}}})},
         {"module_list", json::array({
              {{"module_type", "1"}, {"module_id", "21"}, {"module_title", tag + "热门"}, {"module_introduce", "编辑推荐"},
@@ -191,11 +202,11 @@ TEST_F(RecommendScreenTest, ModuleRowsTheirButtonsAndTaps)
 
     // A cover of the strip opens its book and reports its tag.
     strip = row<QMRecommendTableViewCell>(1);
-    ASSERT_TRUE(driver->tapName("strip_book_c"));
+    ASSERT_TRUE(driver->tapName("strip_book_" + bookId("c")));
     driver->wait(0.5);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(top());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "c");
+    EXPECT_EQ(detail->bookID(), bookId("c"));
     EXPECT_TRUE(hasEvent("recommend_click_3", {{"title", "热门"}, {"book_name", "书c"}, {"index", "102"}}));
     back();
 
@@ -211,7 +222,7 @@ TEST_F(RecommendScreenTest, ModuleRowsTheirButtonsAndTaps)
     driver->wait(0.5);
     detail = std::dynamic_pointer_cast<QMBookDetailViewController>(top());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "w2");
+    EXPECT_EQ(detail->bookID(), bookId("w2"));
     EXPECT_TRUE(hasEvent("recommend_click_3", {{"title", "男生"}, {"book_name", "书w2"}, {"index", "2"}}));
     back();
 
@@ -289,7 +300,7 @@ TEST_F(RecommendScreenTest, BannerAndAnnouncementTapRules)
 {
     json data = page("");
     data["carousel_list"] = json::array({
-        {{"carousel_id", "1"}, {"carousel_type", ""}, {"book_id", "b0"}},
+        {{"carousel_id", "1"}, {"carousel_type", ""}, {"book_id", "350"}},
         {{"carousel_id", "2"}, {"carousel_type", "1"}, {"page_url", "http://127.0.0.1:1/page"}},
         {{"carousel_id", "3"}, {"carousel_type", "2"}, {"list_id", "44"}},
         {{"carousel_id", "4"}, {"carousel_type", "5"}},
@@ -327,7 +338,7 @@ TEST_F(RecommendScreenTest, BannerAndAnnouncementTapRules)
     driver->wait(0.5);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(top());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "t1");
+    EXPECT_EQ(detail->bookID(), bookId("t1"));
     back();
     const size_t before = navigation->viewControllers().size();
     featured->trumptDidSelectAtIndex(1);

@@ -22,7 +22,7 @@ json books(int count)
 {
     json list = json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back({{"book_id", "b" + std::to_string(i)}, {"book_name", "书" + std::to_string(i)},
+        list.push_back({{"book_id", std::to_string(100 + i)}, {"book_name", "书" + std::to_string(i)},
                         {"last_chapter_info", {{"chapter_title", "第一章"}}}});
     return list;
 }

@@ -10,6 +10,7 @@
 #include "tests/library/LibraryScreenFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using test::FakeAnswer;
@@ -17,11 +18,20 @@ using nlohmann::json;
 
 namespace {
 
+// The id of the `i`th book found under `tag`: a number made of the tag's hash and two
+// digits for `i` (the book's name carries the tag itself).
+std::string bookIdOf(const std::string& tag, int i)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : tag) hash = (hash ^ c) * 16777619u;
+    return std::to_string((hash % 20000000 + 1) * 100 + i);
+}
+
 json books(const std::string& tag, int count)
 {
     json list = json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back({{"book_id", tag + std::to_string(i)},
+        list.push_back({{"book_id", bookIdOf(tag, i)},
                         {"book_name", tag + "书" + std::to_string(i)},
                         {"author_name", "佚名"},
                         {"last_chapter_info", {{"chapter_title", "第一章"}}}});
@@ -78,7 +88,7 @@ TEST_F(SearchResultScreenTest, FourTabsPagesAndGuesses)
     hot->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 19; }, 5));
     EXPECT_EQ(hot->footer()->state(), ui::RefreshState::NoMoreData) << "9 books end the list";
-    EXPECT_EQ(hot->chapterFor("p1-0")->chapter_title, "第一章");
+    EXPECT_EQ(hot->chapterFor(bookIdOf("p1-", 0))->chapter_title, "第一章");
 
     // A tab with guesses: its books, then "猜你喜欢"; the list ends.
     ASSERT_TRUE(driver->tap("最新"));
@@ -94,7 +104,7 @@ TEST_F(SearchResultScreenTest, FourTabsPagesAndGuesses)
     driver->wait(1);
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->bookID(), "g1");
+    EXPECT_EQ(detail->bookID(), bookIdOf("g", 1));
     EXPECT_FALSE(results->searchBar()->superview()) << "the bar leaves with the page";
     navigation->popViewController(ui::Animated::No);
     driver->wait(0.5);
@@ -131,12 +141,12 @@ TEST_F(SearchResultScreenTest, ANewKeywordEmptiesEveryTabAndOlderAnswersAreDropp
     ASSERT_TRUE(driver->type("春"));
     ASSERT_TRUE(driver->type("江"));
     ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(0)->books().size() == 3; }, 2));
-    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, "诗春江0");
+    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, bookIdOf("诗春江", 0));
     EXPECT_TRUE(results->pageAt(1)->books().empty()) << "the other tabs wait until chosen";
     EXPECT_EQ(results->pageAt(1)->search_key(), "诗春江");
     // The late answer for "诗春" arrives and is dropped: the list matches the bar.
     driver->wait(4);
-    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, "诗春江0");
+    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, bookIdOf("诗春江", 0));
     // Sent one after the other, the last two may reach the server in either order.
     auto keys = asked("key");
     std::sort(keys.begin(), keys.end());
@@ -152,7 +162,7 @@ TEST_F(SearchResultScreenTest, ANewKeywordEmptiesEveryTabAndOlderAnswersAreDropp
     EXPECT_FALSE(results->searchBar()->isFirstResponder());
     ASSERT_TRUE(driver->tap("最新"));
     ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(1)->books().size() == 3; }, 5));
-    EXPECT_EQ(results->pageAt(1)->books()[0]->book_id, "诗春江0");
+    EXPECT_EQ(results->pageAt(1)->books()[0]->book_id, bookIdOf("诗春江", 0));
 }
 
 // The first "最新" answer is late: chosen again after a new keyword, the tab asks for
@@ -174,17 +184,17 @@ TEST_F(SearchResultScreenTest, ATabChosenAfterANewKeywordLoadsThatKeyword)
     ASSERT_TRUE(driver->tapName("result_search_bar"));
     ASSERT_TRUE(driver->type("春"));
     ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(0)->books().size() == 3; }, 5));
-    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, "诗春1-0");
+    EXPECT_EQ(results->pageAt(0)->books()[0]->book_id, bookIdOf("诗春1-", 0));
 
     ASSERT_TRUE(driver->tap("最新"));
     auto newest = results->pageAt(1);
     ASSERT_TRUE(driver->waitUntil([&] { return newest->books().size() == 3; }, 5)) << "the tab stays stuck";
-    EXPECT_EQ(newest->books()[0]->book_id, "诗春2-0");
+    EXPECT_EQ(newest->books()[0]->book_id, bookIdOf("诗春2-", 0));
     EXPECT_FALSE(newest->header()->isRefreshing());
     EXPECT_EQ(server.lastRequestTo("bookcity/get_search_book_list")->field("key"), "诗春");
     passTime(46);
     EXPECT_EQ(test::FakeBookServer::answersHeldByClock(), 0u);
-    EXPECT_EQ(newest->books()[0]->book_id, "诗春2-0");
+    EXPECT_EQ(newest->books()[0]->book_id, bookIdOf("诗春2-", 0));
 }
 
 // A pull-up before a new keyword's first page arrived asks for nothing; that page then
@@ -209,7 +219,7 @@ TEST_F(SearchResultScreenTest, APullUpRightAfterANewKeywordWaitsForItsFirstPage)
     hot->footer()->beginRefreshing();
     EXPECT_FALSE(hot->footer()->isRefreshing());
     ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 10; }, 5));
-    EXPECT_EQ(hot->books()[0]->book_id, "诗春p0-0");
+    EXPECT_EQ(hot->books()[0]->book_id, bookIdOf("诗春p0-", 0));
     hot->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return hot->books().size() == 20; }, 5));
     std::vector<std::string> pages;
