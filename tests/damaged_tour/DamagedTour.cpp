@@ -122,6 +122,23 @@ bool isPlainId(const std::string& text)
     return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 2147483647;
 }
 
+// Chapter ids are the server's numbers past 2^31: decimal, no leading zero, up to
+// 2^63 - 1.
+bool isChapterId(const std::string& text)
+{
+    if (text.empty() || text.size() > 19 || text[0] == '0') return false;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 1;
+}
+
+// An id column's value of its kind: a chapter id where the column names a chapter, a
+// plain id elsewhere.
+bool isIdOfItsKind(const std::string& column, const std::string& value)
+{
+    return column.ends_with("chapter_id") ? isChapterId(value) : isPlainId(value);
+}
+
 // The writers store a missing text as "(null)", as the records always have.
 bool isAbsent(const std::string& value)
 {
@@ -327,7 +344,8 @@ std::vector<std::string> badIds(const std::set<std::string>& serverIds)
     for (const auto& [table, rows] : storedRows())
         for (const auto& row : rows)
             for (const auto& [column, value] : row)
-                if (column.ends_with("_id") && !isAbsent(value) && !isPlainId(value) && !serverIds.count(value))
+                if (column.ends_with("_id") && !isAbsent(value) && !isIdOfItsKind(column, value) &&
+                    !serverIds.count(value))
                     bad.push_back(table + "." + column + " = " + value.substr(0, 40));
     for (const auto& key : ns::UserDefaults::standard().allKeys())
         if (key.starts_with("buy_") && !isPlainId(key.substr(4))) bad.push_back("user defaults key " + key.substr(0, 40));
@@ -473,7 +491,7 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
 {
     const std::string row = damage.describe();
     EXPECT_TRUE(outcome.repeats.empty()) << row << ": requests repeated by themselves:" << joined(outcome.repeats);
-    EXPECT_TRUE(outcome.badIds.empty()) << row << ": stored ids that are not plain ids:" << joined(outcome.badIds);
+    EXPECT_TRUE(outcome.badIds.empty()) << row << ": stored ids not of their kinds:" << joined(outcome.badIds);
     EXPECT_TRUE(outcome.lostChapters.empty()) << row << ": stored chapters lost:" << joined(outcome.lostChapters);
     const auto beyondClean = [&](const std::set<std::string>& chapters, const char* name) {
         const auto cleanOnes = clean.at(name).get<std::set<std::string>>();
