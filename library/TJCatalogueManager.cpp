@@ -310,6 +310,12 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
     if (!chapter || !chapter->valuesOfTheirKinds(chapterInfo) || chapterId.empty() || bookId.empty() ||
         QMSafeString(chapter->chapter_id) != chapterId || QMSafeString(chapter->book_id) != bookId)
         return nullptr;
+    // The record also places the chapter in its book: a position that is none (past
+    // 32 bits, negative, a text) would move it out of the book's order.
+    if (const auto at = chapterInfo.find("chapter_index"); at != chapterInfo.end() && !at->is_null()) {
+        const std::optional<std::int64_t> position = indexValue(*at);
+        if (!position || *position < 1 || *position > kLargestNumber) return nullptr;
+    }
     bool stored = false;
     if (!QMSafeString(chapter->chapter_content).empty()) {
         const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());

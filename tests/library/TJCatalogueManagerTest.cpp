@@ -507,6 +507,32 @@ TEST_F(TJCatalogueManagerTest, ChapterTextWithoutAccessOrWithoutTextIsNotMarkedC
     EXPECT_EQ(missing.second->code, TJCatalogueManager::kErrorMissingData);
 }
 
+// The chapter text answer also places its chapter: a position that is none would move
+// it out of the book's order, so the answer is refused and nothing is stored.
+TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWithAPositionThatIsNoneIsRefused)
+{
+    FakeChapter chapter{book.chapterId(1), book.volumeId(1), 1, "第1章", "u1", "1", true, "第一章正文", ""};
+    for (const nlohmann::json& position : {nlohmann::json(2147483648LL), nlohmann::json(-1), nlohmann::json(0),
+                                           nlohmann::json("abc"), nlohmann::json(1.5)}) {
+        SCOPED_TRACE(position.dump());
+        nlohmann::json info = FakeCatalogue::info(chapter, true);
+        info["chapter_index"] = position;
+        server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", info}}));
+        auto refused = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101"));
+        ASSERT_TRUE(refused.second);
+        EXPECT_EQ(refused.second->code, TJCatalogueManager::kErrorMissingData);
+        EXPECT_FALSE(TJChapterFile::exists("101", book.chapterId(1)));
+    }
+    for (const nlohmann::json& position : {nlohmann::json(1), nlohmann::json("1")}) {
+        nlohmann::json info = FakeCatalogue::info(chapter, true);
+        info["chapter_index"] = position;
+        server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", info}}));
+        auto taken = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101")).first;
+        ASSERT_TRUE(taken && *taken) << position.dump();
+        EXPECT_EQ((*taken)->chapter_index, 1);
+    }
+}
+
 TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyTexts)
 {
     server.route("bookshelf/set_last_read_chapter",
