@@ -5,7 +5,7 @@
 // running the refresh's requests and steps one after the other on the main thread.
 // A second pair runs the refresh procedure itself (steps on the background
 // scheduler). The database lives in a temporary data root removed afterwards.
-#include "core/QMConfig.h"
+#include "bench/BenchSession.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/db/QMDataBase.h"
@@ -33,29 +33,13 @@ constexpr int kPerVolume = 300;
 
 using Clock = std::chrono::steady_clock;
 
-struct Bench {
-    Bench()
+struct Bench : bench::BenchSession {
+    Bench() : BenchSession("refresh")
     {
-        char pattern[] = "/tmp/folvane-bench-refresh-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        root = made;
-        ns::Sandbox::setDataRoot(root);
         server = std::make_unique<test::FakeBookServer>();
         catalogue = std::make_unique<librarytest::FakeCatalogue>(kBook, kVolumes, kPerVolume);
         catalogue->install(*server);
-        if (!QMConfig::load(std::optional<std::string_view>(server->baseURL()))) std::abort();
-        QMUserBase::shareInstance()->account = "bench";
-        QMUserBase::shareInstance()->login_token = "token";
-        QMDataBase::resetShareInstance();
-        QMDataBase::shareInstance()->creatTable();
-    }
-    ~Bench()
-    {
-        server.reset();
-        QMDataBase::resetShareInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        signIn(*server);
     }
 
     static void clear()
@@ -102,12 +86,11 @@ struct Bench {
         ns::RunLoop::main()->runUntil([&] { return *done; }, 120);
     }
 
-    std::filesystem::path root;
     std::unique_ptr<test::FakeBookServer> server;
     std::unique_ptr<librarytest::FakeCatalogue> catalogue;
 };
 
-Bench& bench()
+Bench& sharedBench()
 {
     static Bench instance;
     return instance;
@@ -121,7 +104,7 @@ void report(benchmark::State& state, double total, double merging)
 
 void BM_RefreshFromNothing(benchmark::State& state)
 {
-    bench();
+    sharedBench();
     double total = 0, merging = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,7 +120,7 @@ void BM_RefreshFromNothing(benchmark::State& state)
 
 void BM_RefreshNothingChanged(benchmark::State& state)
 {
-    bench();
+    sharedBench();
     Bench::clear();
     Bench::timedRefresh();
     double total = 0, merging = 0;
@@ -151,7 +134,7 @@ void BM_RefreshNothingChanged(benchmark::State& state)
 
 void BM_ProcedureFromNothing(benchmark::State& state)
 {
-    bench();
+    sharedBench();
     for (auto _ : state) {
         state.PauseTiming();
         Bench::clear();
@@ -163,7 +146,7 @@ void BM_ProcedureFromNothing(benchmark::State& state)
 
 void BM_ProcedureNothingChanged(benchmark::State& state)
 {
-    bench();
+    sharedBench();
     Bench::clear();
     Bench::procedureRefresh();
     for (auto _ : state) Bench::procedureRefresh();

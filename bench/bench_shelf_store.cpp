@@ -5,6 +5,7 @@
 // us_per_item); the program ends with the ratio of that time at 100,000 to that at
 // 10,000, which stays near 1 while the cost grows with the list. The database lives
 // in a temporary data root removed afterwards.
+#include "bench/BenchSession.h"
 #include "bench/RatioReporter.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
@@ -28,14 +29,9 @@ using nlohmann::json;
 
 namespace {
 
-struct Bench {
-    explicit Bench(int count)
+struct Bench : bench::BenchSession {
+    explicit Bench(int count) : BenchSession("shelf")
     {
-        char pattern[] = "/tmp/folvane-bench-shelf-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        root = made;
-        ns::Sandbox::setDataRoot(root);
         // Room for answers of many megabytes.
         if (!ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                      "max_answer_bytes = 1000000000\n"))
@@ -52,22 +48,10 @@ struct Bench {
         server = std::make_unique<test::FakeBookServer>();
         server->route("bookshelf/get_shelf_list", test::FakeAnswer::success({{"shelf_list", shelves}}));
         server->route("bookshelf/get_shelf_book_list", test::FakeAnswer::success({{"book_list", books}}));
-        if (!QMConfig::load(std::optional<std::string_view>(server->baseURL()))) std::abort();
-        QMUserBase::shareInstance()->account = "bench";
-        QMUserBase::shareInstance()->login_token = "token";
+        signIn(*server);
         QMUserBase::shareInstance()->reader_id = "301";
-        QMDataBase::resetShareInstance();
-        QMDataBase::shareInstance()->creatTable();
-    }
-    ~Bench()
-    {
-        server.reset();
-        QMDataBase::resetShareInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
-    std::filesystem::path root;
     std::unique_ptr<test::FakeBookServer> server;
 };
 
