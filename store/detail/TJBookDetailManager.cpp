@@ -186,8 +186,9 @@ void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::
                 uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
             }
             std::vector<std::shared_ptr<QMReView>> reviews;
+            // A review whose ids are not of their kinds could open nothing: no row.
             for (const auto& entry : listAt(data, "review_list"))
-                if (entry.is_object()) reviews.push_back(std::make_shared<QMReView>(entry));
+                if (auto review = QMReView::modelWithJSON(entry)) reviews.push_back(std::move(review));
             if (success) success(book, newest, uploader, std::move(reviews));
         },
         [failuer](const QMRequestFailure& failure) {

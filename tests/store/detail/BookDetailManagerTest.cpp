@@ -253,6 +253,29 @@ TEST_F(BookDetailManagerTest, AFirstReviewPageWhoseBookIdIsNoIdFails)
     }
 }
 
+// A review whose ids are not of their kinds could open nothing: the page leaves it out.
+TEST_F(BookDetailManagerTest, AReviewWhoseIdsAreOfNoKindIsLeftOutOfItsPage)
+{
+    json bad = {{"review_id", "a/b"}, {"review_content", "坏"}};
+    json badReader = {{"review_id", "53"}, {"review_content", "坏"}, {"reader_info", {{"reader_id", "+7"}}}};
+    server.route("book/get_review_list",
+                 FakeAnswer::success({{"book_info", bookInfo("11")},
+                                      {"review_list", json::array({{{"review_id", "51"}, {"review_content", "好书"}},
+                                                                   bad, badReader,
+                                                                   {{"review_id", 52}, {"review_content", "好"}}})}}));
+    std::vector<std::string> ids;
+    bool done = false;
+    TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+        "11", 1,
+        [&](auto, auto, auto, const std::vector<std::shared_ptr<QMReView>>& reviews) {
+            for (const auto& review : reviews) ids.push_back(review->review_id.value_or(""));
+            done = true;
+        },
+        [&](const QMRequestFailure&) { done = true; });
+    ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10));
+    EXPECT_EQ(ids, (std::vector<std::string>{"51", "52"}));
+}
+
 TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelfOrOnNoneYet)
 {
     const json entry = {{"book_info", bookInfo("41")}, {"mod_time", "1700000000"}, {"is_buy", "0"}};
