@@ -316,6 +316,12 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
         const std::optional<std::int64_t> position = indexValue(*at);
         if (!position || *position < 1 || *position > kLargestNumber) return nullptr;
     }
+    // The text is what the answer is for: one carrying none (missing, null, a number, a
+    // flag, a list) would show an empty chapter the reader may just have paid for, and
+    // his next page turn would go on to buy the one after it. The empty text of a
+    // locked chapter is a text.
+    if (const auto text = chapterInfo.find("txt_content"); text == chapterInfo.end() || !text->is_string())
+        return nullptr;
     bool stored = false;
     if (!QMSafeString(chapter->chapter_content).empty()) {
         const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());

@@ -91,7 +91,8 @@ public:
                                                                     const std::string& lastReadChapterId);
 
     // A chapter from an answer's "chapter_info" object, is_valid YES, when the object
-    // names the asked chapter (`chapterId`) of the asked book (`bookId`); nothing, and
+    // names the asked chapter (`chapterId`) of the asked book (`bookId`) and carries
+    // its text as a text ("txt_content", empty for a locked chapter); nothing, and
     // nothing stored, for any other. A non-empty text (with "\n    " and the author's
     // note when there is one) is enciphered and stored as the chapter's file, replacing
     // a different stored text. isCached := "1" only when the reader may read it

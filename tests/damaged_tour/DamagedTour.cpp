@@ -238,6 +238,8 @@ public:
         // out may go.
         if (envelope.code == "100000" && kinds.isSound(envelope.data))
             m_droppedBySound.merge(droppedChapters(path, fields, envelope.data, m_library));
+        else
+            m_everyChangeSound = false;
     }
 
     // Each step before it runs: a tap, swipe or typing starts the count again.
@@ -254,6 +256,7 @@ public:
         std::lock_guard lock(m_mutex);
         outcome.repeats = m_repeats;
         outcome.damagedAnswers = m_damaged;
+        outcome.everyChangeSound = m_damaged > 0 && m_everyChangeSound;
         outcome.rewriteFailures = m_rewriteFailures;
         outcome.droppedBySound = m_droppedBySound;
         for (const auto& [path, keys, answers] : m_paths)
@@ -279,6 +282,7 @@ private:
     };
     std::vector<Path> m_paths;
     size_t m_damaged = 0;
+    bool m_everyChangeSound = true;
 };
 
 std::vector<std::string> tableNames()
@@ -454,6 +458,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.readable = storedChapters(true);
         const auto wallet = serverBalance();
         outcome.bought = wallet.chapters;
+        for (const auto& book : shared->books())
+            for (const auto& division : book.divisions)
+                for (const auto& chapter : division.chapters)
+                    if (outcome.bought.count(chapter.chapterId)) outcome.prices[chapter.chapterId] = chapter.unitQmb;
         outcome.balance = wallet.balance;
         outcome.badIds = badIds(serverIds);
         outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
@@ -501,10 +509,27 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
         return extra;
     };
     const auto readable = beyondClean(outcome.readable, "readable");
-    EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
     const auto bought = beyondClean(outcome.bought, "bought");
-    EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
-    EXPECT_GE(outcome.balance, clean.at("balance").get<int64_t>()) << row << ": the wallet paid more than the clean run";
+    int64_t paidBeyondClean = 0;
+    if (outcome.everyChangeSound) {
+        // Answers a sound server may send are its truth, and the reader's own page turns
+        // follow them: a chapter of another length puts the next turn elsewhere, with
+        // the automatic purchase on into a chapter the clean run never reached. Such a
+        // purchase is the reader's; what he bought he can read, and nothing else opened.
+        for (const auto& chapter : bought) {
+            EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
+                << row << ": chapter " << chapter << " bought and not readable";
+            paidBeyondClean += outcome.prices.at(chapter);
+        }
+        for (const auto& chapter : readable)
+            EXPECT_TRUE(std::count(bought.begin(), bought.end(), chapter.substr(chapter.find(':') + 1)))
+                << row << ": chapter " << chapter << " readable and neither bought nor readable in the clean run";
+    } else {
+        EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
+        EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
+    }
+    EXPECT_GE(outcome.balance, clean.at("balance").get<int64_t>() - paidBeyondClean)
+        << row << ": the wallet paid more than the clean run";
     int64_t stored = -1;
     const bool isCount = std::from_chars(outcome.storedBalance.data(),
                                          outcome.storedBalance.data() + outcome.storedBalance.size(), stored)

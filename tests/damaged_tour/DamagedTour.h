@@ -6,7 +6,8 @@
 // recording (clean_tour.json): no request sent a third time without a tap, no stored id
 // that is not a plain id, no stored chapter lost but those a changed answer that a sound
 // server may send left out (AnswerKinds), no chapter readable or bought that the
-// clean run did not make so, no balance the server never had, a reader once logged in
+// clean run did not make so (after answers a sound server may send, only chapters the
+// reader bought and can read), no balance the server never had, a reader once logged in
 // still logged in. Main queue only.
 #include "server/DemoLibrary.h"
 #include "server/DemoService.h"
@@ -72,6 +73,8 @@ struct TourOutcome {
     // Chapters the app holds as readable ("auth_access" "1"), and those the server sold.
     std::set<std::string> readable;
     std::set<std::string> bought;
+    // What each chapter bought cost, by chapter id.
+    std::map<std::string, int64_t> prices;
     // The server's balance at the end, every balance it had at a step's end, and the
     // balance the app's reader record holds at the end.
     int64_t balance = 0;
@@ -93,6 +96,9 @@ struct TourOutcome {
     // How many answers the damage or rewrite changed, and the rewrite's own failures
     // (a fault of the table, not of the app).
     size_t damagedAnswers = 0;
+    // Whether the damage changed answers and every one of them was sound in itself (a
+    // sound server may send it).
+    bool everyChangeSound = false;
     std::vector<std::string> rewriteFailures;
     // Every stored row at the end.
     StoredRows stored;

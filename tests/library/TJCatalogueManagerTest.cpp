@@ -533,6 +533,37 @@ TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWithAPositionThatIsNoneIsRefuse
     }
 }
 
+// The text is what a chapter text answer is for: one that carries none (missing, null,
+// a number, a flag, a list) is refused whole, as the position above; any text, the
+// empty one of a locked chapter too, is the chapter's.
+TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWhoseTextIsNoTextIsRefused)
+{
+    FakeChapter chapter{book.chapterId(1), book.volumeId(1), 1, "第1章", "u1", "1", true, "第一章正文", ""};
+    const nlohmann::json missing = nlohmann::json::object();
+    for (const nlohmann::json& text : {missing, nlohmann::json(nullptr), nlohmann::json(true), nlohmann::json(-1),
+                                       nlohmann::json(0), nlohmann::json::array({"a"}), nlohmann::json{{"a", 1}}}) {
+        SCOPED_TRACE(text.dump());
+        nlohmann::json info = FakeCatalogue::info(chapter, true);
+        if (text == missing) info.erase("txt_content");
+        else info["txt_content"] = text;
+        server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", info}}));
+        auto refused = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101"));
+        EXPECT_FALSE(refused.first);
+        ASSERT_TRUE(refused.second);
+        EXPECT_EQ(refused.second->code, TJCatalogueManager::kErrorMissingData);
+        EXPECT_FALSE(TJChapterFile::exists("101", book.chapterId(1)));
+    }
+    for (const std::string text : {"", "-1", "../../x"}) {
+        nlohmann::json info = FakeCatalogue::info(chapter, true);
+        info["txt_content"] = text;
+        server.route("chapter/get_chapter_info", FakeAnswer::success({{"chapter_info", info}}));
+        auto taken = once(TJCatalogueManager::requestChapterDetailInfo(book.chapterId(1), "101")).first;
+        ASSERT_TRUE(taken && *taken) << text;
+        EXPECT_EQ((*taken)->chapter_content, text);
+    }
+    EXPECT_EQ(storedText("101", book.chapterId(1)), "../../x");
+}
+
 TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyTexts)
 {
     server.route("bookshelf/set_last_read_chapter",

@@ -80,7 +80,7 @@ protected:
         const int index = request.field("chapter_id").empty() ? 0 : request.field("chapter_id").back() - '0';
         json info = chapterJSON(index);
         info["txt_content"] = chapterText(index);
-        info["chapter_content"] = chapterText(index);
+        info["txt_content"] = chapterText(index);
         info["author_say"] = "";
         return {{"chapter_info", info}};
     }

@@ -281,7 +281,7 @@ TEST_F(ReaderPurchaseTest, APurchaseAnsweredTooLateEndsWithTheChapterReadAtTheSe
             if (i == 2) info["is_paid"] = "1";
             info["auth_access"] = readable ? "1" : "0";
             info["txt_content"] = readable ? chapterText(i) : "";
-            info["chapter_content"] = readable ? chapterText(i) : "";
+            info["txt_content"] = readable ? chapterText(i) : "";
             info["author_say"] = "";
             return test::FakeAnswer::success({{"chapter_info", info}});
         }
@@ -361,7 +361,7 @@ TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
         const int index = request.field("chapter_id").back() - '0';
         auto info = chapterJSON(index);
         info["is_paid"] = "1";
-        info["chapter_content"] = chapterText(index);
+        info["txt_content"] = chapterText(index);
         info["author_say"] = "";
         if (answered == "missing")
             info.erase("auth_access");

@@ -94,7 +94,6 @@ protected:
                 if (request.field("chapter_id") != chapterId(i)) continue;
                 auto info = chapterJSON(i);
                 info["txt_content"] = chapterText(i);
-                info["chapter_content"] = chapterText(i);
                 info["author_say"] = "";
                 return test::FakeAnswer::success({{"chapter_info", info}});
             }

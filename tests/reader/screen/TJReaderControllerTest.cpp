@@ -358,7 +358,7 @@ TEST_F(ReaderScreenTest, AChapterFetchUnderWayWhenTheBookIsForgottenWritesNothin
             if (request.field("chapter_id") != chapterId(i)) continue;
             auto info = chapterJSON(i);
             info["txt_content"] = chapterText(i);
-            info["chapter_content"] = chapterText(i);
+            info["txt_content"] = chapterText(i);
             info["author_say"] = "";
             auto answer = test::FakeAnswer::success({{"chapter_info", info}});
             return i == 1 ? answer : answer.withDelay(std::chrono::milliseconds(1500));
