@@ -106,6 +106,8 @@ void chapterText(const json& data)
     const auto chapter = TJCatalogueManager::storeChapterInfo(info, kBook, "1001");
     if (chapter && (chapter->book_id != kBook || chapter->chapter_id != "1001"))
         fuzz::fail("a chapter answer about another chapter was taken");
+    if (chapter && !(info.contains("txt_content") && info["txt_content"].is_string()))
+        fuzz::fail("a chapter answer that carried no text was taken");
 }
 
 } // namespace

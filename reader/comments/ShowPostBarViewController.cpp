@@ -482,11 +482,20 @@ void ShowPostBarViewController::postComment(const std::string& text)
                 data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
             auto record = QMTsukkomi::initWithDict(info);
             if (screen->m_showWriteView) screen->m_showWriteView->removeFromSuperview();
+            screen->m_draft.clear();
+            // The server took the post. A comment it answered without an id, or with ids
+            // not of their kinds, would make a row no like or follow could reach and a
+            // bullet comment of no chapter: the list is asked again instead, and holds
+            // the post.
+            if (!QMTsukkomi::valuesOfTheirKinds(info) || QMSafeString(record->tsukkomi_id).empty()) {
+                screen->loadingView()->stopAnimating();
+                screen->headerRefreshing();
+                return;
+            }
             screen->m_totleArray.insert(screen->m_totleArray.begin(), record);
             ++screen->m_commentNumber;
             screen->updateNumberLabel();
             if (screen->m_tableView) screen->m_tableView->reloadData();
-            screen->m_draft.clear();
             ns::NotificationCenter::defaultCenter().post(kPostTsukkomiNotification, record);
             screen->loadingView()->stopAnimating();
         },

@@ -35,6 +35,9 @@ namespace postbartest {
 
 using nlohmann::json;
 
+// The signed-in reader, who posts.
+inline const std::string kOwnReaderId = "90009";
+
 // One comment as the server sends it.
 inline json comment(const std::string& id, const std::string& readerId, const std::string& text, int likes = 0,
                     const std::string& following = "0")
@@ -75,7 +78,7 @@ protected:
         QMUserBase reader;
         reader.account = "reader1";
         reader.login_token = "token1";
-        reader.reader_id = "me";
+        reader.reader_id = kOwnReaderId;
         reader.phone_num = "13800000000";
         reader.following_amount = "5";
         QMUserBase::shareInstance()->setuserBaseWith(reader);

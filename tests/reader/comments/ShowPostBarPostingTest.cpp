@@ -12,7 +12,7 @@ protected:
     void answerPostsWith(const std::string& id)
     {
         server.route(ShowPostBarViewController::kAddPath, [id](const test::FakeRequest& r) {
-            json item = comment(id, "me", r.field("tsukkomi_content"));
+            json item = comment(id, kOwnReaderId, r.field("tsukkomi_content"));
             return test::FakeAnswer::success({{"tsukkomi_info", item}});
         });
     }
@@ -49,7 +49,7 @@ TEST_F(ShowPostBarPostingTest, AnOwnCommentGoesFirstAndIsAnnounced)
 TEST_F(ShowPostBarPostingTest, TheFirstCommentOfAnEmptyParagraphReplacesThePanel)
 {
     open();
-    answerPostsWith("first");
+    answerPostsWith("7001");
     ASSERT_TRUE(driver->tap("快来吐槽吧..."));
     advance(0.5);
     ASSERT_TRUE(driver->type("沙发"));
@@ -69,7 +69,7 @@ TEST_F(ShowPostBarPostingTest, AnUnboundReaderIsAskedToBindAndNothingIsSent)
     QMUserBase::shareInstance()->email = std::nullopt;
     setList(kShortParagraph, comments(1));
     open();
-    answerPostsWith("x");
+    answerPostsWith("7002");
     writeComment("想说点什么");
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
@@ -106,7 +106,7 @@ TEST_F(ShowPostBarPostingTest, AFailedPostKeepsTheTextForTheNextTry)
     EXPECT_TRUE(posted.empty());
 
     // The composer opens with the text again; sent now, it is gone from the draft.
-    answerPostsWith("retry");
+    answerPostsWith("7003");
     ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName));
     advance(0.5);
     EXPECT_EQ(screen->commentView()->textView()->text(), "这段写得妙");
@@ -134,13 +134,64 @@ TEST_F(ShowPostBarPostingTest, ASecondSendWhileAPostIsUnderWaySendsNothing)
     settleRequests();
     EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 1u);
     // The failure gives the composer back: the next send goes out, once.
-    answerPostsWith("again");
+    answerPostsWith("7004");
     screen->postComment("第二次");
     screen->postComment("第二次");
     ASSERT_TRUE(settle([&] { return rowCount() == 3; }));
     settleRequests();
     EXPECT_EQ(server.requestCount(ShowPostBarViewController::kAddPath), 2u);
     EXPECT_EQ(posted.size(), 1u);
+}
+
+// The server took the post either way: a comment answered without an id or with ids
+// not of their kinds makes no row and no announcement; the list is asked again and
+// shows the post as the server holds it. A sound answer's comment is the row.
+TEST_F(ShowPostBarPostingTest, APostAnsweredWithACommentOfNoKindReloadsTheList)
+{
+    setList(kShortParagraph, comments(2));
+    open();
+    const json sound = comment("7005", kOwnReaderId, "好诗");
+    struct Row {
+        const char* name;
+        json info;
+    };
+    json noId = sound;
+    noId.erase("tsukkomi_id");
+    json pathId = sound;
+    pathId["tsukkomi_id"] = "../7005";
+    json readerOfNoKind = sound;
+    readerOfNoKind["reader_info"]["reader_id"] = "+90001";
+    json chapterOfNoKind = sound;
+    chapterOfNoKind["chapter_id"] = "010010100001";
+    for (const auto& row : {Row{"none", nullptr}, Row{"noId", noId}, Row{"pathId", pathId},
+                            Row{"readerOfNoKind", readerOfNoKind}, Row{"chapterOfNoKind", chapterOfNoKind}}) {
+        SCOPED_TRACE(row.name);
+        const size_t lists = server.requestCount(ShowPostBarViewController::kListPath);
+        setList(kShortParagraph, [] {
+            auto list = comments(2);
+            list.insert(list.begin(), comment("7005", kOwnReaderId, "好诗"));
+            return list;
+        }());
+        server.route(ShowPostBarViewController::kAddPath,
+                     test::FakeAnswer::success(row.info.is_null() ? json::object() : json{{"tsukkomi_info", row.info}}));
+        screen->postComment("好诗");
+        ASSERT_TRUE(settle([&] { return server.requestCount(ShowPostBarViewController::kListPath) > lists; }));
+        settleRequests();
+        EXPECT_EQ(rowCount(), 4) << "the paragraph and the three comments the server holds";
+        EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "7005");
+        EXPECT_TRUE(posted.empty());
+        EXPECT_TRUE(screen->draft().empty());
+        setList(kShortParagraph, comments(2));
+        screen->headerRefreshing();
+        ASSERT_TRUE(settle([&] { return rowCount() == 3; }));
+    }
+    answerPostsWith("7006");
+    const size_t lists = server.requestCount(ShowPostBarViewController::kListPath);
+    screen->postComment("好诗");
+    ASSERT_TRUE(settle([&] { return rowCount() == 4; }));
+    EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "7006");
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_EQ(server.requestCount(ShowPostBarViewController::kListPath), lists);
 }
 
 } // namespace
