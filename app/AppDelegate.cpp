@@ -20,7 +20,6 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
-#include "core/store/TJCachePath.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/kit/QMAppServicesFrame.h"
@@ -457,8 +456,9 @@ bool AppDelegate::handleOPenAPPURL(std::string_view url)
     const auto text = QMDecipherText(lastPiece(url, "data="), kAESPassPhrase());
     if (!text || text->find("book_detail") == std::string::npos) return false;
     const std::string bookId(lastPiece(*text, "="));
-    // The id names a book; anything but a plain id is not one of ours.
-    if (!TJCachePath::isPlainId(bookId)) return false;
+    // The id names a book, by the kind every record reads book ids by; anything else
+    // (the whole text of a link without "=", a path) names none.
+    if (!QMIsPlainId(bookId)) return false;
 
     auto current = getCurrentViewController();
     auto navigation = current ? current->navigationController() : nullptr;

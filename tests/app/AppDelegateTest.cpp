@@ -400,9 +400,6 @@ TEST_F(AppDelegateTest, OwnLinkOpensBookDetailForLoggedInReader)
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->bookID(), "100");
-    // Without "=" the whole deciphered text is the id.
-    ASSERT_TRUE(delegate->handleOPenAPPURL(ownLink("book_detail")));
-    EXPECT_EQ(std::dynamic_pointer_cast<QMBookDetailViewController>(top())->bookID(), "book_detail");
 }
 
 TEST_F(AppDelegateTest, OwnLinkIgnoredWhenUnsafeOrForeign)
@@ -421,6 +418,10 @@ TEST_F(AppDelegateTest, OwnLinkIgnoredWhenUnsafeOrForeign)
         {"not a book detail", ownLink("page=chapter&id=100")},
         {"not cipher text", "folvane://open?data=%%%not-base64"},
         {"an empty id", ownLink("book_detail=")},
+        // Without "=" the whole deciphered text is the id, and no book's.
+        {"no id but the text", ownLink("book_detail")},
+        {"an id with letters", ownLink("book_detail=abc123")},
+        {"an id with a leading zero", ownLink("book_detail=0100")},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(delegate->handleOPenAPPURL(c.link)) << c.name;
