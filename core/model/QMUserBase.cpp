@@ -165,7 +165,7 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
     return member == info->end() ? none : *member;
 }
 
-void QMUserBase::setModelValueWithDict(const json& dict)
+void QMUserBase::setModelValueWithDict(const json& dict, Token token)
 {
     if (!dict.is_object()) return;
     // NOTE: a profile answer describes the signed-in reader. One naming another reader
@@ -184,8 +184,9 @@ void QMUserBase::setModelValueWithDict(const json& dict)
     }
     for (const char* key : {"track_amount", "following_amount", "followed_amount", "one_more_task"})
         if (auto it = dict.find(key); it != dict.end()) values[key] = *it;
-    for (const char* key : {"login_token", "user_code"})
-        if (!QMSafeString(dict, key).empty()) values[key] = dict[key];
+    if (!QMSafeString(dict, "user_code").empty()) values["user_code"] = dict["user_code"];
+    values.erase("login_token");
+    if (token == Token::Taken && !QMSafeString(dict, "login_token").empty()) values["login_token"] = dict["login_token"];
     // Only the answer's own list counts; one inside "reader_info" is not used.
     if (auto it = dict.find("category_prefer"); it != dict.end())
         values["category_prefer"] = *it;

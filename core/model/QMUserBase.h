@@ -52,13 +52,18 @@ class QMUserBase : public CoreModel {
 
     // Fills this record from a profile answer ("reader/get_my_info"): the members of
     // "prop_info", then of "reader_info", then the answer's own counters, its
-    // "login_token" and "user_code" only when non-empty, and its own
-    // "category_prefer" list joined with ",". Fields the answer does not mention keep
-    // their values; so does every field whose value is not of its kind (see
-    // valueRule): an empty or null account or token, a gender of "NaN". An answer
-    // that names another account or reader id than this record's is about someone
-    // else: nothing of it is taken.
-    void setModelValueWithDict(const nlohmann::json& dict);
+    // "user_code" only when non-empty, and its own "category_prefer" list joined with
+    // ",". Fields the answer does not mention keep their values; so does every field
+    // whose value is not of its kind (see valueRule): an empty or null account, a
+    // gender of "NaN". An answer that names another account or reader id than this
+    // record's is about someone else: nothing of it is taken.
+    // The token is the reader's credential: only an answer to a change of credentials
+    // (`Token::Taken`, a binding that sets a password) may hand out a new one, when
+    // non-empty and of its kind. Every other answer carries the token its request was
+    // sent with; one naming another (a damaged one) would sign the reader out of every
+    // later request until a silent login.
+    enum class Token { Kept, Taken };
+    void setModelValueWithDict(const nlohmann::json& dict, Token token = Token::Kept);
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);

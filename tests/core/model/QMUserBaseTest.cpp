@@ -131,7 +131,15 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
     EXPECT_EQ(reader.email, "") << "a null becomes the empty text";
     EXPECT_EQ(reader.one_more_task, "1") << "a null is no flag: the flag stays";
 
-    reader.setModelValueWithDict({{"login_token", "new"}, {"reader_info", nullptr}, {"prop_info", "x"}});
+    // The token is the credential: a profile, purchase or spend answer naming another
+    // one (damaged: "-1", a path) keeps the reader's; only a change of credentials
+    // hands out a new one.
+    for (const json& other : {json("new"), json("-1"), json("../../x"), json(0)}) {
+        reader.setModelValueWithDict({{"login_token", other}, {"reader_info", {{"login_token", other}}}});
+        EXPECT_EQ(reader.login_token, "tok") << other.dump();
+    }
+    reader.setModelValueWithDict({{"login_token", "new"}, {"reader_info", nullptr}, {"prop_info", "x"}},
+                                 QMUserBase::Token::Taken);
     EXPECT_EQ(reader.login_token, "new");
     EXPECT_EQ(reader.reader_name, "a");
 
