@@ -152,6 +152,27 @@ bool isInput(const std::string& step)
            command == "return" || command == "swipe" || command == "drag";
 }
 
+// The balances ("rest_qmb", a whole number as text or number) an answer reports.
+void reportedBalances(const json& data, std::set<int64_t>& balances)
+{
+    if (data.is_array()) {
+        for (const auto& item : data) reportedBalances(item, balances);
+        return;
+    }
+    if (!data.is_object()) return;
+    for (const auto& [name, value] : data.items()) {
+        if (name != "rest_qmb") {
+            reportedBalances(value, balances);
+            continue;
+        }
+        int64_t balance = -1;
+        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+        if (std::from_chars(text.data(), text.data() + text.size(), balance).ptr == text.data() + text.size() &&
+            balance >= 0)
+            balances.insert(balance);
+    }
+}
+
 // The chapters of the demo library that a sound answer leaves out: a volume's list
 // those above its highest position it does not list, a book's volume list the chapters
 // of the volumes it does not list.
@@ -236,10 +257,12 @@ public:
         ++m_damaged;
         // A changed answer a sound server may send is the server's truth: what it leaves
         // out may go.
-        if (envelope.code == "100000" && kinds.isSound(envelope.data))
+        if (envelope.code == "100000" && kinds.isSound(envelope.data)) {
             m_droppedBySound.merge(droppedChapters(path, fields, envelope.data, m_library));
-        else
+            reportedBalances(envelope.data, m_balancesReported);
+        } else {
             m_everyChangeSound = false;
+        }
     }
 
     // Each step before it runs: a tap, swipe or typing starts the count again.
@@ -257,6 +280,7 @@ public:
         outcome.repeats = m_repeats;
         outcome.damagedAnswers = m_damaged;
         outcome.everyChangeSound = m_damaged > 0 && m_everyChangeSound;
+        outcome.balancesSeen.insert(m_balancesReported.begin(), m_balancesReported.end());
         outcome.rewriteFailures = m_rewriteFailures;
         outcome.droppedBySound = m_droppedBySound;
         for (const auto& [path, keys, answers] : m_paths)
@@ -283,6 +307,7 @@ private:
     std::vector<Path> m_paths;
     size_t m_damaged = 0;
     bool m_everyChangeSound = true;
+    std::set<int64_t> m_balancesReported;
 };
 
 std::vector<std::string> tableNames()

@@ -7,8 +7,8 @@
 // that is not a plain id, no stored chapter lost but those a changed answer that a sound
 // server may send left out (AnswerKinds), no chapter readable or bought that the
 // clean run did not make so (after answers a sound server may send, only chapters the
-// reader bought and can read), no balance the server never had, a reader once logged in
-// still logged in. Main queue only.
+// reader bought and can read), no balance the server never had nor a sound answer
+// reported, a reader once logged in still logged in. Main queue only.
 #include "server/DemoLibrary.h"
 #include "server/DemoService.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
@@ -75,8 +75,9 @@ struct TourOutcome {
     std::set<std::string> bought;
     // What each chapter bought cost, by chapter id.
     std::map<std::string, int64_t> prices;
-    // The server's balance at the end, every balance it had at a step's end, and the
-    // balance the app's reader record holds at the end.
+    // The server's balance at the end, every balance it had at a step's end or a
+    // changed answer a sound server may send reported, and the balance the app's
+    // reader record holds at the end.
     int64_t balance = 0;
     std::set<int64_t> balancesSeen;
     std::string storedBalance;
