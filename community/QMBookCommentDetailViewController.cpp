@@ -318,14 +318,20 @@ void QMBookCommentDetailViewController::reloadHeader()
 void QMBookCommentDetailViewController::takeHeaderRecord(const nlohmann::json& data)
 {
     const auto& info = community::member(data, paths().infoKey);
-    // An answer without the record keeps the header shown as it is.
+    // An answer without the record keeps the header shown as it is; so does one with the
+    // record of another review or post, or an id not of its kind: its counts would show
+    // here and replace another row on the page that opened this one.
     if (!info.is_object() || info.empty()) return;
     auto owner = m_bookDelegate.lock();
     if (m_isBBS) {
-        m_bbsModel = QMBBSModel::initWithDic(info);
+        auto post = QMBBSModel::initWithDic(info);
+        if (!post->valuesOfTheirKinds(info) || QMSafeString(post->bbs_id) != m_bbsId) return;
+        m_bbsModel = std::move(post);
         if (owner) owner->recodeBBSModel(m_bbsModel);
     } else {
-        m_review = QMReView::initWithDict(info);
+        auto review = QMReView::initWithDict(info);
+        if (!review->valuesOfTheirKinds(info) || QMSafeString(review->review_id) != m_reviewId) return;
+        m_review = std::move(review);
         if (owner) owner->recodeReviewModel(m_review);
     }
 }

@@ -372,11 +372,12 @@ void QMCommentDetailViewController::replaceReview(const std::shared_ptr<QMReView
     // The review may have moved since the request left (a new page 0): find it again.
     const auto it = std::find(m_dataArray.begin(), m_dataArray.end(), old);
     if (it == m_dataArray.end()) return;
-    // An answer without its record, or with one whose ids are not of their kinds, keeps
-    // the row as it was (drawn again: its bar marked the tap).
+    // An answer without its record, with one whose ids are not of their kinds or with
+    // another review's keeps the row as it was (drawn again: its bar marked the tap).
     const auto& info = community::member(data, "review_info");
     if (info.is_object() && !info.empty())
-        if (auto review = QMReView::modelWithJSON(info)) *it = std::move(review);
+        if (auto review = QMReView::modelWithJSON(info); review && review->review_id == old->review_id)
+            *it = std::move(review);
     if (m_tableView)
         m_tableView->reloadRows({ui::IndexPath{reviewSection(), static_cast<int>(it - m_dataArray.begin())}},
                                 ui::TableViewRowAnimation::None);

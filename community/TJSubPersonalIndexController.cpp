@@ -32,6 +32,13 @@ std::shared_ptr<const void> TJSubPersonalIndexController::Row::identity() const
     return post;
 }
 
+std::string TJSubPersonalIndexController::Row::id() const
+{
+    if (tsukkomi) return QMSafeString(tsukkomi->tsukkomi_id);
+    if (review) return QMSafeString(review->review_id);
+    return post ? QMSafeString(post->bbs_id) : std::string();
+}
+
 std::weak_ptr<TJSubPersonalIndexController> TJSubPersonalIndexController::weakSelf()
 {
     return std::static_pointer_cast<TJSubPersonalIndexController>(shared_from_this());
@@ -282,7 +289,9 @@ std::optional<size_t> TJSubPersonalIndexController::rowOf(const std::shared_ptr<
 
 void TJSubPersonalIndexController::replaceRow(size_t row, Row replacement)
 {
-    if (row >= m_rows.size() || !replacement.identity()) return;
+    // Only the server's record of the row's own item replaces it: an answer with a blank
+    // record or another item would show what was not rated or replied to.
+    if (row >= m_rows.size() || replacement.id().empty() || replacement.id() != m_rows[row].id()) return;
     m_rows[row] = std::move(replacement);
     reloadRow(row);
 }

@@ -53,6 +53,8 @@ public:
         std::shared_ptr<QMReView> review;
         std::shared_ptr<QMBBSModel> post;
         std::shared_ptr<const void> identity() const;
+        // The id of the item the row shows (its comment, review or post), or "".
+        std::string id() const;
     };
 
     const std::string& reader_id() const { return m_readerId; }

@@ -1,6 +1,5 @@
 #include "core/model/QMLVModel.h"
 
-
 const QMModelClass& QMLVModel::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMLVModel>(

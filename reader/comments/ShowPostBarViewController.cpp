@@ -41,6 +41,18 @@ std::int64_t integerValue(const nlohmann::json& value)
     return value.is_boolean() ? 0 : ns::integerValue(value);
 }
 
+// The comment a post or rating was answered with ("tsukkomi_info"), or nothing when the
+// answer names none: no object, no comment id, or ids not of their kinds. Such a
+// record could key no row, like, follow or bullet comment.
+std::shared_ptr<QMTsukkomi> answeredComment(const nlohmann::json& data)
+{
+    const nlohmann::json info =
+        data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json();
+    if (!info.is_object() || !QMTsukkomi::valuesOfTheirKinds(info)) return nullptr;
+    auto record = QMTsukkomi::initWithDict(info);
+    return QMSafeString(record->tsukkomi_id).empty() ? nullptr : record;
+}
+
 std::shared_ptr<ui::View> hairline(ui::Rect frame)
 {
     auto line = ui::View::create(frame);
@@ -478,16 +490,13 @@ void ShowPostBarViewController::postComment(const std::string& text)
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_posting = false;
-            const nlohmann::json info =
-                data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
-            auto record = QMTsukkomi::initWithDict(info);
+            auto record = answeredComment(data);
             if (screen->m_showWriteView) screen->m_showWriteView->removeFromSuperview();
             screen->m_draft.clear();
-            // The server took the post. A comment it answered without an id, or with ids
-            // not of their kinds, would make a row no like or follow could reach and a
-            // bullet comment of no chapter: the list is asked again instead, and holds
+            // The server took the post. An answer that names no comment would make a row
+            // no like or follow could reach: the list is asked again instead, and holds
             // the post.
-            if (!QMTsukkomi::valuesOfTheirKinds(info) || QMSafeString(record->tsukkomi_id).empty()) {
+            if (!record) {
                 screen->loadingView()->stopAnimating();
                 screen->headerRefreshing();
                 return;
@@ -530,10 +539,10 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
             auto& list = screen->m_totleArray;
             auto it = std::find(list.begin(), list.end(), record);
             if (it == list.end()) return;
-            const nlohmann::json info =
-                data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json::object();
-            if (!QMTsukkomi::valuesOfTheirKinds(info)) return;
-            *it = QMTsukkomi::initWithDict(info);
+            // Only the server's record of the row's own comment replaces it.
+            auto answered = answeredComment(data);
+            if (!answered || answered->tsukkomi_id != record->tsukkomi_id) return;
+            *it = std::move(answered);
             const int row = static_cast<int>(it - list.begin()) + 1;
             if (screen->m_tableView)
                 screen->m_tableView->reloadRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::None);

@@ -207,6 +207,37 @@ TEST_F(QMBookCommentDetailViewControllerTest, BothModesUseTheirOwnCallsKeysAndTi
     EXPECT_EQ(opener->posts.at(0)->is_like, "1");
 }
 
+// The header takes the server's record of the review or post shown only: a like
+// answered with another one's record, or one whose id is not of its kind, leaves the
+// header and the opener's row as they were (the sound answer is the test above).
+TEST_F(QMBookCommentDetailViewControllerTest, ALikeAnsweredWithAnotherRecordLeavesTheHeader)
+{
+    for (bool isBBS : {false, true}) {
+        SCOPED_TRACE(isBBS ? "post" : "review");
+        bbs = isBBS;
+        setComments(2, 1);
+        open();
+        const char* idKey = isBBS ? "bbs_id" : "review_id";
+        json other = header(isBBS, 44, "1");
+        other[idKey] = isBBS ? "802" : "602";
+        json pathId = header(isBBS, 44, "1");
+        pathId[idKey] = "../601";
+        for (const json& answer : {other, pathId}) {
+            SCOPED_TRACE(answer.dump());
+            const size_t sent = server.requestCount(paths().like);
+            server.route(paths().like, test::FakeAnswer::success({{paths().infoKey, answer}}));
+            ASSERT_TRUE(driver->tapView(headerRow()->actionView()->praiseBtn()));
+            ASSERT_TRUE(runUntil([&] { return server.requestCount(paths().like) > sent; }));
+            settleRequests();
+            advance(0.5);
+            EXPECT_EQ(headerRow()->actionView()->praiseBtn()->currentTitle(), "3");
+            EXPECT_TRUE(isBBS ? opener->posts.empty() : opener->reviews.empty());
+        }
+        navigation->popToRootViewController(ui::Animated::No);
+        settleRequests();
+    }
+}
+
 TEST_F(QMBookCommentDetailViewControllerTest, PagesEndAndAPullDownKeepsTheHeaderRecord)
 {
     setComments(15);

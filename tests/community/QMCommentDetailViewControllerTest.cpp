@@ -278,6 +278,14 @@ TEST_F(QMCommentDetailViewControllerTest, PraiseAndACommentReplaceTheRowWithTheS
         EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "0") << name;
         EXPECT_EQ(screen->dataArray()[1]->comment_amount.value_or(""), "4") << name;
     }
+
+    // Nor does one with another review's record: the row shows the review rated.
+    server.route("book/like_review", test::FakeAnswer::success({{"review_info", review("600", "", "77")}}));
+    screen->praiseTheCommentAtindexPath(ui::IndexPath{1, 1});
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(screen->dataArray()[1]->review_id.value_or(""), "601");
+    EXPECT_EQ(screen->dataArray()[1]->like_amount.value_or(""), "0");
 }
 
 TEST_F(QMCommentDetailViewControllerTest, AWrittenReviewGoesOnTopAndItsCountIsStored)

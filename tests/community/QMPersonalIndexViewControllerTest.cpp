@@ -295,6 +295,46 @@ TEST_F(QMPersonalIndexViewControllerTest, PraiseTakesTheServersRecordAndRepliesP
     EXPECT_EQ(server.requestsTo("book/add_review_comment").size(), 1u);
 }
 
+// A row takes the server's record of its own item only: a rating or reply answered
+// with a blank record, another item or an id not of its kind leaves the row (the sound
+// answers are the test above).
+TEST_F(QMPersonalIndexViewControllerTest, ARatingOrReplyAnsweredWithAnotherItemLeavesTheRow)
+{
+    server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", {review(0), review(1)}}}));
+    auto homepage = open(Homepage::kPersonal);
+    auto comments = tab(*homepage, 0);
+    auto reviews = showTab(*homepage, 1, "书评");
+    json pathId = tsukkomi(2);
+    pathId["tsukkomi_id"] = "../5002";
+    for (const json& info : {json::object(), tsukkomi(1), pathId}) {
+        SCOPED_TRACE(info.dump());
+        const auto before = comments->rows()[2].tsukkomi;
+        const size_t sent = server.requestsTo("chapter/like_tsukkomi").size();
+        server.route("chapter/like_tsukkomi", test::FakeAnswer::success({{"tsukkomi_info", info}}));
+        comments->praiseTheTsukkomiAtindexPath({0, 2});
+        ASSERT_TRUE(runUntil([&] { return server.requestsTo("chapter/like_tsukkomi").size() > sent; }));
+        settleRequests();
+        EXPECT_EQ(comments->rows()[2].tsukkomi, before);
+    }
+    for (const json& info : {json::object(), review(0, "另一条", "77")}) {
+        SCOPED_TRACE(info.dump());
+        const auto before = reviews->rows()[1].review;
+        const size_t sent = server.requestsTo("book/like_review").size();
+        server.route("book/like_review", test::FakeAnswer::success({{"review_info", info}}));
+        reviews->praiseTheCommentAtindexPath({0, 1});
+        ASSERT_TRUE(runUntil([&] { return server.requestsTo("book/like_review").size() > sent; }));
+        settleRequests();
+        EXPECT_EQ(reviews->rows()[1].review, before);
+    }
+    server.route("book/add_review_comment", test::FakeAnswer::success({{"review_info", review(0, "另一条", "88")}}));
+    const auto before = reviews->rows()[1].review;
+    reviews->answerUpStairsAtIndexPath({0, 1});
+    writeInComposer("说得好");
+    EXPECT_TRUE(onScreen(Page::kRepliedToast));
+    EXPECT_EQ(reviews->rows()[1].review, before);
+    EXPECT_EQ(QMSafeString(reviews->rows()[0].review->like_amount), "1");
+}
+
 TEST_F(QMPersonalIndexViewControllerTest, ARecordBackFromTheDetailReplacesTheRowOfItsId)
 {
     server.route(Page::kReviewListPath, test::FakeAnswer::success({{"review_list", {review(0), review(1)}}}));

@@ -74,6 +74,31 @@ TEST_F(ShowPostBarActionsTest, ARefusedLikeChangesNothing)
     EXPECT_FALSE(before->is_like);
 }
 
+// The row takes the server's record of its own comment only: a like answered without
+// the comment, with another comment, or with ids not of their kinds leaves the row as
+// it was (the sound answer's row is the test above).
+TEST_F(ShowPostBarActionsTest, ALikeAnsweredWithoutTheRowsCommentLeavesTheRow)
+{
+    openThree();
+    json other = comment("701", "901", "第二条", 9, "1");
+    json pathId = comment("700", "900", "第一条", 9, "1");
+    pathId["tsukkomi_id"] = "../700";
+    json noId = comment("700", "900", "第一条", 9, "1");
+    noId.erase("tsukkomi_id");
+    const auto before = screen->totleArray()[0];
+    for (const json& data : {json::object(), json{{"tsukkomi_info", json::object()}}, json{{"tsukkomi_info", other}},
+                             json{{"tsukkomi_info", pathId}}, json{{"tsukkomi_info", noId}}}) {
+        SCOPED_TRACE(data.dump());
+        const size_t likes = server.requestCount(ShowPostBarViewController::kLikePath);
+        server.route(ShowPostBarViewController::kLikePath, test::FakeAnswer::success(data));
+        ASSERT_TRUE(driver->tapView(row(1)->actionView()->praiseBtn()));
+        ASSERT_TRUE(settle([&] { return server.requestCount(ShowPostBarViewController::kLikePath) > likes; }));
+        settleRequests();
+        EXPECT_EQ(screen->totleArray()[0], before);
+        EXPECT_EQ(screen->totleArray()[1]->tsukkomi_id, "701");
+    }
+}
+
 TEST_F(ShowPostBarActionsTest, ADoubleTapLikesOnce)
 {
     openThree();
