@@ -3,6 +3,10 @@
 // code is not success, or the transport error of a request that brought no acceptable
 // answer, or nothing (offline, or an answer that holds no envelope). At most one of
 // the two is set. A plain value.
+//
+// An answer the client cannot read (a body that does not decipher or parse, or holds
+// no result code) to a request that changes state is told as a transport error of its
+// own (unreadableAnswer): the server may have acted, and only its state can tell.
 #include "core/QMEnvelope.h"
 #include "platform/net/HTTPError.h"
 
@@ -16,6 +20,12 @@ struct QMRequestFailure {
     static QMRequestFailure nothing() { return {}; }
     static QMRequestFailure withEnvelope(QMEnvelope envelope) { return {std::move(envelope), std::nullopt}; }
     static QMRequestFailure withError(net::HTTPError error) { return {std::nullopt, std::move(error)}; }
+    // A 200 whose body holds no readable envelope (cut, garbled, no result code).
+    static QMRequestFailure unreadableAnswer(long statusCode)
+    {
+        return withError(net::HTTPError{net::HTTPErrorCode::BadServerResponse, "the answer holds no envelope",
+                                        statusCode, {}});
+    }
 
     bool isNothing() const { return !envelope && !error; }
     // The envelope's code, or the empty text.

@@ -24,12 +24,19 @@ using nlohmann::json;
 
 namespace {
 
+// A failure the server gave no words for is told as the network's: never an empty toast.
 void toast(std::string_view message)
 {
-    QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
+    QMAppServices::shared()->showAlertViewWithAtIndex(message.empty() ? QMWebInstance::kNetworkFailureText : message,
+                                                      kToastLocationUpperQuarter);
 }
 
 } // namespace
+
+bool QMWebInstance::readableEnvelope(const QMEnvelope& envelope)
+{
+    return envelope.hasEnvelope() && !envelope.code.empty();
+}
 
 std::shared_ptr<QMWebInstance> QMWebInstance::shareInstance()
 {
@@ -122,6 +129,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 self->handleDownloadFailure(*result.error, failure);
             else
                 self->handleTransportFailure(*result.error, failure);
+            return;
+        }
+        // A change answered by no envelope the client can read may have been made:
+        // only the server's state can tell, so the caller asks it before anything is told.
+        if (stateChange && !readableEnvelope(QMEnvelope::fromBody(result.response.body))) {
+            self->m_isAllowed = true;
+            if (failure) failure(QMRequestFailure::unreadableAnswer(result.response.statusCode));
             return;
         }
         const bool tokenReplaced =

@@ -74,8 +74,9 @@ public:
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
     // asynPostWithDict of a request that changes the server's state: a transport failure
-    // that leaves unknown whether the server acted (QMRequestFailure::outcomeUnknown)
-    // goes to the failure block alone, with its error and without the client's toast or
+    // that leaves unknown whether the server acted (QMRequestFailure::outcomeUnknown),
+    // and an answer without a readable envelope (told as unreadableAnswer), go to the
+    // failure block alone, with its error and without the client's toast or
     // offline message, since the caller asks the server's state before telling the
     // reader anything (QMStateChange). Every other outcome is asynPostWithDict's.
     std::shared_ptr<net::HTTPTask> asynPostStateChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
@@ -99,6 +100,11 @@ public:
                                                               const std::filesystem::path& andFlieName,
                                                               std::string_view andString, Success success,
                                                               Failure failure);
+
+    // True when `envelope` is an answer the client can read: an object with a result
+    // code. Anything else (a cut or garbled body, an object without a code) tells
+    // nothing of what the server did.
+    static bool readableEnvelope(const QMEnvelope& envelope);
 
     // True when the monitor reports the server reachable by Wi-Fi or cellular.
     bool isConnected() const;

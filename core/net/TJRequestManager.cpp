@@ -5,6 +5,7 @@
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
@@ -115,7 +116,10 @@ sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Fil
             }
             const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
             if (!passes(envelope.kind(), filter == Filter::Post)) {
-                QMAppServices::shared()->showAlertViewWithAtIndex(envelope.tip, kToastLocationUpperQuarter);
+                // A refusal without words (or no envelope at all) is told as the network's.
+                QMAppServices::shared()->showAlertViewWithAtIndex(
+                    envelope.tip.empty() ? QMWebInstance::kNetworkFailureText : std::string_view(envelope.tip),
+                    kToastLocationUpperQuarter);
                 // NOTE: ending with an error rather than a bare completion, so that a
                 // subscriber waiting for a value always learns that none will come.
                 subscriber->sendError(resultError(envelope));

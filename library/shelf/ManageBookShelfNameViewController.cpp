@@ -9,6 +9,7 @@
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "library/shelf/TJShelfImages.h"
+#include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -190,7 +191,7 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
                              QMBookShelfDAL::alterTableWithBookShelf(*shelf);
                              if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
                          },
-                         nullptr, nullptr});
+                         nullptr, [shelfId] { TJShelfModelManager::shelvesUnknown({shelfId}); }});
 }
 
 void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfName)
@@ -228,5 +229,5 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
                  self->m_qmTableView->reloadData();
              }
          },
-         nullptr, nullptr});
+         nullptr, [] { TJShelfModelManager::shelvesUnknown(); }});
 }

@@ -8,6 +8,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/ArchiveManager.h"
@@ -146,11 +147,28 @@ void TJShelfModelManager::saveUpdateChapter()
 void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, Block failuer)
 {
     auto stored = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
+    // After a shelf change whose outcome nobody could tell, the stored shelves may not be
+    // the server's: its list is asked first, and the stored one stands only while it
+    // cannot be had.
+    if (!stored.empty() && TJCacheFlag::tj_boolForKey(kShelvesUnknownKey)) {
+        std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
+        getShelfFromServerCompleted(success, [weak, success] {
+            if (auto self = weak.lock())
+                self->loadStoredShelves(
+                    QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)), success);
+        });
+        return;
+    }
     if (stored.empty()) {
         shelfArray.clear();
         getShelfFromServerCompleted(std::move(success), std::move(failuer));
         return;
     }
+    loadStoredShelves(std::move(stored), success);
+}
+
+void TJShelfModelManager::loadStoredShelves(std::vector<ShelfPtr> stored, const Block& success)
+{
     shelfArray = std::move(stored);
     booklistDict.clear();
     for (std::size_t i = 0; i < shelfArray.size(); ++i) {
@@ -231,6 +249,7 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         call(failuer);
         return;
     }
+    TJCacheFlag::tj_removeValueForKey(kShelvesUnknownKey);
     shelfArray = std::move(shelves);
     m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
@@ -434,28 +453,65 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        json({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath,
-        [weak, shelfId, bookId, success, failuer](const json&) {
-            auto self = weak.lock();
-            if (!self) return;
-            // NOTE: a wipe that did not commit leaves the book's rows, so it would be back
-            // on the next local load: the reader is told the delete failed, and the
-            // shelf, which the server no longer lists it on, is fetched when next shown.
-            if (!self->wipeBookLocally(bookId)) {
-                saveBookListUpdateTimeWithShelfId(shelfId, 0);
-                QMAppServices::shared()->showAlertViewWith(kDeleteFailedText);
-                call(failuer);
-                return;
-            }
-            QMAppServices::shared()->showAlertViewWith(kDeleteSuccessText);
-            auto& list = self->booklistDict[shelfId];
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
-                       list.end());
-            call(success);
-        },
-        [failuer](const QMRequestFailure&) { call(failuer); });
+    QMStateChange::post(
+        json({{"shelf_id", shelfId}, {"book_id", bookId}}), kDeleteBookPath, placeCheck(bookId, shelfId, ""),
+        {[weak, shelfId, bookId, success, failuer](const json&) {
+             auto self = weak.lock();
+             if (!self) return;
+             // NOTE: a wipe that did not commit leaves the book's rows, so it would be back
+             // on the next local load: the reader is told the delete failed, and the
+             // shelf, which the server no longer lists it on, is fetched when next shown.
+             if (!self->wipeBookLocally(bookId)) {
+                 saveBookListUpdateTimeWithShelfId(shelfId, 0);
+                 QMAppServices::shared()->showAlertViewWith(kDeleteFailedText);
+                 call(failuer);
+                 return;
+             }
+             QMAppServices::shared()->showAlertViewWith(kDeleteSuccessText);
+             auto& list = self->booklistDict[shelfId];
+             list.erase(std::remove_if(list.begin(), list.end(),
+                                       [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
+                        list.end());
+             call(success);
+         },
+         [failuer](const QMRequestFailure&) { call(failuer); },
+         [shelfId, failuer] {
+             shelvesUnknown({shelfId});
+             call(failuer);
+         }});
+}
+
+QMStateChange::Verdict TJShelfModelManager::placeVerdict(const json& data, const std::string& before,
+                                                         const std::string& after)
+{
+    using Verdict = QMStateChange::Verdict;
+    if (!data.is_object()) return Verdict::Unknown;
+    const auto shelved = data.find("is_inshelf");
+    if (shelved == data.end() || (!shelved->is_string() && !shelved->is_number_integer())) return Verdict::Unknown;
+    const std::string flag = QMSafeString(*shelved);
+    std::string place;
+    if (flag == "1") {
+        const auto id = QMPlainId(data.value("is_inshelf_id", json()));
+        if (!id) return Verdict::Unknown;
+        place = *id;
+    } else if (flag != "0") {
+        return Verdict::Unknown;
+    }
+    if (place == after) return Verdict::Done;
+    return place == before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+QMStateChange::Check TJShelfModelManager::placeCheck(const std::string& bookId, const std::string& before,
+                                                     const std::string& after)
+{
+    return QMStateChange::readCheck(std::string(kBookInfoPath), json({{"book_id", bookId}}),
+                                    [before, after](const json& data) { return placeVerdict(data, before, after); });
+}
+
+void TJShelfModelManager::shelvesUnknown(const std::vector<std::string>& shelfIds)
+{
+    TJCacheFlag::tj_cacheBool(true, kShelvesUnknownKey);
+    for (const auto& id : shelfIds) saveBookListUpdateTimeWithShelfId(id, 0);
 }
 
 namespace {
@@ -522,25 +578,30 @@ void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetV
         call(failuer);
         return;
     }
+    const std::string sourceId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : QMSafeString(book->is_inshelf_id);
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        json({{"shelf_id", targetId}, {"book_id", bookId}}), kMoveBookPath,
-        [weak, book, targetId, bookId, success](const json&) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->m_currentShelf) {
-                auto& list = self->booklistDict[QMSafeString(self->m_currentShelf->shelf_id)];
-                list.erase(std::remove_if(list.begin(), list.end(),
-                                          [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
-                           list.end());
-            }
-            book->is_inshelf_id = targetId;
-            QMBookDAL::updateBookShelfIDWith(*book);
-            self->booklistDict[targetId] = QMBookDAL::getBookInShelf(targetId);
-            saveBookListUpdateTimeWithShelfId(targetId, 0);
-            call(success);
-        },
-        [failuer](const QMRequestFailure&) { call(failuer); });
+    QMStateChange::post(
+        json({{"shelf_id", targetId}, {"book_id", bookId}}), kMoveBookPath, placeCheck(bookId, sourceId, targetId),
+        {[weak, book, targetId, bookId, success](const json&) {
+             auto self = weak.lock();
+             if (!self) return;
+             if (self->m_currentShelf) {
+                 auto& list = self->booklistDict[QMSafeString(self->m_currentShelf->shelf_id)];
+                 list.erase(std::remove_if(list.begin(), list.end(),
+                                           [&](const BookPtr& b) { return QMSafeString(b->book_id) == bookId; }),
+                            list.end());
+             }
+             book->is_inshelf_id = targetId;
+             QMBookDAL::updateBookShelfIDWith(*book);
+             self->booklistDict[targetId] = QMBookDAL::getBookInShelf(targetId);
+             saveBookListUpdateTimeWithShelfId(targetId, 0);
+             call(success);
+         },
+         [failuer](const QMRequestFailure&) { call(failuer); },
+         [sourceId, targetId, failuer] {
+             shelvesUnknown({sourceId, targetId});
+             call(failuer);
+         }});
 }
 
 // Refetch times.

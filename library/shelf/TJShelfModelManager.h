@@ -14,6 +14,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMCarousel.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMStateChange.h"
 #include "platform/signal/Error.h"
 
 #include <cstddef>
@@ -49,6 +50,12 @@ public:
     static constexpr std::string_view kRecommendPath = "bookshelf/get_bookself_reommend_list";
     static constexpr std::string_view kDeleteBookPath = "bookshelf/delete_shelf_book";
     static constexpr std::string_view kMoveBookPath = "bookshelf/move_to_shelf";
+    // What the server holds of one book, its shelf among it: the read-back of a removal
+    // or a move whose answer was lost.
+    static constexpr std::string_view kBookInfoPath = "book/get_info_by_id";
+    // Set while a shelf change's outcome is not known: the next load asks the server's
+    // shelves before the stored ones.
+    static constexpr std::string_view kShelvesUnknownKey = "bookshelf_list_unknown";
     static constexpr std::string_view kDeleteSuccessText = "删除成功";
     // The server took the book off the shelf but its local rows could not be deleted.
     static constexpr std::string_view kDeleteFailedText = "删除失败";
@@ -104,10 +111,25 @@ public:
     void checkBookInSheflUpdated(bool force, Block success, Block failuer);
     void requestCarouselDataSuccessBlock(Block successBlock, Block failuerBlock);
     void getRecommendData(Block success, RecommendFailure failuer);
-    // Removes `book` from the current shelf on the server, then wipes it locally.
+    // Removes `book` from the current shelf on the server, then wipes it locally. Both
+    // changes are sent once; a lost answer is told by the book's place on the server
+    // (placeCheck), and when that cannot be read either the reader is told the outcome is
+    // not known and the shelves are asked again at the next load (shelvesUnknown).
     void deleteBook(const BookPtr& book, Block success, Block failuer);
     // Moves `book` to the shelf `shelfId` on the server, then locally.
     void moveBook(const BookPtr& book, std::string_view shelfId, Block success, Block failuer);
+
+    // What the book's own answer ("is_inshelf", "is_inshelf_id") says of a change that
+    // takes it from the shelf `before` to `after` (empty: off every shelf): there, Done;
+    // still at `before`, NotDone; anything else or a place not of its kind, Unknown.
+    static QMStateChange::Verdict placeVerdict(const nlohmann::json& data, const std::string& before,
+                                               const std::string& after);
+    static QMStateChange::Check placeCheck(const std::string& bookId, const std::string& before,
+                                           const std::string& after);
+    // A shelf change (add, rename, favour, move, remove) whose outcome is not known: the
+    // next load reads the shelf list from the server, and the shelves `shelfIds` their
+    // books.
+    static void shelvesUnknown(const std::vector<std::string>& shelfIds = {});
 
     // The refetch times: seconds since 1970 in the system user defaults (0 when absent).
     static double oldTimeForShelfId(std::string_view shelfId);
@@ -135,6 +157,8 @@ private:
     static ChapterPtr chapterOf(const std::map<std::string, ChapterPtr>& map, const BookPtr& book);
 
     void receiveShelves(const nlohmann::json& data, const Block& success, const Block& failuer);
+    // The stored shelves and their books into memory.
+    void loadStoredShelves(std::vector<ShelfPtr> stored, const Block& success);
     // Stores the shelf's books from an answer; false (nothing stored changed) when
     // the rows could not be written.
     [[nodiscard]] bool rewriteShelf(const std::string& shelfId, const std::string& modTime,

@@ -8,6 +8,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "purchase/spend/TJConsumeManager.h"
@@ -157,7 +158,13 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
             if (success) success(book, newest);
         },
-         [failed](const QMRequestFailure&) { failed(); }, failed});
+         [failed](const QMRequestFailure&) { failed(); },
+         [failed] {
+             // Whether the book is on a shelf now is not known: the shelves are asked again.
+             TJShelfModelManager::shelvesUnknown(
+                 {QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id))});
+             failed();
+         }});
 }
 
 void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,

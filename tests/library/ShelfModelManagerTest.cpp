@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using nlohmann::json;
 
 namespace {
@@ -576,6 +578,117 @@ TEST_F(ShelfModelManagerTest, MovingABookChangesItsShelfAfterTheServerAgreed)
     EXPECT_EQ(bookIds(manager->booklist().at("102")), (std::vector<std::string>{id}));
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "102");
     EXPECT_EQ(TJShelfModelManager::oldTimeForShelfId("102"), 0.0);
+}
+
+// A removal or a move whose answer is lost (another status, a cut body) is sent once and
+// told by the book's place on the server: done, not done, or not known; a place nobody
+// could read sends the next load to the server's shelves, which then stand.
+TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer)
+{
+    struct Case {
+        const char* name;
+        bool move;
+        test::FakeAnswer answer;
+        std::optional<json> place; // the book's answer; none: it cannot be read either
+        // "正在处理中": neither answer told, and the next load asks the server's shelves
+        Outcome outcome;
+        const char* toast;
+        bool stillOnSource;
+    };
+    const auto place = [](const char* shelved, const char* shelfId) {
+        return json({{"book_info", {{"book_id", "201"}}}, {"is_inshelf", shelved}, {"is_inshelf_id", shelfId}});
+    };
+    const test::FakeAnswer status502 = test::FakeAnswer::raw("").withStatus(502);
+    const test::FakeAnswer cut = test::FakeAnswer::raw(test::FakeAnswer::success().body.substr(0, 10));
+    const std::vector<Case> cases = {
+        {"removed, 502", false, status502, place("0", ""), Outcome::Success, "删除成功", false},
+        {"removed, cut", false, cut, place("0", ""), Outcome::Success, "删除成功", false},
+        {"not removed", false, status502, place("1", "101"), Outcome::Failure, "网络连接失败", true},
+        {"removal not known", false, cut, std::nullopt, Outcome::Failure, "正在处理中", true},
+        {"moved, 502", true, status502, place("1", "102"), Outcome::Success, nullptr, false},
+        {"moved, cut", true, cut, place("1", "102"), Outcome::Success, nullptr, false},
+        {"not moved", true, cut, place("1", "101"), Outcome::Failure, "网络连接失败", true},
+        {"move not known", true, status502, place("1", "-1"), Outcome::Failure, "正在处理中", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookDAL::table());
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookShelfDAL::table());
+        TJCacheFlag::tj_removeValueForKey(TJShelfModelManager::kShelvesUnknownKey);
+        TJShelfModelManager::saveBookListUpdateTimeWithShelfId("101", 0);
+        serveTwoShelves();
+        manager = TJShelfModelManager::create();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        auto book = manager->bookInShelfAtIndex(0);
+        ASSERT_TRUE(book);
+        ASSERT_EQ(QMSafeString(book->book_id), "201");
+        const char* path = c.move ? "bookshelf/move_to_shelf" : "bookshelf/delete_shelf_book";
+        server.route(path, c.answer);
+        if (c.place)
+            server.route("book/get_info_by_id", test::FakeAnswer::success(*c.place));
+        else
+            server.route("book/get_info_by_id", test::FakeAnswer::raw("x"));
+        server.clearRequests();
+        services->toasts.clear();
+        const Outcome outcome = run([&](auto ok, auto fail) {
+            if (c.move)
+                manager->moveBook(book, "102", ok, fail);
+            else
+                manager->deleteBook(book, ok, fail);
+        });
+        runUntilIdle();
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(server.requestCount(path), 1u);
+        EXPECT_EQ(server.requestCount("book/get_info_by_id"), 1u);
+        if (c.toast) {
+            EXPECT_TRUE(toastShown(c.toast)) << testing::PrintToString(services->toastMessages());
+        }
+        const auto stored = QMBookDAL::getBookInfo("201");
+        EXPECT_EQ(stored && QMSafeString(stored->is_inshelf_id) == "101", c.stillOnSource);
+        if (!c.toast || std::string_view(c.toast) != "正在处理中") {
+            EXPECT_FALSE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
+            continue;
+        }
+        // Not known: the next load asks the server's shelves and stores what they say
+        // (here the book is gone from its shelf).
+        server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("202", "1021")})));
+        server.clearRequests();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        EXPECT_EQ(server.requestCount(kShelfList), 1u);
+        EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
+        EXPECT_FALSE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
+        server.clearRequests();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        EXPECT_EQ(server.requestCount(kShelfList), 0u);
+    }
+}
+
+// The place a book's answer gives, judged for a change from shelf 101 to 102 and for a
+// removal from 101: only a place of its kind tells.
+TEST_F(ShelfModelManagerTest, ABooksPlaceTellsAShelfChangeOnlyWhenItIsOfItsKind)
+{
+    using Verdict = QMStateChange::Verdict;
+    struct Case {
+        json data;
+        Verdict move, remove;
+    };
+    const std::vector<Case> cases = {
+        {{{"is_inshelf", "1"}, {"is_inshelf_id", "102"}}, Verdict::Done, Verdict::Unknown},
+        {{{"is_inshelf", "1"}, {"is_inshelf_id", "101"}}, Verdict::NotDone, Verdict::NotDone},
+        {{{"is_inshelf", 1}, {"is_inshelf_id", 102}}, Verdict::Done, Verdict::Unknown},
+        {{{"is_inshelf", "0"}, {"is_inshelf_id", ""}}, Verdict::Unknown, Verdict::Done},
+        {{{"is_inshelf", "1"}, {"is_inshelf_id", "-1"}}, Verdict::Unknown, Verdict::Unknown},
+        {{{"is_inshelf", "1"}, {"is_inshelf_id", "../../x"}}, Verdict::Unknown, Verdict::Unknown},
+        {{{"is_inshelf", "1"}}, Verdict::Unknown, Verdict::Unknown},
+        {{{"is_inshelf", "true"}, {"is_inshelf_id", "102"}}, Verdict::Unknown, Verdict::Unknown},
+        {{{"is_inshelf_id", "102"}}, Verdict::Unknown, Verdict::Unknown},
+        {json::array(), Verdict::Unknown, Verdict::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.dump());
+        EXPECT_EQ(TJShelfModelManager::placeVerdict(c.data, "101", "102"), c.move);
+        EXPECT_EQ(TJShelfModelManager::placeVerdict(c.data, "101", ""), c.remove);
+    }
 }
 
 TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -145,6 +146,42 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
         EXPECT_EQ(app->toastMessages(), c.toasts);
     }
+}
+
+// Anything but a readable envelope (a cut or garbled body, no code, another status, a
+// body over the cap, a type not taken) tells nothing of what the server did: the state
+// is asked before anything is told, and it decides. From the other side, a readable
+// envelope is the server's word, whatever its data, and a refusal without a tip is
+// told as the network's, never as an empty toast.
+TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
+{
+    const std::set<std::string> readable = {"noData", "wrongTypes"};
+    for (const auto& kind : test::badAnswers()) {
+        SCOPED_TRACE(kind.name);
+        server.clearRequests();
+        app->toasts.clear();
+        server.route(kChangePath, kind.make(balance("900")));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+        Ending ending;
+        send(ending);
+        if (readable.count(kind.name)) {
+            EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+            continue;
+        }
+        EXPECT_EQ(ending.done, 1);
+        EXPECT_EQ(ending.data, balance("900"));
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
+        EXPECT_TRUE(app->toastMessages().empty());
+    }
+
+    server.clearRequests();
+    app->toasts.clear();
+    server.route(kChangePath, test::FakeAnswer::failure("340001", ""));
+    Ending refused;
+    send(refused);
+    EXPECT_EQ(refused.failed, 1);
+    EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
 }
 
 // A connection closed after the server took the change: asked once, seen once, and the

@@ -200,17 +200,19 @@ TEST_F(QMWebInstanceTest, ResultCodesOtherThanSuccessFailWithTheirEnvelope)
         std::string code;
         std::vector<std::string> toasts; // all at the upper quarter
     };
+    // An answer without words is told as the network's failure, never as an empty toast.
+    const std::string kNoTip(QMWebInstance::kNetworkFailureText);
     const std::vector<Case> cases = {
         {"caller reports 330008", FakeAnswer::failure("330008", "余额不足"), true, "330008", {}},
         {"caller reports 330003", FakeAnswer::failure("330003", "已购买"), true, "330003", {}},
         {"any other code", FakeAnswer::failure("320001", "书籍不存在"), true, "320001", {"书籍不存在"}},
         {"empty code", FakeAnswer::failure("", "出错了"), true, "", {"出错了"}},
         {"object without code", FakeAnswer::encipheredJSON({{"tip", "无码"}}), true, "", {"无码"}},
-        {"not cipher text", FakeAnswer::raw("<html>gateway</html>"), false, "", {""}},
-        {"deciphers to null", FakeAnswer::encipheredJSON(nullptr), false, "", {""}},
-        {"deciphers to an array", FakeAnswer::encipheredJSON(json::array({1, 2})), false, "", {""}},
-        {"deciphers to text that is no JSON", FakeAnswer::enciphered("code=100000"), false, "", {""}},
-        {"empty body", FakeAnswer::raw(""), false, "", {""}},
+        {"not cipher text", FakeAnswer::raw("<html>gateway</html>"), false, "", {kNoTip}},
+        {"deciphers to null", FakeAnswer::encipheredJSON(nullptr), false, "", {kNoTip}},
+        {"deciphers to an array", FakeAnswer::encipheredJSON(json::array({1, 2})), false, "", {kNoTip}},
+        {"deciphers to text that is no JSON", FakeAnswer::enciphered("code=100000"), false, "", {kNoTip}},
+        {"empty body", FakeAnswer::raw(""), false, "", {kNoTip}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "core/app/QMUUIDCenter.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/signal/ScopedDisposable.h"
@@ -170,7 +171,8 @@ TEST_F(TJRequestManagerTest, RefusedCodesToastAndEndWithAnError)
         EXPECT_EQ(events.error->message, c.tip);
         EXPECT_EQ(events.error->payload.is_object(), c.hasEnvelope);
         ASSERT_EQ(app->toasts.size(), 1u);
-        EXPECT_EQ(app->toasts[0].message, c.tip);
+        // A refusal without words is told as the network's failure, never as an empty toast.
+        EXPECT_EQ(app->toasts[0].message, c.tip.empty() ? std::string(QMWebInstance::kNetworkFailureText) : c.tip);
         EXPECT_EQ(app->toasts[0].location, kToastLocationUpperQuarter);
     }
     EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
