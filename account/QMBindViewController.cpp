@@ -506,7 +506,7 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
             return;
         }
         QMHandle::showAlertViewWith("绑定成功", 0);
-        reader->setModelValueWithDict(data, QMUserBase::Token::Taken);
+        reader->setModelValueWithDict(data);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         if (nav) nav->popViewController(ui::Animated::Yes);

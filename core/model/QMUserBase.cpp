@@ -18,7 +18,7 @@ constexpr std::string_view kGenders[] = {"0", "1", "2"};
 // that later requests send (the account, the token, the ids, the gender, the
 // preferences) and the counts that unlock or charge must never take a damaged value.
 constexpr std::pair<std::string_view, QMValueRule> kFieldRules[] = {
-    {"account", {QMValueKind::Token}},
+    {"account", {QMValueKind::Account}},
     {"avatar_thumb_url", {QMValueKind::FreeText}},
     {"avatar_url", {QMValueKind::FreeText}},
     {"base_status", {QMValueKind::Count}},
@@ -152,7 +152,7 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
 bool QMUserBase::profileNamesReader(const json& dict)
 {
     if (!dict.is_object()) return false;
-    return QMToken(readerInfoMember(dict, "account")).has_value();
+    return QMAccount(readerInfoMember(dict, "account")).has_value();
 }
 
 const json& QMUserBase::readerInfoMember(const json& answer, std::string_view key)
@@ -165,7 +165,7 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
     return member == info->end() ? none : *member;
 }
 
-void QMUserBase::setModelValueWithDict(const json& dict, Token token)
+void QMUserBase::setModelValueWithDict(const json& dict)
 {
     if (!dict.is_object()) return;
     // NOTE: a profile answer describes the signed-in reader. One naming another reader
@@ -184,9 +184,11 @@ void QMUserBase::setModelValueWithDict(const json& dict, Token token)
     }
     for (const char* key : {"track_amount", "following_amount", "followed_amount", "one_more_task"})
         if (auto it = dict.find(key); it != dict.end()) values[key] = *it;
-    if (!QMSafeString(dict, "user_code").empty()) values["user_code"] = dict["user_code"];
-    values.erase("login_token");
-    if (token == Token::Taken && !QMSafeString(dict, "login_token").empty()) values["login_token"] = dict["login_token"];
+    // NOTE: a server may hand out a new token with any answer about the reader (and
+    // retire the old one): it is taken when it is of the kind a server issues; a
+    // damaged value ("-1", "NaN", a path) is none, and the held token stays.
+    for (const char* key : {"login_token", "user_code"})
+        if (!QMSafeString(dict, key).empty()) values[key] = dict[key];
     // Only the answer's own list counts; one inside "reader_info" is not used.
     if (auto it = dict.find("category_prefer"); it != dict.end())
         values["category_prefer"] = *it;

@@ -39,9 +39,9 @@ class QMUserBase : public CoreModel {
     // The member `key` of an answer's "reader_info", or null when there is none.
     static const nlohmann::json& readerInfoMember(const nlohmann::json& answer, std::string_view key);
 
-    // The kind of value the field `name` takes (every text field has one): the account,
-    // login_token and user_code a token; reader_id a plain id; category_prefer a list
-    // of plain ids; gender "0", "1" or "2"; is_author, is_uploader, is_bind_qq,
+    // The kind of value the field `name` takes (every text field has one): the account
+    // an account name; login_token and user_code a token (the kind a server issues);
+    // reader_id a plain id; category_prefer a list of plain ids; gender "0", "1" or "2"; is_author, is_uploader, is_bind_qq,
     // is_bind_weixin and one_more_task "0" or "1"; the levels, exp_value, the balances
     // and the *_amount counters whole numbers; email, phone_num and reader_name short
     // names; the rest free text. Nothing for a name that is no field.
@@ -50,20 +50,17 @@ class QMUserBase : public CoreModel {
     // valueRule) and says whether it did; a value of another kind leaves the field.
     bool takeValue(std::string_view name, const nlohmann::json& value);
 
-    // Fills this record from a profile answer ("reader/get_my_info"): the members of
-    // "prop_info", then of "reader_info", then the answer's own counters, its
+    // Fills this record from a profile answer ("reader/get_my_info", and the purchase
+    // and spend answers that carry the reader): the members of "prop_info", then of
+    // "reader_info", then the answer's own counters, its "login_token" and
     // "user_code" only when non-empty, and its own "category_prefer" list joined with
     // ",". Fields the answer does not mention keep their values; so does every field
     // whose value is not of its kind (see valueRule): an empty or null account, a
-    // gender of "NaN". An answer that names another account or reader id than this
-    // record's is about someone else: nothing of it is taken.
-    // The token is the reader's credential: only an answer to a change of credentials
-    // (`Token::Taken`, a binding that sets a password) may hand out a new one, when
-    // non-empty and of its kind. Every other answer carries the token its request was
-    // sent with; one naming another (a damaged one) would sign the reader out of every
-    // later request until a silent login.
-    enum class Token { Kept, Taken };
-    void setModelValueWithDict(const nlohmann::json& dict, Token token = Token::Kept);
+    // gender of "NaN", a token that is no token a server issues ("-1", "NaN", a path),
+    // so a damaged answer never signs the reader out while a server that hands out a
+    // new token is followed. An answer that names another account or reader id than
+    // this record's is about someone else: nothing of it is taken.
+    void setModelValueWithDict(const nlohmann::json& dict);
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);

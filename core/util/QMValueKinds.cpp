@@ -124,6 +124,18 @@ std::optional<std::string> QMToken(const nlohmann::json& value)
 {
     if (!value.is_string()) return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
+    if (text.size() < kQMShortestToken || text.size() > kQMLongestToken) return std::nullopt;
+    const auto tokenCharacter = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+    };
+    if (!std::all_of(text.begin(), text.end(), tokenCharacter)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMAccount(const nlohmann::json& value)
+{
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
     if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c <= 0x7E; })) return std::nullopt;
     return text;
@@ -186,6 +198,7 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::Flag: return QMFlag(value, rule.flagValues);
     case QMValueKind::Money: return asText(QMMoney(value));
     case QMValueKind::Token: return QMToken(value);
+    case QMValueKind::Account: return QMAccount(value);
     case QMValueKind::ShortName: return QMShortName(value);
     case QMValueKind::FreeText: return QMFreeText(value);
     case QMValueKind::PlainIdList: return QMPlainIdList(value);

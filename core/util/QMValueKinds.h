@@ -8,7 +8,9 @@
 //   count/price  a whole number, 0 .. 2^31 - 1, as text or number
 //   flag         one of the values its field knows ("0", "1", ...), as text or number
 //   money        a whole number >= 0 (a balance), in the server's range of counts
-//   token        printable ASCII without spaces, 1 .. 256 characters (tokens, accounts)
+//   token        letters, digits, "-" and "_", 16 .. 256 characters (login tokens and
+//                user codes: the kind a server issues; no number, short word or path)
+//   account      printable ASCII without spaces, 1 .. 256 characters (account names)
 //   short name   a text of at most kQMLongestShortName characters
 //   free text    any text, number or bool (never a list or an object)
 //   id list      plain ids joined with "," (the server sends a list of them)
@@ -29,10 +31,14 @@
 inline constexpr std::int64_t kQMLargestAmount = 2147483647;
 // Tokens and accounts the server hands out are far shorter; every request carries them.
 inline constexpr std::size_t kQMLongestToken = 256;
+// A token the server issues is a random text of at least this many characters (the
+// server's login tokens have 32, its user codes 16): no number of up to 15 digits, no
+// word such as "NaN" or "true", passes for one.
+inline constexpr std::size_t kQMShortestToken = 16;
 // Names of shelves, readers and the like, in characters (UTF-8 code points).
 inline constexpr std::size_t kQMLongestShortName = 100;
 
-enum class QMValueKind { PlainId, ChapterId, Count, Flag, Money, Token, ShortName, FreeText, PlainIdList };
+enum class QMValueKind { PlainId, ChapterId, Count, Flag, Money, Token, Account, ShortName, FreeText, PlainIdList };
 
 // A field's kind; a flag also names the values it takes.
 struct QMValueRule {
@@ -63,8 +69,10 @@ std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
 // The flag's text when `value` (a text, or a whole number) is one of `values`.
 std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
 
-// A token or account, or nothing.
+// A login token or user code the server issued, or nothing.
 std::optional<std::string> QMToken(const nlohmann::json& value);
+// An account name, or nothing.
+std::optional<std::string> QMAccount(const nlohmann::json& value);
 
 // A short name: a text (not a number or a bool) of valid UTF-8 of at most
 // kQMLongestShortName characters; the empty text is one, and so are null, "null" and

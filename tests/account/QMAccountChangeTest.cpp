@@ -33,7 +33,7 @@ namespace {
 
 json readerAnswer(const std::string& account)
 {
-    return {{"reader_info", {{"account", account}, {"reader_id", "9"}}}, {"login_token", "tok-" + account}, {"user_code", "c"}};
+    return {{"reader_info", {{"account", account}, {"reader_id", "9"}}}, {"login_token", "tok-" + account + "-0123456789abcdef"}, {"user_code", "code-0123456789abcdef"}};
 }
 
 class QMAccountChangeTest : public test::FolvaneTest {
@@ -98,7 +98,7 @@ TEST_F(QMAccountChangeTest, TheWipeTakesThePreviousReadersDataAndKeepsTheAppsOwn
     const auto stored = QMUserBaseDAL::queryAllCoreModels();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->account, "new");
-    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "tok-new");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "tok-new-0123456789abcdef");
 
     // What every reader shares stays.
     EXPECT_EQ(QMSearchDAL::getAllKeyWithType(1), std::vector<std::string>{"春晓"});

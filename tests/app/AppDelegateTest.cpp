@@ -20,6 +20,7 @@
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMScreenRoutes.h"
@@ -236,6 +237,39 @@ TEST_F(AppDelegateTest, LaunchWithStoredReaderShowsRootAndRefreshesBoth)
 
     EXPECT_EQ(kits::PushService::tags(), std::set<std::string>{"reader7"});
     EXPECT_EQ(kits::PushService::alias(), "code7");
+}
+
+// A server that hands out a new token with the profile answer and retires the old one:
+// the reader (bound to a phone, so no silent login could mend a lost token) stays
+// signed in, and the next requests carry the new token.
+TEST_F(AppDelegateTest, ATokenTheProfileAnswerHandsOutSignsTheNextRequests)
+{
+    storeReader();
+    auto bound = *QMUserBaseDAL::getUserInfomationFromDB();
+    bound.phone_num = "13800138000";
+    QMUserBaseDAL::updateUserBaseWithModel(bound);
+    routeRefreshes();
+    const std::string rotated = "9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b";
+    server.route("reader/get_my_info",
+                 test::FakeAnswer::success({{"reader_info", {{"account", "reader7"}, {"phone_num", "13800138000"}}},
+                                            {"login_token", rotated}}));
+    server.route("book/get_info_by_id", [rotated](const test::FakeRequest& request) {
+        return request.field("login_token") == rotated ? test::FakeAnswer::success({{"book_info", nlohmann::json::object()}})
+                                                        : test::FakeAnswer::failure("200100", "登录已失效");
+    });
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions());
+    ASSERT_TRUE(runUntil([] { return QMCategoryDAL::queryAllCoreModels().size() == 3; }));
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->login_token, rotated) << "the new token is stored";
+
+    std::optional<bool> answered;
+    QMWebInstance::shareInstance()->asynPostWithDict(
+        {{"book_id", "1"}}, "book/get_info_by_id", [&](const nlohmann::json&) { answered = true; },
+        [&](const QMRequestFailure&) { answered = false; });
+    ASSERT_TRUE(runUntil([&] { return answered.has_value(); }));
+    EXPECT_EQ(server.lastRequestTo("book/get_info_by_id")->field("login_token"), rotated);
+    EXPECT_TRUE(*answered) << "the reader is still signed in";
+    EXPECT_EQ(QMUserBase::shareInstance()->account, "reader7");
 }
 
 TEST_F(AppDelegateTest, EmptyMetadataKeepsTablesAndMissingShareURLRemovesIt)

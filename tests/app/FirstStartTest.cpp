@@ -39,7 +39,7 @@ json readerAnswer(const std::string& account, const std::string& token)
     return {{"reader_info", {{"account", account}, {"reader_id", "77"}, {"reader_name", "新读者"}, {"gender", "1"}}},
             {"prop_info", {{"rest_qmb", "0"}}},
             {"login_token", token},
-            {"user_code", "code-" + account}};
+            {"user_code", "code-" + account + "-0123456789"}};
 }
 
 class FirstStartTest : public test::KitScreenFixture {
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTab)
 {
-    server.route("signup/auto_reg", FakeAnswer::success(readerAnswer("dev_1", "tok_1")));
+    server.route("signup/auto_reg", FakeAnswer::success(readerAnswer("dev_1", "tok_1-0123456789abcdef")));
     int userCodePosts = 0;
     auto observer = ns::NotificationCenter::defaultCenter().addObserver("user_code", [&](const ns::Notification&) { ++userCodePosts; });
 
@@ -144,7 +144,7 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
     auto stored = QMUserBaseDAL::getUserInfomationFromDB();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->account, "dev_1");
-    EXPECT_EQ(stored->login_token, "tok_1");
+    EXPECT_EQ(stored->login_token, "tok_1-0123456789abcdef");
     EXPECT_EQ(QMUserBase::shareInstance()->account, "dev_1");
     EXPECT_EQ(userCodePosts, 1);
     EXPECT_EQ(app->publicDataFetches, 1);
@@ -166,7 +166,7 @@ TEST_F(FirstStartTest, AKnownDeviceLogsInSilentlyAndARefusalLeavesTheGuide)
     // the touches are looked at.
     server.routeSequence("signup/auto_login",
                          {FakeAnswer::failure("100500", "服务器忙").withDelay(std::chrono::seconds(5)),
-                          FakeAnswer::success(readerAnswer("dev_2", "tok_2"))});
+                          FakeAnswer::success(readerAnswer("dev_2", "tok_2-0123456789abcdef"))});
     auto guide = showGuide(false);
     bool profileAsked = false;
     guide->personalInfoFetcher = [&] { profileAsked = true; };

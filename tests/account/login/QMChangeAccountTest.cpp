@@ -39,7 +39,7 @@ json changeAccountAnswer(const std::string& account, const std::string& token)
     return {{"reader_info", {{"account", account}, {"reader_id", "88"}, {"reader_name", "老读者"}, {"phone_num", "13800138000"}}},
             {"prop_info", {{"rest_qmb", "5"}}},
             {"login_token", token},
-            {"user_code", "code-" + account}};
+            {"user_code", "code-" + account + "-0123456789"}};
 }
 
 class QMChangeAccountTest : public sharetest::ShareFixture {
@@ -59,7 +59,7 @@ protected:
         MainStoryboard::registerScenes();
         kits::Analytics::reset();
         // The previous reader: logged in, with a setting of the user defaults.
-        QMUserBase old = *QMUserBase::modelWithJSON(changeAccountAnswer("old-reader", "old-token"));
+        QMUserBase old = *QMUserBase::modelWithJSON(changeAccountAnswer("old-reader", "old-token-0123456789"));
         QMUserBase::shareInstance()->setuserBaseWith(old);
         QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
         ns::UserDefaults::standard().setString("22", "font_size");
@@ -155,7 +155,7 @@ TEST_F(QMChangeAccountTest, BadInputIsToldAndNothingIsSent)
         {"reader@", "secret1", "手机号或邮箱格式不正确"},
         {"13800138000", "", "密码不能为空"},
     };
-    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "token-t1-0123456789")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account + "/" + c.password);
         auto login = openLogin(false);
@@ -185,7 +185,7 @@ TEST_F(QMChangeAccountTest, AnyTypedOrPastedAccountGetsTheFormatToast)
         {"a control character after a mail address", "reader@example.com\x7f"},
         {"format strings", "%s%s%n%@{}"},
     };
-    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "token-t1-0123456789")));
     for (const auto& [name, account] : cases) {
         SCOPED_TRACE(name);
         openLogin(false);
@@ -209,7 +209,7 @@ TEST_F(QMChangeAccountTest, ASecondTapWhileALoginIsUnderWaySendsNothing)
     EXPECT_TRUE(sawToast("密码错误"));
     EXPECT_EQ(server.requestCount("signup/login"), 1u);
 
-    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(500)));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "token-t1-0123456789")).withDelay(std::chrono::milliseconds(500)));
     ASSERT_TRUE(driver->tapName("login_button"));
     ASSERT_TRUE(driver->tapName("login_button"));
     ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() == opener; }));
@@ -220,7 +220,7 @@ TEST_F(QMChangeAccountTest, ASecondTapWhileALoginIsUnderWaySendsNothing)
 
 TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresentsTheFrame)
 {
-    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "t1")).withDelay(std::chrono::milliseconds(200)));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("new-reader", "token-t1-0123456789")).withDelay(std::chrono::milliseconds(200)));
     auto login = openLogin(true);
     // "1" and ten digits is a mobile number; a password of spaces counts as entered.
     fill("13800138000", "   ");
@@ -241,7 +241,7 @@ TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresent
 
     EXPECT_EQ(posted, (std::vector<std::string>{"user_code", "kUsersDidLogined"}));
     EXPECT_EQ(storedAccount(), "new-reader");
-    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "t1");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "token-t1-0123456789");
     EXPECT_FALSE(oldSettingsKept()) << "the previous reader's settings were wiped";
     ASSERT_FALSE(kits::Analytics::recordedEvents().empty());
     EXPECT_EQ(kits::Analytics::recordedEvents().front().name, "login_login");
@@ -250,7 +250,7 @@ TEST_F(QMChangeAccountTest, APasswordLoginOnTheFirstRunRoadWipesStoresAndPresent
 TEST_F(QMChangeAccountTest, AChangeOfAccountPostsItsNotificationsAndPops)
 {
     // Logging into the account already logged in still wipes and stores the answer.
-    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("old-reader", "t2")));
+    server.route("signup/login", FakeAnswer::success(changeAccountAnswer("old-reader", "token-t2-0123456789")));
     openLogin(false);
     fill("reader@example.com", "secret1");
     ASSERT_TRUE(driver->tapName("login_button"));
@@ -258,7 +258,7 @@ TEST_F(QMChangeAccountTest, AChangeOfAccountPostsItsNotificationsAndPops)
         << server.requestCount() << " requests; " << ::testing::PrintToString(posted)
         << ::testing::PrintToString(app->toastMessages());
     EXPECT_EQ(posted, (std::vector<std::string>{"account_have_changed", "user_code", "refresh_bookshelf"}));
-    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "t2");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "token-t2-0123456789");
     EXPECT_FALSE(oldSettingsKept());
 }
 
@@ -291,7 +291,7 @@ TEST_F(QMChangeAccountTest, ARefusedOrEmptyAnswerKeepsThePreviousReader)
 
 TEST_F(QMChangeAccountTest, QQAndWeChatLogInWithTheEncipheredOpenIdAndAFreshIdentifier)
 {
-    server.route("signup/auto_reg", FakeAnswer::success(changeAccountAnswer("qq-reader", "t3")));
+    server.route("signup/auto_reg", FakeAnswer::success(changeAccountAnswer("qq-reader", "token-t3-0123456789")));
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-7");
     auto login = openLogin(false);
     ASSERT_TRUE(driver->tap(QMChangeAccountViewController::kQQTitle));
@@ -417,7 +417,7 @@ protected:
     std::shared_ptr<QMBindViewController> reset(bool isLogin)
     {
         server.route("signup/send_verify_code", FakeAnswer::success());
-        server.route("signup/modify_passwd", FakeAnswer::success(changeAccountAnswer("reset-reader", "t9")));
+        server.route("signup/modify_passwd", FakeAnswer::success(changeAccountAnswer("reset-reader", "token-t9-0123456789")));
         openLogin(isLogin);
         EXPECT_TRUE(driver->tap(QMChangeAccountViewController::kForgetTitle));
         driver->wait(1);
@@ -459,7 +459,7 @@ TEST_F(PasswordResetTest, OnTheFirstRunRoadItReturnsToTheGenderScreenAndPresents
     EXPECT_EQ(request->field("ver_code"), "123456");
     EXPECT_EQ(request->field("passwd"), "newpass1");
     EXPECT_EQ(request->field("account"), "old-reader");
-    EXPECT_EQ(request->field("login_token"), "old-token");
+    EXPECT_EQ(request->field("login_token"), "old-token-0123456789");
 }
 
 TEST_F(PasswordResetTest, FromThePersonalCentreItReturnsThereWithoutAFrameOnTop)

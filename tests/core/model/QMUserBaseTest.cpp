@@ -47,10 +47,14 @@ protected:
             {"following_amount", "4"},
             {"followed_amount", 5},
             {"one_more_task", "1"},
-            {"login_token", "tok"},
-            {"user_code", "uc1"},
+            {"login_token", kToken},
+            {"user_code", kUserCode},
         };
     }
+
+    // A token and a user code of the kinds the server issues.
+    static constexpr const char* kToken = "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f";
+    static constexpr const char* kUserCode = "a3c9e1f07b2d4e68";
 };
 
 TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
@@ -82,8 +86,8 @@ TEST_F(QMUserBaseTest, MapperReadsKeyPathsAndTransformsValues)
     EXPECT_EQ(record->track_amount, "3");
     EXPECT_EQ(record->following_amount, "4");
     EXPECT_EQ(record->category_prefer, "1,2");
-    EXPECT_EQ(record->login_token, "tok");
-    EXPECT_EQ(record->user_code, "uc1");
+    EXPECT_EQ(record->login_token, kToken);
+    EXPECT_EQ(record->user_code, kUserCode);
     EXPECT_FALSE(record->phone_num) << "a null leaves the field absent";
     EXPECT_EQ(record->email, "") << "a missing key gives the empty text";
 
@@ -106,7 +110,7 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
     reader.setModelValueWithDict({{"reader_info", {{"reader_name", "a"}}}, {"prop_info", {{"rest_qmb", 5}}}});
     EXPECT_EQ(reader.reader_name, "a");
     EXPECT_EQ(reader.rest_qmb, "5");
-    EXPECT_EQ(reader.login_token, "tok") << "an answer without login_token keeps the token";
+    EXPECT_EQ(reader.login_token, kToken) << "an answer without login_token keeps the token";
     EXPECT_EQ(reader.account, "dev_1");
 
     reader.setModelValueWithDict({{"reader_info", {{"category_prefer", {7, 8}}}}});
@@ -126,36 +130,51 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
                                   {"one_more_task", nullptr}});
     EXPECT_EQ(reader.gender, "2");
     EXPECT_EQ(reader.track_amount, "10");
-    EXPECT_EQ(reader.login_token, "tok");
-    EXPECT_EQ(reader.user_code, "uc1");
+    EXPECT_EQ(reader.login_token, kToken);
+    EXPECT_EQ(reader.user_code, kUserCode);
     EXPECT_EQ(reader.email, "") << "a null becomes the empty text";
     EXPECT_EQ(reader.one_more_task, "1") << "a null is no flag: the flag stays";
-
-    // The token is the credential: a profile, purchase or spend answer naming another
-    // one (damaged: "-1", a path) keeps the reader's; only a change of credentials
-    // hands out a new one.
-    for (const json& other : {json("new"), json("-1"), json("../../x"), json(0)}) {
-        reader.setModelValueWithDict({{"login_token", other}, {"reader_info", {{"login_token", other}}}});
-        EXPECT_EQ(reader.login_token, "tok") << other.dump();
-    }
-    reader.setModelValueWithDict({{"login_token", "new"}, {"reader_info", nullptr}, {"prop_info", "x"}},
-                                 QMUserBase::Token::Taken);
-    EXPECT_EQ(reader.login_token, "new");
-    EXPECT_EQ(reader.reader_name, "a");
 
     reader.modelId = 4;
     reader.setModelValueWithDict({{"reader_info", {{"modelId", 99}}}});
     EXPECT_EQ(reader.modelId, 4) << "only the reader's texts are set";
 }
 
+// A profile, purchase or spend answer may hand out a new token and user code (the
+// server retires the old token): one of the kind a server issues is taken, in the
+// answer's own members or in "reader_info"; a damaged value keeps the held one.
+TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheServersKind)
+{
+    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
+    const std::string rotated = "0c1d2e3f405162738495a6b7c8d9eaf1";
+    const std::string code = "Code_2-9a8b7c6d5e";
+    for (const json& answer : {json{{"login_token", rotated}, {"user_code", code}},
+                               json{{"reader_info", {{"login_token", rotated}, {"user_code", code}}}}}) {
+        QMUserBase reader = sound;
+        reader.setModelValueWithDict(answer);
+        EXPECT_EQ(reader.login_token, rotated) << answer.dump();
+        EXPECT_EQ(reader.user_code, code) << answer.dump();
+    }
+    for (const json& damaged : {json("-1"), json("0"), json("NaN"), json("1e308"), json("2147483648"), json("../../x"),
+                                json("true"), json("null"), json("abc"), json("0123456789abcdef/"),
+                                json("0123456789.abcdef"), json(std::string(kQMLongestToken + 1, 'a')), json(-1),
+                                json(0), json(2147483648LL), json(1e308), json::array({rotated})}) {
+        QMUserBase reader = sound;
+        reader.setModelValueWithDict({{"login_token", damaged}, {"user_code", damaged},
+                                      {"reader_info", {{"login_token", damaged}}}});
+        EXPECT_EQ(reader.login_token, sound.login_token) << damaged.dump();
+        EXPECT_EQ(reader.user_code, sound.user_code) << damaged.dump();
+    }
+}
+
 TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
 {
-    const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t1"}};
+    const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", kToken}};
     ASSERT_TRUE(QMUserBase::loginRecordWithJSON(login));
     EXPECT_EQ(QMUserBase::loginRecordWithJSON(login)->account, "dev_1");
     for (const json& damaged : {json::object(), json(nullptr), json{{"reader_info", {{"account", "dev_1"}}}},
-                                json{{"reader_info", {{"account", nullptr}}}, {"login_token", "t1"}},
-                                json{{"reader_info", {{"account", "(null)"}}}, {"login_token", "t1"}},
+                                json{{"reader_info", {{"account", nullptr}}}, {"login_token", kToken}},
+                                json{{"reader_info", {{"account", "(null)"}}}, {"login_token", kToken}},
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}},
                                 // A token that is no token is no login either.
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", {1, "x"}}},
@@ -167,7 +186,7 @@ TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
     const auto counted = QMUserBase::loginRecordWithJSON(
         {{"reader_info", {{"account", "dev_1"}, {"exp_lv", -1}, {"reader_name", {1}}}},
          {"prop_info", {{"rest_qmb", "NaN"}, {"rest_yp", 1.5}, {"rest_recommend", "7"}}},
-         {"login_token", "t1"}});
+         {"login_token", kToken}});
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->exp_lv, "");
     EXPECT_EQ(counted->reader_name, "");
@@ -227,7 +246,10 @@ TEST_F(QMUserBaseTest, AProfileAnswerAboutAnotherReaderIsNotTaken)
 // account of its kind is no login.
 TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
 {
-    const json notAToken = {std::string(100000, 'x'), true, false, 1.5, json::array({"a"}), "a b", "t\x01", "(null)"};
+    const json notAnAccount = {std::string(100000, 'x'), true, false, 1.5, json::array({"a"}), "a b", "t\x01", "(null)"};
+    json notAToken = notAnAccount;
+    for (const char* damaged : {"-1", "0", "NaN", "1e308", "2147483648", "../../x", "05", "true"})
+        notAToken.push_back(damaged);
     const json notAnId = {"-1", "0", "NaN", "1e308", "2147483648", "", "007", "12a", -1, 0, 1e308, 2147483648LL, true, 1.5};
     const json notACount = {"-1", "NaN", "1e308", "2147483648", "", "1.5", -1, 1e308, 2147483648LL, true, 1.5, json::object()};
     const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
@@ -240,7 +262,7 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         const json& values;
     };
     const Row rows[] = {
-        {"account", "reader_info", notAToken},         {"login_token", "", notAToken},
+        {"account", "reader_info", notAnAccount},         {"login_token", "", notAToken},
         {"reader_id", "reader_info", notAnId},         {"gender", "reader_info", notAGender},
         {"category_prefer", "", notAnIdList},          {"exp_lv", "reader_info", notACount},
         {"exp_value", "reader_info", notACount},       {"vip_lv", "reader_info", notACount},
@@ -270,15 +292,20 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         }
     }
 
-    for (const json& account : notAToken) {
-        const json login = {{"reader_info", {{"account", account}}}, {"login_token", "t1"}};
+    for (const json& account : notAnAccount) {
+        const json login = {{"reader_info", {{"account", account}}}, {"login_token", kToken}};
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
         EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
     }
+    // Logins read the token by the same kind: one that is no token is no login.
+    for (const json& token : notAToken) {
+        const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", token}};
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+    }
     // A login naming a reader id that is no plain id names no reader of the server's.
-    ASSERT_TRUE(QMUserBase::loginRecordWithJSON({{"reader_info", {{"account", "dev_1"}, {"reader_id", 42}}}, {"login_token", "t1"}}));
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON({{"reader_info", {{"account", "dev_1"}, {"reader_id", 42}}}, {"login_token", kToken}}));
     for (const json& id : notAnId) {
-        const json login = {{"reader_info", {{"account", "dev_1"}, {"reader_id", id}}}, {"login_token", "t1"}};
+        const json login = {{"reader_info", {{"account", "dev_1"}, {"reader_id", id}}}, {"login_token", kToken}};
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
     }
 }

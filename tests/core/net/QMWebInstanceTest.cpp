@@ -84,8 +84,8 @@ protected:
             {"reader_info", {{"account", "dev_42"}, {"reader_id", 42}, {"reader_name", "书友42"},
                              {"category_prefer", {3, 4}}}},
             {"prop_info", {{"rest_qmb", 7}}},
-            {"login_token", "fresh-token"},
-            {"user_code", "uc42"},
+            {"login_token", "fresh-token-5f2b9c0e"},
+            {"user_code", "uc42-5f2b9c0e7a1d"},
         };
     }
 
@@ -336,14 +336,14 @@ TEST_F(QMWebInstanceTest, ExpiredTokenOfADeviceAccountLogsInSilently)
 
     const auto reader = QMUserBase::shareInstance();
     EXPECT_EQ(reader->account, "dev_42");
-    EXPECT_EQ(reader->login_token, "fresh-token");
+    EXPECT_EQ(reader->login_token, "fresh-token-5f2b9c0e");
     EXPECT_EQ(reader->rest_qmb, "7");
     EXPECT_EQ(reader->category_prefer, "3,4");
     EXPECT_EQ(reader->email, "") << "fields the answer lacks become empty";
     const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->account, "dev_42");
-    EXPECT_EQ(stored->user_code, "uc42");
+    EXPECT_EQ(stored->user_code, "uc42-5f2b9c0e7a1d");
     EXPECT_EQ(userCodePosts, 1);
     EXPECT_EQ(app->publicDataFetches, 1);
 }
@@ -383,7 +383,7 @@ TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
     runUntilIdle();
     EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
     EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{"登录已过期"}));
-    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token");
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, "fresh-token-5f2b9c0e");
 
     // A later tap that expires again logs in again, with no sound answer between.
     client->asynPostWithDict({}, "book/x", successBlock(first), failureBlock(first));
@@ -488,7 +488,7 @@ TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther
     client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "stale-token"}}, "bookshelf/get_shelf_book_list",
                              successBlock(outcome), failureBlock(outcome));
     // The login that another answer set off lands while the request is under way.
-    QMUserBase::shareInstance()->login_token = "fresh-token";
+    QMUserBase::shareInstance()->login_token = "fresh-token-5f2b9c0e";
     runUntil([&] { return outcome->done(); });
     ASSERT_TRUE(settleRequests());
     EXPECT_EQ(outcome->failure.code(), "200100");
@@ -496,7 +496,7 @@ TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther
     EXPECT_TRUE(app->toastMessages().empty());
 
     // Sent with the token the reader holds, the same answer logs in silently.
-    const Outcome current = post("bookshelf/get_shelf_book_list", {{"account", "dev_old"}, {"login_token", "fresh-token"}});
+    const Outcome current = post("bookshelf/get_shelf_book_list", {{"account", "dev_old"}, {"login_token", "fresh-token-5f2b9c0e"}});
     EXPECT_EQ(current.failure.code(), "200100");
     runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
 }
@@ -580,10 +580,10 @@ TEST_F(QMWebInstanceTest, DamagedSilentLoginAnswersLeaveTheStoredReader)
         json::array(),
         nullptr,
         {{"reader_info", {{"account", nullptr}, {"reader_name", nullptr}}}, {"login_token", nullptr}},
-        {{"reader_info", {{"account", ""}}}, {"login_token", "fresh-token"}},
+        {{"reader_info", {{"account", ""}}}, {"login_token", "fresh-token-5f2b9c0e"}},
         {{"reader_info", {{"account", "dev_42"}}}},
         {{"reader_info", {{"account", "dev_42"}}}, {"login_token", "null"}},
-        {{"reader_info", nullptr}, {"login_token", "fresh-token"}, {"user_code", "uc42"}},
+        {{"reader_info", nullptr}, {"login_token", "fresh-token-5f2b9c0e"}, {"user_code", "uc42-5f2b9c0e7a1d"}},
     };
     for (const json& data : damaged) {
         SCOPED_TRACE(data.dump());
