@@ -94,6 +94,13 @@ std::string utf16Substring(std::string_view utf8, ns::Range range)
     return std::string(utf8.substr(from, to - from));
 }
 
+bool utf16LengthExceeds(std::string_view utf8, std::size_t units)
+{
+    if (utf8.size() <= units) return false;
+    if (units < utf8.size() / 3) return true;
+    return utf16Length(utf8) > units;
+}
+
 std::size_t utf8LastCharacterOffset(std::string_view utf8, std::size_t* units)
 {
     if (units) *units = 0;

@@ -27,6 +27,10 @@ std::size_t utf16IndexForUtf8Offset(std::string_view utf8, std::size_t offset);
 // The text within a UTF-16 range, both ends clamped as above.
 std::string utf16Substring(std::string_view utf8, ns::Range range);
 
+// Whether the text holds more than `units` UTF-16 units, counting no further than
+// that: a unit takes at most three bytes, so a longer text is not walked at all.
+bool utf16LengthExceeds(std::string_view utf8, std::size_t units);
+
 // Read from the end, at a cost that does not grow with the text: what typing at the
 // end of a long text asks.
 // Byte offset where the text's last character starts (0 when empty), with its UTF-16

@@ -46,7 +46,8 @@ TEST(Utf16, SubstringNeverSplitsAPair)
 
 // Read from the end, the offsets are those read from the start: at every index of
 // texts with surrogate pairs, cut sequences, stray continuation bytes and overlong
-// forms, and a count kept across a replacement is the count of the new text.
+// forms; a count kept across a replacement is the count of the new text, and a length
+// compared without a whole count compares as the count does.
 TEST(Utf16, ReadFromTheEndAgreesWithReadFromTheStart)
 {
     const std::vector<std::string> texts = {
@@ -59,6 +60,8 @@ TEST(Utf16, ReadFromTheEndAgreesWithReadFromTheStart)
         for (std::size_t index = 0; index <= length + 1; ++index)
             EXPECT_EQ(text::utf8OffsetForUtf16IndexFromEnd(t, length, index), text::utf8OffsetForUtf16Index(t, index))
                 << "index " << index;
+        for (std::size_t most = 0; most <= t.size() + 1; ++most)
+            EXPECT_EQ(text::utf16LengthExceeds(t, most), length > most) << most;
         std::size_t units = 0;
         const std::size_t last = text::utf8LastCharacterOffset(t, &units);
         EXPECT_EQ(last, t.empty() ? 0 : text::utf8OffsetForUtf16Index(t, length - 1));
