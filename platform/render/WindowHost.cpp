@@ -1,5 +1,6 @@
 #include "platform/render/WindowHost.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -92,8 +93,17 @@ void WindowHost::pump()
 {
     // Keep this object alive while a handler (the close handler) lets go of it.
     auto self = shared_from_this();
+    // A frame's worth of events, then the picture: a flood of them (a long text typed
+    // key by key, a stuck key) is worked off frame by frame, and the window draws and
+    // answers a tap, a Return or the app's ending in between. What is left waits in
+    // SDL's queue, in order, for the next turn.
+    const ns::TimeInterval start = ns::now();
     SDL_Event event;
-    while (!m_closed && SDL_PollEvent(&event)) handleEvent(event);
+    for (int handled = 0; !m_closed && handled < kMostEventsPerFrame && SDL_PollEvent(&event); ++handled) {
+        handleEvent(event);
+        ++m_eventsHandled;
+        if (ns::now() - start >= kEventTimePerFrame) break;
+    }
     if (!m_closed && redrawDue()) redraw();
 }
 

@@ -4,7 +4,8 @@
 // up as a touch through the window's touch entry points), typed text goes to the first
 // responder as the soft keyboard would type it, Return and Backspace are the
 // keyboard's return and delete keys. Events are polled and the picture redrawn from a
-// repeating ~16 ms timer on the main run loop, so the app's own loop drives it. Owns
+// repeating ~16 ms timer on the main run loop, so the app's own loop drives it; a turn
+// hands over at most a frame's worth of events before it draws. Owns
 // the SDL window, renderer and texture; holds the ui::Window. Main thread only (SDL's
 // video calls must stay on the thread that made the window).
 #include "platform/ui/base/Geometry.h"
@@ -34,6 +35,10 @@ class WindowHost : public std::enable_shared_from_this<WindowHost> {
 
 public:
     static constexpr double kFrameInterval = 0.016;
+    // What one turn hands the window before it draws: at most this many events, and no
+    // more once this much of the frame has gone on them.
+    static constexpr int kMostEventsPerFrame = 128;
+    static constexpr double kEventTimePerFrame = 0.008;
 
     // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
     static bool displayAvailable();
@@ -48,7 +53,8 @@ public:
     // Polls and redraws from a repeating timer on `loop` (the main loop when empty).
     void start(std::shared_ptr<ns::RunLoop> loop = nullptr);
     void stop();
-    // One turn of the timer: every pending SDL event, then a redraw when one is due.
+    // One turn of the timer: a frame's worth of the pending SDL events (the rest wait
+    // for the next turn), then a redraw when one is due.
     void pump();
     // One SDL event, translated for the window.
     void handleEvent(const SDL_Event& event);
@@ -62,6 +68,8 @@ public:
     void setBackgroundHandler(std::function<void(bool background)> handler) { m_onBackground = std::move(handler); }
     bool isClosed() const { return m_closed; }
     int redrawCount() const { return m_redraws; }
+    // The events the turns have handed the window so far.
+    long eventsHandled() const { return m_eventsHandled; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
 
 private:
@@ -86,6 +94,7 @@ private:
     bool m_dirty = true;
     int m_idleTicks = 0;
     int m_redraws = 0;
+    long m_eventsHandled = 0;
 };
 
 } // namespace render

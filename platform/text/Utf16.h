@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace text {
@@ -25,5 +26,35 @@ std::size_t utf8OffsetForUtf16Index(std::string_view utf8, std::size_t index);
 std::size_t utf16IndexForUtf8Offset(std::string_view utf8, std::size_t offset);
 // The text within a UTF-16 range, both ends clamped as above.
 std::string utf16Substring(std::string_view utf8, ns::Range range);
+
+// Whether the text holds more than `units` UTF-16 units, counting no further than
+// that: a unit takes at most three bytes, so a longer text is not walked at all.
+bool utf16LengthExceeds(std::string_view utf8, std::size_t units);
+
+// Read from the end, at a cost that does not grow with the text: what typing at the
+// end of a long text asks.
+// Byte offset where the text's last character starts (0 when empty), with its UTF-16
+// units in `units` (2 for a character beyond the basic plane, 0 when empty).
+std::size_t utf8LastCharacterOffset(std::string_view utf8, std::size_t* units = nullptr);
+// utf8OffsetForUtf16Index for a text of `length` UTF-16 units (its utf16Length),
+// walking back from the end: for an index near the end of a long text.
+std::size_t utf8OffsetForUtf16IndexFromEnd(std::string_view utf8, std::size_t length, std::size_t index);
+// The byte offsets of a UTF-16 range of a text of `length` units, both ends clamped
+// as utf8OffsetForUtf16Index clamps, each read from the nearer end of the text: an
+// edit at the end of a long text never walks the text before it.
+std::pair<std::size_t, std::size_t> utf8RangeForUtf16Range(std::string_view utf8, std::size_t length, ns::Range range);
+// Byte offset where the longest end of the text of whole characters holding at most
+// `units` UTF-16 units starts.
+std::size_t utf8OffsetOfLastUtf16Units(std::string_view utf8, std::size_t units);
+
+// The UTF-16 length of `utf8` (`length` units long) once its bytes [from, to), which
+// begin and end at characters, are replaced by `replacement`: counted from what
+// changes, or the whole text again where malformed bytes meet at the seams.
+std::size_t utf16LengthAfterReplacing(std::string_view utf8, std::size_t length, std::size_t from, std::size_t to,
+                                      std::string_view replacement);
+
+// The bytes that the walks above (lengths, offsets, substrings) have read on this
+// thread so far: what a test counts to see that a step makes no pass over a long text.
+std::size_t bytesWalked();
 
 } // namespace text

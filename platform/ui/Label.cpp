@@ -100,12 +100,9 @@ std::string_view textStart(std::string_view utf8, std::size_t units)
 std::string_view textEnd(std::string_view utf8, std::size_t units)
 {
     if (utf8.size() <= units) return utf8;
-    const std::size_t length = text::utf16Length(utf8);
-    if (length <= units) return utf8;
-    std::size_t from = text::utf8OffsetForUtf16Index(utf8, length - units);
-    // Clamped back to a character's start: one unit more at most.
-    if (text::utf16Length(utf8.substr(from)) > units) from += text::utf8CharacterLength(utf8, from);
-    std::string_view end = utf8.substr(from);
+    // Read from the end: the cost is that of the end shown, whatever comes before it.
+    std::string_view end = utf8.substr(text::utf8OffsetOfLastUtf16Units(utf8, units));
+    if (end.size() == utf8.size()) return utf8;
     const std::size_t lineBreak = end.find('\n');
     if (lineBreak != std::string_view::npos && lineBreak < end.size() / 2) end.remove_prefix(lineBreak + 1);
     return end;

@@ -15,21 +15,6 @@ namespace ui {
 namespace {
 constexpr double kClearButtonSize = 19;
 
-// The UTF-16 range of the last character of `text` (a surrogate pair counts whole).
-ns::Range lastCharacter(const std::string& text)
-{
-    size_t length = text::utf16Length(text);
-    if (length == 0) return {0, 0};
-    size_t start = text::utf16IndexForUtf8Offset(text, text::utf8OffsetForUtf16Index(text, length - 1));
-    return {start, length - start};
-}
-
-std::string replacing(const std::string& text, ns::Range range, const std::string& replacement)
-{
-    size_t from = text::utf8OffsetForUtf16Index(text, range.location);
-    size_t to = text::utf8OffsetForUtf16Index(text, range.max());
-    return text.substr(0, from) + replacement + text.substr(to);
-}
 } // namespace
 
 TextField::TextField(Rect frame) : Control(frame)
@@ -54,6 +39,7 @@ void TextField::ensureSubviews()
 void TextField::setText(std::string text)
 {
     m_text = std::move(text);
+    m_length = text::utf16Length(m_text);
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -213,7 +199,9 @@ bool TextField::replace(ns::Range range, const std::string& replacement)
     if (range.length == 0 && replacement.empty()) return false;
     auto keep = shared_from_this();
     if (shouldChangeCharacters && !shouldChangeCharacters(*this, range, replacement)) return false;
-    m_text = replacing(m_text, range, replacement);
+    const auto [from, to] = text::utf8RangeForUtf16Range(m_text, m_length, range);
+    m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
+    m_text.replace(from, to - from, replacement);
     textChanged();
     return true;
 }
@@ -233,7 +221,7 @@ void TextField::insertText(const std::string& typed)
     while (start <= typed.size()) {
         size_t nl = typed.find('\n', start);
         std::string part = typed.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!part.empty()) replace({text::utf16Length(m_text), 0}, part);
+        if (!part.empty()) replace({m_length, 0}, part);
         if (nl == std::string::npos) break;
         returnKeyPressed();
         start = nl + 1;
@@ -243,7 +231,9 @@ void TextField::insertText(const std::string& typed)
 void TextField::deleteBackward()
 {
     if (m_text.empty()) return;
-    replace(lastCharacter(m_text), "");
+    std::size_t units = 0;
+    text::utf8LastCharacterOffset(m_text, &units);
+    replace({m_length - units, units}, "");
 }
 
 void TextField::returnKeyPressed()
@@ -259,6 +249,7 @@ void TextField::clear()
     auto keep = shared_from_this();
     if (shouldClear && !shouldClear(*this)) return;
     m_text.clear();
+    m_length = 0;
     textChanged();
 }
 

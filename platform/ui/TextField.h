@@ -93,6 +93,7 @@ private:
     static bool visibleIn(TextFieldViewMode mode, bool editing);
 
     std::string m_text;
+    std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
     std::string m_placeholder;
     View::Ptr m_rightView;
     std::shared_ptr<Button> m_clearButton;

@@ -19,6 +19,7 @@ TextView::TextView(Rect frame) : View(frame) {}
 void TextView::setText(std::string text)
 {
     m_text = std::move(text);
+    m_length = text::utf16Length(m_text);
     setNeedsDisplay();
 }
 
@@ -58,9 +59,9 @@ bool TextView::replace(ns::Range range, const std::string& replacement)
     if (!editable || (range.length == 0 && replacement.empty())) return false;
     auto keep = shared_from_this();
     if (shouldChangeText && !shouldChangeText(*this, range, replacement)) return false;
-    size_t from = text::utf8OffsetForUtf16Index(m_text, range.location);
-    size_t to = text::utf8OffsetForUtf16Index(m_text, range.max());
-    m_text = m_text.substr(0, from) + replacement + m_text.substr(to);
+    const auto [from, to] = text::utf8RangeForUtf16Range(m_text, m_length, range);
+    m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
+    m_text.replace(from, to - from, replacement);
     setNeedsDisplay();
     if (didChange) didChange(*this);
     ns::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
@@ -70,15 +71,15 @@ bool TextView::replace(ns::Range range, const std::string& replacement)
 void TextView::insertText(const std::string& typed)
 {
     if (typed.empty()) return;
-    replace({text::utf16Length(m_text), 0}, typed);
+    replace({m_length, 0}, typed);
 }
 
 void TextView::deleteBackward()
 {
-    size_t length = text::utf16Length(m_text);
-    if (length == 0) return;
-    size_t start = text::utf16IndexForUtf8Offset(m_text, text::utf8OffsetForUtf16Index(m_text, length - 1));
-    replace({start, length - start}, "");
+    if (m_text.empty()) return;
+    std::size_t units = 0;
+    text::utf8LastCharacterOffset(m_text, &units);
+    replace({m_length - units, units}, "");
 }
 
 Size TextView::sizeThatFits(Size size) const
@@ -103,7 +104,7 @@ text::AttributedString TextView::drawnText() const
     text::ParagraphStyle style;
     style.alignment = textAlignment;
     attributes.paragraphStyle = style;
-    const std::string shown = displayedText();
+    const std::string& shown = m_text.empty() ? placeholder : m_text;
     // A text view shows the end of its text, where typing happens: the lines above what
     // the box holds are never seen, so they are never laid out.
     const std::size_t most = drawableTextLength(textBox().size, 0, font.pointSize);
@@ -112,7 +113,7 @@ text::AttributedString TextView::drawnText() const
 
 void TextView::draw(GraphicsContext& context, Rect)
 {
-    if (displayedText().empty()) return;
+    if (m_text.empty() && placeholder.empty()) return;
     Rect r = textBox();
     if (r.width() <= 0 || r.height() <= 0) return;
     text::Framesetter setter(drawnText());

@@ -72,6 +72,7 @@ private:
     // The bounds within the insets and the line fragment padding.
     Rect textBox() const;
     std::string m_text;
+    std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
 };
 
 } // namespace ui

@@ -2,9 +2,14 @@
 #include "tests/community/CommunityFixture.h"
 
 #include "core/dal/QMSearchDAL.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +169,37 @@ TEST_F(QMCommentViewTest, ALetterUnderMoreMarksThanTheReplyLimitIsSentAsTheBoxSh
     composer->confirmBtnClicked();
     ASSERT_EQ(owner->calls.size(), 1u);
     EXPECT_NE(owner->calls[0].find(shown), std::string::npos);
+}
+
+// A letter under thousands of accents typed one at a time: each accent costs what it
+// adds, not the cluster it joins (no walk over the text typed before it), every draw
+// lays out a few marks at most, and what was typed is kept whole and sent as the box
+// shows it.
+TEST_F(QMCommentViewTest, EachAccentTypedOnALetterCostsWhatItAdds)
+{
+    auto composer = makeComposer(false);
+    composer->show();
+    advance(0.3);
+    ASSERT_TRUE(driver->type("a"));
+    constexpr int kAccents = 5000;
+    std::size_t mostWalked = 0;
+    for (int i = 0; i < kAccents; ++i) {
+        const std::size_t before = text::bytesWalked();
+        ASSERT_TRUE(driver->type("\u0301"));
+        mostWalked = std::max(mostWalked, text::bytesWalked() - before);
+        if (i % 1000 == 999) {
+            const std::string drawn = composer->textView()->drawnText().string();
+            EXPECT_LE(text::utf16Length(drawn), ui::kMostMarksDrawn + 1);
+            EXPECT_TRUE(render::Renderer::captureWindow(*window));
+        }
+    }
+    EXPECT_LE(mostWalked, 64u) << "an accent walked the text typed before it";
+    EXPECT_EQ(composer->textView()->text().size(), 1u + 2 * kAccents);
+    // The limit of 50 keeps the letter and the marks that fit.
+    composer->confirmBtnClicked();
+    std::string kept = "a";
+    for (int i = 0; i < 49; ++i) kept += "\u0301";
+    EXPECT_EQ(composer->textView()->text(), kept);
 }
 
 TEST_F(QMCommentViewTest, AnOverlongTextEndingInAnEmojiIsCutBeforeIt)

@@ -180,6 +180,53 @@ TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
     EXPECT_EQ(host->redrawCount(), redraws);
 }
 
+TEST_F(WindowHostTest, AFloodOfKeysIsHandedOverAFrameAtATimeAndATapBehindItIsAnswered)
+{
+    auto root = View::create();
+    window->setRootView(root);
+    auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 200, 200});
+    root->addSubview(pad);
+    auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
+    root->addSubview(field);
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    // Keys come faster than a frame takes them (a long text typed key by key), then a
+    // tap and a Return.
+    constexpr int kKeys = 1000;
+    for (int i = 0; i < kKeys; ++i) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        SDL_strlcpy(text.text.text, i % 2 ? "k" : "字", sizeof text.text.text);
+        ASSERT_EQ(SDL_PushEvent(&text), 1);
+    }
+    for (auto e : {mouse(SDL_MOUSEBUTTONDOWN, 10, 20), mouse(SDL_MOUSEBUTTONUP, 10, 20), key(SDLK_RETURN)})
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+
+    host->start();
+    const int frames = kKeys / render::WindowHost::kMostEventsPerFrame + 2;
+    long handledBefore = 0;
+    int turns = 0;
+    while (pad->events.empty() && turns < 10 * frames) {
+        const int redraws = host->redrawCount();
+        advance(render::WindowHost::kFrameInterval);
+        ++turns;
+        const long handled = host->eventsHandled() - handledBefore;
+        handledBefore = host->eventsHandled();
+        EXPECT_LE(handled, render::WindowHost::kMostEventsPerFrame) << "turn " << turns;
+        EXPECT_GT(host->redrawCount(), redraws) << "the window draws between the frames' keys, turn " << turns;
+    }
+    EXPECT_LE(turns, frames) << "the tap behind the keys waits only for them";
+    ASSERT_EQ(pad->events, (std::vector<std::string>{"began 10,20", "ended 10,20"}));
+    advance(render::WindowHost::kFrameInterval);
+    EXPECT_EQ(field->returns, 1);
+    // Every key arrived, in order.
+    std::string typed;
+    for (int i = 0; i < kKeys; ++i) typed += i % 2 ? "k" : "字";
+    EXPECT_EQ(field->text, typed);
+}
+
 TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 {
     auto root = View::create();

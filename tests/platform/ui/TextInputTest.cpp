@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <vector>
+
 using namespace ui;
 
 namespace {
@@ -238,4 +241,69 @@ TEST_F(Typing, KeyboardFrameOnATabletAndBadUserInfo)
     ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
     EXPECT_EQ(Keyboard::rectFromJson(nlohmann::json()), Rect{});
     EXPECT_EQ(Keyboard::rectFromJson(nlohmann::json{{"x", "a"}, {"height", 5}}), (Rect{0, 0, 0, 5}));
+}
+
+// Typing and deleting at the end of a long text cost what the key changes: neither a
+// field nor a text view walks the text before it again (its length is kept, the last
+// character found from the end), and the ranges the veto is asked about stay right,
+// emoji (two UTF-16 units) and malformed bytes that join into one character included.
+TEST_F(Typing, AKeyAtTheEndOfALongTextWalksNoTextBeforeIt)
+{
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) longText += "书ab\U0001F600";
+    const std::size_t longUnits = text::utf16Length(longText);
+    constexpr std::size_t kMostBytesPerKey = 64;
+
+    struct Input {
+        const char* name;
+        std::function<void(const std::string&)> set;
+        std::function<void(const std::string&)> type;
+        std::function<void()> erase;
+        std::function<const std::string&()> text;
+    };
+    std::vector<ns::Range> asked;
+    auto field = TextField::create({0, 0, 300, 40});
+    field->shouldChangeCharacters = [&](TextField&, ns::Range range, const std::string&) {
+        asked.push_back(range);
+        return true;
+    };
+    auto view = TextView::create({0, 0, 300, 200});
+    view->shouldChangeText = [&](TextView&, ns::Range range, const std::string&) {
+        asked.push_back(range);
+        return true;
+    };
+    const std::vector<Input> inputs = {
+        {"field", [&](const std::string& t) { field->setText(t); }, [&](const std::string& t) { field->insertText(t); },
+         [&] { field->deleteBackward(); }, [&]() -> const std::string& { return field->text(); }},
+        {"text view", [&](const std::string& t) { view->setText(t); }, [&](const std::string& t) { view->insertText(t); },
+         [&] { view->deleteBackward(); }, [&]() -> const std::string& { return view->text(); }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        input.set(longText);
+        asked.clear();
+        const std::size_t before = text::bytesWalked();
+        input.type("k");
+        input.type("\U0001F44D");
+        input.erase();
+        input.erase();
+        input.erase();
+        input.type("字");
+        EXPECT_LE(text::bytesWalked() - before, 6 * kMostBytesPerKey) << "a key walked the text before it";
+        EXPECT_EQ(asked, (std::vector<ns::Range>{{longUnits, 0},
+                                                 {longUnits + 1, 0},
+                                                 {longUnits + 1, 2},
+                                                 {longUnits, 1},
+                                                 {longUnits - 2, 2},
+                                                 {longUnits - 2, 0}}));
+        EXPECT_EQ(input.text(), longText.substr(0, longText.size() - 4) + "字");
+
+        // A cut character completed by the key typed next counts as one.
+        input.set("ab\xE4\xB8");
+        asked.clear();
+        input.type("\xAD");
+        input.erase();
+        EXPECT_EQ(asked, (std::vector<ns::Range>{{4, 0}, {2, 1}}));
+        EXPECT_EQ(input.text(), "ab");
+    }
 }

@@ -7,12 +7,19 @@
 #include "app/QMTabBarController.h"
 #include "core/dal/QMSearchDAL.h"
 #include "frame/kit/DefaultColor.h"
+#include "platform/render/WindowHost.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <optional>
 
 using test::FakeAnswer;
 
@@ -249,6 +256,69 @@ TEST_F(SearchScreenTest, TheTableEndsAtTheKeyboardAndTheStripOpensTheBookWish)
     EXPECT_EQ(openOverlay(), overlay);
     EXPECT_EQ(overlay->feedbackView(), strip);
     EXPECT_EQ(overlay->hotKeyView(), cloud);
+}
+
+// A long text typed key by key: each key costs what it changes, not the text before it
+// (no walk over the text by the field, the overlay or the tab frame's suggestion
+// check), and through the window a flood of keys is handed over a frame at a time, the
+// window drawing in between, so that a tap on 取消 queued behind them is answered once
+// they are worked off.
+TEST_F(SearchScreenTest, ALongTextTypedKeyByKeyCostsEachKeyWhatItChangesAndATapBehindTheKeysAnswers)
+{
+    auto overlay = openOverlay();
+    ASSERT_TRUE(overlay && overlay->isShowing());
+    ASSERT_TRUE(driver->type(std::string(30000, 'k')));
+    const std::size_t before = text::bytesWalked();
+    constexpr int kKeys = 20;
+    for (int i = 0; i < kKeys; ++i) ASSERT_TRUE(driver->type(i % 2 ? "k" : "键"));
+    EXPECT_LT(text::bytesWalked() - before, kKeys * 1000u) << "keys walked the text before them";
+    EXPECT_EQ(text::utf16Length(overlay->searchBar()->text()), 30000u + kKeys);
+
+    // Through SDL's queue and the window host, as the app runs it.
+    const char* driverName = std::getenv("SDL_VIDEODRIVER");
+    const std::optional<std::string> savedDriver = driverName ? std::optional<std::string>(driverName) : std::nullopt;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    {
+        auto host = render::WindowHost::open(window, "folvane");
+        ASSERT_TRUE(host) << SDL_GetError();
+        const ui::Rect cancel = driver->visibleRect(driver->findByText("取消"));
+        ASSERT_FALSE(cancel.isEmpty());
+        constexpr int kFlood = 1000;
+        for (int i = 0; i < kFlood; ++i) {
+            SDL_Event key{};
+            key.type = SDL_TEXTINPUT;
+            SDL_strlcpy(key.text.text, "字", sizeof key.text.text);
+            ASSERT_EQ(SDL_PushEvent(&key), 1);
+        }
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event tap{};
+            tap.type = type;
+            tap.button.button = SDL_BUTTON_LEFT;
+            tap.button.x = static_cast<int>(cancel.midX());
+            tap.button.y = static_cast<int>(cancel.midY());
+            ASSERT_EQ(SDL_PushEvent(&tap), 1);
+        }
+        host->start();
+        const std::size_t typedBefore = overlay->searchBar()->text().size();
+        int turns = 0, turnsWithKeysLeft = 0, drawsWithKeysLeft = 0;
+        while (overlay->isShowing() && turns < 100) {
+            const int redraws = host->redrawCount();
+            advance(render::WindowHost::kFrameInterval);
+            ++turns;
+            if ((overlay->searchBar()->text().size() - typedBefore) / 3 < kFlood) {
+                ++turnsWithKeysLeft;
+                drawsWithKeysLeft += host->redrawCount() > redraws ? 1 : 0;
+            }
+        }
+        EXPECT_FALSE(overlay->isShowing()) << "the tap on 取消 behind the keys was not answered";
+        EXPECT_LE(turns, kFlood / render::WindowHost::kMostEventsPerFrame + 3);
+        EXPECT_GT(turnsWithKeysLeft, 0) << "every key was taken before the window drew";
+        EXPECT_EQ(drawsWithKeysLeft, turnsWithKeysLeft) << "the window drew between the frames' keys";
+        EXPECT_EQ(text::utf16Length(overlay->searchBar()->text()), 30000u + kKeys + kFlood);
+        host->stop();
+    }
+    if (savedDriver) setenv("SDL_VIDEODRIVER", savedDriver->c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace
