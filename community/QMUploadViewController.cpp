@@ -52,8 +52,8 @@ void QMUploadViewController::takeBooks(const json& data)
     if (data.is_object())
         if (auto list = data.find("book_list"); list != data.end() && list->is_array())
             for (const auto& entry : *list) {
-                if (!entry.is_object()) continue;
-                auto book = std::make_shared<QMBook>(entry);
+                auto book = QMBaseBook::listItem<QMBook>(entry);
+                if (!book) continue;
                 const auto last = entry.find("last_chapter_info");
                 const json& chapterInfo = last != entry.end() && last->is_object() ? *last : kNoChapter;
                 // A later entry of the same book replaces the chapter an earlier one left.

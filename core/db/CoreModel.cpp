@@ -146,13 +146,53 @@ bool CoreModel::valuesOfTheirKinds(const json& dict) const
             continue;
         }
         if (!field.identifies() || !field.valueRule()) continue;
-        const json* value = valueAtPath(dict, field.jsonKey());
-        // "", "null" and "(null)" are no value, as a JSON null is: an item that has none
-        // is for its caller to take or refuse.
-        if (!value || value->is_null() || (value->is_string() && QMSafeString(*value).empty())) continue;
-        if (!QMValueText(*field.valueRule(), *value)) return false;
+        if (!QMNoneOrOfKind(*field.valueRule(), valueAtPath(dict, field.jsonKey()))) return false;
     }
     return true;
+}
+
+json CoreModel::dictionaryObject() const
+{
+    json object = json::object();
+    for (const QMField& field : objectClass().fields()) {
+        if (field.name() == "modelId") continue;
+        json value;
+        switch (field.kind()) {
+        case QMFieldKind::Text:
+            if (const auto& text = field.text(*this); text && !text->empty()) value = *text;
+            break;
+        case QMFieldKind::Integer:
+            if (field.integer(*this) != 0) value = field.integer(*this);
+            break;
+        case QMFieldKind::Bool:
+            if (field.boolean(*this)) value = true;
+            break;
+        case QMFieldKind::Real:
+            if (field.real(*this) != 0) value = field.real(*this);
+            break;
+        case QMFieldKind::Date:
+            if (const auto& date = field.date(*this)) value = *date;
+            break;
+        case QMFieldKind::Nested:
+            if (auto nested = field.nested(*this)) value = nested->dictionaryObject();
+            break;
+        case QMFieldKind::Blob:
+        case QMFieldKind::NotStored:
+            break;
+        }
+        if (value.is_null()) continue;
+        // "a.b" is the member b of the object under a.
+        json* place = &object;
+        const std::string& key = field.jsonKey();
+        size_t start = 0;
+        for (size_t dot = key.find('.'); dot != std::string::npos; start = dot + 1, dot = key.find('.', start)) {
+            json& next = (*place)[key.substr(start, dot - start)];
+            if (!next.is_object()) next = json::object();
+            place = &next;
+        }
+        (*place)[key.substr(start)] = std::move(value);
+    }
+    return object;
 }
 
 json CoreModel::archiveObject() const

@@ -70,6 +70,13 @@ public:
     // the item is refused. Nested records are checked by their own fields.
     bool valuesOfTheirKinds(const nlohmann::json& dict) const;
 
+    // The record as a server dictionary, the inverse of setValuesWithJSON: each field
+    // under its JSON key (a dotted key nests), texts that hold something, numbers, flags
+    // and dates that are set, nested records as objects; modelId (the app's own), blobs
+    // and empty texts are left out, as they read back the same. What a kept answer is
+    // written from: the records' values, never the answer as given.
+    nlohmann::json dictionaryObject() const;
+
     // Every field under its own name: texts as strings (absent ones left out),
     // numbers, bools, blobs as binary, nested records as objects. For keyed
     // archives; unarchiveObject() sets each field whose name the object holds

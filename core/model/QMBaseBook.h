@@ -5,6 +5,7 @@
 // a shelf and the reader need. A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,6 +16,17 @@ class QMBaseBook : public CoreModel {
     // initWithDict: every field of this class from its JSON key through the
     // null-safe text rules (a missing key gives the empty text).
     explicit QMBaseBook(const nlohmann::json& dict);
+
+    // A book of class B (this one, QMBook) from one item of a server list, or none when
+    // the item is no object or is keyed by a value not of its kind (see
+    // CoreModel::valuesOfTheirKinds): such an item makes no row, so a tap on a row sends
+    // an id of the book's kind.
+    template <class B = QMBaseBook>
+    static std::shared_ptr<B> listItem(const nlohmann::json& item)
+    {
+        if (!item.is_object() || !B().valuesOfTheirKinds(item)) return nullptr;
+        return std::make_shared<B>(item);
+    }
 
     // The unique key of the book table.
     std::optional<std::string> book_id;

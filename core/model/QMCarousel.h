@@ -3,6 +3,7 @@
 // opens: "0" the book detail page of book_id, "1" the web page page_url, "2" the
 // book list list_id. Never stored. A plain value; one thread at a time.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ public:
     QMCarousel() = default;
     // initWithDict: every field from its JSON key through the null-safe text rules.
     explicit QMCarousel(const nlohmann::json& dict);
+    // A banner from one item of a server list, or none when the item is no object or
+    // names its book or list by a value that is not a plain id: such a banner could
+    // open another book than the one it shows.
+    static std::optional<QMCarousel> listItem(const nlohmann::json& item);
+    // The banner as the server's item, texts that hold something under their keys.
+    nlohmann::json dictionary() const;
 
     std::string carousel_id;
     std::string carousel_type;

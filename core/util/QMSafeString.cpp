@@ -163,3 +163,8 @@ bool QMFlagValue(const nlohmann::json& value)
     if (value.is_boolean()) return value.get<bool>();
     return ns::integerValue(value) != 0;
 }
+
+void QMPutText(nlohmann::json& dict, const char* key, const std::string& text)
+{
+    if (!text.empty()) dict[key] = text;
+}

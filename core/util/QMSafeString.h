@@ -34,6 +34,10 @@ std::string QMSafeString(T text)
     return text ? QMSafeString(std::string_view(text)) : std::string();
 }
 
+// The inverse for a record written back as a server dictionary: `text` under `key`
+// when it holds something (an empty text reads back the same when left out).
+void QMPutText(nlohmann::json& dict, const char* key, const std::string& text);
+
 // Decimal text with a leading "-" for negative values.
 std::string QMIntegerString(std::int64_t value);
 

@@ -206,6 +206,19 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     return std::nullopt;
 }
 
+bool QMNoneOrOfKind(const QMValueRule& rule, const nlohmann::json* value)
+{
+    if (!value || value->is_null() || (value->is_string() && QMSafeString(*value).empty())) return true;
+    return QMValueText(rule, *value).has_value();
+}
+
+bool QMNoneOrOfKind(const QMValueRule& rule, const nlohmann::json& dict, const char* key)
+{
+    if (!dict.is_object()) return true;
+    const auto found = dict.find(key);
+    return QMNoneOrOfKind(rule, found == dict.end() ? nullptr : &*found);
+}
+
 std::int64_t QMTextInteger(std::string_view text)
 {
     return ns::integerValueOfText(text);

@@ -90,6 +90,14 @@ std::optional<std::string> QMPlainIdList(const nlohmann::json& value);
 // The text a field of `rule`'s kind takes from `value`, or nothing (see above).
 std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::json& value);
 
+// Whether `value` (nullptr: the key is absent) is no value at all (absent, null, "",
+// "null", "(null)") or one of `rule`'s kind. An item whose identifying value fails this
+// is keyed by a damaged value: it makes no record. Whether an item without the value is
+// taken is for its caller.
+bool QMNoneOrOfKind(const QMValueRule& rule, const nlohmann::json* value);
+// The same for the member `key` of `dict` (anything but an object has none).
+bool QMNoneOrOfKind(const QMValueRule& rule, const nlohmann::json& dict, const char* key);
+
 // A text already read (a stored row's field, a cached value) as the platform reads a
 // number out of one: leading blanks, an optional sign, the decimal digits; 0 when it
 // starts with none, and for nothing. The one reader of stored flags and numbers.

@@ -406,7 +406,7 @@ void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Bl
             savCarouselUpdateTime(ns::now());
             self->carouselArray.clear();
             for (const auto& dict : *list)
-                if (dict.is_object()) self->carouselArray.emplace_back(dict);
+                if (auto banner = QMCarousel::listItem(dict)) self->carouselArray.push_back(std::move(*banner));
             call(successBlock);
         },
         [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
@@ -436,7 +436,7 @@ void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failu
                 saveRecommendUpdateTime(ns::now());
                 self->recommendArray.clear();
                 for (const auto& dict : *list)
-                    if (dict.is_object()) self->recommendArray.push_back(std::make_shared<QMBook>(dict));
+                    if (auto book = QMBaseBook::listItem<QMBook>(dict)) self->recommendArray.push_back(std::move(book));
                 call(success);
             },
             [failuer](const sig::Error& error) {

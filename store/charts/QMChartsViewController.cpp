@@ -94,8 +94,12 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
                     if (!tab || !data.is_object() || *answered) return;
                     if (const auto list = data.find("book_list"); list != data.end() && !list->is_array()) return;
                     *answered = true;
-                    (void)TJCache::tj_cacheJSONString(data.dump(), cacheKey);
                     tab->handleReceiveData(data, title);
+                    // What is kept is what the records hold: a book the records left out
+                    // is neither shown nor written.
+                    json kept = json::array();
+                    for (const auto& book : tab->m_dataDict[title]) kept.push_back(book->dictionaryObject());
+                    (void)TJCache::tj_cacheJSONString(json{{"book_list", kept}}.dump(), cacheKey);
                     tab->tableView()->reloadData();
                     tab->loadingView()->stopAnimating();
                 },
@@ -113,7 +117,7 @@ void QMChartsViewController::handleReceiveData(const json& data, const std::stri
     const auto found = data.find("book_list");
     if (found == data.end() || !found->is_array()) return;
     for (const auto& entry : *found)
-        if (entry.is_object()) list.push_back(std::make_shared<QMBook>(entry));
+        if (auto book = QMBaseBook::listItem<QMBook>(entry)) list.push_back(std::move(book));
 }
 
 std::vector<size_t> QMChartsViewController::heldPositions() const

@@ -71,8 +71,12 @@ void TJSubMoreChartVIewController::getDataFromServerWithPage(int page)
             if (list.is_array()) {
                 for (const auto& entry : list) {
                     if (!entry.is_object()) continue;
+                    // A short page is told by what the server sent; a book keyed by a
+                    // damaged id makes no row.
                     ++received;
-                    self->m_books.push_back(std::make_shared<QMBook>(entry));
+                    auto book = QMBaseBook::listItem<QMBook>(entry);
+                    if (!book) continue;
+                    self->m_books.push_back(std::move(book));
                     const auto last = entry.value("last_chapter_info", nlohmann::json());
                     self->m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
                     self->dataArray().push_back(entry);

@@ -138,8 +138,9 @@ void QMCategoryBookViewController::getMessageFromServerWithPage(int page)
             std::vector<std::shared_ptr<QMEveryChapter>> chapters;
             {
                 for (const auto& item : list) {
-                    if (!item.is_object()) continue;
-                    books.push_back(std::make_shared<QMBook>(item));
+                    auto book = QMBaseBook::listItem<QMBook>(item);
+                    if (!book) continue;
+                    books.push_back(std::move(book));
                     const auto last = item.value("last_chapter_info", nlohmann::json());
                     chapters.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
                 }

@@ -107,10 +107,13 @@ void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t
     size_t received = 0;
     for (const auto& item : data["book_list"]) {
         if (!item.is_object()) continue;
-        m_bookArray.push_back(std::make_shared<QMBook>(item));
+        // A page's size counts every book the server sent, rows only those of their kinds.
+        ++received;
+        auto book = QMBaseBook::listItem<QMBook>(item);
+        if (!book) continue;
+        m_bookArray.push_back(std::move(book));
         const auto last = item.value("last_chapter_info", json());
         m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
-        ++received;
     }
     // Only a page that brought books moves the counter on: past the end, a pull-up asks
     // for the same page again.

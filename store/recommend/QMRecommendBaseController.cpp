@@ -120,8 +120,11 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                             if (!page || !data.is_object() || *answered) return;
                             *answered = true;
                             page->loadingView()->stopAnimating();
-                            (void)TJCache::tj_cacheJSONString(data.dump(), key);
-                            page->handleReceiveDataWithResponseObject(data);
+                            // What is kept is what the records hold: an item the records
+                            // left out is neither shown nor written.
+                            const QMRecommendPage records(data);
+                            (void)TJCache::tj_cacheJSONString(records.dictionary().dump(), key);
+                            page->dataArray = records.blocks();
                             if (serverBlock) serverBlock(true);
                             page->requestSuccessOrNot(true);
                         },

@@ -1,11 +1,16 @@
 #include "store/recommend/QMRecommendModel.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
+
+const QMValueRule kPlainIdRule{QMValueKind::PlainId};
+// The module_type of a prefecture block.
+constexpr std::int64_t kPrefectureModuleType = 4;
 
 // The member `key` of `object` when it is an array, else an empty array.
 const json& arrayAt(const json& object, const char* key)
@@ -23,22 +28,45 @@ std::int64_t integerAt(const json& object, const char* key)
     return found == object.end() ? 0 : ns::integerValue(*found);
 }
 
+// One record per item of `list` that reads as one, in order.
+template <class Record, class Read>
+std::vector<Record> recordsOf(const json& list, Read read)
+{
+    std::vector<Record> records;
+    for (const auto& item : list)
+        if (auto record = read(item)) records.push_back(std::move(*record));
+    return records;
+}
+
 std::vector<std::shared_ptr<QMBaseBook>> booksOf(const json& list)
 {
     std::vector<std::shared_ptr<QMBaseBook>> books;
-    for (const auto& entry : list)
-        if (entry.is_object()) books.push_back(std::make_shared<QMBaseBook>(entry));
+    for (const auto& item : list)
+        if (auto book = QMBaseBook::listItem(item)) books.push_back(std::move(book));
     return books;
 }
 
-std::shared_ptr<QMMainRecommend> fixedModule(const char* title, const json& list)
+template <class Record>
+json listOf(const std::vector<Record>& records)
+{
+    json list = json::array();
+    for (const auto& record : records) {
+        if constexpr (requires { record->dictionaryObject(); })
+            list.push_back(record->dictionaryObject());
+        else
+            list.push_back(record.dictionary());
+    }
+    return list;
+}
+
+std::shared_ptr<QMMainRecommend> fixedModule(const char* title, std::vector<std::shared_ptr<QMBaseBook>> books)
 {
     auto module = std::make_shared<QMMainRecommend>();
     module->moduleTitle = title;
     module->rightBtnType = QMMainRecommend::kRightMore;
     module->firstModuleType = QMMainRecommend::kFirstStrip;
     module->secondModuleType = QMMainRecommend::kSecondNone;
-    module->firstArray = booksOf(list);
+    module->firstArray = std::move(books);
     return module;
 }
 
@@ -52,14 +80,26 @@ QMTrumpet::QMTrumpet(const json& dict)
 {
 }
 
+std::optional<QMTrumpet> QMTrumpet::listItem(const json& item)
+{
+    if (!item.is_object() || !QMNoneOrOfKind(kPlainIdRule, item, "book_id")) return std::nullopt;
+    return QMTrumpet(item);
+}
+
+json QMTrumpet::dictionary() const
+{
+    json dict = json::object();
+    QMPutText(dict, "trumpet_type", trumpet_type);
+    QMPutText(dict, "introduce", introduce);
+    QMPutText(dict, "book_id", book_id);
+    QMPutText(dict, "page_url", page_url);
+    return dict;
+}
+
 QMCarouelRecommend::QMCarouelRecommend(const json& carouselArr, const json& trumpetArray)
 {
-    if (carouselArr.is_array())
-        for (const auto& entry : carouselArr)
-            if (entry.is_object()) carouselArray.emplace_back(entry);
-    if (trumpetArray.is_array())
-        for (const auto& entry : trumpetArray)
-            if (entry.is_object()) this->trumpetArray.emplace_back(entry);
+    if (carouselArr.is_array()) carouselArray = recordsOf<QMCarousel>(carouselArr, QMCarousel::listItem);
+    if (trumpetArray.is_array()) this->trumpetArray = recordsOf<QMTrumpet>(trumpetArray, QMTrumpet::listItem);
 }
 
 std::uint64_t QMMainRecommend::rightButtonTypeOf(const std::string& text)
@@ -84,9 +124,11 @@ QMMainRecommend::QMMainRecommend(const json& dict)
         break;
     case 2: {
         firstModuleType = kFirstOneBook;
-        // Exactly one featured book; a missing one is a book with every field empty.
+        // Exactly one featured book; a missing one, or one keyed by a damaged id, is a
+        // book with every field empty.
         const auto found = dict.find("pic_book_info");
-        firstArray.push_back(std::make_shared<QMBaseBook>(found != dict.end() && found->is_object() ? *found : json::object()));
+        auto featured = found != dict.end() ? QMBaseBook::listItem(*found) : nullptr;
+        firstArray.push_back(featured ? featured : std::make_shared<QMBaseBook>(json::object()));
         secondModuleType = kSecondWords;
         secondArray = booksOf(arrayAt(dict, "txt_book_list"));
         break;
@@ -102,6 +144,26 @@ QMMainRecommend::QMMainRecommend(const json& dict)
     }
 }
 
+json QMMainRecommend::dictionary() const
+{
+    json dict = json::object();
+    int type = 0;
+    if (firstModuleType == kFirstStrip && secondModuleType == kSecondNone) type = 1;
+    if (firstModuleType == kFirstOneBook && secondModuleType == kSecondWords) type = 2;
+    if (firstModuleType == kFirstStrip && secondModuleType == kSecondDescriptions) type = 3;
+    dict["module_type"] = std::to_string(type);
+    if (module_id != 0) dict["module_id"] = std::to_string(module_id);
+    QMPutText(dict, "module_title", moduleTitle);
+    QMPutText(dict, "module_introduce", moduleDescription);
+    static const char* const kButtons[] = {"", "tab1", "tab2", "more"};
+    if (rightBtnType < std::size(kButtons)) QMPutText(dict, "right_button_type", kButtons[rightBtnType]);
+    if (type == 1 || type == 3) dict["pic_book_list"] = listOf(firstArray);
+    if (type == 2 && !firstArray.empty() && firstArray.front()) dict["pic_book_info"] = firstArray.front()->dictionaryObject();
+    if (type == 2) dict["txt_book_list"] = listOf(secondArray);
+    if (type == 3) dict["des_book_list"] = listOf(secondArray);
+    return dict;
+}
+
 PrefectureItem::PrefectureItem(const json& dict)
     : prefectureTitle(QMSafeString(dict, "module_title"))
     , prefectureIntroduce(QMSafeString(dict, "module_introduce"))
@@ -110,29 +172,76 @@ PrefectureItem::PrefectureItem(const json& dict)
 {
 }
 
-std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPageModel(const json& data)
+std::optional<PrefectureItem> PrefectureItem::listItem(const json& item)
+{
+    if (!item.is_object() || !QMNoneOrOfKind(kPlainIdRule, item, "list_id")) return std::nullopt;
+    return PrefectureItem(item);
+}
+
+json PrefectureItem::dictionary() const
+{
+    json dict = json::object();
+    QMPutText(dict, "module_title", prefectureTitle);
+    QMPutText(dict, "module_introduce", prefectureIntroduce);
+    QMPutText(dict, "module_pic", imageUrl);
+    QMPutText(dict, "list_id", list_id);
+    return dict;
+}
+
+QMRecommendPage::QMRecommendPage(const json& data)
+{
+    if (!data.is_object()) return;
+    carousels = recordsOf<QMCarousel>(arrayAt(data, "carousel_list"), QMCarousel::listItem);
+    trumpets = recordsOf<QMTrumpet>(arrayAt(data, "trumpet_list"), QMTrumpet::listItem);
+    for (const auto& entry : arrayAt(data, "module_list")) {
+        // A module keyed by a damaged id would open another module's list.
+        if (!entry.is_object() || !QMNoneOrOfKind(kPlainIdRule, entry, "module_id")) continue;
+        if (integerAt(entry, "module_type") == kPrefectureModuleType) {
+            auto prefecture = std::make_shared<QMPrefectureRecommend>();
+            prefecture->prefectureArray =
+                recordsOf<PrefectureItem>(arrayAt(entry, "special_module_list"), PrefectureItem::listItem);
+            modules.push_back(prefecture);
+        } else {
+            modules.push_back(std::make_shared<QMMainRecommend>(entry));
+        }
+    }
+    newBooks = booksOf(arrayAt(data, "new_book_list"));
+    updatedBooks = booksOf(arrayAt(data, "up_book_list"));
+}
+
+json QMRecommendPage::dictionary() const
+{
+    json moduleList = json::array();
+    for (const auto& block : modules) {
+        if (const auto* module = dynamic_cast<const QMMainRecommend*>(block.get())) {
+            moduleList.push_back(module->dictionary());
+        } else if (const auto* prefecture = dynamic_cast<const QMPrefectureRecommend*>(block.get())) {
+            moduleList.push_back({{"module_type", std::to_string(kPrefectureModuleType)},
+                                  {"special_module_list", listOf(prefecture->prefectureArray)}});
+        }
+    }
+    return {{"carousel_list", listOf(carousels)},     {"trumpet_list", listOf(trumpets)},
+            {"module_list", moduleList},              {"new_book_list", listOf(newBooks)},
+            {"up_book_list", listOf(updatedBooks)}};
+}
+
+std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPage::blocks() const
 {
     std::vector<std::shared_ptr<QMBaseRecommend>> blocks;
-    if (!data.is_object()) return blocks;
-    const json& carousels = arrayAt(data, "carousel_list");
-    const json& trumpets = arrayAt(data, "trumpet_list");
     if (!carousels.empty() || !trumpets.empty()) {
-        auto carousel = std::make_shared<QMCarouelRecommend>(carousels, trumpets);
+        auto carousel = std::make_shared<QMCarouelRecommend>();
+        carousel->carouselArray = carousels;
+        carousel->trumpetArray = trumpets;
         carousel->baseType = QMBaseRecommend::kCarouselType;
         blocks.push_back(carousel);
     }
-    for (const auto& entry : arrayAt(data, "module_list")) {
-        if (!entry.is_object()) continue;
-        if (integerAt(entry, "module_type") == 4) {
-            auto prefecture = std::make_shared<QMPrefectureRecommend>();
-            for (const auto& tile : arrayAt(entry, "special_module_list"))
-                if (tile.is_object()) prefecture->prefectureArray.emplace_back(tile);
-            blocks.push_back(prefecture);
-        } else {
-            blocks.push_back(std::make_shared<QMMainRecommend>(entry));
-        }
-    }
-    if (!arrayAt(data, "new_book_list").empty()) blocks.push_back(fixedModule(QMMainRecommend::kNewBooksTitle, arrayAt(data, "new_book_list")));
-    if (!arrayAt(data, "up_book_list").empty()) blocks.push_back(fixedModule(QMMainRecommend::kUpdatedBooksTitle, arrayAt(data, "up_book_list")));
+    blocks.insert(blocks.end(), modules.begin(), modules.end());
+    if (!newBooks.empty()) blocks.push_back(fixedModule(QMMainRecommend::kNewBooksTitle, newBooks));
+    if (!updatedBooks.empty()) blocks.push_back(fixedModule(QMMainRecommend::kUpdatedBooksTitle, updatedBooks));
     return blocks;
+}
+
+std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPageModel(const json& data)
+{
+    return QMRecommendPage(data).blocks();
 }

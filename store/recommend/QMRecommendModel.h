@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class QMTrumpet {
 public:
     QMTrumpet() = default;
     explicit QMTrumpet(const nlohmann::json& dict);
+
+    // A line from one item of a server list, or none when the item is no object or
+    // names its book by a value that is not a plain id.
+    static std::optional<QMTrumpet> listItem(const nlohmann::json& item);
+    // The line as the server's item.
+    nlohmann::json dictionary() const;
 
     std::string trumpet_type;
     std::string introduce;
@@ -80,6 +87,9 @@ public:
 
     // "tab1" 1, "tab2" 2, "more" 3, compared exactly; anything else 0.
     static std::uint64_t rightButtonTypeOf(const std::string& text);
+    // The module as the server's module_list entry: its module_type (0 for an empty
+    // module) and the lists of its blocks.
+    nlohmann::json dictionary() const;
 };
 
 // One prefecture tile.
@@ -87,6 +97,11 @@ class PrefectureItem {
 public:
     PrefectureItem() = default;
     explicit PrefectureItem(const nlohmann::json& dict);
+
+    // A tile from one item of a server list, or none when the item is no object or
+    // names its list by a value that is not a plain id.
+    static std::optional<PrefectureItem> listItem(const nlohmann::json& item);
+    nlohmann::json dictionary() const;
 
     std::string prefectureTitle;     // module_title
     std::string prefectureIntroduce; // module_introduce
@@ -100,8 +115,29 @@ public:
     std::vector<PrefectureItem> prefectureArray;
 };
 
-// The whole page model of one answer's `data` (anything but an object gives none):
-// the carousel block when there are banners or announcements, the modules and
-// prefecture blocks in the server's order, then "最近新书" and "最近更新" when their
-// lists have books.
+// One answer's `data` read into its records (anything but an object reads as an empty
+// page). An item keyed by a value not of its kind (a book, banner or line whose book id,
+// a tile whose list id, a module whose module id is no plain id) is left out of its
+// list: it makes no row, and a tap can only send an id of its kind. What the page
+// caches is dictionary(), what these records hold, never the answer as given.
+class QMRecommendPage {
+public:
+    explicit QMRecommendPage(const nlohmann::json& data);
+
+    // The answer's keys with the records' values; every list is there, empty or not.
+    nlohmann::json dictionary() const;
+    // The page model: the carousel block when there are banners or announcements, the
+    // modules and prefecture blocks in the server's order, then "最近新书" and
+    // "最近更新" when their lists have books.
+    std::vector<std::shared_ptr<QMBaseRecommend>> blocks() const;
+
+    std::vector<QMCarousel> carousels;
+    std::vector<QMTrumpet> trumpets;
+    // module_list: QMMainRecommend and QMPrefectureRecommend blocks, in order.
+    std::vector<std::shared_ptr<QMBaseRecommend>> modules;
+    std::vector<std::shared_ptr<QMBaseBook>> newBooks;
+    std::vector<std::shared_ptr<QMBaseBook>> updatedBooks;
+};
+
+// The page model of one answer's `data`: QMRecommendPage(data).blocks().
 std::vector<std::shared_ptr<QMBaseRecommend>> QMRecommendPageModel(const nlohmann::json& data);

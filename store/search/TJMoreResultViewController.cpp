@@ -102,13 +102,18 @@ void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& d
     m_answered = true;
     if (page == 0) emptyLists();
     noneRecordLabel()->setHidden(false);
+    // A short page is told by what the server sent; a book keyed by a damaged id makes
+    // no row.
+    size_t sent = 0;
     auto read = [&](const char* name, std::vector<std::shared_ptr<QMBook>>& into) {
         size_t count = 0;
+        sent = 0;
         const auto list = data.is_object() ? data.value(name, nlohmann::json::array()) : nlohmann::json::array();
         if (!list.is_array()) return count;
         for (const auto& item : list) {
-            if (!item.is_object()) continue;
-            auto book = std::make_shared<QMBook>(item);
+            if (item.is_object()) ++sent;
+            auto book = QMBaseBook::listItem<QMBook>(item);
+            if (!book) continue;
             const auto last = item.value("last_chapter_info", nlohmann::json());
             m_chapterDict[QMSafeString(book->book_id)] = last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr;
             into.push_back(std::move(book));
@@ -117,10 +122,11 @@ void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& d
         return count;
     };
     const size_t found = read("search_book_list", m_books);
+    const size_t foundSent = sent;
     for (size_t i = m_books.size() - found; i < m_books.size(); ++i) dataArray().push_back(QMSafeString(m_books[i]->book_id));
     read("your_book_list", m_likeArray);
     m_page = page + 1;
-    if (!m_likeArray.empty() || found < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
+    if (!m_likeArray.empty() || foundSent < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
     tableView()->reloadData();
 }
 

@@ -365,7 +365,7 @@ TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
 {
     {
         std::lock_guard lock(mutex);
-        state.carousel = {{{"carousel_id", "1"}, {"carousel_type", "2"}, {"list_id", "L7"}},
+        state.carousel = {{{"carousel_id", "1"}, {"carousel_type", "2"}, {"list_id", "7"}},
                           {{"carousel_id", "2"}, {"carousel_type", "9"}, {"book_id", "201"}},
                           {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "202"}}};
     }

@@ -12,7 +12,11 @@ using nlohmann::json;
 
 namespace {
 
-json modelBook(const std::string& id) { return {{"book_id", id}, {"book_name", "书" + id}}; }
+// A book named by a letter, with a plain id of its own.
+json modelBook(const std::string& letter)
+{
+    return {{"book_id", std::to_string(400 + letter.at(0))}, {"book_name", "书" + letter}};
+}
 
 template <class T>
 std::shared_ptr<T> blockAt(const std::vector<std::shared_ptr<QMBaseRecommend>>& blocks, size_t index)
