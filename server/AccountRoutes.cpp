@@ -106,7 +106,7 @@ std::string page(const char* title, const char* body)
 std::string aboutPage(const DemoService&)
 {
     return page("关于青芒书舍", "<p>青芒书舍：连载小说阅读。书架、阅读、间贴与书评，都在这里。</p>"
-                                "<p>本演示服务器的书籍取自公开的中文格言与诗词。</p>");
+                                "<p>书库收录历代诗词、格言与经典，由青芒书舍的编辑选编校对，陪你读好每一页。</p>");
 }
 
 std::string guidePage(const DemoService&)

@@ -294,44 +294,36 @@ Envelope postList(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"bbs_list", list}});
 }
 
-// The activity feed: the newest reviews, posts and paragraph comments of the
-// community, taken in turn from the three kinds (each newest first) so that every page
-// mixes them; a page at a time.
+// The activity feed: the reviews, posts and paragraph comments of the community (a
+// reader's newest paragraph comment each), newest first whatever their kind; a page at
+// a time.
 Envelope dynamicList(DemoService& service, const DemoService::Call& call)
 {
     const std::string& me = call.reader->readerId;
-    auto newestFirst = [](std::vector<json>& items) {
-        std::stable_sort(items.begin(), items.end(), [](const json& a, const json& b) {
-            return a.value("time", std::string()) > b.value("time", std::string());
-        });
-    };
-    std::vector<json> reviews;
+    // Every kind in one list, newest first: the feed is what the community did lately.
+    std::vector<json> dated;
     for (const auto& book : service.library().books())
         for (const auto& review : service.areaState<ReviewStore>().pieces(false, book.bookId))
-            reviews.push_back({{"time", review.ctime},
-                               {"item", {{"dynamic_type", "review"},
-                                         {"review_info", pieceInfo(service, review, me)},
-                                         {"book_info", service.bookInfo(book)}}}});
-    std::vector<json> posts;
+            dated.push_back({{"time", review.ctime},
+                             {"item", {{"dynamic_type", "review"},
+                                       {"review_info", pieceInfo(service, review, me)},
+                                       {"book_info", service.bookInfo(book)}}}});
     for (const auto& post : service.areaState<ReviewStore>().pieces(true))
-        posts.push_back({{"time", post.ctime}, {"item", {{"dynamic_type", "bbs"}, {"bbs_info", pieceInfo(service, post, me)}}}});
-    std::vector<json> comments;
+        dated.push_back({{"time", post.ctime}, {"item", {{"dynamic_type", "bbs"}, {"bbs_info", pieceInfo(service, post, me)}}}});
     for (const auto& reader : CommentStore::demoReaders()) {
         const auto comment = service.areaState<CommentStore>().latestCommentBy(reader.readerId);
         const DemoBook* book = comment ? service.library().book(comment->bookId) : nullptr;
         if (!book) continue;
-        comments.push_back({{"time", comment->ctime},
-                            {"item", {{"dynamic_type", "tsukkomi"},
-                                      {"tsukkomi_info", tsukkomiInfo(service, *comment, me)},
-                                      {"book_info", service.bookInfo(*book)}}}});
+        dated.push_back({{"time", comment->ctime},
+                         {"item", {{"dynamic_type", "tsukkomi"},
+                                   {"tsukkomi_info", tsukkomiInfo(service, *comment, me)},
+                                   {"book_info", service.bookInfo(*book)}}}});
     }
-    newestFirst(reviews);
-    newestFirst(posts);
-    newestFirst(comments);
+    std::stable_sort(dated.begin(), dated.end(), [](const json& a, const json& b) {
+        return a.value("time", std::string()) > b.value("time", std::string());
+    });
     std::vector<json> feed;
-    for (size_t i = 0; i < std::max({reviews.size(), posts.size(), comments.size()}); ++i)
-        for (auto* kind : {&reviews, &comments, &posts})
-            if (i < kind->size()) feed.push_back((*kind)[i]["item"]);
+    for (auto& entry : dated) feed.push_back(std::move(entry["item"]));
     const int64_t page = requestedPage(call);
     const int64_t count = requestedCount(call);
     json list = json::array();

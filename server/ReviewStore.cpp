@@ -8,17 +8,64 @@ namespace server {
 
 namespace {
 
-constexpr const char* kReviewTexts[] = {
-    "读完第一卷，文字干净，节奏舒缓，适合睡前慢慢看。",
-    "开头有些慢，但越往后越有味道，推荐给喜欢古典意境的朋友。",
+// Each seeded book's reviews: a long one that folds behind its fold button, its text
+// going on sentence after sentence, and a short one.
+struct SeededReviews {
+    const char* longer;
+    const char* shorter;
+};
+constexpr SeededReviews kReviewTexts[] = {
+    {"读完第一卷，文字干净，节奏舒缓，适合睡前慢慢看。选篇不求全，却几乎篇篇耐读，熟悉的名句之外，"
+     "还有不少从前没留意过的小诗。每首后面附的注释很克制，只讲字词和背景，不替读者下结论，这一点我很喜欢。"
+     "有几首读到一半忍不住念出声来，才发现平仄的起伏本身就是一种音乐。唯一的遗憾是偶尔一页只放一首短诗，"
+     "翻得有点快。总的来说适合放在枕边，每晚读两三首，一个月下来心里会安静不少。",
+     "选本经典，注释简洁，通勤路上读几首正好。"},
+    {"开头有些慢，但越往后越有味道，推荐给喜欢古典意境的朋友。宋诗不像唐诗那样张扬，更多是日常里的一点感触："
+     "一场雨、一次送别、一杯淡茶。刚开始我还嫌它说理太多，读到三十几首才慢慢明白，这种平淡恰恰是它的好处。"
+     "同一位诗人的作品排在一起，读下来能看出一个人前后心境的变化。建议不要一口气读完，挑个安静的下午，"
+     "一首一首地读，读完再回头看看题目，常有新的发现。",
+     "有几首以前没读过，意外地喜欢，已经抄在本子上了。"},
 };
 constexpr const char* kCommentTexts[] = {
     "同意楼主的看法", "写得很中肯", "我也是这么觉得的", "第二卷更精彩", "收藏了，慢慢看",
     "说到心坎里了", "有不同意见，不过尊重", "这本书值得一读",
 };
 constexpr const char* kReplyTexts[] = {"对，就是这样", "哈哈有同感", "我再去读一遍", "说得好"};
-constexpr const char* kPostTitles[] = {"今天读到一段好文字", "推荐一本冷门好书", "聊聊最喜欢的配角", "有没有一起追更的"};
-constexpr const char* kHelpTitles[] = {"书荒求推荐", "求一本温暖的小说", "有类似的书吗", "求完结好书"};
+// The discussion areas' posts, each with its own title and body: the general area's
+// and the book-famine help area's, taking turns from the newest.
+struct SeededPost {
+    const char* title;
+    const char* body;
+};
+constexpr SeededPost kGeneralPosts[] = {
+    {"今天读到一段好文字", "睡前翻到“海内存知己，天涯若比邻”，想起很久没联系的老同学，明天给他打个电话。"},
+    {"推荐一本冷门好书", "《菜根谭》评论不多，其实很耐读，一条几十个字，坐地铁的时候读两条刚好。"},
+    {"聊聊最喜欢的配角", "读《论语》最喜欢子路，冲动又真诚，每次被孔子数落完还是照样直来直去。"},
+    {"有没有一起追更的", "《汉语拾珠》每周都有新章节，想找几个书友一起追，看完在这里聊聊。"},
+    {"背诗的小窍门", "我把喜欢的诗抄在便利贴上贴在冰箱门口，每天开冰箱读一遍，一个月背下来二十多首。"},
+    {"东坡和稼轩更喜欢谁", "同样是豪放，苏轼读着旷达，辛弃疾读着悲壮，大家更偏爱哪一位？说说理由。"},
+    {"书签功能真好用", "以前总忘记读到哪一页，现在每次打开都接着上次的地方，连段落都不会错。"},
+    {"读书笔记分享", "《道德经》第八章“上善若水”，我的理解是少争少抢，反而走得更远，欢迎补充。"},
+    {"晚上读书眼睛累怎么办", "试了夜间模式，再把字号调大一号，读一个小时也不觉得酸，推荐给熬夜党。"},
+    {"间贴里看到的神评论", "有人在“床前明月光”下面贴了一句“我家床前只有手机光”，笑了好久。"},
+    {"一年读完一百本可能吗", "给自己定了个小目标，短篇和诗集也算的话，大家觉得靠谱吗？"},
+};
+constexpr SeededPost kHelpPosts[] = {
+    {"书荒求推荐", "最近把收藏夹都看完了，求几本已经完结的，古风或者诗词类都可以。"},
+    {"求一本温暖的小说", "这段时间心情不太好，想看点让人安心的故事，不要虐的。"},
+    {"有类似《菜根谭》的书吗", "喜欢这种一条一条的格言小品，随时能拿起来也能放下，求同类。"},
+    {"求完结好书", "不想再追连载了，只看完本，篇幅长一点也没关系。"},
+    {"适合给孩子读的诗集", "孩子上二年级，想找一本注释浅显、篇幅不长的古诗选，有推荐吗？"},
+    {"求讲唐代历史的书", "读唐诗读出了兴趣，想了解诗人们所处的年代，最好通俗一点。"},
+    {"通勤路上读什么好", "每天地铁四十分钟，想找能随时断开的书，短篇或者散文都行。"},
+    {"有没有读起来很安静的书", "不要情节太紧张的，想找那种读完心里很平静的。"},
+    {"求李煜词的好版本", "想找一本注释详细的南唐二主词，站里这本怎么样？读过的说说。"},
+    {"想入门宋词从哪本开始", "完全零基础，看到站里有好几本词选，该先读哪一本？"},
+    {"求谚语和俗语合集", "写作文总想用几句老话，求一本收录多、查起来方便的。"},
+};
+static_assert(std::size(kGeneralPosts) >= ReviewStore::kSeededAreaPosts && std::size(kHelpPosts) >= ReviewStore::kSeededAreaPosts,
+              "every seeded post has a title and body of its own");
+static_assert(std::size(kReviewTexts) >= ReviewStore::kSeededBooks, "every seeded book has reviews of its own");
 
 } // namespace
 
@@ -67,9 +114,7 @@ void ReviewStore::seed(const DemoService& service)
             review.pieceId = std::to_string(9100 + b * 10 + k);
             review.bookId = books[b].bookId;
             // The first review is long enough to fold behind its fold button.
-            review.content = kReviewTexts[k];
-            if (k == 0)
-                for (int more = 0; more < 6; ++more) review.content += kReviewTexts[more % 2];
+            review.content = k == 0 ? kReviewTexts[b].longer : kReviewTexts[b].shorter;
             review.authorId = who(b + k);
             review.ctime = time(int64_t(2000 + k * 60));
             withComments(std::move(review), k == 0 ? kSeededComments : 0);
@@ -82,7 +127,9 @@ void ReviewStore::seed(const DemoService& service)
         post.title = k == 0 ? "大家最近在读什么？" : "新人报到";
         post.content = k == 0 ? "来分享一下最近在读的书吧，说说喜欢的理由。" : "刚来，请多关照，有什么好书推荐吗？";
         post.authorId = who(k + 2);
-        post.ctime = time(int64_t(3000 + k * 60));
+        // Among the newest of the community's pieces (older than their comments): the
+        // activity feed opens with them.
+        post.ctime = time(int64_t(360 + k * 60));
         withComments(std::move(post), k == 0 ? 12 : 0);
     }
     // More than a page of posts in each area, posted an hour apart, with comment counts
@@ -93,9 +140,9 @@ void ReviewStore::seed(const DemoService& service)
         post.pieceId = std::to_string(9210 + k);
         post.isPost = true;
         post.bbsType = help ? "2" : "1";
-        post.title = std::string(help ? kHelpTitles[k / 2 % std::size(kHelpTitles)] : kPostTitles[k / 2 % std::size(kPostTitles)]) +
-                     "（" + std::to_string(k / 2 + 1) + "）";
-        post.content = help ? "求推荐几本好书，最好是已经完结的，谢谢大家！" : "随便聊聊最近读到的好句子，欢迎大家一起来分享。";
+        const SeededPost& seeded = help ? kHelpPosts[k / 2] : kGeneralPosts[k / 2];
+        post.title = seeded.title;
+        post.content = seeded.body;
         post.authorId = who(k);
         post.ctime = time(int64_t(3200 + k * 60));
         withComments(std::move(post), (k * 7) % 11);

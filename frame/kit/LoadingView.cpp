@@ -1,5 +1,6 @@
 #include "frame/kit/LoadingView.h"
 
+#include "frame/kit/PanelPlacement.h"
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
@@ -59,7 +60,10 @@ void LoadingView::startAnimating()
     if (superview() == window) window->bringSubviewToFront(self);
     else window->addSubview(self);
     setCenter(window->center());
-    if (const auto toast = QMAlertView::shareInstance(); toast->superview() == window) toast->stayClearOf(frame());
+    // Its words never on the screen's: the box moves up or down from the middle where
+    // they would meet; a toast showing then moves off the box.
+    panelplace::placeClear(*this, {window->center().y}, {});
+    if (const auto toast = QMAlertView::shareInstance(); toast->superview() == window) toast->keepClear();
 }
 
 void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& message)

@@ -1,8 +1,9 @@
 #include "frame/kit/QMAlertView.h"
 
-#include "frame/kit/LoadingView.h"
+#include "frame/kit/PanelPlacement.h"
 #include "frame/kit/UIFactory.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
@@ -53,18 +54,24 @@ double centreYAt(unsigned location)
 
 } // namespace
 
-void QMAlertView::stayClearOf(const ui::Rect& box)
+void QMAlertView::keepClear()
 {
-    // Both panels are dark and see-through: the one behind shows through the other, and
-    // neither can be read.
-    for (unsigned location : {m_location, 2u, 0u}) {
-        ui::Rect placed = frame();
-        placed.origin.y = centreYAt(location) - placed.size.height / 2;
-        if (!placed.intersects(box)) {
-            setFrame(placed);
-            return;
-        }
+    auto window = std::dynamic_pointer_cast<ui::Window>(superview());
+    if (!window) return;
+    // The other panels on the window (the loading box): both are dark and see-through,
+    // and drawn over each other neither can be read.
+    std::vector<ui::Rect> panels;
+    const ui::Rect whole = window->bounds();
+    for (const auto& view : window->subviews()) {
+        const ui::Rect f = view->frame();
+        const bool fillsWindow = f.minX() <= whole.minX() && f.minY() <= whole.minY() && f.maxX() >= whole.maxX() &&
+                                 f.maxY() >= whole.maxY();
+        if (view.get() != this && !view->isHidden() && view->alpha() > 0 && !fillsWindow) panels.push_back(f);
     }
+    std::vector<double> centres;
+    for (unsigned location : {m_location, 2u, 0u})
+        if (std::find(centres.begin(), centres.end(), centreYAt(location)) == centres.end()) centres.push_back(centreYAt(location));
+    panelplace::placeClear(*this, centres, panels);
 }
 
 void QMAlertView::addSubviewWithTitle(const std::string& title, const std::string& message, unsigned location,
@@ -99,15 +106,13 @@ void QMAlertView::addSubviewWithTitle(const std::string& title, const std::strin
 
     m_location = location;
     setCenter({ns::Device::current().screenWidth() / 2, centreYAt(location)});
-    if (auto window = ui::Window::keyWindow())
-        for (const auto& view : window->subviews())
-            if (std::dynamic_pointer_cast<LoadingView>(view) && !view->isHidden()) stayClearOf(view->frame());
 
     const double middle = bounds().size.width / 2;
     titleLabel->setCenter({middle, titleLabel->center().y});
     messageLabel->setCenter({middle, messageLabel->center().y});
     addSubview(titleLabel);
     addSubview(messageLabel);
+    keepClear();
 }
 
 void QMAlertView::showSuccessWithTitle(const std::string& title, const std::string& message)
@@ -130,6 +135,20 @@ void QMAlertView::showSuccessWithTitle(const std::string& title, const std::stri
     present(false, kSuccessFadeDuration);
 }
 
+void QMAlertView::watchWords(unsigned generation)
+{
+    // What comes on the screen while the toast shows (an empty list's words, the screen a
+    // detour returns to, a loading box) may come under its words: it looks again, a few
+    // times a second, until it goes.
+    std::weak_ptr<ui::View> weak = shared_from_this();
+    ns::DispatchQueue::main()->after(kWordsWatchInterval, [weak, generation] {
+        auto view = std::static_pointer_cast<QMAlertView>(weak.lock());
+        if (!view || view->m_showGeneration != generation || !view->superview()) return;
+        view->keepClear();
+        view->watchWords(generation);
+    });
+}
+
 void QMAlertView::present(bool toFront, double fadeDuration)
 {
     auto self = shared_from_this();
@@ -137,8 +156,10 @@ void QMAlertView::present(bool toFront, double fadeDuration)
         if (superview() != window) window->addSubview(self);
         else if (toFront) window->bringSubviewToFront(self);
     }
-    m_isAppear = true;
+    keepClear();
     const unsigned generation = m_showGeneration;
+    watchWords(generation);
+    m_isAppear = true;
     std::weak_ptr<ui::View> weak = self;
     ui::View::animate(fadeDuration, kFadeDelay, ui::AnimationOptions{}, [this] { setAlpha(0); },
                       [weak, generation](bool) {

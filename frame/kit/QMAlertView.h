@@ -31,9 +31,11 @@ public:
     void showSuccessWithTitle(const std::string& title, const std::string& message);
     // From the moment a toast shows until its fade ends.
     bool isAppear() const { return m_isAppear; }
-    // Moves a toast on screen off `box` (the loading box): to the place it was asked for
-    // when that is clear, else three quarters down, else a quarter down.
-    void stayClearOf(const ui::Rect& box);
+    // Moves a toast on the window clear of the words of the screen and of the other
+    // panels (the loading box), and its box off those panels: to the place it was asked
+    // for when that is clear, else three quarters down, else a quarter down, else the
+    // nearest clear place (see panelplace::placeClear).
+    void keepClear();
 
     // Top of the title inside the panel (10 for a plain toast, 84 or 107 for a success toast).
     double startY = 10;
@@ -45,6 +47,9 @@ private:
     // On the key window, faded out after the wait; only the fade of the newest toast
     // takes the panel away.
     void present(bool toFront, double fadeDuration);
+    // Keeps the toast of show `generation` clear (keepClear) while it shows.
+    void watchWords(unsigned generation);
+    static constexpr double kWordsWatchInterval = 0.1;
     bool m_isAppear = false;
     unsigned m_showGeneration = 0;
     unsigned m_location = 1;

@@ -696,6 +696,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         bool opaque;               // hides what lies under it
         bool moving;
         bool seeThrough;           // drawn translucent: what lies under it shows through
+        bool travelling;           // on its way (a fade is no travel)
     };
     auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
     std::vector<Shown> shown;
@@ -708,8 +709,10 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         const auto& colour = entry.view->backgroundColor();
         bool seeThrough = !colour || colour->alpha < 1;
         for (auto v = entry.view; v && !seeThrough; v = v->superview()) seeThrough = v->presentationAlpha() < 1;
+        bool travelling = false;
+        for (auto v = entry.view; v && !travelling; v = v->superview()) travelling = v->isTravelling();
         Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
-                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough};
+                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough, travelling};
         if (auto label = textOf(*entry.view))
             for (const auto& line : label->lineInks())
                 if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
@@ -780,6 +783,43 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         covered.push_back(item.view.get());
         problems.push_back(describe(*item.view, item.rect) + within(item) + " is covered by the " +
                                describe(*partly->view, partly->rect) + within(*partly));
+    }
+
+    // Words never under other words: two texts of different screens or panels whose ink
+    // meets are named, whatever the alpha of either (a toast's words over a loading box's
+    // or a page's read as neither), unless a view drawn between them hides the lower
+    // one's ink there: opaque, at full alpha (a presented screen, a sheet, an alert).
+    auto hidesWhole = [&](const Shown& s) {
+        if (s.ink.size() || meantToOverlap(s.view)) return false;
+        const auto& colour = s.view->backgroundColor();
+        if (!isPicture(*s.view) && !(colour && colour->alpha >= 1)) return false;
+        for (auto v = s.view; v; v = v->superview())
+            if (v->presentationAlpha() < 1) return false;
+        return true;
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& item = shown[i];
+        if (item.ink.empty() || item.travelling || meantToOverlap(item.view) ||
+            std::find(covered.begin(), covered.end(), item.view.get()) != covered.end())
+            continue;
+        const Shown* over = nullptr;
+        for (size_t j = i + 1; j < shown.size() && !over; ++j) {
+            const auto& cover = shown[j];
+            if (cover.ink.empty() || cover.top == item.top || cover.travelling || meantToOverlap(cover.view)) continue;
+            for (const auto& line : item.ink)
+                for (const auto& upper : cover.ink) {
+                    if (over || !overlapReally(line, upper)) continue;
+                    const ui::Rect both = line.intersection(upper);
+                    bool hidden = false;
+                    for (size_t k = i + 1; k < j && !hidden; ++k)
+                        hidden = hidesWhole(shown[k]) && liesInside(both, shown[k].rect);
+                    if (!hidden) over = &cover;
+                }
+        }
+        if (!over) continue;
+        covered.push_back(item.view.get());
+        problems.push_back(describe(*item.view, item.rect) + within(item) + " lies under the words of the " +
+                           describe(*over->view, over->rect) + within(*over));
     }
 
     // Two panels on the window (a toast, a loading box) lie apart, or the later one hides

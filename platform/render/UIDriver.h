@@ -129,7 +129,8 @@ public:
     // a clipping view around it shows in part; a character that no installed font has
     // a glyph for; a text, picture or control half under something opaque of its screen
     // drawn later (a flying bullet comment in its lane too) that no scroll brings it
-    // clear of, and two texts drawn over each other; a text of an overlay (a view put
+    // clear of, and two texts drawn over each other (of two screens or panels too,
+    // whatever their alpha, unless an opaque view between hides one); a text of an overlay (a view put
     // on the window over the screen, such as a toast) under a later overlay, and an
     // overlay half under another; the last row of a list that no scroll brings into
     // view above the bars over it. A view that lies over others on purpose says so

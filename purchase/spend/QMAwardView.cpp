@@ -86,9 +86,8 @@ void QMAwardView::layoutForPad()
         label.origin = {all[i]->frame().maxX() + 8, centreY - label.size.height / 2};
         texts[i]->setFrame(label);
     }
-    const double width = frame().size.width;
-    confirmBtn->setFrame({width - 25 - 75, (frame().size.height - 25) / 2, 75, 25});
-    spendstyle::makeGreenCapsule(*confirmBtn);
+    // The confirm button keeps the phone's place, centred below the amounts: at the
+    // right edge between the rows it was squeezed against the right column's labels.
 }
 
 void QMAwardView::awardBtnCliked(int tag)

@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<QMAwardView> create(double width);
     // The label text of amount button `tag` (101 to 103) for VIP grade `vipLevel`.
     static std::string amountText(int tag, std::int64_t vipLevel);
-    // The tablet layout, applied when the sheet adds the page on a tablet.
+    // The tablet layout, applied when the sheet adds the page on a tablet: the amounts
+    // spread wider; the confirm button stays centred below them.
     void layoutForPad();
 
     std::int64_t number = 0;

@@ -35,8 +35,9 @@ void QMOperateView::setType(std::uint64_t type)
 {
     m_type = type;
     ui::Rect frame = this->frame();
-    if (type == kTypeAward && spendstyle::isPad()) frame.size.height = 165;
-    else if (type == kTypeSubscribe) frame.size.height = 170;
+    // The reward page is as high on a tablet as on a phone: its confirm button stands
+    // below the amounts on both.
+    if (type == kTypeSubscribe) frame.size.height = 170;
     else frame.size.height = 210;
     setFrame(frame);
     const auto old = subviews();
@@ -76,7 +77,7 @@ void QMOperateView::buildPage(std::uint64_t type)
     switch (type) {
     case kTypeAward: {
         auto page = QMAwardView::create(width);
-        page->setFrame({0, 60, width, pad ? 105.0 : 150.0});
+        page->setFrame({0, 60, width, 150});
         page->delegate = std::static_pointer_cast<QMAwardDelegate>(self);
         if (pad) page->layoutForPad();
         m_page = page;

@@ -62,6 +62,12 @@ TEST_F(DiscoverRoutesTest, EachAreaHasMoreThanAPageOfPostsInThreeOrders)
             return out;
         };
         EXPECT_NE(ids(byTime), ids(byReplies)) << "the orders differ";
+        // Readers wrote them: no two posts share a title or a body.
+        std::set<std::string> titles, bodies;
+        for (const auto& post : byTime) {
+            EXPECT_TRUE(titles.insert(post.value("bbs_title", "")).second) << post.value("bbs_title", "");
+            EXPECT_TRUE(bodies.insert(post.value("bbs_content", "")).second) << post.value("bbs_content", "");
+        }
         for (const auto& post : byTime) {
             EXPECT_TRUE(seen.insert(post.value("bbs_id", "")).second) << "a post belongs to one area";
             EXPECT_FALSE(post.value("bbs_title", "").empty());
@@ -84,11 +90,12 @@ TEST_F(DiscoverRoutesTest, ANewPostGoesIntoItsOwnArea)
     for (const auto& post : allPosts(me, "1", "2")) EXPECT_NE(post.value("bbs_title", ""), "求推荐好书");
 }
 
-TEST_F(DiscoverRoutesTest, TheFeedMixesTheThreeKindsOverPages)
+TEST_F(DiscoverRoutesTest, TheFeedMixesTheThreeKindsOverPagesNewestFirst)
 {
     const auto me = login("device-1");
     std::set<std::string> kinds;
     size_t total = 0;
+    std::string previous;
     for (int page = 0; page < 10; ++page) {
         const Envelope reply = service->handle("reader/get_dynamic_list", with(me, {{"page", std::to_string(page)}, {"count", "10"}}));
         ASSERT_EQ(reply.code, kResultCodeSuccess) << reply.tip;
@@ -108,6 +115,12 @@ TEST_F(DiscoverRoutesTest, TheFeedMixesTheThreeKindsOverPages)
             if (kind == "tsukkomi") {
                 EXPECT_TRUE(item["tsukkomi_info"]["paragraph_index"].is_number_integer());
             }
+            // Whatever its kind, an item is no newer than the one above it.
+            const std::string time = item[kind + "_info"].value("ctime", "");
+            if (!previous.empty()) {
+                EXPECT_LE(time, previous) << kind << " after one of " << previous;
+            }
+            previous = time;
         }
         if (page == 0) {
             std::set<std::string> first;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using nlohmann::json;
 using server::Envelope;
 using server::ReviewStore;
@@ -168,3 +171,28 @@ TEST_F(ReviewListRoutesTest, NewReviewsAndPostsMeetTheGateTheServerKeeps)
 }
 
 } // namespace
+
+// The seeded reviews read as readers wrote them: no sentence said twice, in one review
+// or across them, and each seeded book's first review long enough to fold.
+TEST_F(ReviewListRoutesTest, SeededReviewsNeverRepeatASentence)
+{
+    const auto me = login("device-1");
+    std::set<std::string> sentences;
+    const auto& books = service->library().books();
+    for (size_t b = 0; b < ReviewStore::kSeededBooks && b < books.size(); ++b) {
+        const Envelope reply = call("book/get_review_list", me, {{"book_id", books[b].bookId}, {"page", "0"}, {"count", "10"}});
+        ASSERT_EQ(reply.code, kResultCodeSuccess) << reply.tip;
+        size_t longest = 0;
+        for (const auto& review : reply.data["review_list"]) {
+            const std::string text = review.value("review_content", "");
+            longest = std::max(longest, text.size());
+            for (size_t from = 0; from < text.size();) {
+                size_t end = text.find("。", from);
+                end = end == std::string::npos ? text.size() : end + std::string("。").size();
+                EXPECT_TRUE(sentences.insert(text.substr(from, end - from)).second) << text.substr(from, end - from);
+                from = end;
+            }
+        }
+        EXPECT_GT(longest, 150u * 3) << "a review of more than 150 characters folds";
+    }
+}

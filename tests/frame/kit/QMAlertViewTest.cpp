@@ -208,3 +208,49 @@ TEST_F(QMAlertViewTest, AToastStandsClearOfTheLoadingBoxWhicheverComesFirst)
 }
 
 } // namespace
+
+namespace {
+
+// Words of a toast or the loading box never fall on the words of the page under them
+// nor on each other's, whichever comes first: the screen check finds nothing, and a
+// page with no words where the panel is asked for keeps it there.
+TEST_F(QMAlertViewTest, ToastAndLoadingBoxKeepTheirWordsOffThePagesWords)
+{
+    auto words = [&](ui::Rect frame) {
+        auto label = ui::Label::create(frame);
+        label->setText("很抱歉，没有搜索到您需要的小说");
+        label->setTextAlignment(text::TextAlignment::Center);
+        root->addSubview(label);
+        return label;
+    };
+    struct Case {
+        const char* name;
+        bool pageWords;
+        bool box;
+    };
+    for (const Case& c : {Case{"a toast over an empty list's words", true, false},
+                          Case{"a loading box and a toast over an empty list's words", true, true},
+                          Case{"a toast over a page without words", false, false}}) {
+        SCOPED_TRACE(c.name);
+        for (auto& view : std::vector<ui::View::Ptr>(root->subviews())) view->removeFromSuperview();
+        if (c.pageWords) {
+            words({0, 667 / 2.0 - 10, 375, 20});
+            words({0, 667 * 3 / 4.0 - 10, 375, 20});
+        }
+        auto box = LoadingView::create();
+        if (c.box) box->startAnimating();
+        QMHandle::showAlertViewWith("没有更多数据");
+        driver->runUntilIdle();
+        EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+        if (!c.pageWords) {
+            EXPECT_DOUBLE_EQ(toast->center().y, 667 / 2.0);
+        }
+        if (c.box) {
+            EXPECT_FALSE(toast->frame().intersects(box->frame()));
+        }
+        box->removeFromSuperview();
+        toast->removeFromSuperview();
+    }
+}
+
+} // namespace

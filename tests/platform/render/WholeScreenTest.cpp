@@ -1,7 +1,8 @@
 // The driver's whole-screen check on small screens built for each case: what lies
 // outside the window or outside the visible part of a scrolling view around it, a
 // line of text cut by its own box or a clipping view, a text, picture or control
-// hidden in part (a flying comment in its lane too), two texts drawn over each other,
+// hidden in part (a flying comment in its lane too), two texts drawn over each other
+// (of two panels, or of a panel and the page, whatever their alpha),
 // a panel half over another, a character no font has, the last row of a list that no
 // scroll brings into view; and what is fine: what only scrolling or a folding container
 // hides, a control hidden whole, lines and a badge named so, a view on its way in, a
@@ -225,6 +226,32 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
          },
          {"Label \"正在加载中\" at (147, 310, 80, 20) of the View is covered by the View at (100, 280, 175, 110)",
           "View at (137, 300, 100, 60) lies in part under the View at (100, 280, 175, 110)"}},
+        {"a see-through toast's words over the page's words",
+         [this] {
+             addLabel("很抱歉，没有搜索到您需要的小说", {60, 360, 260, 20});
+             auto toast = addPanel("没有更多数据", {100, 350, 175, 40});
+             toast->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.3));
+             toast->setAlpha(0.8);
+         },
+         {"at (60, 360, 260, 20) of the View lies under the words of the Label \"没有更多数据\" at (110, 360, 155, 20) of "
+          "the View"}},
+        {"a clear toast's words over a loading box's words",
+         [this] {
+             addPanel("正在加载中", {137, 283, 100, 60})->setAlpha(0.7);
+             auto toast = addPanel("投推荐票成功", {120, 283, 135, 40});
+             toast->setBackgroundColor(ui::Color::clear());
+             toast->setFrontLevel(1);
+         },
+         {"Label \"正在加载中\" at (147, 293, 80, 20) of the View lies under the words of the Label \"投推荐票成功\"",
+          "View at (137, 283, 100, 60) lies in part under the View at (120, 283, 135, 40)"}},
+        {"a toast beside the page's words, and a sheet whose words lie where the page's are hidden",
+         [this] {
+             addLabel("很抱歉，没有搜索到您需要的小说", {60, 360, 260, 20});
+             addPanel("没有更多数据", {100, 480, 175, 40})->setAlpha(0.8);
+             addLabel("上拉加载更多", {15, 600, 200, 20});
+             addPanel("确定打赏", {0, 590, 375, 77});
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,7 +51,7 @@ TEST_F(QMOperateViewTest, HeightsAndPagesOnPhoneAndTablet)
         {ns::UserInterfaceIdiom::Phone, 1, 210, {0, 60, 375, 150}},
         {ns::UserInterfaceIdiom::Phone, 2, 210, {0, 60, 375, 150}},
         {ns::UserInterfaceIdiom::Phone, 3, 170, {0, 60, 375, 110}},
-        {ns::UserInterfaceIdiom::Pad, 0, 165, {0, 60, 768, 105}},
+        {ns::UserInterfaceIdiom::Pad, 0, 210, {0, 60, 768, 150}},
         {ns::UserInterfaceIdiom::Pad, 1, 210, {10, 60, 748, 150}},
         {ns::UserInterfaceIdiom::Pad, 2, 210, {10, 60, 748, 150}},
         {ns::UserInterfaceIdiom::Pad, 3, 170, {0, 60, 768, 110}},
@@ -214,8 +214,30 @@ TEST_F(QMOperateViewTest, TheTabletRewardPageLaysItsAmountsOutInTwoRows)
     EXPECT_EQ(award->secondBtn->frame(), (ui::Rect{378, 26.25 - 10.5, 21, 21}));
     EXPECT_EQ(award->forthBtn->frame(), (ui::Rect{378, 78.75 - 10.5, 21, 21}));
     EXPECT_EQ(award->forthLabel->frame().origin.x, 378 + 21 + 8);
-    EXPECT_EQ(award->confirmBtn->frame().maxX(), 768 - 25);
-    EXPECT_EQ(award->confirmBtn->frame().size.width, 75);
+}
+
+// The confirm button stands centred below the amounts on either device, whole inside
+// the page: never squeezed between the rows.
+TEST_F(QMOperateViewTest, TheRewardConfirmButtonStandsCentredBelowTheAmounts)
+{
+    for (bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet) useTablet();
+        const auto sheet = showSheet(QMOperateView::kTypeAward);
+        const auto award = page<QMAwardView>();
+        ASSERT_TRUE(award);
+        const ui::Rect confirm = award->confirmBtn->frame();
+        EXPECT_EQ(confirm.size, (ui::Size{150, 25}));
+        EXPECT_DOUBLE_EQ(confirm.midX(), award->frame().size.width / 2);
+        for (const auto& label : {award->firstLabel, award->secondLabel, award->thirdLabel, award->forthLabel}) {
+            const ui::Rect ink = label->frame();
+            EXPECT_GE(confirm.minY(), ink.maxY()) << label->text();
+        }
+        EXPECT_LE(confirm.maxY(), award->frame().size.height);
+        EXPECT_TRUE(driver->findByText(QMAwardView::kConfirmTitle));
+        sheet->hide();
+        driver->wait(0.5);
+    }
 }
 
 TEST_F(QMOperateViewTest, TheCounterNeverDropsBelowOne)
