@@ -2,9 +2,11 @@
 // read. The first byte chooses the reader (each record class's own constructor or
 // mapper, or the generic field-list mapping of any stored class); the rest is the
 // JSON text, read through the envelope as an answer's `data` is. Every record that
-// comes out is saved as a row and read back; what the row gives back must be what
+// comes out holds only values of its fields' kinds; one of a class the database has a
+// table for is saved as a row and read back, and what the row gives back must be what
 // was saved.
 #include "core/db/QMDataBase.h"
+#include "core/db/TJCreateTable.h"
 #include "core/db/TJTableClass.h"
 #include "core/model/BookShelf.h"
 #include "core/model/QMBaseModel.h"
@@ -164,7 +166,8 @@ void writeAndReadBack(const std::shared_ptr<QMDataBase>& db, CoreModel& record, 
 {
     checkKinds(record);
     const std::string table = TJTableClass::shareInstance()->tableNameFromClass(record.objectClass());
-    if (table.empty()) return; // a record kept only in memory
+    // A record the app keeps only in memory (a review, say) has no table to go to.
+    if (table.empty() || !TJCreateTable::checkTableExistsed(table)) return;
     record.modelId = modelId;
     if (!db->updateInTransactionWithSQLS(db->sqlForUpdateCoreModel(record))) fuzz::fail("a record was not saved");
     auto back = db->queryWithSQL(

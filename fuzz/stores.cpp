@@ -1,10 +1,11 @@
 // The app's stores read from files of any content: the private store (TJUserDefaults)
 // and the system user defaults behind TJCacheFlag, where every stored key reads through
-// every typed getter and a write afterwards keeps every key the file held; and the
-// store stand-in's payment queue with its receipt, where a launch keeps every purchase
-// the receipt held and leaves no paid entry the receipt lacks. The first byte chooses
-// the store (bit 1: the payment queue, else bit 0: the system defaults); the rest is its
-// file, for the payment queue the queue file, a NUL, then the receipt.
+// every typed getter and a write afterwards keeps every key the file held that has a
+// plist form; and the store stand-in's payment queue with its receipt, where a launch
+// keeps every purchase the receipt held and leaves no paid entry the receipt lacks. The
+// first byte chooses the store (bit 1: the payment queue, else bit 0: the system
+// defaults); the rest is its file, for the payment queue the queue file, a NUL, then
+// the receipt.
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "fuzz/FuzzSandbox.h"
@@ -41,6 +42,23 @@ std::set<std::string> keysOf(const std::optional<nlohmann::json>& value)
     return keys;
 }
 
+// The keys a store must keep through a write: those of a dictionary read whole that
+// have a plist form. A key or text XML cannot hold (which a binary file may carry) is
+// left out on purpose, or it would stop every later write of the store.
+std::set<std::string> keysToKeep(std::optional<nlohmann::json> read)
+{
+    if (!read || !read->is_object()) return {};
+    ns::leaveOutKeysWithNoPlistForm(*read);
+    return keysOf(read);
+}
+
+void checkKeysKept(const std::set<std::string>& keys, const std::filesystem::path& path)
+{
+    const std::set<std::string> after = keysOf(ns::readPropertyList(path));
+    for (const auto& key : keys)
+        if (!after.count(key)) fuzz::fail("a write lost a stored key", key);
+}
+
 void privateStore(std::string_view bytes)
 {
     auto& store = TJUserDefaults::shareInstance();
@@ -48,8 +66,7 @@ void privateStore(std::string_view bytes)
     writeFile(path, bytes);
     TJUserDefaults::resetShareInstance();
     const auto before = ns::parsePropertyList(bytes);
-    const std::set<std::string> keys = keysOf(before);
-    for (const auto& key : keys) {
+    for (const auto& key : keysOf(before)) {
         (void)store.tj_valueForKey(key);
         (void)store.tj_integerForKey(key);
         (void)store.tj_doubleForKey(key);
@@ -58,12 +75,7 @@ void privateStore(std::string_view bytes)
     (void)store.tj_integerForKey(TJUserDefaults::kGradeNumber);
     store.tj_setInteger(7, TJUserDefaults::kGradeNumber);
 
-    // A dictionary that was read whole is kept whole by the write.
-    if (before && before->is_object()) {
-        std::set<std::string> after = keysOf(ns::readPropertyList(path));
-        for (const auto& key : keys)
-            if (!after.count(key)) fuzz::fail("a write lost a stored key", key);
-    }
+    checkKeysKept(keysToKeep(before), path);
     store.deleteFile();
 }
 
@@ -74,8 +86,7 @@ void systemDefaults(std::string_view bytes)
     writeFile(path, bytes);
     ns::UserDefaults::resetStandard();
     const auto before = ns::parsePropertyList(bytes);
-    const std::set<std::string> keys = keysOf(before);
-    for (const auto& key : keys) {
+    for (const auto& key : keysOf(before)) {
         (void)TJCacheFlag::tj_boolForKey(key);
         (void)TJCacheFlag::tj_integerForKey(key);
         (void)TJCacheFlag::tj_doubleForKey(key);
@@ -87,11 +98,7 @@ void systemDefaults(std::string_view bytes)
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);
 
-    if (before && before->is_object()) {
-        std::set<std::string> after = keysOf(ns::readPropertyList(path));
-        for (const auto& key : keys)
-            if (!after.count(key)) fuzz::fail("a write lost a stored key", key);
-    }
+    checkKeysKept(keysToKeep(before), path);
     std::error_code ec;
     std::filesystem::remove(path, ec);
     ns::UserDefaults::resetStandard();
