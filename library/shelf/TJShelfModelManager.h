@@ -14,6 +14,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMCarousel.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "platform/signal/Error.h"
 
@@ -48,11 +49,11 @@ public:
     static constexpr std::string_view kShelfBookListPath = "bookshelf/get_shelf_book_list";
     static constexpr std::string_view kCarouselPath = "bookcity/get_carousel";
     static constexpr std::string_view kRecommendPath = "bookshelf/get_bookself_reommend_list";
-    static constexpr std::string_view kDeleteBookPath = "bookshelf/delete_shelf_book";
-    static constexpr std::string_view kMoveBookPath = "bookshelf/move_to_shelf";
+    static constexpr std::string_view kDeleteBookPath = QMServerPaths::kDeleteShelfBook;
+    static constexpr std::string_view kMoveBookPath = QMServerPaths::kMoveToShelf;
     // What the server holds of one book, its shelf among it: the read-back of a removal
     // or a move whose answer was lost.
-    static constexpr std::string_view kBookInfoPath = "book/get_info_by_id";
+    static constexpr std::string_view kBookInfoPath = QMServerPaths::kBookInfo;
     // Set while a shelf change's outcome is not known: the next load asks the server's
     // shelves before the stored ones.
     static constexpr std::string_view kShelvesUnknownKey = "bookshelf_list_unknown";

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "core/QMConfig.h"
+#include "core/dal/QMBookDAL.h"
+#include "core/dal/QMBookShelfDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/QMResultSet.h"
@@ -399,7 +401,16 @@ TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { retu
 
 TourOutcome DamagedTourTest::runTour(const SoundRewrite& rewrite) { return walk(std::nullopt, &rewrite); }
 
-TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite)
+TourOutcome DamagedTourTest::runTour(const LostAnswer& lost) { return walk(std::nullopt, nullptr, &lost); }
+
+std::string LostAnswer::describe() const
+{
+    static const char* const names[] = {"closed", "cut", "late", "502"};
+    return path + " " + names[static_cast<int>(loss)];
+}
+
+TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite,
+                                  const LostAnswer* lost)
 {
     TourOutcome outcome;
     std::string error;
@@ -424,7 +435,16 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = error;
         return outcome;
     }
-    (void)QMConfig::load(std::optional<std::string_view>(demo.baseURL()));
+    // A lost answer: the proxy in front of the server loses it after the server acted;
+    // a late one is given up by the client after a short time-out.
+    std::optional<DroppingProxy> proxy;
+    if (lost) {
+        proxy.emplace(demo.port());
+        proxy->loseAnswers(lost->path, lost->loss);
+        (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                      "request_timeout_seconds = 3\nsignal_request_timeout_seconds = 3\n");
+    }
+    (void)QMConfig::load(std::optional<std::string_view>(proxy ? proxy->baseURL() : demo.baseURL()));
     net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     QMDataBase::resetShareInstance();
@@ -493,6 +513,17 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
+        if (proxy) outcome.lostPathRequests = proxy->requestCount(lost->path);
+        if (auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; }))
+            for (const auto& shelf : reader->shelves)
+                for (auto& books = outcome.serverShelves[shelf.shelfName]; const auto& book : shelf.books)
+                    books.insert(book.bookId);
+        for (const auto& shelf :
+             QMBookShelfDAL::getAllShelfFromTable(QMUserBase::shareInstance()->reader_id.value_or(""))) {
+            auto& books = outcome.storedShelves[shelf->shelf_name.value_or("")];
+            for (const auto& book : QMBookDAL::getBookInShelf(shelf->shelf_id.value_or("")))
+                books.insert(book->book_id.value_or(""));
+        }
 
         delegate.reset();
         driver.wait(2);

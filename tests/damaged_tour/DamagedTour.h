@@ -12,6 +12,7 @@
 #include "server/DemoLibrary.h"
 #include "server/DemoService.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <cstdint>
@@ -50,6 +51,14 @@ struct SoundRewrite {
     std::function<bool(const AnswerTurn&, server::Envelope& answer)> rewrite;
     // Steps after the tour's own (the shelf pulled once its list may be asked again).
     std::string moreSteps = {};
+};
+
+// One state change's answer lost on the way back after the server made it.
+struct LostAnswer {
+    std::string path;
+    DroppingProxy::Loss loss;
+    // "chapter/buy closed"
+    std::string describe() const;
 };
 
 enum class ReaderState {
@@ -103,6 +112,10 @@ struct TourOutcome {
     std::vector<std::string> rewriteFailures;
     // Every stored row at the end.
     StoredRows stored;
+    // Requests the lost path brought the server, the shelves (name: book ids) the server
+    // and the app hold at the end, and the balance the server's wallet holds.
+    size_t lostPathRequests = 0;
+    std::map<std::string, std::set<std::string>> serverShelves, storedShelves;
 };
 
 class DamagedTourTest : public FolvaneTest {
@@ -111,9 +124,11 @@ protected:
     // texts are not installed.
     TourOutcome runTour(const std::optional<Damage>& damage);
     TourOutcome runTour(const SoundRewrite& rewrite);
+    TourOutcome runTour(const LostAnswer& lost);
 
 private:
-    TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite);
+    TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite,
+                     const LostAnswer* lost = nullptr);
 
 protected:
 

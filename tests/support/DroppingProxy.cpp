@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,6 +122,29 @@ std::string keptAlive(const std::string& answer)
     return out;
 }
 
+constexpr std::string_view kBadGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+
+// The answer with the first half of its body, and a length that says so: a sound
+// transport carrying an answer that holds no whole envelope.
+std::string cutShort(const std::string& answer)
+{
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return answer;
+    const std::string body = answer.substr(headEnd + 4);
+    const std::string half = body.substr(0, body.size() / 2);
+    std::string out;
+    std::size_t at = 0;
+    while (at < headEnd) {
+        const std::size_t next = answer.find("\r\n", at);
+        const std::string_view line(answer.data() + at, next - at);
+        if (!startsWithNoCase(line, "content-length:") && !startsWithNoCase(line, "transfer-encoding:"))
+            out.append(line).append("\r\n");
+        at = next + 2;
+    }
+    out.append("Content-Length: ").append(std::to_string(half.size())).append("\r\n\r\n").append(half);
+    return out;
+}
+
 } // namespace
 
 DroppingProxy::DroppingProxy(int upstreamPort)
@@ -161,10 +185,16 @@ std::string DroppingProxy::baseURL() const
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
-void DroppingProxy::dropAnswers(std::string_view path, int times)
+void DroppingProxy::loseAnswers(std::string_view path, Loss loss, int times)
 {
     std::lock_guard lock(m_mutex);
-    m_drops[normalisedPath(path)] += times;
+    auto& losses = m_losses[normalisedPath(path)];
+    losses.insert(losses.end(), static_cast<std::size_t>(std::max(times, 0)), loss);
+}
+
+void DroppingProxy::dropAnswers(std::string_view path, int times)
+{
+    loseAnswers(path, Loss::Closed, times);
 }
 
 std::size_t DroppingProxy::requestCount(std::string_view path) const
@@ -174,13 +204,14 @@ std::size_t DroppingProxy::requestCount(std::string_view path) const
     return it == m_seen.end() ? 0 : it->second;
 }
 
-bool DroppingProxy::takeDrop(const std::string& path)
+std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_drops.find(path);
-    if (it == m_drops.end() || it->second <= 0) return false;
-    --it->second;
-    return true;
+    auto it = m_losses.find(path);
+    if (it == m_losses.end() || it->second.empty()) return std::nullopt;
+    const Loss loss = it->second.front();
+    it->second.erase(it->second.begin());
+    return loss;
 }
 
 void DroppingProxy::acceptLoop()
@@ -216,8 +247,21 @@ void DroppingProxy::serve(int client)
             ++m_seen[path];
         }
         const auto answer = askUpstream(m_upstreamPort, *request);
-        if (!answer || takeDrop(path)) break; // the connection closes with no byte of the answer
-        if (!writeAll(client, keptAlive(*answer))) break;
+        if (!answer) break;
+        const auto loss = takeLoss(path);
+        if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
+        if (loss == Loss::Late) {
+            // Nothing until the client gives up (or the proxy stops).
+            while (!m_stopping) {
+                pollfd watched{client, POLLIN, 0};
+                if (::poll(&watched, 1, 100) > 0) break;
+            }
+            break;
+        }
+        const std::string sent = loss == Loss::Cut          ? cutShort(keptAlive(*answer))
+                                 : loss == Loss::BadGateway ? std::string(kBadGateway)
+                                                            : keptAlive(*answer);
+        if (!writeAll(client, sent)) break;
     }
     std::lock_guard lock(m_mutex);
     std::erase(m_clients, client);

@@ -2,8 +2,8 @@
 // An HTTP/1.1 proxy on 127.0.0.1 in front of a test's server, for answers lost on the
 // way back: each request of a client connection goes to the server on a connection of
 // its own, the server answers (and saves whatever the request changed), and the proxy
-// either hands the answer back on the client's connection, kept alive, or closes that
-// connection without a byte of it. Which requests lose their answer is set by path
+// either hands the answer back on the client's connection, kept alive, or loses it
+// (closed without a byte, cut, held back, or a 502 in its place). Which requests lose their answer is set by path
 // ("book/reward" or "/book/reward") and count. Every request it sees is counted by
 // path, dropped or not. Plain loopback traffic only: a body announced by
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,7 +32,16 @@ public:
     // "http://127.0.0.1:PORT", without a trailing "/".
     std::string baseURL() const;
 
-    // The next `times` answers to `path` are dropped after the server gave them.
+    // How an answer the server gave is lost on the way back.
+    enum class Loss {
+        Closed,     // the connection closes without a byte of it
+        Cut,        // half its body, with a length that says so, on a connection kept
+        Late,       // held until the client gives up and closes the connection
+        BadGateway, // a 502 without a body in its place
+    };
+    // The next `times` answers to `path` are lost after the server gave them.
+    void loseAnswers(std::string_view path, Loss loss, int times = 1);
+    // loseAnswers with Loss::Closed.
     void dropAnswers(std::string_view path, int times = 1);
     // Requests to `path` the proxy passed on to the server.
     std::size_t requestCount(std::string_view path) const;
@@ -41,8 +51,8 @@ public:
 private:
     void acceptLoop();
     void serve(int client);
-    // Takes one drop of `path` when one is left.
-    bool takeDrop(const std::string& path);
+    // Takes one loss of `path` when one is left.
+    std::optional<Loss> takeLoss(const std::string& path);
 
     int m_upstreamPort = 0;
     int m_listener = -1;
@@ -52,7 +62,7 @@ private:
     std::thread m_acceptor;
 
     mutable std::mutex m_mutex;
-    std::map<std::string, int> m_drops;
+    std::map<std::string, std::vector<Loss>> m_losses;
     std::map<std::string, std::size_t> m_seen;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;

@@ -3,6 +3,7 @@
 // and stores nothing; a bad book list on a pull-down refresh keeps the shelf as it
 // was. Nothing stored changes either way, and the app goes on.
 #include "core/QMConfig.h"
+#include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/net/QMStateChange.h"
@@ -11,6 +12,7 @@
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/library/shelf/ShelfScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/DroppingProxy.h"
@@ -118,7 +120,8 @@ TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
     manage->setBookShelfArr({std::make_shared<BookShelf>(shelfDict("101", "我的书架"))});
     navigation->pushViewController(manage, ui::Animated::No);
     window->layoutIfNeeded();
-    const test::StoredState before = test::storedState();
+    test::StoredState before = test::storedState();
+    const auto keysBefore = ns::UserDefaults::standard().allKeys();
 
     proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
     ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
@@ -133,7 +136,15 @@ TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
     const auto toasts = app->toastMessages();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), QMStateChange::kUnknownOutcomeText), toasts.end())
         << ::testing::PrintToString(toasts);
-    const test::StoredState after = test::storedState();
+    // Nothing stored changes but the mark that sends the next load to the server's shelves.
+    EXPECT_TRUE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
+    test::StoredState after = test::storedState();
+    auto keys = ns::UserDefaults::standard().allKeys();
+    std::erase(keys, std::string(TJShelfModelManager::kShelvesUnknownKey));
+    EXPECT_EQ(keys, keysBefore);
+    const std::string preferences = "Library/Preferences/org.folvane.reader.plist";
+    after.files.erase(preferences);
+    before.files.erase(preferences);
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
 }
 

@@ -242,31 +242,50 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
 // A whole-book purchase whose answer was lost: the price left says nothing is, so the
 // purchase was made; every paid chapter of the book becomes readable without a second
 // charge. A later price check that says nothing is left marks them too.
+// Lost late, cut short or refused for its status, through either way of buying the
+// whole book: the price read after it says nothing is left to buy, and the chapters are
+// marked paid.
 TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWhoseAnswerWasLostEndsWithTheChaptersBought)
 {
-    for (int index = 1; index <= 3; ++index) {
-        auto chapter = QMEveryChapter::modelWithJSON({{"chapter_id", "8800" + std::to_string(index)},
-                                                      {"book_id", kBookId}, {"division_id", "8801"},
-                                                      {"chapter_index", index}, {"is_paid", "1"},
-                                                      {"auth_access", "0"}, {"is_valid", "1"}});
-        chapter->read_index = index;
-        QMChapterDAL::updateCoreModel(*chapter);
-    }
-    server.route(TJConsumeManager::kBuyPath, test::timeOutAnswer().make(json::object()));
-    server.route(TJConsumeManager::kPricePath, test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
-    std::shared_ptr<QMBook> bought;
-    int failed = 0;
-    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto b, std::int64_t) { bought = b; },
-                                                         [&] { ++failed; });
-    ASSERT_TRUE(runUntil([&] { return bought || failed; }));
-    ASSERT_TRUE(settleRequests());
-    EXPECT_TRUE(bought);
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kBuyPath), 1u);
-    for (int index = 1; index <= 3; ++index)
-        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "8800" + std::to_string(index))->auth_access),
-                  "1")
-            << index;
-    EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+    std::vector<test::BadAnswer> losses = {test::timeOutAnswer()};
+    for (const auto& kind : test::badAnswers())
+        if (std::string_view(kind.name) == "truncatedBody" || std::string_view(kind.name) == "status500")
+            losses.push_back(kind);
+    for (const bool listed : {false, true})
+        for (const auto& loss : losses) {
+            SCOPED_TRACE(std::string(loss.name) + (listed ? ", listed chapters" : ", whole book"));
+            server.clearRequests();
+            app->toasts.clear();
+            for (int index = 1; index <= 3; ++index) {
+                auto chapter = QMEveryChapter::modelWithJSON({{"chapter_id", "8800" + std::to_string(index)},
+                                                              {"book_id", kBookId}, {"division_id", "8801"},
+                                                              {"chapter_index", index}, {"is_paid", "1"},
+                                                              {"auth_access", "0"}, {"is_valid", "1"}});
+                chapter->read_index = index;
+                QMChapterDAL::updateCoreModel(*chapter);
+            }
+            server.route(TJConsumeManager::kBuyPath, loss.make(json::object()));
+            server.route(TJConsumeManager::kPricePath,
+                         test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
+            std::shared_ptr<QMBook> bought;
+            int failed = 0;
+            if (listed)
+                TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
+                    book(), [&](auto b, std::int64_t, std::vector<std::string>) { bought = b; }, [&] { ++failed; });
+            else
+                TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto b, std::int64_t) { bought = b; },
+                                                                     [&] { ++failed; });
+            ASSERT_TRUE(runUntil([&] { return bought || failed; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_TRUE(bought);
+            EXPECT_EQ(server.requestCount(TJConsumeManager::kBuyPath), 1u);
+            for (int index = 1; index <= 3; ++index)
+                EXPECT_EQ(
+                    QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "8800" + std::to_string(index))->auth_access),
+                    "1")
+                    << index;
+            EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+        }
 }
 
 } // namespace

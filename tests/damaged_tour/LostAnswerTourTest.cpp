@@ -1,0 +1,132 @@
+// The demo tour with one state change's answer lost on the way back after the server
+// made the change: the connection closed, the answer cut short, held until the client
+// gives up, or a 502 in its place. Each run checks that the change was sent once per tap
+// (as often as the clean run sends it), and that what the app holds at the end (after
+// the later sound answers) is what the server holds: the balance, the chapters bought
+// readable and none other opened, the shelves and their books, the reader logged in.
+// The table runs a few rows; `./run lost` walks every state change of the tour in every
+// mode, one row per process.
+#include "core/net/QMServerPaths.h"
+#include "tests/damaged_tour/DamagedTour.h"
+
+#include <cstdlib>
+#include <fstream>
+
+using nlohmann::json;
+
+namespace test {
+
+void PrintTo(const LostAnswer& lost, std::ostream* out) { *out << lost.describe(); }
+
+namespace {
+
+using Loss = DroppingProxy::Loss;
+constexpr Loss kLosses[] = {Loss::Closed, Loss::Cut, Loss::Late, Loss::BadGateway};
+
+json cleanRecording()
+{
+    std::ifstream in(sourceDir() / "tests" / "damaged_tour" / "clean_tour.json");
+    return json::parse(in, nullptr, false);
+}
+
+const char* setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// "chapter/buy late" read back.
+std::optional<LostAnswer> parseLost(std::string_view text)
+{
+    const auto space = text.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    for (const Loss loss : kLosses) {
+        LostAnswer lost{std::string(text.substr(0, space)), loss};
+        if (lost.describe() == text) return lost;
+    }
+    return std::nullopt;
+}
+
+class LostAnswerTourTest : public DamagedTourTest, public testing::WithParamInterface<LostAnswer> {
+protected:
+    void check(const LostAnswer& lost)
+    {
+        const json clean = cleanRecording();
+        ASSERT_TRUE(clean.is_object());
+        size_t cleanSends = 0;
+        for (const auto& entry : clean.at("paths"))
+            if (entry.at("path") == lost.path) cleanSends = entry.at("answers").get<size_t>();
+        ASSERT_GT(cleanSends, 0u) << lost.path << " is not asked by the tour";
+
+        const TourOutcome outcome = runTour(lost);
+        if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
+        const std::string row = lost.describe();
+        EXPECT_EQ(outcome.lostPathRequests, cleanSends) << row << ": the change was not sent once per tap";
+        EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
+        // A registration whose answer was lost leaves the app without a reader: the next
+        // tap registers again, and there is no reader's state to compare.
+        if (outcome.reader == ReaderState::None) {
+            EXPECT_FALSE(outcome.everLoggedIn) << row;
+            return;
+        }
+        // The app's balance is the server's once a sound answer followed.
+        EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+        // What the server sold is readable; nothing else opened beyond the clean run.
+        const auto cleanReadable = clean.at("readable").get<std::set<std::string>>();
+        for (const auto& chapter : outcome.bought)
+            EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter)) << row << ": bought " << chapter
+                                                                          << " is not readable in the app";
+        for (const auto& chapter : outcome.readable)
+            EXPECT_TRUE(cleanReadable.count(chapter) ||
+                        outcome.bought.count(chapter.substr(chapter.find(':') + 1)))
+                << row << ": " << chapter << " readable and not bought";
+        EXPECT_EQ(outcome.storedShelves, outcome.serverShelves) << row << ": the shelves differ from the server's";
+        if (outcome.everLoggedIn) {
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            EXPECT_EQ(outcome.storedReader, ReaderState::Known) << row;
+        }
+    }
+};
+
+// The state changes the tour sends, in each way of losing an answer, a few of them.
+const LostAnswer kTable[] = {
+    {QMServerPaths::kChapterBuy, Loss::Closed},     {QMServerPaths::kChapterBuy, Loss::Cut},
+    {QMServerPaths::kChapterBuy, Loss::Late},       {QMServerPaths::kChapterBuy, Loss::BadGateway},
+    {QMServerPaths::kAddShelf, Loss::Cut},          {QMServerPaths::kAddShelf, Loss::BadGateway},
+    {QMServerPaths::kFavor, Loss::Cut},             {QMServerPaths::kFavor, Loss::Closed},
+    {QMServerPaths::kSetLastReadChapter, Loss::Cut}, {QMServerPaths::kAutoRegister, Loss::BadGateway},
+};
+
+TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
+{
+    check(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LostAnswerTourTest, testing::ValuesIn(kTable),
+                         [](const testing::TestParamInfo<LostAnswer>& info) { return "row" + std::to_string(info.index); });
+
+// The whole walk, one row per process: FOLVANE_LOST_ROW="PATH MODE" runs that row;
+// FOLVANE_LOST_LIST=FILE writes every row instead: each listed state change the clean
+// run sends, in each mode.
+class LostAnswerWalk : public LostAnswerTourTest {};
+
+TEST_F(LostAnswerWalk, OneRowOfTheWholeWalk)
+{
+    if (const char* file = setting("FOLVANE_LOST_LIST")) {
+        const json clean = cleanRecording();
+        ASSERT_TRUE(clean.is_object());
+        std::ofstream out(file);
+        for (const auto& entry : clean.at("paths"))
+            if (QMServerPaths::stateChange(entry.at("path").get<std::string>()))
+                for (const Loss loss : kLosses) out << LostAnswer{entry.at("path"), loss}.describe() << "\n";
+        return;
+    }
+    const char* text = setting("FOLVANE_LOST_ROW");
+    if (!text) GTEST_SKIP() << "set FOLVANE_LOST_ROW (./run lost walks every row)";
+    const auto lost = parseLost(text);
+    ASSERT_TRUE(lost) << "not a row: " << text;
+    check(*lost);
+}
+
+} // namespace
+} // namespace test
