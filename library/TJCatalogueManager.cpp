@@ -340,7 +340,8 @@ sig::Error TJCatalogueManager::notStored(std::string_view path)
                       nullptr};
 }
 
-bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions)
+bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions,
+                                           DroppedVolumes dropped)
 {
     const std::map<std::string, std::string> stored = QMDivisionDAL::getMaxUpdateTimeWithBookId(bookId);
     QMDivision::List listed;
@@ -360,9 +361,10 @@ bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
     // NOTE: one transaction, so that a write failing part way leaves the book's
     // volumes, and the chapters of the volumes the list drops, as they were.
     QMSQLStatementList statements = QMDivisionDAL::statementsToReplaceRowsWhere({"book_id = ?", {bookId}}, divisions);
-    for (const auto& [divisionId, time] : stored)
-        if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
-            statements.push_back(QMChapterDAL::sqlDeleteChapterInDivision(divisionId, bookId));
+    if (dropped == DroppedVolumes::ChaptersDeleted)
+        for (const auto& [divisionId, time] : stored)
+            if (std::find(ids.begin(), ids.end(), divisionId) == ids.end())
+                statements.push_back(QMChapterDAL::sqlDeleteChapterInDivision(divisionId, bookId));
     return QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
         rollback = !std::all_of(statements.begin(), statements.end(),
                                 [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); }) ||
@@ -370,33 +372,98 @@ bool TJCatalogueManager::mergeDivisionList(std::string_view bookId, const QMDivi
     });
 }
 
+namespace catalogue_merge {
+
+// The volume steps of `volumes` (all of one book) as one transaction: every volume's
+// listed chapters written first, then what none of them lists removed, so a chapter
+// moving from one of them to another is updated in place and never missing; with
+// `dropOthers`, also the chapters of the book's volumes that the table no longer
+// lists. Then the renumbering and the volumes' rows with their new update times.
+bool mergeVolumes(std::string_view bookId, const std::vector<TJCatalogueManager::DivisionChapters>& volumes,
+                  bool dropOthers)
+{
+    for (const auto& [division, chapters] : volumes)
+        if (!division || division->chapterAnswerDamaged || QMSafeString(division->book_id) != bookId) return false;
+    const std::vector<std::string> order = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
+    const std::int64_t firstModelId = QMDivisionDAL::largestModelIdFromLocal();
+    QMSQLStatementList saveVolumes;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        QMDivision row = *volumes[i].first;
+        row.modelId = firstModelId + std::int64_t(i);
+        const QMSQLStatementList save = QMDataBase::shareInstance()->sqlForUpdateCoreModel(row);
+        saveVolumes.insert(saveVolumes.end(), save.begin(), save.end());
+    }
+    QMSQLStatementList afterwards;
+    for (const auto& [division, chapters] : volumes)
+        afterwards.push_back(QMChapterDAL::sqlDeleteMoreChapterInDivisionId(QMSafeString(division->division_id), bookId,
+                                                                            division->max_chapter_index));
+    if (dropOthers) {
+        std::string placeholders;
+        QMSQLParams params{bookId};
+        for (const auto& id : order) {
+            placeholders += placeholders.empty() ? "?" : ", ?";
+            params.emplace_back(id);
+        }
+        afterwards.push_back({"delete from " + QMChapterDAL::table() + " where book_id = ?" +
+                                  (order.empty() ? std::string() : " and division_id not in (" + placeholders + ")"),
+                              std::move(params)});
+    }
+    std::set<std::string> listed;
+    for (const auto& [division, chapters] : volumes)
+        for (const auto& chapter : chapters)
+            if (chapter) listed.insert(QMStoredText(chapter->chapter_id));
+
+    return QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
+        rollback = true;
+        std::vector<std::string> removals;
+        for (const auto& [division, chapters] : volumes)
+            if (!QMChapterDAL::mergeShortChapterArrayOn(conn, chapters, bookId, QMSafeString(division->division_id),
+                                                        &removals))
+                return;
+        for (const std::string& id : removals)
+            if (!listed.count(id) &&
+                !conn.executeUpdate({"delete from " + QMChapterDAL::table() + " where chapter_id = ?", {id}}))
+                return;
+        const auto run = [&](const QMSQLStatementList& statements) {
+            return std::all_of(statements.begin(), statements.end(),
+                               [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); });
+        };
+        rollback = !run(afterwards) || !QMChapterDAL::renumberBookOn(conn, bookId, order) || !run(saveVolumes);
+    });
+}
+
+// What follows a committed merge of `volumes`.
+void volumesMerged(std::string_view bookId, const std::vector<TJCatalogueManager::DivisionChapters>& volumes)
+{
+    for (const auto& [division, chapters] : volumes)
+        if (!chapters.empty()) QMChapterDAL::mergeCommitted(QMSafeString(division->division_id), chapters.size());
+    // NOTE: the downloaded mark would otherwise keep a grown book from ever being
+    // downloaded again.
+    if (QMCommonManager::bookIsCached(bookId) && TJCatalogueManager::readableUncachedChapterCount(bookId) > 0)
+        QMCommonManager::clearBookCached(bookId);
+}
+
+} // namespace catalogue_merge
+
 bool TJCatalogueManager::mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters)
 {
     // A damaged answer changes nothing: the volume is asked again next time.
     if (division.chapterAnswerDamaged) return false;
     const std::string bookId = QMSafeString(division.book_id);
-    const std::string divisionId = QMSafeString(division.division_id);
-    const std::vector<std::string> volumes = QMDivisionDAL::getAllDivisionIdWithBookId(bookId);
-    QMDivision row = division;
-    row.modelId = QMDivisionDAL::largestModelIdFromLocal();
-    const QMSQLStatementList saveVolume = QMDataBase::shareInstance()->sqlForUpdateCoreModel(row);
+    const std::vector<DivisionChapters> volumes{{std::make_shared<QMDivision>(division), chapters}};
     // NOTE: one transaction, so that a write failing part way leaves the volume's
     // chapters, their reading order and its update time as they were: the volume is
     // asked again, and nothing is half merged.
-    const bool stored = QMDataBase::shareInstance()->inTransaction([&](QMDatabaseConnection& conn, bool& rollback) {
-        rollback = !QMChapterDAL::mergeShortChapterArrayOn(conn, chapters, bookId, divisionId) ||
-                   !conn.executeUpdate(
-                       QMChapterDAL::sqlDeleteMoreChapterInDivisionId(divisionId, bookId, division.max_chapter_index)) ||
-                   !QMChapterDAL::renumberBookOn(conn, bookId, volumes) ||
-                   !std::all_of(saveVolume.begin(), saveVolume.end(),
-                                [&](const QMSQLStatement& statement) { return conn.executeUpdate(statement); });
-    });
-    if (!stored) return false;
-    if (!chapters.empty()) QMChapterDAL::mergeCommitted(divisionId, chapters.size());
-    // NOTE: the downloaded mark would otherwise keep a grown book from ever being
-    // downloaded again.
-    if (QMCommonManager::bookIsCached(bookId) && readableUncachedChapterCount(bookId) > 0)
-        QMCommonManager::clearBookCached(bookId);
+    if (!catalogue_merge::mergeVolumes(bookId, volumes, false)) return false;
+    catalogue_merge::volumesMerged(bookId, volumes);
+    return true;
+}
+
+bool TJCatalogueManager::mergeRefreshedVolumes(std::string_view bookId, const std::vector<DivisionChapters>& volumes)
+{
+    if (!catalogue_merge::mergeVolumes(bookId, volumes, true)) return false;
+    // Deletions alone leave no chapter to download.
+    if (!volumes.empty()) catalogue_merge::volumesMerged(bookId, volumes);
     return true;
 }
 
@@ -422,6 +489,8 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
     sig::CompositeDisposable work;
     std::string bookId;
     QMDivision::List divisions;
+    // The volumes' answers so far, merged together once the last has come.
+    std::vector<TJCatalogueManager::DivisionChapters> answered;
 
     bool over() const { return subscriber->isDisposed(); }
 
@@ -447,7 +516,10 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
                 self->divisions = received;
                 auto stored = std::make_shared<bool>(false);
                 self->inBackground(
-                    [self, stored] { *stored = TJCatalogueManager::mergeDivisionList(self->bookId, self->divisions); },
+                    [self, stored] {
+                        *stored = TJCatalogueManager::mergeDivisionList(
+                            self->bookId, self->divisions, TJCatalogueManager::DroppedVolumes::ChaptersKept);
+                    },
                     [self, stored] {
                         if (!*stored) {
                             self->subscriber->sendError(TJCatalogueManager::notStored(TJCatalogueManager::kDivisionListPath));
@@ -464,29 +536,46 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
     {
         if (over()) return;
         if (index >= divisions.size()) {
-            subscriber->sendCompleted();
+            mergeAll();
             return;
         }
         auto self = shared_from_this();
         work.add(TJCatalogueManager::requestDivisionChapterWithDivision(divisions[index])
                      .subscribeNext(
                          [self, index](const TJCatalogueManager::DivisionChapters& pair) {
-                             auto stored = std::make_shared<bool>(false);
-                             self->inBackground(
-                                 [pair, stored] {
-                                     *stored = TJCatalogueManager::mergeDivisionChapters(*pair.first, pair.second);
-                                 },
-                                 [self, index, stored] {
-                                     if (!*stored) {
-                                         self->subscriber->sendError(
-                                             TJCatalogueManager::notStored(TJCatalogueManager::kUpdatedChapterPath));
-                                         return;
-                                     }
-                                     self->subscriber->sendNext(Event{self->divisions, index});
-                                     self->volume(index + 1);
-                                 });
+                             self->answered.push_back(pair);
+                             self->volume(index + 1);
                          },
-                         [self](const sig::Error& error) { self->subscriber->sendError(error); }));
+                         [self](const sig::Error& error) { self->endWith(error); }));
+    }
+
+    // A walk that cannot end takes none of its volumes; the volume list it merged is
+    // still the server's, so the chapters of the volumes it dropped go.
+    void endWith(const sig::Error& error)
+    {
+        auto self = shared_from_this();
+        inBackground([self] { TJCatalogueManager::mergeRefreshedVolumes(self->bookId, {}); },
+                     [self, error] { self->subscriber->sendError(error); });
+    }
+
+    // NOTE: one write for every volume: merged one by one, a refresh stopped between
+    // two volumes left the chapters that move from the first to the second in
+    // neither.
+    void mergeAll()
+    {
+        auto self = shared_from_this();
+        auto stored = std::make_shared<bool>(false);
+        inBackground([self, stored] { *stored = TJCatalogueManager::mergeRefreshedVolumes(self->bookId, self->answered); },
+                     [self, stored] {
+                         if (!*stored) {
+                             self->subscriber->sendError(
+                                 TJCatalogueManager::notStored(TJCatalogueManager::kUpdatedChapterPath));
+                             return;
+                         }
+                         for (size_t index = 0; index < self->divisions.size() && !self->over(); ++index)
+                             self->subscriber->sendNext(Event{self->divisions, index});
+                         if (!self->over()) self->subscriber->sendCompleted();
+                     });
     }
 };
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TJCatalogueManager {
 public:
@@ -105,9 +106,13 @@ public:
     // --- merge steps ------------------------------------------------------------
     // The volume-list step: the received volumes replace the book's stored ones, each
     // keeping its stored max_update_time (empty for a volume new to the device);
-    // chapters of volumes that are gone are deleted; the book is renumbered. All in one
-    // transaction: false when it failed, and nothing changed.
-    static bool mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions);
+    // chapters of volumes that are gone are deleted (or, with ChaptersKept, left for
+    // the walk's merge of the volumes, which may move them to another volume); the
+    // book is renumbered. All in one transaction: false when it failed, and nothing
+    // changed.
+    enum class DroppedVolumes { ChaptersDeleted, ChaptersKept };
+    static bool mergeDivisionList(std::string_view bookId, const QMDivision::List& divisions,
+                                  DroppedVolumes dropped = DroppedVolumes::ChaptersDeleted);
     // The kErrorNotStored error of a step whose sound answer to `path` could not be written.
     static sig::Error notStored(std::string_view path);
     // The per-volume step: the changed chapters merged, the volume's valid chapters
@@ -117,6 +122,15 @@ public:
     // merge left readable chapters without a stored text loses the mark. False, and
     // nothing changed, for a damaged answer or a write that failed.
     static bool mergeDivisionChapters(const QMDivision& division, const QMEveryChapter::List& chapters);
+    // The per-volume steps of a whole walk over the book's volumes as one write: every
+    // volume's changed chapters merged before anything is removed (a chapter that
+    // moves from one volume to another is updated in place, keeping its download mark
+    // and text, and is never missing), each volume's valid chapters above its
+    // max_chapter_index deleted, the chapters of volumes the book no longer lists
+    // deleted, the book renumbered and every volume stored with its new update time.
+    // False, and nothing changed, for a damaged answer or a write that failed. With no
+    // volume, only the chapters of volumes the book no longer lists go.
+    static bool mergeRefreshedVolumes(std::string_view bookId, const std::vector<DivisionChapters>& volumes);
     // The number of the book's valid chapters the reader may read (auth_access 1)
     // that have no stored text (isCached not "1").
     static std::int64_t readableUncachedChapterCount(std::string_view bookId);
@@ -126,12 +140,15 @@ public:
         QMDivision::List divisions;    // the volumes of the refresh, in order
         std::optional<size_t> volume;  // none: the volume list was merged; else that volume was
     };
-    // The whole refresh of a book: the volume list, its step, then for each volume in
-    // turn its changed chapters and their step. Both steps run on the background
-    // scheduler; the requests and the events on the main thread. One event after the
-    // volume-list step and one after each volume; completes after the last volume;
-    // ends with the first error (volumes done keep their new update times).
-    // Disposing stops it before its next step.
+    // The whole refresh of a book: the volume list and its step (the chapters of
+    // dropped volumes kept), then each volume's changed chapters in turn, and once
+    // every volume has answered, their steps as one write (mergeRefreshedVolumes), so
+    // that a refresh stopped part way (a kill, a failed answer) leaves every chapter
+    // where it was. The steps run on the background scheduler; the requests and the
+    // events on the main thread. One event after the volume-list step and, after the
+    // one write, one for each volume; completes after the last; ends with the first
+    // error, no volume's chapters taken (only the chapters of the volumes the list
+    // dropped deleted). Disposing stops it before its next step.
     static sig::Signal<RefreshEvent> refreshCatalogueWithBookId(const std::string& bookId);
 
     // --- the chapter-list loaders -------------------------------------------------------

@@ -251,7 +251,8 @@ void QMChapterDAL::mergeCommitted(std::string_view divisionId, std::size_t rows)
 }
 
 bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const ModelList& chapters,
-                                            std::string_view bookId, std::string_view divisionId)
+                                            std::string_view bookId, std::string_view divisionId,
+                                            std::vector<std::string>* removals)
 {
     check();
     ModelList list;
@@ -300,17 +301,24 @@ bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const Mo
             }))
             return false;
 
-        // A listed chapter stored in the volume within the range takes the short
-        // update; any other is written whole (replacing its id wherever it stood).
+        // A listed chapter the book holds already, in this volume or in another it
+        // moves from, takes the short update and keeps what the device knows of it
+        // (its download mark, access, reading place); any other is written whole
+        // (replacing its id wherever it stood).
         std::unordered_set<std::string> present;
-        for (const auto& row : stored)
-            if (row.inVolume) present.insert(row.id);
+        for (const auto& row : stored) present.insert(row.id);
         std::unordered_set<std::string> listed;
         Prepared update(db, updateSQL);
         Prepared replace(db, replaceSQL);
+        Prepared held(db, "select 1 from " + t + " where chapter_id = ? and book_id = ?");
         for (size_t i = 0; i < list.size(); ++i) {
             const QMEveryChapter& chapter = *list[i];
             std::string id = QMStoredText(chapter.chapter_id);
+            if (!present.count(id)) {
+                bool found = false;
+                if (!held.query({id, bookId}, [&](SQLite::Statement&) { found = true; })) return false;
+                if (found) present.insert(id);
+            }
             const bool ok = present.count(id) ? update.runRecord(chapter, shortFields())
                                               : replace.runRecord(chapter, rowFields());
             if (!ok) return false;
@@ -321,11 +329,15 @@ bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const Mo
 
         // Removed: the volume's chapters in the range that the list lacks, and
         // every other chapter of the book at a listed position (chapters listed
-        // together at one position all stay).
+        // together at one position all stay); or only named, when the caller
+        // removes them itself.
         Prepared removeById(db, "delete from " + t + " where chapter_id = ?");
         for (const auto& row : stored) {
-            if (listed.count(row.id)) continue;
-            if ((row.inVolume || positions.count(row.position)) && !removeById.run({row.id})) return false;
+            if (listed.count(row.id) || !(row.inVolume || positions.count(row.position))) continue;
+            if (removals)
+                removals->push_back(row.id);
+            else if (!removeById.run({row.id}))
+                return false;
         }
         if (hook) hook(MergePoint::Written, divisionId, list.size());
         return true;

@@ -28,10 +28,11 @@ public:
     // --- whole rows and the merge -------------------------------------------
     // updateShortChapterArray:bookId:divisionId: merges one volume's changed
     // chapters `chapters` (as received; each gets book_id and division_id set).
-    // Within the range of chapter_index the list covers: a listed chapter stored in
-    // the volume takes the list's short fields (see sqlUpdateShortChapter) and keeps
-    // the rest (cached flag, access, read_index, text); a listed chapter not stored
-    // there is written whole, replacing a row with its id wherever it stood; a
+    // Within the range of chapter_index the list covers: a listed chapter the book
+    // holds (in this volume, or in another it moves from) takes the list's short
+    // fields (see sqlUpdateShortChapter) and keeps the rest (cached flag, access,
+    // read_index, text); a listed chapter the book does not hold is written whole,
+    // replacing a row with its id wherever it stood; a
     // stored chapter of the volume in the range that the list lacks is removed; any
     // other chapter of the book at a listed position, in any volume, is removed
     // (chapters listed together at one position all stay). An empty list changes
@@ -40,9 +41,13 @@ public:
                                         std::string_view divisionId);
     // The same merge on `conn`, inside a transaction the caller holds (with further
     // writes of its own); false when a write failed, and the caller rolls back. Once
-    // the caller's transaction committed, it calls mergeCommitted.
+    // the caller's transaction committed, it calls mergeCommitted. With `removals`,
+    // the chapters to remove are added there instead, for a caller that merges
+    // several volumes and removes only what none of them lists (a chapter moving
+    // between them is never removed).
     static bool mergeShortChapterArrayOn(QMDatabaseConnection& conn, const ModelList& chapters,
-                                         std::string_view bookId, std::string_view divisionId);
+                                         std::string_view bookId, std::string_view divisionId,
+                                         std::vector<std::string>* removals = nullptr);
     static void mergeCommitted(std::string_view divisionId, std::size_t rows);
     // The deletion of deleteMoreChapterInDivisionId as a statement.
     static QMSQLStatement sqlDeleteMoreChapterInDivisionId(std::string_view divisionId, std::string_view bookId,

@@ -108,7 +108,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
     std::string sentToken = QMSafeString(parameters, "login_token");
-    const Origin origin{m_reactionDepth > 0, m_identifierRepairs};
+    const Origin origin{m_reactions, m_identifierRepairs};
     return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
                                                  sentToken = std::move(sentToken), origin,
                                                  success = std::move(success),
@@ -121,7 +121,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             return;
         }
         // What the answer's blocks send belongs to the reaction that sent the request.
-        const ReactionScope scope(*self, origin.byReaction);
+        const ReactionScope scope(*self, origin.reactions);
         if (result.error) {
             if (stateChange && QMRequestFailure::leavesOutcomeUnknown(*result.error)) {
                 if (failure) failure(QMRequestFailure::withError(*result.error));
@@ -152,7 +152,7 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool l
     const QMResultKind kind = envelope.kind();
     if (kind == QMResultKind::Success) {
         // A sound answer to the reader's own request: the login and the device work.
-        if (!origin.byReaction) m_pace.settleAll();
+        if (origin.reactions == 0) m_pace.settleAll();
         if (success) success(envelope.data);
     } else {
         const std::string tip = envelope.tip;
@@ -164,11 +164,14 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool l
         // silent login itself or to a request sent before a login, was already told: a
         // second login would only loop.
         const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || m_silentLoginInFlight);
-        // NOTE: an answer to a reaction's own request sets off no reaction: the
-        // metadata fetched after every login, answered "expired" again, would loop.
-        if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest && !origin.byReaction)
+        // NOTE: a code sets off its reaction whatever request it answers, but never
+        // the reaction whose own work sent the request: the metadata fetched after
+        // every login, answered "expired" again, would loop. Another reaction is the
+        // code's own: a silent login answered "310001" repairs the identifier.
+        if (kind == QMResultKind::LoginTokenOutTime && !alreadyTold && !loginRequest &&
+            !(origin.reactions & kSilentLogin))
             loginTokenOutTime();
-        else if (kind == QMResultKind::UUIDMistoken && !origin.byReaction &&
+        else if (kind == QMResultKind::UUIDMistoken && !(origin.reactions & kIdentifierRepair) &&
                  origin.identifierRepairs == m_identifierRepairs)
             // A request sent before the last repair speaks of the identifier it replaced.
             handleUUIDMistoken();
@@ -181,16 +184,16 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool l
     m_isAllowed = true;
 }
 
-QMWebInstance::ReactionScope::ReactionScope(QMWebInstance& client, bool active)
+QMWebInstance::ReactionScope::ReactionScope(QMWebInstance& client, unsigned reactions)
     : m_client(client)
-    , m_active(active)
+    , m_outer(client.m_reactions)
 {
-    if (m_active) ++m_client.m_reactionDepth;
+    m_client.m_reactions |= reactions;
 }
 
 QMWebInstance::ReactionScope::~ReactionScope()
 {
-    if (m_active) --m_client.m_reactionDepth;
+    m_client.m_reactions = m_outer;
 }
 
 void QMWebInstance::handleTransportFailure(const net::HTTPError& error, const Failure& failure)
@@ -322,7 +325,7 @@ void QMWebInstance::sendSilentLogin()
         if (const auto self = weak.lock()) self->m_silentLoginInFlight = false;
     };
     // The login, and all that its answer sets off, is the reaction's own work.
-    const ReactionScope scope(*this);
+    const ReactionScope scope(*this, kSilentLogin);
     post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
         finished();
         // NOTE: an answer without the reader's account and token is a failed login:
@@ -359,7 +362,7 @@ void QMWebInstance::repairIdentifier()
 {
     ++m_identifierRepairs;
     // What the new root asks as it comes is the repair's own work.
-    const ReactionScope scope(*this);
+    const ReactionScope scope(*this, kIdentifierRepair);
     (void)QMUUIDCenter::deleteUUID();
     // Inside a navigation controller, so that the gender choice's login link can push.
     QMAppServices::shared()->setWindowRootScene(kMainStoryboardName, kSelectSexSceneIdentifier,

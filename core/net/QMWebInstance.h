@@ -7,10 +7,11 @@
 // the reader about transport failures; the offline message shows only once per
 // stretch of failures, until the server answers again. The two reactions run once per
 // intent of the reader: an answer to a request the reader's own doing sent (a tap, a
-// screen opened, a launch) may set one off, every time; an answer to a request the
+// screen opened, a launch) may set one off, every time; an answer to a request a
 // reaction itself sent (the login, the metadata fetched after it, what its
-// notification sets off) never does, so a server stuck on "200100" is not asked to
-// log in without end. Reactions of one kind that follow each other without a sound
+// notification sets off) never sets off that same reaction again, so a server stuck
+// on "200100" is not asked to log in without end, but does set off the other one (a
+// silent login answered "310001" repairs the identifier). Reactions of one kind that follow each other without a sound
 // answer between wait longer each time (QMReactionPace), never for good.
 //
 // One instance serves the process (shareInstance); it owns its request settings and
@@ -129,24 +130,32 @@ private:
         Upload, // every code but "100000", "200100" and "310001" toasts
     };
 
+    // The client's reactions to result codes, as a set of bits.
+    enum Reaction : unsigned {
+        kSilentLogin = 1u << 0,       // "200100": the silent login
+        kIdentifierRepair = 1u << 1,  // "310001": the device identifier's repair
+    };
     // What an answer may set off, as it stood when its request was sent.
     struct Origin {
-        // Sent by a reaction (or by what its answers and notifications set off).
-        bool byReaction = false;
+        // The reactions whose work sent the request (their own requests, and what
+        // their answers and notifications set off): none of them starts again from
+        // its answer, while another reaction may.
+        unsigned reactions = 0;
         // The device identifier repairs done before the request was sent.
         unsigned identifierRepairs = 0;
     };
-    // Requests sent while one lives count as a reaction's own.
+    // Requests sent while one lives count as the work of `reactions` (besides those
+    // of any scope around it).
     class ReactionScope {
     public:
-        explicit ReactionScope(QMWebInstance& client, bool active = true);
+        ReactionScope(QMWebInstance& client, unsigned reactions);
         ~ReactionScope();
         ReactionScope(const ReactionScope&) = delete;
         ReactionScope& operator=(const ReactionScope&) = delete;
 
     private:
         QMWebInstance& m_client;
-        bool m_active;
+        unsigned m_outer;
     };
 
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
@@ -175,8 +184,8 @@ private:
     bool m_isAllowed = true;
     // A silent login was sent and has not been answered.
     bool m_silentLoginInFlight = false;
-    // How deep the client is in a reaction's work (its requests' answers included).
-    int m_reactionDepth = 0;
+    // The reactions whose work the client is doing (their requests' answers included).
+    unsigned m_reactions = 0;
     unsigned m_identifierRepairs = 0;
     // A repair is waiting for its pace.
     bool m_repairWaiting = false;

@@ -5,6 +5,7 @@
 #include "tests/support/FolvaneTest.h"
 
 #include "account/centre/QMFeedbackViewController.h"
+#include "account/login/SelectSexViewController.h"
 #include "app/AppDelegate.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
@@ -12,6 +13,7 @@
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "core/app/QMAppServices.h"
+#include "core/app/QMUUIDCenter.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMSearchDAL.h"
@@ -270,6 +272,41 @@ TEST_F(AppDelegateTest, ATokenTheProfileAnswerHandsOutSignsTheNextRequests)
     EXPECT_EQ(server.lastRequestTo("book/get_info_by_id")->field("login_token"), rotated);
     EXPECT_TRUE(*answered) << "the reader is still signed in";
     EXPECT_EQ(QMUserBase::shareInstance()->account, "reader7");
+}
+
+// A real expiry whose silent login is answered "the device identifier is refused": the
+// identifier is deleted, the gender choice registers the device under a new one, and
+// the reader is signed in again.
+TEST_F(AppDelegateTest, ARefusedIdentifierInTheSilentLoginsAnswerLeadsToARegistration)
+{
+    launchLoggedIn();
+    ASSERT_TRUE(settleRequests());
+    const std::string refused = QMUUIDCenter::getUUID();
+    server.route("book/get_info_by_id", test::FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", test::FakeAnswer::failure("310001", "设备号无效"));
+    const std::string token = "7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d";
+    server.route("signup/auto_reg",
+                 test::FakeAnswer::success({{"reader_info", {{"account", "reader8"}, {"reader_id", "8"}}},
+                                            {"login_token", token},
+                                            {"user_code", "0123456789abcdef"}}));
+
+    QMWebInstance::shareInstance()->asynPostWithDict({{"book_id", "1"}}, "book/get_info_by_id", nullptr, nullptr);
+    const auto genderChoice = [&]() -> std::shared_ptr<SelectSexViewController> {
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
+        return nav ? std::dynamic_pointer_cast<SelectSexViewController>(nav->topViewController()) : nullptr;
+    };
+    ASSERT_TRUE(passTimeUntil([&] { return genderChoice() != nullptr; }, 600));
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
+    EXPECT_TRUE(QMUUIDCenter::isFirstLogined()) << "the refused identifier is deleted";
+
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
+    ASSERT_TRUE(runUntil([] { return QMSafeString(QMUserBase::shareInstance()->account) == "reader8"; }));
+    const auto registration = server.lastRequestTo("signup/auto_reg");
+    EXPECT_NE(registration->field("uuid"), refused);
+    EXPECT_EQ(registration->field("uuid"), QMUUIDCenter::getUUID());
+    EXPECT_EQ(QMUserBase::shareInstance()->login_token, token);
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, "reader8");
 }
 
 TEST_F(AppDelegateTest, EmptyMetadataKeepsTablesAndMissingShareURLRemovesIt)

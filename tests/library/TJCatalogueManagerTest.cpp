@@ -8,6 +8,7 @@
 #include "tests/library/LibraryDataTest.h"
 
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -270,6 +271,58 @@ TEST_F(TJCatalogueManagerTest, ChaptersMovedIntoANewVolumeArriveWithTheNewChapte
         ASSERT_TRUE(chapter);
         EXPECT_EQ(chapter->division_id, book.volumeId(3));
     }
+}
+
+// The server moves chapters 2 and 3, one of them downloaded, from the first volume into
+// the second. A refresh stopped while the second volume's answer is on its way (the
+// app killed) leaves both chapters where they were; the whole refresh moves them,
+// keeping the download mark and the stored text.
+TEST_F(TJCatalogueManagerTest, ChaptersMovedBetweenVolumesAreNeverMissingAndKeepTheirDownload)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const std::string moved = book.chapterId(3);
+    ASSERT_TRUE(once(TJCatalogueManager::requestChapterDetailInfo(moved, "101")).first);
+    QMChapterDAL::setChapterCachedWith("101", moved);
+    const std::string text = storedText("101", moved);
+    ASSERT_NE(text, "(no file)");
+    book.change([&](std::vector<FakeVolume>& volumes) {
+        for (int i = 0; i < 2; ++i) {
+            FakeChapter chapter = volumes[0].chapters.back();
+            volumes[0].chapters.pop_back();
+            chapter.divisionId = volumes[1].id;
+            chapter.uptime = book.newUptime();
+            volumes[1].chapters.insert(volumes[1].chapters.begin(), chapter);
+        }
+    });
+    // The second volume's answer waits for the clock: the refresh is stopped there.
+    server.route("chapter/get_updated_chapter_by_division_id", [this](const test::FakeRequest& request) {
+        FakeAnswer answer = book.answer("chapter/get_updated_chapter_by_division_id", request);
+        return request.field("division_id") == book.volumeId(2) ? answer.withDelay(std::chrono::seconds(30)) : answer;
+    });
+    server.clearRequests();
+    auto result = std::make_shared<RefreshResult>();
+    TJCatalogueManager::refreshCatalogueWithBookId("101").subscribeNext(
+        [result](const TJCatalogueManager::RefreshEvent& event) { result->events.push_back(event); },
+        [result](const sig::Error& error) { result->error = error; }, [result] { result->completed = true; });
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("chapter/get_updated_chapter_by_division_id") == 2; }));
+    runUntilIdle();
+    std::set<std::string> held;
+    for (const auto& row : chapterRows("101")) held.insert(row.value("chapter_id", ""));
+    for (int i = 1; i <= 6; ++i) EXPECT_TRUE(held.count(book.chapterId(i))) << "chapter " << i << " missing";
+
+    ASSERT_TRUE(passTimeUntil([&] { return result->ended(); }, 60));
+    ASSERT_TRUE(result->completed);
+    const auto chapter = QMChapterDAL::getChapterWithBookId("101", moved);
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->division_id, book.volumeId(2));
+    EXPECT_EQ(chapter->isCached, "1") << "the download mark stays";
+    EXPECT_EQ(storedText("101", moved), text);
+    std::map<std::string, std::int64_t> expected;
+    for (int i = 1; i <= 6; ++i) expected[book.chapterId(i)] = i;
+    EXPECT_EQ(readIndexes("101"), expected);
+    EXPECT_EQ(QMChapterDAL::getDivisionChapter(book.volumeId(1), "101").size(), 1u);
+    EXPECT_EQ(QMChapterDAL::getDivisionChapter(book.volumeId(2), "101").size(), 5u);
 }
 
 // A chapter list with one item that is no chapter object, or a chapter by an id of no

@@ -80,7 +80,7 @@ TEST_F(QMChapterDALTest, MergeMatchesAListBuiltByHand)
 
     const std::vector<Row> expected = {
         {"31", "V1", 1, "old 31", "1"},     {"32", "V1", 2, "old 32", "1"},    {"33", "V1", 3, "old 33", "1"},
-        {"34", "V1", 4, "old 34", "1"},     {"35", "V1", 5, "It's five", "1"}, {"312", "V1", 6, "title 312", ""},
+        {"34", "V1", 4, "old 34", "1"},     {"35", "V1", 5, "It's five", "1"}, {"312", "V1", 6, "title 312", "1"},
         {"47", "V1", 7, "title 47", ""},    {"38", "V1", 8, "title 38", "1"},  {"311", "V2", 11, "old 311", "1"},
         {"413", "V1", 13, "title 413", ""}, {"314", "V2", 14, "old 314", "1"}, {"315", "V2", 15, "old 315", "1"},
     };
@@ -92,10 +92,12 @@ TEST_F(QMChapterDALTest, MergeMatchesAListBuiltByHand)
     EXPECT_EQ(c5->auth_access, "1");
     EXPECT_EQ(c5->chapter_content, "text of 35");
     EXPECT_EQ(c5->uptime, "u");
-    // A moved chapter is written whole from the list.
+    // A chapter moved in from another volume of the book is the same chapter: it
+    // keeps its download mark, access and text as one that stays does.
     auto c12 = QMChapterDAL::getChapterWithBookId("B", "312");
-    EXPECT_EQ(c12->auth_access, "");
-    EXPECT_EQ(c12->chapter_content, "");
+    ASSERT_TRUE(c12);
+    EXPECT_EQ(c12->auth_access, "1");
+    EXPECT_EQ(c12->chapter_content, "text of 312");
     EXPECT_EQ(rowsOfBook("B2").size(), 1u);
 }
 
@@ -182,7 +184,8 @@ public:
             copy.book_id = book;
             copy.division_id = division;
             const std::string& id = *copy.chapter_id;
-            if (inRange.count(id) || listed.count(id)) {
+            const auto held = m_rows.find(id);
+            if ((held != m_rows.end() && *held->second.book_id == book) || listed.count(id)) {
                 QMEveryChapter& r = m_rows.at(id);
                 r.book_id = copy.book_id;
                 r.division_id = copy.division_id;

@@ -637,6 +637,29 @@ TEST_F(QMWebInstanceTest, RefusedDeviceIdentifierIsDeletedAndTheGenderChoiceBeco
     EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
 }
 
+// A code sets off its own reaction whatever request it answers: the silent login
+// answered "310001" repairs the identifier; the repair's own work answered "310001"
+// again, or the login's answered "200100" again, sets off nothing more.
+TEST_F(QMWebInstanceTest, ASilentLoginAnsweredWithARefusedIdentifierRepairsIt)
+{
+    logIn("dev_old", "stale");
+    (void)QMUUIDCenter::getUUID();
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::failure("310001", "设备号无效"));
+    server.route("meta/get_meta_data", FakeAnswer::failure("310001", "设备号无效"));
+    app->onRootSwap = [this] { client->asynPostWithDict({}, "meta/get_meta_data", nullptr, nullptr); };
+
+    EXPECT_EQ(post("book/x").failure.code(), "200100");
+    ASSERT_TRUE(passTimeUntil([&] { return app->rootSwaps.size() == 1; }));
+    EXPECT_TRUE(QMUUIDCenter::isFirstLogined()) << "the refused identifier is deleted";
+    EXPECT_EQ(app->rootSwaps[0].identifier, "SelectSexViewController");
+    for (int minute = 0; minute < 10; ++minute) advance(60);
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(app->rootSwaps.size(), 1u);
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 1u);
+    EXPECT_EQ(server.requestCount("meta/get_meta_data"), 1u);
+}
+
 TEST_F(QMWebInstanceTest, DownloadGetsTheRawBodyOfAFullAddress)
 {
     const std::string bytes("\x00\x01page\xff", 7);
