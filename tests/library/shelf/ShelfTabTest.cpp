@@ -217,6 +217,32 @@ TEST_F(ShelfTabTest, DeletingBooksDownToAnEmptyShelf)
     EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "删除成功"), 2);
 }
 
+TEST_F(ShelfTabTest, ATripleTapOnDeleteRemovesTheBookAndOpensNothing)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    ASSERT_TRUE(showsText("春江花月夜"));
+    // The upper of the two rows goes; the other moves up under the finger.
+    const bool poemFirst = driver->visibleRect(rowOf("春江花月夜")).minY() < driver->visibleRect(rowOf("将进酒")).minY();
+    const std::string gone = poemFirst ? "春江花月夜" : "将进酒";
+    const auto navigationDepth = navigation->viewControllers().size();
+    swipeOpen(gone);
+    auto remove = driver->findByText("删除");
+    ASSERT_TRUE(remove);
+    const ui::Rect where = driver->visibleRect(remove);
+    for (int tap = 0; tap < 3; ++tap) {
+        if (tap > 0) driver->wait(0.03);
+        ASSERT_TRUE(driver->tapAt({where.midX(), where.midY()}));
+    }
+    driver->wait(1);
+    settleRequests();
+    EXPECT_EQ(server.requestCount("bookshelf/delete_shelf_book"), 1u);
+    EXPECT_EQ(server.requestCount("book/get_division_list"), 0u) << "a later tap opened a book";
+    EXPECT_EQ(navigation->viewControllers().size(), navigationDepth);
+    EXPECT_FALSE(std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController()));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 1);
+}
+
 TEST_F(ShelfTabTest, AFailedDeleteKeepsTheRow)
 {
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::failure("320001", "不行"));
