@@ -22,6 +22,7 @@
 #include "store/detail/TJConsumeCell.h"
 #include "store/detail/TJConsumeViewController.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/QuickTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -651,11 +652,7 @@ TEST_F(QMCommentDetailActionsTest, ATripleTapOnATicketSheetsConfirmCastsOnceAndO
         const auto& sheet = QMOperateView::shareInstance();
         auto page = std::dynamic_pointer_cast<QMTicketView>(sheet->page());
         ASSERT_TRUE(page);
-        const ui::Rect confirm = driver->visibleRect(page->confirmBtn);
-        for (int tap = 0; tap < 3; ++tap) {
-            if (tap > 0) driver->wait(0.03);
-            ASSERT_TRUE(driver->tapAt({confirm.midX(), confirm.midY()}));
-        }
+        ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(page->confirmBtn)));
         advance(1);
         settleRequests();
         EXPECT_EQ(server.requestCount(path), 1u);

@@ -20,6 +20,7 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/Animation.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/QuickTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -229,11 +230,7 @@ TEST_F(ShelfTabTest, ATripleTapOnDeleteRemovesTheBookAndOpensNothing)
     swipeOpen(gone);
     auto remove = driver->findByText("删除");
     ASSERT_TRUE(remove);
-    const ui::Rect where = driver->visibleRect(remove);
-    for (int tap = 0; tap < 3; ++tap) {
-        if (tap > 0) driver->wait(0.03);
-        ASSERT_TRUE(driver->tapAt({where.midX(), where.midY()}));
-    }
+    ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(remove)));
     driver->wait(1);
     settleRequests();
     EXPECT_EQ(server.requestCount("bookshelf/delete_shelf_book"), 1u);

@@ -17,6 +17,7 @@
 #include "purchase/spend/QMTicketView.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/QuickTaps.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
@@ -301,11 +302,7 @@ TEST_F(BookDetailActionsTest, ATripleTapOnATicketSheetsConfirmCastsOnceAndLeaves
         ASSERT_EQ(sheet->type(), c.page);
         auto page = std::dynamic_pointer_cast<QMTicketView>(sheet->page());
         ASSERT_TRUE(page);
-        const ui::Rect confirm = driver->visibleRect(page->confirmBtn);
-        for (int tap = 0; tap < 3; ++tap) {
-            if (tap > 0) driver->wait(0.03);
-            ASSERT_TRUE(driver->tapAt({confirm.midX(), confirm.midY()}));
-        }
+        ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(page->confirmBtn)));
         driver->wait(1);
         settleRequests();
         EXPECT_EQ(server.requestCount(c.path), 1u);
