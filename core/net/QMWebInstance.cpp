@@ -7,6 +7,7 @@
 #include "core/app/QMUUIDCenter.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMActionHold.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -109,10 +110,10 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // replace the token once more.
     std::string sentToken = QMSafeString(parameters, "login_token");
     const Origin origin{m_reactions, m_identifierRepairs};
-    return m_manager->start(std::move(request), [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
-                                                 sentToken = std::move(sentToken), origin,
-                                                 success = std::move(success),
-                                                 failure = std::move(failure)](net::HTTPResult result) {
+    const std::string url = request.url;
+    net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
+                                            sentToken = std::move(sentToken), origin, success = std::move(success),
+                                            failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const auto self = weak.lock();
         if (!self) {
@@ -142,7 +143,8 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
         self->handleAnswer(result.response.body, rule, loginRequest, silentLogin || tokenReplaced, origin, success,
                            failure);
-    });
+    };
+    return m_manager->start(std::move(request), QMActionHold::held(url, std::move(completion)));
 }
 
 void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool expiryTold,

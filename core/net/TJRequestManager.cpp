@@ -5,6 +5,7 @@
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMActionHold.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
@@ -107,7 +108,7 @@ sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Fil
                                       wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
         onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
         // The completion runs exactly once on the main thread, also after a cancel.
-        auto task = client->start(request, [subscriber, filter, wholeEnvelope](net::HTTPResult result) {
+        net::HTTPTask::Completion completion = [subscriber, filter, wholeEnvelope](net::HTTPResult result) {
             QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
             if (result.error) {
@@ -127,7 +128,8 @@ sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Fil
             }
             subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
             subscriber->sendCompleted();
-        });
+        };
+        auto task = client->start(request, QMActionHold::held(request.url, std::move(completion)));
         return sig::Disposable::create([task] { task->cancel(); });
     });
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -447,9 +448,26 @@ bool UIDriver::settleScrolling(const ui::View::Ptr& view)
     return true;
 }
 
+namespace {
+
+// When the driver's finger last lifted (the clock's seconds).
+double g_lastTapEnd = -1e300;
+
+void waitOutTapSeries(UIDriver& driver)
+{
+    // A finger that looks for what to tap taps anew: a person reads before tapping again,
+    // so the tap is no later tap of the last one's quick series (tapAt gives those).
+    const double since = ns::now() - g_lastTapEnd;
+    if (since >= 0 && since <= ui::TapGestureRecognizer::kMaximumInterval)
+        driver.wait(ui::TapGestureRecognizer::kMaximumInterval - since + 0.01);
+}
+
+} // namespace
+
 DriverResult UIDriver::tap(const std::string& text)
 {
     if (!m_window) return DriverResult::failure("no window to tap in");
+    waitOutTapSeries(*this);
     waitUntil([&] { return !findAllByText(text).empty(); }, m_findTimeout);
     auto target = pickTarget(findAllByText(text));
     // Once the list has come to rest the text may show in another (reused) row.
@@ -461,6 +479,7 @@ DriverResult UIDriver::tap(const std::string& text)
 DriverResult UIDriver::tapName(const std::string& name)
 {
     if (!m_window) return DriverResult::failure("no window to tap in");
+    waitOutTapSeries(*this);
     waitUntil([&] { return !findAllByName(name).empty(); }, m_findTimeout);
     auto target = pickTarget(findAllByName(name));
     if (settleScrolling(target)) target = pickTarget(findAllByName(name));
@@ -472,6 +491,7 @@ DriverResult UIDriver::tapView(const ui::View::Ptr& view)
 {
     if (!m_window) return DriverResult::failure("no window to tap in");
     if (!view) return DriverResult::failure("no view to tap");
+    waitOutTapSeries(*this);
     // A finger taps what has come to rest: give a view that is still sliding or fading
     // in (or a screen around it) the find time to settle.
     waitUntil(
@@ -500,6 +520,7 @@ DriverResult UIDriver::tapAt(ui::Point point)
     window->sendTouchBegan(point);
     pass(kTapDuration);
     window->sendTouchEnded(point);
+    g_lastTapEnd = ns::now();
     runUntilIdle();
     return DriverResult::success();
 }

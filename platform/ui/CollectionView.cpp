@@ -1,5 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
+#include "platform/ui/TapIntent.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -63,6 +65,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
     if (!pool.empty()) {
         cell = std::move(pool.back());
         pool.pop_back();
+        TapIntent::noteReused(*cell);
         cell->prepareForReuse();
     } else {
         auto factory = m_factories.find(identifier);
@@ -84,6 +87,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     if (!pool.empty()) {
         view = std::move(pool.back());
         pool.pop_back();
+        TapIntent::noteReused(*view);
         view->prepareForReuse();
     } else {
         auto factory = m_viewFactories.find(key);

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TapIntent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     if (!pool.empty()) {
         auto cell = pool.back();
         pool.pop_back();
+        TapIntent::noteReused(*cell);
         cell->prepareForReuse();
         return cell;
     }
@@ -135,6 +137,7 @@ std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFoote
     if (!pool.empty()) {
         auto view = pool.back();
         pool.pop_back();
+        TapIntent::noteReused(*view);
         view->prepareForReuse();
         return view;
     }

@@ -1,15 +1,19 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TapIntent.h"
 #include "platform/ui/TextInput.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace ui {
 
@@ -19,6 +23,60 @@ std::weak_ptr<Window>& keyWindowSlot()
     static std::weak_ptr<Window> key;
     return key;
 }
+// A multi-tap series is one intent, on the view its first tap hit: where that view stood
+// in the window, how often a list had reused it, and whether a tap of the series started
+// a request from a control. A later tap reaches nothing unless it hits that same view,
+// shown, unmoved and not reused, and none of the series sent; a later tap beside that
+// view, still standing as it stood, starts a series of its own.
+struct TapSeries {
+    std::weak_ptr<View> view;
+    Rect frameInWindow;
+    unsigned reuse = 0;
+    bool sent = false;
+};
+
+// What each window keeps of its touches besides its own members.
+struct TouchState {
+    TapSeries series;
+    Point beganAt;
+    // The touch under way reaches nothing but counts in its series.
+    bool swallowed = false;
+};
+
+std::unordered_map<const Window*, TouchState>& touchStates()
+{
+    static auto* states = new std::unordered_map<const Window*, TouchState>();
+    return *states;
+}
+
+enum class LaterTap { Reaches, ReachesNothing, StartsASeries };
+
+Rect frameInWindow(const View& view)
+{
+    return view.convertRectToView(view.bounds(), nullptr);
+}
+
+// What a quick tap at `point` that hit `hit` does in the series `series` of `window`.
+LaterTap laterTap(const Window& window, const TapSeries& series, const View::Ptr& hit, Point point)
+{
+    auto first = series.view.lock();
+    if (!first) return LaterTap::ReachesNothing;
+    bool shown = first->window().get() == &window;
+    for (auto v = first; shown && v; v = v->superview()) shown = !v->isHidden() && v->alpha() > 0.01;
+    const Rect now = frameInWindow(*first);
+    const Rect& then = series.frameInWindow;
+    constexpr double kSlack = 0.5;
+    const bool inPlace = std::abs(now.minX() - then.minX()) <= kSlack && std::abs(now.minY() - then.minY()) <= kSlack &&
+                         std::abs(now.width() - then.width()) <= kSlack && std::abs(now.height() - then.height()) <= kSlack;
+    const bool unchanged = shown && inPlace && TapIntent::reuseCountAlong(*first) == series.reuse;
+    if (hit == first) return unchanged && !series.sent ? LaterTap::Reaches : LaterTap::ReachesNothing;
+    // The first view stands where it stood, away from this finger: a tap on something
+    // else, which starts its own series. Anything else under the finger now (what came
+    // over the view, what moved into its place) is not what the series meant.
+    if (unchanged && !now.contains(point)) return LaterTap::StartsASeries;
+    return LaterTap::ReachesNothing;
+}
+
 } // namespace
 
 Window::Ptr Window::create()
@@ -29,7 +87,10 @@ Window::Ptr Window::create()
 
 Window::Window(Rect frame) : View(frame) {}
 
-Window::~Window() = default;
+Window::~Window()
+{
+    touchStates().erase(this);
+}
 
 Window::Ptr Window::keyWindow()
 {
@@ -91,6 +152,14 @@ bool travels(const View& view, bool heldByWindow)
     return false;
 }
 
+// The control a touch on `view` works: the view itself or the nearest control around it.
+std::shared_ptr<Control> controlAlong(const View::Ptr& view)
+{
+    for (auto v = view; v; v = v->superview())
+        if (auto control = std::dynamic_pointer_cast<Control>(v)) return control;
+    return nullptr;
+}
+
 } // namespace
 
 bool Window::isTransitioning() const
@@ -115,8 +184,21 @@ void Window::sendTouch(TouchPhase phase, Point point)
 {
     auto self = shared_from_this(); // a handler may drop the last outside reference
     double now = ns::now();
+    auto& state = touchStates()[this];
+    // A touch that travelled (a swipe, a drag) is no tap: it ends any series.
+    auto noteTapEnded = [this](const TouchState& ended, Point at, double when) {
+        if (std::hypot(at.x - ended.beganAt.x, at.y - ended.beganAt.y) > TapGestureRecognizer::kMaximumTapDistance) {
+            m_lastTapEnd = -1e300;
+            m_lastTapCount = 0;
+            return;
+        }
+        m_lastTapEnd = when;
+        m_lastTapPoint = at;
+        m_lastTapCount = m_touch.tapCount;
+    };
     if (phase == TouchPhase::Began) {
         if (m_touchView) sendTouch(TouchPhase::Cancelled, m_touch.locationInWindow); // a lost end
+        state.swallowed = false;
         layoutIfNeeded();
         if (isTransitioning()) {
             m_touchRecognizers.clear();
@@ -129,7 +211,23 @@ void Window::sendTouch(TouchPhase phase, Point point)
         if (!hit) return;
         bool quick = now - m_lastTapEnd <= TapGestureRecognizer::kMaximumInterval &&
                      std::hypot(point.x - m_lastTapPoint.x, point.y - m_lastTapPoint.y) <= TapGestureRecognizer::kMaximumTapDistance;
+        bool reaches = true;
+        if (quick && TapIntent::eachTapStandsAloneAlong(*hit)) quick = false;
+        if (quick) {
+            switch (laterTap(*this, state.series, hit, point)) {
+            case LaterTap::Reaches: break;
+            case LaterTap::ReachesNothing: reaches = false; break;
+            case LaterTap::StartsASeries: quick = false; break;
+            }
+        }
         m_touch = Touch{phase, point, point, quick ? m_lastTapCount + 1 : 1, now, hit};
+        state.beganAt = point;
+        if (!quick) state.series = TapSeries{hit, frameInWindow(*hit), TapIntent::reuseCountAlong(*hit), false};
+        if (!reaches || TapIntent::isBusyAlong(*hit)) {
+            state.swallowed = true;
+            m_touchView.reset();
+            return;
+        }
         m_touchView = hit;
         // Recognisers of the hit view first, then of each view above it.
         for (auto v = hit; v; v = v->superview()) {
@@ -141,6 +239,13 @@ void Window::sendTouch(TouchPhase phase, Point point)
             }
         }
         deliver(phase, m_touch);
+        return;
+    }
+    if (state.swallowed) {
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            state.swallowed = false;
+            if (phase == TouchPhase::Ended) noteTapEnded(state, point, now);
+        }
         return;
     }
     if (!m_touchView && m_touchRecognizers.empty()) return;
@@ -160,13 +265,22 @@ void Window::sendTouch(TouchPhase phase, Point point)
     m_touch.locationInWindow = point;
     m_touch.phase = phase;
     m_touch.timestamp = now;
-    deliver(phase, m_touch);
+    if (phase == TouchPhase::Ended) {
+        // A control whose lift sends a request is held busy until the request ends, and
+        // the rest of its series sends nothing.
+        auto sender = controlAlong(m_touchView);
+        std::weak_ptr<View> weakSender = sender;
+        ns::ActionScope scope([weakSender]() -> ns::ActionScope::Hold {
+            auto control = weakSender.lock();
+            return control ? TapIntent::busyHold(*control) : nullptr;
+        });
+        deliver(phase, m_touch);
+        if (scope.wasTaken()) state.series.sent = true;
+    } else {
+        deliver(phase, m_touch);
+    }
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        if (phase == TouchPhase::Ended) {
-            m_lastTapEnd = now;
-            m_lastTapPoint = point;
-            m_lastTapCount = m_touch.tapCount;
-        }
+        if (phase == TouchPhase::Ended) noteTapEnded(state, point, now);
         for (auto& recognizer : m_touchRecognizers) {
             if (recognizer->isFinished()) recognizer->reset();
         }

@@ -23,6 +23,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapIntent.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/base/Image.h"
 #include "reader/comments/ShowPostBarViewController.h"
@@ -155,6 +156,8 @@ const std::shared_ptr<ui::TableView>& TJPageController::tableView()
     ns::assertMainQueue("TJPageController");
     if (!m_tableView) {
         m_tableView = ui::TableView::create({}, ui::TableViewStyle::Plain);
+        // A reader turning pages by taps turns one page per tap, however quick.
+        ui::TapIntent::setEachTapStandsAlone(*m_tableView);
         m_tableView->setShowsVerticalScrollIndicator(false);
         m_tableView->setShowsHorizontalScrollIndicator(false);
         m_tableView->setScrollsToTop(false);

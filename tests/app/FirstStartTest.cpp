@@ -128,8 +128,12 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
     ASSERT_TRUE(driver->expectText(SelectSexViewController::kLoginTitle));
     expectScreenshot("03-gender", {SelectSexViewController::kBoyTitle, SelectSexViewController::kLoginTitle});
 
+    // The other choice, tapped at once after the first (where it showed before).
+    const auto girl = driver->findByText(SelectSexViewController::kGirlTitle);
+    ASSERT_TRUE(girl);
+    const ui::Rect girlRect = driver->visibleRect(girl);
     ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
-    ASSERT_TRUE(driver->tap(SelectSexViewController::kGirlTitle)) << "the second tap reaches a view that takes no touches";
+    ASSERT_TRUE(driver->tapAt({girlRect.midX(), girlRect.midY()})) << "the second tap reaches a view that takes no touches";
     ASSERT_TRUE(runUntil([&] { return nav->presentedViewController() != nullptr; }))
         << server.requestCount() << " requests; toasts: " << ::testing::PrintToString(app->toastMessages());
     driver->wait(1);

@@ -230,6 +230,33 @@ TEST_F(QMAttentionViewControllerTest, FollowingBackCountsOnlyARealChange)
     ns::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
+TEST_F(QMAttentionViewControllerTest, ATripleTapOnFollowFollowsOnceHoweverFastTheAnswerAndANewTapFollowsAgain)
+{
+    setList(QMAttentionViewController::kFollowedListPath, {item("9601", "0"), item("9602", "0")});
+    server.route(QMFollowRule::kFollowPath, test::FakeAnswer::success());
+    open(Cell::kFollowers);
+    ASSERT_EQ(screen->dataArray().size(), 2u);
+    // The answer comes before each later tap of the series lands.
+    const ui::Rect button = driver->visibleRect(row(0)->attentionBtn());
+    for (int tap = 0; tap < 3; ++tap) {
+        if (tap > 0) driver->wait(0.03);
+        ASSERT_TRUE(driver->tapAt({button.midX(), button.midY()}));
+        settleRequests();
+    }
+    advance(0.5);
+    EXPECT_EQ(server.requestCount(QMFollowRule::kFollowPath), 1u);
+    EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "6");
+    EXPECT_EQ(screen->dataArray()[0]->readerModel->is_following, "1");
+
+    // A new tap on the followed reader's button asks the server again; the count stays.
+    advance(1);
+    ASSERT_TRUE(driver->tapView(row(0)->attentionBtn()));
+    settleRequests();
+    advance(0.5);
+    EXPECT_EQ(server.requestCount(QMFollowRule::kFollowPath), 2u);
+    EXPECT_EQ(QMUserBase::shareInstance()->following_amount, "6");
+}
+
 TEST_F(QMAttentionViewControllerTest, AFailedFollowSaysSoAndLeavesTheRowAsItWas)
 {
     setList(QMAttentionViewController::kFollowedListPath, {item("9601", "0")});

@@ -22,6 +22,7 @@
 #include "store/detail/TJConsumeCell.h"
 #include "store/detail/TJConsumeViewController.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/QuickTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +630,34 @@ TEST_F(QMCommentDetailActionsTest, TheBarStandsAtTheBottomAndEachOfItsAreasIsTap
         EXPECT_EQ(server.requestCount(c.path), 1u);
         EXPECT_TRUE(toastShown(c.toast));
         settleRequests();
+        advance(0.5);
+    }
+}
+
+TEST_F(QMCommentDetailActionsTest, ATripleTapOnATicketSheetsConfirmCastsOnceAndOpensNothingMore)
+{
+    QMUserBase reader = *QMUserBase::shareInstance();
+    reader.rest_recommend = "5";
+    reader.rest_yp = "5";
+    QMUserBase::shareInstance()->setuserBaseWith(reader);
+    server.route("book/give_recommend", test::FakeAnswer::success());
+    server.route("book/give_yp", test::FakeAnswer::success());
+    open();
+    for (const auto& [area, path] : std::vector<std::pair<const char*, const char*>>{{"投推荐票", "book/give_recommend"},
+                                                                                      {"投月票", "book/give_yp"}}) {
+        SCOPED_TRACE(area);
+        server.clearRequests();
+        ASSERT_TRUE(driver->tap(area));
+        advance(0.5);
+        const auto& sheet = QMOperateView::shareInstance();
+        auto page = std::dynamic_pointer_cast<QMTicketView>(sheet->page());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(page->confirmBtn)));
+        advance(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount(path), 1u);
+        EXPECT_TRUE(sheet->isHide()) << "a later tap opened the sheet's page " << sheet->type();
+        EXPECT_EQ(navigation->topViewController(), screen);
         advance(0.5);
     }
 }

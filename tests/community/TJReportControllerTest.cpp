@@ -163,6 +163,7 @@ TEST_F(TJReportControllerTest, ARefusedOrLostReportKeepsTheChoiceAndMayBeSentAga
         EXPECT_EQ(navigation->topViewController(), report);
         EXPECT_EQ(report->selectedIndex(), 1);
         EXPECT_FALSE(report->isReporting());
+        advance(1); // another try is a new tap, not a later tap of the same quick series
     }
     EXPECT_TRUE(clientToast("请稍后再试"));
 }

@@ -224,6 +224,7 @@ public:
     void answer(std::string_view path, const server::DemoService::Fields& fields, server::Envelope& envelope)
     {
         std::lock_guard lock(m_mutex);
+        m_answered.emplace_back(path);
         // The reader's account and token are left out: a silent login changes them, and
         // the request it repeats is still the same request.
         std::string key(path);
@@ -276,6 +277,13 @@ public:
         m_sinceInput.clear();
     }
 
+    // The paths answered so far, first answered first.
+    std::vector<std::string> answered()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered;
+    }
+
     void fill(TourOutcome& outcome)
     {
         std::lock_guard lock(m_mutex);
@@ -299,6 +307,7 @@ private:
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
     std::vector<std::string> m_rewriteFailures;
+    std::vector<std::string> m_answered;
     std::map<std::string, AnswerKinds> m_kinds;
     std::set<std::string> m_droppedBySound;
     struct Path {
@@ -397,11 +406,11 @@ std::string joined(const std::set<std::string>& items)
 
 } // namespace
 
-TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { return walk(damage, nullptr); }
+TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { return walk(damage, nullptr, nullptr, nullptr); }
 
-TourOutcome DamagedTourTest::runTour(const SoundRewrite& rewrite) { return walk(std::nullopt, &rewrite); }
+TourOutcome DamagedTourTest::runTour(const SoundRewrite& rewrite) { return walk(std::nullopt, &rewrite, nullptr, nullptr); }
 
-TourOutcome DamagedTourTest::runTour(const LostAnswer& lost) { return walk(std::nullopt, nullptr, &lost); }
+TourOutcome DamagedTourTest::runTour(const LostAnswer& lost) { return walk(std::nullopt, nullptr, &lost, nullptr); }
 
 std::string LostAnswer::describe() const
 {
@@ -409,8 +418,10 @@ std::string LostAnswer::describe() const
     return path + " " + names[static_cast<int>(loss)];
 }
 
+TourOutcome DamagedTourTest::runScript(const ScriptWalk& script) { return walk(std::nullopt, nullptr, nullptr, &script); }
+
 TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite,
-                                  const LostAnswer* lost)
+                                  const LostAnswer* lost, const ScriptWalk* script)
 {
     TourOutcome outcome;
     std::string error;
@@ -469,7 +480,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         delegate->applicationDidBecomeActive();
         render::UIDriver driver(window);
         render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
-        std::istringstream steps(std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
+        std::istringstream steps(script ? script->steps
+                                        : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
         int number = 0;
         bool skipping = false;
         for (std::string step; std::getline(steps, step);) {
@@ -480,7 +492,15 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (step.empty()) skipping = false;
             if (skipping || step.empty() || step.starts_with('#')) continue;
             log.step(step);
-            const auto result = runner.run(step, "tour:" + std::to_string(number));
+            const size_t answeredBefore = script ? log.answered().size() : 0;
+            auto result = script && script->perform ? script->perform(step, number, driver, runner)
+                                                    : render::ScriptRunner::Result{};
+            if (!script || !script->perform || result.step.empty()) result = runner.run(step, "tour:" + std::to_string(number));
+            if (script && script->stepDone) {
+                const auto answered = log.answered();
+                script->stepDone(number, {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
+                                 *window);
+            }
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
             if (!result.succeeded) {

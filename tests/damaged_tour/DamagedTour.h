@@ -9,6 +9,8 @@
 // clean run did not make so (after answers a sound server may send, only chapters the
 // reader bought and can read), no balance the server never had nor a sound answer
 // reported, a reader once logged in still logged in. Main queue only.
+#include "platform/render/ScriptRunner.h"
+#include "platform/ui/Window.h"
 #include "server/DemoLibrary.h"
 #include "server/DemoService.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
@@ -126,9 +128,22 @@ protected:
     TourOutcome runTour(const SoundRewrite& rewrite);
     TourOutcome runTour(const LostAnswer& lost);
 
+    // A script walked the same way (the demo tour's own, say): `perform` may take a step
+    // itself (a result naming the step) or leave it to the script runner (a result with
+    // no step); `stepDone` hears each step's number, the paths the server answered while
+    // it ran and the window after it.
+    struct ScriptWalk {
+        std::string steps;
+        std::function<render::ScriptRunner::Result(const std::string& step, int number, render::UIDriver&,
+                                                   render::ScriptRunner&)>
+            perform;
+        std::function<void(int number, const std::vector<std::string>& answered, const ui::Window&)> stepDone;
+    };
+    TourOutcome runScript(const ScriptWalk& script);
+
 private:
-    TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite,
-                     const LostAnswer* lost = nullptr);
+    TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite, const LostAnswer* lost,
+                     const ScriptWalk* script);
 
 protected:
 

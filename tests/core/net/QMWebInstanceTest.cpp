@@ -4,6 +4,8 @@
 #include "core/app/QMUUIDCenter.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMActionHold.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
@@ -764,6 +766,47 @@ TEST_F(QMWebInstanceTest, UploadToastsEveryRefusalButTheTwoReactions)
               nullptr);
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_TRUE(outcome->failure.isNothing());
+}
+
+TEST_F(QMWebInstanceTest, ARequestThatChangesSomethingHoldsTheTapThatSentItUntilItsAnswerIsHandled)
+{
+    for (const auto& [url, changes] : std::vector<std::pair<std::string, bool>>{
+             {"http://h/reader/follow", true}, {"http://h/book/give_yp?x=1", true},
+             {"http://h/bookshelf/delete_shelf_book", true}, {"http://h/book/get_info_by_id", false},
+             {"http://h/chapter/get_chapter_info", false}, {"", false}}) {
+        EXPECT_EQ(QMActionHold::changesServer(url), changes) << url;
+    }
+
+    server.route("reader/follow", FakeAnswer::success());
+    server.route("book/get_info_by_id", FakeAnswer::success());
+    for (const auto& [path, held] : std::vector<std::pair<std::string, bool>>{{"reader/follow", true},
+                                                                              {"book/get_info_by_id", false}}) {
+        SCOPED_TRACE(path);
+        std::weak_ptr<void> hold;
+        bool heldInTheBlock = false;
+        auto outcome = std::make_shared<Outcome>();
+        {
+            ns::ActionScope tap([&]() -> ns::ActionScope::Hold {
+                auto made = std::make_shared<int>(0);
+                hold = made;
+                return made;
+            });
+            client->asynPostWithDict(json::object(), path,
+                                     [&, outcome](const json&) {
+                                         ++outcome->successes;
+                                         // What the answer's block starts belongs to the same tap.
+                                         heldInTheBlock = ns::ActionScope::hold() != nullptr;
+                                     },
+                                     failureBlock(outcome));
+            EXPECT_EQ(tap.wasTaken(), held);
+        }
+        EXPECT_EQ(!hold.expired(), held) << "the request under way holds the tap";
+        runUntil([&] { return outcome->done(); });
+        runUntilIdle();
+        EXPECT_EQ(outcome->successes, 1);
+        EXPECT_EQ(heldInTheBlock, held);
+        EXPECT_TRUE(hold.expired()) << "the hold outlived the answer";
+    }
 }
 
 } // namespace

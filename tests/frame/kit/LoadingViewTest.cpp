@@ -134,7 +134,8 @@ TEST_F(LoadingViewTest, BlocksTapsOnWhatIsUnderneath)
     EXPECT_TRUE(driver->tapAt(window->center()));
     EXPECT_EQ(taps, 0);
     panel->stopAnimating();
-    advance(0.3);
+    // A new tap: a later tap of the quick series that began on the panel reaches nothing.
+    advance(0.5);
     EXPECT_TRUE(driver->tapAt(window->center()));
     EXPECT_EQ(taps, 1);
 }

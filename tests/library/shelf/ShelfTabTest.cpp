@@ -20,6 +20,7 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/Animation.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/QuickTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,28 @@ TEST_F(ShelfTabTest, DeletingBooksDownToAnEmptyShelf)
     EXPECT_FALSE(driver->findByText("春江花月夜"));
     const auto toasts = app->toastMessages();
     EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "删除成功"), 2);
+}
+
+TEST_F(ShelfTabTest, ATripleTapOnDeleteRemovesTheBookAndOpensNothing)
+{
+    showShelf();
+    ASSERT_TRUE(showsText("将进酒"));
+    ASSERT_TRUE(showsText("春江花月夜"));
+    // The upper of the two rows goes; the other moves up under the finger.
+    const bool poemFirst = driver->visibleRect(rowOf("春江花月夜")).minY() < driver->visibleRect(rowOf("将进酒")).minY();
+    const std::string gone = poemFirst ? "春江花月夜" : "将进酒";
+    const auto navigationDepth = navigation->viewControllers().size();
+    swipeOpen(gone);
+    auto remove = driver->findByText("删除");
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(remove)));
+    driver->wait(1);
+    settleRequests();
+    EXPECT_EQ(server.requestCount("bookshelf/delete_shelf_book"), 1u);
+    EXPECT_EQ(server.requestCount("book/get_division_list"), 0u) << "a later tap opened a book";
+    EXPECT_EQ(navigation->viewControllers().size(), navigationDepth);
+    EXPECT_FALSE(std::dynamic_pointer_cast<TJReaderController>(navigation->topViewController()));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 1);
 }
 
 TEST_F(ShelfTabTest, AFailedDeleteKeepsTheRow)

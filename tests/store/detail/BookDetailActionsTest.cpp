@@ -14,8 +14,10 @@
 #include "platform/ui/Label.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMTicketView.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/QuickTaps.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +277,41 @@ TEST_F(BookDetailActionsTest, TicketsAndRewardsToastThenReloadThePage)
     passTime(1);
     EXPECT_EQ(server.requestCount("book/get_info_by_id"), loads);
     EXPECT_FALSE(loadingShown());
+}
+
+TEST_F(BookDetailActionsTest, ATripleTapOnATicketSheetsConfirmCastsOnceAndLeavesTheSheetClosed)
+{
+    // Three taps 30 ms apart on the sheet's confirm button, the answer coming at once:
+    // one vote, and no later tap lands on what the sheet or the page shows next.
+    struct Case {
+        const char* path;
+        int area; // of the bottom bar
+        std::uint64_t page;
+    };
+    auto detail = open();
+    for (const Case& c : {Case{"book/give_recommend", 0, QMOperateView::kTypeRecommend},
+                          Case{"book/give_yp", 1, QMOperateView::kTypeMonthVote}}) {
+        SCOPED_TRACE(c.path);
+        QMUserBase::shareInstance()->rest_yp = "3";
+        QMUserBase::shareInstance()->rest_recommend = "3";
+        server.route(c.path, FakeAnswer::success(readerAnswer("2")));
+        ASSERT_TRUE(driver->tapName(TJBookDetailBottomView::kAreaNames[c.area]).ok);
+        driver->wait(0.5);
+        const auto& sheet = QMOperateView::shareInstance();
+        ASSERT_TRUE(sheet->window());
+        ASSERT_EQ(sheet->type(), c.page);
+        auto page = std::dynamic_pointer_cast<QMTicketView>(sheet->page());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::quickTaps(*driver, driver->visibleRect(page->confirmBtn)));
+        driver->wait(1);
+        settleRequests();
+        EXPECT_EQ(server.requestCount(c.path), 1u);
+        EXPECT_FALSE(sheet->window()) << "a later tap opened the sheet's page " << sheet->type();
+        EXPECT_EQ(navigation->topViewController(), detail) << "a later tap opened another screen";
+        server.clearRequests();
+        test::clearToast();
+        passTime(1);
+    }
 }
 
 TEST_F(BookDetailActionsTest, AutomaticSubscriptionShelvesPastTheLimitAndTurnsOffAgain)

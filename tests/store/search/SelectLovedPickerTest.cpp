@@ -151,6 +151,8 @@ TEST_F(SelectLovedPickerTest, PreferenceModeSavesTheChosenCategoriesAlsoOnesNoLo
     EXPECT_EQ(navigation->topViewController(), picker);
     EXPECT_EQ(picker->dateArray(), (std::vector<std::string>{"9", "2", "3"}));
 
+    // Another try is a new tap, once the toast has been read.
+    driver->wait(1);
     ASSERT_TRUE(driver->tap("确定"));
     ASSERT_TRUE(driver->waitUntil([&] { return navigation->topViewController() != picker; }, 5));
     driver->wait(1);

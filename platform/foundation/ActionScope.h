@@ -1,0 +1,38 @@
+#pragma once
+// Work a person's action starts, held against that action. While the handler of a tap on
+// a control runs, the window opens a scope; a request started on the main thread inside
+// it takes the scope's hold and keeps it until the request's completion has run, and a
+// request that completion starts takes the same hold again. The control stays busy
+// while any hold on it lives, whoever started the request and however it ends.
+// Main thread only: elsewhere no scope is open and hold() is null.
+#include <functional>
+#include <memory>
+
+namespace ns {
+
+class ActionScope {
+public:
+    using Hold = std::shared_ptr<void>;
+
+    // A scope whose hold `makeHold` makes the first time something asks for it.
+    explicit ActionScope(std::function<Hold()> makeHold);
+    // A scope that hands out `hold` again (the completion of held work).
+    explicit ActionScope(Hold hold);
+    ~ActionScope();
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+
+    // The hold of the innermost scope open on the main thread, or null outside one.
+    static Hold hold();
+    // Whether anything asked for this scope's hold.
+    bool wasTaken() const { return m_taken; }
+
+private:
+    std::function<Hold()> m_makeHold;
+    Hold m_hold;
+    bool m_taken = false;
+    bool m_open = false;
+    ActionScope* m_outer = nullptr;
+};
+
+} // namespace ns
