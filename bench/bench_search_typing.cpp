@@ -6,7 +6,17 @@
 // longest main-loop task (target: at most 16 ms, one frame) and the memory at the end
 // (target: under 300 MB) stay small. The requests of the first short keys go to a
 // closed loopback port. The database lives in a temporary data root removed afterwards.
+//
+// The key-by-key rows type through the real window host (SDL's dummy video driver), one
+// key per SDL event as a keyboard sends them, as fast as the window takes them: each
+// turn of the host's timer finds a frame's worth of keys queued. They type
+// 200,000 characters into the search field and "a" with 5,000 combining accents into
+// the paragraph-comment composer, then queue a tap on 取消 (the composer's ✕) behind
+// the last keys, and report the longest main-loop task while typing (target: at most
+// 16 ms) and the time until the tap is answered (targets: under 1 s for the search
+// field, under 0.2 s for the composer).
 #include "app/QMTabBarController.h"
+#include "frame/comment/QMCommentView.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
@@ -14,10 +24,13 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UIDriver.h"
+#include "platform/render/WindowHost.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +38,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,9 +59,16 @@ double statusMegabytes(const std::string& key)
     return 0;
 }
 
-void BM_TypeIntoSearch(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
 {
-    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A temporary data root with the database, an account and a server that answers nothing.
+std::filesystem::path makeDataRoot()
+{
     char pattern[] = "/tmp/folvane-bench-search-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
@@ -57,6 +79,163 @@ void BM_TypeIntoSearch(benchmark::State& state)
     QMDataBase::shareInstance()->creatTable();
     QMUserBase::shareInstance()->account = "bench";
     QMUserBase::shareInstance()->login_token = "token";
+    return root;
+}
+
+void removeDataRoot(const std::filesystem::path& root)
+{
+    QMDataBase::resetShareInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+struct KeyByKey {
+    double longestTaskMs = 0;
+    double tapAnsweredMs = -1; // -1: never
+    std::size_t keys = 0;
+    double keysPerSecond = 0; // what the window took while typing
+};
+
+// Types `keys` one SDL event each through a window host on `window`, a frame's worth
+// queued before each turn, then queues a tap at `tapAt` behind the last of them and
+// turns until `answered`. The typist is as fast as the window: before each turn it
+// queues what keeps a frame's worth of keys waiting. Each turn of the host and each run of the work it posted
+// counts as one main-loop task.
+KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vector<std::string>& keys, ui::Point tapAt,
+                      const std::function<bool()>& answered)
+{
+    KeyByKey result;
+    auto host = render::WindowHost::open(window, "folvane");
+    if (!host) return result;
+    // The host's first turn makes its texture: the typing starts after it.
+    host->pump();
+    ns::RunLoop::main()->runUntilIdle();
+    const auto turn = [&] {
+        Clock::time_point start = Clock::now();
+        host->pump();
+        result.longestTaskMs = std::max(result.longestTaskMs, millisecondsSince(start));
+        start = Clock::now();
+        ns::RunLoop::main()->runUntilIdle();
+        result.longestTaskMs = std::max(result.longestTaskMs, millisecondsSince(start));
+    };
+    const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
+    std::size_t next = 0;
+    const Clock::time_point typing = Clock::now();
+    while (next < keys.size()) {
+        // The queue is kept a frame's worth ahead of what the window has taken.
+        const long pending = static_cast<long>(next) - host->eventsHandled();
+        for (long i = pending; i < render::WindowHost::kMostEventsPerFrame && next < keys.size(); ++i, ++next) {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            SDL_strlcpy(text.text.text, keys[next].c_str(), sizeof text.text.text);
+            if (!push(text)) return result;
+        }
+        turn();
+    }
+    result.keys = next;
+    result.keysPerSecond = static_cast<double>(next) / (millisecondsSince(typing) / 1000);
+    const Clock::time_point tapped = Clock::now();
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = static_cast<int>(tapAt.x);
+    down.button.y = static_cast<int>(tapAt.y);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    if (!push(down) || !push(up)) return result;
+    for (int turns = 0; turns < 10000 && !answered(); ++turns) turn();
+    if (answered()) result.tapAnsweredMs = millisecondsSince(tapped);
+    host->stop();
+    return result;
+}
+
+ui::Point centreOf(const ui::Rect& r)
+{
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+void BM_TypeIntoSearchKeyByKey(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path root = makeDataRoot();
+    KeyByKey typed;
+    for (auto _ : state) {
+        auto window = ui::Window::create();
+        window->makeKeyAndVisible();
+        auto frame = QMTabBarController::create();
+        auto navigation = ui::NavigationController::create(frame);
+        window->setRootViewController(navigation);
+        render::UIDriver driver(window);
+        driver.runUntilIdle();
+        if (!driver.tapName("search") || !frame->searchController()) {
+            state.SkipWithError("no search button");
+            break;
+        }
+        driver.wait(0.5);
+        const auto search = frame->searchController();
+        const auto cancel = driver.findByText("取消");
+        if (!cancel) {
+            state.SkipWithError("no 取消 on the search overlay");
+            break;
+        }
+        const std::string pieces[] = {"搜", "索", "关", "键", "字", "k", "e", "y"};
+        std::vector<std::string> keys;
+        keys.reserve(kCharacters);
+        for (std::size_t i = 0; i < kCharacters; ++i) keys.push_back(pieces[i % std::size(pieces)]);
+        typed = typeKeyByKey(window, keys, centreOf(driver.visibleRect(cancel)), [&] { return !search->isShowing(); });
+        if (typed.keys != kCharacters) state.SkipWithError("the window took no more keys");
+        navigation.reset();
+        frame.reset();
+        window.reset();
+        ui::Window::resetKeyWindow();
+        ns::RunLoop::main()->runUntilIdle();
+    }
+    state.counters["longest_task_ms"] = typed.longestTaskMs;
+    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
+    std::printf("typing %zu characters into the search field key by key through the window host: longest main-loop "
+                "task %.1f ms (target <= 16 ms), a tap on 取消 answered after %.0f ms (target < 1000 ms), %.0f keys a "
+                "second taken\n",
+                typed.keys, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    removeDataRoot(root);
+}
+
+void BM_TypeAccentsIntoTheComposerKeyByKey(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path root = makeDataRoot();
+    constexpr std::size_t kAccents = 5000;
+    KeyByKey typed;
+    for (auto _ : state) {
+        auto window = ui::Window::create();
+        window->makeKeyAndVisible();
+        window->setRootViewController(ui::NavigationController::create(std::make_shared<ui::ViewController>()));
+        render::UIDriver driver(window);
+        driver.runUntilIdle();
+        auto composer = QMCommentView::create();
+        composer->show();
+        driver.wait(0.5);
+        std::vector<std::string> keys{"a"};
+        keys.resize(kAccents + 1, "\u0301");
+        typed = typeKeyByKey(window, keys, centreOf(driver.visibleRect(composer->cancelBtn())),
+                             [&] { return !composer->isShown(); });
+        if (typed.keys != keys.size()) state.SkipWithError("the window took no more keys");
+        composer.reset();
+        window.reset();
+        ui::Window::resetKeyWindow();
+        ns::RunLoop::main()->runUntilIdle();
+    }
+    state.counters["longest_task_ms"] = typed.longestTaskMs;
+    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
+    std::printf("typing \"a\" and %zu combining accents into the paragraph-comment composer key by key: longest "
+                "main-loop task %.1f ms (target <= 16 ms), a tap on its cancel button answered after %.0f ms (target < "
+                "200 ms), %.0f keys a second taken\n",
+                kAccents, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    removeDataRoot(root);
+}
+
+void BM_TypeIntoSearch(benchmark::State& state)
+{
+    const std::filesystem::path root = makeDataRoot();
 
     double longest = 0, endMB = 0;
     for (auto _ : state) {
@@ -97,12 +276,12 @@ void BM_TypeIntoSearch(benchmark::State& state)
     std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms), "
                 "memory at the end %.0f MB, at its peak %.0f MB (target < 300 MB)\n",
                 kCharacters, longest, endMB, statusMegabytes("VmHWM"));
-    QMDataBase::resetShareInstance();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    removeDataRoot(root);
 }
 
 } // namespace
 
 BENCHMARK(BM_TypeIntoSearch)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TypeIntoSearchKeyByKey)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TypeAccentsIntoTheComposerKeyByKey)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

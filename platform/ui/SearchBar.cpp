@@ -41,7 +41,8 @@ void SearchBar::ensureSubviews()
         if (auto bar = self(); bar && bar->textDidEndEditing) bar->textDidEndEditing(*bar);
     };
     m_field->addAction(ControlEventEditingChanged, [self](Control&) {
-        if (auto bar = self(); bar && bar->textDidChange) bar->textDidChange(*bar, bar->text());
+        // The field's own text, not a copy: a key costs what it changes.
+        if (auto bar = self(); bar && bar->textDidChange) bar->textDidChange(*bar, bar->searchField()->text());
     });
     m_field->shouldReturn = [self](TextField&) {
         if (auto bar = self(); bar && bar->searchButtonClicked) bar->searchButtonClicked(*bar);

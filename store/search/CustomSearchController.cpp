@@ -8,6 +8,9 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 
+#include <algorithm>
+#include <string_view>
+
 void CustomSearchController::initWithParentViewController(const std::shared_ptr<CustomNavigationBarView>& bar)
 {
     m_customBar = bar;
@@ -170,7 +173,19 @@ void CustomSearchController::searchBarTextDidBeginEditing()
 
 void CustomSearchController::searchBarTextDidChange(const std::string& searchText)
 {
-    if (auto delegate = m_delegate.lock()) delegate->searchControllerSearchKeyword(*this, QMTrimWhitespace(searchText));
+    auto delegate = m_delegate.lock();
+    if (!delegate) return;
+    // Most keys leave nothing to trim: the text goes on as it is, not copied, so that a
+    // key typed into a long text costs what it changes. White space is three bytes at
+    // most; one inside the ends looked at only sends the text the copying way.
+    constexpr std::size_t kEnd = 6;
+    const std::string_view text = searchText;
+    const std::string_view head = text.substr(0, std::min(text.size(), kEnd));
+    const std::string_view tail = text.substr(text.size() - std::min(text.size(), kEnd));
+    if (QMTrimWhitespace(head).size() == head.size() && QMTrimWhitespace(tail).size() == tail.size())
+        delegate->searchControllerSearchKeyword(*this, searchText);
+    else
+        delegate->searchControllerSearchKeyword(*this, QMTrimWhitespace(searchText));
 }
 
 void CustomSearchController::searchBarSearchButtonClicked()

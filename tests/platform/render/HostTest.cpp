@@ -10,7 +10,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,19 +111,26 @@ protected:
         return e;
     }
 
+    // A touch pad above a text field, on a white root.
+    std::pair<std::shared_ptr<TouchLog>, std::shared_ptr<Field>> padAndField()
+    {
+        auto root = View::create();
+        root->setBackgroundColor(Color::white());
+        window->setRootView(root);
+        auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 200, 200});
+        root->addSubview(pad);
+        auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
+        root->addSubview(field);
+        return {pad, field};
+    }
+
 private:
     std::optional<std::string> m_savedDriver;
 };
 
 TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
 {
-    auto root = View::create();
-    root->setBackgroundColor(Color::white());
-    window->setRootView(root);
-    auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 200, 200});
-    root->addSubview(pad);
-    auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
-    root->addSubview(field);
+    auto [pad, field] = padAndField();
 
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
@@ -182,12 +191,7 @@ TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
 
 TEST_F(WindowHostTest, AFloodOfKeysIsHandedOverAFrameAtATimeAndATapBehindItIsAnswered)
 {
-    auto root = View::create();
-    window->setRootView(root);
-    auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 200, 200});
-    root->addSubview(pad);
-    auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
-    root->addSubview(field);
+    auto [pad, field] = padAndField();
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     ASSERT_TRUE(field->becomeFirstResponder());
