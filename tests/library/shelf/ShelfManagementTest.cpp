@@ -152,13 +152,7 @@ TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksIt
         return test::FakeAnswer::success(
             {{"shelf_info", shelfDict("103", request.field("shelf_name"))}});
     });
-    showShelf();
-    ASSERT_TRUE(showsText("春江花月夜"));
-    ASSERT_TRUE(driver->tapName("shelf_title"));
-    driver->wait(0.5);
-    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
-    driver->wait(1);
-    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    auto manage = openManagementFromShelf();
     ASSERT_TRUE(manage);
 
     ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
@@ -185,13 +179,7 @@ TEST_F(ShelfManagementTest, ANameNotOfItsKindKeepsTheNameHeld)
     for (int i = 0; i < 1000; ++i) overLong += "\u0301";
     server.route("bookshelf/add_shelf",
                  [overLong](const test::FakeRequest&) { return test::FakeAnswer::success({{"shelf_info", shelfDict("103", overLong)}}); });
-    showShelf();
-    ASSERT_TRUE(showsText("春江花月夜"));
-    ASSERT_TRUE(driver->tapName("shelf_title"));
-    driver->wait(0.5);
-    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
-    driver->wait(1);
-    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    auto manage = openManagementFromShelf();
     ASSERT_TRUE(manage);
     ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
     confirmInput("收藏夹");
