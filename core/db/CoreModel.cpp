@@ -48,8 +48,9 @@ void setFromValue(const QMField& field, CoreModel& record, const json& value, co
             field.text(record) = QMSafeString(value);
         } else if (std::optional<std::string> text = QMValueText(*field.valueRule(), value)) {
             field.text(record) = std::move(*text);
-        } else if (options.absentText == QMJSONOptions::Missing::EmptyText) {
-            // Not of the field's kind: read as absent, so a held value stays.
+        } else if (!field.text(record) && options.absentText == QMJSONOptions::Missing::EmptyText) {
+            // Not of the field's kind: a held value stays, whatever the options say of
+            // absent ones; a field that holds nothing reads it as absent.
             field.text(record) = std::string();
         }
         break;

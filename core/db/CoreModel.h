@@ -44,7 +44,8 @@ public:
 
     // Sets every field from `dict` by its JSON key:
     // - text: when the field has a value rule, the text of its kind (a value of
-    //   another kind reads as an absent one); else a text through QMSafeString (so "null" and "(null)" read as ""), a
+    //   another kind keeps the value the field holds, and reads as an absent one in a
+    //   field that holds none); else a text through QMSafeString (so "null" and "(null)" read as ""), a
     //   number as its decimal text, a bool as "1"/"0", a list or object as its
     //   JSON text; absent or null as `options` say;
     // - integer, bool, real, date: numbers, bools and numeric texts ("12" is 12);
@@ -60,7 +61,8 @@ public:
     bool setValueForKey(std::string_view name, const nlohmann::json& value);
 
     // Sets the text field called `name` from the member of `dict` under its JSON key
-    // by the rules above, an absent or null one (or one not of the field's kind) to "".
+    // by the rules above, an absent or null one to "" (one not of the field's kind keeps
+    // what the field holds, "" when it holds nothing).
     void setTextWithDict(std::string_view name, const nlohmann::json& dict);
 
     // False when `dict` holds, for a field that keys a row, names a file or unlocks

@@ -57,6 +57,19 @@ bool isNullText(std::string_view text)
     return text == "null" || text == "(null)";
 }
 
+// Whether valid UTF-8 `text` holds a control character other than a tab or a line end:
+// C0 (U+0000 .. U+001F), DEL (U+007F) or C1 (U+0080 .. U+009F, in UTF-8 0xC2 0x80 ..
+// 0xC2 0x9F).
+bool hasControl(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+
 } // namespace valuekinds
 
 bool QMIsPlainId(std::string_view text)
@@ -150,7 +163,7 @@ std::optional<std::string> QMShortName(const nlohmann::json& value)
     // Four bytes at most per character: a longer text is not counted through.
     if (text.size() > 4 * kQMLongestShortName) return std::nullopt;
     const std::optional<std::size_t> count = valuekinds::characterCount(text);
-    if (!count || *count > kQMLongestShortName) return std::nullopt;
+    if (!count || *count > kQMLongestShortName || valuekinds::hasControl(text)) return std::nullopt;
     return text;
 }
 

@@ -11,7 +11,8 @@
 //   token        letters, digits, "-" and "_", 16 .. 256 characters (login tokens and
 //                user codes: the kind a server issues; no number, short word or path)
 //   account      printable ASCII without spaces, 1 .. 256 characters (account names)
-//   short name   a text of at most kQMLongestShortName characters
+//   short name   a text of at most kQMLongestShortName characters, without control
+//                characters but tab and line ends
 //   free text    any text, number or bool (never a list or an object)
 //   id list      plain ids joined with "," (the server sends a list of them)
 //
@@ -75,8 +76,11 @@ std::optional<std::string> QMToken(const nlohmann::json& value);
 std::optional<std::string> QMAccount(const nlohmann::json& value);
 
 // A short name: a text (not a number or a bool) of valid UTF-8 of at most
-// kQMLongestShortName characters; the empty text is one, and so are null, "null" and
-// "(null)", read as it.
+// kQMLongestShortName characters, holding no control character (C0, DEL, C1) but tab,
+// line feed and carriage return; the empty text is one, and so are null, "null" and
+// "(null)", read as it. A name with a control in it is not cleaned but refused: the
+// name held stays, as for every value not of its kind, and nothing stored or drawn is a
+// text the server never sent.
 std::optional<std::string> QMShortName(const nlohmann::json& value);
 
 // Free text: the null-safe text of a text, number, bool or null; nothing for a list

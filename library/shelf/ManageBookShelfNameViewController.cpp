@@ -4,6 +4,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
@@ -213,10 +214,14 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
     };
     QMStateChange::post(
         json({{"shelf_name", shelfName}}), kAddPath, std::move(check),
-        {[weak](const json& data) {
+        {[weak, shelfName](const json& data) {
              if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
-             // A shelf without a plain id could never be told apart in the store.
-             auto shelf = BookShelf::shelfWithJSON(data["shelf_info"]);
+             const json& info = data["shelf_info"];
+             // The reader's own shelf holds the name as typed: an answer's name not of its
+             // kind leaves it. A shelf without a plain id could never be told apart in the
+             // store.
+             const auto typed = std::make_shared<BookShelf>(shelfName, QMPlainId(info.value("shelf_id", json())).value_or(""));
+             auto shelf = BookShelf::shelfWithJSON(info, {typed});
              if (!shelf) return;
              QMBookShelfDAL::updateTableWith(*shelf);
              auto self = weak.lock();

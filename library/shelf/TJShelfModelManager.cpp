@@ -225,7 +225,11 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         call(failuer);
         return;
     }
+    // What the device holds of each shelf: stored, or shown since (a name not of its kind
+    // in the answer keeps the held one).
     std::map<std::string, ShelfPtr> held;
+    for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)))
+        held.emplace(QMSafeString(shelf->shelf_id), shelf);
     for (const auto& shelf : shelfArray) held.emplace(QMSafeString(shelf->shelf_id), shelf);
     std::vector<ShelfPtr> shelves;
     std::set<std::string> listed;

@@ -102,6 +102,16 @@ const std::vector<json> kNotFlags = {"1.0", "true", "yes", "0x1", "Infinity", "1
 const std::vector<json> kNotCounts = {"5.0", "+5", "05x", "0x5", "1e0", "Infinity", "NaN", -1, 1.5, "１２", true,
                                       json::object()};
 const std::vector<json> kNotMessageTypes = {"+1", "1.0", "01", "3", 0, "system"};
+// A letter and 1,000 combining accents: one character on screen, over the limit.
+std::string overLongName()
+{
+    std::string name = "a";
+    for (int i = 0; i < 1000; ++i) name += "\u0301";
+    return name;
+}
+// Names with a control character in them (C0, DEL, C1), over the limit, or no text.
+const std::vector<json> kNotNames = {std::string("唐诗三百首\0x", 17), "a\x01" "b", "\x1b[31m红", "尾\x7f",
+                                     "a\xc2\x85" "b", "\xc2\x9b" "31m", overLongName(), 5, true, json::array()};
 
 const std::vector<std::pair<json, std::string>> kIds = {{"90002", "90002"}, {90002, "90002"}, {1, "1"}};
 const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "10010100001"},
@@ -109,6 +119,9 @@ const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "
                                                                {"9223372036854775807", "9223372036854775807"}};
 const std::vector<std::pair<json, std::string>> kFlags = {{"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}};
 const std::vector<std::pair<json, std::string>> kCounts = {{"12", "12"}, {12, "12"}, {0, "0"}, {"0", "0"}};
+// Tabs and line ends are a name's own.
+const std::vector<std::pair<json, std::string>> kNames = {
+    {"唐诗三百首", "唐诗三百首"}, {"上\t下\r\n尾", "上\t下\r\n尾"}, {"Ä", "Ä"}, {"(null)", ""}};
 
 std::vector<FieldCase> cases()
 {
@@ -154,6 +167,13 @@ std::vector<FieldCase> cases()
         {&kReview, "is_like", "is_like", false, kNotFlags, kFlags},
         {&kLevel, "lv_index", "lv_index", true, kNotIds, kIds},
         {&kLevel, "reach_value", "reach_value", false, kNotCounts, kCounts},
+        {&kBook, "book_name", "book_name", false, kNotNames, kNames},
+        {&kBook, "author_name", "author_name", false, kNotNames, kNames},
+        {&kShelfItem, "book_info.book_name", "book_name", false, kNotNames, kNames},
+        {&kShelf, "shelf_name", "shelf_name", false, kNotNames, kNames},
+        {&kReader, "reader_name", "reader_name", false, kNotNames, kNames},
+        {&kMessage, "from_reader_info.reader_name", "readerModel.reader_name", false, kNotNames, kNames},
+        {&kReview, "book_name", "book_name", false, kNotNames, kNames},
     };
 }
 
@@ -203,6 +223,16 @@ TEST(RecordValueKinds, AStoredValueStaysWhenTheAnswerSendsOneNotOfItsKind)
     EXPECT_EQ(shelf.book_limit, "50");
     ASSERT_TRUE(shelf.setValueForKey("book_limit", "0x40"));
     EXPECT_EQ(shelf.book_limit, "50");
+
+    // Also where the reader takes an absent text for "": a name not of its kind is no
+    // absent name.
+    QMBaseModel reader(json{{"reader_name", "书友"}});
+    reader.setValueWithDict(json{{"reader_name", overLongName()}});
+    EXPECT_EQ(reader.reader_name, "书友");
+    reader.setValueWithDict(json{{"reader_name", std::string("书\0友", 7)}});
+    EXPECT_EQ(reader.reader_name, "书友");
+    reader.setValueWithDict(json::object());
+    EXPECT_EQ(reader.reader_name, "") << "an absent name is still the empty one";
 
     const std::vector<std::shared_ptr<BookShelf>> held = {std::make_shared<BookShelf>(shelf)};
     auto refreshed = BookShelf::shelfWithJSON(json{{"shelf_id", "12"}, {"book_limit", "Infinity"}}, held);

@@ -152,13 +152,7 @@ TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksIt
         return test::FakeAnswer::success(
             {{"shelf_info", shelfDict("103", request.field("shelf_name"))}});
     });
-    showShelf();
-    ASSERT_TRUE(showsText("春江花月夜"));
-    ASSERT_TRUE(driver->tapName("shelf_title"));
-    driver->wait(0.5);
-    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
-    driver->wait(1);
-    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    auto manage = openManagementFromShelf();
     ASSERT_TRUE(manage);
 
     ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
@@ -174,6 +168,47 @@ TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksIt
     ASSERT_TRUE(driver->tapName("shelf_title"));
     driver->wait(0.5);
     EXPECT_TRUE(driver->expectText("小说")) << "the shelf list holds the new shelf";
+}
+
+// A name not of its kind (here over the short-name limit: a letter and 1,000 combining
+// accents) keeps the name held: the reader's own shelf keeps the name as typed, and a
+// shelf list naming the stored shelves so leaves their stored names.
+TEST_F(ShelfManagementTest, ANameNotOfItsKindKeepsTheNameHeld)
+{
+    std::string overLong = "a";
+    for (int i = 0; i < 1000; ++i) overLong += "\u0301";
+    server.route("bookshelf/add_shelf",
+                 [overLong](const test::FakeRequest&) { return test::FakeAnswer::success({{"shelf_info", shelfDict("103", overLong)}}); });
+    auto manage = openManagementFromShelf();
+    ASSERT_TRUE(manage);
+    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+    confirmInput("收藏夹");
+    ASSERT_TRUE(runUntil([&] { return QMBookShelfDAL::getAllShelfFromTable("301").size() == 3; }));
+    const auto storedNames = [] {
+        std::map<std::string, std::string> names;
+        for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable("301"))
+            names[QMSafeString(shelf->shelf_id)] = QMSafeString(shelf->shelf_name);
+        return names;
+    };
+    EXPECT_EQ(storedNames().at("103"), "收藏夹");
+    ASSERT_EQ(manage->bookShelfArr().size(), 3u);
+    EXPECT_EQ(QMSafeString(manage->bookShelfArr().back()->shelf_name), "收藏夹");
+    EXPECT_TRUE(showsText("收藏夹"));
+
+    {
+        std::lock_guard lock(mutex);
+        state.shelves = {shelfDict("101", overLong), shelfDict("102", overLong), shelfDict("103", overLong)};
+    }
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(1);
+    const size_t lists = server.requestCount("bookshelf/get_shelf_list");
+    shelf->modelManager()->getShelfFromServerCompleted({}, {});
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_shelf_list") > lists; }, 10));
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"101", "我的书架"}, {"102", "收藏"}, {"103", "收藏夹"}}));
+    std::vector<std::string> held;
+    for (const auto& kept : shelf->modelManager()->managerShelfArray()) held.push_back(QMSafeString(kept->shelf_name));
+    EXPECT_EQ(held, (std::vector<std::string>{"我的书架", "收藏", "收藏夹"}));
 }
 
 TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)

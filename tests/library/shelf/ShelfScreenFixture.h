@@ -7,7 +7,9 @@
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "frame/kit/RQTitleView.h"
 #include "library/TJDownloadManager.h"
+#include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/TJBookstoreViewController.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/TableView.h"
@@ -134,6 +136,18 @@ protected:
         shelf = std::dynamic_pointer_cast<TJBookstoreViewController>(tabs->viewControllers().at(2));
         EXPECT_TRUE(shelf);
         return shelf;
+    }
+
+    // The shelf tab, and over it the management screen opened from the title's list.
+    std::shared_ptr<ManageBookShelfNameViewController> openManagementFromShelf()
+    {
+        showShelf();
+        EXPECT_TRUE(showsText("春江花月夜"));
+        EXPECT_TRUE(driver->tapName("shelf_title"));
+        driver->wait(0.5);
+        EXPECT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
+        driver->wait(1);
+        return std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
     }
 
     // Runs until the shelf shows `text` (replies of the loopback server arrive meanwhile).

@@ -455,13 +455,7 @@ TEST_F(ShelfTabTest, ALoadWhileAnotherTabIsSelectedLeavesTheBarTitle)
 
 TEST_F(ShelfTabTest, TheManagementRowOfTheListOpensTheManagementScreenWithAllShelves)
 {
-    showShelf();
-    ASSERT_TRUE(showsText("春江花月夜"));
-    ASSERT_TRUE(driver->tapName("shelf_title"));
-    driver->wait(0.5);
-    ASSERT_TRUE(driver->tap(RQTitleView::kShelfManagerName));
-    driver->wait(1);
-    auto manage = std::dynamic_pointer_cast<ManageBookShelfNameViewController>(navigation->topViewController());
+    auto manage = openManagementFromShelf();
     ASSERT_TRUE(manage);
     ASSERT_EQ(manage->bookShelfArr().size(), 2u);
     EXPECT_EQ(manage->bookShelfArr()[0], shelf->modelManager()->managerShelfArray()[0]) << "the shelf tab's own records";
