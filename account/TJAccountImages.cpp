@@ -2,6 +2,7 @@
 
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/GuideBubble.h"
 #include "frame/kit/TJCategoryCardCell.h"
 #include "frame/kit/TJCommonImages.h"
 #include "platform/ui/base/GraphicsContext.h"
@@ -15,6 +16,9 @@ namespace {
 
 using Picture = ui::DrawnPictures::Picture;
 using G = ui::GraphicsContext;
+
+// The task guide points at the task row.
+constexpr const char* kTaskGuideWords = "点这里做任务，领取奖励";
 
 constexpr ui::Color kGreen = DefaultColor::rgb255(58, 187, 130);
 constexpr ui::Color kIconGrey = DefaultColor::rgb255(120, 120, 120);
@@ -154,15 +158,8 @@ const std::map<std::string, Picture, std::less<>>& pictures()
                                {10.5 + 8.5 * std::cos(a), 10.5 + 8.5 * std::sin(a)}, pen);
               }
           }}},
-        // The task guide's pointer: a white rounded card with an arrow towards the task row.
-        {"Guide_Task",
-         {{230, 45},
-          [](G& g) {
-              const auto pen = ui::StrokeStyle::rounded(ui::Color::white(), 2);
-              g.strokeRoundedRect({14, 2, 214, 41}, 8, pen);
-              g.strokePolyline({{14, 30}, {2, 40}, {18, 36}}, pen);
-              for (int i = 0; i < 3; ++i) g.fillRoundedRect({30, 12.0 + 8 * i, i == 2 ? 110.0 : 180.0, 3}, 1.5, ui::Color::white());
-          }}},
+        // The task guide's callout beside the task row, naming what the row is for.
+        {"Guide_Task", {{guidebubble::kWidth, guidebubble::kHeight}, [](G& g) { guidebubble::draw(g, kTaskGuideWords); }}},
         {"General_Background.jpg", background(375, 185)},
         {"General_Background_iPad.jpg", background(768, 250)},
         {"gender_boy_70", genderPlaceholder(70, DefaultColor::rgb255(120, 180, 235))},

@@ -112,12 +112,28 @@ std::optional<std::string> BookPictures::carouselPNG(const DemoBook& book)
             g.fillRect({0, 0, w, h}, bookColor(book, 0.4));
             g.fillEllipse({w - 150, -40, 220, 220}, bookColor(book, 0.55));
             g.fillEllipse({-60, h - 60, 160, 160}, bookColor(book, 0.3));
-            // The book's cover leans on the right.
-            g.fillRect({w - 100, 20, 66, 88}, bookColor(book, 0.25));
-            g.strokeRect({w - 94, 26, 54, 76}, ui::StrokeStyle::rounded(ui::Color::white(0.95, 0.8), 1));
+            // The book's own cover stands on the right.
+            if (auto bytes = coverPNG(book))
+                if (auto cover = ui::Image::fromData(*bytes, kScale))
+                    g.drawImage(*cover, {w - 110, (h - kCoverHeight * 0.95) / 2, kCoverWidth * 0.95, kCoverHeight * 0.95});
             drawText(g, book.bookName, {24, 36, w - 140, 40}, 24, ui::Color::white(), text::TextAlignment::Left);
             drawText(g, book.authorName + " 著", {24, 82, w - 140, 24}, 13, ui::Color::white(0.95),
                      text::TextAlignment::Left);
+        });
+    });
+}
+
+std::optional<std::string> BookPictures::wordsBannerPNG(const std::string& title, const std::string& line, int hue)
+{
+    return cached("banner/" + title + "/" + line + "/" + std::to_string(hue), [&]() {
+        DemoBook colouring;
+        colouring.bookId = std::to_string(hue);
+        return png({kCarouselWidth, kCarouselHeight}, [&](ui::GraphicsContext& g) {
+            const double w = kCarouselWidth, h = kCarouselHeight;
+            g.fillRect({0, 0, w, h}, bookColor(colouring, 0.45));
+            g.fillEllipse({w - 150, -40, 220, 220}, bookColor(colouring, 0.55));
+            drawText(g, title, {24, 40, w - 48, 40}, 26, ui::Color::white(), text::TextAlignment::Left);
+            drawText(g, line, {24, 88, w - 48, 24}, 14, ui::Color::white(0.95), text::TextAlignment::Left);
         });
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The demo books' pictures, drawn in code so no artwork is committed: a cover per book
-// and a carousel banner per book, each showing the book's title (and author) on a colour
-// of its own. PNG bytes, made once per book and kept. The links to them are the
+// and a carousel banner per book (its title, author and cover) on a colour of its own,
+// and banners naming a page or a list in words. PNG bytes, made once per book and kept. The links to them are the
 // server's own GET paths. Thread-safe.
 #include "server/DemoLibrary.h"
 
@@ -29,6 +29,9 @@ public:
 
     static std::optional<std::string> coverPNG(const DemoBook& book);
     static std::optional<std::string> carouselPNG(const DemoBook& book);
+    // A banner for what is not a book (a page, a list): its title and a line under it on
+    // a colour of `hue`'s own.
+    static std::optional<std::string> wordsBannerPNG(const std::string& title, const std::string& line, int hue);
 };
 
 } // namespace server

@@ -3,6 +3,7 @@
 // of each type with each right button, a prefecture block of three tiles and the lists
 // of new and updated books, all drawn from the demo library. The banner and tile
 // pictures and the page a banner opens are served over GET below "/demo/".
+#include "server/BookPictures.h"
 #include "server/DemoRoutes.h"
 
 #include "platform/ui/base/GraphicsContext.h"
@@ -51,9 +52,13 @@ Envelope getIndexList(DemoService& service, const DemoService::Call& call)
     const std::string& tab = channel.tab;
     const size_t shift = tab == "1" ? 1 : (tab == "2" ? 2 : 0);
 
+    // Each banner shows what it opens: the book's cover and title, the page's or the
+    // list's name.
     json carousels = json::array();
+    const auto& all = service.library().books();
+    const std::string bookBanner = all.empty() ? std::string() : BookPictures::carouselURL(base, all[shift % all.size()]);
     carousels.push_back({{"carousel_id", tab + "1"}, {"carousel_type", "0"},
-                         {"carousel_cover", base + "/demo/banner/" + tab + "-1.png"},
+                         {"carousel_cover", bookBanner},
                          {"book_id", bookIdAt(service, shift)}, {"book_list", ""}, {"list_id", ""}, {"page_url", ""}});
     carousels.push_back({{"carousel_id", tab + "2"}, {"carousel_type", "1"},
                          {"carousel_cover", base + "/demo/banner/" + tab + "-2.png"},
@@ -99,21 +104,11 @@ Envelope getIndexList(DemoService& service, const DemoService::Call& call)
                               {"up_book_list", books(service, shift, 4)}});
 }
 
-// A banner: a band of the channel's colour with a few shapes, 750 x 300 pixels.
+// A banner of a page or a list: its name and a line about it, on the channel's colour.
 std::optional<std::string> bannerPicture(int channel, int index)
 {
-    static const std::array<ui::Color, 4> colours = {
-        ui::Color::rgba(0.40, 0.70, 0.26, 1), ui::Color::rgba(0.26, 0.52, 0.80, 1),
-        ui::Color::rgba(0.86, 0.42, 0.50, 1), ui::Color::rgba(0.93, 0.62, 0.24, 1)};
-    const ui::Color base = colours[static_cast<size_t>(channel % 4)];
-    auto image = ui::ImageRenderer::render({375, 150}, 2, [&](ui::GraphicsContext& g) {
-        g.fillRect({0, 0, 375, 150}, base);
-        g.fillEllipse({250.0 - index * 30, 20, 150, 150}, ui::Color::rgba(1, 1, 1, 0.25));
-        g.fillRoundedRect({24, 40, 160, 18}, 9, ui::Color::rgba(1, 1, 1, 0.85));
-        g.fillRoundedRect({24, 70, 110.0 + index * 15, 12}, 6, ui::Color::rgba(1, 1, 1, 0.6));
-        for (int i = 0; i < index; ++i) g.fillEllipse({24.0 + i * 18, 100, 10, 10}, ui::Color::rgba(1, 1, 1, 0.9));
-    });
-    return image ? image->pngData() : std::nullopt;
+    if (index == 2) return BookPictures::wordsBannerPNG("阅读活动", "每天阅读满三十分钟，即可领取阅读奖励", channel * 7 + 2);
+    return BookPictures::wordsBannerPNG("完本精品", "一口气读完的好书", channel * 7 + 3);
 }
 
 // A prefecture tile's picture: a round badge, 90 x 90 pixels.
@@ -165,7 +160,7 @@ std::optional<DemoResource> recommendResource(std::string_view path)
         const auto dash = path.find('-');
         if (dash == std::string_view::npos) return std::nullopt;
         const int channel = smallNumber(path.substr(0, dash)), index = smallNumber(path.substr(dash + 1));
-        if (channel < 0 || index < 1 || index > 3) return std::nullopt;
+        if (channel < 0 || index < 2 || index > 3) return std::nullopt;
         if (auto bytes = bannerPicture(channel, index)) return DemoResource{"image/png", std::move(*bytes)};
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "frame/comment/QMCommunityIcons.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/GuideBubble.h"
 #include "platform/ui/base/GraphicsContext.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 namespace {
 
 using Draw = std::function<void(ui::GraphicsContext&, ui::Size)>;
+
+// The discover guide points at the big-spender row.
+constexpr const char* kFansGuideWords = "土豪粉丝榜：看看谁最支持作者";
 
 ui::StrokeStyle pen(ui::Color color, double width = 1.5)
 {
@@ -222,16 +226,9 @@ const std::vector<Icon>& icons()
              g.fillRoundedRect(ui::Rect{0, 0, s.width, s.height}, 6, kGold);
              g.fillPolygon({{5, 18}, {5, 8}, {9.5, 12}, {13, 6}, {16.5, 12}, {21, 8}, {21, 18}}, ui::Color::white());
          }},
-        // The discover guide's callout beside the big-spender row: a white frame whose
-        // tail points left at the row's icon, with three lines of "text".
-        {"Guide_Fans", {230, 45},
-         [](ui::GraphicsContext& g, ui::Size) {
-             const auto white = pen(ui::Color::white(), 2);
-             g.strokeRoundedRect(ui::Rect{14, 2, 214, 41}, 8, white);
-             g.strokePolyline({{14, 30}, {2, 40}, {18, 36}}, white);
-             for (int i = 0; i < 3; ++i)
-                 g.fillRoundedRect(ui::Rect{30, 12.0 + 8 * i, i == 2 ? 110.0 : 180.0, 3}, 1.5, ui::Color::white());
-         }},
+        // The discover guide's callout beside the big-spender row, naming what it shows.
+        {"Guide_Fans", {guidebubble::kWidth, guidebubble::kHeight},
+         [](ui::GraphicsContext& g, ui::Size) { guidebubble::draw(g, kFansGuideWords); }},
         // The shelf review list's write button: a green pen over a line.
         {"Found_WriteReview", {22, 22},
          [](ui::GraphicsContext& g, ui::Size) {

@@ -1,5 +1,7 @@
 // The demo server's store calls: a book's details with the caller's shelf membership,
 // the book list page by page, and one record of a book read alike by every call.
+#include "platform/ui/base/Image.h"
+#include "server/DemoRoutes.h"
 #include "tests/server/DemoServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,43 @@ TEST_F(StoreRoutesTest, EveryCallSaysTheSameOfABook)
         }
     }
     EXPECT_GT(records, 40u) << "the calls list the books many times";
+}
+
+} // namespace
+
+namespace {
+
+// Each banner of the recommendation tab shows what it opens: a book's banner is that
+// book's own picture (its cover and title), a page's or a list's names it in white words.
+TEST_F(StoreRoutesTest, EachBannerShowsWhatItOpens)
+{
+    for (const char* tab : {"1", "2", "3"}) {
+        SCOPED_TRACE(tab);
+        const Envelope reply = service->handle("bookcity/get_index_list", {{"tab_type", tab}});
+        ASSERT_EQ(reply.code, kResultCodeSuccess) << reply.tip;
+        std::set<std::string> pictures;
+        for (const auto& banner : reply.data.at("carousel_list")) {
+            const std::string cover = banner.value("carousel_cover", "");
+            ASSERT_EQ(cover.rfind(service->baseURL() + "/", 0), 0u) << cover;
+            const std::string path = cover.substr(service->baseURL().size() + 1);
+            EXPECT_TRUE(pictures.insert(path).second) << "each banner a picture of its own: " << path;
+            if (banner.value("carousel_type", "") == "0") {
+                EXPECT_EQ(path, "picture/carousel/" + banner.value("book_id", "") + ".png");
+                continue;
+            }
+            const auto resource = server::recommendResource(path);
+            ASSERT_TRUE(resource) << path;
+            const auto image = ui::Image::fromData(resource->body);
+            ASSERT_TRUE(image);
+            size_t white = 0;
+            for (int y = 0; y < image->pixelHeight(); ++y)
+                for (int x = 0; x < image->pixelWidth(); ++x) {
+                    const ui::Color c = image->pixelAt(x, y);
+                    white += c.red > 0.95 && c.green > 0.95 && c.blue > 0.95 ? 1 : 0;
+                }
+            EXPECT_GT(white, 200u) << path;
+        }
+    }
 }
 
 } // namespace

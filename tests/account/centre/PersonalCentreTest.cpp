@@ -230,6 +230,16 @@ TEST_F(PersonalCentreTest, TheTaskGuideShowsOnTheFirstLoadOnly)
     EXPECT_LE(icon->maxX(), 36);
     EXPECT_GE(icon->origin.y, 346);
     EXPECT_LE(icon->maxY(), 366);
+    // The callout beside it (230 x 45 at (46, 300)) holds a line of words on its green
+    // fill, not bars that stand in for them: white ink one line high across its middle.
+    const ui::Rect callout{46 + 22, 300 + 6, 230 - 30, 45 - 12};
+    EXPECT_GT(probe.countWhere([](ui::Color c) { return test::PixelProbe::near(c, DefaultColor::defaultGreenColor(), 0.1); }, callout),
+              1000u);
+    const auto words = probe.boxWhere([](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; }, callout);
+    ASSERT_TRUE(words);
+    EXPECT_GT(words->width(), 100);
+    EXPECT_GE(words->height(), 9);
+    EXPECT_LE(words->height(), 17) << "one line of words";
     expectScreenshot("personal-centre-guide", {"任务", "设置"});
 
     // A tap anywhere takes it away; a second load never shows it.
