@@ -134,6 +134,12 @@ function(folvane_library name dir)
   target_precompile_headers(${name} REUSE_FROM folvane_pch)
 endfunction()
 
+# The most wall-clock time ctest gives one test (a binary, a shard of one, an app tour, a
+# fuzz replay): it only ends a hang. On a two-core machine with six busy processes per
+# core a test runs several times as long as on a quiet one, and how long a test takes
+# never fails it: the tests wait on conditions and the tours run on the app's own clock.
+set(FOLVANE_TEST_TIMEOUT 1800)
+
 # folvane_test(NAME DIR... [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
 # in the DIRs, run by ctest as one test: the binary's start and the fonts' set-up are paid
 # once, not once per test, and a subsystem's tests are linked once, not once per folder.
@@ -169,13 +175,13 @@ function(folvane_test name)
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${env}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} ENVIRONMENT "${env}")
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     # A fresh build has no timings yet: the shards of large binaries go first.
     foreach(index RANGE ${last})
       add_test(NAME ${name}/${index} COMMAND ${name})
-      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT 900 COST 100
+      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST 100
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
   endif()
