@@ -76,6 +76,11 @@ folvane_fresh_pch(folvane_pch)
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
+# A test binary's batches hold up to 48: most of a test source's compile is the code of
+# the templates and inline functions it uses (GoogleTest's, the JSON library's, the
+# standard library's), emitted again in every batch at -O0, and a subsystem's tests share
+# nearly all of them. Binaries of 33 to 48 sources compile in one batch instead of two.
+set(FOLVANE_TEST_UNITY_BATCH 48)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
 # as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
@@ -157,6 +162,7 @@ function(folvane_test name)
   if(NOT sources)
     return()
   endif()
+  set(FOLVANE_UNITY_BATCH ${FOLVANE_TEST_UNITY_BATCH})
   folvane_batched(sources ${name} ${sources})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE folvane_test_support ${ARG_DEPS} GTest::gmock)
