@@ -76,6 +76,11 @@ folvane_fresh_pch(folvane_pch)
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
+# A test binary's batches hold up to 48: most of a test source's compile is the code of
+# the templates and inline functions it uses (GoogleTest's, the JSON library's, the
+# standard library's), emitted again in every batch at -O0, and a subsystem's tests share
+# nearly all of them. Binaries of 33 to 48 sources compile in one batch instead of two.
+set(FOLVANE_TEST_UNITY_BATCH 48)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
 # as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
@@ -134,6 +139,12 @@ function(folvane_library name dir)
   target_precompile_headers(${name} REUSE_FROM folvane_pch)
 endfunction()
 
+# The most wall-clock time ctest gives one test (a binary, a shard of one, an app tour, a
+# fuzz replay): it only ends a hang. On a two-core machine with six busy processes per
+# core a test runs several times as long as on a quiet one, and how long a test takes
+# never fails it: the tests wait on conditions and the tours run on the app's own clock.
+set(FOLVANE_TEST_TIMEOUT 1800)
+
 # folvane_test(NAME DIR... [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
 # in the DIRs, run by ctest as one test: the binary's start and the fonts' set-up are paid
 # once, not once per test, and a subsystem's tests are linked once, not once per folder.
@@ -151,6 +162,7 @@ function(folvane_test name)
   if(NOT sources)
     return()
   endif()
+  set(FOLVANE_UNITY_BATCH ${FOLVANE_TEST_UNITY_BATCH})
   folvane_batched(sources ${name} ${sources})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE folvane_test_support ${ARG_DEPS} GTest::gmock)
@@ -169,13 +181,13 @@ function(folvane_test name)
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${env}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} ENVIRONMENT "${env}")
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     # A fresh build has no timings yet: the shards of large binaries go first.
     foreach(index RANGE ${last})
       add_test(NAME ${name}/${index} COMMAND ${name})
-      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT 900 COST 100
+      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST 100
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
   endif()

@@ -9,7 +9,10 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" 2>"$work/server.log" &
 pid=$!
-for _ in $(seq 1 400); do
+# Waits while the server starts, however long a busy machine takes; only a hang (five
+# minutes) ends the wait.
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   [ -s "$work/port" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "the demo server did not start"; exit 1; }
   sleep 0.05

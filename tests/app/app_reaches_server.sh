@@ -17,7 +17,10 @@ lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" &
 pid=$!
-for _ in $(seq 1 400); do
+# Waits while the server starts, however long a busy machine takes; only a hang (five
+# minutes) ends the wait.
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   [ -s "$work/port" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "the demo server did not start"; exit 1; }
   sleep 0.05
@@ -57,7 +60,8 @@ fi
 # server at all.
 "$listener" "$work/silent.port" "$work/silent.log" &
 lpid=$!
-for _ in $(seq 1 400); do
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   [ -s "$work/silent.port" ] && break
   kill -0 "$lpid" 2>/dev/null || { echo "the silent listener did not start"; exit 1; }
   sleep 0.05

@@ -223,7 +223,8 @@ TEST(FakeBookServer, DelaysAnswersByTheClockAndCutsDelaysShortWhenItStops)
     fake.reset();
     request.join();
     EXPECT_TRUE(answered);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // (Far below the delay, however busy the machine.)
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(2));
 }
 
 TEST(FakeBookServer, WaitingForRequestsIsBounded)

@@ -7,6 +7,7 @@
 // form fields, file parts, headers, body) and can be read back from any thread.
 // Responders run on the server's worker threads, never on the test's main loop.
 #include "server/RequestForm.h"
+#include "tests/support/HangGuard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -141,9 +142,9 @@ public:
     // what comes next by its condition, not by moving the clock.
     static size_t answersHeldByClock();
 
-    // Waits (real time, at most `timeout`) until `count` requests in all have arrived;
-    // for loopback traffic only. True when they did.
-    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits (real time, at most `timeout`: by default only a hang ends it) until `count`
+    // requests in all have arrived; for loopback traffic only. True when they did.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = kHangGuard) const;
 
 private:
     static std::string normalizedPath(std::string_view path);

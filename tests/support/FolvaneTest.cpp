@@ -1,5 +1,7 @@
 #include "tests/support/FolvaneTest.h"
 
+#include "tests/support/HangGuard.h"
+
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Scheduler.h"
@@ -12,6 +14,8 @@
 
 
 namespace test {
+
+static_assert(kHangGuardSeconds == render::UIDriver::kHangGuard, "one guard against a hang for every real wait");
 
 void (*FolvaneTest::s_screenRoutesInstaller)() = nullptr;
 

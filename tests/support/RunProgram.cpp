@@ -1,6 +1,7 @@
 #include "tests/support/RunProgram.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/HangGuard.h"
 
 #include <poll.h>
 #include <spawn.h>
@@ -49,7 +50,8 @@ bool fileFinished(int fd, const std::string& name)
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 60'000) <= 0) return false;
+        constexpr int kHangGuardMilliseconds = static_cast<int>(std::chrono::milliseconds(kHangGuard).count());
+        if (::poll(&ready, 1, kHangGuardMilliseconds) <= 0) return false;
         const ssize_t length = ::read(fd, buffer, sizeof buffer);
         if (length <= 0) return false;
         for (ssize_t at = 0; at < length;) {

@@ -17,8 +17,8 @@ int startProgram(const std::vector<std::string>& arguments);
 // A descriptor that reports the files finished in `folder` (written and closed, or moved
 // in as an atomic write puts them), or -1. The caller closes it.
 int watchFolder(const std::filesystem::path& folder);
-// Waits (blocked, at most a minute) until a file named `name` is finished in the folder
-// `fd` watches; false when none is.
+// Waits (blocked; only a hang, kHangGuard without any file finished, ends the wait)
+// until a file named `name` is finished in the folder `fd` watches; false when none is.
 bool fileFinished(int fd, const std::string& name);
 
 // A program of this build by its path under the build folder ("tests/crash_helpers",

@@ -15,6 +15,7 @@
 #include "legacy_reader/QMScrollViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/CrashHelperStart.h"
+#include "tests/support/HangGuard.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -74,7 +75,7 @@ int boughtBookCrashMain(int argc, char** argv)
         const auto row = QMChapterDAL::getChapterWithBookId(bookId, chapterId);
         return row && QMSafeString(row->auth_access) == "1";
     };
-    ns::RunLoop::main()->runUntil(bought, 30);
+    ns::RunLoop::main()->runUntil(bought, test::kHangGuardSeconds);
     const bool done = bought();
     screen.reset();
     return done ? 0 : 1;

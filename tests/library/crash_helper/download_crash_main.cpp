@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kStoppedStatus = 42;
+constexpr int kDownloadStoppedStatus = 42;
 }
 
 int downloadCrashMain(int argc, char** argv)
@@ -51,15 +51,15 @@ int downloadCrashMain(int argc, char** argv)
             ns::RunLoop::main()->runUntil([&] { return manager->divisionDict().count(bookId) > 0; }, 60);
         // As the app ends: no waiting for the download, then the process-wide end.
         TJDownloadManager::stopForExit();
-        return kStoppedStatus;
+        return kDownloadStoppedStatus;
     }
     if (argc == 6) {
         const long stopAfter = std::atol(argv[4]);
         const bool atFile = point == "file";
         static std::atomic<long> stored{0};
         TJDownloadOperation::setStoreHook([=](const QMEveryChapter&, bool rowWritten) {
-            if (!rowWritten && atFile && stored == stopAfter) _exit(kStoppedStatus);
-            if (rowWritten && ++stored == stopAfter && !atFile) _exit(kStoppedStatus);
+            if (!rowWritten && atFile && stored == stopAfter) _exit(kDownloadStoppedStatus);
+            if (rowWritten && ++stored == stopAfter && !atFile) _exit(kDownloadStoppedStatus);
         });
     }
     auto manager = TJDownloadManager::shareInstance();

@@ -13,6 +13,7 @@
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/CrashHelperStart.h"
+#include "tests/support/HangGuard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +43,10 @@ int shelfCrashMain(int argc, char** argv)
     auto manager = TJShelfModelManager::create();
     std::optional<bool> loaded, fetched;
     manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&] { loaded = false; });
-    ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, 30);
+    ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, test::kHangGuardSeconds);
     if (!loaded.value_or(false)) return 1;
     manager->checkBookInSheflUpdated(true, [&] { fetched = true; }, [&] { fetched = false; });
-    ns::RunLoop::main()->runUntil([&] { return fetched.has_value(); }, 30);
+    ns::RunLoop::main()->runUntil([&] { return fetched.has_value(); }, test::kHangGuardSeconds);
     manager.reset();
     TJDownloadManager::resetShareInstance();
     return fetched.value_or(false) ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/CrashHelperStart.h"
+#include "tests/support/HangGuard.h"
 
 #include <cstdio>
 #include <map>
@@ -45,7 +46,7 @@ int wipeCrashMain(int argc, char** argv)
     auto manager = TJShelfModelManager::create();
     std::optional<bool> loaded, removed;
     manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&] { loaded = false; });
-    ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, 30);
+    ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, test::kHangGuardSeconds);
     if (!loaded.value_or(false)) return 1;
     TJShelfModelManager::BookPtr book;
     for (std::size_t i = 0; i < manager->numberOfBookInCurrentShelf(); ++i)
@@ -53,7 +54,7 @@ int wipeCrashMain(int argc, char** argv)
             book = candidate;
     if (!book) return 1;
     manager->deleteBook(book, [&] { removed = true; }, [&] { removed = false; });
-    ns::RunLoop::main()->runUntil([&] { return removed.has_value(); }, 30);
+    ns::RunLoop::main()->runUntil([&] { return removed.has_value(); }, test::kHangGuardSeconds);
     manager.reset();
     TJDownloadManager::resetShareInstance();
     return removed.value_or(false) ? 0 : 1;

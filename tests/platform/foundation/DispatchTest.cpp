@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST_F(DispatchTest, SerialQueueRunsInOrderOffTheMainThreadAndHandsBack)
             seen.push_back(i); // one thread: no lock needed
         });
     queue->async([&] { dispatchAsyncMain([&] { handedBack = RunLoop::isMainThread(); }); });
-    EXPECT_TRUE(loop->runUntil([&] { return handedBack; }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return handedBack; }, test::kHangGuardSeconds));
     EXPECT_TRUE(offMain);
     ASSERT_EQ(seen.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[size_t(i)], i);
@@ -42,7 +43,7 @@ TEST_F(DispatchTest, GlobalQueueRunsConcurrently)
     std::atomic<int> finished = 0;
     DispatchQueue::global()->async([&] { a.set_value(); b.get_future().wait(); ++finished; });
     DispatchQueue::global()->async([&] { b.set_value(); a.get_future().wait(); ++finished; });
-    EXPECT_TRUE(loop->runUntil([&] { return finished == 2; }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return finished == 2; }, test::kHangGuardSeconds));
 }
 
 TEST_F(DispatchTest, SyncToMainRunsInlineOnMainAndWaitsFromElsewhere)
@@ -56,7 +57,7 @@ TEST_F(DispatchTest, SyncToMainRunsInlineOnMainAndWaitsFromElsewhere)
         dispatchSyncMain([&] { value = 2; }); // blocks until main runs it
         workerDone = true;
     });
-    EXPECT_TRUE(loop->runUntil([&] { return workerDone.load(); }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return workerDone.load(); }, test::kHangGuardSeconds));
     worker.join();
     EXPECT_EQ(value, 2);
 }
@@ -75,7 +76,7 @@ TEST_F(DispatchTest, AfterFollowsTheClock)
     auto queue = DispatchQueue::serial("later");
     queue->after(1, [&] { onSerial = queue->isCurrent(); });
     clock->advance(1);
-    EXPECT_TRUE(loop->runUntil([&] { return onSerial.load(); }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return onSerial.load(); }, test::kHangGuardSeconds));
 }
 
 TEST(OperationQueueTest, RunsOneAtATimeAndCanBeSuspendedResumedAndCancelled)

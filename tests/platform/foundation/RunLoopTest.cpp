@@ -3,6 +3,7 @@
 #include "platform/foundation/Timer.h"
 
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_F(RunLoopTest, RunUntilWaitsForWorkFromAnotherThreadAndHonoursTheDeadline)
 {
     std::atomic<bool> done = false;
     std::thread worker([&] { loop->post([&] { done = true; }); });
-    EXPECT_TRUE(loop->runUntil([&] { return done.load(); }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return done.load(); }, test::kHangGuardSeconds));
     worker.join();
 
     // Nothing will ever make this true: the real-time deadline ends the run.
@@ -138,9 +139,9 @@ TEST_F(RunLoopTest, TimerOnAThreadOfItsOwn)
         dispatchAsyncMain([&] { ++ticks; });
     }, loopOfThread);
     clock->advance(1);
-    EXPECT_TRUE(loop->runUntil([&] { return ticks == 1; }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return ticks == 1; }, test::kHangGuardSeconds));
     clock->advance(1);
-    EXPECT_TRUE(loop->runUntil([&] { return ticks == 2; }, 5));
+    EXPECT_TRUE(loop->runUntil([&] { return ticks == 2; }, test::kHangGuardSeconds));
     EXPECT_TRUE(onThatThread);
     timer->invalidate();
 }

@@ -3,6 +3,7 @@
 #include "platform/net/HTTPClient.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/support/DroppingProxy.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
         ns::RunLoop::resetMain();
     }
 
-    bool waitFor(const std::function<bool()>& done) { return ns::RunLoop::main()->runUntil(done, 5); }
+    bool waitFor(const std::function<bool()>& done) { return ns::RunLoop::main()->runUntil(done, test::kHangGuardSeconds); }
 
     // Runs the loop until every request started before it has been answered: the worker
     // takes requests in order, so once a later request is back, the earlier ones have
@@ -132,7 +133,8 @@ protected:
             res.set_content("typed", type.c_str());
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            gate.wait(std::chrono::seconds(2));
+            // Held until the test opens the gate (every test does, at its end at the latest).
+            gate.wait(test::kHangGuard);
             res.set_content("late", "text/plain");
         });
         s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPClient.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(HTTPSTest, AServerCertificateNoAuthoritySignedIsRefused)
 
         std::optional<HTTPResult> result;
         client.get(server.url("/hello", "https"), {}, [&](HTTPResult r) { result = std::move(r); });
-        ASSERT_TRUE(ns::RunLoop::main()->runUntil([&] { return result.has_value(); }, 5));
+        ASSERT_TRUE(ns::RunLoop::main()->runUntil([&] { return result.has_value(); }, test::kHangGuardSeconds));
         ASSERT_FALSE(result->succeeded());
         EXPECT_EQ(result->error->code, HTTPErrorCode::SecureConnectionFailed) << result->error->message;
         EXPECT_NE(result->error->message.find("certificate"), std::string::npos) << result->error->message;

@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/signal/Signal.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         ns::RunLoop::resetMain();
         ns::setClock(nullptr);
     }
-    static bool runUntil(const std::function<bool()>& done) { return ns::RunLoop::main()->runUntil(done, 5); }
+    static bool runUntil(const std::function<bool()>& done) { return ns::RunLoop::main()->runUntil(done, test::kHangGuardSeconds); }
     static size_t runUntilIdle() { return ns::RunLoop::main()->runUntilIdle(); }
 
     std::shared_ptr<ns::ManualClock> clock = std::make_shared<ns::ManualClock>();

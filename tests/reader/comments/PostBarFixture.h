@@ -169,7 +169,7 @@ protected:
     // Runs the loop until a pending answer has been handled (`done`).
     bool settle(const std::function<bool()>& done)
     {
-        const bool ok = runUntil(done, 10);
+        const bool ok = runUntil(done);
         advance(0.5);
         return ok;
     }

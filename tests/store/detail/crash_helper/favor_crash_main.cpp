@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "tests/CrashHelperStart.h"
+#include "tests/support/HangGuard.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -78,6 +79,6 @@ int favorCrashMain(int argc, char** argv)
     std::optional<bool> shelved;
     TJBookDetailManager::putBookIntoTheBookShelf(
         argv[3], [&](auto, auto) { shelved = true; }, [&] { shelved = false; });
-    ns::RunLoop::main()->runUntil([&] { return shelved.has_value(); }, 30);
+    ns::RunLoop::main()->runUntil([&] { return shelved.has_value(); }, test::kHangGuardSeconds);
     return shelved.value_or(false) ? 0 : 1;
 }
