@@ -50,10 +50,31 @@ bool isNoPath(const std::string& text)
            text == "module/action" || text == "a/b";
 }
 
-// Each quoted "module/action" text of the product sources, with a file that names it.
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The list's own names of its paths ("kDeleteShelfBook" for "bookshelf/delete_shelf_book").
+std::map<std::string, std::string> listedNames()
+{
+    static const std::regex named("constexpr const char\\* (k[A-Za-z]+) = \"([a-z_]+/[a-z_]+)\"");
+    std::map<std::string, std::string> names;
+    const std::string body = fileText(test::sourceDir() / "core/net/QMServerPaths.h");
+    for (std::sregex_iterator it(body.begin(), body.end(), named), end; it != end; ++it) names[(*it)[1]] = (*it)[2];
+    return names;
+}
+
+// Each "module/action" path the product sources send, with a file that names it: a
+// quoted text of that look, or a name of the list (QMServerPaths::kName) a sender uses.
 std::map<std::string, std::string> pathsInSources()
 {
     static const std::regex quoted("\"([a-z_]+/[a-z_]+)\"");
+    static const std::regex byName("QMServerPaths::(k[A-Za-z]+)");
+    const auto names = listedNames();
     std::map<std::string, std::string> paths;
     for (const char* folder : {"account", "app", "community", "core", "frame", "legacy_reader", "library", "purchase",
                                "reader", "store"})
@@ -62,14 +83,14 @@ std::map<std::string, std::string> pathsInSources()
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             // The list itself names every change once; the walk looks for the senders.
             if (entry.path().filename() == "QMServerPaths.h") continue;
-            std::ifstream file(entry.path());
-            std::stringstream text;
-            text << file.rdbuf();
-            const std::string body = text.str();
+            const std::string body = fileText(entry.path());
+            const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
             for (std::sregex_iterator it(body.begin(), body.end(), quoted), end; it != end; ++it) {
                 const std::string path = (*it)[1];
-                if (!isNoPath(path)) paths.emplace(path, entry.path().lexically_relative(test::sourceDir()).string());
+                if (!isNoPath(path)) paths.emplace(path, file);
             }
+            for (std::sregex_iterator it(body.begin(), body.end(), byName), end; it != end; ++it)
+                if (const auto found = names.find((*it)[1]); found != names.end()) paths.emplace(found->second, file);
         }
     return paths;
 }
@@ -78,6 +99,7 @@ TEST(QMServerPathsTest, EveryPathTheAppSendsIsAReadOrAListedChange)
 {
     const auto paths = pathsInSources();
     ASSERT_GT(paths.size(), 50u) << "the walk found the sources";
+    ASSERT_EQ(listedNames().size(), std::size(QMServerPaths::kStateChanges) + 7) << "the walk read the list's names";
     for (const auto& [path, file] : paths) {
         const bool listed = QMServerPaths::stateChange(path) != nullptr;
         EXPECT_TRUE(listed || readPaths().count(path))

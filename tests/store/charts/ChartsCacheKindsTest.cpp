@@ -63,6 +63,9 @@ TEST_P(ChartsCacheKindsTest, DamagedBooksMakeNoCoverAreNotWrittenAndATapSendsThe
     ASSERT_TRUE(driver->tapName("strip_book_501"));
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(TJBookDetailManager::kInfoPath) > 0; }, 5));
     for (const auto& request : server.requestsTo(TJBookDetailManager::kInfoPath)) EXPECT_EQ(request.field("book_id"), "501");
+    // The detail page that opened ends its loading before the test does.
+    EXPECT_TRUE(settleRequests());
+    driver->wait(0.5);
 }
 
 TEST_P(ChartsCacheKindsTest, ADamagedCachedTextShowsOnlyItsRecords)

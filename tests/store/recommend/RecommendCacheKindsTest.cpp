@@ -123,6 +123,9 @@ TEST_P(RecommendCacheKindsTest, AnAnswersDamagedItemsMakeNoRowAreNotWrittenAndAT
     EXPECT_EQ(server.lastRequestTo(TJBookDetailManager::kInfoPath)->field("book_id"), "301");
     for (const auto& request : server.requestsTo(TJBookDetailManager::kInfoPath))
         EXPECT_EQ(request.field("book_id"), "301");
+    // The detail page that opened ends its loading before the test does.
+    EXPECT_TRUE(settleRequests());
+    driver->wait(0.5);
 }
 
 TEST_P(RecommendCacheKindsTest, ADamagedCachedTextShowsOnlyItsRecords)
