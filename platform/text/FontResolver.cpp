@@ -48,6 +48,14 @@ std::string FontResolver::familyForName(const std::string& name)
     return family + "," + std::string(kSansSC);
 }
 
+std::string FontResolver::familyForMarks(const std::string& family)
+{
+    // The general faces of the same kind seat accents on any letter they hold; letters
+    // they lack fall back to the text's own family.
+    const bool serif = family.find("Serif") != std::string::npos;
+    return std::string(serif ? "Noto Serif," : "Noto Sans,") + family;
+}
+
 FontResolver::Description FontResolver::descriptionForFont(const ui::Font& font)
 {
     Description d(pango_font_description_new());

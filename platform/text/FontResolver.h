@@ -23,6 +23,9 @@ public:
 
     // The family list handed to Pango for an app font name ("Noto Sans CJK SC" ...).
     static std::string familyForName(const std::string& name);
+    // The family list for a letter and the accents that follow it, for text in
+    // `family`: a face that seats accents on any letter comes first.
+    static std::string familyForMarks(const std::string& family);
     // The Pango description of the font: family, size in points (one point is one
     // device unit), weight.
     static Description descriptionForFont(const ui::Font& font);

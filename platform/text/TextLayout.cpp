@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace text {
 namespace {
@@ -76,6 +79,49 @@ void drawAttachment(cairo_t* cr, PangoAttrShape* attr, gboolean doPath, gpointer
 }
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+// The combining marks that may follow any letter (accents, tildes, enclosing
+// marks), as opposed to a script's own vowel signs.
+bool isGenericMark(gunichar c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// A Chinese face holds these marks but knows where to put them on few letters of its
+// own: after a bullet it draws them over the next letter. Each letter followed by such
+// marks is shaped with them in a face that seats them (the whole cluster in one face,
+// so the shaper places the marks on the letter); the text around keeps its face.
+// `familyAt` gives the family list of the text at a byte.
+template <class FamilyAt>
+void seatGenericMarks(PangoAttrList* attrs, std::string_view text, FamilyAt familyAt)
+{
+    std::size_t base = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size();) {
+        const char* at = text.data() + i;
+        const gunichar c = g_utf8_get_char_validated(at, static_cast<gssize>(text.size() - i));
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(at) - text.data());
+        if (!isGenericMark(c)) {
+            base = g_unichar_ismark(c) || g_unichar_iscntrl(c) ? std::string_view::npos : i;
+        } else if (base != std::string_view::npos) {
+            std::size_t end = next;
+            while (end < text.size()) {
+                const gunichar m = g_utf8_get_char_validated(text.data() + end, static_cast<gssize>(text.size() - end));
+                if (m == static_cast<gunichar>(-1) || m == static_cast<gunichar>(-2) || !isGenericMark(m)) break;
+                end = static_cast<std::size_t>(g_utf8_next_char(text.data() + end) - text.data());
+            }
+            PangoAttribute* family = pango_attr_family_new(FontResolver::familyForMarks(familyAt(base)).c_str());
+            family->start_index = static_cast<guint>(base);
+            family->end_index = static_cast<guint>(end);
+            pango_attr_list_change(attrs, family);
+            base = std::string_view::npos;
+            i = end;
+            continue;
+        }
+        i = next;
+    }
+}
 
 } // namespace
 
@@ -257,13 +303,21 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
 
             // Attribute runs, in bytes of this piece's content.
             PangoAttrList* attrs = pango_attr_list_new();
+            struct FamilySpan {
+                std::size_t from, to;
+                std::string family;
+            };
+            std::vector<FamilySpan> families;
             for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
                 const auto& run = *runIt;
                 std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
                 if (to <= from) continue;
                 std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
                 const TextAttributes& a = run.attributes;
-                if (a.font) insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
+                if (a.font) {
+                    insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
+                    families.push_back({bf, bt, FontResolver::familyForName(a.font->name)});
+                }
                 if (a.foregroundColor) {
                     const ui::Color& c = *a.foregroundColor;
                     insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
@@ -280,6 +334,12 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
                     insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
                 }
             }
+            seatGenericMarks(attrs, clean, [&](std::size_t byte) -> std::string {
+                for (auto it = families.rbegin(); it != families.rend(); ++it)
+                    if (it->from <= byte && byte < it->to) return it->family;
+                const char* family = pango_font_description_get_family(defaultFont.get());
+                return family ? family : "";
+            });
             pango_layout_set_attributes(pl, attrs);
             pango_attr_list_unref(attrs);
 

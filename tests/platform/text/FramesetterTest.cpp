@@ -6,7 +6,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace text;
 
@@ -339,4 +342,84 @@ TEST(Framesetter, LabelLineLimit)
     Frame cut = Framesetter(AttributedString(s.string(), a), 2).frame({0, 0, 120, 500});
     ASSERT_EQ(cut.lines().size(), 2u);
     EXPECT_LT(cut.visibleRange().length, s.length());
+}
+
+namespace {
+
+// The pieces of ink of a drawing (pixels touching side by side or corner to corner),
+// top to bottom: for each, its columns {first, last} and its top row.
+struct InkPiece {
+    int first, last, top;
+};
+std::vector<InkPiece> inkPieces(Surface& s)
+{
+    cairo_surface_flush(s.surface);
+    const unsigned char* data = cairo_image_surface_get_data(s.surface);
+    const int stride = cairo_image_surface_get_stride(s.surface), width = cairo_image_surface_get_width(s.surface),
+              height = cairo_image_surface_get_height(s.surface);
+    auto inked = [&](int x, int y) { return data[y * stride + x * 4 + 3] > 64; };
+    std::vector<char> seen(static_cast<std::size_t>(width * height), 0);
+    std::vector<InkPiece> pieces;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!inked(x, y) || seen[y * width + x]) continue;
+            InkPiece piece{x, x, y};
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[y * width + x] = 1;
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                piece.first = std::min(piece.first, px);
+                piece.last = std::max(piece.last, px);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[ny * width + nx] || !inked(nx, ny)) continue;
+                        seen[ny * width + nx] = 1;
+                        todo.push_back({nx, ny});
+                    }
+            }
+            pieces.push_back(piece);
+        }
+    return pieces; // found row by row: sorted by top
+}
+
+} // namespace
+
+// A combining mark is drawn on the letter it follows, as drawn on the screen: the ink
+// above the letter (the mark's) is centred over the letter's own ink, whether the
+// text's face seats the mark (a Latin e) or has no place for it (a bullet in a Chinese
+// face, which drew the marks of the kaomoji "(๑•̀ㅂ•́)" over the next letter).
+TEST(Framesetter, AMarkIsDrawnOnItsLetter)
+{
+    TextAttributes a;
+    a.font = ui::Font::systemFontOfSize(15);
+    constexpr double kScale = 2;
+    for (const char* marked : {"•\xCC\x80", "•\xCC\x81", "e\xCC\x81", "o\xCC\x80", "a\xCC\x82"}) {
+        SCOPED_TRACE(marked);
+        Surface s(300, 80);
+        s.draw(Framesetter(AttributedString(marked, a)).frame({0, 0, 150, 40}), kScale);
+        // The mark is the topmost piece of ink, its letter the one below.
+        const auto pieces = inkPieces(s);
+        ASSERT_EQ(pieces.size(), 2u) << "a mark apart from its letter";
+        const InkPiece mark = pieces.front(), letter = pieces.back();
+        const double markMiddle = (mark.first + mark.last) / 2.0, letterMiddle = (letter.first + letter.last) / 2.0;
+        EXPECT_NEAR(markMiddle, letterMiddle, 2.5 * kScale) << "letter ink " << letter.first << ".." << letter.last
+                                                            << ", mark ink " << mark.first << ".." << mark.last;
+    }
+}
+
+// Only a marked cluster changes its face: the letters after it, and a line without
+// marks, keep their widths.
+TEST(Framesetter, MarksLeaveTheirNeighboursAlone)
+{
+    TextAttributes a;
+    a.font = ui::Font::systemFontOfSize(15);
+    auto width = [&](const std::string& text) {
+        const Frame frame = Framesetter(AttributedString(text, a)).frame({0, 0, 300, 40});
+        return frame.lines().empty() ? 0.0 : frame.lines().front().width;
+    };
+    // The marked cluster's own width aside, the letters after it are as wide as ever.
+    EXPECT_NEAR(width("•\xCC\x80ㅂ你好 word") - width("•\xCC\x80"), width("ㅂ你好 word"), 0.01);
+    EXPECT_NEAR(width("•ㅂ你好 word") - width("•"), width("ㅂ你好 word"), 0.01);
 }
