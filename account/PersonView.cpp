@@ -4,19 +4,17 @@
 #include "core/dal/QMLVDAL.h"
 #include "core/model/QMPersonalIndex.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Nib.h"
 
 #include <algorithm>
 
 namespace {
-
-long long integerOf(const std::string& text) { return ns::integerValueOfText(text); }
 
 std::string textOf(const std::optional<std::string>& text) { return text.value_or(""); }
 
@@ -151,7 +149,7 @@ void PersonView::show(const Shown& shown)
     TJImageCache::tj_setImageWithURL(m_photoBtn, shown.avatar.empty() ? std::nullopt : std::optional(shown.avatar),
                                      ui::ControlStateNormal, TJAccountImages::imageNamed(placeholder));
 
-    m_upImageView->setHidden(integerOf(shown.isAuthor) == 0);
+    m_upImageView->setHidden(QMTextInteger(shown.isAuthor) == 0);
 
     // Oneself gets neither a letter nor a follow button.
     const auto me = QMUserBase::shareInstance();
@@ -159,7 +157,7 @@ void PersonView::show(const Shown& shown)
     m_emailImageBtn->setHidden(isMe);
     m_attentionBtn->setHidden(isMe);
     if (!isMe) {
-        const bool following = integerOf(shown.isFollowing) == 1;
+        const bool following = QMTextInteger(shown.isFollowing) == 1;
         m_attentionBtn->setSelected(following);
         m_attentionBtn->setImage(
             TJAccountImages::imageNamed(following ? kAttentionOKPressedImageName : kAddAttentionPressedImageName),
@@ -175,7 +173,7 @@ void PersonView::show(const Shown& shown)
     text::AttributedString name;
     name.append(shown.name, attributes);
     m_nameBadges.clear();
-    const bool badgeBoy = integerOf(shown.gender) == 1;
+    const bool badgeBoy = QMTextInteger(shown.gender) == 1;
     const char* genderBadge = badgeBoy ? kBoyImageName : kGirlImageName;
     appendBadge(name, TJAccountImages::imageNamed(genderBadge), badgeBoy ? ui::Size{12, 12} : ui::Size{14, 14});
     m_nameBadges.push_back(genderBadge);

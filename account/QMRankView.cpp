@@ -3,10 +3,10 @@
 #include "core/dal/QMLVDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 
 #include <cmath>
@@ -16,12 +16,6 @@ namespace {
 
 constexpr double kLabelLeft = 15;
 constexpr double kLabelHeight = 18;
-
-// A stored number text as the platform reads one ("nan" and "inf" read 0).
-double numberOf(const std::string& text)
-{
-    return ns::doubleValue(nlohmann::json(text));
-}
 
 } // namespace
 
@@ -85,9 +79,9 @@ void QMRankView::layoutSubviews()
 double QMRankView::progressFor(const std::string& experience, const std::optional<std::string>& reachValue)
 {
     if (!reachValue) return 1;
-    const double reach = numberOf(*reachValue);
+    const double reach = QMTextDouble(*reachValue);
     if (reach <= 0) return 1;
-    const double progress = numberOf(experience) / reach;
+    const double progress = QMTextDouble(experience) / reach;
     if (std::isnan(progress) || progress < 0) return 0;
     return std::min(progress, 1.0);
 }
@@ -98,7 +92,7 @@ void QMRankView::refreshView()
     const std::string level = QMSafeString(reader->exp_lv);
     const std::string experience = QMSafeString(reader->exp_value);
     const auto current = QMLVDAL::getModelWithLVIndex(level);
-    const std::int64_t number = ns::integerValueOfText(level);
+    const std::int64_t number = QMTextInteger(level);
     const std::string nextLevel = std::to_string(number < std::numeric_limits<std::int64_t>::max() ? number + 1 : number);
     const auto next = QMLVDAL::getModelWithLVIndex(nextLevel);
     currentRankLabel->setText("当前等级: LV." + level + " " + (current ? QMSafeString(current->lv_name) : std::string()));

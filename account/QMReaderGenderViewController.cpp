@@ -5,9 +5,9 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 std::int64_t readerGender()
 {
-    return ns::integerValueOfText(QMSafeString(QMUserBase::shareInstance()->gender));
+    return QMTextInteger(QMSafeString(QMUserBase::shareInstance()->gender));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/TJTableHeaderSeparateView.h"
@@ -45,7 +46,7 @@ bool isTrue(const std::optional<std::string>& text)
 // The reader's gender as an integer (0 for anything that is not a number).
 std::int64_t genderNumber(const std::optional<std::string>& gender)
 {
-    return ns::integerValueOfText(QMSafeString(gender));
+    return QMTextInteger(QMSafeString(gender));
 }
 
 } // namespace

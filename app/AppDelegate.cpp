@@ -29,7 +29,6 @@
 #include "frame/share/TJQQShareLogin.h"
 #include "frame/share/TJWeChatShareLogin.h"
 #include "frame/share/TJWeiboShareLogin.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/PushService.h"
@@ -497,7 +496,7 @@ void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& respon
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 {
-    const std::int64_t type = ns::integerValueOfText(QMSafeString(payload, "msg_type"));
+    const std::int64_t type = QMTextInteger(QMSafeString(payload, "msg_type"));
     if (type == 1 || type == 2) {
         auto& defaults = ns::UserDefaults::standard();
         defaults.setBool(false, TJCacheFlag::kTabBarLastItemDidClicked);

@@ -4,22 +4,13 @@
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMReView.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/TJFootMarkCell.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
-
-namespace {
-
-std::int64_t integerOf(const std::string& text)
-{
-    return ns::integerValueOfText(text);
-}
-
-} // namespace
 
 CommentDetailTableViewCell::CommentDetailTableViewCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))
@@ -65,8 +56,8 @@ void CommentDetailTableViewCell::fill(const Item& item, const ui::IndexPath& ind
     // 1 to 3. The header with the follow button, the strip above it, the action bar at the foot.
     const ui::Rect headerFrame = m_parts.placeHeader(*content, self, item.reader, *item.ctime, m_isExist);
     m_parts.placeActionBar(*content, self, bounds().size.height)
-        .refreshViewWithPraise(integerOf(item.likes), integerOf(item.unlikes), QMBtnActionView::kReplyType,
-                               integerOf(item.isLike) != 0, integerOf(item.isUnlike) != 0, integerOf(item.comments));
+        .refreshViewWithPraise(QMTextInteger(item.likes), QMTextInteger(item.unlikes), QMBtnActionView::kReplyType,
+                               QMTextInteger(item.isLike) != 0, QMTextInteger(item.isUnlike) != 0, QMTextInteger(item.comments));
 
     // 4 and 5. The title of a post row.
     double y = headerFrame.maxY() + kTextTopGap;

@@ -2,6 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -9,7 +10,6 @@
 #include "frame/kit/TJCommonImages.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Nib.h"
 
 #include <cstdio>
@@ -101,7 +101,7 @@ void CommentTableViewCell::layoutSubviews()
 
 std::string CommentTableViewCell::wordCountText(const std::optional<std::string>& totalWordCount)
 {
-    const float tenThousands = static_cast<float>(ns::integerValueOfText(QMSafeString(totalWordCount))) / 10000.0f;
+    const float tenThousands = static_cast<float>(QMTextInteger(QMSafeString(totalWordCount))) / 10000.0f;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.7g万字", static_cast<double>(tenThousands));
     return buffer;
@@ -111,7 +111,7 @@ void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::sh
 {
     TJImageCache::tj_setImageWithURL(novelCoverImageView, QMSafeString(book.cover), TJCommonImages::imageNamed(kPlaceholderImageName));
 
-    if (ns::integerValueOfText(QMSafeString(book.originate)) == 1) {
+    if (QMTextInteger(QMSafeString(book.originate)) == 1) {
         if (!originateImageView) {
             auto badge = TJCommonImages::imageNamed(kOriginalImageName);
             originateImageView = ui::ImageView::create(badge);

@@ -2,6 +2,7 @@
 
 #include "community/QMAttentionModel.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/comment/QMPersonalView.h"
 #include "frame/kit/DefaultColor.h"
@@ -9,7 +10,6 @@
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
 
@@ -111,7 +111,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
     // 4. The name, as wide as it needs within what the row leaves it.
     const std::string name = QMSafeString(reader.reader_name);
     double allowance = w - 140;
-    if (ns::integerValueOfText(QMSafeString(reader.vip_lv)) >= 2) allowance -= 23;
+    if (QMTextInteger(QMSafeString(reader.vip_lv)) >= 2) allowance -= 23;
     const double nameWidth =
         std::max(0.0, std::min(QMHandle::getSizeWithTitle(name, ui::Size{w, 16}, 0, 15).width, allowance));
     m_nameLabel->setText(name);

@@ -10,6 +10,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/comment/QMFollowRule.h"
@@ -21,7 +22,6 @@
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/share/TJWeChatShareLogin.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -368,7 +368,7 @@ void QMBookCommentDetailViewController::followOrUnfollow(bool follow)
 {
     const auto author = headerAuthor();
     if (!author) return;
-    const bool shownAsFollowed = ns::integerValueOfText(QMSafeString(author->is_following)) != 0;
+    const bool shownAsFollowed = QMTextInteger(QMSafeString(author->is_following)) != 0;
     auto weak = weakSelf();
     followOrUnfollowReader(QMSafeString(author->reader_id), follow, shownAsFollowed, [weak, author, follow](bool ok) {
         if (ok) author->is_following = follow ? "1" : "0";

@@ -14,6 +14,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/comment/QMFollowRule.h"
@@ -25,7 +26,6 @@
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "purchase/spend/TJConsumeManager.h"
@@ -37,8 +37,6 @@
 namespace {
 
 constexpr const char* kHeaderCell = "QMCommentDetailHeaderCell";
-
-std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
 
 } // namespace
 
@@ -463,7 +461,7 @@ void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath,
 {
     auto review = reviewAt(indexPath);
     if (!review || !review->reader) return;
-    const bool shownAsFollowed = integerOf(review->reader->is_following) != 0;
+    const bool shownAsFollowed = QMTextInteger(review->reader->is_following) != 0;
     auto weak = weakSelf();
     followOrUnfollowReader(QMSafeString(review->reader->reader_id), follow, shownAsFollowed, [weak](bool ok) {
         // A refused request puts the row's button (flipped at the tap) back.
@@ -508,7 +506,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
     m_dataArray.insert(m_dataArray.begin(), std::make_shared<QMReView>(*review));
     showFooterText();
     if (m_book) {
-        m_book->review_amount = std::to_string(integerOf(m_book->review_amount) + 1);
+        m_book->review_amount = std::to_string(QMTextInteger(m_book->review_amount) + 1);
         QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
     }
     if (m_tableView) {
@@ -552,7 +550,7 @@ void QMCommentDetailViewController::startReadBook()
 {
     auto navigation = navigationController();
     if (!m_book || !navigation) return;
-    if (integerOf(m_book->is_inshelf) != 0) {
+    if (QMTextInteger(m_book->is_inshelf) != 0) {
         m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
         QMBookDAL::updateReadTime(m_bookId, QMSafeString(m_book->read_time));
     }
@@ -564,7 +562,7 @@ void QMCommentDetailViewController::startReadBook()
 void QMCommentDetailViewController::storeBookIntoBookShelf()
 {
     const auto reader = QMUserBase::shareInstance();
-    if (integerOf(reader->vip_lv) <= 1) {
+    if (QMTextInteger(reader->vip_lv) <= 1) {
         std::int64_t count = 0;
         for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(reader->reader_id)))
             if (shelf) count += static_cast<std::int64_t>(QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id)).size());
@@ -600,7 +598,7 @@ void QMCommentDetailViewController::putOnShelf(std::function<void()> then)
 
 bool QMCommentDetailViewController::isAllowedPerformNexOperations()
 {
-    return m_book && integerOf(m_book->originate) == 1;
+    return m_book && QMTextInteger(m_book->originate) == 1;
 }
 
 bool QMCommentDetailViewController::subscribeStateIsOpen()
@@ -671,7 +669,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
 void QMCommentDetailViewController::subscribeForBook(bool wholeBook)
 {
     if (!m_book) return;
-    if (integerOf(m_book->is_paid) == 0) {
+    if (QMTextInteger(m_book->is_paid) == 0) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }

@@ -1,6 +1,7 @@
 #include "community/QMMessageDetailViewCell.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -8,7 +9,6 @@
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void QMMessageDetailViewCell::getMessageFromServer(const QMMessageListModel& mes
 
         m_genderImageView->setImage(QMCommunityIcons::imageNamed(boy ? "Found_Boy_L" : "Found_Girl_L"));
         m_genderImageView->setFrame(ui::Rect{m_nameLabel->frame().maxX() + 6, 22, 14, 14});
-        const std::int64_t grade = ns::integerValueOfText(QMSafeString(sender.vip_lv));
+        const std::int64_t grade = QMTextInteger(QMSafeString(sender.vip_lv));
         if (grade != 1) {
             m_vipImageView->setHidden(false);
             m_vipImageView->setImage(grade == 3   ? QMCommunityIcons::imageNamed("Found_HighVIP_L")

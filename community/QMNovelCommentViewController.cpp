@@ -10,10 +10,10 @@
 #include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 
 #include <climits>
@@ -77,7 +77,7 @@ void QMNovelCommentViewController::havePostComment(const ui::IndexPath& indexPat
 {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     auto& book = *m_dataArray[static_cast<size_t>(indexPath.row)];
-    const long long count = ns::integerValueOfText(QMSafeString(book.review_amount));
+    const long long count = QMTextInteger(QMSafeString(book.review_amount));
     book.review_amount = std::to_string(count < LLONG_MAX ? count + 1 : count);
     if (m_tableView) m_tableView->reloadRows({ui::IndexPath{0, indexPath.row}}, ui::TableViewRowAnimation::None);
     QMBookDAL::updateProperty("review_amount", *book.review_amount, QMSafeString(book.book_id));

@@ -10,12 +10,12 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -141,7 +141,7 @@ void QMPersonalIndexViewController::buildWorksRow(double y)
     m_worksLabel = ui::Label::create(ui::Rect{0, 0, w, kWorksRowHeight});
     m_worksLabel->setTextAlignment(text::TextAlignment::Center);
     m_worksLabel->setUserInteractionEnabled(false);
-    const bool hasWorks = ns::integerValueOfText(QMSafeString(m_personalIndex->upload_amount)) != 0;
+    const bool hasWorks = QMTextInteger(QMSafeString(m_personalIndex->upload_amount)) != 0;
     m_worksLabel->setText(worksTitle(m_personalType, hasWorks));
     if (hasWorks) {
         m_worksLabel->setFont(UIFontCategory::defaultFontWithSize(16));
@@ -222,7 +222,7 @@ void QMPersonalIndexViewController::tjAlertViewClickedIndex(size_t index)
 {
     if (index != 0 || !m_personalIndex || !m_personalIndex->reader) return;
     const auto reader = m_personalIndex->reader;
-    const bool following = ns::integerValueOfText(QMSafeString(reader->is_following)) == 1;
+    const bool following = QMTextInteger(QMSafeString(reader->is_following)) == 1;
     std::weak_ptr<QMPersonalIndexViewController> weak =
         std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     followOrUnfollowReader(QMSafeString(reader->reader_id), !following, following, [weak, reader, following](bool ok) {

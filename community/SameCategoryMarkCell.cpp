@@ -1,13 +1,13 @@
 #include "community/SameCategoryMarkCell.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
@@ -93,7 +93,7 @@ SameCategoryMarkCell::SameCategoryMarkCell(ui::TableViewCellStyle style, std::st
 std::string SameCategoryMarkCell::replyCountText(const std::optional<std::string>& commentAmount)
 {
     const std::string text = QMSafeString(commentAmount);
-    const long long count = ns::integerValueOfText(text);
+    const long long count = QMTextInteger(text);
     if (count < 10000) return text + "跟帖";
     // Whole thousands, so that the one decimal shown is rounded down.
     char buffer[64];
@@ -136,7 +136,7 @@ void SameCategoryMarkCell::getMessageModel(const std::shared_ptr<QMBBSModel>& mo
     m_lineView->setFrame({0, m_contentLabel->frame().maxY() + kSeparatorGap, width, 0.5});
     const double authorTop = m_lineView->frame().maxY() + kAuthorGap;
 
-    const bool boy = ns::integerValueOfText(QMSafeString(reader.gender)) == 1;
+    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
     m_photoView->setFrame({m, authorTop, kAvatarSize, kAvatarSize});
     TJImageCache::tj_setImageWithURL(m_photoView, QMSafeString(reader.avatar_thumb_url),
                                      QMCommunityIcons::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));

@@ -3,18 +3,18 @@
 #include "community/TJBBSCell.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/TJFootMarkCell.h"
 #include "frame/comment/TJTuskkomiCell.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCustomAlertView.h"
 #include "frame/share/TJWeChatShareLogin.h"
-#include "platform/foundation/PropertyList.h"
 
 using nlohmann::json;
 
 namespace {
 
-bool flagOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)) != 0; }
+bool flagOf(const std::optional<std::string>& text) { return QMTextInteger(QMSafeString(text)) != 0; }
 const QMBaseModel& readerOf(const std::shared_ptr<QMBaseModel>& reader)
 {
     static const QMBaseModel kNobody(json::object());

@@ -1,6 +1,7 @@
 #include "community/TrendTypeView.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -9,7 +10,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 
 #include <functional>
@@ -81,7 +81,7 @@ void TrendTypeView::getTrendModel(const QMTrendModel& model)
 {
     if (!m_setUp) setUp();
     const QMBaseModel reader = model.reader();
-    const bool boy = ns::integerValueOfText(QMSafeString(reader.gender)) == 1;
+    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
     TJImageCache::tj_setImageWithURL(m_photoView, QMSafeString(reader.avatar_thumb_url),
                                      QMCommunityIcons::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));
 

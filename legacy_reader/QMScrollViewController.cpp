@@ -1170,7 +1170,7 @@ void QMScrollViewController::loadTsukkomiIfMissing(std::int64_t chapter)
 void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapterText)
 {
     // A chapter number outside the catalogue has no comments to load.
-    const std::int64_t number = ns::integerValueOfText(chapterText);
+    const std::int64_t number = QMTextInteger(chapterText);
     if (!chapterAtIndex(number - 1) || page < 0) return;
     const std::string key = std::to_string(number);
     if (page == 0 || !m_tsukkomiLoad.count(key)) {
@@ -1211,7 +1211,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
             const std::size_t received = putTsukkomiPage(entry, list);
             // NOTE: a page that brought nothing ends the paging, whatever total the
             // answer claims: a wrong total never asks for pages without end.
-            const std::int64_t total = ns::integerValueOfText(QMSafeString(data, "total_num"));
+            const std::int64_t total = QMTextInteger(QMSafeString(data, "total_num"));
             if (received > 0 && (page + 1) * kTsukkomiPageSize < total)
                 self->requestTsukkomiPage(page + 1, number, load);
             else
@@ -1220,7 +1220,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
             const auto shown = self->currentReaderController();
             if (!shown || static_cast<std::int64_t>(shown->current_index) != number) return;
             for (const auto& [paragraph, comments] : entry)
-                shown->addTsukkmoiNumberAtParagraphIndex(ns::integerValueOfText(paragraph),
+                shown->addTsukkmoiNumberAtParagraphIndex(QMTextInteger(paragraph),
                                                          static_cast<std::int64_t>(comments.size()), false);
             if (self->m_readerSetter->isBarrageOpen) {
                 if (self->m_danmuManager) self->m_danmuManager->currentChapterIndex = -1;
@@ -1284,7 +1284,7 @@ void QMScrollViewController::openDanmu(bool open)
     std::vector<std::shared_ptr<DanmuDataSource>> sources;
     if (const auto* entry = tsukkomiOfChapter(chapter)) {
         std::vector<std::pair<std::int64_t, const std::vector<std::shared_ptr<const QMTsukkomi>>*>> paragraphs;
-        for (const auto& [paragraph, comments] : *entry) paragraphs.emplace_back(ns::integerValueOfText(paragraph), &comments);
+        for (const auto& [paragraph, comments] : *entry) paragraphs.emplace_back(QMTextInteger(paragraph), &comments);
         std::stable_sort(paragraphs.begin(), paragraphs.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [paragraph, comments] : paragraphs)

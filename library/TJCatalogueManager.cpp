@@ -15,7 +15,6 @@
 #include "core/store/TJReadTextManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/signal/Scheduler.h"
 
 #include <algorithm>
@@ -35,7 +34,7 @@ namespace {
 bool readsOne(const std::optional<std::string>& text)
 {
     if (!text) return false;
-    return ns::integerValueOfText(*text) == 1;
+    return QMTextInteger(*text) == 1;
 }
 
 sig::Error missingData(std::string_view key)

@@ -28,7 +28,6 @@
 #include "frame/root/TJTabBarController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -54,16 +53,6 @@ constexpr size_t kTaskRow = 0;
 constexpr size_t kMessageRow = 1;
 constexpr size_t kRechargeRow = 2;
 constexpr size_t kRecordRow = 3;
-
-long long integerOf(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
-
-long long integerOf(const nlohmann::json& dict, const char* key)
-{
-    return ns::integerValueOfText(QMSafeString(dict, key));
-}
 
 // The reader's three holdings (currency, monthly and recommendation tickets), when each
 // reads as a whole amount.
@@ -217,7 +206,7 @@ std::shared_ptr<ui::View> QMPersonalViewController::viewForHeaderInSection(ui::T
 
 bool QMPersonalViewController::redDotShownForRow(size_t row, size_t count) const
 {
-    if (row == kTaskRow) return integerOf(QMUserBase::shareInstance()->one_more_task) == 1;
+    if (row == kTaskRow) return QMTextInteger(QMUserBase::shareInstance()->one_more_task) == 1;
     if (row == kMessageRow) return TJCacheFlag::tj_boolForKey(TJCacheFlag::kHaveNewMessage);
     if (count > 0 && row == count - 1) {
         const auto stored = TJCacheFlag::tj_valueForKey(TJCacheFlag::kMySettingUpdate);
@@ -256,8 +245,8 @@ std::shared_ptr<ui::TableViewCell> QMPersonalViewController::cellForRowAtIndexPa
             }
             m_readArray = std::make_shared<std::vector<std::shared_ptr<QMBook>>>(ArchiveManager::archiveGetLastestReadBook());
             const auto reader = QMUserBase::shareInstance();
-            m_operateView->refreshViewWith(static_cast<std::int64_t>(m_readArray->size()), integerOf(reader->track_amount),
-                                           integerOf(reader->following_amount), integerOf(reader->followed_amount));
+            m_operateView->refreshViewWith(static_cast<std::int64_t>(m_readArray->size()), QMTextInteger(reader->track_amount),
+                                           QMTextInteger(reader->following_amount), QMTextInteger(reader->followed_amount));
             if (m_operateView->superview() != cell->contentView()) cell->contentView()->addSubview(m_operateView);
         }
         return cell;
@@ -443,9 +432,9 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
                              {"user_bonus_yp", std::to_string(now->yp - before->yp)},
                              {"user_bonus_recommend", std::to_string(now->recommend - before->recommend)}};
              }
-             const std::string message = giftMessage(integerOf(gift, "user_bonus_qmb"),
-                                                     integerOf(gift, "user_bonus_yp"),
-                                                     integerOf(gift, "user_bonus_recommend"));
+             const std::string message = giftMessage(QMTextInteger(QMSafeString(gift, "user_bonus_qmb")),
+                                                     QMTextInteger(QMSafeString(gift, "user_bonus_yp")),
+                                                     QMTextInteger(QMSafeString(gift, "user_bonus_recommend")));
              if (message.empty()) return;
              QMHandle::showAlertViewWith(message);
              if (auto self = weak.lock())

@@ -4,10 +4,10 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
 #include <limits>
@@ -73,7 +73,7 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
             requestsUnderWay().erase(readerId);
             if (follow != shownAsFollowed) {
                 const auto me = QMUserBase::shareInstance();
-                const long long count = ns::integerValueOfText(QMSafeString(me->following_amount));
+                const long long count = QMTextInteger(QMSafeString(me->following_amount));
                 // A count that cannot move further stays where it is.
                 if (follow ? count < std::numeric_limits<long long>::max() : count > std::numeric_limits<long long>::min())
                     me->following_amount = QMIntegerString(count + (follow ? 1 : -1));

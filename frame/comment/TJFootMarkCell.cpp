@@ -1,19 +1,14 @@
 #include "frame/comment/TJFootMarkCell.h"
 
 #include "core/model/QMBaseModel.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
 
 namespace {
-
-std::int64_t integerOf(const std::string& text)
-{
-    return ns::integerValueOfText(text);
-}
 
 TJFootMarkCell::TextMeasure& measureStandIn()
 {
@@ -73,8 +68,8 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
     // The header always has the follow kind; it hides the button on the reader's own items.
     const ui::Rect headerFrame = m_parts.placeHeader(*content, self, &model, date, m_isExist);
     m_parts.placeActionBar(*content, self, bounds().size.height)
-        .refreshViewWithPraise(integerOf(praise), integerOf(step), shareBtnType, like, unlike,
-                               integerOf(reviewAmountString));
+        .refreshViewWithPraise(QMTextInteger(praise), QMTextInteger(step), shareBtnType, like, unlike,
+                               QMTextInteger(reviewAmountString));
 
     m_csize = ui::Size{textWidth(), measureTextHeight(contentString)};
     if (!layout::isPad()) onlyIphoneThisWay();

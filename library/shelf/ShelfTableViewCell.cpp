@@ -2,6 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
@@ -9,25 +10,10 @@
 #include "frame/kit/UIFontCategory.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <cstdio>
 
 namespace {
-
-long long integerOf(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
-
-double numberOf(const std::optional<std::string>& text)
-{
-    try {
-        return text ? std::stod(*text) : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 std::shared_ptr<ui::Label> makeLabel(double size, ui::Color color)
 {
@@ -112,14 +98,14 @@ void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::opti
 {
     TJImageCache::tj_setImageWithURL(novelCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
 
-    if (integerOf(book.originate) == 1) {
+    if (QMTextInteger(book.originate) == 1) {
         if (!origaniteImageView) origaniteImageView = ui::ImageView::create(TJShelfImages::imageNamed(kOriginalImageName));
         contentView()->addSubview(origaniteImageView);
     } else if (origaniteImageView) {
         origaniteImageView->removeFromSuperview();
     }
 
-    m_showBuy = integerOf(book.is_buy) != 0;
+    m_showBuy = QMTextInteger(book.is_buy) != 0;
     m_showUpdate = needUpdate;
     const int marks = (m_showBuy ? 1 : 0) + (m_showUpdate ? 1 : 0);
     const double budget = titleBudget(ns::Device::current().screenWidth(), marks);
@@ -132,7 +118,7 @@ void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::opti
 
     const std::string category = QMSafeString(QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)));
     char words[32];
-    std::snprintf(words, sizeof words, "%.1f", numberOf(book.total_word_count) / 10000.0);
+    std::snprintf(words, sizeof words, "%.1f", QMTextDouble(book.total_word_count.value_or("")) / 10000.0);
     authorLabel->setText(QMSafeString(book.author_name) + " 著 /" + category + " /" + words + "万字");
 
     const std::optional<std::string> uptime = updateChapter ? updateChapter->uptime : std::nullopt;

@@ -1,6 +1,7 @@
 #include "library/shelf/TJBookStroeRecommendCell.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
@@ -8,7 +9,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <cstdio>
 #include <random>
@@ -96,7 +96,7 @@ void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
     TJImageCache::tj_setImageWithURL(bookCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
     bookNameLabel->setText(QMSafeString(book.book_name));
 
-    const long long favor = book.total_favor ? ns::integerValueOfText(*book.total_favor) : 0;
+    const long long favor = book.total_favor ? QMTextInteger(*book.total_favor) : 0;
     char count[48];
     std::snprintf(count, sizeof count, "%0.1f万人读过", static_cast<double>(favor) / 10000.0);
     totleReadLabel->setText(count);

@@ -8,6 +8,7 @@
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/CustomNavigationBarView.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -22,7 +23,6 @@
 #include "library/shelf/TJEventTableHeaderView.h"
 #include "library/shelf/TJShelfImages.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -33,11 +33,6 @@
 #include <algorithm>
 
 namespace {
-
-long long integerFieldOf(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
 
 // The bar the tab frame draws across the top; the shelf's title goes there.
 std::shared_ptr<CustomNavigationBarView> tabFrameBar(const std::shared_ptr<ui::ViewController>& screen)
@@ -208,7 +203,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
     const auto items = source->shelfUIManagerCarousels();
     if (static_cast<size_t>(index) >= items.size()) return;
     const QMCarousel& item = items[static_cast<size_t>(index)];
-    switch (integerFieldOf(item.carousel_type)) {
+    switch (QMTextInteger(item.carousel_type)) {
     case 0:
         push(QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(item.book_id)));
         break;

@@ -4,6 +4,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"
@@ -12,7 +13,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -35,11 +35,6 @@ constexpr double kMoneyHeight = 44;
 constexpr double kButtonWidth = 120;
 constexpr double kButtonHeight = 25;
 constexpr double kButtonRowHeight = 60;
-
-long long integerOf(const std::optional<std::string>& text)
-{
-    return text ? ns::integerValueOfText(*text) : 0;
-}
 
 std::shared_ptr<ui::View> hairline(double y)
 {
@@ -208,7 +203,7 @@ void QMTrantionCompleteViewController::updateSubViews()
     photo->setBackgroundColor(DefaultColor::defaultGreenColor());
 
     // Author mark on the avatar's top left corner.
-    if (integerOf(reader->is_author) != 0) {
+    if (QMTextInteger(reader->is_author) != 0) {
         if (!upImageView) upImageView = std::make_shared<ui::ImageView>(TJPurchaseImages::imageNamed(kAuthorImageName));
         upImageView->setOverlap(ui::View::Overlap::Badge);
         const ui::Size size = upImageView->image() ? upImageView->image()->size() : ui::Size{0, 0};
@@ -227,9 +222,9 @@ void QMTrantionCompleteViewController::updateSubViews()
     text::TextAttributes nameStyle;
     nameStyle.font = UIFontCategory::defaultFontWithSize(15);
     text::AttributedString line(name->text(), nameStyle);
-    appendBadge(line, QMCommunityIcons::imageNamed(integerOf(reader->gender) == 1 ? kBoyImageName : kGirlImageName),
+    appendBadge(line, QMCommunityIcons::imageNamed(QMTextInteger(reader->gender) == 1 ? kBoyImageName : kGirlImageName),
                 {12, 12});
-    const long long vip = integerOf(reader->vip_lv);
+    const long long vip = QMTextInteger(reader->vip_lv);
     if (vip == 2 || vip == 3)
         appendBadge(line, QMCommunityIcons::imageNamed(vip == 2 ? kLowVIPImageName : kHighVIPImageName), {18, 11});
     name->setAttributedText(line);

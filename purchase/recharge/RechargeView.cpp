@@ -1,10 +1,10 @@
 #include "purchase/recharge/RechargeView.h"
 
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Nib.h"
@@ -81,7 +81,7 @@ void RechargeView::awakeFromNib()
 
 std::string RechargeView::bonusYuanText(const std::optional<std::string>& bonusQmb)
 {
-    const std::int64_t currency = bonusQmb ? ns::integerValueOfText(*bonusQmb) : 0;
+    const std::int64_t currency = bonusQmb ? QMTextInteger(*bonusQmb) : 0;
     return "送" + std::to_string(currency / 100) + "元";
 }
 

@@ -1,11 +1,11 @@
 #include "purchase/records/QMRecordTableViewCell.h"
 
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void QMRecordTableViewCell::awakeFromNib()
 
 std::string QMRecordTableViewCell::channelText(const std::string& rechargeType)
 {
-    switch (ns::integerValueOfText(rechargeType)) {
+    switch (QMTextInteger(rechargeType)) {
     case 1: return "APP Store 充值";
     case 5: return "支付宝充值";
     default: return "";

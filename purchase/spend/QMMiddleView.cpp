@@ -2,8 +2,8 @@
 
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -106,7 +106,7 @@ void QMMiddleView::show()
     const std::string rest = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     auto balanceLine = label({m, 11, textWidth, 15}, "您的余额: " + rest + " 青芒币", 13);
     balance->addSubview(balanceLine);
-    if (ns::integerValueOfText(rest) < ns::integerValueOfText(m_totleQmb)) {
+    if (QMTextInteger(rest) < QMTextInteger(m_totleQmb)) {
         balance->addSubview(label({m, 34, textWidth, 15}, kShortLine, 13, DefaultColor::defaultRedColor()));
     } else {
         balanceLine->setCenter({balanceLine->center().x, 30});
@@ -156,8 +156,8 @@ void QMMiddleView::hide()
 
 void QMMiddleView::confirm()
 {
-    const std::int64_t total = ns::integerValueOfText(m_totleQmb);
-    const std::int64_t rest = ns::integerValueOfText(QMSafeString(QMUserBase::shareInstance()->rest_qmb));
+    const std::int64_t total = QMTextInteger(m_totleQmb);
+    const std::int64_t rest = QMTextInteger(QMSafeString(QMUserBase::shareInstance()->rest_qmb));
     if (rest < total) {
         QMHandle::showAlertViewWith(kShortToast);
         hide();

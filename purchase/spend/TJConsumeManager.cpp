@@ -12,7 +12,6 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -22,11 +21,6 @@
 namespace {
 
 using nlohmann::json;
-
-std::int64_t integerOf(const json& object, std::string_view key)
-{
-    return ns::integerValueOfText(QMSafeString(object, key));
-}
 
 const json& member(const json& object, std::string_view key)
 {
@@ -39,12 +33,12 @@ const json& member(const json& object, std::string_view key)
 // The reader's monthly tickets in an answer (0 when it holds none).
 std::int64_t ticketsIn(const json& data)
 {
-    return integerOf(member(data, "prop_info"), "rest_yp");
+    return QMTextInteger(QMSafeString(member(data, "prop_info"), "rest_yp"));
 }
 
 std::int64_t ticketsHeld()
 {
-    return ns::integerValueOfText(QMSafeString(QMUserBase::shareInstance()->rest_yp));
+    return QMTextInteger(QMUserBase::shareInstance()->rest_yp);
 }
 
 void storeReader(const json& data)
@@ -386,8 +380,8 @@ std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, co
     if (!book->valuesOfTheirKinds(bookDict) || QMSafeString(book->book_id).empty() ||
         QMSafeString(book->is_inshelf_id).empty())
         return nullptr;
-    book->mod_time = QMSafeString(item, "mod_time");
-    book->is_buy = QMSafeString(item, "is_buy");
+    book->setTextWithDict("mod_time", item);
+    book->setTextWithDict("is_buy", item);
     book->read_time = QMDateManager::convertDateToString(ns::now(), true);
     book->is_inshelf = "1";
     return book;

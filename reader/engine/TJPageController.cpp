@@ -20,7 +20,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapIntent.h"
@@ -1246,7 +1245,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
     const std::string index = std::to_string(paragraphIndex);
     auto entry = it->second.find(index);
     if (entry != it->second.end() && entry->second) {
-        entry->second->tsukkomi_num = std::to_string(ns::integerValueOfText(entry->second->tsukkomi_num) + 1);
+        entry->second->tsukkomi_num = std::to_string(QMTextInteger(entry->second->tsukkomi_num) + 1);
         return;
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");

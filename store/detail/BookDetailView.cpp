@@ -2,6 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
@@ -10,7 +11,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIImageCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "store/BookDescriptionText.h"
 #include "store/TJStoreImages.h"
@@ -151,7 +151,7 @@ double BookDetailView::heightForDescription(const std::optional<std::string>& de
 
 std::string BookDetailView::clickText(const std::optional<std::string>& totalClick)
 {
-    const std::int64_t clicks = ns::integerValueOfText(QMSafeString(totalClick));
+    const std::int64_t clicks = QMTextInteger(QMSafeString(totalClick));
     if (clicks > 999) return tenThousands(static_cast<double>(clicks), "万点击");
     return "0.1万点击";
 }
@@ -167,7 +167,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     const bool pad = ns::Device::current().isPad();
 
     TJImageCache::tj_setImageWithURL(coverImageView, book.cover, TJStoreImages::imageNamed(kCoverPlaceholderImageName));
-    if (ns::integerValueOfText(QMSafeString(book.originate)) == 1) {
+    if (QMTextInteger(QMSafeString(book.originate)) == 1) {
         originalImageView->setFrame({0, 0, originalImageView->frame().size.width, originalImageView->frame().size.height});
         coverImageView->addSubview(originalImageView);
     } else {
@@ -189,7 +189,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     author.size.height = 13;
     authorLabel->setFrame(author);
 
-    const double words = static_cast<double>(ns::integerValueOfText(QMSafeString(book.total_word_count)));
+    const double words = static_cast<double>(QMTextInteger(QMSafeString(book.total_word_count)));
     wordLabel->setText(tenThousands(words, "万字") + " / " + (QMSafeString(book.up_status) == "0" ? "连载中" : "已完结"));
     ui::Rect word = wordLabel->frame();
     word.origin.y = author.origin.y + 13 + 7;
@@ -202,7 +202,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     update.size.height = 13;
     updateLabel->setFrame(update);
 
-    if (ns::integerValueOfText(QMSafeString(book.is_inshelf)) != 0) {
+    if (QMTextInteger(QMSafeString(book.is_inshelf)) != 0) {
         setStoreBtnDisabled();
     } else {
         storeButton->setTitleColor(ui::Color::black());

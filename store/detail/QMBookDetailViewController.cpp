@@ -1,6 +1,7 @@
 #include "store/detail/QMBookDetailViewController.h"
 
 #include "core/net/TJRequestManager.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/share/TJShareCover.h"
 #include "frame/share/TJShareInfo.h"
 #include "frame/share/TJShareManager.h"
@@ -45,8 +46,6 @@ constexpr const char* kDetailCell = "QMBookDetailCell";
 constexpr const char* kBaseCell = "TJBaseCell";
 constexpr double kTitleRowHeight = 33;
 constexpr double kRowHeight = 44;
-
-std::int64_t integerOf(const std::optional<std::string>& text) { return ns::integerValueOfText(QMSafeString(text)); }
 
 std::string filled(const char* format, const std::string& value)
 {
@@ -180,7 +179,7 @@ void QMBookDetailViewController::showLoadFailed()
 
 bool QMBookDetailViewController::showsFans() const
 {
-    return ns::integerValueOfText(m_totalFansCount) >= 1;
+    return QMTextInteger(m_totalFansCount) >= 1;
 }
 
 std::vector<std::string> QMBookDetailViewController::tags() const
@@ -318,7 +317,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
         cell->setAccessibilityIdentifier(kReviewRowName);
         break;
     default:
-        cell->refreshLeftLabel(integerOf(book.originate) == 1 ? kOriginalAuthorTitle : kUploaderTitle,
+        cell->refreshLeftLabel(QMTextInteger(book.originate) == 1 ? kOriginalAuthorTitle : kUploaderTitle,
                                m_readerModel ? QMSafeString(m_readerModel->reader_name) : std::string());
         cell->setAccessibilityIdentifier(kAuthorRowName);
         break;
@@ -389,7 +388,7 @@ void QMBookDetailViewController::startReadBook()
 {
     if (!m_book) return;
     TJEventAnalytics::tj_event("detail_read");
-    if (integerOf(m_book->is_inshelf) != 0) {
+    if (QMTextInteger(m_book->is_inshelf) != 0) {
         m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
         QMBookDAL::updateReadTime(m_bookID, QMSafeString(m_book->read_time));
     }
@@ -432,7 +431,7 @@ void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 
 bool QMBookDetailViewController::isAllowedPerformNexOperations()
 {
-    return m_book && integerOf(m_book->originate) == 1;
+    return m_book && QMTextInteger(m_book->originate) == 1;
 }
 
 bool QMBookDetailViewController::subscribeStateIsOpen()
@@ -461,7 +460,7 @@ void QMBookDetailViewController::storeBookIntoBookShelf()
 {
     if (!m_book || m_shelvingUnderWay) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
-    if (integerOf(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
+    if (QMTextInteger(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
         QMHandle::showAlertViewWith(kShelfFullToast);
         return;
     }
@@ -542,7 +541,7 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 {
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", "订阅"}});
-    if (integerOf(m_book->is_paid) == 0) {
+    if (QMTextInteger(m_book->is_paid) == 0) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }

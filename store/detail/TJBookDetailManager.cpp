@@ -77,8 +77,8 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
-            book->is_buy = QMSafeString(data, "is_buy");
-            book->is_inshelf = QMSafeString(data, "is_inshelf");
+            book->setTextWithDict("is_buy", data);
+            book->setTextWithDict("is_inshelf", data);
             auto related = std::make_shared<QMMainRecommend>();
             related->moduleTitle = kRelatedTitle;
             related->rightBtnType = QMMainRecommend::kRightMore;
@@ -143,8 +143,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 if (failuer) failuer();
                 return;
             }
-            book->mod_time = QMSafeString(shelfEntry, "mod_time");
-            book->is_buy = QMSafeString(shelfEntry, "is_buy");
+            book->setTextWithDict("mod_time", shelfEntry);
+            book->setTextWithDict("is_buy", shelfEntry);
             book->is_inshelf = "1";
             // Empty when the reader has no local shelf yet: the next shelf sync files it.
             book->is_inshelf_id =
@@ -188,7 +188,7 @@ void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::
                     if (failuer) failuer(QMRequestFailure::nothing());
                     return;
                 }
-                book->is_inshelf = QMSafeString(data, "is_inshelf");
+                book->setTextWithDict("is_inshelf", data);
                 newest = newestChapterOf(info);
                 uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
             }

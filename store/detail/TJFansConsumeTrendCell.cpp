@@ -1,12 +1,12 @@
 #include "store/detail/TJFansConsumeTrendCell.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "store/TJStoreImages.h"
 
 #include <algorithm>
@@ -55,7 +55,7 @@ void TJFansConsumeTrendCell::refreshCellWithModel(const TJRichReader& model)
         m_avatarView->setClipsToBounds(true);
         content->addSubview(m_avatarView);
     }
-    const bool boy = ns::integerValueOfText(QMSafeString(reader.gender)) == 1;
+    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
     TJImageCache::tj_setImageWithURL(m_avatarView, reader.avatar_thumb_url,
                                      TJStoreImages::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));
 

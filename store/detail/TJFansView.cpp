@@ -1,10 +1,10 @@
 #include "store/detail/TJFansView.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/TJFansItem.h"
 
@@ -73,7 +73,7 @@ void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichRe
             totalCountView->setClipsToBounds(true);
         }
         totalCountView->setFrame({width - margin - kAvatarSide, avatarY, kAvatarSide, kAvatarSide});
-        const bool many = ns::integerValueOfText(totalCount) >= 1000;
+        const bool many = QMTextInteger(totalCount) >= 1000;
         totalCountView->setText(many ? kManyFansText : totalCount);
         totalCountView->setFont(UIFontCategory::defaultFontWithSize(many ? 10 : 11));
         addSubview(totalCountView);

@@ -2,6 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
@@ -9,7 +10,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "store/BookDescriptionText.h"
 #include "store/StoreButtons.h"
 
@@ -39,9 +39,9 @@ std::string QMOneBookTableViewCell::clickText(const std::optional<std::string>& 
 {
     const std::string text = QMSafeString(clicks);
     double number = 0.1;
-    if (ns::integerValueOfText(text) >= 1000) {
+    if (QMTextInteger(text) >= 1000) {
         // Read as a single-precision number, as the count is shown in units of 10 000.
-        const float value = static_cast<float>(ns::doubleValue(nlohmann::json(text)));
+        const float value = static_cast<float>(QMTextDouble(text));
         number = std::isfinite(value) ? value / 10000.0 : 0.1;
     }
     char buffer[64];
@@ -115,7 +115,7 @@ void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
     TJImageCache::tj_setImageWithURL(m_bookImageView, book.cover, TJLibraryImages::imageNamed(kPlaceholderImageName));
     content->addSubview(m_bookImageView);
 
-    if (QMSafeString(book.originate) == "1" || ns::integerValueOfText(QMSafeString(book.originate)) == 1) {
+    if (QMSafeString(book.originate) == "1" || QMTextInteger(QMSafeString(book.originate)) == 1) {
         if (!m_originateView) {
             auto badge = TJLibraryImages::imageNamed(kOriginalImageName);
             m_originateView = ui::ImageView::create(badge);

@@ -4,12 +4,12 @@
 #include "core/net/TJRequestManager.h"
 #include "core/store/TJCache.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMWebViewController.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIViewLines.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
@@ -258,7 +258,7 @@ void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->carouselArray.size())) return;
     const QMCarousel banner = block->carouselArray[static_cast<size_t>(index)];
-    switch (ns::integerValueOfText(banner.carousel_type)) {
+    switch (QMTextInteger(banner.carousel_type)) {
     case 0:
         pushBookDetail(QMSafeString(banner.book_id));
         break;
@@ -288,7 +288,7 @@ void QMRecommendBaseController::trumptDidSelectAtIndex(long index)
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->trumpetArray.size())) return;
     const QMTrumpet line = block->trumpetArray[static_cast<size_t>(index)];
-    switch (ns::integerValueOfText(line.trumpet_type)) {
+    switch (QMTextInteger(line.trumpet_type)) {
     case 1:
         pushBookDetail(line.book_id);
         break;

@@ -1,12 +1,12 @@
 #include "store/recommend/QMScrollOneBookView.h"
 
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJImageCache.h"
 #include "frame/kit/UIFontCategory.h"
 #include "library/catalogue/TJLibraryImages.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -44,7 +44,7 @@ void QMScrollOneBookView::build()
     });
     addSubview(coverButton);
 
-    if (ns::integerValueOfText(QMSafeString(book->originate)) == 1) {
+    if (QMTextInteger(QMSafeString(book->originate)) == 1) {
         auto badge = ui::ImageView::create(TJLibraryImages::imageNamed(QMOneBookTableViewCell::kOriginalImageName));
         if (auto image = badge->image()) badge->setFrame({0, 0, image->size().width, image->size().height});
         badge->setUserInteractionEnabled(false);

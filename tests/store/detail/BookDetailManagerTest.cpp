@@ -80,6 +80,37 @@ TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWo
     EXPECT_EQ(request->field("login_token"), "token1");
 }
 
+// The answer's purchase and shelf flags are "0" or "1": a flag of another kind reads as
+// none, so a page never shows a book as bought or shelved on a damaged value.
+TEST_F(BookDetailManagerTest, BookInfoFlagsAreTakenOnlyOfTheirKind)
+{
+    struct Case {
+        json value;  // null: the key is left out
+        std::string expected;
+    };
+    const Case cases[] = {{"1", "1"},  {"0", "0"},  {1, "1"},      {nullptr, ""}, {"2", ""},  {"yes", ""},
+                          {true, ""},  {5.5, ""},   {std::string("1\0", 2), ""}, {-1, ""},     {json::array({1}), ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        json answer = {{"book_info", bookInfo("11")}};
+        if (!c.value.is_null()) answer["is_buy"] = answer["is_inshelf"] = c.value;
+        server.route("book/get_info_by_id", FakeAnswer::success(answer));
+        bool done = false;
+        std::shared_ptr<QMBook> book;
+        TJBookDetailManager::requestBookInfoFromServerWithBookId(
+            "11",
+            [&](auto b, auto, auto, auto) {
+                book = b;
+                done = true;
+            },
+            [&](const QMRequestFailure&) { done = true; });
+        waitFor(done);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->is_buy, c.expected);
+        EXPECT_EQ(book->is_inshelf, c.expected);
+    }
+}
+
 TEST_F(BookDetailManagerTest, BookInfoFailsOnAnswersWithoutABookAndPassesTheEnvelopeOn)
 {
     struct Case {
