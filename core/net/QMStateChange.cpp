@@ -1,8 +1,10 @@
 #include "core/net/QMStateChange.h"
 
 #include "core/app/QMAppServices.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/net/HTTPResult.h"
 
 #include <memory>
 #include <utility>
@@ -41,7 +43,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
                     if (shared->failed) shared->failed(failure);
                     return;
                 case Verdict::Unknown:
-                    tellReader(kUnknownOutcomeText);
+                    tellUnknown();
                     if (shared->unknown) shared->unknown();
                     return;
                 }
@@ -80,4 +82,25 @@ QMStateChange::Check QMStateChange::thenReader(Check check)
             });
         });
     };
+}
+
+std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult& result)
+{
+    if (result.error)
+        return QMRequestFailure::leavesOutcomeUnknown(*result.error)
+                   ? std::optional(QMRequestFailure::withError(*result.error))
+                   : std::nullopt;
+    if (!QMWebInstance::readableEnvelope(QMEnvelope::fromBody(result.response.body)))
+        return QMRequestFailure::unreadableAnswer(result.response.statusCode);
+    return std::nullopt;
+}
+
+std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path, const net::HTTPResult& result)
+{
+    return QMServerPaths::stateChange(path) ? lostAnswer(result) : std::nullopt;
+}
+
+void QMStateChange::tellUnknown()
+{
+    tellReader(kUnknownOutcomeText);
 }

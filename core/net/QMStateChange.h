@@ -12,6 +12,7 @@
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
+#include "platform/net/Forward.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -57,4 +58,14 @@ public:
     // purchase left, the bonus a claim gave). A record that cannot be read still tells
     // Done, with the state alone.
     static Check thenReader(Check check);
+
+    // The failure `result` leaves when it does not tell what the request did: a
+    // transport error after the request may have gone out, or an answer that holds no
+    // readable envelope. Nothing for a readable answer or a request that never went out.
+    static std::optional<QMRequestFailure> lostAnswer(const net::HTTPResult& result);
+    // lostAnswer of a request to a path the list of changes names; nothing for a read.
+    // Both request clients tell such a failure as not known yet (tellUnknown), never as
+    // a refusal: the server may have made the change.
+    static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result);
+    static void tellUnknown();
 };

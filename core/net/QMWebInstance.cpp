@@ -8,6 +8,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -111,7 +112,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     std::string sentToken = QMSafeString(parameters, "login_token");
     const Origin origin{m_reactions, m_identifierRepairs};
     const std::string url = request.url;
-    net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, loginRequest, silentLogin, rule, stateChange,
+    net::HTTPTask::Completion completion = [weak = weak_from_this(), path = std::string(path), upload, loginRequest, silentLogin, rule, stateChange,
                                             sentToken = std::move(sentToken), origin, success = std::move(success),
                                             failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -123,20 +124,20 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         }
         // What the answer's blocks send belongs to the reaction that sent the request.
         const ReactionScope scope(*self, origin.reactions);
+        // A change answered by nothing the client can read may have been made: a caller
+        // of QMStateChange asks the server's state before anything is told; any other
+        // request to a listed change tells the reader it is not known yet, never refused.
+        if (const auto lost = stateChange ? QMStateChange::lostAnswer(result) : QMStateChange::lostChange(path, result)) {
+            if (!result.error) self->m_isAllowed = true;
+            if (failure) failure(*lost);
+            if (!stateChange) QMStateChange::tellUnknown();
+            return;
+        }
         if (result.error) {
-            if (stateChange && QMRequestFailure::leavesOutcomeUnknown(*result.error)) {
-                if (failure) failure(QMRequestFailure::withError(*result.error));
-            } else if (upload)
+            if (upload)
                 self->handleDownloadFailure(*result.error, failure);
             else
                 self->handleTransportFailure(*result.error, failure);
-            return;
-        }
-        // A change answered by no envelope the client can read may have been made:
-        // only the server's state can tell, so the caller asks it before anything is told.
-        if (stateChange && !readableEnvelope(QMEnvelope::fromBody(result.response.body))) {
-            self->m_isAllowed = true;
-            if (failure) failure(QMRequestFailure::unreadableAnswer(result.response.statusCode));
             return;
         }
         const bool tokenReplaced =

@@ -6,6 +6,7 @@
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
@@ -76,12 +77,12 @@ net::HTTPRequest TJRequestManager::postRequest(std::string_view path, const json
 
 sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view path, const json& parameters)
 {
-    return envelopeSignal(postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
+    return envelopeSignal(path, postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
 }
 
 sig::Signal<json> TJRequestManager::signalPOSTEnvelopeWithMatchString(std::string_view path, const json& parameters)
 {
-    return envelopeSignal(postRequest(path, parameters), Filter::Post, true);
+    return envelopeSignal(path, postRequest(path, parameters), Filter::Post, true);
 }
 
 sig::Signal<json> TJRequestManager::signalGETWithMatchString(std::string_view path, const json& parameters)
@@ -99,18 +100,26 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
     net::HTTPRequest request = postRequest(path, parameters);
     request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
                                  std::string(kUploadMimeType), std::move(*jpeg)};
-    return envelopeSignal(std::move(request), Filter::Upload, false);
+    return envelopeSignal(path, std::move(request), Filter::Upload, false);
 }
 
-sig::Signal<json> TJRequestManager::envelopeSignal(net::HTTPRequest request, Filter filter, bool wholeEnvelope) const
+sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, net::HTTPRequest request, Filter filter,
+                                                   bool wholeEnvelope) const
 {
-    return sig::Signal<json>::create([client = m_sessionManager, request = std::move(request), filter,
-                                      wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
+    return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), request = std::move(request),
+                                      filter, wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
         onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
         // The completion runs exactly once on the main thread, also after a cancel.
-        net::HTTPTask::Completion completion = [subscriber, filter, wholeEnvelope](net::HTTPResult result) {
+        net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope](net::HTTPResult result) {
             QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
+            // A listed change answered by nothing readable may have been made: the reader
+            // is told it is not known yet, and the subscriber hears the transport's error.
+            if (const auto lost = QMStateChange::lostChange(path, result)) {
+                QMStateChange::tellUnknown();
+                subscriber->sendError(transportError(*lost->error));
+                return;
+            }
             if (result.error) {
                 subscriber->sendError(transportError(*result.error));
                 return;

@@ -104,7 +104,8 @@ private:
         Upload, // only "100000" passes
     };
 
-    sig::Signal<nlohmann::json> envelopeSignal(net::HTTPRequest request, Filter filter, bool wholeEnvelope) const;
+    sig::Signal<nlohmann::json> envelopeSignal(std::string_view path, net::HTTPRequest request, Filter filter,
+                                               bool wholeEnvelope) const;
     net::HTTPRequest postRequest(std::string_view path, const nlohmann::json& parameters) const;
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;

@@ -810,3 +810,37 @@ TEST_F(QMWebInstanceTest, ARequestThatChangesSomethingHoldsTheTapThatSentItUntil
 }
 
 } // namespace
+
+TEST_F(QMWebInstanceTest, ALostAnswerToAListedChangeIsToldAsNotKnownYetAndAReadsAsANetworkFailure)
+{
+    struct Case {
+        std::string name;
+        std::string path;
+        FakeAnswer answer;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a post answered 502", "bbs/add_bbs", FakeAnswer::success().withStatus(502), "正在处理中"},
+        {"a letter answered with no envelope", "reader/send_message", FakeAnswer::raw("oops"), "正在处理中"},
+        {"a paragraph comment answered with a cut cipher", "chapter/add_tsukkomi", FakeAnswer::raw("QUJD"),
+         "正在处理中"},
+        {"a read answered 502", "book/x", FakeAnswer::success().withStatus(502), "网络连接失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.route(c.path, c.answer);
+        const Outcome outcome = post(c.path);
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_TRUE(outcome.failure.outcomeUnknown());
+        ASSERT_EQ(app->toasts.size(), 1u);
+        EXPECT_EQ(app->toasts[0].message, c.told);
+    }
+
+    // A sound answer to a listed change is the answer, with nothing told.
+    app->clear();
+    server.route("bbs/add_bbs", FakeAnswer::success({{"bbs_id", "7"}}));
+    const Outcome sound = post("bbs/add_bbs");
+    EXPECT_EQ(sound.successes, 1);
+    EXPECT_TRUE(app->toasts.empty());
+}

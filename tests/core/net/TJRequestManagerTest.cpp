@@ -359,3 +359,40 @@ TEST_F(TJRequestManagerTest, WiFiAndNetworkStatus)
 }
 
 } // namespace
+
+TEST_F(TJRequestManagerTest, ALostAnswerToAListedChangeIsToldAsNotKnownYetAndAReadsAsBefore)
+{
+    struct Case {
+        std::string name;
+        std::string path;
+        FakeAnswer answer;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {"a reply answered 502", "book/add_review_comment", FakeAnswer::success().withStatus(502), {"正在处理中"}},
+        {"a like answered with no envelope", "bbs/like_bbs", FakeAnswer::raw("oops"), {"正在处理中"}},
+        {"a report answered with a cut cipher", "reader/inform", FakeAnswer::raw("QUJD"), {"正在处理中"}},
+        // A read: a transport error is the caller's to tell, an answer without an
+        // envelope is the network's failure.
+        {"a read answered 502", "book/x", FakeAnswer::success().withStatus(502), {}},
+        {"a read answered with no envelope", "book/x", FakeAnswer::raw("oops"), {"网络连接失败"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.route(c.path, c.answer);
+        const Events<json> events = post(c.path);
+        ASSERT_TRUE(events.error);
+        EXPECT_TRUE(events.values.empty());
+        std::vector<std::string> told;
+        for (const auto& toast : app->toasts) told.push_back(toast.message);
+        EXPECT_EQ(told, c.told);
+    }
+
+    app->clear();
+    server.route("bbs/like_bbs", FakeAnswer::success({{"like", "1"}}));
+    const Events<json> sound = post("bbs/like_bbs");
+    EXPECT_FALSE(sound.error);
+    EXPECT_EQ(sound.values.size(), 1u);
+    EXPECT_TRUE(app->toasts.empty());
+}
