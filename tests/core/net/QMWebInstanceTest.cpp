@@ -773,7 +773,9 @@ TEST_F(QMWebInstanceTest, ARequestThatChangesSomethingHoldsTheTapThatSentItUntil
     for (const auto& [url, changes] : std::vector<std::pair<std::string, bool>>{
              {"http://h/reader/follow", true}, {"http://h/book/give_yp?x=1", true},
              {"http://h/bookshelf/delete_shelf_book", true}, {"http://h/book/get_info_by_id", false},
-             {"http://h/chapter/get_chapter_info", false}, {"", false}}) {
+             {"http://h/chapter/get_chapter_info", false}, {"http://h/reader/get_personal_task_bonus", true},
+             {"http://h/reader/get_daily_task_bonus", true}, {"http://h/reader/get_task_list", false},
+             {"/reader/follow", true}, {"", false}}) {
         EXPECT_EQ(QMActionHold::changesServer(url), changes) << url;
     }
 
