@@ -209,7 +209,8 @@ struct ScrollSeen {
 
 // Walks the tree as the renderer draws it, finding what shows outside the window,
 // outside the visible part of a scrolling view around it, or (for a text's ink)
-// outside its own box or a clipping view around it; and the characters no font has.
+// outside its own box or a clipping view around it; the characters no font has; and
+// the marks whose ink lies off the letter they follow.
 struct WholeScreenWalk {
     ui::Rect window;
     std::vector<std::string>& problems;
@@ -270,6 +271,8 @@ struct WholeScreenWalk {
             reported = reported || checkInk(*view, *label, toWindow, r, clip, reach);
             if (auto missing = label->charactersWithoutGlyph(); !missing.empty())
                 add(*view, describe(*view, r) + " draws " + inQuotes(missing) + " with no glyph in any installed font");
+            if (auto off = label->marksOffTheirLetters(); !off.empty())
+                add(*view, describe(*view, r) + " draws the marks of " + inQuotes(off) + " off their letters");
         }
         ui::Rect childClip = view->clipsToBounds() ? onScreen : clip;
         ui::Rect childReach = reach, childVisible = visible;

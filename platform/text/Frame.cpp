@@ -31,6 +31,14 @@ std::string Frame::charactersWithoutGlyph() const
     return missing;
 }
 
+std::string Frame::marksOffTheirLetters() const
+{
+    std::string off;
+    for (std::size_t i = 0; i < m_lines.size() && i < m_sources.size(); ++i)
+        off += m_sources[i].first->marksOffTheirLetters(m_sources[i].second);
+    return off;
+}
+
 void Frame::draw(ui::GraphicsContext& context) const
 {
     draw(context.native());

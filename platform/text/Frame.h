@@ -35,6 +35,8 @@ public:
     std::vector<ui::Rect> lineInks() const;
     // The characters of the visible lines that no installed font has a glyph for.
     std::string charactersWithoutGlyph() const;
+    // The letters of the visible lines whose marks are drawn off them, with their marks.
+    std::string marksOffTheirLetters() const;
 
     // Draws the visible lines in the current user space of the context (points, y down).
     void draw(ui::GraphicsContext& context) const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,98 @@ void seatGenericMarks(PangoAttrList* attrs, std::string_view text, FamilyAt fami
     }
 }
 
+// Whether `c` sits on the letter before it rather than beside it.
+bool sitsOnItsLetter(gunichar c)
+{
+    const GUnicodeType type = g_unichar_type(c);
+    return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
+}
+
+// A glyph of a line: the bytes of the character(s) it draws, its advance along the line
+// and the middle of its ink (Pango units; no ink: no middle).
+struct PlacedGlyph {
+    PangoGlyphInfo* info;
+    std::size_t byte, end;
+    int from, to;
+    std::optional<double> inkMiddle;
+};
+
+// Calls `markOn(mark glyph, its ink's middle, letter)` for each glyph of `line` that
+// draws a mark sitting on a letter before it (a non-spacing or enclosing mark, or a
+// further glyph of the letter's own character), in reading order.
+template <class MarkOn>
+void forEachMarkOnALetter(PangoLayoutLine* line, MarkOn markOn)
+{
+    const std::string_view text = pango_layout_get_text(line->layout);
+    auto characterEnd = [&](std::size_t byte) {
+        return static_cast<std::size_t>(g_utf8_next_char(text.data() + byte) - text.data());
+    };
+    std::vector<PlacedGlyph> placed;
+    int runX = 0; // the run's left end on the line
+    for (GSList* run = line->runs; run; run = run->next) {
+        auto* item = static_cast<PangoGlyphItem*>(run->data);
+        if (!item || !item->glyphs || !item->item) continue;
+        PangoGlyphString* glyphs = item->glyphs;
+        std::vector<PlacedGlyph> inRun;
+        for (int g = 0, x = runX; g < glyphs->num_glyphs; ++g) {
+            PangoGlyphInfo& info = glyphs->glyphs[g];
+            const auto byte = static_cast<std::size_t>(item->item->offset + glyphs->log_clusters[g]);
+            if (byte >= text.size()) continue;
+            PlacedGlyph p{&info, byte, characterEnd(byte), x, x + info.geometry.width, {}};
+            if (item->item->analysis.font && info.glyph != 0 && !(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+                PangoRectangle ink;
+                pango_font_get_glyph_extents(item->item->analysis.font, info.glyph, &ink, nullptr);
+                if (ink.width > 0) p.inkMiddle = x + info.geometry.x_offset + ink.x + ink.width / 2.0;
+            }
+            inRun.push_back(p);
+            x += info.geometry.width;
+        }
+        for (int g = 0; g < glyphs->num_glyphs; ++g) runX += glyphs->glyphs[g].geometry.width;
+        // A right-to-left run lies in the string as it is seen: its glyphs read backwards.
+        if (item->item->analysis.level % 2 == 1) std::reverse(inRun.begin(), inRun.end());
+        placed.insert(placed.end(), inRun.begin(), inRun.end());
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.byte < b.byte; });
+
+    std::optional<PlacedGlyph> letter; // what the marks that follow sit on
+    for (const PlacedGlyph& glyph : placed) {
+        const gunichar c = g_utf8_get_char_validated(text.data() + glyph.byte, static_cast<gssize>(text.size() - glyph.byte));
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            letter.reset();
+            continue;
+        }
+        // A further glyph of the letter's own character (a mark the shaper kept with
+        // it), or a mark's own character.
+        if (letter && glyph.byte == letter->byte && glyph.to != glyph.from) {
+            // The letter drawn in more than one glyph side by side.
+            letter->from = std::min(letter->from, glyph.from);
+            letter->to = std::max(letter->to, glyph.to);
+            continue;
+        }
+        if (letter && (glyph.byte == letter->byte || (sitsOnItsLetter(c) && glyph.byte >= letter->end))) {
+            letter->end = std::max(letter->end, glyph.end);
+            if (glyph.inkMiddle) markOn(*glyph.info, *glyph.inkMiddle, *letter);
+            continue;
+        }
+        letter.reset();
+        if (!g_unichar_ismark(c) && !g_unichar_iscntrl(c) && glyph.to > glyph.from) letter = glyph;
+    }
+}
+
+// A face that has no place for a mark on a letter (a bullet, a Chinese character)
+// leaves it where it would sit on a letter of usual width: over the next letter or the
+// one before. Each mark whose ink does not lie over its letter's advance is moved to
+// the middle of the letter's ink, as a face without mark positioning does.
+void seatStrayMarks(PangoLayout* layout)
+{
+    for (GSList* l = pango_layout_get_lines(layout); l; l = l->next)
+        forEachMarkOnALetter(static_cast<PangoLayoutLine*>(l->data), [](PangoGlyphInfo& mark, double inkMiddle, const PlacedGlyph& letter) {
+            if (inkMiddle >= letter.from && inkMiddle <= letter.to) return;
+            const double target = letter.inkMiddle.value_or((letter.from + letter.to) / 2.0);
+            mark.geometry.x_offset += static_cast<int>(std::lround(target - inkMiddle));
+        });
+}
+
 } // namespace
 
 struct TextLayout::Paragraph {
@@ -182,12 +275,18 @@ constexpr double kLinesPerPiece = 3.3; // three lines kept, and the start of the
 constexpr std::size_t kReusablePieces = 4;
 // 0: pieces sized from the lines (the default); else a fixed size, for tests.
 std::atomic<std::size_t> longParagraphPieceBytes{0};
+std::atomic<bool> marksSeated{true};
 
 } // namespace
 
 void TextLayout::setLongParagraphPieceBytes(std::size_t bytes)
 {
     longParagraphPieceBytes = bytes == 0 ? 0 : std::max(bytes, kMinimumPieceBytes);
+}
+
+void TextLayout::setSeatsMarks(bool seats)
+{
+    marksSeated = seats;
 }
 
 std::size_t TextLayout::longParagraphPieceBytesNow()
@@ -204,6 +303,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
     m_range = {u16, utf16Length(std::string_view(s).substr(byteStart, byteEnd - byteStart))};
     FontResolver::Description defaultFont = FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
     const std::size_t fixedPieceBytes = longParagraphPieceBytes;
+    const bool seatsMarks = marksSeated;
 
     int linesLeft = maximumNumberOfLines > 0 ? maximumNumberOfLines : -1;
     for (std::size_t pb = byteStart; pb < byteEnd && linesLeft != 0;) {
@@ -334,7 +434,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
                     insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
                 }
             }
-            seatGenericMarks(attrs, clean, [&](std::size_t byte) -> std::string {
+            if (seatsMarks) seatGenericMarks(attrs, clean, [&](std::size_t byte) -> std::string {
                 for (auto it = families.rbegin(); it != families.rend(); ++it)
                     if (it->from <= byte && byte < it->to) return it->family;
                 const char* family = pango_font_description_get_family(defaultFont.get());
@@ -361,6 +461,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
 
             // The lines: ranges from one line start to the next, the last one through the
             // paragraph's end (its terminator included) unless the paragraph was cut.
+            if (seatsMarks) seatStrayMarks(pl);
             PangoLayoutIter* iter = pango_layout_get_iter(pl);
             std::size_t prevByte = 0, prevU16 = paraU16, nextByte = 0;
             for (int i = 0; i < taken; ++i) {
@@ -475,6 +576,20 @@ std::string TextLayout::charactersWithoutGlyph(std::size_t index) const
         }
     }
     return missing;
+}
+
+std::string TextLayout::marksOffTheirLetters(std::size_t index) const
+{
+    std::string off;
+    if (index >= m_lineSource.size()) return off;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const std::string_view text = pango_layout_get_text(line->layout);
+    forEachMarkOnALetter(line, [&](PangoGlyphInfo&, double inkMiddle, const PlacedGlyph& letter) {
+        if (!(inkMiddle < letter.from || inkMiddle > letter.to)) return;
+        const std::string cluster(text.substr(letter.byte, letter.end - letter.byte));
+        if (off.find(cluster) == std::string::npos) off += cluster;
+    });
+    return off;
 }
 
 } // namespace text

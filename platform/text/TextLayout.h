@@ -50,6 +50,9 @@ public:
     // least 64.
     static void setLongParagraphPieceBytes(std::size_t bytes);
     static std::size_t longParagraphPieceBytesNow();
+    // For tests: off, a letter and its marks are shaped in the text's own face and left
+    // where that face puts them (on by default).
+    static void setSeatsMarks(bool seats);
 
     const std::vector<LineBox>& lines() const { return m_lines; }
     double width() const { return m_width; }
@@ -65,6 +68,11 @@ public:
     // The characters of line `index` that no installed font has a glyph for (they would
     // show as a box, or as nothing for a mark), each once, in their order.
     std::string charactersWithoutGlyph(std::size_t index) const;
+    // The letters of line `index` whose marks are drawn off them: a letter followed by
+    // marks that sit on it (non-spacing or enclosing) shows each mark's ink centred over
+    // the letter's own advance, not beside it or over the next letter. Each letter with
+    // its marks once, in their order.
+    std::string marksOffTheirLetters(std::size_t index) const;
 
     TextLayout(Key, const AttributedString& text, double width);
     ~TextLayout();

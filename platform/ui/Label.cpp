@@ -275,6 +275,12 @@ std::string Label::charactersWithoutGlyph() const
     return drawnFrame().charactersWithoutGlyph();
 }
 
+std::string Label::marksOffTheirLetters() const
+{
+    if (m_text.empty()) return {};
+    return drawnFrame().marksOffTheirLetters();
+}
+
 void Label::draw(GraphicsContext& context, Rect)
 {
     if (m_text.empty()) return;

@@ -80,6 +80,8 @@ public:
     std::vector<Rect> lineInks() const;
     // The drawn characters that no installed font has a glyph for.
     std::string charactersWithoutGlyph() const;
+    // The drawn letters whose marks are drawn off them, with their marks.
+    std::string marksOffTheirLetters() const;
     std::string displayedText() const override { return m_text; }
     std::string className() const override { return "Label"; }
 

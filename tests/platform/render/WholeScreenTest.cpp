@@ -3,13 +3,14 @@
 // line of text cut by its own box or a clipping view, a text, picture or control
 // hidden in part (a flying comment in its lane too), two texts drawn over each other
 // (of two panels, or of a panel and the page, whatever their alpha),
-// a panel half over another, a character no font has, the last row of a list that no
+// a panel half over another, a character no font has, a mark beside its letter, the last row of a list that no
 // scroll brings into view; and what is fine: what only scrolling or a folding container
 // hides, a control hidden whole, lines and a badge named so, a view on its way in, a
 // panel meant to be in front hiding another whole, a list whose inset clears its bar or
 // scrolls a row clear of a floating button.
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/ScriptRunner.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
@@ -133,6 +134,15 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
          {"Label \"(\xF4\x8F\xBF\xBD)\" at (15, 100, 200, 30) draws \"\xF4\x8F\xBF\xBD\" with no glyph"}},
         {"the kaomoji picker's characters: Thai, Kannada, Yi and marks over a bullet",
          [this] { addLabel("(๑•̀ㅂ•́)و✧ ಥ_ಥ ꐦ", {15, 100, 300, 30}); },
+         {}},
+        {"a mark drawn off its letter: the faces' placing off, a Chinese face leaves the bullets' accents beside them",
+         [this] {
+             text::TextLayout::setSeatsMarks(false);
+             addLabel("(๑•̀ㅂ•́)و✧", {15, 100, 300, 30});
+         },
+         {"Label \"(๑•̀ㅂ•́)و✧\" at (15, 100, 300, 30) draws the marks of \"•̀•́\" off their letters"}},
+        {"accents on their letters: é composed and decomposed, a grave on a middle dot",
+         [this] { addLabel("café café ·̀ ō", {15, 100, 300, 30}); },
          {}},
         {"a floating button's picture over a row's text",
          [this] {
@@ -260,6 +270,7 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
             if (view != root) view->removeFromSuperview();
         c.build();
         const auto problems = driver.wholeScreenProblems();
+        text::TextLayout::setSeatsMarks(true);
         ASSERT_EQ(problems.size(), c.found.size()) << ::testing::PrintToString(problems);
         for (size_t i = 0; i < problems.size(); ++i) EXPECT_NE(problems[i].find(c.found[i]), std::string::npos) << problems[i];
     }

@@ -389,13 +389,14 @@ std::vector<InkPiece> inkPieces(Surface& s)
 // A combining mark is drawn on the letter it follows, as drawn on the screen: the ink
 // above the letter (the mark's) is centred over the letter's own ink, whether the
 // text's face seats the mark (a Latin e) or has no place for it (a bullet in a Chinese
-// face, which drew the marks of the kaomoji "(๑•̀ㅂ•́)" over the next letter).
+// face, which drew the marks of the kaomoji "(๑•̀ㅂ•́)" over the next letter; a middle
+// dot, whose grave the Latin face left over the letter before).
 TEST(Framesetter, AMarkIsDrawnOnItsLetter)
 {
     TextAttributes a;
     a.font = ui::Font::systemFontOfSize(15);
     constexpr double kScale = 2;
-    for (const char* marked : {"•\xCC\x80", "•\xCC\x81", "e\xCC\x81", "o\xCC\x80", "a\xCC\x82"}) {
+    for (const char* marked : {"•\xCC\x80", "•\xCC\x81", "e\xCC\x81", "o\xCC\x80", "a\xCC\x82", "\xC2\xB7\xCC\x80"}) {
         SCOPED_TRACE(marked);
         Surface s(300, 80);
         s.draw(Framesetter(AttributedString(marked, a)).frame({0, 0, 150, 40}), kScale);
@@ -422,4 +423,41 @@ TEST(Framesetter, MarksLeaveTheirNeighboursAlone)
     // The marked cluster's own width aside, the letters after it are as wide as ever.
     EXPECT_NEAR(width("•\xCC\x80ㅂ你好 word") - width("•\xCC\x80"), width("ㅂ你好 word"), 0.01);
     EXPECT_NEAR(width("•ㅂ你好 word") - width("•"), width("ㅂ你好 word"), 0.01);
+}
+
+// The marks on a letter are found where they are drawn: a mark whose ink lies beside its
+// letter (over the next letter, or the one before) is named with its letter, whatever
+// face draws it; one drawn on its letter is not. With the faces' placing off (each
+// cluster in the text's own face, left where that face puts it), a Chinese face leaves
+// accents and enclosing marks beside letters it has no place for them on; with it on,
+// every mark sits on its letter, in a Chinese, a serif and a Latin face alike.
+TEST(Framesetter, MarksOffTheirLettersAreNamedAndNoneIsLeftSo)
+{
+    struct Case {
+        const char* text;
+        const char* offUnseated; // in the Chinese face, placing off
+    };
+    const std::vector<Case> cases = {
+        {"(๑•\xCC\x80ㅂ•\xCC\x81)و✧", "•\xCC\x80•\xCC\x81"},
+        {"你\xCC\x80好", "你\xCC\x80"},
+        {"1\xCC\x80" "2", "1\xCC\x80"},
+        {"x\xCC\xA7y", "x\xCC\xA7"},
+        {"e\xCC\x81t\xC3\xA9", ""}, // an accent the face composes, and é itself
+        {"a\xE2\x83\x9D" "b", ""},     // a circle around a, where the face leaves it
+        {"\xD7\xA9\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D", ""}, // Hebrew points, right to left
+    };
+    auto off = [](const char* text, const std::string& face) {
+        TextAttributes a;
+        a.font = ui::Font::systemFontOfSize(15);
+        a.font->name = face;
+        return Framesetter(AttributedString(text, a)).frame({0, 0, 300, 40}).marksOffTheirLetters();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayout::setSeatsMarks(false);
+        const std::string unseated = off(c.text, "");
+        TextLayout::setSeatsMarks(true);
+        EXPECT_EQ(unseated, c.offUnseated);
+        for (const char* face : {"", "FZShuSong-Z01S", "Noto Sans"}) EXPECT_EQ(off(c.text, face), "") << "in " << face;
+    }
 }
