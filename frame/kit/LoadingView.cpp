@@ -60,9 +60,10 @@ void LoadingView::startAnimating()
     if (superview() == window) window->bringSubviewToFront(self);
     else window->addSubview(self);
     setCenter(window->center());
-    // Its words never on the screen's: the box moves up or down from the middle where
-    // they would meet; a toast showing then moves off the box.
-    panelplace::placeClear(*this, {window->center().y}, {});
+    // The dark box darkens what lies under it: it stands in the middle, or as near to it
+    // as it lies clear of the screen's words, else as near as its own words do; a toast
+    // showing then moves off the box.
+    panelplace::placeClear(*this, panelplace::linesOutwardFrom(*window, window->center().y, frame().size.height), {});
     if (const auto toast = QMAlertView::shareInstance(); toast->superview() == window) toast->keepClear();
 }
 

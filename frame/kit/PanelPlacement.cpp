@@ -112,11 +112,19 @@ void placeClear(ui::View& panel, const std::vector<double>& centres, const std::
     for (double centre : centres)
         if (wordsClear(centre)) return settle(centre);
     // The nearest clear line to the first choice, searched both ways.
-    const double top = kTopBar + height / 2, bottom = window->bounds().size.height - height / 2;
-    for (double step = kStep; step < window->bounds().size.height; step += kStep)
-        for (double centre : {centres.front() + step, centres.front() - step})
-            if (centre >= top && centre <= bottom && wordsClear(centre)) return settle(centre);
+    for (double centre : linesOutwardFrom(*window, centres.front(), height))
+        if (wordsClear(centre)) return settle(centre);
     settle(centres.front());
+}
+
+std::vector<double> linesOutwardFrom(const ui::Window& window, double first, double height)
+{
+    std::vector<double> lines{first};
+    const double top = kTopBar + height / 2, bottom = window.bounds().size.height - height / 2;
+    for (double step = kStep; step < window.bounds().size.height; step += kStep)
+        for (double centre : {first + step, first - step})
+            if (centre >= top && centre <= bottom) lines.push_back(centre);
+    return lines;
 }
 
 } // namespace panelplace

@@ -23,4 +23,9 @@ std::vector<ui::Rect> shownWords(const ui::Window& window, const ui::View* excep
 // do. A panel that finds no such place keeps the first centre line.
 void placeClear(ui::View& panel, const std::vector<double>& centres, const std::vector<ui::Rect>& apart);
 
+// The centre lines a panel `height` high may stand on between the top bar and the
+// window's bottom, `first` first and then outward from it, a step up and a step down in
+// turn: for a panel that may stand anywhere, nearest to where it is asked for.
+std::vector<double> linesOutwardFrom(const ui::Window& window, double first, double height);
+
 } // namespace panelplace

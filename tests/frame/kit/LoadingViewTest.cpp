@@ -4,6 +4,9 @@
 #include "tests/frame/kit/OverlayFixture.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,49 @@ TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)
     EXPECT_EQ(panel->center(), window->center());
     EXPECT_DOUBLE_EQ(panel->actView->center().x, panel->bounds().size.width / 2);
     expectScreenshot("loading-long-message", {"正在把这本书的全部章节下载到本机以便没有网络的时候也能继续阅读，请稍候"});
+}
+
+// The dark box darkens what lies under it: over a book's introduction in the middle of
+// the page it stands as near the middle as it lies clear of the introduction's lines,
+// and no pixel of the introduction's band is darkened by it; on a page without words it
+// keeps the middle.
+TEST_F(LoadingViewTest, TheBoxStandsClearOfThePagesWordsNearestTheMiddle)
+{
+    const ui::Color inkRed{0.9, 0, 0, 1};
+    // The box's own colour over the white page: black at 0.7.
+    const ui::Color boxGrey{0.3, 0.3, 0.3, 1};
+    auto grey = [&](ui::Color c) { return test::PixelProbe::near(c, boxGrey, 0.05); };
+    auto intro = ui::Label::create(ui::Rect{15, 280, 345, 110});
+    intro->setText("这是一本写江湖旧事的书：少年离家，拜师学艺，十年后回到故乡，才知道当年的灭门之祸另有隐情。"
+                   "他一路追查，遇见了许多人，也慢慢懂得了什么是侠。");
+    intro->setTextColor(inkRed);
+    intro->setFont(ui::Font::systemFontOfSize(15));
+    intro->setNumberOfLines(0);
+    root->addSubview(intro);
+    ui::Rect band;
+    for (const ui::Rect& line : intro->lineInks()) band = band.isEmpty() ? line : band.unite(line);
+    band = band.offsetBy(intro->frame().origin.x, intro->frame().origin.y);
+    ASSERT_LT(band.minY(), 667 / 2.0);
+    ASSERT_GT(band.maxY(), 667 / 2.0);
+
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    const auto shot = expectScreenshot("loading-over-introduction", {"正在加载中"});
+    // A box may touch the ink's outer edge by a rounding.
+    const ui::Rect inner{band.minX(), band.minY() + 1, band.width(), band.height() - 2};
+    EXPECT_EQ(shot.countWhere(grey, inner), 0u) << "the box darkens the introduction at " << band.minY() << ".."
+                                                << band.maxY() << ", it stands at " << panel->frame().minY();
+    const auto box = shot.boxWhere(grey);
+    ASSERT_TRUE(box) << "the box is not drawn";
+    EXPECT_NEAR(box->size.height, 100, 2);
+    // The nearest clear place: just above or below the introduction.
+    EXPECT_TRUE(std::abs(box->maxY() - band.minY()) < 6 || std::abs(box->minY() - band.maxY()) < 6)
+        << "box " << box->minY() << ".." << box->maxY() << ", introduction " << band.minY() << ".." << band.maxY();
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+
+    intro->removeFromSuperview();
+    panel->startAnimating();
+    EXPECT_EQ(panel->center(), window->center());
 }
 
 TEST_F(LoadingViewTest, StopFadesOverAQuarterSecondThenRemoves)
