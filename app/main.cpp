@@ -12,6 +12,7 @@
 // saves them too.
 #include "app/AppCommandLine.h"
 #include "app/AppDelegate.h"
+#include "app/DemoStore.h"
 #include "core/QMConfig.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
@@ -21,7 +22,6 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/PaymentQueue.h"
 #include "platform/kits/PushService.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/HeadlessHost.h"
@@ -45,17 +45,6 @@ int fail(const std::string& message, int status = 1)
 {
     std::fprintf(stderr, "folvane: %s\n", message.c_str());
     return status;
-}
-
-// The store the demo buys from sells the six currency packages the demo server credits.
-void stockDemoStore()
-{
-    kits::StoreSimulation::setProducts({{"first0", "600青芒币", "¥6"},
-                                        {"second1", "3000青芒币", "¥30"},
-                                        {"third2", "6800青芒币", "¥68"},
-                                        {"forth3", "12800青芒币", "¥128"},
-                                        {"fifth4", "19800青芒币", "¥198"},
-                                        {"sixth5", "32800青芒币", "¥328"}});
 }
 
 // The window and the application delegate's launch; then the link and the payload of

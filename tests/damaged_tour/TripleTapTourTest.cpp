@@ -162,15 +162,17 @@ protected:
         std::string failed;
         const auto single = walkTaps(rows, false, failed);
         if (failed.starts_with("no demo library")) GTEST_SKIP() << failed;
-        // A section of the tour this walk cannot take (a failed step skips to the next
-        // section) leaves its rows out of both walks alike.
         const std::string singleFailed = failed;
+        // The tour walks whole in-process as in the app: a row the single taps do not
+        // reach is a section this walk cannot take, and its rows would go untested.
+        EXPECT_TRUE(singleFailed.empty()) << "the tour failed with single taps: " << singleFailed;
+        for (int row : rows) EXPECT_TRUE(single.count(row)) << "line " << row << " was not reached with single taps";
+        if (HasFailure()) return;
         const auto tripled = walkTaps(rows, true, failed);
         EXPECT_EQ(failed, singleFailed) << "three taps made a step of the tour fail";
         // The first row that differs is the fault; the rows after it walk on from there.
         for (int row : rows) {
             const auto once = single.find(row), thrice = tripled.find(row);
-            if (once == single.end()) continue;
             ASSERT_NE(thrice, tripled.end()) << "line " << row << " was not reached with three taps";
             EXPECT_EQ(thrice->second.requests, once->second.requests)
                 << "line " << row << " (" << once->second.step << "): three taps asked otherwise";
