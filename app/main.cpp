@@ -12,7 +12,7 @@
 // saves them too.
 #include "app/AppCommandLine.h"
 #include "app/AppDelegate.h"
-#include "app/DemoStore.h"
+#include "app/DemoStandIns.h"
 #include "core/QMConfig.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
@@ -29,7 +29,6 @@
 #include "platform/render/UIDriver.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -51,7 +50,7 @@ int fail(const std::string& message, int status = 1)
 // the command line, as the platform would hand them over.
 std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
 {
-    stockDemoStore();
+    installDemoStandIns();
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     auto delegate = std::make_shared<AppDelegate>(window);
@@ -146,8 +145,6 @@ int main(int argc, char** argv)
     std::optional<std::string_view> server;
     if (options->server) server = *options->server;
     if (auto loaded = QMConfig::load(server); !loaded) return fail(loaded.message, 2);
-    // The image picker's photo library: the demo's own sample pictures.
-    ui::ImagePickerController::setPhotoLibraryFolder(ns::Bundle::main().resourcesPath() / "demo" / "photos");
 
     std::printf("folvane %s started (data in %s)\n", ns::Bundle::main().version().c_str(),
                 ns::Sandbox::dataRoot().c_str());

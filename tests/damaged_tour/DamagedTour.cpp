@@ -1,7 +1,7 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include "app/AppDelegate.h"
-#include "app/DemoStore.h"
+#include "app/DemoStandIns.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
@@ -13,7 +13,6 @@
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/PaymentQueue.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/render/UIDriver.h"
@@ -475,8 +474,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     };
     std::set<std::string> everStored;
     {
-        // The store stand-in as the app stocks it: the tour's recharge buys a package.
-        stockDemoStore();
+        // The store and the photo library as the app has them: the tour buys a package
+        // and picks an avatar.
+        installDemoStandIns();
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
         auto delegate = std::make_shared<AppDelegate>(window);
@@ -553,8 +553,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         driver.wait(2);
     }
     demo.stop();
-    // The next walk is a new device: its store queue starts empty.
-    kits::StoreSimulation::eraseDevice();
+    removeDemoStandIns();
     outcome.paths.clear();
     log.fill(outcome);
     TJDownloadManager::resetShareInstance();
