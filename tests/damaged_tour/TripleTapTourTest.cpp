@@ -197,8 +197,8 @@ TEST_F(TripleTapTour, TheSendingControlsActOnceOnWhatTheFingerTouched)
     expectTheSingleTapsOutcome(rows);
 }
 
-// One tap step of the tour (FOLVANE_TAPS_ROW: its line); FOLVANE_TAPS_LIST=FILE writes
-// the lines of every tap step, one a line.
+// One tap step of the tour (FOLVANE_TAPS_ROW: its line, or a range of lines);
+// FOLVANE_TAPS_LIST=FILE writes the lines of every tap step, one a line.
 TEST_F(TripleTapTour, OneStepOfTheWholeWalk)
 {
     const auto lines = tapTourLines();
@@ -210,10 +210,17 @@ TEST_F(TripleTapTour, OneStepOfTheWholeWalk)
     }
     const char* row = std::getenv("FOLVANE_TAPS_ROW");
     if (!row || !*row) GTEST_SKIP() << "set FOLVANE_TAPS_ROW (./run taps walks every tap step)";
-    const int line = std::atoi(row);
-    ASSERT_TRUE(line > 0 && line <= static_cast<int>(lines.size()) && isTapStep(lines[static_cast<size_t>(line - 1)]))
-        << "not a tap step: " << row;
-    expectTheSingleTapsOutcome({line});
+    // "LINE", or "FIRST-LAST": every tap step of those lines in one walk, a quicker look
+    // whose rows after the first that differs go unjudged.
+    const std::string text = row;
+    const auto dash = text.find('-');
+    const int first = std::atoi(text.c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(text.c_str() + dash + 1);
+    std::set<int> rows;
+    for (int line = std::max(first, 1); line <= std::min(last, static_cast<int>(lines.size())); ++line)
+        if (isTapStep(lines[static_cast<size_t>(line - 1)])) rows.insert(line);
+    ASSERT_TRUE(!rows.empty() && (dash != std::string::npos || rows.count(first))) << "not a tap step: " << row;
+    expectTheSingleTapsOutcome(rows);
 }
 
 } // namespace test
