@@ -100,16 +100,19 @@ void QMNicknameViewController::rightBtnClicked()
     }
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One change per intent: a second tap while the request is under way sends nothing.
-    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"reader_name", text}}),
-                        [weak, text](const nlohmann::json& data) {
-                            // "330003" and "330008" arrive as data too: only an answer
-                            // with the reader's record is a change made.
-                            if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
-                            auto reader = QMUserBase::shareInstance();
-                            reader->reader_name = text;
-                            QMUserBaseDAL::updateUserBaseWithModel(*reader);
-                            auto self = std::dynamic_pointer_cast<QMNicknameViewController>(weak.lock());
-                            if (!self) return;
-                            if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        });
+    m_request.run([&] {
+        (void)TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"reader_name", text}}).subscribeNext(
+            [weak, text](const nlohmann::json& data) {
+                // "330003" and "330008" arrive as data too: only an answer
+                // with the reader's record is a change made.
+                if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
+                auto reader = QMUserBase::shareInstance();
+                reader->reader_name = text;
+                QMUserBaseDAL::updateUserBaseWithModel(*reader);
+                auto self = std::dynamic_pointer_cast<QMNicknameViewController>(weak.lock());
+                if (!self) return;
+                if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
+            },
+            [](const sig::Error&) {});
+    });
 }

@@ -3,10 +3,10 @@
 // the field is not empty) sends the new nickname as the one field of a profile change,
 // stores it in the reader record and returns. An unchanged name returns at once; one
 // longer than 8 characters is refused with an alert. Main queue only.
-#include "account/TJSingleRequest.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TextField.h"
+#include "platform/foundation/ActionScope.h"
 
 #include <memory>
 
@@ -39,5 +39,6 @@ private:
     void updateConfirm();
 
     std::shared_ptr<ui::TextField> m_nicknameTextField;
-    TJSingleRequest m_request;
+    // One change at a time: another asked for while it is under way sends nothing.
+    ns::BusyAction m_request;
 };

@@ -53,15 +53,18 @@ void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table,
     if (readerGender() == gender) return;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One change per intent: a second tap while the request is under way sends nothing.
-    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}}),
-                        [weak](const nlohmann::json& data) {
-                            // An answer without the reader's gender ("330003" and "330008"
-                            // arrive as data), or with one that is none, changes nothing.
-                            auto reader = QMUserBase::shareInstance();
-                            if (!reader->takeValue("gender", QMUserBase::readerInfoMember(data, "gender"))) return;
-                            QMUserBaseDAL::updateUserBaseWithModel(*reader);
-                            auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
-                            if (!self) return;
-                            if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        });
+    m_request.run([&] {
+        (void)TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"gender", gender}}).subscribeNext(
+            [weak](const nlohmann::json& data) {
+                // An answer without the reader's gender ("330003" and "330008"
+                // arrive as data), or with one that is none, changes nothing.
+                auto reader = QMUserBase::shareInstance();
+                if (!reader->takeValue("gender", QMUserBase::readerInfoMember(data, "gender"))) return;
+                QMUserBaseDAL::updateUserBaseWithModel(*reader);
+                auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
+                if (!self) return;
+                if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
+            },
+            [](const sig::Error&) {});
+    });
 }

@@ -2,9 +2,9 @@
 // "性别": two rows, "男" (gender 1) and "女" (gender 2), the reader's own marked with a
 // check; a tap on the other sends it as the one field of a profile change, stores the
 // answer's gender in the reader record and returns. Main queue only.
-#include "account/TJSingleRequest.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/Disposable.h"
+#include "platform/foundation/ActionScope.h"
 
 #include <string>
 #include <vector>
@@ -32,5 +32,6 @@ public:
 private:
     std::vector<std::string> m_dataArray;
     std::string m_genderString;
-    TJSingleRequest m_request;
+    // One change at a time: another asked for while it is under way sends nothing.
+    ns::BusyAction m_request;
 };

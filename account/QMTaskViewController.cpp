@@ -227,8 +227,8 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
     const auto* record = recordAt(indexPath);
     if (!record) return;
     // One claim per row at a time: a second tap while it is under way sends nothing.
-    const std::pair<int, int> row{indexPath.section, indexPath.row};
-    if (!m_claimsUnderWay.insert(row).second) return;
+    auto& action = m_claims[{indexPath.section, indexPath.row}];
+    if (action.busy()) return;
     nlohmann::json params = nlohmann::json::object();
     params["task_type"] = record->task_type;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
@@ -239,17 +239,14 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
         kTaskListPath, nlohmann::json::object(), [listKey, taskType = record->task_type](const nlohmann::json& data) {
             return claimVerdict(data, listKey, taskType);
         }));
-    const auto release = [weak, row] {
-        if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock())) self->m_claimsUnderWay.erase(row);
-    };
-    QMStateChange::post(params, path, std::move(check),
-                        {[weak, indexPath, row](const nlohmann::json& data) {
-                             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
-                             if (!self) return;
-                             self->m_claimsUnderWay.erase(row);
-                             self->claimed(indexPath, data);
-                         },
-                         [release](const QMRequestFailure&) { release(); }, release});
+    action.run([&] {
+        QMStateChange::post(params, path, std::move(check),
+                            {[weak, indexPath](const nlohmann::json& data) {
+                                 if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock()))
+                                     self->claimed(indexPath, data);
+                             },
+                             nullptr, nullptr});
+    });
 }
 
 QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& data, const char* listKey,

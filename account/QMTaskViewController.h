@@ -11,10 +11,12 @@
 #include "account/QMTaskTableViewCell.h"
 #include "core/net/QMStateChange.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -83,6 +85,6 @@ private:
     std::optional<std::vector<QMTaskModel>> m_dailyArray;
     std::shared_ptr<QMRankView> m_rankView;
     ns::ObserverToken m_shareObserver;
-    // The rows (section, row) whose claim is under way.
-    std::set<std::pair<int, int>> m_claimsUnderWay;
+    // Each row's (section, row) claim: one at a time.
+    std::map<std::pair<int, int>, ns::BusyAction> m_claims;
 };

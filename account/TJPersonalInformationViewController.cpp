@@ -284,20 +284,23 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
     const nlohmann::json params = {{"oauth_type", type}, {"oauth_open_id", QMEncipherText(openId, kAESPassPhrase())}};
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One binding at a time: another asked for while a request is under way sends nothing.
-    m_oauthRequest.send(TJRequestManager::manager()->signalPOSTWithMatchString(path, params),
-        [weak, type, bind](const nlohmann::json& data) {
-            // Read for its truth: a text ("1"), a number (1) or a boolean (true).
-            const bool success = data.is_object() && data.contains("is_success") && ns::boolValue(data["is_success"]);
-            if (!success) {
-                QMHandle::showAlertViewWith(bind ? "绑定失败" : "解绑失败");
-                return;
-            }
-            auto reader = QMUserBase::shareInstance();
-            (type == "qq" ? reader->is_bind_qq : reader->is_bind_weixin) = bind ? "1" : "0";
-            // Stored like every other profile change, so the flag outlives a restart.
-            QMUserBaseDAL::updateUserBaseWithModel(*reader);
-            if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->packData();
-        });
+    m_oauthRequest.run([&] {
+        (void)TJRequestManager::manager()->signalPOSTWithMatchString(path, params).subscribeNext(
+            [weak, type, bind](const nlohmann::json& data) {
+                // Read for its truth: a text ("1"), a number (1) or a boolean (true).
+                const bool success = data.is_object() && data.contains("is_success") && ns::boolValue(data["is_success"]);
+                if (!success) {
+                    QMHandle::showAlertViewWith(bind ? "绑定失败" : "解绑失败");
+                    return;
+                }
+                auto reader = QMUserBase::shareInstance();
+                (type == "qq" ? reader->is_bind_qq : reader->is_bind_weixin) = bind ? "1" : "0";
+                // Stored like every other profile change, so the flag outlives a restart.
+                QMUserBaseDAL::updateUserBaseWithModel(*reader);
+                if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->packData();
+            },
+            [](const sig::Error&) {});
+    });
 }
 
 // Avatar.

@@ -7,12 +7,12 @@
 // after the platform's authorisation. Every change is stored with the reader record.
 // Owns its rows and the QQ login object. Main queue only.
 #include "account/TJPersonalInformationCell.h"
-#include "account/TJSingleRequest.h"
 #include "core/model/QMUserBase.h"
 #include "frame/kit/TJTableviewController.h"
 #include "frame/share/TJQQShareLogin.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/foundation/ActionScope.h"
 
 #include <memory>
 #include <optional>
@@ -82,5 +82,6 @@ private:
     std::vector<std::vector<Row>> m_dataArray;
     std::shared_ptr<TJQQShareLogin> m_qqLogin;
     sig::Disposable m_upload;
-    TJSingleRequest m_oauthRequest;
+    // One change at a time: another asked for while it is under way sends nothing.
+    ns::BusyAction m_oauthRequest;
 };

@@ -107,16 +107,20 @@ void TJPreferencesController::rightBtnClicked()
 {
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One change per intent: a second tap while the request is under way sends nothing.
-    m_request.send(TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"category_prefer", preferText()}}),
-                        [weak](const nlohmann::json& data) {
-                            // Only the server's own list of ids is stored: an answer without
-                            // it ("330003" and "330008" arrive as data) empties nothing.
-                            const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
-                            auto reader = QMUserBase::shareInstance();
-                            if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
-                            QMUserBaseDAL::updateUserBaseWithModel(*reader);
-                            auto self = std::dynamic_pointer_cast<TJPreferencesController>(weak.lock());
-                            if (!self) return;
-                            if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
-                        });
+    m_request.run([&] {
+        const nlohmann::json change = {{"category_prefer", preferText()}};
+        (void)TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, change).subscribeNext(
+            [weak](const nlohmann::json& data) {
+                // Only the server's own list of ids is stored: an answer without
+                // it ("330003" and "330008" arrive as data) empties nothing.
+                const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
+                auto reader = QMUserBase::shareInstance();
+                if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
+                QMUserBaseDAL::updateUserBaseWithModel(*reader);
+                auto self = std::dynamic_pointer_cast<TJPreferencesController>(weak.lock());
+                if (!self) return;
+                if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
+            },
+            [](const sig::Error&) {});
+    });
 }

@@ -3,10 +3,10 @@
 // number of them and "确定" saves the chosen categories' indexes, in the order chosen,
 // as the one field of a profile change, stores the answer's list in the reader record
 // and returns. Leaving by the back button saves nothing. Main queue only.
-#include "account/TJSingleRequest.h"
 #include "core/model/QMCategory.h"
 #include "frame/kit/TJCollectionViewController.h"
 #include "platform/signal/Disposable.h"
+#include "platform/foundation/ActionScope.h"
 
 #include <memory>
 #include <vector>
@@ -43,5 +43,6 @@ public:
 private:
     std::vector<std::shared_ptr<QMCategory>> m_dataArray;
     std::vector<std::shared_ptr<QMCategory>> m_selectedArray;
-    TJSingleRequest m_request;
+    // One change at a time: another asked for while it is under way sends nothing.
+    ns::BusyAction m_request;
 };

@@ -12,6 +12,7 @@
 // saves them too.
 #include "app/AppCommandLine.h"
 #include "app/AppDelegate.h"
+#include "app/DemoStandIns.h"
 #include "core/QMConfig.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
@@ -21,7 +22,6 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/PaymentQueue.h"
 #include "platform/kits/PushService.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/HeadlessHost.h"
@@ -29,7 +29,6 @@
 #include "platform/render/UIDriver.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -47,22 +46,11 @@ int fail(const std::string& message, int status = 1)
     return status;
 }
 
-// The store the demo buys from sells the six currency packages the demo server credits.
-void stockDemoStore()
-{
-    kits::StoreSimulation::setProducts({{"first0", "600青芒币", "¥6"},
-                                        {"second1", "3000青芒币", "¥30"},
-                                        {"third2", "6800青芒币", "¥68"},
-                                        {"forth3", "12800青芒币", "¥128"},
-                                        {"fifth4", "19800青芒币", "¥198"},
-                                        {"sixth5", "32800青芒币", "¥328"}});
-}
-
 // The window and the application delegate's launch; then the link and the payload of
 // the command line, as the platform would hand them over.
 std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
 {
-    stockDemoStore();
+    installDemoStandIns();
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     auto delegate = std::make_shared<AppDelegate>(window);
@@ -157,8 +145,6 @@ int main(int argc, char** argv)
     std::optional<std::string_view> server;
     if (options->server) server = *options->server;
     if (auto loaded = QMConfig::load(server); !loaded) return fail(loaded.message, 2);
-    // The image picker's photo library: the demo's own sample pictures.
-    ui::ImagePickerController::setPhotoLibraryFolder(ns::Bundle::main().resourcesPath() / "demo" / "photos");
 
     std::printf("folvane %s started (data in %s)\n", ns::Bundle::main().version().c_str(),
                 ns::Sandbox::dataRoot().c_str());

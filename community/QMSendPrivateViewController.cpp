@@ -102,7 +102,7 @@ void QMSendPrivateViewController::textViewChange(const ns::Notification&)
 void QMSendPrivateViewController::rightBtnClicked()
 {
     // One tap, one letter: a second tap while the first is under way sends nothing.
-    if (m_sending) return;
+    if (m_send.busy()) return;
     // The id goes into the request as it stands, so it must be one the server issues.
     if (!QMIsPlainId(m_readerID)) {
         QMHandle::showAlertViewWith(kNoRecipientToast);
@@ -114,25 +114,22 @@ void QMSendPrivateViewController::rightBtnClicked()
         QMHandle::showAlertViewWith(kRefusedToast);
         return;
     }
-    m_sending = true;
     const json params = {{"reader_id", m_readerID},
                          {"message_content", letter}};
     std::weak_ptr<QMSendPrivateViewController> weak =
         std::static_pointer_cast<QMSendPrivateViewController>(shared_from_this());
     // NOTE: no answer tells what a letter whose answer was lost did (the server lists
     // only the letters a reader received), so it is told as not known, the draft kept.
-    const auto release = [weak] {
-        if (auto screen = weak.lock()) screen->m_sending = false;
-    };
-    QMStateChange::post(
-        params, kSendPath, nullptr,
-        {[weak](const json&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->m_sending = false;
-            QMHandle::showAlertViewWith(kSentToast);
-            if (screen->m_textView) screen->m_textView->resignFirstResponder();
-            if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
-        },
-         [release](const QMRequestFailure&) { release(); }, release});
+    m_send.run([&] {
+        QMStateChange::post(params, kSendPath, nullptr,
+                            {[weak](const json&) {
+                                 auto screen = weak.lock();
+                                 if (!screen) return;
+                                 QMHandle::showAlertViewWith(kSentToast);
+                                 if (screen->m_textView) screen->m_textView->resignFirstResponder();
+                                 if (auto navigation = screen->navigationController())
+                                     navigation->popViewController(ui::Animated::Yes);
+                             },
+                             nullptr, nullptr});
+    });
 }

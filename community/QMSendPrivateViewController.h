@@ -7,6 +7,7 @@
 // composer closes; on failure it stays with the letter. Owns its editor and its two
 // observations (text changes, keyboard frame). Main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/TextView.h"
@@ -54,7 +55,7 @@ public:
     const std::shared_ptr<ui::TextView>& textView() const { return m_textView; }
     // The editor's text as of its last change; none before the first.
     const std::optional<std::string>& text() const { return m_text; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_send.busy(); }
 
     std::string className() const override { return "QMSendPrivateViewController"; }
 
@@ -67,5 +68,6 @@ private:
     std::string m_readerName;
     ns::ObserverToken m_textObserver;
     ns::ObserverToken m_keyboardObserver;
-    bool m_sending = false;
+    // One letter at a time, however it is sent.
+    ns::BusyAction m_send;
 };

@@ -159,7 +159,7 @@ void QMWriterViewController::showRulesAlert(const std::string& message, std::fun
         std::static_pointer_cast<QMWriterViewController>(shared_from_this());
     TJCustomAlertView::showMessage(message, kRulesTitle, [weak, confirmed = std::move(confirmed)] {
         auto screen = weak.lock();
-        if (!screen || screen->m_sending) return;
+        if (!screen || screen->m_send.busy()) return;
         confirmed();
     });
 }
@@ -167,19 +167,14 @@ void QMWriterViewController::showRulesAlert(const std::string& message, std::fun
 void QMWriterViewController::send(nlohmann::json params, const std::string& path,
                                   std::function<void(const nlohmann::json&)> success)
 {
-    if (m_sending) return;
-    m_sending = true;
     std::weak_ptr<QMWriterViewController> weak =
         std::static_pointer_cast<QMWriterViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, path,
-        [weak, success = std::move(success)](const nlohmann::json& data) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->m_sending = false;
-            success(data);
-        },
-        [weak](const QMRequestFailure&) {
-            if (auto screen = weak.lock()) screen->m_sending = false;
-        });
+    m_send.run([&] {
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            params, path,
+            [weak, success = std::move(success)](const nlohmann::json& data) {
+                if (weak.lock()) success(data);
+            },
+            [](const QMRequestFailure&) {});
+    });
 }

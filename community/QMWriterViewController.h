@@ -9,6 +9,7 @@
 
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -43,7 +44,7 @@ public:
     // The field the body takes (the review, or the post's content).
     const std::shared_ptr<ui::TextView>& bodyView() const { return m_bodyView; }
     // A request is under way: sending is refused until it answers.
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_send.busy(); }
 
     // keyboardFrameWillChange: the area takes what the keyboard or the board leaves.
     void keyboardFrameWillChange(const ns::Notification& notification);
@@ -87,5 +88,6 @@ private:
     std::shared_ptr<ui::Button> m_ywzBtn;
     std::shared_ptr<ui::TextView> m_bodyView;
     ns::ObserverToken m_keyboardObserver;
-    bool m_sending = false;
+    // One post at a time, whether 发表 or the rules alert's confirmation sends it.
+    ns::BusyAction m_send;
 };

@@ -155,7 +155,7 @@ void QMFeedbackViewController::keyboardWasChange(const nlohmann::json& userInfo)
 void QMFeedbackViewController::rightBtnClicked()
 {
     // One submission per intent: a second tap while it is under way sends nothing.
-    if (!knownType(m_feedType) || m_sending) return;
+    if (!knownType(m_feedType) || m_send.busy()) return;
     const std::string text = m_contentTextView ? m_contentTextView->text() : std::string();
     if (text::utf16Length(text) < kMinLength) {
         m_contentTextView->resignFirstResponder();
@@ -174,47 +174,40 @@ void QMFeedbackViewController::rightBtnClicked()
         params["feedback_type"] = kWishOrReportType;
     }
     const long type = m_feedType;
-    m_sending = true;
     std::weak_ptr<QMFeedbackViewController> weak = std::static_pointer_cast<QMFeedbackViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, kFeedbackPath,
-        [weak, type](const nlohmann::json&) {
-            if (auto self = weak.lock()) self->m_sending = false;
-            if (type == 2) {
-                ui::AlertView::create(std::string(kSubmittedToast), std::string(kReportDoneMessage),
-                                      std::string(kReportDoneButton), {})
-                    ->show();
-            } else {
-                QMHandle::showAlertViewWith(kSubmittedToast);
-            }
-            auto self = weak.lock();
-            if (!self) return;
-            if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
-        },
-        [weak](const QMRequestFailure&) {
-            if (auto self = weak.lock()) self->m_sending = false;
-            QMHandle::showAlertViewWith(kSubmitFailedToast);
-        });
+    m_send.run([&] {
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            params, kFeedbackPath,
+            [weak, type](const nlohmann::json&) {
+                if (type == 2) {
+                    ui::AlertView::create(std::string(kSubmittedToast), std::string(kReportDoneMessage),
+                                          std::string(kReportDoneButton), {})
+                        ->show();
+                } else {
+                    QMHandle::showAlertViewWith(kSubmittedToast);
+                }
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
+            },
+            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kSubmitFailedToast); });
+    });
 }
 
 void QMFeedbackViewController::postToServer(const std::string& account, const std::string& login_token,
                                             const std::string& contentText, const std::string& postString)
 {
-    if (m_sending) return;
-    m_sending = true;
     nlohmann::json params = {{"account", account}, {"login_token", login_token}, {"feedback_content", contentText}};
     std::weak_ptr<QMFeedbackViewController> weak = std::static_pointer_cast<QMFeedbackViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        params, postString,
-        [weak](const nlohmann::json&) {
-            QMHandle::showAlertViewWith(kPostedToast);
-            auto self = weak.lock();
-            if (!self) return;
-            self->m_sending = false;
-            if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
-        },
-        [weak](const QMRequestFailure&) {
-            if (auto self = weak.lock()) self->m_sending = false;
-            QMHandle::showAlertViewWith(kPostFailedToast);
-        });
+    m_send.run([&] {
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            params, postString,
+            [weak](const nlohmann::json&) {
+                QMHandle::showAlertViewWith(kPostedToast);
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
+            },
+            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kPostFailedToast); });
+    });
 }

@@ -7,6 +7,7 @@
 // break: Return only hides the keyboard. Made with make_shared, given setFeedType
 // before it loads, then pushed. Owns its views and observers; main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/Label.h"
@@ -64,8 +65,8 @@ public:
 
 private:
     long m_feedType = 0;
-    // A submission is under way.
-    bool m_sending = false;
+    // One submission at a time.
+    ns::BusyAction m_send;
     std::shared_ptr<ui::TextView> m_contentTextView;
     std::shared_ptr<ui::Label> m_contentPlacehoderLabel;
     ns::ObserverToken m_textObserver;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <utility>
+
 namespace ns {
 
 namespace {
@@ -37,10 +39,38 @@ ActionScope::Hold ActionScope::hold()
 {
     if (!RunLoop::isMainThread()) return nullptr;
     ActionScope* scope = innermost();
-    if (!scope) return nullptr;
-    if (!scope->m_hold && scope->m_makeHold) scope->m_hold = scope->m_makeHold();
-    scope->m_taken = scope->m_taken || scope->m_hold != nullptr;
-    return scope->m_hold;
+    return scope ? scope->take() : nullptr;
+}
+
+ActionScope::Hold ActionScope::take()
+{
+    if (m_makeHold) {
+        Hold own = std::exchange(m_makeHold, nullptr)();
+        Hold outer = m_outer ? m_outer->take() : nullptr;
+        if (own && outer) m_hold = std::make_shared<std::pair<Hold, Hold>>(std::move(own), std::move(outer));
+        else m_hold = own ? std::move(own) : std::move(outer);
+    }
+    m_taken = m_taken || m_hold != nullptr;
+    return m_hold;
+}
+
+BusyAction::BusyAction() : m_holds(std::make_shared<std::atomic<int>>(0)) {}
+
+bool BusyAction::run(const std::function<void()>& work)
+{
+    if (busy()) return false;
+    ActionScope scope([holds = m_holds]() -> ActionScope::Hold {
+        ++*holds;
+        // Not null: a null hold would read as no hold at all.
+        return std::shared_ptr<void>(holds.get(), [holds](void*) { --*holds; });
+    });
+    if (work) work();
+    return true;
+}
+
+bool BusyAction::busy() const
+{
+    return m_holds->load() > 0;
 }
 
 } // namespace ns

@@ -217,26 +217,23 @@ void QMCorrectViewController::rightBtnClicked()
         return;
     }
     // NOTE: one report at a time; the first answer decides.
-    if (m_sending) return;
+    if (m_send.busy()) return;
     std::string content = m_chapterInfo;
     if (auto text = textView.lock(); text && !text->text().empty()) content += "\n" + text->text();
     const nlohmann::json form = {{"feedback_content", content},
                                  {"feedback_type", m_selectBtnIndex}};
-    m_sending = true;
     std::weak_ptr<QMCorrectViewController> weak = std::static_pointer_cast<QMCorrectViewController>(shared_from_this());
-    QMWebInstance::shareInstance()->asynPostWithDict(
-        form, kFeedbackPath,
-        [weak](const nlohmann::json&) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->m_sending = false;
-            QMHandle::showAlertViewWith(kSuccessToast);
-            if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
-        },
-        [weak](const QMRequestFailure&) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->m_sending = false;
-            QMHandle::showAlertViewWith(kFailureToast);
-        });
+    m_send.run([&] {
+        QMWebInstance::shareInstance()->asynPostWithDict(
+            form, kFeedbackPath,
+            [weak](const nlohmann::json&) {
+                auto self = weak.lock();
+                if (!self) return;
+                QMHandle::showAlertViewWith(kSuccessToast);
+                if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
+            },
+            [weak](const QMRequestFailure&) {
+                if (weak.lock()) QMHandle::showAlertViewWith(kFailureToast);
+            });
+    });
 }

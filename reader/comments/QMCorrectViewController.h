@@ -9,6 +9,7 @@
 // until it goes. Main queue only.
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -47,7 +48,7 @@ public:
     void setChapterInfo(std::string chapterInfo) { m_chapterInfo = std::move(chapterInfo); }
     const std::string& chapterInfo() const { return m_chapterInfo; }
     std::int64_t selectBtnIndex() const { return m_selectBtnIndex; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_send.busy(); }
 
     void viewDidLoad() override;
     // The "提交" button.
@@ -72,7 +73,7 @@ private:
 
     std::string m_chapterInfo;
     std::int64_t m_selectBtnIndex = -1;
-    bool m_sending = false;
+    ns::BusyAction m_send;
     ns::ObserverToken m_keyboardObserver;
     ns::ObserverToken m_textObserver;
 };

@@ -240,6 +240,30 @@ TEST_F(PersonalInformationTest, BindingQQIsStoredAndRedrawsTheRows)
     EXPECT_EQ(titles(screen->dataArray()[3]), (std::vector<std::string>{"绑定QQ", "绑定微信"}));
 }
 
+// The binding is sent from the login kit's answer, after the confirmation's tap has
+// ended: a second binding asked for meanwhile (row, alert, login) still sends nothing.
+TEST_F(PersonalInformationTest, ABindingAskedAgainWhileOneIsUnderWaySendsNothing)
+{
+    server.route("reader/oauth_bind",
+                 FakeAnswer::success({{"is_success", "0"}}).withDelay(std::chrono::milliseconds(1500)));
+    kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-1");
+    auto screen = open();
+    tapRow(screen, "绑定QQ");
+    ASSERT_TRUE(confirmAlert("绑定QQ"));
+    ASSERT_TRUE(waitForRequests("reader/oauth_bind", 1));
+    tapRow(screen, "绑定QQ");
+    ASSERT_TRUE(confirmAlert("绑定QQ"));
+    passTime(3);
+    settleRequests();
+    EXPECT_EQ(server.requestCount("reader/oauth_bind"), 1u);
+    // Once the answer came, the next binding is a new intent and goes out.
+    tapRow(screen, "绑定QQ");
+    ASSERT_TRUE(confirmAlert("绑定QQ"));
+    EXPECT_TRUE(waitForRequests("reader/oauth_bind", 2));
+    passTime(2);
+    settleRequests();
+}
+
 TEST_F(PersonalInformationTest, IsSuccessReadsTrueAsTextNumberOrBoolean)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include "app/AppDelegate.h"
+#include "app/DemoStandIns.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
@@ -473,6 +474,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     };
     std::set<std::string> everStored;
     {
+        // The store and the photo library as the app has them: the tour buys a package
+        // and picks an avatar.
+        installDemoStandIns();
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
         auto delegate = std::make_shared<AppDelegate>(window);
@@ -549,6 +553,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         driver.wait(2);
     }
     demo.stop();
+    removeDemoStandIns();
     outcome.paths.clear();
     log.fill(outcome);
     TJDownloadManager::resetShareInstance();

@@ -162,15 +162,17 @@ protected:
         std::string failed;
         const auto single = walkTaps(rows, false, failed);
         if (failed.starts_with("no demo library")) GTEST_SKIP() << failed;
-        // A section of the tour this walk cannot take (a failed step skips to the next
-        // section) leaves its rows out of both walks alike.
         const std::string singleFailed = failed;
+        // The tour walks whole in-process as in the app: a row the single taps do not
+        // reach is a section this walk cannot take, and its rows would go untested.
+        EXPECT_TRUE(singleFailed.empty()) << "the tour failed with single taps: " << singleFailed;
+        for (int row : rows) EXPECT_TRUE(single.count(row)) << "line " << row << " was not reached with single taps";
+        if (HasFailure()) return;
         const auto tripled = walkTaps(rows, true, failed);
         EXPECT_EQ(failed, singleFailed) << "three taps made a step of the tour fail";
         // The first row that differs is the fault; the rows after it walk on from there.
         for (int row : rows) {
             const auto once = single.find(row), thrice = tripled.find(row);
-            if (once == single.end()) continue;
             ASSERT_NE(thrice, tripled.end()) << "line " << row << " was not reached with three taps";
             EXPECT_EQ(thrice->second.requests, once->second.requests)
                 << "line " << row << " (" << once->second.step << "): three taps asked otherwise";
@@ -195,8 +197,8 @@ TEST_F(TripleTapTour, TheSendingControlsActOnceOnWhatTheFingerTouched)
     expectTheSingleTapsOutcome(rows);
 }
 
-// One tap step of the tour (FOLVANE_TAPS_ROW: its line); FOLVANE_TAPS_LIST=FILE writes
-// the lines of every tap step, one a line.
+// One tap step of the tour (FOLVANE_TAPS_ROW: its line, or a range of lines);
+// FOLVANE_TAPS_LIST=FILE writes the lines of every tap step, one a line.
 TEST_F(TripleTapTour, OneStepOfTheWholeWalk)
 {
     const auto lines = tapTourLines();
@@ -208,10 +210,17 @@ TEST_F(TripleTapTour, OneStepOfTheWholeWalk)
     }
     const char* row = std::getenv("FOLVANE_TAPS_ROW");
     if (!row || !*row) GTEST_SKIP() << "set FOLVANE_TAPS_ROW (./run taps walks every tap step)";
-    const int line = std::atoi(row);
-    ASSERT_TRUE(line > 0 && line <= static_cast<int>(lines.size()) && isTapStep(lines[static_cast<size_t>(line - 1)]))
-        << "not a tap step: " << row;
-    expectTheSingleTapsOutcome({line});
+    // "LINE", or "FIRST-LAST": every tap step of those lines in one walk, a quicker look
+    // whose rows after the first that differs go unjudged.
+    const std::string text = row;
+    const auto dash = text.find('-');
+    const int first = std::atoi(text.c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(text.c_str() + dash + 1);
+    std::set<int> rows;
+    for (int line = std::max(first, 1); line <= std::min(last, static_cast<int>(lines.size())); ++line)
+        if (isTapStep(lines[static_cast<size_t>(line - 1)])) rows.insert(line);
+    ASSERT_TRUE(!rows.empty() && (dash != std::string::npos || rows.count(first))) << "not a tap step: " << row;
+    expectTheSingleTapsOutcome(rows);
 }
 
 } // namespace test
