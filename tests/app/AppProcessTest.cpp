@@ -2,6 +2,7 @@
 // defaults without a synchronize is on the disk when it ends, and the second run reads
 // it (the shelf it fetched moments ago is not fetched again). A run ended by SIGTERM
 // leaves its settings on the disk too, and a launch sweeps what killed writes left.
+#include "core/QMConfig.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
@@ -10,12 +11,15 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +30,8 @@ namespace {
 
 constexpr const char* kBookList = "bookshelf/get_shelf_book_list";
 constexpr const char* kFetchTimeKey = "bookshlf_list_update_date_101";
+// A launch request the shelf shows its books without.
+constexpr const char* kHeldPath = "bookcity/get_carousel";
 
 class AppProcessTest : public test::FolvaneTest {
 protected:
@@ -40,7 +46,7 @@ protected:
         server.route(kBookList, test::FakeAnswer::success(
                                     {{"book_list",
                                       {{{"mod_time", "100"}, {"book_info", {{"book_id", "201"}, {"book_name", "书一"}}}}}}}));
-        server.route("bookcity/get_carousel", test::FakeAnswer::success({{"carousel_list", json::array()}}));
+        server.route(kHeldPath, test::FakeAnswer::success({{"carousel_list", json::array()}}));
         server.route("bookshelf/get_bookself_reommend_list",
                      test::FakeAnswer::success({{"bookself_reommend_list", json::array()}}));
     }
@@ -109,26 +115,49 @@ TEST_F(AppProcessTest, TheTemporaryFilesOfInterruptedWritesAreSweptAtLaunch)
 TEST_F(AppProcessTest, ARunEndedBySigtermSavesItsSettings)
 {
     storeReader(root);
+    // The app's clock stands still while a request is open, so a request the server
+    // holds keeps the app waiting, for real, as long as the test needs; its own time-out
+    // (real time) is set beyond any run.
+    std::ofstream(root / std::string(QMConfig::kConfigFileName))
+        << "request_timeout_seconds = 86400\nsignal_request_timeout_seconds = 86400\n";
+    auto arrived = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::once_flag>();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server.route(kHeldPath, [arrived, once, released](const test::FakeRequest&) {
+        std::call_once(*once, [&] { arrived->set_value(); });
+        released.wait();
+        return test::FakeAnswer::success({{"carousel_list", json::array()}});
+    });
+    struct Release {
+        std::promise<void>& promise;
+        ~Release() { promise.set_value(); }
+    } releaseAtEnd{release};
+
     fs::create_directories(root / "shots");
     const int shotsWatch = test::watchFolder(root / "shots");
     ASSERT_GE(shotsWatch, 0);
-    // A wait passes on the app's own clock, which moves on at once while nothing is under
-    // way: its real length is the steps' work, well under a second for 600 s. Twenty of
-    // them keep the app waiting long enough for the signal on a loaded machine.
-    std::string script = "expect 书一\nshot ready\n";
-    for (int i = 0; i < 20; ++i) script += "wait 600\n";
-    const pid_t pid = test::startProgram(appArguments(root, script));
+    const pid_t pid = test::startProgram(appArguments(root, "expect 书一\nshot ready\nwait 600\n"));
     ASSERT_GT(pid, 0);
 
-    // The shot is written once the shelf shows its book; the script then waits.
-    const bool waiting = test::fileFinished(shotsWatch, "ready.png");
+    // The shot is written once the shelf shows its book (its fetch time is set); the
+    // script's wait then holds while the server holds its request.
+    const bool shown = test::fileFinished(shotsWatch, "ready.png");
     ::close(shotsWatch);
+    auto heard = arrived->get_future();
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangGuard;
+    while (shown && heard.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+           !test::programEnded(pid) && std::chrono::steady_clock::now() < deadline) {
+    }
+    const bool waiting = shown && heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                         !test::programEnded(pid);
     ASSERT_EQ(::kill(pid, waiting ? SIGTERM : SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(waiting) << "the app did not reach its wait";
-    ASSERT_TRUE(WIFEXITED(status)) << "SIGTERM ends the app through its own ending";
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const std::optional<int> status = test::waitForProgram(pid);
+    ASSERT_TRUE(shown) << "the shelf did not show its book";
+    ASSERT_TRUE(waiting) << "the app did not wait on the held request";
+    ASSERT_TRUE(status) << "the app did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status)) << "SIGTERM ends the app through its own ending";
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
     EXPECT_TRUE(defaultsOnDisk(root).contains(kFetchTimeKey)) << defaultsOnDisk(root).dump();
 }
 

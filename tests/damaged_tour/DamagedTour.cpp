@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
+#include "tests/support/InstalledDemoLibrary.h"
 #include "tests/support/RunProgram.h"
 
 #include <algorithm>
@@ -426,8 +427,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
 {
     TourOutcome outcome;
     std::string error;
-    auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error);
-    if (!library) {
+    const auto shared = test::installedDemoLibrary(error);
+    if (!shared) {
         outcome.failedStep = "no demo library: " + error;
         return outcome;
     }
@@ -436,8 +437,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = error;
         return outcome;
     }
-    const std::set<std::string> serverIds = libraryIds(*library);
-    const auto shared = std::make_shared<const server::DemoLibrary>(std::move(*library));
+    const std::set<std::string> serverIds = libraryIds(*shared);
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     RequestLog log(damage, rewrite, *shared);
     demo.setAnswerHook([&log](std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {

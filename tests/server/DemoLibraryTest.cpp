@@ -1,6 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "server/DemoLibrary.h"
 #include "server/FortuneText.h"
+#include "tests/support/InstalledDemoLibrary.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -209,26 +210,11 @@ TEST_F(DemoLibraryDirectory, FailsWithAClearMessage)
     EXPECT_NE(error.find("holds no entries"), std::string::npos) << error;
 }
 
-namespace {
-
-// The library made from the machine's real texts, once for the tests below (making it
-// is most of their time); nothing, with the reason, where the machine lacks them.
-const std::pair<std::optional<DemoLibrary>, std::string>& installedLibrary()
-{
-    static const auto made = [] {
-        std::string error;
-        auto library = DemoLibrary::fromFortuneDirectory(DemoLibrary::kFortuneDirectory, error);
-        return std::pair{std::move(library), error};
-    }();
-    return made;
-}
-
-} // namespace
-
 // The real texts, where the machine has them: clean, unique and complete.
 TEST(DemoLibraryInstalled, MakesCleanBooksFromFortunesZh)
 {
-    const auto& [library, error] = installedLibrary();
+    std::string error;
+    const auto library = test::installedDemoLibrary(error);
     if (!library) GTEST_SKIP() << error;
     ASSERT_GE(library->books().size(), 3u);
     std::set<std::string> ids;
@@ -253,7 +239,8 @@ TEST(DemoLibraryInstalled, MakesCleanBooksFromFortunesZh)
 // of conduct: no chapter title, text or shelf opening of any demo book shows one of them.
 TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
 {
-    const auto& [library, error] = installedLibrary();
+    std::string error;
+    const auto library = test::installedDemoLibrary(error);
     if (!library) GTEST_SKIP() << error;
     // What only the manual's pages hold: the system's and its tools' names, colour codes
     // left over, box-drawing frames, shell prompts and system paths.
@@ -300,7 +287,8 @@ TEST(DemoLibraryInstalled, NoDemoBookCarriesAManualPage)
 // software or computers, or in the traditional script beside the simplified one.
 TEST(DemoLibraryInstalled, BooksReadLikeBooks)
 {
-    const auto& [library, error] = installedLibrary();
+    std::string error;
+    const auto library = test::installedDemoLibrary(error);
     if (!library) GTEST_SKIP() << error;
     const std::vector<std::string> computing = {"软件", "程序", "计算机", "电脑", "操作系统", "自由软件", "监控", "编程"};
     const std::vector<std::pair<std::string, std::string>> brackets = {

@@ -3,6 +3,9 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/HangGuard.h"
 
+#include <csignal>
+#include <thread>
+
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -32,6 +35,30 @@ int runProgram(const std::vector<std::string>& arguments)
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+bool programEnded(int pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+std::optional<int> waitForProgram(int pid)
+{
+    // (A child's end wakes no descriptor here: a short real-time poll, bounded by the
+    // hang guard alone.)
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return status;
+        if (ended < 0) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return std::nullopt;
 }
 
 int watchFolder(const std::filesystem::path& folder)

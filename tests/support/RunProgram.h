@@ -2,6 +2,7 @@
 // Runs a helper program of the tests to its end: for tests that stop a process dead
 // at a chosen point and look at what it left behind.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ int runProgram(const std::vector<std::string>& arguments);
 // Starts `arguments[0]` with the arguments and returns at once: its process id, or -1
 // when it could not start. The caller waits for it (waitpid).
 int startProgram(const std::vector<std::string>& arguments);
+
+// Whether the started program `pid` has ended; it stays to be waited for (waitpid).
+bool programEnded(int pid);
+// Waits (blocked; only a hang, kHangGuard, ends the wait) until the started program
+// `pid` ends: its wait status, or nothing when it had not ended by then (it is then
+// killed and waited for).
+std::optional<int> waitForProgram(int pid);
 
 // A descriptor that reports the files finished in `folder` (written and closed, or moved
 // in as an atomic write puts them), or -1. The caller closes it.

@@ -19,6 +19,7 @@
 #include "reader/screen/TJReaderController.h"
 #include "server/DemoServer.h"
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/InstalledDemoLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,11 @@ protected:
                  const std::function<void(render::UIDriver&, const std::shared_ptr<TJReaderController>&)>& check)
     {
         std::string error;
-        auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error);
+        const auto library = test::installedDemoLibrary(error);
         if (!library) GTEST_SKIP() << error;
         auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "server", error);
         ASSERT_TRUE(readers) << error;
-        server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
-                                kAESPassPhrase());
+        server::DemoServer demo(library, std::move(readers), kAESPassPhrase());
         ASSERT_TRUE(demo.start(0, error)) << error;
         ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(demo.baseURL())));
         net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
