@@ -182,7 +182,7 @@ void TJDownloadManager::downloadTxtFileWithChapterAtIndex(size_t index, const st
             self->didFinishedCacheChapter(chapter);
             self->downloadTxtFileWithChapterAtIndex(index + 1, run);
         },
-        [weak, ref, index, chapter](const std::optional<QMRequestFailure>&) {
+        [weak, ref, index, chapter](const QMRequestFailure&) {
             auto self = weak.lock();
             auto run = self ? self->current(ref) : nullptr;
             if (!run) return;

@@ -94,7 +94,7 @@ void TJDownloadOperation::send()
         parameters, TJCatalogueManager::kChapterInfoPath,
         [self](const json& data) {
             if (data.is_null()) {
-                self->finish([self] { self->m_failuer(std::nullopt); });
+                self->finish([self] { self->m_failuer(QMRequestFailure::nothing()); });
                 return;
             }
             ns::DispatchQueue::global()->async([self, data] { self->store(data); });
@@ -119,14 +119,14 @@ void TJDownloadOperation::store(const json& data)
     const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
     // NOTE: an answer without the chapter would otherwise write an empty row.
     if (!info || !info->is_object()) {
-        finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
+        finish([self = shared_from_this()] { self->m_failuer(QMRequestFailure::nothing()); });
         return;
     }
     auto chapter = TJCatalogueManager::storeChapterInfo(*info, QMSafeString(m_chapter.book_id),
                                                         QMSafeString(m_chapter.chapter_id));
     // An answer about another chapter is no answer to this one.
     if (!chapter) {
-        finish([self = shared_from_this()] { self->m_failuer(std::nullopt); });
+        finish([self = shared_from_this()] { self->m_failuer(QMRequestFailure::nothing()); });
         return;
     }
     chapter->read_index = m_chapter.read_index;

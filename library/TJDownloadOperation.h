@@ -24,7 +24,9 @@ struct QMRequestFailure;
 class TJDownloadOperation : public ns::Operation, public std::enable_shared_from_this<TJDownloadOperation> {
 public:
     using Complete = std::function<void()>;
-    using Failure = std::function<void(const std::optional<QMRequestFailure>& failure)>;
+    // The client's failure; QMRequestFailure::nothing() for an answer without the
+    // chapter.
+    using Failure = std::function<void(const QMRequestFailure& failure)>;
 
     // Test hook: called on the storing thread after the chapter's file was written
     // (rowWritten false) and after its row was written (rowWritten true). Unset in

@@ -55,10 +55,19 @@ void setFromValue(const QMField& field, CoreModel& record, const json& value, co
         }
         break;
     case QMFieldKind::Integer:
-        if (isNumeric(value)) field.integer(record) = ns::integerValue(value);
+        if (field.valueRule()) {
+            // Not of the field's kind: the held number stays.
+            if (auto text = QMValueText(*field.valueRule(), value)) field.integer(record) = QMTextInteger(*text);
+        } else if (isNumeric(value)) {
+            field.integer(record) = ns::integerValue(value);
+        }
         break;
     case QMFieldKind::Bool:
-        if (isNumeric(value)) field.boolean(record) = ns::boolValue(value);
+        if (field.valueRule()) {
+            if (auto text = QMValueText(*field.valueRule(), value)) field.boolean(record) = QMTextFlag(*text);
+        } else if (isNumeric(value)) {
+            field.boolean(record) = ns::boolValue(value);
+        }
         break;
     case QMFieldKind::Real:
         if (isNumeric(value)) field.real(record) = ns::doubleValue(value);
@@ -87,10 +96,12 @@ void setFromValue(const QMField& field, CoreModel& record, const json& value, co
     }
 }
 
-void applyMissing(const QMField& field, CoreModel& record, QMJSONOptions::Missing missing)
+void applyMissing(const QMField& field, CoreModel& record, QMJSONOptions::Missing missing, bool zeroNumbers = false)
 {
     if (field.kind() == QMFieldKind::Text && missing == QMJSONOptions::Missing::EmptyText)
         field.text(record) = std::string();
+    if (field.kind() == QMFieldKind::Integer && zeroNumbers) field.integer(record) = 0;
+    if (field.kind() == QMFieldKind::Bool && zeroNumbers) field.boolean(record) = false;
 }
 
 } // namespace
@@ -102,9 +113,9 @@ void CoreModel::setValuesWithJSON(const json& dict, const QMJSONOptions& options
         if (field.jsonReader()) {
             field.jsonReader()(*this, value);
         } else if (!value) {
-            applyMissing(field, *this, options.absentText);
+            applyMissing(field, *this, options.absentText, options.zeroAbsentNumbers);
         } else if (value->is_null()) {
-            applyMissing(field, *this, options.nullText);
+            applyMissing(field, *this, options.nullText, options.zeroAbsentNumbers);
         } else {
             setFromValue(field, *this, *value, options);
         }

@@ -27,11 +27,14 @@ public:                                                                         
 public:
 
 // How the JSON mapping treats a text field whose key is absent or null. The
-// default keeps the field as it was (a fresh record: absent).
+// default keeps the field as it was (a fresh record: absent). `zeroAbsentNumbers`:
+// an integer or bool field whose key is absent or null reads as 0 or false (a record
+// filled anew from each answer) instead of keeping its value.
 struct QMJSONOptions {
     enum class Missing { KeepValue, EmptyText };
     Missing absentText = Missing::KeepValue;
     Missing nullText = Missing::KeepValue;
+    bool zeroAbsentNumbers = false;
 };
 
 class CoreModel {
@@ -48,8 +51,11 @@ public:
     //   field that holds none); else a text through QMSafeString (so "null" and "(null)" read as ""), a
     //   number as its decimal text, a bool as "1"/"0", a list or object as its
     //   JSON text; absent or null as `options` say;
-    // - integer, bool, real, date: numbers, bools and numeric texts ("12" is 12);
-    //   absent or null leave the field as it is;
+    // - integer, bool: when the field has a value rule, the text of its kind read as
+    //   a number or flag (a value of another kind keeps the value the field holds);
+    //   else as real and date are read; absent or null as `options` say;
+    // - real, date: numbers, bools and numeric texts ("12" is 12); absent or null
+    //   leave the field as it is;
     // - nested: an object fills a fresh record of the nested class by the same
     //   rules; anything else leaves the field as it is;
     // - not stored: the value as it is (absent leaves it).

@@ -76,8 +76,9 @@ public:
     const JSONReader& jsonReader() const { return m_jsonReader; }
     void setJSONReader(JSONReader reader) { m_jsonReader = std::move(reader); }
 
-    // The kind a server value must be of for a text field to take it (see
-    // QMValueKinds); none takes any value through the null-safe text rules.
+    // The kind a server value must be of for a text, integer or bool field to take it
+    // (see QMValueKinds); none takes any value through the null-safe text rules (a
+    // number's through the platform's number reading).
     const std::optional<QMValueRule>& valueRule() const { return m_valueRule; }
     // Whether the field keys a row, names a file or unlocks: a record read from an
     // item whose value here is not of its kind is refused whole (see

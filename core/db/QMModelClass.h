@@ -87,7 +87,8 @@ public:
         return *this;
     }
 
-    // The kind of server value the text field declared last takes (see QMField).
+    // The kind of server value the field declared last takes (see QMField): a text,
+    // or an integer or bool read from the text of its kind (a count, a flag).
     QMFieldListBuilder& kind(QMValueRule rule)
     {
         if (!m_fields.empty()) m_fields.back().setValueRule(rule, false);

@@ -7,8 +7,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::string_view kSummaryGenders[] = {"0", "1", "2"};
-
 // A list of category ids becomes "1,3,8"; any other value reads null-safe.
 std::string categoryPreferText(const json& value)
 {
@@ -34,32 +32,8 @@ const QMModelClass& QMBaseModel::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMBaseModel>(
         "QMBaseModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseModel>& f) {
-            f.text("account", &QMBaseModel::account)
-                .text("avatar_thumb_url", &QMBaseModel::avatar_thumb_url)
-                .text("avatar_url", &QMBaseModel::avatar_url)
-                .text("base_status", &QMBaseModel::base_status)
-                .kind({QMValueKind::Count})
-                .text("email", &QMBaseModel::email)
-                .text("exp_lv", &QMBaseModel::exp_lv)
-                .kind({QMValueKind::Count})
-                .text("exp_value", &QMBaseModel::exp_value)
-                .kind({QMValueKind::Count})
-                .text("gender", &QMBaseModel::gender)
-                .kind({QMValueKind::Flag, kSummaryGenders})
-                .text("is_author", &QMBaseModel::is_author)
-                .kind({QMValueKind::Flag, kQMYesNoValues})
-                .text("is_uploader", &QMBaseModel::is_uploader)
-                .kind({QMValueKind::Flag, kQMYesNoValues})
-                .text("phone_num", &QMBaseModel::phone_num)
-                .text("reader_id", &QMBaseModel::reader_id)
-                .keyKind({QMValueKind::PlainId})
-                .text("reader_name", &QMBaseModel::reader_name)
-                .kind({QMValueKind::ShortName})
-                .text("vip_lv", &QMBaseModel::vip_lv)
-                .kind({QMValueKind::Count})
-                .text("vip_value", &QMBaseModel::vip_value)
-                .kind({QMValueKind::Count})
-                .text("is_following", &QMBaseModel::is_following)
+            declareReaderFields(f);
+            f.text("is_following", &QMBaseModel::is_following)
                 .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("book_age", &QMBaseModel::book_age)
                 .readJSON(

@@ -39,10 +39,8 @@ QMMessageListModel::QMMessageListModel(const nlohmann::json& dict)
         auto it = dict.find("from_reader_info");
         if (it != dict.end() && it->is_object()) sender = &*it;
     }
-    for (const char* name : {"account", "avatar_thumb_url", "avatar_url", "base_status", "email", "exp_lv", "exp_value",
-                             "gender", "is_author", "is_uploader", "phone_num", "reader_id", "reader_name", "vip_lv",
-                             "vip_value"})
-        readerModel->setTextWithDict(name, *sender);
+    // Only the reader fields: the sender's other fields keep a fresh summary's values.
+    for (std::string_view name : QMReaderFields::kNames) readerModel->setTextWithDict(name, *sender);
 
     setTextWithDict("message_content", dict);
     setTextWithDict("message_type", dict);

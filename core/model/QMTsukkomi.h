@@ -1,9 +1,11 @@
 #pragma once
 // One paragraph comment ("间贴"): a short text a reader wrote on one paragraph of one
 // chapter, as the server sends it under "tsukkomi_info" or as an item of
-// "tsukkomi_list". Held only in memory by the list, row or notification that carries
-// it: never stored, archived or copied to disk. A plain value; one thread at a time
-// (the main queue in practice).
+// "tsukkomi_list". Read through its field list, each field by its kind, as the other
+// records are; held only in memory by the list, row or notification that carries it:
+// never stored, archived or copied to disk. A plain value; one thread at a time (the
+// main queue in practice).
+#include "core/db/CoreModel.h"
 #include "core/model/QMBaseModel.h"
 
 #include <cstdint>
@@ -13,30 +15,30 @@
 #include <optional>
 #include <string>
 
-class QMTsukkomi {
-public:
+class QMTsukkomi : public CoreModel {
+    QM_MODEL_CLASS
     // init: null texts, zero counts, both flags false, no reader.
     QMTsukkomi() = default;
     // initWithDict: an empty record filled by setUpProperty.
     explicit QMTsukkomi(const nlohmann::json& dict);
     static std::shared_ptr<QMTsukkomi> initWithDict(const nlohmann::json& dict);
 
-    // Every field from `dict`, overwriting what the record held: the ids by their
-    // kinds (`tsukkomi_id`, `book_id` plain ids, `chapter_id` a chapter id), other
-    // texts through the null-safe text rules, counts as whole numbers and flags as
-    // "0" or "1"; a value missing, null or not of its kind reads as the empty text, 0
-    // or false. `reader` is always made anew from "reader_info" (a summary of empty
-    // texts when that key is missing or not an object). Anything that is not an
-    // object fills the record as an empty dictionary.
+    // Every field from `dict` by its kind: `tsukkomi_id` and `book_id` plain ids,
+    // `chapter_id` a chapter id, `book_name` and `chapter_title` short names, the other
+    // texts free text, the counts whole numbers and the flags "0" or "1". A missing or
+    // null value reads as the empty text, 0 or false; a value not of its kind keeps
+    // what the field holds (a fresh record: the empty text, 0 or false). `reader` is
+    // always made anew from "reader_info" (a summary of empty texts when that key is
+    // missing or not an object). Anything that is not an object fills the record as an
+    // empty dictionary.
     void setUpProperty(const nlohmann::json& dict);
 
     // The record as the reflection-based mapper builds it (the reading screen's own
-    // post, the homepage lists): every field from the key of its own name except
-    // `reader`, taken from "reader_info" (the one renamed key, see
-    // modelCustomPropertyMapper). A missing or null text stays null, a missing
-    // "reader_info" leaves no reader, an id not of its kind stays null, and counts and
-    // flags read as setUpProperty reads them. Nothing for a value that is not an
-    // object or fails valuesOfTheirKinds.
+    // post, the homepage lists): the same field list, `reader` from "reader_info" (the
+    // one renamed key, see modelCustomPropertyMapper). A missing or null text stays
+    // null, as does one not of its kind; a missing "reader_info" leaves no reader;
+    // counts and flags read as setUpProperty reads them. Nothing for a value that is
+    // not an object or fails valuesOfTheirKinds.
     static std::shared_ptr<QMTsukkomi> modelWithJSON(const nlohmann::json& dict);
     // Whether every id `dict` holds is of its kind: the comment's, its book's, its
     // chapter's and its author's (a missing, null or empty one is for the caller).

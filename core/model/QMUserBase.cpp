@@ -3,51 +3,11 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
 #include <string_view>
 
 using nlohmann::json;
 
 namespace {
-
-constexpr std::string_view kGenders[] = {"0", "1", "2"};
-
-// The kind of every field: what a value must be for the field to take it. The fields
-// that later requests send (the account, the token, the ids, the gender, the
-// preferences) and the counts that unlock or charge must never take a damaged value.
-constexpr std::pair<std::string_view, QMValueRule> kFieldRules[] = {
-    {"account", {QMValueKind::Account}},
-    {"avatar_thumb_url", {QMValueKind::FreeText}},
-    {"avatar_url", {QMValueKind::FreeText}},
-    {"base_status", {QMValueKind::Count}},
-    {"email", {QMValueKind::ShortName}},
-    {"exp_lv", {QMValueKind::Count}},
-    {"exp_value", {QMValueKind::Count}},
-    {"gender", {QMValueKind::Flag, kGenders}},
-    {"is_author", {QMValueKind::Flag, kQMYesNoValues}},
-    {"is_uploader", {QMValueKind::Flag, kQMYesNoValues}},
-    {"phone_num", {QMValueKind::ShortName}},
-    {"reader_id", {QMValueKind::PlainId}},
-    {"reader_name", {QMValueKind::ShortName}},
-    {"vip_lv", {QMValueKind::Count}},
-    {"vip_value", {QMValueKind::Count}},
-    {"rest_qmb", {QMValueKind::Money}},
-    {"rest_yp", {QMValueKind::Count}},
-    {"rest_recommend", {QMValueKind::Count}},
-    {"track_amount", {QMValueKind::Count}},
-    {"following_amount", {QMValueKind::Count}},
-    {"followed_amount", {QMValueKind::Count}},
-    {"one_more_task", {QMValueKind::Flag, kQMYesNoValues}},
-    {"book_age", {QMValueKind::FreeText}},
-    {"is_bind", {QMValueKind::Flag, kQMYesNoValues}},
-    {"is_bind_qq", {QMValueKind::Flag, kQMYesNoValues}},
-    {"is_bind_weixin", {QMValueKind::Flag, kQMYesNoValues}},
-    {"category_prefer", {QMValueKind::PlainIdList}},
-    {"login_token", {QMValueKind::Token}},
-    {"user_code", {QMValueKind::Token}},
-};
 
 // The text the field `name` takes from a server value, or nothing when the value is
 // not of the field's kind (the field then keeps what it holds).
@@ -57,62 +17,49 @@ std::optional<std::string> fieldText(std::string_view name, const json& value)
     return rule ? QMValueText(*rule, value) : std::nullopt;
 }
 
-// The value at a key path ("reader_info.account"), or nullptr.
-const json* valueAtPath(const json& dict, std::string_view path)
-{
-    const json* at = &dict;
-    while (true) {
-        const std::size_t dot = path.find('.');
-        const std::string key(path.substr(0, dot));
-        if (!at->is_object()) return nullptr;
-        const auto it = at->find(key);
-        if (it == at->end()) return nullptr;
-        at = &*it;
-        if (dot == std::string_view::npos) return at;
-        path.remove_prefix(dot + 1);
-    }
-}
-
 } // namespace
 
 const QMModelClass& QMUserBase::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMUserBase>(
         "QMUserBase", CoreModel::modelClass(), [](QMFieldListBuilder<QMUserBase>& f) {
-            f.text("account", &QMUserBase::account, "reader_info.account")
-                .text("avatar_thumb_url", &QMUserBase::avatar_thumb_url, "reader_info.avatar_thumb_url")
-                .text("avatar_url", &QMUserBase::avatar_url, "reader_info.avatar_url")
-                .text("base_status", &QMUserBase::base_status, "reader_info.base_status")
-                .text("email", &QMUserBase::email, "reader_info.email")
-                .text("exp_lv", &QMUserBase::exp_lv, "reader_info.exp_lv")
-                .text("exp_value", &QMUserBase::exp_value, "reader_info.exp_value")
-                .text("gender", &QMUserBase::gender, "reader_info.gender")
-                .text("is_author", &QMUserBase::is_author, "reader_info.is_author")
-                .text("is_uploader", &QMUserBase::is_uploader, "reader_info.is_uploader")
-                .text("phone_num", &QMUserBase::phone_num, "reader_info.phone_num")
-                .text("reader_id", &QMUserBase::reader_id, "reader_info.reader_id")
-                .text("reader_name", &QMUserBase::reader_name, "reader_info.reader_name")
-                .text("vip_lv", &QMUserBase::vip_lv, "reader_info.vip_lv")
-                .text("vip_value", &QMUserBase::vip_value, "reader_info.vip_value")
-                .text("rest_qmb", &QMUserBase::rest_qmb, "prop_info.rest_qmb")
+            declareReaderFields(f, "reader_info.");
+            // NOTE: the fields that later requests send (the account, the token, the ids,
+            // the gender, the preferences) and the counts that unlock or charge must never
+            // take a damaged value: every field has its kind.
+            f.text("rest_qmb", &QMUserBase::rest_qmb, "prop_info.rest_qmb")
+                .kind({QMValueKind::Money})
                 .text("rest_yp", &QMUserBase::rest_yp, "prop_info.rest_yp")
+                .kind({QMValueKind::Count})
                 .text("rest_recommend", &QMUserBase::rest_recommend, "prop_info.rest_recommend")
+                .kind({QMValueKind::Count})
                 .text("track_amount", &QMUserBase::track_amount)
+                .kind({QMValueKind::Count})
                 .text("following_amount", &QMUserBase::following_amount)
+                .kind({QMValueKind::Count})
                 .text("followed_amount", &QMUserBase::followed_amount)
+                .kind({QMValueKind::Count})
                 .text("one_more_task", &QMUserBase::one_more_task)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("book_age", &QMUserBase::book_age, "reader_info.book_age")
+                .kind({QMValueKind::FreeText})
                 .text("is_bind", &QMUserBase::is_bind, "reader_info.is_bind")
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("is_bind_qq", &QMUserBase::is_bind_qq, "reader_info.is_bind_qq")
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("is_bind_weixin", &QMUserBase::is_bind_weixin, "reader_info.is_bind_weixin")
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("category_prefer", &QMUserBase::category_prefer, "reader_info.category_prefer")
+                .kind({QMValueKind::PlainIdList})
                 .readJSON([](CoreModel& record, const json* value) {
                     // The server sends a list of ids; missing, null or anything but such a
                     // list leaves the field as it is.
-                    if (value) static_cast<QMUserBase&>(record).category_prefer = fieldText("category_prefer", *value);
+                    if (value) static_cast<QMUserBase&>(record).takeValue("category_prefer", *value);
                 })
                 .text("login_token", &QMUserBase::login_token)
-                .text("user_code", &QMUserBase::user_code);
+                .kind({QMValueKind::Token})
+                .text("user_code", &QMUserBase::user_code)
+                .kind({QMValueKind::Token});
         });
     return cls;
 }
@@ -127,14 +74,9 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
 {
     if (!dict.is_object()) return std::nullopt;
     QMUserBase record;
-    record.setValuesWithJSON(dict, QMJSONOptions{QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::KeepValue});
     // NOTE: a value not of its field's kind reads as a missing one: a token that is no
     // token leaves none (so the answer is no login), a count that is no count none.
-    for (const QMField& field : record.objectClass().fields()) {
-        if (field.kind() != QMFieldKind::Text || field.jsonReader()) continue;
-        const json* value = valueAtPath(dict, field.jsonKey());
-        if (value && !value->is_null() && !fieldText(field.name(), *value)) field.text(record) = std::string();
-    }
+    record.setValuesWithJSON(dict, QMJSONOptions{QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::KeepValue});
     return record;
 }
 
@@ -214,9 +156,8 @@ bool QMUserBase::takeValue(std::string_view name, const json& value)
 
 std::optional<QMValueRule> QMUserBase::valueRule(std::string_view name)
 {
-    for (const auto& [field, rule] : kFieldRules)
-        if (field == name) return rule;
-    return std::nullopt;
+    const QMField* field = modelClass().field(name);
+    return field ? field->valueRule() : std::nullopt;
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

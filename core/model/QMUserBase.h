@@ -6,6 +6,7 @@
 // "account" non-empty means a reader is logged in.
 // Main queue only; the shared record is not locked.
 #include "core/db/CoreModel.h"
+#include "core/model/QMReaderFields.h"
 #include "core/util/QMValueKinds.h"
 
 #include <memory>
@@ -14,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-class QMUserBase : public CoreModel {
+class QMUserBase : public CoreModel, public QMReaderFields {
     QM_MODEL_CLASS
 
     // The one logged-in record of the process, empty (every field absent) at first use.
@@ -22,10 +23,10 @@ class QMUserBase : public CoreModel {
 
     // A record built from a server dictionary (registration, login, the silent
     // re-login): each field from its key ("reader_info.account", "prop_info.rest_qmb",
-    // "login_token"...); a missing key gives the empty text, a null leaves the field
-    // absent, a number gives its text; "category_prefer" is its list joined with ","
-    // (absent when missing). A value not of its field's kind (see valueRule) reads as
-    // missing. Anything but an object gives nothing.
+    // "login_token"...) by its kind; a missing key gives the empty text, a null leaves
+    // the field absent, a number gives its text; "category_prefer" is its list joined
+    // with "," (absent when missing). A value not of its field's kind (see valueRule)
+    // reads as missing. Anything but an object gives nothing.
     static std::optional<QMUserBase> modelWithJSON(const nlohmann::json& dict);
     // A login or registration answer's reader: the mapper's record, or nothing when
     // the record has no account or no login token, or names a reader id that is no
@@ -39,12 +40,12 @@ class QMUserBase : public CoreModel {
     // The member `key` of an answer's "reader_info", or null when there is none.
     static const nlohmann::json& readerInfoMember(const nlohmann::json& answer, std::string_view key);
 
-    // The kind of value the field `name` takes (every text field has one): the account
-    // an account name; login_token and user_code a token (the kind a server issues);
-    // reader_id a plain id; category_prefer a list of plain ids; gender "0", "1" or "2"; is_author, is_uploader, is_bind_qq,
-    // is_bind_weixin and one_more_task "0" or "1"; the levels, exp_value, the balances
-    // and the *_amount counters whole numbers; email, phone_num and reader_name short
-    // names; the rest free text. Nothing for a name that is no field.
+    // The kind of value the field `name` takes, as its field list declares it (every
+    // text field has one): the reader fields' (see declareReaderFields); login_token and
+    // user_code a token (the kind a server issues); category_prefer a list of plain
+    // ids; is_bind, is_bind_qq, is_bind_weixin and one_more_task "0" or "1"; the
+    // balances and the *_amount counters whole numbers; book_age free text. Nothing
+    // for a name that is no field.
     static std::optional<QMValueRule> valueRule(std::string_view name);
     // Sets the field `name` from a server value when the value is of its kind (see
     // valueRule) and says whether it did; a value of another kind leaves the field.
@@ -65,21 +66,7 @@ class QMUserBase : public CoreModel {
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);
 
-    std::optional<std::string> account;
-    std::optional<std::string> avatar_thumb_url;
-    std::optional<std::string> avatar_url;
-    std::optional<std::string> base_status;
-    std::optional<std::string> email;
-    std::optional<std::string> exp_lv;
-    std::optional<std::string> exp_value;
-    std::optional<std::string> gender;
-    std::optional<std::string> is_author;
-    std::optional<std::string> is_uploader;
-    std::optional<std::string> phone_num;
-    std::optional<std::string> reader_id;
-    std::optional<std::string> reader_name;
-    std::optional<std::string> vip_lv;
-    std::optional<std::string> vip_value;
+    // The reader fields (QMReaderFields) come first, from "reader_info".
     std::optional<std::string> rest_qmb;
     std::optional<std::string> rest_yp;
     std::optional<std::string> rest_recommend;

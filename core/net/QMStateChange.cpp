@@ -4,6 +4,7 @@
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPResult.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ void tellReader(std::string_view message)
 
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
+    ns::assertMainQueue("QMStateChange");
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
@@ -102,5 +104,6 @@ std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path,
 
 void QMStateChange::tellUnknown()
 {
+    ns::assertMainQueue("QMStateChange");
     tellReader(kUnknownOutcomeText);
 }

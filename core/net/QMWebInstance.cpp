@@ -68,6 +68,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict,
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const json& dict, std::string_view urlString,
                                                                           Success success, Failure failure)
 {
+    ns::assertMainQueue("QMWebInstance");
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
 }
 

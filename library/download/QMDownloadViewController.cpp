@@ -159,7 +159,7 @@ void QMDownloadViewController::enqueueChapters(const std::string& bookId, const 
             [weak, bookId] {
                 if (auto self = weak.lock()) self->chapterFinished(bookId);
             },
-            [weak, bookId](const std::optional<QMRequestFailure>&) {
+            [weak, bookId](const QMRequestFailure&) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (QMWebInstance::shareInstance()->isConnected()) {

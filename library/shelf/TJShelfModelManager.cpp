@@ -419,7 +419,7 @@ void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Bl
 void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failuer)
 {
     if (!recommendArray.empty() && ns::now() - oldRecommendUpdateTime() < kRecommendRefetchInterval) {
-        if (failuer) failuer(std::nullopt);
+        if (failuer) failuer(sig::Error{kShelfErrorDomain, kRecommendSkipped, "the recommendations are fresh", nullptr});
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();

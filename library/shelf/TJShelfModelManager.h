@@ -34,8 +34,9 @@ public:
     using ChapterPtr = std::shared_ptr<QMEveryChapter>;
     // Success and failure callbacks take no argument; an empty one is not called.
     using Block = std::function<void()>;
-    // The recommendation failure: the request's error, or none for a skipped fetch.
-    using RecommendFailure = std::function<void(const std::optional<sig::Error>& error)>;
+    // The recommendation failure: the request's error, or kRecommendSkipped's for a
+    // fetch skipped because the list is fresh.
+    using RecommendFailure = std::function<void(const sig::Error& error)>;
 
     // A shelf's books are fetched again after this many seconds.
     static constexpr double kBookListRefetchInterval = 300.0;
@@ -62,6 +63,8 @@ public:
     static constexpr std::string_view kDeleteFailedText = "删除失败";
     // The error domain of a recommendation answer that lacks its list.
     static constexpr const char* kShelfErrorDomain = "TJShelfModelManager";
+    // The code of the shelf's error for a recommendation fetch skipped within the hour.
+    static constexpr int kRecommendSkipped = 2;
 
     static std::shared_ptr<TJShelfModelManager> create();
 

@@ -817,7 +817,7 @@ void TJReaderController::downloadBookOnbackground()
                 TJDownloadManager::shareInstance()->addBookToDownloadQueue(self->bookId());
                 QMHandle::showAlertViewWith(kCachingToast);
             },
-            [] { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
+            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
     });
 }
 

@@ -475,7 +475,7 @@ void QMBookDetailViewController::storeBookIntoBookShelf()
             self->keepShelvedBook(std::move(book), std::move(chapter));
             QMHandle::showAlertViewWith(kShelvedToast);
         },
-        [weakSelf] {
+        [weakSelf](const QMRequestFailure&) {
             if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) self->m_shelvingUnderWay = false;
         });
 }

@@ -65,7 +65,7 @@ std::vector<std::shared_ptr<TJRichReader>> readersAt(const json& data, const cha
 } // namespace
 
 void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
-                                                              RequestFailure failuer)
+                                                              Failure failuer)
 {
     ns::assertMainQueue("TJBookDetailManager");
     QMWebInstance::shareInstance()->asynGetWithDict(
@@ -107,8 +107,8 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
         [success](const json& data) {
             if (success) success(readersAt(data, "reader_list"), data.is_object() ? QMSafeString(data, "total_num") : "");
         },
-        [failuer](const QMRequestFailure&) {
-            if (failuer) failuer();
+        [failuer](const QMRequestFailure& failure) {
+            if (failuer) failuer(failure);
         });
 }
 
@@ -129,8 +129,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                             {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(state, "is_buy")}}}});
         });
     };
-    const auto failed = [failuer] {
-        if (failuer) failuer();
+    const auto failed = [failuer](const QMRequestFailure& failure) {
+        if (failuer) failuer(failure);
     };
     QMStateChange::post(
         form(bookId), kFavorPath, std::move(check),
@@ -140,7 +140,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
             // A book that names none cannot be filed: nothing is stored.
             auto book = bookOf(info);
             if (!book) {
-                if (failuer) failuer();
+                if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
             book->setTextWithDict("mod_time", shelfEntry);
@@ -158,17 +158,17 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
             if (success) success(book, newest);
         },
-         [failed](const QMRequestFailure&) { failed(); },
+         failed,
          [failed] {
              // Whether the book is on a shelf now is not known: the shelves are asked again.
              TJShelfModelManager::shelvesUnknown(
                  {QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id))});
-             failed();
+             failed(QMRequestFailure::nothing());
          }});
 }
 
 void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
-                                                                     ReviewSuccess success, RequestFailure failuer)
+                                                                     ReviewSuccess success, Failure failuer)
 {
     ns::assertMainQueue("TJBookDetailManager");
     json params = form(bookId);
@@ -216,7 +216,7 @@ void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::
         [success](const json& data) {
             if (success) success(readersAt(data, "consume_list"));
         },
-        [failuer](const QMRequestFailure&) {
-            if (failuer) failuer();
+        [failuer](const QMRequestFailure& failure) {
+            if (failuer) failuer(failure);
         });
 }

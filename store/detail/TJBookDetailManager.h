@@ -35,10 +35,11 @@ public:
     using BookInfoSuccess = std::function<void(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest,
                                                std::shared_ptr<QMBaseModel> uploader,
                                                std::shared_ptr<QMMainRecommend> related)>;
-    using RequestFailure = std::function<void(const QMRequestFailure& failure)>;
+    // Every request's failure: the client's, or QMRequestFailure::nothing() for an
+    // answer that does not hold what was asked.
+    using Failure = std::function<void(const QMRequestFailure& failure)>;
     using FansSuccess = std::function<void(std::vector<std::shared_ptr<TJRichReader>> fans, std::string total)>;
     using Success = std::function<void(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest)>;
-    using Failure = std::function<void()>;
     // The book, chapter and uploader only for page 0.
     using ReviewSuccess = std::function<void(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest,
                                              std::shared_ptr<QMBaseModel> uploader,
@@ -50,7 +51,7 @@ public:
     // strip of the answer's "related_list". An answer whose data is no object, or whose
     // book has no id, fails with nothing.
     static void requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
-                                                    RequestFailure failuer);
+                                                    Failure failuer);
     // "book/get_book_fans_list": a page of 15 fans and the total count as text.
     static void requestFansDataFromServerWithBookId(const std::string& bookId, std::int64_t page, FansSuccess success,
                                                     Failure failuer);
@@ -63,7 +64,7 @@ public:
     static void putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer);
     // "book/get_review_list": a page of 10 reviews.
     static void requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
-                                                           ReviewSuccess success, RequestFailure failuer);
+                                                           ReviewSuccess success, Failure failuer);
     // "book/get_book_operate_list": a page of fan-support records.
     static void requestFansConsumeDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                            std::int64_t count, RecordsSuccess success, Failure failuer);

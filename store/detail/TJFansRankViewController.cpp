@@ -21,7 +21,10 @@ void TJFansRankViewController::requestPage(std::int64_t page, std::function<void
                                            std::function<void()> failure)
 {
     TJBookDetailManager::requestFansDataFromServerWithBookId(
-        book_id(), page, [success](Records fans, std::string) { success(std::move(fans)); }, std::move(failure));
+        book_id(), page, [success](Records fans, std::string) { success(std::move(fans)); },
+        [failure](const QMRequestFailure&) {
+            if (failure) failure();
+        });
 }
 
 std::shared_ptr<ui::TableViewCell> TJFansRankViewController::cellForRowAtIndexPath(ui::TableView& table,

@@ -97,7 +97,7 @@ TEST_F(ShelfDemoServerTest, ANewReadersShelfSyncsAndADeleteStaysDeleted)
     ASSERT_TRUE(succeeds([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }));
     EXPECT_FALSE(manager->managerCarouselArray().empty());
     bool recommended = false;
-    manager->getRecommendData([&] { recommended = true; }, [&](const std::optional<sig::Error>&) { recommended = true; });
+    manager->getRecommendData([&] { recommended = true; }, [&](const sig::Error&) { recommended = true; });
     ASSERT_TRUE(runUntil([&] { return recommended; }));
     EXPECT_EQ(manager->managerRecommendArrayNumber(), library->books().size() - server::DemoService::kNewShelfBookCount);
 

@@ -708,11 +708,11 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     EXPECT_EQ(server.requestCount("bookcity/get_carousel"), 2u);
 
     // Recommendations: a passed-on refusal is a failure with its error and leaves nothing.
-    using Result = std::optional<std::optional<sig::Error>>;
+    using Result = std::optional<sig::Error>;
     auto recommend = [&] {
         std::optional<bool> ok;
         std::optional<sig::Error> error;
-        manager->getRecommendData([&] { ok = true; }, [&](const std::optional<sig::Error>& e) { ok = false; error = e; });
+        manager->getRecommendData([&] { ok = true; }, [&](const sig::Error& e) { ok = false; error = e; });
         EXPECT_TRUE(runUntil([&] { return ok.has_value(); }));
         return ok.value_or(false) ? Result() : Result(error);
     };
@@ -720,7 +720,7 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     server.route(path, test::FakeAnswer::failure("330008", "稍后"));
     auto result = recommend();
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->has_value());
+    EXPECT_NE(result->code, TJShelfModelManager::kRecommendSkipped);
     EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
 
     server.route(path, test::FakeAnswer::success(
@@ -731,10 +731,11 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     EXPECT_FALSE(manager->bookInShelfRecommendAtIndex(1));
     EXPECT_EQ(server.lastRequestTo(path)->field("login_token"), "token1");
 
-    // Skipped within the hour: failure with no error, nothing sent.
+    // Skipped within the hour: failure with the shelf's error of a skip, nothing sent.
     result = recommend();
     ASSERT_TRUE(result);
-    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(result->domain, TJShelfModelManager::kShelfErrorDomain);
+    EXPECT_EQ(result->code, TJShelfModelManager::kRecommendSkipped);
     EXPECT_EQ(server.requestCount(path), 2u);
 
     manager->cleanAllData();

@@ -176,6 +176,33 @@ TEST_F(SmallTablesTest, AMessageWithoutASenderRowKeepsAnEmptySender)
     EXPECT_EQ(back->readerModel->reader_name, std::nullopt);
 }
 
+// A sender row as builds before this one stored it: the same columns in the same
+// order, read back as they stand.
+TEST_F(SmallTablesTest, ASenderStoredByAnEarlierBuildReadsBack)
+{
+    const std::vector<std::string> columns = {
+        "id",          "account",     "avatar_thumb_url", "avatar_url",   "base_status", "email",   "exp_lv",
+        "exp_value",   "gender",      "is_author",        "is_uploader",  "phone_num",   "reader_id", "reader_name",
+        "vip_lv",      "vip_value",   "is_following",     "book_age",     "is_bind",     "category_prefer", "modelId"};
+    ASSERT_EQ(db()->executeQueryColumnsInTable("QMBaseModel"), columns);
+
+    QMMessageListModel message(json{{"message_id", 3}, {"message_content", "hi"}});
+    message.modelId = 9;
+    QMMessageDAL::updateTableWith(message);
+    std::string assignments;
+    for (size_t i = 1; i + 1 < columns.size(); ++i)
+        assignments += (i > 1 ? "," : "") + columns[i] + " = '" + columns[i] + "-v'";
+    ASSERT_TRUE(db()->updateInDatabsaeWithSQL("update QMBaseModel set " + assignments + " where modelId = 9"));
+
+    const auto back = QMMessageDAL::getMessageWith(3);
+    ASSERT_TRUE(back && back->readerModel);
+    for (size_t i = 1; i + 1 < columns.size(); ++i) {
+        const QMField* field = QMBaseModel::modelClass().field(columns[i]);
+        ASSERT_TRUE(field) << columns[i];
+        EXPECT_EQ(field->text(*back->readerModel), columns[i] + "-v");
+    }
+}
+
 TEST_F(SmallTablesTest, SearchHistoryKeepsTheNewestTwentyAndMovesRepeatsToTheTop)
 {
     EXPECT_EQ(QMSearchDAL::largestSearchIdFromLocalWithType(QMSearch::kTypeHistory), 1);

@@ -355,6 +355,38 @@ TEST_F(QMUserBaseTest, StoringKeepsOneRowAndReadsItBack)
     }
 }
 
+// The stored reader row as builds before this one wrote it: the same columns in the
+// same order, and every value reads back as it stands, those no answer of today would
+// give included (a row is the app's own).
+TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
+{
+    const std::vector<std::string> columns = {
+        "id",          "account",        "avatar_thumb_url", "avatar_url",     "base_status",      "email",
+        "exp_lv",      "exp_value",      "gender",           "is_author",      "is_uploader",      "phone_num",
+        "reader_id",   "reader_name",    "vip_lv",           "vip_value",      "rest_qmb",         "rest_yp",
+        "rest_recommend", "track_amount", "following_amount", "followed_amount", "one_more_task",  "book_age",
+        "is_bind",     "is_bind_qq",     "is_bind_weixin",   "category_prefer", "login_token",     "user_code",
+        "modelId"};
+    ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), columns);
+
+    std::string names;
+    std::string values;
+    for (size_t i = 1; i + 1 < columns.size(); ++i) {
+        names += (i > 1 ? "," : "") + columns[i];
+        values += (i > 1 ? ",'" : "'") + columns[i] + "-v'";
+    }
+    ASSERT_TRUE(QMDataBase::shareInstance()->updateInDatabsaeWithSQL("insert into userbase_table (" + names +
+                                                                     ",modelId) values (" + values + ",1)"));
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->modelId, 1);
+    for (size_t i = 1; i + 1 < columns.size(); ++i) {
+        const QMField* field = QMUserBase::modelClass().field(columns[i]);
+        ASSERT_TRUE(field) << columns[i];
+        EXPECT_EQ(field->text(*stored), columns[i] + "-v");
+    }
+}
+
 TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)
 {
     QMUserBase reader = *QMUserBase::modelWithJSON(serverDictionary());

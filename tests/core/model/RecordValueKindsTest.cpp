@@ -11,6 +11,7 @@
 #include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMReView.h"
+#include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 
 #include <functional>
@@ -57,6 +58,10 @@ const Record kLevel{"level", [](const json& d) { return std::make_shared<QMLVMod
 const Record kReview{"review", [](const json& d) { return QMReView::initWithDict(d); }, &QMReView::modelClass};
 const Record kReader{"reader", [](const json& d) { return std::make_shared<QMBaseModel>(d); },
                      &QMBaseModel::modelClass};
+const Record kUser{"logged-in reader", [](const json& d) { return std::make_shared<QMUserBase>(*QMUserBase::modelWithJSON(d)); },
+                   &QMUserBase::modelClass};
+const Record kTsukkomi{"paragraph comment", [](const json& d) { return QMTsukkomi::initWithDict(d); },
+                       &QMTsukkomi::modelClass, &QMTsukkomi::valuesOfTheirKinds};
 
 // The field's text in `record`, reached through a nested record for "a.b".
 std::string textOf(const CoreModel& record, const std::string& path)
@@ -174,6 +179,18 @@ std::vector<FieldCase> cases()
         {&kReader, "reader_name", "reader_name", false, kNotNames, kNames},
         {&kMessage, "from_reader_info.reader_name", "readerModel.reader_name", false, kNotNames, kNames},
         {&kReview, "book_name", "book_name", false, kNotNames, kNames},
+        // The reader fields read alike in a summary and in the logged-in reader.
+        {&kReader, "email", "email", false, kNotNames, kNames},
+        {&kReader, "phone_num", "phone_num", false, kNotNames, kNames},
+        {&kUser, "reader_info.reader_name", "reader_name", false, kNotNames, kNames},
+        {&kUser, "reader_info.reader_id", "reader_id", true, kNotIds, kIds},
+        {&kUser, "reader_info.vip_lv", "vip_lv", false, kNotCounts, kCounts},
+        {&kTsukkomi, "tsukkomi_id", "tsukkomi_id", true, kNotIds, kIds},
+        {&kTsukkomi, "book_id", "book_id", true, kNotIds, kIds},
+        {&kTsukkomi, "chapter_id", "chapter_id", true, kNotChapterIds, kChapterIds},
+        {&kTsukkomi, "reader_info.reader_id", "reader.reader_id", true, kNotIds, kIds},
+        {&kTsukkomi, "book_name", "book_name", false, kNotNames, kNames},
+        {&kTsukkomi, "chapter_title", "chapter_title", false, kNotNames, kNames},
     };
 }
 
@@ -244,7 +261,8 @@ TEST(RecordValueKinds, AStoredValueStaysWhenTheAnswerSendsOneNotOfItsKind)
 TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
 {
     // A field marked as keying a row without a kind could never be checked.
-    for (const Record* r : {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader, &kLevel})
+    for (const Record* r :
+         {&kBook, &kChapter, &kVolume, &kShelf, &kCategory, &kMessage, &kReview, &kReader, &kLevel, &kUser, &kTsukkomi})
         for (const QMField& field : r->cls().fields()) {
             if (field.identifies()) {
                 EXPECT_TRUE(field.valueRule()) << r->name << " " << field.name();

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -102,6 +103,25 @@ TEST_F(QMStateChangeTest, AnAnsweredChangeAsksNothing)
     EXPECT_EQ(refused.failed, 1);
     EXPECT_EQ(refused.failure->code(), "340001");
     EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+}
+
+// Both claim the main queue: a change sent from another thread stops the program,
+// naming the class, before anything is sent; from the main thread it is sent.
+TEST_F(QMStateChangeTest, AChangeSentOffTheMainQueueStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { QMStateChange::post(json::object(), kChangePath, {}, {}); }).join(),
+                 "QMStateChange: main queue only, called on another thread");
+    EXPECT_DEATH(std::thread([] { QMStateChange::tellUnknown(); }).join(),
+                 "QMStateChange: main queue only, called on another thread");
+    const auto client = QMWebInstance::shareInstance();
+    EXPECT_DEATH(std::thread([client] { client->asynPostStateChangeWithDict(json::object(), kChangePath, {}, {}); }).join(),
+                 "QMWebInstance: main queue only, called on another thread");
+
+    server.route(kChangePath, test::FakeAnswer::success(balance("900")));
+    Ending ending;
+    send(ending);
+    EXPECT_EQ(ending.done, 1);
 }
 
 // Each lost answer, each verdict of the state: what the caller hears and the reader sees.

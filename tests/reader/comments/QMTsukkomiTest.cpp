@@ -165,6 +165,90 @@ TEST(QMTsukkomiTest, IdsAreReadByTheirKinds)
     EXPECT_TRUE(QMTsukkomi::valuesOfTheirKinds(json::object()));
 }
 
+// A value not of its field's kind: a record filled again keeps what it held, a fresh
+// one leaves the field out (the empty text, 0, false), and the mapper's form leaves a
+// text absent. Names hold no control character and no more than a name's length.
+TEST(QMTsukkomiTest, AValueNotOfItsKindKeepsTheHeldValueOrIsLeftOut)
+{
+    std::string overLong = "a";
+    for (int i = 0; i < 1000; ++i) overLong += "\u0301";
+    const std::vector<json> notNames = {std::string("唐诗三百首\0x", 17), "a\x01" "b", "\x1b[31m红", "尾\x7f",
+                                        "a\xc2\x85" "b", overLong, 5, true, json::array(), json::object()};
+    const std::vector<json> notTexts = {json::array({"a"}), json::object({{"a", 1}})};
+    const std::vector<json> notCounts = {"1e3", "+5", "-4", -4, 7.9, "5.0", "abc", "１２", true, json::object(),
+                                         json::array({1}), "99999999999999999999999", 1e300};
+    const std::vector<json> notFlags = {"true", "01", 2, " 1", "1.0", 1.0, true, json::array()};
+    const std::vector<json> notIds = {"+701", "0701", "0x1", "a/b", "4294967296", 0, -1, 1.5, json::array()};
+    const struct {
+        const char* key;
+        const std::vector<json>& bad;
+    } rows[] = {
+        {"book_name", notNames},       {"chapter_title", notNames}, {"tsukkomi_content", notTexts},
+        {"ctime", notTexts},           {"rank", notTexts},          {"paragraph_index", notCounts},
+        {"like_amount", notCounts},    {"unlike_amount", notCounts}, {"is_like", notFlags},
+        {"is_unlike", notFlags},       {"tsukkomi_id", notIds},     {"book_id", notIds},
+    };
+    json held = fullComment();
+    held["is_unlike"] = "1";
+    const QMTsukkomi sound(held);
+    // Each field as text, so that one table covers texts, counts and flags.
+    const auto fieldOf = [](const QMTsukkomi& r, const std::string& key) -> std::optional<std::string> {
+        if (key == "paragraph_index") return std::to_string(r.paragraph_index);
+        if (key == "like_amount") return std::to_string(r.like_amount);
+        if (key == "unlike_amount") return std::to_string(r.unlike_amount);
+        if (key == "is_like") return r.is_like ? "1" : "0";
+        if (key == "is_unlike") return r.is_unlike ? "1" : "0";
+        if (key == "book_name") return r.book_name;
+        if (key == "chapter_title") return r.chapter_title;
+        if (key == "tsukkomi_content") return r.tsukkomi_content;
+        if (key == "ctime") return r.ctime;
+        if (key == "rank") return r.rank;
+        if (key == "tsukkomi_id") return r.tsukkomi_id;
+        return r.book_id;
+    };
+    for (const auto& row : rows) {
+        const bool number = std::string(row.key).find("_amount") != std::string::npos ||
+                            std::string(row.key) == "paragraph_index";
+        const bool flag = std::string(row.key).rfind("is_", 0) == 0;
+        const std::string none = number || flag ? "0" : "";
+        for (const json& bad : row.bad) {
+            SCOPED_TRACE(std::string(row.key) + " = " + bad.dump().substr(0, 60));
+            json damaged = held;
+            damaged[row.key] = bad;
+
+            QMTsukkomi refilled = sound;
+            refilled.setUpProperty(damaged);
+            EXPECT_EQ(fieldOf(refilled, row.key), fieldOf(sound, row.key));
+            EXPECT_EQ(refilled.tsukkomi_content, "好看") << "the rest of the answer is still taken";
+
+            EXPECT_EQ(fieldOf(QMTsukkomi(damaged), row.key), none);
+
+            const auto mapped = QMTsukkomi::modelWithJSON(damaged);
+            if (std::string(row.key).ends_with("_id")) {
+                EXPECT_EQ(mapped, nullptr) << "a comment keyed by a damaged id is refused";
+                continue;
+            }
+            ASSERT_NE(mapped, nullptr);
+            if (number || flag)
+                EXPECT_EQ(fieldOf(*mapped, row.key), none);
+            else
+                EXPECT_FALSE(fieldOf(*mapped, row.key).has_value());
+        }
+    }
+    // The sound values of the same kinds are taken, tabs and line ends in a name too.
+    json sound2 = held;
+    sound2["book_name"] = "上\t下\r\n尾";
+    sound2["chapter_title"] = "Ä";
+    sound2["paragraph_index"] = "12";
+    sound2["is_like"] = 0;
+    QMTsukkomi refilled = sound;
+    refilled.setUpProperty(sound2);
+    EXPECT_EQ(refilled.book_name, "上\t下\r\n尾");
+    EXPECT_EQ(refilled.chapter_title, "Ä");
+    EXPECT_EQ(refilled.paragraph_index, 12);
+    EXPECT_FALSE(refilled.is_like);
+}
+
 TEST(QMTsukkomiTest, TextFieldsAreNullSafe)
 {
     QMTsukkomi record(json{{"tsukkomi_id", 1024}, {"book_id", "null"}, {"chapter_id", "(null)"}, {"ctime", nullptr},

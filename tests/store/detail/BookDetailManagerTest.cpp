@@ -224,7 +224,7 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         std::string total = "unset";
         TJBookDetailManager::requestFansDataFromServerWithBookId("11", 0, [&](auto list, auto count) {
             fans = list, total = count, done = true;
-        }, [&] { done = true; });
+        }, [&](const QMRequestFailure&) { done = true; });
         ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.data.dump();
         EXPECT_EQ(fans.size(), c.fans) << c.data.dump();
         EXPECT_EQ(total, c.total) << c.data.dump();
@@ -314,7 +314,7 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     auto put = [&] {
         bool done = false, ok = false;
         TJBookDetailManager::putBookIntoTheBookShelf(
-            "41", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
+            "41", [&](auto, auto) { ok = done = true; }, [&](const QMRequestFailure&) { done = true; });
         EXPECT_TRUE(driver->waitUntil([&] { return done; }, 10));
         return ok;
     };
@@ -381,7 +381,7 @@ TEST_F(BookDetailManagerTest, AShelvingWhoseAnswerIsLostIsToldByTheBooksAnswer)
         proxy.dropAnswers("bookshelf/favor");
         bool done = false, ok = false;
         TJBookDetailManager::putBookIntoTheBookShelf(
-            "41", [&](auto, auto) { ok = done = true; }, [&] { done = true; });
+            "41", [&](auto, auto) { ok = done = true; }, [&](const QMRequestFailure&) { done = true; });
         ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10));
         EXPECT_EQ(proxy.requestCount("bookshelf/favor"), sent + 1);
         EXPECT_EQ(ok, std::string(shelved) == "1");

@@ -78,7 +78,7 @@ int favorCrashMain(int argc, char** argv)
     if (argc == 5) stopAfterTheFirstCommittedBookWrite(watch);
     std::optional<bool> shelved;
     TJBookDetailManager::putBookIntoTheBookShelf(
-        argv[3], [&](auto, auto) { shelved = true; }, [&] { shelved = false; });
+        argv[3], [&](auto, auto) { shelved = true; }, [&](const QMRequestFailure&) { shelved = false; });
     ns::RunLoop::main()->runUntil([&] { return shelved.has_value(); }, test::kHangGuardSeconds);
     return shelved.value_or(false) ? 0 : 1;
 }
