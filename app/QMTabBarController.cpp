@@ -22,6 +22,7 @@
 #include "store/search/TJSearchResultViewController.h"
 
 #include <cmath>
+#include <utility>
 
 
 const std::array<QMTabBarController::TabSpec, 5>& QMTabBarController::tabSpecs()
@@ -198,7 +199,10 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
         if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
         return;
     }
-    TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, {{"search", keyword}});
+    // The key copied once, into the event (a list of pairs would copy it twice).
+    TJEventAnalytics::Attributes attributes;
+    attributes.emplace("search", keyword);
+    TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, std::move(attributes));
     // No key the server suggests is this long: a longer text (a paste, a stuck key) asks
     // for nothing, so typing on in it sends no request per change.
     if (text::utf16LengthExceeds(keyword, kLongestSuggestedKey)) {

@@ -89,6 +89,37 @@ void removeDataRoot(const std::filesystem::path& root)
     std::filesystem::remove_all(root, ignored);
 }
 
+// The longest piece of work the main loop ran between two returns to it: a turn of the
+// window host (its events and its draw) is one, and so is each task posted meanwhile,
+// each timed alone (a run of many short tasks is no long task, and one long task among
+// them is not hidden in their sum).
+struct LongestTask {
+    double ms = 0;
+    void note(Clock::time_point start) { ms = std::max(ms, millisecondsSince(start)); }
+    // Times `work` as one task.
+    template <class Work>
+    void run(Work&& work)
+    {
+        const Clock::time_point start = Clock::now();
+        work();
+        note(start);
+    }
+    // Runs what is ready on the main loop, timing each task on its own: the loop asks
+    // the condition between two tasks.
+    void runPosted()
+    {
+        const auto loop = ns::RunLoop::main();
+        Clock::time_point start = Clock::now();
+        loop->runUntil(
+            [&] {
+                note(start);
+                start = Clock::now();
+                return !loop->hasPendingWork();
+            },
+            0);
+    }
+};
+
 struct KeyByKey {
     double longestTaskMs = 0;
     double tapAnsweredMs = -1; // -1: never
@@ -99,8 +130,8 @@ struct KeyByKey {
 // Types `keys` one SDL event each through a window host on `window`, a frame's worth
 // queued before each turn, then queues a tap at `tapAt` behind the last of them and
 // turns until `answered`. The typist is as fast as the window: before each turn it
-// queues what keeps a frame's worth of keys waiting. Each turn of the host and each run of the work it posted
-// counts as one main-loop task.
+// queues what keeps a frame's worth of keys waiting. Each turn of the host and each task
+// posted meanwhile counts as one main-loop task.
 KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vector<std::string>& keys, ui::Point tapAt,
                       const std::function<bool()>& answered)
 {
@@ -110,13 +141,11 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
     // The host's first turn makes its texture: the typing starts after it.
     host->pump();
     ns::RunLoop::main()->runUntilIdle();
+    LongestTask longest;
     const auto turn = [&] {
-        Clock::time_point start = Clock::now();
-        host->pump();
-        result.longestTaskMs = std::max(result.longestTaskMs, millisecondsSince(start));
-        start = Clock::now();
-        ns::RunLoop::main()->runUntilIdle();
-        result.longestTaskMs = std::max(result.longestTaskMs, millisecondsSince(start));
+        longest.run([&] { host->pump(); });
+        longest.runPosted();
+        result.longestTaskMs = longest.ms;
     };
     const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
     std::size_t next = 0;
@@ -237,7 +266,8 @@ void BM_TypeIntoSearch(benchmark::State& state)
 {
     const std::filesystem::path root = makeDataRoot();
 
-    double longest = 0, endMB = 0;
+    LongestTask longest;
+    double endMB = 0;
     for (auto _ : state) {
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -251,31 +281,31 @@ void BM_TypeIntoSearch(benchmark::State& state)
         }
         const std::string piece = std::string("搜索关键字") + std::string(kPiece - 5, 'k');
         std::size_t typed = 0;
-        while (typed < kCharacters) {
-            const Clock::time_point start = Clock::now();
-            if (!driver.type(piece)) {
+        bool took = true;
+        while (took && typed < kCharacters) {
+            // The change as the window host hands it over: one task, then what it posted.
+            longest.run([&] { took = window->sendText(piece); });
+            if (!took) {
                 state.SkipWithError("the search field took no typing");
                 break;
             }
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            longest.runPosted();
             typed += kPiece;
         }
         // The frame that shows the field at the end.
-        const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(render::Renderer::captureWindow(*window));
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        longest.run([&] { benchmark::DoNotOptimize(render::Renderer::captureWindow(*window)); });
         endMB = statusMegabytes("VmRSS");
         navigation.reset();
         window.reset();
         ui::Window::resetKeyWindow();
         ns::RunLoop::main()->runUntilIdle();
     }
-    state.counters["longest_task_ms"] = longest;
+    state.counters["longest_task_ms"] = longest.ms;
     state.counters["rss_end_mb"] = endMB;
     state.counters["rss_peak_mb"] = statusMegabytes("VmHWM");
     std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms), "
                 "memory at the end %.0f MB, at its peak %.0f MB (target < 300 MB)\n",
-                kCharacters, longest, endMB, statusMegabytes("VmHWM"));
+                kCharacters, longest.ms, endMB, statusMegabytes("VmHWM"));
     removeDataRoot(root);
 }
 

@@ -14,6 +14,8 @@ public:
 
     static void tj_event(std::string_view name);
     static void tj_event(std::string_view name, const Attributes& attributes);
+    // The attributes handed on as they are, not copied (a long typed key, say).
+    static void tj_event(std::string_view name, Attributes&& attributes);
 
     // "enter_tab_<n>": the tab bar's event for tab n (1 to 5).
     static std::string enterTabEvent(int tabNumber);

@@ -43,11 +43,16 @@ bool cutSuffix(std::string_view& text, std::span<const std::string_view> set)
     return false;
 }
 
-std::string trim(std::string_view text, std::span<const std::string_view> set)
+std::string_view trimView(std::string_view text, std::span<const std::string_view> set)
 {
     while (cutPrefix(text, set)) {}
     while (cutSuffix(text, set)) {}
-    return std::string(text);
+    return text;
+}
+
+std::string trim(std::string_view text, std::span<const std::string_view> set)
+{
+    return std::string(trimView(text, set));
 }
 
 } // namespace
@@ -129,6 +134,11 @@ std::string QMDoubleString(double value)
 std::string QMTrimWhitespace(std::string_view text)
 {
     return trim(text, kWhitespace);
+}
+
+std::string_view QMTrimWhitespaceView(std::string_view text)
+{
+    return trimView(text, kWhitespace);
 }
 
 std::string QMTrimWhitespaceAndNewlines(std::string_view text)

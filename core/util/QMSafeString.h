@@ -48,6 +48,9 @@ std::string QMDoubleString(double value);
 // Without leading and trailing white space: tab and the Unicode space separators
 // (U+0020, U+00A0, U+1680, U+2000-U+200A, U+202F, U+205F, U+3000). Line breaks stay.
 std::string QMTrimWhitespace(std::string_view text);
+// The same, as a view into `text`: nothing is copied, and only the white space at the
+// ends is read.
+std::string_view QMTrimWhitespaceView(std::string_view text);
 
 // Without leading and trailing white space and line breaks (U+000A-U+000D, U+0085,
 // U+2028, U+2029).

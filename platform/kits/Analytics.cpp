@@ -1,6 +1,7 @@
 #include "platform/kits/Analytics.h"
 
 #include <deque>
+#include <utility>
 #include <mutex>
 
 namespace kits {
@@ -42,10 +43,16 @@ void Analytics::event(std::string_view name)
 
 void Analytics::event(std::string_view name, const Attributes& attributes)
 {
+    event(name, Attributes(attributes));
+}
+
+void Analytics::event(std::string_view name, Attributes&& attributes)
+{
+    Event event{std::string(name), std::move(attributes)};
     AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);
     if (s.events.size() == kRecordedEventLimit) s.events.pop_front();
-    s.events.push_back(Event {std::string(name), attributes});
+    s.events.push_back(std::move(event));
 }
 
 std::vector<Analytics::Event> Analytics::recordedEvents()

@@ -38,6 +38,8 @@ public:
 
     static void event(std::string_view name);
     static void event(std::string_view name, const Attributes& attributes);
+    // The same, keeping the attributes given: a long value is not copied again.
+    static void event(std::string_view name, Attributes&& attributes);
 
     // How many of the latest events are kept.
     static constexpr std::size_t kRecordedEventLimit = 256;

@@ -23,6 +23,26 @@ ui::Rect visibleRect(ui::GraphicsContext& context)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Where `view` and what it holds can draw, in its bounds coordinates: its bounds, and
+// unless it clips, its visible subviews' as they are placed (through their transforms).
+ui::Rect drawnExtent(const ui::View& view)
+{
+    ui::Rect extent = view.presentationBounds();
+    if (view.clipsToBounds()) return extent;
+    for (const auto& subview : view.subviews()) {
+        if (!subview || subview->isHidden() || !(subview->presentationAlpha() > 0)) continue;
+        const ui::Rect bounds = subview->presentationBounds();
+        const ui::Point center = subview->presentationCenter();
+        const ui::Rect inner = drawnExtent(*subview);
+        const ui::Rect placed = subview->presentationTransform()
+                                    .apply(inner.offsetBy(-bounds.origin.x - bounds.size.width / 2,
+                                                          -bounds.origin.y - bounds.size.height / 2))
+                                    .offsetBy(center.x, center.y);
+        if (placed.isFinite()) extent = extent.unite(placed);
+    }
+    return extent;
+}
+
 } // namespace
 
 void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
@@ -43,6 +63,9 @@ void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
     context.translateBy(-bounds.origin.x - bounds.size.width / 2, -bounds.origin.y - bounds.size.height / 2);
 
     bool layer = alpha < 1;
+    // A group's canvas is as large as the clip: a translucent toast then costs its own
+    // size, not the window's, on every frame.
+    if (layer) context.clipToRect(drawnExtent(view));
     if (layer) context.beginTransparencyLayer(alpha);
     drawContents(view, context);
     if (layer) context.endTransparencyLayer();
@@ -95,15 +118,20 @@ ui::Image::Ptr Renderer::capture(ui::View& view, double scale)
     return renderer.finishImage();
 }
 
-ui::Image::Ptr Renderer::captureWindow(ui::Window& window, double scale)
+void Renderer::drawWindow(ui::Window& window, ui::GraphicsContext& context)
 {
     window.layoutIfNeeded();
     ns::Device& device = ns::Device::current();
-    ui::Size screen{device.screenWidth(), device.screenHeight()};
-    ui::ImageRenderer renderer(screen, scale);
     // What no view covers shows as the screen's black.
-    renderer.context().fillRect({0, 0, screen.width, screen.height}, ui::Color::black());
-    drawView(window, renderer.context());
+    context.fillRect({0, 0, device.screenWidth(), device.screenHeight()}, ui::Color::black());
+    drawView(window, context);
+}
+
+ui::Image::Ptr Renderer::captureWindow(ui::Window& window, double scale)
+{
+    ns::Device& device = ns::Device::current();
+    ui::ImageRenderer renderer({device.screenWidth(), device.screenHeight()}, scale);
+    drawWindow(window, renderer.context());
     return renderer.finishImage();
 }
 

@@ -30,6 +30,9 @@ public:
     // screen's), transparent where nothing is drawn; nothing for an empty view.
     static ui::Image::Ptr capture(ui::View& view, double scale = 0);
     // The whole window as the screen shows it (laid out first; black where no view
+    // draws), into `context`, whose user space is the screen's points.
+    static void drawWindow(ui::Window& window, ui::GraphicsContext& context);
+    // The whole window as the screen shows it (laid out first; black where no view
     // draws), at `scale` (0: the screen's): 750 x 1334 pixels for a phone at 2x.
     static ui::Image::Ptr captureWindow(ui::Window& window, double scale = 0);
     // captureWindow written as a PNG file; false when drawing or writing fails.

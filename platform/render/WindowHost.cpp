@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -16,6 +17,13 @@
 #include <cstdlib>
 
 namespace render {
+
+WindowHost::Canvas::~Canvas()
+{
+    context.reset();
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+}
 
 namespace {
 // Without events, animations or views asking, the picture is still refreshed about
@@ -220,26 +228,59 @@ void WindowHost::redraw()
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
     // Draw at the window's own pixel density, not the phone's 2x, then show it 1:1.
-    double scale = outW / ns::Device::current().screenWidth();
-    auto image = Renderer::captureWindow(*m_window, scale);
+    auto& device = ns::Device::current();
+    const double scale = outW / device.screenWidth();
+    const int width = static_cast<int>(std::ceil(device.screenWidth() * scale));
+    const int height = static_cast<int>(std::ceil(device.screenHeight() * scale));
+    if (width <= 0 || height <= 0 || width > ui::Image::kMaxSide || height > ui::Image::kMaxSide) return;
+    // One canvas and one texture, kept from frame to frame while the size holds: a frame
+    // costs its drawing, not a fresh window-sized buffer to fault in and give back.
+    if (!m_canvas || m_canvas->width != width || m_canvas->height != height) {
+        m_canvas.reset();
+        auto canvas = std::make_unique<Canvas>();
+        canvas->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        canvas->cr = cairo_create(canvas->surface);
+        if (cairo_status(canvas->cr) != CAIRO_STATUS_SUCCESS) return;
+        cairo_scale(canvas->cr, scale, scale);
+        canvas->context = std::make_unique<ui::GraphicsContext>(canvas->cr, scale);
+        canvas->width = width;
+        canvas->height = height;
+        m_canvas = std::move(canvas);
+    }
+    cairo_save(m_canvas->cr);
+    Renderer::drawWindow(*m_window, *m_canvas->context);
+    cairo_restore(m_canvas->cr);
     Renderer::clearNeedsDisplay(*m_window);
-    if (!image) return;
-    if (!m_texture || m_textureWidth != image->pixelWidth() || m_textureHeight != image->pixelHeight()) {
+    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
         if (m_texture) SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      image->pixelWidth(), image->pixelHeight());
-        m_textureWidth = image->pixelWidth();
-        m_textureHeight = image->pixelHeight();
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        m_textureWidth = width;
+        m_textureHeight = height;
         if (!m_texture) return;
     }
     // Cairo's ARGB32 is the same native-endian 32-bit layout as SDL's ARGB8888.
-    cairo_surface_t* surface = image->surface();
+    cairo_surface_t* surface = m_canvas->surface;
     cairo_surface_flush(surface);
     SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
     ++m_redraws;
+}
+
+std::shared_ptr<const ui::Image> WindowHost::shownFrame() const
+{
+    if (!m_canvas || m_redraws == 0) return nullptr;
+    cairo_surface_flush(m_canvas->surface);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_canvas->width, m_canvas->height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_canvas->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto image = ui::Image::fromSurface(copy, m_canvas->width / ns::Device::current().screenWidth());
+    cairo_surface_destroy(copy);
+    return image;
 }
 
 } // namespace render

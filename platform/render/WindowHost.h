@@ -15,6 +15,8 @@
 #include <string>
 
 union SDL_Event;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -25,8 +27,10 @@ class Timer;
 } // namespace ns
 
 namespace ui {
+class GraphicsContext;
+class Image;
 class Window;
-}
+} // namespace ui
 
 namespace render {
 
@@ -60,6 +64,9 @@ public:
     void handleEvent(const SDL_Event& event);
     // Draws the window now.
     void redraw();
+    // A copy of the picture the last redraw showed, in the window's pixels; nothing
+    // before the first.
+    std::shared_ptr<const ui::Image> shownFrame() const;
 
     // Called once when the user closes the window (the app then leaves its loop).
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
@@ -78,7 +85,20 @@ private:
     void toPoints(int x, int y, double& px, double& py) const;
     bool redrawDue();
 
+    // What the window is drawn into, kept between frames.
+    struct Canvas {
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr;
+        std::unique_ptr<ui::GraphicsContext> context;
+        int width = 0, height = 0;
+        Canvas() = default;
+        Canvas(const Canvas&) = delete;
+        Canvas& operator=(const Canvas&) = delete;
+        ~Canvas();
+    };
+
     std::shared_ptr<ui::Window> m_window;
+    std::unique_ptr<Canvas> m_canvas;
     SDL_Window* m_sdlWindow = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;

@@ -163,7 +163,12 @@ void CustomSearchController::resetPlaceholder(const std::string& placeholder) { 
 
 void CustomSearchController::setRecentKeyword(const std::vector<std::string>& keys) { m_recentArray = keys; }
 
-std::string CustomSearchController::trimmedText() const { return QMTrimWhitespace(m_searchBar->text()); }
+std::string CustomSearchController::trimmedText() const { return std::string(trimmedTextView()); }
+
+std::string_view CustomSearchController::trimmedTextView() const
+{
+    return QMTrimWhitespaceView(m_searchBar->searchField()->text());
+}
 
 void CustomSearchController::searchBarTextDidBeginEditing()
 {
@@ -176,16 +181,12 @@ void CustomSearchController::searchBarTextDidChange(const std::string& searchTex
     auto delegate = m_delegate.lock();
     if (!delegate) return;
     // Most keys leave nothing to trim: the text goes on as it is, not copied, so that a
-    // key typed into a long text costs what it changes. White space is three bytes at
-    // most; one inside the ends looked at only sends the text the copying way.
-    constexpr std::size_t kEnd = 6;
-    const std::string_view text = searchText;
-    const std::string_view head = text.substr(0, std::min(text.size(), kEnd));
-    const std::string_view tail = text.substr(text.size() - std::min(text.size(), kEnd));
-    if (QMTrimWhitespace(head).size() == head.size() && QMTrimWhitespace(tail).size() == tail.size())
+    // key typed into a long text costs what it changes.
+    const std::string_view keyword = QMTrimWhitespaceView(searchText);
+    if (keyword.size() == searchText.size())
         delegate->searchControllerSearchKeyword(*this, searchText);
     else
-        delegate->searchControllerSearchKeyword(*this, QMTrimWhitespace(searchText));
+        delegate->searchControllerSearchKeyword(*this, std::string(keyword));
 }
 
 void CustomSearchController::searchBarSearchButtonClicked()

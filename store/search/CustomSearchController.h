@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CustomSearchController;
@@ -98,6 +99,8 @@ protected:
     void keyboardWillChangeFrame(const ns::Notification& notification);
     // The trimmed text of the search bar.
     std::string trimmedText() const;
+    // The same, read where it is: valid until the text changes.
+    std::string_view trimmedTextView() const;
 
 private:
     void initUI();

@@ -38,7 +38,7 @@ public:
 
     // The search bar's trimmed text is not empty: the table is (or is about to be) in
     // suggestion mode.
-    bool didBeginSearch() const { return !trimmedText().empty(); }
+    bool didBeginSearch() const { return !trimmedTextView().empty(); }
     // The mode the table shows now.
     bool tableShowsSuggestions() const { return m_tableSuggestionMode; }
     const std::optional<std::vector<std::string>>& hotKeyArray() const { return m_hotKeyArray; }

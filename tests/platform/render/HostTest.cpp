@@ -231,6 +231,47 @@ TEST_F(WindowHostTest, AFloodOfKeysIsHandedOverAFrameAtATimeAndATapBehindItIsAns
     EXPECT_EQ(field->text, typed);
 }
 
+// The host draws every frame into the one canvas it keeps: each shows the window as it
+// is then, nothing left of the frame before, and a translucent view blends once.
+TEST_F(WindowHostTest, EachFrameShowsTheWindowAsItIsNow)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::white());
+    window->setRootView(root);
+    auto red = View::create({10, 10, 50, 50});
+    red->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(red);
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    EXPECT_FALSE(host->shownFrame());
+
+    host->redraw();
+    auto frame = host->shownFrame();
+    ASSERT_TRUE(frame);
+    const double scale = frame->pixelWidth() / 375.0;
+    const auto at = [&](double x, double y) {
+        return frame->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
+    expectColor(at(30, 30), Color::rgba(1, 0, 0));
+    expectColor(at(100, 100), Color::white());
+
+    red->removeFromSuperview();
+    auto half = View::create({80, 80, 40, 40});
+    half->setBackgroundColor(Color::black());
+    half->setAlpha(0.5);
+    auto inner = View::create({-20, 0, 20, 20});
+    inner->setBackgroundColor(Color::black());
+    half->addSubview(inner);
+    root->addSubview(half);
+    host->redraw();
+    frame = host->shownFrame();
+    ASSERT_TRUE(frame);
+    expectColor(at(30, 30), Color::white());
+    expectColor(at(100, 100), Color::white(0.5), 3.0 / 255);
+    expectColor(at(70, 90), Color::white(0.5), 3.0 / 255);
+    expectColor(at(70, 110), Color::white());
+}
+
 TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 {
     auto root = View::create();

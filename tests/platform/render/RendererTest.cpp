@@ -103,6 +103,48 @@ TEST_F(RendererTest, HiddenAndTransparentViewsAreSkippedAndAlphaComposites)
     expectColor(image->pixelAt(40, 75), Color::white(0.5), 3.0 / 255);
 }
 
+// A translucent view is blended once as a group, and the group holds all it draws: its
+// subviews beyond its bounds (moved by its bounds origin, by their transforms, nested),
+// unless it clips; nothing beside them is touched.
+TEST_F(RendererTest, ATranslucentGroupHoldsWhatItsSubviewsDrawBeyondItsBounds)
+{
+    auto base = root();
+    auto half = View::create({40, 40, 20, 20});
+    half->setBounds({10, 0, 20, 20});
+    half->setAlpha(0.5);
+    half->setBackgroundColor(Color::black());
+    base->addSubview(half);
+    auto left = View::create({-10, 0, 10, 10}); // left of the bounds origin: x 20..30
+    left->setBackgroundColor(Color::black());
+    half->addSubview(left);
+    auto below = View::create({10, 30, 10, 10}); // y 70..80
+    below->setBackgroundColor(Color::black());
+    half->addSubview(below);
+    auto nested = View::create({0, 0, 10, 10});
+    nested->setBackgroundColor(Color::black());
+    nested->setTransform(ui::AffineTransform::translation(30, 0)); // x 70..80
+    below->addSubview(nested);
+    auto clipped = View::create({0, 80, 10, 10});
+    clipped->setAlpha(0.5);
+    clipped->setClipsToBounds(true);
+    clipped->setBackgroundColor(Color::black());
+    auto cut = View::create({10, 0, 10, 10});
+    cut->setBackgroundColor(Color::black());
+    clipped->addSubview(cut);
+    base->addSubview(clipped);
+
+    auto image = shot();
+    const Color grey = Color::white(0.5);
+    for (auto [x, y] : {std::pair{50, 50}, {25, 45}, {45, 75}, {75, 75}, {5, 85}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        expectColor(image->pixelAt(x, y), grey, 3.0 / 255);
+    }
+    for (auto [x, y] : {std::pair{35, 45}, {65, 45}, {45, 65}, {65, 75}, {15, 85}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        expectColor(image->pixelAt(x, y), kWhite);
+    }
+}
+
 TEST_F(RendererTest, ClippingWithCornersAndBoundsOrigin)
 {
     auto base = root();

@@ -7,11 +7,13 @@
 #include "app/QMTabBarController.h"
 #include "core/dal/QMSearchDAL.h"
 #include "frame/kit/DefaultColor.h"
+#include "platform/kits/Analytics.h"
 #include "platform/render/WindowHost.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LargeAllocations.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +321,41 @@ TEST_F(SearchScreenTest, ALongTextTypedKeyByKeyCostsEachKeyWhatItChangesAndATapB
     }
     if (savedDriver) setenv("SDL_VIDEODRIVER", savedDriver->c_str(), 1);
     else unsetenv("SDL_VIDEODRIVER");
+}
+
+// Nor does a key copy the long text: the one copy it makes is the usage event's "search"
+// attribute, which carries the whole key; the overlay's own look at the key (trimmed?
+// anything typed?) reads its ends only. A key with white space at an end sends the key
+// without it.
+TEST_F(SearchScreenTest, AKeyTypedIntoALongTextCopiesItOnlyIntoTheUsageEvent)
+{
+    if (!test::LargeAllocations::available()) GTEST_SKIP() << "no allocation hooks in this build";
+    auto overlay = openOverlay();
+    ASSERT_TRUE(overlay && overlay->isShowing());
+    const std::string start(30000, 'k');
+    ASSERT_TRUE(driver->type(start));
+    const auto lastSearch = [] {
+        const auto events = kits::Analytics::recordedEvents();
+        for (auto event = events.rbegin(); event != events.rend(); ++event)
+            if (event->name == "search") return event->attributes;
+        return kits::Analytics::Attributes{};
+    };
+    constexpr std::size_t kKeys = 10;
+    std::size_t copies = 0;
+    {
+        test::LargeAllocations large(start.size());
+        for (std::size_t i = 0; i < kKeys; ++i) ASSERT_TRUE(driver->type(i % 2 ? "k" : "键"));
+        copies = large.count();
+    }
+    // One per key, and the field's own text moving once to a buffer twice as large.
+    EXPECT_LE(copies, kKeys + 1) << "a key copied the text more than once";
+    EXPECT_EQ(lastSearch(), (kits::Analytics::Attributes{{"search", overlay->searchBar()->text()}}));
+    EXPECT_TRUE(overlay->tableShowsSuggestions());
+
+    ASSERT_TRUE(driver->type(" "));
+    EXPECT_EQ(lastSearch().at("search").size(), overlay->searchBar()->text().size() - 1);
+    EXPECT_EQ(lastSearch().at("search").back(), 'k');
+    EXPECT_TRUE(overlay->tableShowsSuggestions());
 }
 
 } // namespace
