@@ -5,6 +5,7 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
@@ -146,9 +147,9 @@ std::string QMBindViewController::verifyTypeForType(std::uint64_t vcType)
 std::string QMBindViewController::submitPathForType(std::uint64_t vcType)
 {
     switch (vcType) {
-    case kForgetPassword: return "signup/modify_passwd";
-    case kChangePhone: return "signup/change_bind_phone_num";
-    default: return "signup/check_bind";
+    case kForgetPassword: return QMServerPaths::kModifyPassword;
+    case kChangePhone: return QMServerPaths::kChangeBoundPhone;
+    default: return QMServerPaths::kCheckBind;
     }
 }
 

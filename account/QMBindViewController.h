@@ -6,6 +6,7 @@
 // job needs one, a password, and submits. A binding or a phone change updates the
 // reader record; a password reset logs into the reset account, which is a change of
 // account (QMAccountChange), and leaves the screens that led to it. Main thread.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -33,7 +34,7 @@ public:
     static constexpr const char* kCodeHint = "请输入验证码";
     static constexpr const char* kCodeButtonTitle = "获取验证码";
     static constexpr const char* kResendTitle = "重发";
-    static constexpr const char* kSendCodePath = "signup/send_verify_code";
+    static constexpr const char* kSendCodePath = QMServerPaths::kSendVerifyCode;
     static constexpr double kRowHeight = 48;
 
     static std::shared_ptr<QMBindViewController> create();

@@ -3,6 +3,7 @@
 // the field is not empty) sends the new nickname as the one field of a profile change,
 // stores it in the reader record and returns. An unchanged name returns at once; one
 // longer than 8 characters is refused with an alert. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TextField.h"
@@ -17,7 +18,7 @@ public:
     static constexpr const char* kTip = "不支持非法词汇和特殊符号";
     static constexpr const char* kTooLongMessage = "内容字数不得超出8个字";
     static constexpr const char* kClearImageName = "General_CancelInput";
-    static constexpr const char* kModMyInfoPath = "reader/mod_my_info";
+    static constexpr const char* kModMyInfoPath = QMServerPaths::kModMyInfo;
     static constexpr const char* kFieldName = "nickname_field";
     static constexpr const char* kClearName = "nickname_clear";
     // The most UTF-16 code units a nickname may have.

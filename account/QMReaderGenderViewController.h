@@ -2,6 +2,7 @@
 // "性别": two rows, "男" (gender 1) and "女" (gender 2), the reader's own marked with a
 // check; a tap on the other sends it as the one field of a profile change, stores the
 // answer's gender in the reader record and returns. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/foundation/ActionScope.h"
@@ -13,7 +14,7 @@ class QMReaderGenderViewController : public TJTableviewController {
 public:
     static constexpr const char* kTitle = "性别";
     static constexpr const char* kCheckImageName = "General_OK_L";
-    static constexpr const char* kModMyInfoPath = "reader/mod_my_info";
+    static constexpr const char* kModMyInfoPath = QMServerPaths::kModMyInfo;
     static constexpr double kRowHeight = 55;
 
     void viewDidLoad() override;

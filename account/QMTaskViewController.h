@@ -9,6 +9,7 @@
 #include "account/QMRankView.h"
 #include "account/QMTaskModel.h"
 #include "account/QMTaskTableViewCell.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
@@ -29,10 +30,10 @@ class QMTaskViewController : public SubBaseViewController,
                              public QMTaskTableViewCellDelegate {
 public:
     static constexpr const char* kTitle = "任务";
-    static constexpr const char* kTaskListPath = "reader/get_task_list";
-    static constexpr const char* kPersonalBonusPath = "reader/get_personal_task_bonus";
-    static constexpr const char* kDailyBonusPath = "reader/get_daily_task_bonus";
-    static constexpr const char* kSharedPath = "reader/personal_task_shared";
+    static constexpr const char* kTaskListPath = QMServerPaths::kTaskList;
+    static constexpr const char* kPersonalBonusPath = QMServerPaths::kPersonalTaskBonus;
+    static constexpr const char* kDailyBonusPath = QMServerPaths::kDailyTaskBonus;
+    static constexpr const char* kSharedPath = QMServerPaths::kPersonalTaskShared;
     static constexpr const char* kUnfinishedToast = "该任务暂未完成，请完成后回到此界面领取奖励";
     static constexpr const char* kAccountChangedNotification = "account_have_changed";
     static constexpr const char* kBasicHeader = "基本任务";

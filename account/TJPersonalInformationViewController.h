@@ -8,6 +8,7 @@
 // Owns its rows and the QQ login object. Main queue only.
 #include "account/TJPersonalInformationCell.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 #include "frame/share/TJQQShareLogin.h"
 #include "platform/signal/Disposable.h"
@@ -24,9 +25,9 @@ public:
     using Row = TJPersonalInformationCell::Row;
 
     static constexpr const char* kTitle = "个人信息";
-    static constexpr const char* kModMyInfoPath = "reader/mod_my_info";
-    static constexpr const char* kBindPath = "reader/oauth_bind";
-    static constexpr const char* kUnbindPath = "reader/oauth_unbind";
+    static constexpr const char* kModMyInfoPath = QMServerPaths::kModMyInfo;
+    static constexpr const char* kBindPath = QMServerPaths::kOAuthBind;
+    static constexpr const char* kUnbindPath = QMServerPaths::kOAuthUnbind;
     static constexpr const char* kHeaderIdentifier = "TJTableHeaderView";
     static constexpr const char* kSeparateIdentifier = "TJTableHeaderSeparateView";
     static constexpr const char* kUploadingMessage = "正在上传头像";

@@ -4,6 +4,7 @@
 // as the one field of a profile change, stores the answer's list in the reader record
 // and returns. Leaving by the back button saves nothing. Main queue only.
 #include "core/model/QMCategory.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJCollectionViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/foundation/ActionScope.h"
@@ -15,7 +16,7 @@ class TJPreferencesController : public TJCollectionViewController {
 public:
     static constexpr const char* kTitle = "偏好";
     static constexpr const char* kConfirmTitle = "确定";
-    static constexpr const char* kModMyInfoPath = "reader/mod_my_info";
+    static constexpr const char* kModMyInfoPath = QMServerPaths::kModMyInfo;
     static constexpr double kItemHeight = 66;
 
     void viewDidLoad() override;

@@ -18,6 +18,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
@@ -182,7 +183,7 @@ void AppDelegate::getPublicDataFromServer()
     if (readerAccount().empty()) return;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynGetWithDict(
-        nlohmann::json::object(), "meta/get_meta_data",
+        nlohmann::json::object(), QMServerPaths::kMetaData,
         [weak](const nlohmann::json& data) {
             if (auto self = weak.lock()) self->storePublicData(data);
         },
@@ -309,7 +310,7 @@ void AppDelegate::getPersonalInfoFromServer()
 {
     if (readerAccount().empty()) return;
     QMWebInstance::shareInstance()->asynPostWithDict(
-        nlohmann::json::object(), "reader/get_my_info",
+        nlohmann::json::object(), QMServerPaths::kMyInfo,
         [](const nlohmann::json& data) {
             // NOTE: an answer that does not name the reader is a failed fetch: storing it
             // would leave an empty account, and the next start would show the guide.

@@ -3,6 +3,7 @@
 // and the personal centre, with the drawn bar's title and search button, the red dot on
 // the fifth tab (its state lives in the stored flags) and the search overlay with its
 // suggestions. Owns the dot, the overlay and a "have_new_message" observation; main thread.
+#include "core/net/QMServerPaths.h"
 #include "store/search/TJSearchController.h"
 #include "frame/root/TJTabBarController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,7 +14,7 @@ public:
     static constexpr size_t kShelfTabIndex = 2;
     static constexpr size_t kPersonalTabIndex = 4;
     static constexpr const char* kSearchImageName = "nav_search";
-    static constexpr const char* kSearchKeysPath = "bookcity/get_search_keys";
+    static constexpr const char* kSearchKeysPath = QMServerPaths::kSearchKeys;
     // The longest key (UTF-16 units) suggestions are asked for.
     static constexpr std::size_t kLongestSuggestedKey = 100;
     static constexpr double kRedDotSize = 7;

@@ -8,6 +8,7 @@
 #include "community/QMAttentionModel.h"
 #include "community/QMAttentionViewCell.h"
 
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/RefreshFooter.h"
@@ -24,8 +25,8 @@ class QMAttentionViewController : public SubBaseViewController,
                                   public ui::TableViewDelegate,
                                   public clickPersonHeadDelegate {
 public:
-    static constexpr const char* kFollowingListPath = "reader/get_following_list";
-    static constexpr const char* kFollowedListPath = "reader/get_followed_list";
+    static constexpr const char* kFollowingListPath = QMServerPaths::kFollowingList;
+    static constexpr const char* kFollowedListPath = QMServerPaths::kFollowedList;
     static constexpr const char* kFollowingTitle = "我的关注";
     static constexpr const char* kFollowersTitle = "我的粉丝";
     static constexpr const char* kNoFollowingText = "您还没有关注任何人";

@@ -8,6 +8,7 @@
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
@@ -35,11 +36,12 @@ constexpr double kCommentBarHeight = 48;
 } // namespace
 
 const QMBookCommentDetailViewController::Paths QMBookCommentDetailViewController::kReviewPaths = {
-    "book/get_review_comment_list", "book/like_review", "book/unlike_review", "book/add_review_comment",
-    "book/add_review_comment_reply", "review_id", "review_info", "review_comment_list"};
+    QMServerPaths::kReviewCommentList, QMServerPaths::kLikeReview, QMServerPaths::kUnlikeReview,
+    QMServerPaths::kAddReviewComment, QMServerPaths::kAddReviewCommentReply, "review_id", "review_info",
+    "review_comment_list"};
 const QMBookCommentDetailViewController::Paths QMBookCommentDetailViewController::kBBSPaths = {
-    "bbs/get_bbs_comment_list", "bbs/like_bbs", "bbs/unlike_bbs", "bbs/add_bbs_comment",
-    "bbs/add_bbs_comment_reply", "bbs_id", "bbs_info", "bbs_comment_list"};
+    QMServerPaths::kBBSCommentList, QMServerPaths::kLikeBBS, QMServerPaths::kUnlikeBBS, QMServerPaths::kAddBBSComment,
+    QMServerPaths::kAddBBSCommentReply, "bbs_id", "bbs_info", "bbs_comment_list"};
 
 std::shared_ptr<QMBookCommentDetailViewController> QMBookCommentDetailViewController::create()
 {

@@ -10,6 +10,7 @@
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
@@ -406,12 +407,12 @@ void QMCommentDetailViewController::rateReview(const ui::IndexPath& indexPath, c
 
 void QMCommentDetailViewController::praiseTheCommentAtindexPath(const ui::IndexPath& indexPath)
 {
-    rateReview(indexPath, "book/like_review");
+    rateReview(indexPath, QMServerPaths::kLikeReview);
 }
 
 void QMCommentDetailViewController::stepOnCommentAtindexPath(const ui::IndexPath& indexPath)
 {
-    rateReview(indexPath, "book/unlike_review");
+    rateReview(indexPath, QMServerPaths::kUnlikeReview);
 }
 
 void QMCommentDetailViewController::answerUpStairsAtIndexPath(const ui::IndexPath& indexPath)
@@ -444,7 +445,7 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
                                    {"comment_content", text}};
     auto weak = weakSelf();
     QMWebInstance::shareInstance()->asynPostWithDict(
-        params, "book/add_review_comment",
+        params, QMServerPaths::kAddReviewComment,
         [weak, review](const nlohmann::json& data) {
             auto screen = weak.lock();
             if (!screen) return;

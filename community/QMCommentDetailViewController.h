@@ -11,6 +11,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMReView.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -43,7 +44,7 @@ public:
     static constexpr const char* kTableName = "review_area_table";
     static constexpr const char* kAmountFormat = "共%@条书评";
     static constexpr const char* kClosedCode = "320001";
-    static constexpr const char* kReviewPathForTests = "book/get_review_list";
+    static constexpr const char* kReviewPathForTests = QMServerPaths::kReviewList;
     static constexpr const char* kRepliedToast = "回复成功";
     static constexpr const char* kShelfFullToast = "您的书架里面的书籍以及超过50本，想要收藏更多书籍，请开通VIP";
     static constexpr const char* kStoredToast = "已放入书架";

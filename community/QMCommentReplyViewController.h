@@ -6,6 +6,7 @@
 // Owns its views and composer; main thread.
 #include "community/CommentReplyTableViewCell.h"
 #include "community/QMReviewComment.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/QMPersonalDelegate.h"
 
@@ -34,10 +35,10 @@ class QMCommentReplyViewController : public SubBaseViewController,
                                      public QMCommentDelegate {
 public:
     static constexpr const char* kTitle = "全部回复";
-    static constexpr const char* kReviewListPath = "book/get_review_comment_reply_list";
-    static constexpr const char* kBBSListPath = "bbs/get_bbs_comment_reply_list";
-    static constexpr const char* kReviewReplyPath = "book/add_review_comment_reply";
-    static constexpr const char* kBBSReplyPath = "bbs/add_bbs_comment_reply";
+    static constexpr const char* kReviewListPath = QMServerPaths::kReviewCommentReplyList;
+    static constexpr const char* kBBSListPath = QMServerPaths::kBBSCommentReplyList;
+    static constexpr const char* kReviewReplyPath = QMServerPaths::kAddReviewCommentReply;
+    static constexpr const char* kBBSReplyPath = QMServerPaths::kAddBBSCommentReply;
     static constexpr const char* kNoMoreToast = "没有更多数据";
     static constexpr const char* kRepliedToast = "回复成功";
     static constexpr const char* kFieldName = "reply_field";

@@ -8,6 +8,7 @@
 // the stored page is read on a serial queue made for the call and handed to the main
 // queue, which alone touches the rows. Main queue otherwise.
 #include "core/model/QMMessageListModel.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -25,7 +26,7 @@ public:
 
     static constexpr const char* kTitle = "消息中心";
     static constexpr const char* kClearTitle = "清空";
-    static constexpr const char* kMessageListPath = "reader/get_message_list";
+    static constexpr const char* kMessageListPath = QMServerPaths::kMessageList;
     static constexpr const char* kQueueLabel = "com.data.queue";
     static constexpr const char* kNoMoreText = "没有更多消息";
     static constexpr const char* kClearMessage = "清空所有消息";

@@ -8,6 +8,7 @@
 // the observation of its tab lists' scrolls; main thread.
 #include "account/PersonView.h"
 #include "core/model/QMPersonalIndex.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "frame/kit/TJAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,7 +31,7 @@ public:
     static constexpr std::uint64_t kPersonal = 0;
     static constexpr std::uint64_t kUploader = 1;
     static constexpr std::uint64_t kOriginalAuthor = 2;
-    static constexpr const char* kHomepagePath = "reader/get_homepage_info";
+    static constexpr const char* kHomepagePath = QMServerPaths::kHomepageInfo;
     static constexpr const char* kReportTitle = "举报";
     static constexpr const char* kUnfollowQuestion = "确定不再关注此人吗?";
     static constexpr const char* kFollowQuestion = "确定关注此人吗?";

@@ -5,6 +5,7 @@
 // "have_post_comment" with the shelf list's row) and closes the screen. Main thread.
 #include "community/QMWriterViewController.h"
 
+#include "core/net/QMServerPaths.h"
 #include "platform/ui/IndexPath.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ public:
     static constexpr const char* kPostedToast = "发表成功";
     static constexpr const char* kRulesMessage =
         "禁止发布以下内容，否则将封禁账号\n  1、恶意灌水\n   2、广告，色情内容\n   3、反动等垃圾信息 ";
-    static constexpr const char* kPath = "book/add_review";
+    static constexpr const char* kPath = QMServerPaths::kAddReview;
     static constexpr const char* kUpdatePostCommentNotification = "update_post_comment";
     static constexpr const char* kHavePostCommentNotification = "have_post_comment";
     static constexpr long kMinLength = 4;

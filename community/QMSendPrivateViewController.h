@@ -6,6 +6,7 @@
 // letter is sent once: taps on "发送" while it is under way are ignored. On success the
 // composer closes; on failure it stays with the letter. Owns its editor and its two
 // observations (text changes, keyboard frame). Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,7 +21,7 @@ class QMSendPrivateViewController : public SubBaseViewController {
 public:
     static constexpr const char* kTitle = "写私信";
     static constexpr const char* kSendTitle = "发送";
-    static constexpr const char* kSendPath = "reader/send_message";
+    static constexpr const char* kSendPath = QMServerPaths::kSendMessage;
     static constexpr long kMaxLength = 1000;
     // The refusal of an empty or over-long letter (the service's own wording).
     static constexpr const char* kRefusedToast = "发表的书评应该在1000字以内";

@@ -7,6 +7,7 @@
 // load-more is asked again. Owns its table; main queue only.
 #include "community/QMTrendModel.h"
 #include "community/TrendsTableViewCell.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -22,7 +23,7 @@ class QMTrendsViewController : public SubBaseViewController,
                                public ClickCellDeleagete {
 public:
     static constexpr const char* kTitle = "动态";
-    static constexpr const char* kListPath = "reader/get_dynamic_list";
+    static constexpr const char* kListPath = QMServerPaths::kDynamicList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kNoMoreToast = "没有更多数据";
 

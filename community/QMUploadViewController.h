@@ -5,6 +5,7 @@
 // set up; no refresh, no paging. Owns its table. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/TableView.h"
 
@@ -19,7 +20,7 @@ class QMUploadViewController : public SubBaseViewController,
 public:
     static constexpr const char* kUploaderTitle = "全部UP作品";
     static constexpr const char* kAuthorTitle = "全部原创作品";
-    static constexpr const char* kBookListPath = "reader/get_up_book_list";
+    static constexpr const char* kBookListPath = QMServerPaths::kUpBookList;
 
     // Set by the caller before the screen is shown.
     void setReader_id(std::string readerId) { m_reader_id = std::move(readerId); }

@@ -4,6 +4,7 @@
 // the posting gate and the rules alert as "bbs/add_bbs"; a success posts
 // "have_post_bbs" and closes the screen. Main thread.
 #include "community/QMWriterViewController.h"
+#include "core/net/QMServerPaths.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ public:
     static constexpr const char* kPostedToast = "帖子发表成功";
     static constexpr const char* kRulesMessage =
         "禁止发布以下内容，否则将封禁账号\n  1、禁止，恶意灌水    \n   2、广告，色情内容\n   3、反动等垃圾信息 ";
-    static constexpr const char* kPath = "bbs/add_bbs";
+    static constexpr const char* kPath = QMServerPaths::kAddBBS;
     static constexpr const char* kHavePostBBSNotification = "have_post_bbs";
     static constexpr long kMinLength = 4;
     static constexpr long kTitleMaxLength = 30;

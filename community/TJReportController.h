@@ -4,6 +4,7 @@
 // A success shows "举报成功" and closes the screen; anything else leaves the choice, so
 // the reader may submit again. One report at a time: "提交" does nothing while one is
 // under way. The request holds the screen weakly. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class TJReportController : public TJTableviewController {
 public:
     static constexpr const char* kTitle = "举报该用户";
     static constexpr const char* kSubmitTitle = "提交";
-    static constexpr const char* kInformPath = "reader/inform";
+    static constexpr const char* kInformPath = QMServerPaths::kInform;
     static constexpr const char* kHeaderIdentifier = "TJTableHeaderTitleView";
     static constexpr const char* kHeaderTitle = "请选择投诉原因";
     static constexpr const char* kNoReasonToast = "请选择举报类型";

@@ -7,6 +7,7 @@
 // an empty list only. Main queue only.
 #include "community/QMBBSModel.h"
 #include "community/SameCategoryMarkCell.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 class TJSubDiscussAreaViewController : public TJSubMoreViewController, public ClickPersonImageDelegate {
 public:
-    static constexpr const char* kListPath = "bbs/get_bbs_list";
+    static constexpr const char* kListPath = QMServerPaths::kBBSList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kEmptyText = "暂无数据";
 

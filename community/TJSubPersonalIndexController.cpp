@@ -4,6 +4,7 @@
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommentView.h"
@@ -338,15 +339,15 @@ void TJSubPersonalIndexController::rate(const ui::IndexPath& indexPath, bool lik
     const char* path;
     const char* infoKey;
     if (row->tsukkomi) {
-        path = like ? "chapter/like_tsukkomi" : "chapter/unlike_tsukkomi";
+        path = like ? QMServerPaths::kLikeTsukkomi : QMServerPaths::kUnlikeTsukkomi;
         params["tsukkomi_id"] = QMSafeString(row->tsukkomi->tsukkomi_id);
         infoKey = "tsukkomi_info";
     } else if (row->post) {
-        path = like ? "bbs/like_bbs" : "bbs/unlike_bbs";
+        path = like ? QMServerPaths::kLikeBBS : QMServerPaths::kUnlikeBBS;
         params["bbs_id"] = QMSafeString(row->post->bbs_id);
         infoKey = "bbs_info";
     } else {
-        path = like ? "book/like_review" : "book/unlike_review";
+        path = like ? QMServerPaths::kLikeReview : QMServerPaths::kUnlikeReview;
         params["review_id"] = QMSafeString(row->review->review_id);
         infoKey = "review_info";
     }
@@ -440,11 +441,11 @@ void TJSubPersonalIndexController::postCommentContentWith(const std::string& tex
     const char* path;
     const char* infoKey;
     if (row.post) {
-        path = "bbs/add_bbs_comment";
+        path = QMServerPaths::kAddBBSComment;
         params["bbs_id"] = QMSafeString(row.post->bbs_id);
         infoKey = "bbs_info";
     } else {
-        path = "book/add_review_comment";
+        path = QMServerPaths::kAddReviewComment;
         params["review_id"] = QMSafeString(row.review->review_id);
         infoKey = "review_info";
     }

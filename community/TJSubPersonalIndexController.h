@@ -11,6 +11,7 @@
 #include "community/QMPostCommentDelegate.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMTsukkomi.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/TJSubMoreViewController.h"
 
@@ -40,9 +41,9 @@ public:
     static constexpr const char* kRepliedToast = "回复成功";
     static constexpr const char* kShareTitle = "分享至";
     static constexpr const char* kShareMessage = "微信朋友圈";
-    static constexpr const char* kTsukkomiListPath = "reader/get_reader_tsukkomi_list";
-    static constexpr const char* kReviewListPath = "reader/get_reader_review_list";
-    static constexpr const char* kBBSListPath = "reader/get_reader_bbs_list";
+    static constexpr const char* kTsukkomiListPath = QMServerPaths::kReaderTsukkomiList;
+    static constexpr const char* kReviewListPath = QMServerPaths::kReaderReviewList;
+    static constexpr const char* kBBSListPath = QMServerPaths::kReaderBBSList;
     // Composer kinds, handed back unchanged.
     static constexpr unsigned long kReviewReplyKind = 1;
     static constexpr unsigned long kOtherReplyKind = 3;

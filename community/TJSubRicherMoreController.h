@@ -5,6 +5,7 @@
 // Every run ends the spinner, however it ends. A success replaces the list (an answer
 // without "reader_list" empties it); a refused code or a transport failure keeps it.
 // A row opens that reader's homepage. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 #include "platform/signal/Command.h"
 #include "platform/signal/Disposable.h"
@@ -18,7 +19,7 @@
 
 class TJSubRicherMoreController : public TJSubMoreViewController {
 public:
-    static constexpr const char* kPath = "reader/get_consume_most";
+    static constexpr const char* kPath = QMServerPaths::kConsumeMost;
     // A run's value: the answer's list, or null for an answer that changes nothing.
     using DataCommand = sig::Command<nlohmann::json, nlohmann::json>;
 

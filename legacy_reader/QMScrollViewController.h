@@ -21,6 +21,7 @@
 // whose results come back to the main queue. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/RQTitleView.h"
 #include "frame/kit/SubBaseViewController.h"
@@ -68,12 +69,12 @@ class QMScrollViewController : public SubBaseViewController,
                                public QMCommentDelegate {
 public:
     // Server calls.
-    static constexpr const char* kChapterListPath = "chapter/get_chapter_list";
-    static constexpr const char* kBuyChapterPath = "chapter/buy";
+    static constexpr const char* kChapterListPath = QMServerPaths::kChapterList;
+    static constexpr const char* kBuyChapterPath = QMServerPaths::kChapterBuy;
     static constexpr const char* kQuickCount = "10";
-    static constexpr const char* kTsukkomiListPath = "chapter/get_tsukkomi_list";
-    static constexpr const char* kTsukkomiNumPath = "chapter/get_tsukkomi_num";
-    static constexpr const char* kAddTsukkomiPath = "chapter/add_tsukkomi";
+    static constexpr const char* kTsukkomiListPath = QMServerPaths::kTsukkomiList;
+    static constexpr const char* kTsukkomiNumPath = QMServerPaths::kTsukkomiNum;
+    static constexpr const char* kAddTsukkomiPath = QMServerPaths::kAddTsukkomi;
     // Comments asked for in one request of a chapter's list.
     static constexpr std::int64_t kTsukkomiPageSize = 500;
     // Serial queues, one made for each call.

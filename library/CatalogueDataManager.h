@@ -7,6 +7,7 @@
 // the blocks called on the main thread. TJCatalogueManager's paged
 // loader is its twin and shares the request. Call on the main thread.
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 class CatalogueDataManager {
 public:
-    static constexpr std::string_view kChapterListPath = "chapter/get_chapter_list";
+    static constexpr std::string_view kChapterListPath = QMServerPaths::kChapterList;
     static constexpr const char* kQueueLabel = "com.data.queue";
     static constexpr const char* kPageCount = "100";
 

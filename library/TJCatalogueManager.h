@@ -21,6 +21,7 @@
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "platform/signal/Signal.h"
 
 #include <cstddef>
@@ -36,10 +37,10 @@
 
 class TJCatalogueManager {
 public:
-    static constexpr std::string_view kDivisionListPath = "book/get_division_list";
-    static constexpr std::string_view kUpdatedChapterPath = "chapter/get_updated_chapter_by_division_id";
-    static constexpr std::string_view kChapterInfoPath = "chapter/get_chapter_info";
-    static constexpr std::string_view kLastReadChapterPath = "bookshelf/set_last_read_chapter";
+    static constexpr std::string_view kDivisionListPath = QMServerPaths::kDivisionList;
+    static constexpr std::string_view kUpdatedChapterPath = QMServerPaths::kUpdatedChapters;
+    static constexpr std::string_view kChapterInfoPath = QMServerPaths::kChapterInfo;
+    static constexpr std::string_view kLastReadChapterPath = QMServerPaths::kSetLastReadChapter;
 
     // Errors of an answer that was received but cannot be taken.
     static constexpr const char* kErrorDomain = "TJCatalogueManager";

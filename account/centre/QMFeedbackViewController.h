@@ -6,6 +6,7 @@
 // 1000 characters (UTF-16 units, cut only at a character's boundary) and never a line
 // break: Return only hides the keyboard. Made with make_shared, given setFeedType
 // before it loads, then pushed. Owns its views and observers; main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -18,7 +19,7 @@
 
 class QMFeedbackViewController : public SubBaseViewController {
 public:
-    static constexpr const char* kFeedbackPath = "setting/app_feedback";
+    static constexpr const char* kFeedbackPath = QMServerPaths::kFeedback;
     static constexpr const char* kSubmitTitle = "提交";
     static constexpr std::size_t kMinLength = 4;
     static constexpr std::size_t kMaxLength = 1000;

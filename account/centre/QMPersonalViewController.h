@@ -9,6 +9,7 @@
 #include "account/OperateView.h"
 #include "account/PersonView.h"
 #include "core/model/QMBook.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/QMInputView.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,9 +25,9 @@ class QMPersonalViewController : public TJTableviewController,
                                  public QMInputViewDelegate {
 public:
     static constexpr const char* kTitle = "我的";
-    static constexpr const char* kMyInfoPath = "reader/get_my_info";
-    static constexpr const char* kVersionPath = "setting/get_version";
-    static constexpr const char* kGiftCodePath = "reader/use_gift_code";
+    static constexpr const char* kMyInfoPath = QMServerPaths::kMyInfo;
+    static constexpr const char* kVersionPath = QMServerPaths::kVersion;
+    static constexpr const char* kGiftCodePath = QMServerPaths::kUseGiftCode;
     static constexpr const char* kCellIdentifier = "TJPersonalTableViewCell";
     static constexpr const char* kGiftTitle = "兑换码";
     static constexpr const char* kGiftImageName = "My_GiftCenter";

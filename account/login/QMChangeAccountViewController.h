@@ -6,6 +6,7 @@
 // notifications and the screen pops). Every login is a change of account
 // (QMAccountChange). The forgotten-password link opens the bind screen's reset.
 // Owns its views and its QQ login object; main thread.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
@@ -30,8 +31,8 @@ public:
     static constexpr const char* kForgetTitle = "忘记密码？";
     static constexpr const char* kQQTitle = "QQ登录";
     static constexpr const char* kWeChatTitle = "微信登录";
-    static constexpr const char* kLoginPath = "signup/login";
-    static constexpr const char* kOAuthPath = "signup/auto_reg";
+    static constexpr const char* kLoginPath = QMServerPaths::kLogin;
+    static constexpr const char* kOAuthPath = QMServerPaths::kAutoRegister;
     static constexpr const char* kRootScene = "TJRootController";
     static constexpr const char* kLoginFailedToast = "登陆失败，请重试";
     // Where the QQ and WeChat buttons (or the cover over them) start in the form.

@@ -4,13 +4,14 @@
 // channel), stores the returned reader and presents the five-tab frame over itself; a
 // link opens the login screen for readers who have an account. Owns its views; keeps
 // no state besides the request under way; main thread.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/Button.h"
 
 class SelectSexViewController : public SubBaseViewController {
 public:
-    static constexpr const char* kRegisterPath = "signup/auto_reg";
+    static constexpr const char* kRegisterPath = QMServerPaths::kAutoRegister;
     static constexpr const char* kBoyTitle = "男生";
     static constexpr const char* kGirlTitle = "女生";
     static constexpr const char* kLoginTitle = "已有账号？登录";

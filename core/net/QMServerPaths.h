@@ -1,14 +1,16 @@
 #pragma once
-// The book server's paths that change its state, each written here once, and the one
-// list of them (kStateChanges) with how the app learns what such a request did when its
-// answer is lost: the read whose answer tells (the request's client asks it before the
-// reader hears anything, QMStateChange), or none when no answer of the server tells
-// (the reader is then told that the outcome is not known yet, and a draft is kept).
-// Both request clients read the list: a request to a path of it is sent once, and an
-// answer they cannot read leaves its outcome unknown, never refused.
+// Every path of the book server the app asks, each written here once: the paths that
+// change the server's state and the one list of them (kStateChanges) with how the app
+// learns what such a request did when its answer is lost: the read whose answer tells
+// (the request's client asks it before the reader hears anything, QMStateChange), or
+// none when no answer of the server tells (the reader is then told that the outcome is
+// not known yet, and a draft is kept). Both request clients read the list: a request to
+// a path of it is sent once, and an answer they cannot read leaves its outcome unknown,
+// never refused.
 //
-// Every other path the app sends only reads. A path the app sends that is in neither
-// kind fails the path walk's test, so a new one cannot slip by unlisted.
+// Every other path only reads, and is in the list of reads (kReads). The senders name
+// the paths by these constants; the path walk's test fails on a path written anywhere
+// else, and on a constant here in neither list, so a new one cannot slip by unlisted.
 #include <string_view>
 
 namespace QMServerPaths {
@@ -68,6 +70,68 @@ inline constexpr const char* kTaskList = "reader/get_task_list";
 inline constexpr const char* kShelfList = "bookshelf/get_shelf_list";
 inline constexpr const char* kBookInfo = "book/get_info_by_id";
 inline constexpr const char* kHomepageInfo = "reader/get_homepage_info";
+// The logins and the code request: the app sends them again itself, and a second one
+// does no harm.
+inline constexpr const char* kLogin = "signup/login";
+inline constexpr const char* kAutoLogin = "signup/auto_login";
+inline constexpr const char* kSendVerifyCode = "signup/send_verify_code";
+// The other reads.
+inline constexpr const char* kMetaData = "meta/get_meta_data";
+inline constexpr const char* kCheckBind = "signup/check_bind";
+inline constexpr const char* kVersion = "setting/get_version";
+// A page the web view shows, not an answer.
+inline constexpr const char* kMonthlyTicketPage = "setting/view_yp";
+inline constexpr const char* kRechargeCouponList = "recharge/get_recharge_coupon_list";
+inline constexpr const char* kConsumeMost = "reader/get_consume_most";
+inline constexpr const char* kDynamicList = "reader/get_dynamic_list";
+inline constexpr const char* kFollowingList = "reader/get_following_list";
+inline constexpr const char* kFollowedList = "reader/get_followed_list";
+inline constexpr const char* kMessageList = "reader/get_message_list";
+inline constexpr const char* kUpBookList = "reader/get_up_book_list";
+inline constexpr const char* kReaderTsukkomiList = "reader/get_reader_tsukkomi_list";
+inline constexpr const char* kReaderReviewList = "reader/get_reader_review_list";
+inline constexpr const char* kReaderBBSList = "reader/get_reader_bbs_list";
+inline constexpr const char* kReviewList = "book/get_review_list";
+inline constexpr const char* kReviewCommentList = "book/get_review_comment_list";
+inline constexpr const char* kReviewCommentReplyList = "book/get_review_comment_reply_list";
+inline constexpr const char* kBBSList = "bbs/get_bbs_list";
+inline constexpr const char* kBBSCommentList = "bbs/get_bbs_comment_list";
+inline constexpr const char* kBBSCommentReplyList = "bbs/get_bbs_comment_reply_list";
+inline constexpr const char* kShareInfo = "book/get_share_info";
+inline constexpr const char* kBookFansList = "book/get_book_fans_list";
+inline constexpr const char* kBookOperateList = "book/get_book_operate_list";
+inline constexpr const char* kDivisionList = "book/get_division_list";
+inline constexpr const char* kUpdatedChapters = "chapter/get_updated_chapter_by_division_id";
+inline constexpr const char* kChapterList = "chapter/get_chapter_list";
+inline constexpr const char* kTsukkomiList = "chapter/get_tsukkomi_list";
+inline constexpr const char* kTsukkomiNum = "chapter/get_tsukkomi_num";
+inline constexpr const char* kShortTsukkomiList = "chapter/get_short_tsukkomi_list";
+inline constexpr const char* kParagraphTsukkomiList = "chapter/get_paragraph_tsukkomi_list";
+inline constexpr const char* kShelfBookList = "bookshelf/get_shelf_book_list";
+inline constexpr const char* kShelfRecommendList = "bookshelf/get_bookself_reommend_list";
+inline constexpr const char* kCarousel = "bookcity/get_carousel";
+inline constexpr const char* kIndexList = "bookcity/get_index_list";
+inline constexpr const char* kRankBookList = "bookcity/get_rank_book_list";
+inline constexpr const char* kSearchKeys = "bookcity/get_search_keys";
+inline constexpr const char* kSearchBookList = "bookcity/get_search_book_list";
+inline constexpr const char* kBookList = "book/get_book_list";
+inline constexpr const char* kModuleMoreList = "bookcity/get_module_more_list";
+inline constexpr const char* kTagBookList = "bookcity/get_tag_book_list";
+inline constexpr const char* kCategoryBookList = "bookcity/get_category_book_list";
+inline constexpr const char* kFilterBookList = "bookcity/get_filter_book_list";
+inline constexpr const char* kFilterSearchBookList = "bookcity/get_filter_search_book_list";
+
+// Every path that only reads.
+inline constexpr const char* kReads[] = {
+    kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
+    kSendVerifyCode, kMetaData, kCheckBind, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
+    kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
+    kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
+    kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,
+    kTsukkomiList, kTsukkomiNum, kShortTsukkomiList, kParagraphTsukkomiList, kShelfBookList, kShelfRecommendList,
+    kCarousel, kIndexList, kRankBookList, kSearchKeys, kSearchBookList, kBookList, kModuleMoreList, kTagBookList,
+    kCategoryBookList, kFilterBookList, kFilterSearchBookList,
+};
 
 struct StateChange {
     const char* path;
@@ -105,7 +169,8 @@ inline constexpr StateChange kStateChanges[] = {
     {kOAuthBind, nullptr},
     {kOAuthUnbind, nullptr},
     {kAutoRegister, nullptr},
-    {kModifyPassword, kMyInfo},
+    // A password reset logs in anew: the record read after it cannot tell.
+    {kModifyPassword, nullptr},
     {kChangeBoundPhone, kMyInfo},
     {kFeedback, nullptr},
     {kAddReview, nullptr},

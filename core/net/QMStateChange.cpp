@@ -24,6 +24,7 @@ void tellReader(std::string_view message)
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     ns::assertMainQueue("QMStateChange");
+    if (!check) check = listCheck(path, dict);
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
@@ -31,30 +32,35 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
             if (shared->done) shared->done(data);
         },
         [shared, check = std::move(check)](const QMRequestFailure& failure) {
-            if (!failure.outcomeUnknown()) {
-                if (shared->failed) shared->failed(failure);
-                return;
-            }
-            const Tell tell = [shared, failure](Verdict verdict, const json& state) {
-                switch (verdict) {
-                case Verdict::Done:
-                    if (shared->done) shared->done(state);
-                    return;
-                case Verdict::NotDone:
-                    tellReader(QMWebInstance::kNetworkFailureText);
-                    if (shared->failed) shared->failed(failure);
-                    return;
-                case Verdict::Unknown:
-                    tellUnknown();
-                    if (shared->unknown) shared->unknown();
-                    return;
-                }
-            };
-            if (check)
-                check(tell);
-            else
-                tell(Verdict::Unknown, json());
+            if (failure.outcomeUnknown())
+                settle(check, failure, *shared);
+            else if (shared->failed)
+                shared->failed(failure);
         });
+}
+
+void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks)
+{
+    auto shared = std::make_shared<Blocks>(std::move(blocks));
+    const Tell tell = [shared, failure](Verdict verdict, const json& state) {
+        switch (verdict) {
+        case Verdict::Done:
+            if (shared->done) shared->done(state);
+            return;
+        case Verdict::NotDone:
+            tellReader(QMWebInstance::kNetworkFailureText);
+            if (shared->failed) shared->failed(failure);
+            return;
+        case Verdict::Unknown:
+            tellUnknown();
+            if (shared->unknown) shared->unknown();
+            return;
+        }
+    };
+    if (check)
+        check(tell);
+    else
+        tell(Verdict::Unknown, json());
 }
 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)

@@ -12,6 +12,7 @@
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "platform/net/Forward.h"
 
 #include <functional>
@@ -22,7 +23,7 @@
 class QMStateChange {
 public:
     static constexpr std::string_view kUnknownOutcomeText = "正在处理中";
-    static constexpr const char* kMyInfoPath = "reader/get_my_info";
+    static constexpr const char* kMyInfoPath = QMServerPaths::kMyInfo;
 
     enum class Verdict {
         Done,    // the server made the change
@@ -45,8 +46,20 @@ public:
     };
 
     // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
-    // in one of `blocks`, asking `check` first when the answer is lost.
+    // in one of `blocks`, asking `check` first when the answer is lost; without a check,
+    // the list's (listCheck).
     static void post(const nlohmann::json& dict, std::string_view path, Check check, Blocks blocks);
+
+    // The check the list of changes gives `path` sent with `form`: the path's read-back,
+    // asked with the change's identifying members and judged against what the app held
+    // when it is made (make it as the change is sent). Null for a path with no read-back.
+    // Both request clients read a listed change back so when its sender gave no check.
+    static Check listCheck(std::string_view path, const nlohmann::json& form);
+    // After a change whose answer was lost (`failure`): asks `check` (none: Unknown) and
+    // tells as its verdict says. Done: `blocks.done` with the state read; not done: the
+    // network toast and `blocks.failed`; no verdict: kUnknownOutcomeText and
+    // `blocks.unknown`.
+    static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks);
 
     // A check of one read request: its data judged by `judge`; a read that fails tells
     // Unknown.

@@ -113,8 +113,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     std::string sentToken = QMSafeString(parameters, "login_token");
     const Origin origin{m_reactions, m_identifierRepairs};
     const std::string url = request.url;
+    // A listed change sent plainly is read back as the list says, against what the app
+    // holds now, before it is sent.
+    QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
     net::HTTPTask::Completion completion = [weak = weak_from_this(), path = std::string(path), upload, loginRequest, silentLogin, rule, stateChange,
-                                            sentToken = std::move(sentToken), origin, success = std::move(success),
+                                            sentToken = std::move(sentToken), origin, readBack = std::move(readBack),
+                                            success = std::move(success),
                                             failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const auto self = weak.lock();
@@ -127,11 +131,17 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         const ReactionScope scope(*self, origin.reactions);
         // A change answered by nothing the client can read may have been made: a caller
         // of QMStateChange asks the server's state before anything is told; any other
-        // request to a listed change tells the reader it is not known yet, never refused.
+        // request to a listed change is read back the same way, and is told not known yet
+        // when nothing can be asked, never refused.
         if (const auto lost = stateChange ? QMStateChange::lostAnswer(result) : QMStateChange::lostChange(path, result)) {
             if (!result.error) self->m_isAllowed = true;
-            if (failure) failure(*lost);
-            if (!stateChange) QMStateChange::tellUnknown();
+            if (stateChange) {
+                if (failure) failure(*lost);
+                return;
+            }
+            QMStateChange::settle(readBack, *lost, {success, failure, [failure, lost = *lost] {
+                                                        if (failure) failure(lost);
+                                                    }});
             return;
         }
         if (result.error) {

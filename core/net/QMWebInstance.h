@@ -20,7 +20,13 @@
 // non-empty, to every path but kPathsWithoutLogin) under the caller's parameters, and
 // "app_version" and, on a tablet, "device" over them. An answer longer than the
 // settings' answer limit fails as a transport failure.
+//
+// A change of the list of paths (QMServerPaths) sent through asynPostWithDict whose
+// answer is lost is read back as the list says (QMStateChange::listCheck) and told as
+// QMStateChange::post tells it: a state that shows it made goes to the success block,
+// any other outcome to the failure block with the transport's error.
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "core/util/QMRepeatGuard.h"
 
 #include <cstddef>
@@ -49,12 +55,13 @@ public:
     static constexpr std::string_view kOfflineText = "您的网络已断开连接\n请检查后重新尝试";
     static constexpr std::string_view kLoginAgainText = "请个人中心重新登陆";
 
-    static constexpr std::string_view kAutoLoginPath = "signup/auto_login";
+    static constexpr std::string_view kAutoLoginPath = QMServerPaths::kAutoLogin;
     // The requests that carry no login of the reader: the logins name who logs in
     // themselves (a login name, the device identifier), and a verification code is
     // asked for with the account alone.
-    static constexpr std::string_view kPathsWithoutLogin[] = {"signup/login", kAutoLoginPath, "signup/auto_reg",
-                                                              "signup/send_verify_code"};
+    static constexpr std::string_view kPathsWithoutLogin[] = {QMServerPaths::kLogin, kAutoLoginPath,
+                                                              QMServerPaths::kAutoRegister,
+                                                              QMServerPaths::kSendVerifyCode};
 
     // The multipart file part of an upload.
     static constexpr std::string_view kUploadFieldName = "avatar";

@@ -77,12 +77,18 @@ net::HTTPRequest TJRequestManager::postRequest(std::string_view path, const json
 
 sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view path, const json& parameters)
 {
-    return envelopeSignal(path, postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
+    return envelopeSignal(path, parameters, postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath);
 }
 
 sig::Signal<json> TJRequestManager::signalPOSTEnvelopeWithMatchString(std::string_view path, const json& parameters)
 {
-    return envelopeSignal(path, postRequest(path, parameters), Filter::Post, true);
+    return envelopeSignal(path, parameters, postRequest(path, parameters), Filter::Post, true);
+}
+
+sig::Signal<json> TJRequestManager::signalPOSTStateChangeWithMatchString(std::string_view path, const json& parameters)
+{
+    return envelopeSignal(path, parameters, postRequest(path, parameters), Filter::Post, path == kVerifyRechargePath,
+                          Lost::CallerTells);
 }
 
 sig::Signal<json> TJRequestManager::signalGETWithMatchString(std::string_view path, const json& parameters)
@@ -100,24 +106,43 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
     net::HTTPRequest request = postRequest(path, parameters);
     request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
                                  std::string(kUploadMimeType), std::move(*jpeg)};
-    return envelopeSignal(path, std::move(request), Filter::Upload, false);
+    return envelopeSignal(path, parameters, std::move(request), Filter::Upload, false);
 }
 
-sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, net::HTTPRequest request, Filter filter,
-                                                   bool wholeEnvelope) const
+sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const json& form, net::HTTPRequest request,
+                                                   Filter filter, bool wholeEnvelope, Lost lost) const
 {
-    return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), request = std::move(request),
-                                      filter, wholeEnvelope](const sig::Signal<json>::SubscriberPtr& subscriber) {
+    return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
+                                      request = std::move(request), filter, wholeEnvelope,
+                                      lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
         onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
+        // A listed change is read back as the list says, against what the app holds as
+        // it is sent.
+        QMStateChange::Check readBack =
+            lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
         // The completion runs exactly once on the main thread, also after a cancel.
-        net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope](net::HTTPResult result) {
+        net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope, lost,
+                                                readBack = std::move(readBack)](net::HTTPResult result) {
             QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
-            // A listed change answered by nothing readable may have been made: the reader
-            // is told it is not known yet, and the subscriber hears the transport's error.
-            if (const auto lost = QMStateChange::lostChange(path, result)) {
-                QMStateChange::tellUnknown();
-                subscriber->sendError(transportError(*lost->error));
+            // A listed change answered by nothing readable may have been made: the server's
+            // state tells the subscriber, as an answer, as the transport's error, or (when
+            // nothing can tell) as that error with the reader told it is not known yet. A
+            // caller who tells it itself hears the error alone.
+            if (const auto lostAnswer = QMStateChange::lostChange(path, result)) {
+                const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
+                    subscriber->sendError(transportError(error));
+                };
+                if (lost == Lost::CallerTells) return failed(*lostAnswer);
+                QMStateChange::settle(readBack, *lostAnswer,
+                                      {[subscriber, wholeEnvelope](const json& state) {
+                                           const json success = {{"code", std::string(kResultCodeSuccess)},
+                                                                 {"tip", ""},
+                                                                 {"data", state}};
+                                           subscriber->sendNext(wholeEnvelope ? success : state);
+                                           subscriber->sendCompleted();
+                                       },
+                                       failed, [failed, failure = *lostAnswer] { failed(failure); }});
                 return;
             }
             if (result.error) {

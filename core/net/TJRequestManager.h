@@ -12,9 +12,15 @@
 // result code shows its `tip` as a toast and ends the signal with an error of
 // kResultErrorDomain (code: the result code as a number when it is one, message: the
 // tip, payload: the envelope or null), so a subscriber always hears how it ended.
+// A change of the list of paths (QMServerPaths) whose answer is lost is read back as
+// the list says (QMStateChange::listCheck): a state that shows it made is delivered as
+// the value (inside an envelope for the callers of whole envelopes); else the signal
+// ends with the transport's error, the reader told the network failure when the state
+// shows it not made, or that the outcome is not known yet when nothing tells.
 //
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
+#include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
 #include "platform/signal/Signal.h"
 #include "platform/ui/base/Image.h"
@@ -42,7 +48,7 @@ using TJURLResult = std::pair<std::string, net::HTTPResponse>;
 class TJRequestManager : public std::enable_shared_from_this<TJRequestManager> {
 public:
     // The one path whose answer is delivered as the whole envelope.
-    static constexpr std::string_view kVerifyRechargePath = "recharge/verify_recharge";
+    static constexpr std::string_view kVerifyRechargePath = QMServerPaths::kVerifyRecharge;
 
     static constexpr const char* kTransportErrorDomain = "net.http";
     static constexpr const char* kResultErrorDomain = "TJRequestManager.result";
@@ -86,6 +92,12 @@ public:
                                           std::optional<std::size_t> maxBodyBytes = std::nullopt);
     // The same signal as signalPOSTWithMatchString (a POST).
     sig::Signal<nlohmann::json> signalGETWithMatchString(std::string_view path, const nlohmann::json& parameters);
+    // signalPOSTWithMatchString of a change whose caller tells the reader itself what a
+    // lost answer leaves (a receipt kept to be verified again, say): such an answer ends
+    // the signal with the transport's error alone, nothing read back and nothing shown.
+    // Every other outcome is signalPOSTWithMatchString's.
+    sig::Signal<nlohmann::json> signalPOSTStateChangeWithMatchString(std::string_view path,
+                                                                     const nlohmann::json& parameters);
 
     // True when the monitor's status is Wi-Fi, read at each call.
     bool isWiFi() const;
@@ -104,8 +116,15 @@ private:
         Upload, // only "100000" passes
     };
 
-    sig::Signal<nlohmann::json> envelopeSignal(std::string_view path, net::HTTPRequest request, Filter filter,
-                                               bool wholeEnvelope) const;
+    // How a listed change's lost answer is told.
+    enum class Lost {
+        ReadBack,    // read back as the list says, and told so
+        CallerTells, // the transport's error alone
+    };
+    // `form`: the caller's parameters, which a listed change's read-back is asked with.
+    sig::Signal<nlohmann::json> envelopeSignal(std::string_view path, const nlohmann::json& form,
+                                               net::HTTPRequest request, Filter filter, bool wholeEnvelope,
+                                               Lost lost = Lost::ReadBack) const;
     net::HTTPRequest postRequest(std::string_view path, const nlohmann::json& parameters) const;
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;

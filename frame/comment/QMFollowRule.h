@@ -13,6 +13,7 @@
 // time: a follow or unfollow of a reader whose request is still under way sends nothing
 // and changes nothing (`done` hears false, so a control flipped at the tap goes back).
 // Main thread.
+#include "core/net/QMServerPaths.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <functional>
@@ -23,10 +24,10 @@ class QMFollowRule {
 public:
     static constexpr const char* kAttentionFlagChangedNotification = "attention_flag_changed";
     static constexpr const char* kFlagKey = "flag";
-    static constexpr const char* kFollowPath = "reader/follow";
-    static constexpr const char* kUnfollowPath = "reader/unfollow";
+    static constexpr const char* kFollowPath = QMServerPaths::kFollow;
+    static constexpr const char* kUnfollowPath = QMServerPaths::kUnfollow;
     // Asked when a follow's answer is lost: the reader's "is_following" tells.
-    static constexpr const char* kHomepagePath = "reader/get_homepage_info";
+    static constexpr const char* kHomepagePath = QMServerPaths::kHomepageInfo;
     static constexpr const char* kFollowedToast = "关注成功";
     static constexpr const char* kUnfollowedToast = "取消关注成功";
 

@@ -5,6 +5,7 @@
 // choice inside a navigation controller as the window's root, a known device logs its
 // account in silently ("signup/auto_login") and gets the five-tab frame. Owns its views;
 // never pushed; main thread.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
@@ -15,7 +16,7 @@
 
 class TJGuideControllerViewController : public SubBaseViewController, public ui::ScrollViewDelegate {
 public:
-    static constexpr const char* kAutoLoginPath = "signup/auto_login";
+    static constexpr const char* kAutoLoginPath = QMServerPaths::kAutoLogin;
     static constexpr const char* kRootScene = "TJRootController";
     static constexpr const char* kSelectSexScene = "SelectSexViewController";
 

@@ -5,6 +5,7 @@
 // once; an added shelf reaches the shelf tab through the store. Owns its table and the
 // input pop-up it opens. Main queue only.
 #include "core/model/BookShelf.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "frame/kit/QMInputView.h"
 #include "frame/kit/SubBaseViewController.h"
@@ -27,10 +28,10 @@ public:
     static constexpr const char* kEmptyNameText = "输入的书架名不能为空";
     static constexpr const char* kEditImageName = "Bookshelf_Edit";
     static constexpr const char* kTopVipGrade = "3";
-    static constexpr const char* kRenamePath = "bookshelf/mod_shelf_name";
-    static constexpr const char* kAddPath = "bookshelf/add_shelf";
+    static constexpr const char* kRenamePath = QMServerPaths::kRenameShelf;
+    static constexpr const char* kAddPath = QMServerPaths::kAddShelf;
     // Read when the answer to a rename or an add is lost.
-    static constexpr const char* kShelfListPath = "bookshelf/get_shelf_list";
+    static constexpr const char* kShelfListPath = QMServerPaths::kShelfList;
     static constexpr double kRowHeight = 55;
     static constexpr int kRenameInputTag = 100;
     static constexpr int kAddInputTag = 101;

@@ -46,10 +46,10 @@ public:
     // A skipped book-list fetch reports its failure this many seconds later.
     static constexpr double kSkippedFetchFailureDelay = 0.3;
 
-    static constexpr std::string_view kShelfListPath = "bookshelf/get_shelf_list";
-    static constexpr std::string_view kShelfBookListPath = "bookshelf/get_shelf_book_list";
-    static constexpr std::string_view kCarouselPath = "bookcity/get_carousel";
-    static constexpr std::string_view kRecommendPath = "bookshelf/get_bookself_reommend_list";
+    static constexpr std::string_view kShelfListPath = QMServerPaths::kShelfList;
+    static constexpr std::string_view kShelfBookListPath = QMServerPaths::kShelfBookList;
+    static constexpr std::string_view kCarouselPath = QMServerPaths::kCarousel;
+    static constexpr std::string_view kRecommendPath = QMServerPaths::kShelfRecommendList;
     static constexpr std::string_view kDeleteBookPath = QMServerPaths::kDeleteShelfBook;
     static constexpr std::string_view kMoveBookPath = QMServerPaths::kMoveToShelf;
     // What the server holds of one book, its shelf among it: the read-back of a removal

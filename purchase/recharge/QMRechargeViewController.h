@@ -4,6 +4,7 @@
 // store product identifier. The list is asked for once, when the screen loads; a list
 // that does not come (a transport failure, or a result code the request client refused
 // after its tip) shows the load-failed panel, whose retry asks again. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/ScrollView.h"
@@ -17,7 +18,7 @@
 class QMRechargeViewController : public SubBaseViewController {
 public:
     static constexpr const char* kTitle = "充值";
-    static constexpr const char* kCouponListPath = "recharge/get_recharge_coupon_list";
+    static constexpr const char* kCouponListPath = QMServerPaths::kRechargeCouponList;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::vector<QMRechargeModel> dataArray;

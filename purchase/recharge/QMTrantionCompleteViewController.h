@@ -6,6 +6,7 @@
 // again, stores it and rebuilds the card; while that runs the screen ignores touches
 // behind the loading panel. "完成" returns to the payment screen. The layout is the
 // interface resource "QMTrantionCompleteViewController", built in code. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/Command.h"
 #include "platform/ui/Button.h"
@@ -25,7 +26,7 @@ public:
     static constexpr const char* kTitle = "充值完成";
     static constexpr const char* kDoneTitle = "完成";
     static constexpr const char* kRefreshTitle = "刷新余额";
-    static constexpr const char* kMyInfoPath = "reader/get_my_info";
+    static constexpr const char* kMyInfoPath = QMServerPaths::kMyInfo;
     static constexpr const char* kPlaceholderImageName = "gender_boy_30";
     static constexpr const char* kAuthorImageName = "Found_UP_L";
     static constexpr const char* kBoyImageName = "Found_Boy_L";

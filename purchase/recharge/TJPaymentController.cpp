@@ -233,7 +233,8 @@ sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(c
     const std::weak_ptr<TJPaymentController> weak =
         std::static_pointer_cast<TJPaymentController>(shared_from_this());
     return TJRequestManager::manager()
-        ->signalPOSTWithMatchString(TJRequestManager::kVerifyRechargePath, {{"receipt_data", *receipt}})
+        // A lost answer is this screen's to tell: the receipt stays to be verified again.
+        ->signalPOSTStateChangeWithMatchString(TJRequestManager::kVerifyRechargePath, {{"receipt_data", *receipt}})
         .flattenMap([manager, weak, transaction](const nlohmann::json& envelope) {
             if (beforeFinishHook() && !beforeFinishHook()()) return sig::Signal<nlohmann::json>::never();
             // Each of the three codes means the server will never credit this receipt

@@ -13,6 +13,7 @@
 // footer shows the credit; the screen stays. While the store or the verification is
 // under way the view ignores touches behind the loading panel; every run ends, so the
 // screen is always given back. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/Command.h"
 #include "platform/signal/Disposable.h"
@@ -45,8 +46,8 @@ public:
     static constexpr const char* kSuccessCode = "100000";
     static constexpr const char* kNothingNewCode = "330003";
     static constexpr const char* kOtherReaderCode = "330008";
-    static constexpr const char* kAlipayOrderPath = "recharge/alipay_order";
-    static constexpr const char* kMyInfoPath = "reader/get_my_info";
+    static constexpr const char* kAlipayOrderPath = QMServerPaths::kAlipayOrder;
+    static constexpr const char* kMyInfoPath = QMServerPaths::kMyInfo;
 
     std::string productId;
     std::vector<std::string> titleArray;

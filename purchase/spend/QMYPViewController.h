@@ -1,6 +1,7 @@
 #pragma once
 // How monthly tickets are earned: the server's page "setting/view_yp" in a web view
 // under the title "如何获得月票". Made with make_shared and pushed. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ class WebView;
 class QMYPViewController : public SubBaseViewController {
 public:
     static constexpr const char* kTitle = "如何获得月票";
-    static constexpr const char* kPagePath = "/setting/view_yp";
+    static constexpr const char* kPagePath = QMServerPaths::kMonthlyTicketPage;
 
     void viewDidLoad() override;
     const std::shared_ptr<ui::WebView>& webView() const { return m_webView; }

@@ -20,6 +20,7 @@
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMValueKinds.h"
 
@@ -34,14 +35,14 @@
 
 class TJConsumeManager {
 public:
-    static constexpr const char* kRecommendPath = "book/give_recommend";
-    static constexpr const char* kTicketPath = "book/give_yp";
-    static constexpr const char* kAwardPath = "book/reward";
-    static constexpr const char* kPricePath = "book/get_price";
-    static constexpr const char* kBuyPath = "book/buy";
-    static constexpr const char* kChapterBuyPath = "chapter/buy";
+    static constexpr const char* kRecommendPath = QMServerPaths::kGiveRecommendTicket;
+    static constexpr const char* kTicketPath = QMServerPaths::kGiveMonthlyTicket;
+    static constexpr const char* kAwardPath = QMServerPaths::kReward;
+    static constexpr const char* kPricePath = QMServerPaths::kBookPrice;
+    static constexpr const char* kBuyPath = QMServerPaths::kBookBuy;
+    static constexpr const char* kChapterBuyPath = QMServerPaths::kChapterBuy;
     // Read after a chapter purchase whose answer was lost: its access tells.
-    static constexpr const char* kChapterInfoPath = "chapter/get_chapter_info";
+    static constexpr const char* kChapterInfoPath = QMServerPaths::kChapterInfo;
     // The largest chapter count or price an answer may give.
     static constexpr std::int64_t kMaxAmount = kQMLargestAmount;
 

@@ -7,6 +7,7 @@
 // the scrolling page, the text field, the type buttons tagged 100 to 102 in their
 // containers and the band holding them). Observes the keyboard and the text field
 // until it goes. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
@@ -25,7 +26,7 @@ public:
     static constexpr const char* kNibName = "QMCorrectViewController";
     static constexpr const char* kTitle = "章节报错";
     static constexpr const char* kSubmitTitle = "提交";
-    static constexpr const char* kFeedbackPath = "setting/app_feedback";
+    static constexpr const char* kFeedbackPath = QMServerPaths::kFeedback;
     static constexpr const char* kNoTypeToast = "请选择一个报错类型";
     static constexpr const char* kSuccessToast = "提交成功";
     static constexpr const char* kFailureToast = "提交失败";

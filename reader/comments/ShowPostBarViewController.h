@@ -9,6 +9,7 @@
 // Owns its table, strips, composer and panel, and its observation of
 // "attention_flag_changed" for its whole life. Main queue only.
 #include "core/model/QMTsukkomi.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
 #include "reader/comments/toWriteTsukkomiDelegate.h"
@@ -40,10 +41,10 @@ public:
     // Posted after an own comment; the object is the new comment (a QMTsukkomi).
     static constexpr const char* kPostTsukkomiNotification = "post_tsukkomi";
 
-    static constexpr const char* kListPath = "chapter/get_paragraph_tsukkomi_list";
-    static constexpr const char* kAddPath = "chapter/add_tsukkomi";
-    static constexpr const char* kLikePath = "chapter/like_tsukkomi";
-    static constexpr const char* kUnlikePath = "chapter/unlike_tsukkomi";
+    static constexpr const char* kListPath = QMServerPaths::kParagraphTsukkomiList;
+    static constexpr const char* kAddPath = QMServerPaths::kAddTsukkomi;
+    static constexpr const char* kLikePath = QMServerPaths::kLikeTsukkomi;
+    static constexpr const char* kUnlikePath = QMServerPaths::kUnlikeTsukkomi;
     static constexpr int kPageSize = 10;
 
     static constexpr const char* kCloseTitle = "关闭";

@@ -5,6 +5,7 @@
 // screen's life; the reader's own new comments are recorded without asking the server.
 // Owned by the reading screen, which is its delegate. Main queue only; requests go
 // through the callback request client and answer on the main queue.
+#include "core/net/QMServerPaths.h"
 #include "reader/comments/TJDanmuDataDelegate.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     using TotalList = std::vector<std::shared_ptr<TJSimplifyTsukkomi>>;
     using Amount = std::function<void(const NumberDictPtr& numberDict)>;
 
-    static constexpr std::string_view kTsukkomiNumPath = "chapter/get_tsukkomi_num";
-    static constexpr std::string_view kShortTsukkomiListPath = "chapter/get_short_tsukkomi_list";
+    static constexpr std::string_view kTsukkomiNumPath = QMServerPaths::kTsukkomiNum;
+    static constexpr std::string_view kShortTsukkomiListPath = QMServerPaths::kShortTsukkomiList;
     // At most this many comments of a chapter ever fly.
     static constexpr std::int64_t kShortListCount = 500;
 

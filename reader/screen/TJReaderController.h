@@ -17,6 +17,7 @@
 // weakly. Made with make_shared. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMBookMark.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,12 +85,12 @@ public:
     // Posted by the paragraph comment screen after the reader's own comment (object: the
     // new QMTsukkomi).
     static constexpr const char* kPostTsukkomiNotification = "post_tsukkomi";
-    static constexpr const char* kAddTsukkomiPath = "chapter/add_tsukkomi";
+    static constexpr const char* kAddTsukkomiPath = QMServerPaths::kAddTsukkomi;
     static constexpr const char* kPostSuccessToast = "发送成功";
     static constexpr const char* kNoChapterMessage = "暂时未获取到相关章节具体内容，不能进行此操作";
     static constexpr const char* kFirstPageRange = "{0, 0}";
     // The more menu's actions.
-    static constexpr const char* kShareInfoPath = "book/get_share_info";
+    static constexpr const char* kShareInfoPath = QMServerPaths::kShareInfo;
     static constexpr const char* kShareCoverImageName = "General_BookCover_S";
     static constexpr const char* kCachingToast = "正在缓存书籍";
     static constexpr const char* kDownloadShelfMessage = "后台缓存需要将书籍加入书架";

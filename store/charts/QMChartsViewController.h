@@ -8,6 +8,7 @@
 // ranking that failed is simply absent. A cover opens its book, "更多" the whole
 // ranking. Loads once, when its view loads. Owns its lists and requests; main queue only.
 #include "core/model/QMBaseBook.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/ScopedDisposable.h"
@@ -28,7 +29,7 @@ class QMChartsViewController : public TJTableviewController,
                                public QMScrollTableViewCellDelegate {
 public:
     static constexpr const char* kTitle = "排行";
-    static constexpr const char* kRankListPath = "bookcity/get_rank_book_list";
+    static constexpr const char* kRankListPath = QMServerPaths::kRankBookList;
     static constexpr const char* kPreviewCount = "6";
     static constexpr size_t kRankingCount = 6;
     static constexpr const char* kScrollCellIdentifier = "QMScrollTableViewCell";

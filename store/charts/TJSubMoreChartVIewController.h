@@ -7,6 +7,7 @@
 // queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 class TJSubMoreChartVIewController : public TJSubMoreViewController {
 public:
-    static constexpr const char* kRankListPath = "bookcity/get_rank_book_list";
+    static constexpr const char* kRankListPath = QMServerPaths::kRankBookList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "暂无数据";

@@ -11,6 +11,7 @@
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/catalogue/CatalogueDelegate.h"
 #include "platform/signal/Disposable.h"
@@ -124,7 +125,7 @@ public:
     // The navigation bar's share button: the share record is asked for once per page
     // (one request at a time, the loading view while it runs), given the cover as its
     // thumbnail, then the share panel hands it to the target picked.
-    static constexpr const char* kShareInfoPath = "book/get_share_info";
+    static constexpr const char* kShareInfoPath = QMServerPaths::kShareInfo;
     static constexpr const char* kShareCoverImageName = "General_BookCover_S";
     void rightBtnClicked() override;
     const std::shared_ptr<TJShareInfo>& shareInfo() const { return m_shareInfo; }

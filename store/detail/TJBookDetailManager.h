@@ -11,6 +11,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMReView.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMServerPaths.h"
 #include "store/detail/TJRichReader.h"
 #include "store/recommend/QMRecommendModel.h"
 
@@ -22,11 +23,11 @@
 
 class TJBookDetailManager {
 public:
-    static constexpr const char* kInfoPath = "book/get_info_by_id";
-    static constexpr const char* kFansPath = "book/get_book_fans_list";
-    static constexpr const char* kFavorPath = "bookshelf/favor";
-    static constexpr const char* kReviewPath = "book/get_review_list";
-    static constexpr const char* kOperatePath = "book/get_book_operate_list";
+    static constexpr const char* kInfoPath = QMServerPaths::kBookInfo;
+    static constexpr const char* kFansPath = QMServerPaths::kBookFansList;
+    static constexpr const char* kFavorPath = QMServerPaths::kFavor;
+    static constexpr const char* kReviewPath = QMServerPaths::kReviewList;
+    static constexpr const char* kOperatePath = QMServerPaths::kBookOperateList;
     static constexpr std::int64_t kFansPageCount = 15;
     static constexpr std::int64_t kReviewPageCount = 10;
     // The related-works module's title.

@@ -12,6 +12,7 @@
 // row opens the book's detail page. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 #include "platform/ui/Label.h"
 #include "store/search/SelectReaderLovedViewController.h"
@@ -24,9 +25,9 @@
 
 class QMCategoryBookViewController : public TJSubMoreViewController, public SelectReaderLovedViewControllerDelegate {
 public:
-    static constexpr const char* kBookListPath = "book/get_book_list";
-    static constexpr const char* kModuleMoreListPath = "bookcity/get_module_more_list";
-    static constexpr const char* kFilterBookListPath = "bookcity/get_filter_book_list";
+    static constexpr const char* kBookListPath = QMServerPaths::kBookList;
+    static constexpr const char* kModuleMoreListPath = QMServerPaths::kModuleMoreList;
+    static constexpr const char* kFilterBookListPath = QMServerPaths::kFilterBookList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "很抱歉，没有搜索到您需要的小说";

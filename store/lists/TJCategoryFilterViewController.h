@@ -10,6 +10,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMCategory.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/RefreshFooter.h"
@@ -26,7 +27,7 @@
 
 class TJCategoryFilterViewController : public TJTableviewController, public TJFilterMenuDelegate {
 public:
-    static constexpr const char* kFilterSearchPath = "bookcity/get_filter_search_book_list";
+    static constexpr const char* kFilterSearchPath = QMServerPaths::kFilterSearchBookList;
     static constexpr int kPageCount = 10;
     static constexpr double kMenuHeight = 38;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";

@@ -7,6 +7,7 @@
 // the next pull-down. An empty list shows "暂无数据". The rows (the books' dictionaries)
 // are the inherited dataArray. A row opens the book's detail page. Main queue only.
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 
 #include <cstdint>
@@ -16,8 +17,8 @@
 
 class TJSubCategoryViewController : public TJSubMoreViewController {
 public:
-    static constexpr const char* kTagBookListPath = "bookcity/get_tag_book_list";
-    static constexpr const char* kCategoryBookListPath = "bookcity/get_category_book_list";
+    static constexpr const char* kTagBookListPath = QMServerPaths::kTagBookList;
+    static constexpr const char* kCategoryBookListPath = QMServerPaths::kCategoryBookList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "暂无数据";

@@ -7,6 +7,7 @@
 // fixed modules of new and updated books. Banner and announcement taps are decided
 // here; module and tile taps by their rows. The table is made when the first data
 // arrives. Owns its model, table and request. Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/TableView.h"
@@ -25,7 +26,7 @@ class QMRecommendBaseController : public SubBaseViewController,
                                   public ui::TableViewDelegate,
                                   public QMCarouselTableViewCellDelegate {
 public:
-    static constexpr const char* kIndexListPath = "bookcity/get_index_list";
+    static constexpr const char* kIndexListPath = QMServerPaths::kIndexList;
     static constexpr std::int64_t kFeaturedType = 3, kMaleType = 1, kFanFictionType = 2;
 
     std::int64_t urlTYpe = kFeaturedType;

@@ -6,6 +6,7 @@
 // the stored book categories of three groups, any number chosen, preset from the
 // reader's stored preferences; "确定" saves them on the server and closes once the
 // server answers. Every opening starts afresh. Owns its section views; main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/ui/TableView.h"
 #include "store/search/SelectLovedView.h"
@@ -28,7 +29,7 @@ class SelectReaderLovedViewController : public SubBaseViewController,
                                         public ui::TableViewDelegate,
                                         public selectTitleDelegate {
 public:
-    static constexpr const char* kModMyInfoPath = "reader/mod_my_info";
+    static constexpr const char* kModMyInfoPath = QMServerPaths::kModMyInfo;
     static constexpr const char* kFilterTitle = "筛选";
     static constexpr const char* kFavourTitle = "偏好";
     static constexpr const char* kConfirmTitle = "确定";

@@ -8,6 +8,7 @@
 // hides the keyboard of the page that holds this tab. Main queue only.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
 
 #include <map>
@@ -24,7 +25,7 @@ public:
 
 class TJMoreResultViewController : public TJSubMoreViewController {
 public:
-    static constexpr const char* kSearchBookListPath = "bookcity/get_search_book_list";
+    static constexpr const char* kSearchBookListPath = QMServerPaths::kSearchBookList;
     static constexpr int kPageCount = 10;
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "抱歉，未找到相关书籍";

@@ -1,53 +1,26 @@
-// The one list of the server's paths that change state: every path the app's sources
-// name is either in it or one of the reads below, so a new path that changes state
-// cannot be sent without saying how its lost answer is told.
+// The one list of the server's paths: each is written there once, as a read or as a
+// change with how its lost answer is told, and the app's sources name them by the list's
+// names, so a new path cannot be sent without saying which it is.
 #include "core/net/QMServerPaths.h"
 
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// Every path the app sends that only reads.
-const std::set<std::string>& readPaths()
-{
-    static const std::set<std::string> reads = {
-        "bbs/get_bbs_comment_list", "bbs/get_bbs_comment_reply_list", "bbs/get_bbs_list",
-        "book/get_book_fans_list", "book/get_book_list", "book/get_book_operate_list", "book/get_division_list",
-        "book/get_info_by_id", "book/get_price", "book/get_review_comment_list", "book/get_review_comment_reply_list",
-        "book/get_review_list", "book/get_share_info", "bookcity/get_carousel", "bookcity/get_category_book_list",
-        "bookcity/get_filter_book_list", "bookcity/get_filter_search_book_list", "bookcity/get_index_list",
-        "bookcity/get_module_more_list", "bookcity/get_rank_book_list", "bookcity/get_search_book_list",
-        "bookcity/get_search_keys", "bookcity/get_tag_book_list", "bookshelf/get_bookself_reommend_list",
-        "bookshelf/get_shelf_book_list", "bookshelf/get_shelf_list", "chapter/get_chapter_info",
-        "chapter/get_chapter_list", "chapter/get_paragraph_tsukkomi_list", "chapter/get_short_tsukkomi_list",
-        "chapter/get_tsukkomi_list", "chapter/get_tsukkomi_num", "chapter/get_updated_chapter_by_division_id",
-        "meta/get_meta_data", "reader/get_consume_most", "reader/get_dynamic_list", "reader/get_followed_list",
-        "reader/get_following_list", "reader/get_homepage_info", "reader/get_message_list", "reader/get_my_info",
-        "reader/get_reader_bbs_list", "reader/get_reader_review_list", "reader/get_reader_tsukkomi_list",
-        "reader/get_task_list", "reader/get_up_book_list", "recharge/get_recharge_coupon_list",
-        "setting/get_version", "setting/view_yp", "signup/check_bind",
-        // The logins and the code request: the app sends them again itself, and a second
-        // one does no harm.
-        "signup/auto_login", "signup/login", "signup/send_verify_code",
-    };
-    return reads;
-}
-
-// Texts of the same look that are no paths: content types and examples in comments.
+// Texts of the same look that are no paths: content types.
 bool isNoPath(const std::string& text)
 {
-    return text.starts_with("text/") || text.starts_with("image/") || text.starts_with("application/") ||
-           text == "module/action" || text == "a/b";
+    return text.starts_with("text/") || text.starts_with("image/") || text.starts_with("application/");
 }
 
 std::string fileText(const std::filesystem::path& path)
@@ -56,6 +29,28 @@ std::string fileText(const std::filesystem::path& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// `source` with its comments blanked out (the lines stay where they were); quoted texts
+// are kept whole, so a "//" inside one starts no comment.
+std::string withoutComments(const std::string& source)
+{
+    std::string code = source;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '"' || code[i] == '\'') {
+            const char quote = code[i];
+            for (++i; i < code.size() && code[i] != quote; ++i)
+                if (code[i] == '\\') ++i;
+        } else if (code.compare(i, 2, "//") == 0) {
+            for (; i < code.size() && code[i] != '\n'; ++i) code[i] = ' ';
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const size_t end = std::min(code.find("*/", i + 2), code.size() - 2) + 2;
+            for (; i < end; ++i)
+                if (code[i] != '\n') code[i] = ' ';
+            --i;
+        }
+    }
+    return code;
 }
 
 // The list's own names of its paths ("kDeleteShelfBook" for "bookshelf/delete_shelf_book").
@@ -68,49 +63,77 @@ std::map<std::string, std::string> listedNames()
     return names;
 }
 
-// Each "module/action" path the product sources send, with a file that names it: a
-// quoted text of that look, or a name of the list (QMServerPaths::kName) a sender uses.
-std::map<std::string, std::string> pathsInSources()
+bool isRead(std::string_view path)
 {
-    static const std::regex quoted("\"([a-z_]+/[a-z_]+)\"");
+    return std::find(std::begin(QMServerPaths::kReads), std::end(QMServerPaths::kReads), path) !=
+           std::end(QMServerPaths::kReads);
+}
+
+// What the product sources say of the server's paths: the paths written out in their
+// code (quoted, outside comments) with a file that writes each, and the paths they name
+// by the list's names (QMServerPaths::kName).
+struct SourcePaths {
+    std::map<std::string, std::string> written;
+    std::map<std::string, std::string> named;
+};
+
+SourcePaths pathsInSources()
+{
+    static const std::regex quoted("\"/?([a-z_]+/[a-z_]+)\"");
     static const std::regex byName("QMServerPaths::(k[A-Za-z]+)");
     const auto names = listedNames();
-    std::map<std::string, std::string> paths;
+    SourcePaths paths;
     for (const char* folder : {"account", "app", "community", "core", "frame", "legacy_reader", "library", "purchase",
                                "reader", "store"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
             const auto extension = entry.path().extension();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            // The list itself names every change once; the walk looks for the senders.
+            // The list itself writes every path once.
             if (entry.path().filename() == "QMServerPaths.h") continue;
-            const std::string body = fileText(entry.path());
+            const std::string body = withoutComments(fileText(entry.path()));
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
             for (std::sregex_iterator it(body.begin(), body.end(), quoted), end; it != end; ++it) {
                 const std::string path = (*it)[1];
-                if (!isNoPath(path)) paths.emplace(path, file);
+                if (!isNoPath(path)) paths.written.emplace(path, file);
             }
             for (std::sregex_iterator it(body.begin(), body.end(), byName), end; it != end; ++it)
-                if (const auto found = names.find((*it)[1]); found != names.end()) paths.emplace(found->second, file);
+                if (const auto found = names.find((*it)[1]); found != names.end())
+                    paths.named.emplace(found->second, file);
         }
     return paths;
 }
 
-TEST(QMServerPathsTest, EveryPathTheAppSendsIsAReadOrAListedChange)
+TEST(QMServerPathsTest, TheWalkBlanksCommentsAndKeepsQuotedTexts)
 {
-    const auto paths = pathsInSources();
-    ASSERT_GT(paths.size(), 50u) << "the walk found the sources";
-    ASSERT_EQ(listedNames().size(), std::size(QMServerPaths::kStateChanges) + 7) << "the walk read the list's names";
-    for (const auto& [path, file] : paths) {
+    const auto blank = [](size_t n) { return std::string(n, ' '); };
+    EXPECT_EQ(withoutComments("a // \"x/y\"\nb"), "a" + blank(9) + "\nb");
+    EXPECT_EQ(withoutComments("a /* \"x/y\"\n */b"), "a" + blank(9) + "\n" + blank(3) + "b");
+    EXPECT_EQ(withoutComments("f(\"http://h\", '\"') // c"), "f(\"http://h\", '\"')" + blank(5));
+    EXPECT_EQ(withoutComments("\"a\\\"//b\" c"), "\"a\\\"//b\" c");
+}
+
+TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
+{
+    const auto names = listedNames();
+    ASSERT_EQ(names.size(), std::size(QMServerPaths::kStateChanges) + std::size(QMServerPaths::kReads))
+        << "every path of the list is a change or a read, once";
+    for (const auto& [name, path] : names) {
         const bool listed = QMServerPaths::stateChange(path) != nullptr;
-        EXPECT_TRUE(listed || readPaths().count(path))
-            << path << " (" << file << ") is neither a read nor in the list of changes with its read-back";
-        EXPECT_FALSE(listed && readPaths().count(path)) << path << " is both a read and a change";
+        EXPECT_NE(listed, isRead(path)) << name << " (" << path << ") must be a read or a change, not both or neither";
     }
+
+    const SourcePaths paths = pathsInSources();
+    ASSERT_GT(paths.named.size(), 80u) << "the walk found the senders";
+    // A path written out anywhere else is a second spelling of it, or one the list lacks.
+    for (const auto& [path, file] : paths.written)
+        ADD_FAILURE() << "\"" << path << "\" is written in " << file << ": name it from core/net/QMServerPaths.h";
+
     // Each change of the list is one the app sends, and its read-back is a read it sends.
     for (const auto& change : QMServerPaths::kStateChanges) {
-        EXPECT_TRUE(paths.count(change.path)) << change.path << " is listed but never sent";
+        EXPECT_TRUE(paths.named.count(change.path)) << change.path << " is listed but never sent";
         if (change.readBack) {
-            EXPECT_TRUE(readPaths().count(change.readBack)) << change.path << " is read back by a change";
+            EXPECT_TRUE(isRead(change.readBack)) << change.path << " is read back by a change";
+            EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << " is never asked";
         }
     }
     // Among them, the two shelf book changes, told by the book's place.

@@ -2,8 +2,10 @@
 // and its verdict, not the lost answer, decides what the caller hears.
 #include "core/QMConfig.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/Reachability.h"
 #include "tests/support/BadAnswers.h"
@@ -234,7 +236,8 @@ TEST_F(QMStateChangeTest, ARequestThatNeverWentOutFailsWithoutAsking)
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
 
-    // Without a check, a lost answer is not known.
+    // Without a check, the list's: a balance the app never held cannot tell, so the lost
+    // answer is not known.
     pointAt(server.baseURL());
     server.route(kChangePath, test::timeOutAnswer().make(balance("900")));
     app->toasts.clear();
@@ -242,6 +245,164 @@ TEST_F(QMStateChangeTest, ARequestThatNeverWentOutFailsWithoutAsking)
     send(unasked, nullptr);
     EXPECT_EQ(unasked.unknown, 1);
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+}
+
+// Each listed change with a read-back, sent through either plain client and its answer
+// lost (a 502, a cut body): its read-back is asked once and what the server's state says
+// is what the sender hears, as a change sent through post would be told.
+struct ListedReadBack {
+    const char* path;
+    json form;
+    json held;     // the reader's holdings and phone when it is sent
+    json done;     // the read-back's answer when the change was made
+    json notDone;  // ... when it was not (null: the state can only tell made or nothing)
+};
+
+const std::vector<ListedReadBack>& listedReadBacks()
+{
+    static const json holdings = {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}};
+    const auto prop = [](json changed) {
+        json record = {{"prop_info", holdings}};
+        for (const auto& [key, value] : changed.items()) record["prop_info"][key] = value;
+        return record;
+    };
+    const json shelf = {{"shelf_list", json::array({{{"shelf_id", "9"}, {"shelf_name", "新书架"}}})}};
+    const json oldShelf = {{"shelf_list", json::array({{{"shelf_id", "9"}, {"shelf_name", "旧书架"}}})}};
+    const json onShelf9 = {{"is_inshelf", "1"}, {"is_inshelf_id", "9"}};
+    const json onNone = {{"is_inshelf", "0"}};
+    static const std::vector<ListedReadBack> rows = {
+        {QMServerPaths::kChapterBuy, {{"book_id", "1"}, {"chapter_id", "7"}}, holdings,
+         {{"chapter_info", {{"auth_access", "1"}}}}, {{"chapter_info", {{"auth_access", 0}}}}},
+        {QMServerPaths::kBookBuy, {{"book_id", "1"}}, holdings, {{"buy_info", {{"chapter_num", "0"}}}},
+         {{"buy_info", {{"chapter_num", "3"}, {"price", "30"}}}}},
+        {QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, holdings, prop({{"rest_qmb", "900"}}), prop({})},
+        {QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, holdings, prop({{"rest_yp", 3}}),
+         prop({})},
+        {QMServerPaths::kGiveRecommendTicket, {{"book_id", "1"}, {"count", "1"}}, holdings,
+         prop({{"rest_recommend", "3"}}), prop({})},
+        // A gift that cannot be seen is not known to have failed.
+        {QMServerPaths::kUseGiftCode, {{"gift_code", "ABC"}}, holdings, prop({{"rest_qmb", "1100"}}), nullptr},
+        {QMServerPaths::kPersonalTaskBonus, {{"task_type", 3}}, holdings,
+         {{"personal_task_list", json::array({{{"task_type", "3"}, {"is_received_bonus", "1"}}})}},
+         {{"personal_task_list", json::array({{{"task_type", 3}, {"is_received_bonus", "0"}}})}}},
+        {QMServerPaths::kDailyTaskBonus, {{"task_type", "2"}}, holdings,
+         {{"daily_task_list", json::array({{{"task_type", "2"}, {"is_received_bonus", "1"}}})}},
+         {{"daily_task_list", json::array({{{"task_type", "2"}, {"is_received_bonus", "0"}}})}}},
+        {QMServerPaths::kAddShelf, {{"shelf_name", "新书架"}}, holdings, shelf, oldShelf},
+        {QMServerPaths::kRenameShelf, {{"shelf_id", "9"}, {"shelf_name", "新书架"}}, holdings, shelf, oldShelf},
+        {QMServerPaths::kFavor, {{"book_id", "1"}}, holdings, onShelf9, onNone},
+        {QMServerPaths::kDeleteShelfBook, {{"shelf_id", "9"}, {"book_id", "1"}}, holdings, onNone, onShelf9},
+        {QMServerPaths::kMoveToShelf, {{"shelf_id", "9"}, {"book_id", "1"}}, holdings, onShelf9, onNone},
+        {QMServerPaths::kFollow, {{"reader_id", "5"}}, holdings, {{"reader_info", {{"is_following", "1"}}}},
+         {{"reader_info", {{"is_following", "0"}}}}},
+        {QMServerPaths::kUnfollow, {{"reader_id", "5"}}, holdings, {{"reader_info", {{"is_following", 0}}}},
+         {{"reader_info", {{"is_following", 1}}}}},
+        {QMServerPaths::kChangeBoundPhone, {{"phone_num", "13900000000"}, {"ver_code", "123456"}},
+         {{"phone_num", "13800000000"}}, {{"reader_info", {{"phone_num", "13900000000"}}}},
+         {{"reader_info", {{"phone_num", "13800000000"}}}}},
+    };
+    return rows;
+}
+
+// What one plain send ended in.
+struct PlainEnding {
+    int successes = 0, failures = 0;
+    json data;
+    int total() const { return successes + failures; }
+};
+
+class ListedReadBackTest : public QMStateChangeTest {
+protected:
+    enum class Client { Callback, Signal };
+
+    void hold(const json& held)
+    {
+        auto reader = QMUserBase::shareInstance();
+        for (const auto& [key, value] : held.items()) EXPECT_TRUE(reader->takeValue(key, value)) << key;
+    }
+
+    PlainEnding sendPlain(Client client, const ListedReadBack& row)
+    {
+        auto ending = std::make_shared<PlainEnding>();
+        if (client == Client::Callback) {
+            QMWebInstance::shareInstance()->asynPostWithDict(
+                row.form, row.path,
+                [ending](const json& data) {
+                    ++ending->successes;
+                    ending->data = data;
+                },
+                [ending](const QMRequestFailure&) { ++ending->failures; });
+        } else {
+            (void)TJRequestManager::manager()->signalPOSTWithMatchString(row.path, row.form).subscribeNext(
+                [ending](const json& data) {
+                    ++ending->successes;
+                    ending->data = data;
+                },
+                [ending](const sig::Error&) { ++ending->failures; });
+        }
+        EXPECT_TRUE(runUntil([&] { return ending->total() > 0; }));
+        settleRequests();
+        return *ending;
+    }
+};
+
+TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlainClient)
+{
+    const std::string failed(QMWebInstance::kNetworkFailureText);
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    size_t listed = 0;
+    for (const auto& change : QMServerPaths::kStateChanges) {
+        if (!change.readBack) continue;
+        ++listed;
+        const auto row = std::find_if(listedReadBacks().begin(), listedReadBacks().end(),
+                                      [&](const ListedReadBack& r) { return std::string_view(r.path) == change.path; });
+        ASSERT_NE(row, listedReadBacks().end()) << change.path << " has no row here";
+        for (const Client client : {Client::Callback, Client::Signal})
+            for (const auto& [lossName, loss] :
+                 {std::pair{"502", test::FakeAnswer::success().withStatus(502)},
+                  std::pair{"cut", test::FakeAnswer::raw("QUJD")}}) {
+                const std::string name =
+                    std::string(change.path) + (client == Client::Callback ? " callback " : " signal ") + lossName;
+                SCOPED_TRACE(name);
+                struct Verdict {
+                    const char* name;
+                    std::optional<json> state; // nothing: the read-back is lost too
+                    int successes;
+                    std::vector<std::string> toasts;
+                };
+                std::vector<Verdict> verdicts = {{"made", row->done, 1, {}}, {"read lost", std::nullopt, 0, {unknown}}};
+                if (!row->notDone.is_null()) verdicts.push_back({"not made", row->notDone, 0, {failed}});
+                for (const auto& verdict : verdicts) {
+                    SCOPED_TRACE(verdict.name);
+                    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+                    QMUserBase::shareInstance()->account = "reader1";
+                    QMUserBase::shareInstance()->login_token = "token1";
+                    hold(row->held);
+                    server.clearRequests();
+                    app->toasts.clear();
+                    server.route(change.path, loss);
+                    // A whole purchase's or a claim's state is followed by the reader's record.
+                    server.route(QMStateChange::kMyInfoPath,
+                                 test::FakeAnswer::success(std::string_view(change.readBack) ==
+                                                                   QMStateChange::kMyInfoPath && verdict.state
+                                                               ? *verdict.state
+                                                               : json{{"prop_info", {{"rest_qmb", "1000"}}}}));
+                    server.route(change.readBack, verdict.state ? test::FakeAnswer::success(*verdict.state)
+                                                                : test::FakeAnswer::success().withStatus(502));
+                    const PlainEnding ending = sendPlain(client, *row);
+                    EXPECT_EQ(server.requestCount(change.path), 1u);
+                    EXPECT_GE(server.requestCount(change.readBack), 1u);
+                    EXPECT_EQ(ending.total(), 1);
+                    EXPECT_EQ(ending.successes, verdict.successes);
+                    EXPECT_EQ(app->toastMessages(), verdict.toasts);
+                    if (ending.successes == 1 && ending.data.is_object() && !verdict.state->contains("prop_info")) {
+                        const auto first = verdict.state->begin();
+                        EXPECT_EQ(ending.data.value(first.key(), json()), first.value());
+                    }
+                }
+            }
+    }
+    EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
 }
 
 } // namespace

@@ -141,6 +141,37 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     EXPECT_EQ(receipt.find("third2"), std::string::npos) << "recovery charges nothing new";
 }
 
+// A verification whose answer is lost (a status other than 200, a cut body) is told once,
+// by the screen: the receipt is kept and verified again, and the request client adds no
+// "not known yet" of its own over it.
+TEST_F(TJPaymentControllerTest, ALostVerificationIsToldOnceByTheScreen)
+{
+    for (const auto& [name, lost] : {std::pair{"502", FakeAnswer::success(readerInfo("800")).withStatus(502)},
+                                     std::pair{"cut", FakeAnswer::raw("QUJD")}}) {
+        SCOPED_TRACE(name);
+        server.route("recharge/verify_recharge", lost);
+        app->clear();
+        ASSERT_TRUE(driver->waitUntil([&] { return !toastShown(TJPaymentController::kNotConfirmedMessage); }, 5));
+        auto payment = openPayment("first0");
+        // The first purchase stays unconfirmed, so the second row recovers it.
+        const bool recovering = queued() > 0;
+        tapAppStore();
+        if (!recovering) {
+            ASSERT_TRUE(driver->waitUntil([] { return ui::AlertController::topAlert() != nullptr; }, 2));
+            ASSERT_TRUE(driver->tap("购买"));
+        } else {
+            ASSERT_TRUE(driver->waitUntil(
+                [&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
+            ASSERT_TRUE(driver->tap("确定"));
+        }
+        ASSERT_TRUE(waitForToast(TJPaymentController::kNotConfirmedMessage));
+        ASSERT_TRUE(screenFreed(payment));
+        driver->wait(0.3);
+        EXPECT_FALSE(toastShown("正在处理中"));
+        EXPECT_EQ(queued(), 1u);
+    }
+}
+
 TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTransaction)
 {
     // "330003": this reader has had it, so the record is fetched again and shows what
