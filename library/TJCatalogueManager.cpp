@@ -3,6 +3,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "library/CatalogueDataManager.h"
+#include "library/QMChapterListAnswer.h"
 #include "platform/foundation/Dispatch.h"
 
 #include "core/QMCipher.h"
@@ -617,8 +618,7 @@ void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
                 // A list with an item that is no chapter of its kinds is refused whole,
                 // as no list is: every listed chapter, numbered from 1, or none.
                 QMEveryChapter::List chapters =
-                    CatalogueDataManager::chaptersOfTheirKinds(
-                        data.is_object() ? data.value("chapter_list", nlohmann::json()) : nlohmann::json())
+                    CatalogueDataManager::chaptersOfTheirKinds(QMChapterListAnswer(data).chapter_list)
                         .value_or(QMEveryChapter::List());
                 for (size_t i = 0; i < chapters.size(); ++i) {
                     chapters[i]->is_valid = true;
