@@ -892,7 +892,8 @@ void TJReaderController::syncRecordToYunDuan()
     // The answer may come after the screen is gone: it is kept under the uploaded book.
     TJCatalogueManager::pullRequestForRecordWithBookId(id, QMSafeString(paginator->chapter()->chapter_id))
         .subscribeNext([id](const TJCatalogueManager::RecordResult& result) {
-            if (!QMTextFlag(result.first)) return;
+            // A time not of its kind (none in the record) keeps the time held.
+            if (!QMTextFlag(result.first) || result.second.empty()) return;
             TJCacheFlag::tj_cacheDouble(QMTextDouble(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
         });
 }
