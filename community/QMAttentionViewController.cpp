@@ -1,5 +1,6 @@
 #include "community/QMAttentionViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMUserBase.h"
@@ -103,7 +104,7 @@ void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json
 
     // A damaged item is left out; an answer without a list is an empty page.
     size_t added = 0;
-    const auto& list = community::member(data, "reader_list");
+    const nlohmann::json list = QMCommunityAnswer(data).reader_list;
     if (list.is_array())
         for (const auto& item : list) {
             // A row opens its reader's homepage: a reader id not of its kind makes no row.

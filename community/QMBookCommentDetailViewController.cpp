@@ -1,5 +1,6 @@
 #include "community/QMBookCommentDetailViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMCommentReplyViewController.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "community/QMReplyBar.h"
@@ -527,7 +528,7 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
                 if (!screen) return;
                 screen->m_posting = false;
                 QMHandle::showAlertViewWith(kRepliedToast);
-                auto reply = QMReviewComment::modelWithJSON(community::member(data, "reply_info"));
+                auto reply = QMReviewComment::modelWithJSON(QMCommunityAnswer(data).reply_info);
                 if (!reply) {
                     // Taken, but not handed back: the comments come again with their replies.
                     if (screen->m_header) screen->m_header->beginRefreshing();
@@ -566,7 +567,7 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
             screen->m_posting = false;
             screen->takeHeaderRecord(data);
             screen->reloadHeader();
-            const auto& info = community::member(data, "comment_info");
+            const nlohmann::json info = QMCommunityAnswer(data).comment_info;
             if (screen->m_isBBS) {
                 if (auto comment = QMBBSComment::commentWithReplies(info))
                     screen->m_bbsComments.insert(screen->m_bbsComments.begin(), std::move(comment));

@@ -1,5 +1,6 @@
 #include "community/QMCommentDetailViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/CommentDetailTableViewCell.h"
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
@@ -373,7 +374,7 @@ void QMCommentDetailViewController::replaceReview(const std::shared_ptr<QMReView
     if (it == m_dataArray.end()) return;
     // An answer without its record, with one whose ids are not of their kinds or with
     // another review's keeps the row as it was (drawn again: its bar marked the tap).
-    const auto& info = community::member(data, "review_info");
+    const nlohmann::json info = QMCommunityAnswer(data).review_info;
     if (info.is_object() && !info.empty())
         if (auto review = QMReView::modelWithJSON(info); review && review->review_id == old->review_id)
             *it = std::move(review);

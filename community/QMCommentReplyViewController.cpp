@@ -1,5 +1,6 @@
 #include "community/QMCommentReplyViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMBBSComment.h"
 #include "community/QMComment.h"
 #include "community/QMPersonalIndexViewController.h"
@@ -272,7 +273,7 @@ void QMCommentReplyViewController::postCommentContentWith(const std::string& tex
             if (!screen) return;
             screen->m_posting = false;
             QMHandle::showAlertViewWith(kRepliedToast);
-            auto reply = QMReviewComment::modelWithJSON(community::member(data, "reply_info"));
+            auto reply = QMReviewComment::modelWithJSON(QMCommunityAnswer(data).reply_info);
             if (!reply) {
                 // Taken, but not handed back: the replies come again from their first page.
                 screen->m_allowRefresh = true;

@@ -1,5 +1,6 @@
 #include "community/QMMessageCenterViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMMessageCenterTableViewCell.h"
 #include "community/QMMessageDetailViewController.h"
 #include "core/TJCacheFlag.h"
@@ -104,9 +105,9 @@ void QMMessageCenterViewController::getMessageFromServer()
 
 void QMMessageCenterViewController::takeNewMessages(const json& data)
 {
-    if (!data.is_object()) return;
-    const auto list = data.find("message_list");
-    if (list == data.end() || !list->is_array()) return;
+    const QMCommunityAnswer answer(data);
+    const json* list = &answer.message_list;
+    if (!list->is_array()) return;
 
     const std::int64_t base = QMMessageDAL::getLargestModelIdFromLocal();
     std::int64_t newest = TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId);

@@ -1,5 +1,6 @@
 #include "community/QMPersonalIndexViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMSendPrivateViewController.h"
 #include "community/QMUploadViewController.h"
 #include "community/TJPersonalIndexController.h"
@@ -88,7 +89,7 @@ void QMPersonalIndexViewController::takeHomepage(const json& data)
     // The page is built once; a second answer (none is asked for) changes nothing.
     if (m_personalIndex) return;
     // An answer without the reader's record is a failed one: nothing is built.
-    if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
+    if (!QMCommunityAnswer(data).reader_info.is_object()) return;
     m_personalIndex = QMPersonalIndex::initWithDict(data);
     refreshViews();
 }

@@ -1,5 +1,6 @@
 #include "community/QMPostCommentViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "core/model/QMReView.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMPostingGate.h"
@@ -119,9 +120,7 @@ void QMPostCommentViewController::confirmSend()
         if (screen->m_isFromList) {
             center.post(kHavePostCommentNotification, std::make_shared<ui::IndexPath>(screen->m_indexPath));
         } else {
-            nlohmann::json info;
-            if (data.is_object())
-                if (auto it = data.find("review_info"); it != data.end()) info = *it;
+            const nlohmann::json info = QMCommunityAnswer(data).review_info;
             // The area decides what a record without its id is worth; a record that
             // names no book is this writer's book's.
             auto review = QMReView::initWithDict(info);

@@ -1,5 +1,6 @@
 #include "community/QMTrendsViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/model/QMCommunityRecord.h"
@@ -90,7 +91,7 @@ void QMTrendsViewController::endRefreshing()
 void QMTrendsViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     endRefreshing();
-    const auto& list = community::member(data, "dynamic_list");
+    const nlohmann::json list = QMCommunityAnswer(data).dynamic_list;
     // An answer without a data object, or with a "dynamic_list" that is there but no list, is
     // damaged: a failed page, which leaves the rows and the page counter as they are.
     if (!data.is_object() || (!list.is_null() && !list.is_array())) return;

@@ -1,5 +1,6 @@
 #include "community/QMUploadViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
@@ -49,17 +50,17 @@ void QMUploadViewController::getAllBookFromServer()
 void QMUploadViewController::takeBooks(const json& data)
 {
     static const json kNoChapter = json::object();
-    if (data.is_object())
-        if (auto list = data.find("book_list"); list != data.end() && list->is_array())
-            for (const auto& entry : *list) {
-                auto book = QMBaseBook::listItem<QMBook>(entry);
-                if (!book) continue;
-                const auto last = entry.find("last_chapter_info");
-                const json& chapterInfo = last != entry.end() && last->is_object() ? *last : kNoChapter;
-                // A later entry of the same book replaces the chapter an earlier one left.
-                m_chapterDict[QMSafeString(book->book_id)] = std::make_shared<QMEveryChapter>(chapterInfo);
-                m_dataArray.push_back(std::move(book));
-            }
+    const QMCommunityAnswer answer(data);
+    if (answer.book_list.is_array())
+        for (const auto& entry : answer.book_list) {
+            auto book = QMBaseBook::listItem<QMBook>(entry);
+            if (!book) continue;
+            const json last = QMUploadedBookItem(entry).last_chapter_info;
+            const json& chapterInfo = last.is_object() ? last : kNoChapter;
+            // A later entry of the same book replaces the chapter an earlier one left.
+            m_chapterDict[QMSafeString(book->book_id)] = std::make_shared<QMEveryChapter>(chapterInfo);
+            m_dataArray.push_back(std::move(book));
+        }
     m_tableView->reloadData();
 }
 

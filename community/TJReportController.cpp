@@ -1,5 +1,6 @@
 #include "community/TJReportController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/TJReportCell.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
@@ -105,7 +106,7 @@ void TJReportController::rightBtnClicked()
         .subscribeNext(
             [weak, finished](const json& data) {
                 finished();
-                if (!data.is_object() || !data.contains("is_success") || !ns::boolValue(data["is_success"])) return;
+                if (!QMCommunityAnswer(data).succeeded()) return;
                 QMHandle::showAlertViewWith(kReportedToast);
                 auto screen = weak.lock();
                 if (!screen) return;

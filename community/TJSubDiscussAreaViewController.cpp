@@ -1,5 +1,6 @@
 #include "community/TJSubDiscussAreaViewController.h"
 
+#include "community/QMCommunityAnswer.h"
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/app/TJEventAnalytics.h"
@@ -68,7 +69,7 @@ void TJSubDiscussAreaViewController::getDataFromServerWithPage(std::int64_t page
 void TJSubDiscussAreaViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     tableViewEndRefreshing();
-    const auto& list = community::member(data, "bbs_list");
+    const nlohmann::json list = QMCommunityAnswer(data).bbs_list;
     // An answer without a data object, or with a "bbs_list" that is there but no list, is
     // damaged: a failed page, which leaves the rows and the page counter as they are.
     if (!data.is_object() || (!list.is_null() && !list.is_array())) return;

@@ -1,5 +1,7 @@
 #include "community/TJSubRicherMoreController.h"
 
+#include "community/QMCommunityAnswer.h"
+#include "core/QMEnvelope.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/net/TJRequestManager.h"
@@ -53,10 +55,9 @@ sig::Signal<nlohmann::json> TJSubRicherMoreController::packRequest() const
         // "330003" and "330008" pass the signal client but bring no ranking; an answer
         // without a data object, or with a "reader_list" that is no list, is damaged.
         // Both leave the list as it is.
-        if (QMSafeString(community::member(envelope, "code")) != "100000") return nlohmann::json();
-        const auto& data = community::member(envelope, "data");
-        if (!data.is_object()) return nlohmann::json();
-        const auto& list = community::member(data, "reader_list");
+        const QMEnvelope answer = QMEnvelope::fromObject(envelope);
+        if (!answer.isSuccess() || !answer.data.is_object()) return nlohmann::json();
+        const nlohmann::json list = QMCommunityAnswer(answer.data).reader_list;
         if (list.is_null()) return nlohmann::json::array();
         return list.is_array() ? list : nlohmann::json();
     });

@@ -39,17 +39,22 @@ QMEnvelope QMEnvelope::fromBody(std::string_view body, std::string_view passPhra
         const std::optional<std::string> text = QMDecipherText(body, passPhrase);
         if (!text || !nestsWithin(*text, kMaxDepth)) return {};
         nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (!parsed.is_object()) return {};
-        QMEnvelope envelope;
-        envelope.code = QMSafeString(parsed, "code");
-        envelope.tip = QMSafeString(parsed, "tip");
-        if (auto it = parsed.find("data"); it != parsed.end()) envelope.data = *it;
-        envelope.object = std::move(parsed);
-        return envelope;
+        return fromObject(std::move(parsed));
     } catch (const std::exception&) {
         // Only running out of memory gets here; the answer then has no envelope.
         return {};
     }
+}
+
+QMEnvelope QMEnvelope::fromObject(nlohmann::json object)
+{
+    if (!object.is_object()) return {};
+    QMEnvelope envelope;
+    envelope.code = QMSafeString(object, "code");
+    envelope.tip = QMSafeString(object, "tip");
+    if (auto it = object.find("data"); it != object.end()) envelope.data = *it;
+    envelope.object = std::move(object);
+    return envelope;
 }
 
 QMEnvelope QMEnvelope::fromBody(std::string_view body)

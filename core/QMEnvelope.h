@@ -30,6 +30,9 @@ public:
     static QMEnvelope fromBody(std::string_view body, std::string_view passPhrase);
     // The same with kAESPassPhrase.
     static QMEnvelope fromBody(std::string_view body);
+    // The envelope of an answer already parsed: its code, tip and data as above; anything
+    // but an object gives an envelope without one.
+    static QMEnvelope fromObject(nlohmann::json object);
 
     static QMResultKind kindOf(std::string_view code);
 

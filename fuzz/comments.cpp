@@ -7,14 +7,18 @@
 // screen hands them on: a marker shows a badge only for a paragraph that has comments,
 // whatever numbers the answer gave.
 #include "core/model/QMTsukkomi.h"
+#include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 #include "legacy_reader/QMReaderSetter.h"
 #include "legacy_reader/QMReaderView.h"
 #include "legacy_reader/QMScrollViewController.h"
+#include "library/QMChapterListAnswer.h"
 #include "platform/foundation/PropertyList.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "reader/comments/QMTsukkomiAnswer.h"
+#include "reader/screen/QMChapterBuyAnswer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +54,28 @@ void showOnPage(const QMReaderView::TsukkomiDict& entry)
     }
 }
 
+// The readers' answer records hold only values of their kinds: counts that are counts,
+// flags of their values, ids that are plain ids, lists and objects where they are read.
+void checkAnswerRecords(const nlohmann::json& data)
+{
+    const QMTsukkomiAnswer comments(data);
+    for (const auto* count : {&comments.total_num, &comments.paragraph_tsukkomi_amount})
+        if (*count && !QMWholeAmount(nlohmann::json(**count))) fuzz::fail("a comment count of no kind", **count);
+    if (!comments.tsukkomi_list.is_null() && !comments.tsukkomi_list.is_array()) fuzz::fail("a comment list that is no list");
+    if (!comments.tsukkomi_info.is_null() && !comments.tsukkomi_info.is_object())
+        fuzz::fail("a comment that is no object");
+    if (comments.chapter && comments.chapter->chapter_id && !comments.chapter->chapter_id->empty() &&
+        !QMIsChapterId(*comments.chapter->chapter_id))
+        fuzz::fail("a paragraph's chapter named by no chapter id", *comments.chapter->chapter_id);
+    const QMChapterListAnswer chapters(data);
+    if (chapters.need_restore && *chapters.need_restore != "0" && *chapters.need_restore != "1")
+        fuzz::fail("a rebuild flag of no kind", *chapters.need_restore);
+    if (!chapters.chapter_list.is_null() && !chapters.chapter_list.is_array()) fuzz::fail("a chapter list that is no list");
+    const QMChapterBuyAnswer bought(data);
+    if (bought.shelf_id && !bought.shelf_id->empty() && !QMIsPlainId(*bought.shelf_id))
+        fuzz::fail("a shelf named by no plain id", *bought.shelf_id);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)prepared;
     const auto answer = fuzz::answerData(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     if (!answer) return 0;
+    checkAnswerRecords(*answer);
     if ((data[0] & 1) == 0) {
         QMReaderView::TsukkomiDict entry;
         const nlohmann::json& list = answer->is_object() && answer->contains("tsukkomi_list")

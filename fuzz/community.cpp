@@ -4,6 +4,7 @@
 // is the JSON text, read through the envelope as an answer's `data` is. The promise:
 // no crash, the homepage record always has its reader, and every text reads.
 #include "community/QMBBSModel.h"
+#include "community/QMCommunityAnswer.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMPersonalIndex.h"
 #include "core/model/QMReView.h"
@@ -97,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto answer = fuzz::answerData(rest);
     if (!answer) return 0;
+    // The screens' answer record: a success flag of its values, the rest as given.
+    const QMCommunityAnswer record(*answer);
+    if (record.is_success && *record.is_success != "0" && *record.is_success != "1")
+        fuzz::fail("a success flag of no kind", *record.is_success);
     void (*const readers[])(const json&) = {homepage, tsukkomis, reviews, posts};
     readers[data[0] % std::size(readers)](*answer);
     return 0;

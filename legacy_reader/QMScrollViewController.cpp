@@ -25,6 +25,7 @@
 #include "legacy_reader/QMOperation.h"
 #include "legacy_reader/QMReaderViewController.h"
 #include "library/CatalogueDataManager.h"
+#include "library/QMChapterListAnswer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
@@ -41,9 +42,11 @@
 #include "purchase/spend/TJConsumeManager.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
+#include "reader/comments/QMTsukkomiAnswer.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJReaderPictures.h"
 #include "reader/engine/TJReaderThemes.h"
+#include "reader/screen/QMChapterBuyAnswer.h"
 #include "reader/menus/QMSetterManager.h"
 #include "store/detail/TJBookDetailManager.h"
 
@@ -58,14 +61,6 @@ using nlohmann::json;
 bool hasAccess(const QMEveryChapter& chapter)
 {
     return QMTextInteger(chapter.auth_access) != 0;
-}
-
-const json& member(const json& object, const char* key)
-{
-    static const json none;
-    if (!object.is_object()) return none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
 }
 
 void onNewSerialQueue(const char* label, std::function<void()> task)
@@ -306,16 +301,20 @@ void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared
         params, kChapterListPath,
         [weak, quick, id = bookId()](const json& data) {
             if (auto self = weak.lock()) self->loadingView()->stopAnimating();
-            const bool needRestore = ns::boolValue(member(data, "need_restore"));
-            const json list = member(data, "chapter_list");
+            const QMChapterListAnswer answer(data);
+            const bool needRestore = answer.needsRestore();
+            const json list = answer.chapter_list;
             // Read and stored on a queue of its own; the catalogue itself changes on the
             // main queue only, so it is never read while it changes.
             onNewSerialQueue(kDataQueue, [weak, quick, id, needRestore, list] {
                 QMEveryChapter::List batch;
                 if (list.is_array()) {
                     for (const auto& entry : list) {
-                        if (!entry.is_object() || QMSafeString(entry, "chapter_id").empty()) continue;
+                        if (!entry.is_object()) continue;
+                        // The record reads the id by its kind: an item named by none
+                        // (or by a damaged one) is no chapter to store.
                         auto chapter = std::make_shared<QMEveryChapter>(entry);
+                        if (QMSafeString(chapter->chapter_id).empty()) continue;
                         // A listed chapter is one to read: stored as valid, or the next
                         // load of the stored catalogue would not find it.
                         chapter->is_valid = true;
@@ -478,7 +477,8 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
 
 std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(const json& data, const std::string& askedId)
 {
-    auto bought = std::make_shared<QMEveryChapter>(member(data, "chapter_info"));
+    const QMChapterBuyAnswer answer(data);
+    auto bought = std::make_shared<QMEveryChapter>(answer.chapter_info);
     // An answer about another chapter (or none) buys nothing the screen knows.
     if (askedId.empty() || QMSafeString(bought->chapter_id) != askedId) return nullptr;
     bought->is_valid = true;
@@ -488,9 +488,9 @@ std::shared_ptr<QMEveryChapter> QMScrollViewController::applyChapterPurchase(con
     // The stored row too: opened again later, the chapter is one the reader owns.
     QMChapterDAL::setChapterPaidWith(id, askedId);
     updateUserbaseWithDict(data);
-    const json& shelfItem = member(data, "book_info");
+    const json& shelfItem = answer.book_info;
     // One write replaces the row (book_id is unique): a kill cannot leave the book without it.
-    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, member(data, "shelf_id"))) {
+    if (auto book = TJConsumeManager::bookFromShelfItem(shelfItem, answer.shelf_id ? json(*answer.shelf_id) : json())) {
         TJConsumeManager::storeBoughtBook(*book, shelfItem);
         takeBoughtBook(book);
     }
@@ -1200,7 +1200,8 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
         [weak, page, key, number, load, finished](const json& data) {
             auto self = weak.lock();
             if (!self || self->m_tsukkomiLoad[key] != load) return;
-            const json& list = member(data, "tsukkomi_list");
+            const QMTsukkomiAnswer answer(data);
+            const json& list = answer.tsukkomi_list;
             // NOTE: an answer without a list is no page: the cache keeps what it held.
             if (!list.is_array()) {
                 finished();
@@ -1211,7 +1212,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
             const std::size_t received = putTsukkomiPage(entry, list);
             // NOTE: a page that brought nothing ends the paging, whatever total the
             // answer claims: a wrong total never asks for pages without end.
-            const std::int64_t total = QMTextInteger(QMSafeString(data, "total_num"));
+            const std::int64_t total = QMTsukkomiAnswer::count(answer.total_num).value_or(0);
             if (received > 0 && (page + 1) * kTsukkomiPageSize < total)
                 self->requestTsukkomiPage(page + 1, number, load);
             else
@@ -1360,7 +1361,7 @@ void QMScrollViewController::postComment(const std::string& text)
             auto self = weak.lock();
             if (!self) return;
             QMHandle::showAlertViewWith(kPostSuccessToast);
-            std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(member(data, "tsukkomi_info"));
+            std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(QMTsukkomiAnswer(data).tsukkomi_info);
             // An answer about another chapter is added nowhere.
             if (QMSafeString(tsukkomi->chapter_id) != chapterId) return;
             self->addToCache(number, tsukkomi);

@@ -3,6 +3,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "library/QMChapterListAnswer.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -51,13 +52,13 @@ void CatalogueDataManager::requestChapterPage(const std::string& bookId, std::in
                 // NOTE: a list with an item that is no chapter of its kinds is refused
                 // whole, as no list is: taking the rest would rebuild the book without
                 // that chapter.
-                const json list = data.is_object() ? data.value("chapter_list", json()) : json();
-                QMEveryChapter::List chapters = chaptersOfTheirKinds(list).value_or(QMEveryChapter::List());
+                const QMChapterListAnswer answer(data);
+                QMEveryChapter::List chapters =
+                    chaptersOfTheirKinds(answer.chapter_list).value_or(QMEveryChapter::List());
                 // NOTE: a rebuild replaces the book's chapters in one transaction, and
                 // only with chapters to put in their place: an answer without any keeps
                 // the stored chapters, and so does a write that fails (a failure).
-                const bool needRestore =
-                    !chapters.empty() && data.contains("need_restore") && ns::boolValue(data["need_restore"]);
+                const bool needRestore = !chapters.empty() && answer.needsRestore();
                 if (needRestore && !QMChapterDAL::replaceAllChapterWith(bookId, chapters)) {
                     ns::dispatchAsyncMain([failure] {
                         if (failure) failure(QMRequestFailure::nothing());

@@ -3,6 +3,8 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "library/CatalogueDataManager.h"
+#include "library/QMCatalogueAnswer.h"
+#include "library/QMChapterListAnswer.h"
 #include "platform/foundation/Dispatch.h"
 
 #include "core/QMCipher.h"
@@ -55,15 +57,14 @@ sig::Signal<T> request(std::string_view path, json parameters,
             ->signalPOSTEnvelopeWithMatchString(path, parameters)
             .subscribeNext(
                 [subscriber, parse](const json& envelope) {
-                    const std::string code = QMSafeString(envelope, "code");
-                    if (code != kResultCodeSuccess) {
+                    const QMEnvelope answer = QMEnvelope::fromObject(envelope);
+                    if (answer.code != kResultCodeSuccess) {
                         subscriber->sendError(sig::Error{TJCatalogueManager::kErrorDomain,
-                                                         TJCatalogueManager::kErrorRefusedCode,
-                                                         QMSafeString(envelope, "tip"),
-                                                         json{{"code", code}, {"envelope", envelope}}});
+                                                         TJCatalogueManager::kErrorRefusedCode, answer.tip,
+                                                         json{{"code", answer.code}, {"envelope", envelope}}});
                         return;
                     }
-                    const json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : json();
+                    const json& data = answer.data;
                     std::string missing;
                     std::optional<T> value = parse(data, missing);
                     if (!value) {
@@ -77,12 +78,11 @@ sig::Signal<T> request(std::string_view path, json parameters,
     });
 }
 
-const json* member(const json& data, const char* key)
+// The value a field of an answer's record holds, or nothing when the answer left it
+// out (or gave null).
+const json* given(const json& value)
 {
-    if (!data.is_object()) return nullptr;
-    auto it = data.find(key);
-    if (it == data.end() || it->is_null()) return nullptr;
-    return &*it;
+    return value.is_null() ? nullptr : &value;
 }
 
 // A value read as a signed 64-bit index: a whole number, or a text of one (blanks
@@ -158,8 +158,8 @@ std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
     std::set<std::string> ids;
     std::set<std::int64_t> positions;
     for (size_t i = 0; i < chapters->size(); ++i) {
-        const auto at = list[i].find("chapter_index");
-        const std::optional<std::int64_t> position = at == list[i].end() ? std::nullopt : indexValue(*at);
+        const json place = QMChapterItemValues(list[i]).chapter_index;
+        const std::optional<std::int64_t> position = place.is_null() ? std::nullopt : indexValue(place);
         if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second ||
             !ids.insert(QMSafeString((*chapters)[i]->chapter_id)).second)
             return std::nullopt;
@@ -187,7 +187,8 @@ std::int64_t largestStoredPosition(std::string_view bookId)
 std::optional<QMDivision::List> TJCatalogueManager::divisionsFromData(const json& data, const std::string& bookId,
                                                                      std::string& missing)
 {
-    const json* list = member(data, "division_list");
+    const QMCatalogueAnswer answer(data);
+    const json* list = given(answer.division_list);
     // NOTE: the list replaces every stored volume of the book, and the chapters of a
     // stored volume it lacks are deleted. A list that names each of its volumes once is
     // the server's truth, even when every volume is new; one that does not (an item
@@ -216,12 +217,13 @@ std::optional<TJCatalogueManager::DivisionChapters>
 TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared_ptr<QMDivision>& division,
                                              std::string& missing)
 {
-    const json* list = member(data, "chapter_list");
+    const QMCatalogueAnswer answer(data);
+    const json* list = given(answer.chapter_list);
     if (!list || !list->is_array()) {
         missing = "chapter_list";
         return std::nullopt;
     }
-    const json* maxIndex = member(data, "max_chapter_index");
+    const json* maxIndex = given(answer.max_chapter_index);
     if (!maxIndex) {
         missing = "max_chapter_index";
         return std::nullopt;
@@ -242,7 +244,7 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
         missing = "chapter_list";
         return std::nullopt;
     }
-    division->max_update_time = QMSafeString(data, "max_update_time");
+    division->max_update_time = answer.max_update_time.value_or("");
     division->max_chapter_index = *highest;
     return DivisionChapters(division, std::move(listed->chapters));
 }
@@ -265,7 +267,8 @@ sig::Signal<std::shared_ptr<QMEveryChapter>> TJCatalogueManager::requestChapterD
     return request<std::shared_ptr<QMEveryChapter>>(
         kChapterInfoPath, json{{"chapter_id", chapterId}},
         [chapterId, bookId](const json& data, std::string& missing) -> std::optional<std::shared_ptr<QMEveryChapter>> {
-            const json* info = member(data, "chapter_info");
+            const QMCatalogueAnswer answer(data);
+            const json* info = given(answer.chapter_info);
             std::shared_ptr<QMEveryChapter> chapter =
                 info && info->is_object() ? storeChapterInfo(*info, bookId, chapterId) : nullptr;
             if (!chapter) {
@@ -282,8 +285,9 @@ TJCatalogueManager::pullRequestForRecordWithBookId(const std::string& bookId, co
     return request<RecordResult>(kLastReadChapterPath,
                                  json{{"book_id", bookId}, {"last_read_chapter_id", lastReadChapterId}},
                                  [](const json& data, std::string&) -> std::optional<RecordResult> {
-                                     return RecordResult(QMSafeString(data, "is_success"),
-                                                         QMSafeString(data, "last_read_chapter_update_time"));
+                                     const QMCatalogueAnswer answer(data);
+                                     return RecordResult(answer.is_success.value_or(""),
+                                                         answer.last_read_chapter_update_time.value_or(""));
                                  });
 }
 
@@ -311,16 +315,16 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
         return nullptr;
     // The record also places the chapter in its book: a position that is none (past
     // 32 bits, negative, a text) would move it out of the book's order.
-    if (const auto at = chapterInfo.find("chapter_index"); at != chapterInfo.end() && !at->is_null()) {
-        const std::optional<std::int64_t> position = indexValue(*at);
+    const QMChapterItemValues values(chapterInfo);
+    if (!values.chapter_index.is_null()) {
+        const std::optional<std::int64_t> position = indexValue(values.chapter_index);
         if (!position || *position < 1 || *position > kLargestNumber) return nullptr;
     }
     // The text is what the answer is for: one carrying none (missing, null, a number, a
     // flag, a list) would show an empty chapter the reader may just have paid for, and
     // his next page turn would go on to buy the one after it. The empty text of a
     // locked chapter is a text.
-    if (const auto text = chapterInfo.find("txt_content"); text == chapterInfo.end() || !text->is_string())
-        return nullptr;
+    if (!values.txt_content.is_string()) return nullptr;
     bool stored = false;
     if (!QMSafeString(chapter->chapter_content).empty()) {
         const std::string cipher = QMEncipherText(chapterTextToStore(*chapter), kAESPassPhrase());
@@ -617,8 +621,7 @@ void TJCatalogueManager::getAllChapterWithBookId(const std::string& bookId,
                 // A list with an item that is no chapter of its kinds is refused whole,
                 // as no list is: every listed chapter, numbered from 1, or none.
                 QMEveryChapter::List chapters =
-                    CatalogueDataManager::chaptersOfTheirKinds(
-                        data.is_object() ? data.value("chapter_list", nlohmann::json()) : nlohmann::json())
+                    CatalogueDataManager::chaptersOfTheirKinds(QMChapterListAnswer(data).chapter_list)
                         .value_or(QMEveryChapter::List());
                 for (size_t i = 0; i < chapters.size(); ++i) {
                     chapters[i]->is_valid = true;

@@ -13,6 +13,7 @@
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "library/CatalogueDataManager.h"
+#include "library/QMChapterListAnswer.h"
 #include "library/TJDownloadOperation.h"
 #include "library/download/QMDownloadTableViewCell.h"
 #include "platform/foundation/Device.h"
@@ -122,7 +123,7 @@ void QMDownloadViewController::requestNewerChapters(const std::string& bookId, c
         [weak, bookId, position](const json& data) {
             CatalogueDataManager::runOnSerialQueueMadeForTheCall(kCatalogueQueueLabel, [weak, bookId, position, data] {
                 QMEveryChapter::List chapters;
-                const json list = data.is_object() ? data.value("chapter_list", json::array()) : json::array();
+                const json list = QMChapterListAnswer(data).chapter_list;
                 if (list.is_array()) {
                     for (const auto& item : list) {
                         if (!item.is_object()) continue;

@@ -1,6 +1,7 @@
 #include "reader/comments/ShowPostBarViewController.h"
 
 #include "reader/comments/QMShowWriteView.h"
+#include "reader/comments/QMTsukkomiAnswer.h"
 
 #include "core/app/TJEventAnalytics.h"
 #include "core/model/QMUserBase.h"
@@ -34,20 +35,12 @@
 
 namespace {
 
-// A number of the server's answer: its integer part (clamped), the leading integer of a
-// text, 0 for anything else.
-std::int64_t integerValue(const nlohmann::json& value)
-{
-    return value.is_boolean() ? 0 : ns::integerValue(value);
-}
-
 // The comment a post or rating was answered with ("tsukkomi_info"), or nothing when the
 // answer names none: no object, no comment id, or ids not of their kinds. Such a
 // record could key no row, like, follow or bullet comment.
 std::shared_ptr<QMTsukkomi> answeredComment(const nlohmann::json& data)
 {
-    const nlohmann::json info =
-        data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : nlohmann::json();
+    const nlohmann::json& info = QMTsukkomiAnswer(data).tsukkomi_info;
     if (!info.is_object() || !QMTsukkomi::valuesOfTheirKinds(info)) return nullptr;
     auto record = QMTsukkomi::initWithDict(info);
     return QMSafeString(record->tsukkomi_id).empty() ? nullptr : record;
@@ -159,30 +152,25 @@ void ShowPostBarViewController::endRefreshing()
 void ShowPostBarViewController::handleListAnswer(std::int64_t page, const nlohmann::json& data)
 {
     endRefreshing();
-    const nlohmann::json empty = nlohmann::json::object();
-    const auto& info = data.is_object() && data.contains("chapter_info") ? data["chapter_info"] : empty;
+    const QMTsukkomiAnswer answer(data);
     // The next page and a new comment are asked with these ids: one not of its kind
-    // (or none) keeps the id held.
-    if (auto chapterId = QMChapterId(info.is_object() && info.contains("chapter_id") ? info["chapter_id"] : empty))
-        m_chapterId = std::move(*chapterId);
-    if (auto bookId = QMPlainId(info.is_object() && info.contains("book_id") ? info["book_id"] : empty))
-        m_bookId = std::move(*bookId);
-    m_chapterTitle = QMSafeString(info, "chapter_title");
-    m_text = QMSafeString(data, "paragraph_content");
-    m_commentNumber = data.is_object() && data.contains("paragraph_tsukkomi_amount")
-                          ? integerValue(data["paragraph_tsukkomi_amount"])
-                          : 0;
+    // (or none) keeps the id held, and so do the title, the text and the count.
+    if (answer.chapter) {
+        if (answer.chapter->chapter_id) m_chapterId = *answer.chapter->chapter_id;
+        if (answer.chapter->book_id) m_bookId = *answer.chapter->book_id;
+        if (answer.chapter->chapter_title) m_chapterTitle = *answer.chapter->chapter_title;
+    }
+    if (answer.paragraph_content) m_text = *answer.paragraph_content;
+    if (auto amount = QMTsukkomiAnswer::count(answer.paragraph_tsukkomi_amount)) m_commentNumber = *amount;
 
     if (page == 0) m_totleArray.clear();
     size_t received = 0;
-    if (data.is_object() && data.contains("tsukkomi_list") && data["tsukkomi_list"].is_array()) {
-        for (const auto& item : data["tsukkomi_list"]) {
-            // Rows are rated and their authors followed by these ids: a comment whose
-            // ids are not of their kinds makes no row.
-            if (!QMTsukkomi::valuesOfTheirKinds(item)) continue;
-            m_totleArray.push_back(QMTsukkomi::initWithDict(item));
-            ++received;
-        }
+    for (const auto& item : QMTsukkomiAnswer::items(answer.tsukkomi_list)) {
+        // Rows are rated and their authors followed by these ids: a comment whose
+        // ids are not of their kinds makes no row.
+        if (!QMTsukkomi::valuesOfTheirKinds(item)) continue;
+        m_totleArray.push_back(QMTsukkomi::initWithDict(item));
+        ++received;
     }
     // A refresh that brings comments leaves no invitation to write the first one.
     if (!m_totleArray.empty() && m_showWriteView) m_showWriteView->removeFromSuperview();

@@ -8,19 +8,12 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "reader/comments/QMTsukkomiAnswer.h"
 #include "core/util/QMSafeString.h"
 
 namespace {
 
 using json = nlohmann::json;
-
-const json& arrayMember(const json& data, const char* key)
-{
-    static const json empty = json::array();
-    if (!data.is_object()) return empty;
-    auto it = data.find(key);
-    return it != data.end() && it->is_array() ? *it : empty;
-}
 
 } // namespace
 
@@ -75,7 +68,8 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
             if (!self) return;
             auto numbers = std::make_shared<NumberDict>();
             std::int64_t sum = 0;
-            for (const json& item : arrayMember(data, "tsukkomi_num_info")) {
+            const QMTsukkomiAnswer answer(data);
+            for (const json& item : QMTsukkomiAnswer::items(answer.tsukkomi_num_info)) {
                 if (!item.is_object()) continue;
                 auto number = TJDanmuNumber::modelWithJSON(item);
                 // A count that is no count adds nothing: bounded counts never overflow the sum.
@@ -108,9 +102,9 @@ void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, s
                 list->clear();
             else
                 list = std::make_shared<TotalList>();
-            const std::int64_t total =
-                data.is_object() && data.contains("total_num") ? QMWholeAmount(data["total_num"]).value_or(0) : 0;
-            for (const json& item : arrayMember(data, "tsukkomi_list"))
+            const QMTsukkomiAnswer answer(data);
+            const std::int64_t total = QMTsukkomiAnswer::count(answer.total_num).value_or(0);
+            for (const json& item : QMTsukkomiAnswer::items(answer.tsukkomi_list))
                 if (item.is_object()) list->push_back(TJSimplifyTsukkomi::modelWithJSON(item));
             const TotalList copy = *list;
             if (auto owner = self->delegate.lock()) owner->didReceiveDanmuTotalDataOfChapter(chapterId, copy);

@@ -7,6 +7,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMBaseBook.h"
 #include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
@@ -44,11 +45,13 @@
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
 #include "reader/comments/QMCorrectViewController.h"
+#include "reader/comments/QMTsukkomiAnswer.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 #include "reader/engine/TJPageController.h"
 #include "reader/engine/TJPaginateManager.h"
+#include "reader/screen/QMChapterBuyAnswer.h"
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/engine/TJReaderThemes.h"
@@ -475,8 +478,10 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 QMChapterDAL::setChapterPaidWith(bookId, chapterId);
                 if (auto self = weak.lock()) {
                     self->updateUserbaseWithDict(data);
-                    if (data.is_object() && data.contains("book_info"))
-                        self->updateBookInfoWithDict(data["book_info"], data.is_object() && data.contains("shelf_id") ? data["shelf_id"] : nlohmann::json());
+                    const QMChapterBuyAnswer bought(data);
+                    if (!bought.book_info.is_null())
+                        self->updateBookInfoWithDict(bought.book_info,
+                                                     bought.shelf_id ? nlohmann::json(*bought.shelf_id) : nlohmann::json());
                 }
                 answer(TJBuyResult::Bought);
             },
@@ -765,11 +770,11 @@ void TJReaderController::shareBook()
                                  stop();
                                  auto self = weak.lock();
                                  if (!self) return;
-                                 const bool isBook = data.is_object()
-                                                     && (!QMSafeString(data, "share_url").empty()
-                                                         || !QMSafeString(data, "book_name").empty());
-                                 if (!isBook) return;
+                                 // A book to share has an address or a name (of its kind).
                                  auto info = TJShareInfo::info(data);
+                                 const bool isBook = data.is_object() && (!info->shareURL.empty() ||
+                                                                          !QMSafeString(QMBaseBook(data).book_name).empty());
+                                 if (!isBook) return;
                                  ui::Image::Ptr cover;
                                  if (!info->imageURL.empty())
                                      cover = ui::ImageLoader::shared()->imageFromDiskCache(info->imageURL);
@@ -887,7 +892,8 @@ void TJReaderController::syncRecordToYunDuan()
     // The answer may come after the screen is gone: it is kept under the uploaded book.
     TJCatalogueManager::pullRequestForRecordWithBookId(id, QMSafeString(paginator->chapter()->chapter_id))
         .subscribeNext([id](const TJCatalogueManager::RecordResult& result) {
-            if (!QMTextFlag(result.first)) return;
+            // A time not of its kind (none in the record) keeps the time held.
+            if (!QMTextFlag(result.first) || result.second.empty()) return;
             TJCacheFlag::tj_cacheDouble(QMTextDouble(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
         });
 }
@@ -1121,8 +1127,7 @@ void TJReaderController::postComment(const std::string& text)
             auto self = weak.lock();
             if (!self) return;
             QMHandle::showAlertViewWith(kPostSuccessToast);
-            const json info = data.is_object() && data.contains("tsukkomi_info") ? data["tsukkomi_info"] : json();
-            const auto tsukkomi = QMTsukkomi::modelWithJSON(info);
+            const auto tsukkomi = QMTsukkomi::modelWithJSON(QMTsukkomiAnswer(data).tsukkomi_info);
             if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
             if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager &&
                 DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {

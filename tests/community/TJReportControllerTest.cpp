@@ -133,13 +133,17 @@ TEST_F(TJReportControllerTest, TheLastReasonChosenIsMarkedAndSent)
 
 TEST_F(TJReportControllerTest, ASuccessShowsItsToastAndCloses)
 {
-    server.route(kInformPath, test::FakeAnswer::success({{"is_success", true}}));
-    auto report = open();
-    choose("头像内容不健康");
-    submit();
-    EXPECT_TRUE(onScreen(TJReportController::kReportedToast));
-    advance(1);
-    EXPECT_EQ(navigation->topViewController(), owner);
+    // The server's success flag in each form it sends.
+    for (const json& flag : {json(true), json("1"), json(1)}) {
+        SCOPED_TRACE(flag.dump());
+        server.route(kInformPath, test::FakeAnswer::success({{"is_success", flag}}));
+        auto report = open();
+        choose("头像内容不健康");
+        submit();
+        EXPECT_TRUE(onScreen(TJReportController::kReportedToast));
+        advance(1);
+        EXPECT_EQ(navigation->topViewController(), owner);
+    }
 }
 
 TEST_F(TJReportControllerTest, ARefusedOrLostReportKeepsTheChoiceAndMayBeSentAgain)
@@ -151,6 +155,12 @@ TEST_F(TJReportControllerTest, ARefusedOrLostReportKeepsTheChoiceAndMayBeSentAga
         {"a refused code", test::FakeAnswer::failure("300043", "请稍后再试")},
         {"a transport failure", test::FakeAnswer::raw("down").withStatus(500)},
         {"no is_success", test::FakeAnswer::success(json::object())},
+        // A success flag not of its kind tells no success.
+        {"is_success yes", test::FakeAnswer::success({{"is_success", "yes"}})},
+        {"is_success Y", test::FakeAnswer::success({{"is_success", "Y"}})},
+        {"is_success 2", test::FakeAnswer::success({{"is_success", 2}})},
+        {"is_success 0.5", test::FakeAnswer::success({{"is_success", 0.5}})},
+        {"is_success 1 in a list", test::FakeAnswer::success({{"is_success", json::array({1})}})},
     };
     auto report = open();
     choose("发布不当内容");

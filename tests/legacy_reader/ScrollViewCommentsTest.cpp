@@ -147,6 +147,36 @@ TEST_F(ScrollViewCommentsTest, AWrongTotalWithEmptyPagesStopsThePaging)
     EXPECT_TRUE(screen->tsukkomiOfChapter(1)->empty());
 }
 
+// The total decides whether the next page is asked, so it is read by its kind: after a
+// full page, a total that is no count (digits with letters after them, an exponent, a
+// hex or full-width number, a fraction) asks nothing more; a sound one larger than the
+// page asks the next.
+TEST_F(ScrollViewCommentsTest, OnlyATotalOfItsKindAsksTheNextPage)
+{
+    json page = json::array();
+    for (std::int64_t i = 0; i < QMScrollViewController::kTsukkomiPageSize; ++i)
+        page.push_back(tsukkomi(std::to_string(i + 1), chapterId(1), 1 + i % 5, "段"));
+    const struct {
+        json total;
+        std::size_t requests;
+    } cases[] = {
+        {"900abc", 1u}, {"9e2", 1u}, {"0x384", 1u}, {"９００", 1u}, {900.5, 1u}, {-900, 1u}, {"900", 2u}, {900, 2u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total.dump());
+        server.clearRequests();
+        server.route(QMScrollViewController::kTsukkomiListPath, [page, total = c.total](const test::FakeRequest& r) {
+            return test::FakeAnswer::success(
+                {{"total_num", total}, {"tsukkomi_list", r.field("page") == "0" ? page : json::array()}});
+        });
+        openAt(1);
+        pass(2);
+        EXPECT_EQ(listRequestsFor(1), c.requests);
+        navigation->popViewController(ui::Animated::No);
+        pass(1);
+    }
+}
+
 TEST_F(ScrollViewCommentsTest, BulletCommentsOpenAroundThePageShownPlayByParagraphAndFly)
 {
     comments[chapterId(1)] = {tsukkomi("1", chapterId(1), 2, "二段"), tsukkomi("2", chapterId(1), 10, "十段"),

@@ -4,6 +4,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/menus/QMSetterManager.h"
@@ -48,6 +49,34 @@ TEST_F(ScrollViewLoadingTest, ABookWithoutChaptersLoadsTenFirstOpensTheSavedChap
     EXPECT_EQ(server.requestCount("txt/" + chapterId(4)), 0u);
     EXPECT_EQ(ArchiveManager::archiveGetLastestChapterWithKey(kBookId)->chapter_id, std::optional<std::string>(chapterId(4)));
     EXPECT_EQ(page()->text().substr(0, std::string("第2章").size()), "第2章");
+}
+
+// A listed item keys its chapter row by its id: one named by an id not of its kind
+// (a word, a fraction, a negative number, a path) is no chapter to store, while the
+// sound ones around it are stored and read.
+TEST_F(ScrollViewLoadingTest, AListedItemNamedByADamagedIdIsNoChapter)
+{
+    server.route(QMScrollViewController::kChapterListPath, [this](const test::FakeRequest&) {
+        json list = json::array();
+        for (int i = 1; i <= kChapters; ++i) {
+            auto item = chapterJSON(i);
+            item["txt_url"] = textURL(i);
+            list.push_back(item);
+        }
+        for (const json& id : {json("abc"), json(5.5), json(-1), json("../x"), json("0012")}) {
+            auto item = chapterJSON(1);
+            item["chapter_id"] = id;
+            item["chapter_index"] = 9;
+            list.push_back(item);
+        }
+        return test::FakeAnswer::success({{"need_restore", false}, {"chapter_list", list}});
+    });
+    push(book(true));
+    ASSERT_TRUE(waitForPage(1));
+    pass(1);
+    const auto stored = QMChapterDAL::getAllChatperWith(kBookId, true);
+    ASSERT_EQ(stored.size(), 4u);
+    for (const auto& chapter : stored) EXPECT_TRUE(QMIsChapterId(QMSafeString(chapter->chapter_id)));
 }
 
 TEST_F(ScrollViewLoadingTest, ARebuiltCatalogueReplacesTheStoredOneAndStartsTheBookAgain)

@@ -123,6 +123,36 @@ TEST_F(ChapterListLoadersTest, TheRebuildFlagDeletesTheBooksChaptersFirst)
     EXPECT_EQ(server.lastRequestTo("chapter/get_chapter_list")->field("chapter_index"), "0");
 }
 
+// The rebuild flag deletes chapters, so it is read by its kind: the server's "1", 1 and
+// true rebuild the book; a word, another number or a fraction is no flag and the page
+// only adds to the catalogue.
+TEST_F(ChapterListLoadersTest, OnlyARebuildFlagOfItsKindRebuildsTheBook)
+{
+    const struct {
+        json flag;
+        bool rebuilds;
+    } cases[] = {
+        {"1", true}, {1, true}, {true, true}, {"0", false}, {false, false}, {"yes", false},
+        {"true", false}, {"Y", false}, {2, false}, {1.0, false}, {"1 ", false}, {"01", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag.dump());
+        QMChapterDAL::updateCoreModelArray({QMEveryChapter::modelWithJSON(chapterItem("7", 40, 40))});
+        json answer = page("7", 1, 2, false);
+        answer["need_restore"] = c.flag;
+        server.route("chapter/get_chapter_list", FakeAnswer::success(answer));
+        CatalogueDataManager loader;
+        loader.book_id = "7";
+        std::optional<bool> restore;
+        loader.getDataFromServerSuccess([&](const QMEveryChapter::List&, bool needRestore) { restore = needRestore; },
+                                        [](const QMRequestFailure&) { ADD_FAILURE() << "no failure expected"; });
+        ASSERT_TRUE(runUntil([&] { return restore.has_value(); }));
+        runUntilIdle();
+        EXPECT_EQ(*restore, c.rebuilds);
+        EXPECT_EQ(chapterRows("7").size(), c.rebuilds ? 2u : 3u);
+    }
+}
+
 // The rebuild flag replaces the book's chapters in one write, and only with chapters: an
 // answer without any, or a list that cannot be written (a trigger refuses its second
 // chapter: a failure), leaves the stored chapters as they were.

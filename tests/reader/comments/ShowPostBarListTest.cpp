@@ -323,5 +323,37 @@ TEST_F(ShowPostBarListTest, UnfoldingMovesTheEmptyPanelAndTakesItAwayWhenTooLow)
     EXPECT_DOUBLE_EQ(panel->frame().size.height, 667 - 178 - 48);
 }
 
+// A refresh's comment count is read by its kind: a count that is no count (a huge or
+// fractional number, a negative one, a word, digits with letters after them) keeps the
+// count shown, and a sound one replaces it.
+TEST_F(ShowPostBarListTest, ACountNotOfItsKindKeepsTheCountShown)
+{
+    setList(kShortParagraph, comments(2), 12);
+    open();
+    ASSERT_TRUE(driver->expectText("共12条间贴"));
+    const struct {
+        json amount;
+        const char* shown;
+    } cases[] = {
+        {"1e308", "共12条间贴"}, {1e308, "共12条间贴"}, {-1, "共12条间贴"},  {5.5, "共12条间贴"},
+        {"yes", "共12条间贴"},   {"7abc", "共12条间贴"}, {"2147483648", "共12条间贴"}, {"9", "共9条间贴"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount.dump());
+        json data = {{"chapter_info", {{"chapter_id", "10010100001"}, {"book_id", "101"}}},
+                     {"paragraph_content", kShortParagraph},
+                     {"paragraph_tsukkomi_amount", c.amount},
+                     {"tsukkomi_list", comments(2)}};
+        server.route(ShowPostBarViewController::kListPath, test::FakeAnswer::success(data));
+        const size_t asked = server.requestCount(ShowPostBarViewController::kListPath);
+        screen->refreshHeader()->beginRefreshing();
+        ASSERT_TRUE(settle([&] {
+            return server.requestCount(ShowPostBarViewController::kListPath) > asked &&
+                   !screen->refreshHeader()->isRefreshing();
+        }));
+        EXPECT_TRUE(driver->expectText(c.shown));
+    }
+}
+
 } // namespace
 } // namespace postbartest

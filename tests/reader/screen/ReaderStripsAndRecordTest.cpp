@@ -212,6 +212,35 @@ TEST_F(ReaderScreenTest, AFailedUploadStoresNoRecordTime)
     EXPECT_EQ(TJCacheFlag::tj_doubleForAppend(TJCacheFlag::kBookReadLastTimeAppend, kBookId), 0);
 }
 
+// The record's answer is read by its kinds: only a success flag of its kind ("1", 1,
+// true) with a time of its kind (whole seconds) replaces the time held; a flag such as
+// "yes" or 2, or a time such as "1e308", -5, 1.5 or "17e8", keeps it.
+TEST_F(ReaderScreenTest, OnlyARecordAnswerOfItsKindsReplacesTheRecordTime)
+{
+    auto reader = push(shelfBook());
+    ASSERT_TRUE(waitForPages(reader));
+    const struct {
+        nlohmann::json success;
+        nlohmann::json time;
+        double held;
+    } cases[] = {
+        {true, 1700000000, 1700000000}, {"yes", 1700000100, 1700000000}, {2, 1700000100, 1700000000},
+        {true, "1e308", 1700000000},    {true, 1e308, 1700000000},       {true, -5, 1700000000},
+        {true, 1.5, 1700000000},        {"1", "17e8", 1700000000},       {1, "1700000200", 1700000200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.success.dump() + " " + c.time.dump());
+        server.route("bookshelf/set_last_read_chapter",
+                     test::FakeAnswer::success({{"is_success", c.success}, {"last_read_chapter_update_time", c.time}}));
+        const size_t before = server.requestCount("bookshelf/set_last_read_chapter");
+        reader->syncRecordToYunDuan();
+        ASSERT_TRUE(driver->waitUntil(
+            [&] { return server.requestCount("bookshelf/set_last_read_chapter") == before + 1; }, 5));
+        driver->wait(1);
+        EXPECT_EQ(TJCacheFlag::tj_doubleForAppend(TJCacheFlag::kBookReadLastTimeAppend, kBookId), c.held);
+    }
+}
+
 TEST_F(ReaderScreenTest, ReadRecordErrorForgetsThePositionAndStopsSaving)
 {
     auto reader = push(shelfBook());

@@ -1,0 +1,48 @@
+#pragma once
+// Field readers shared by the small records an answer's data is read into before a
+// screen or manager uses it. Pure; any thread.
+#include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// A yes-or-no flag as the server sends it: "0" or "1", 0 or 1, false or true (its
+// answers use all three); "1" or "0", or nothing for anything else ("yes", 2, 1.0).
+inline std::optional<std::string> QMYesNoFlag(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return std::string(value.get<bool>() ? "1" : "0");
+    return QMFlag(value, kQMYesNoValues);
+}
+
+// The JSON reader of a yes-or-no flag field of record R: the flag's text; a value not
+// of its kind (or none) keeps what the field holds.
+template <class R>
+QMField::JSONReader QMYesNoReader(std::optional<std::string> R::*member)
+{
+    return [member](CoreModel& record, const nlohmann::json* value) {
+        if (!value) return;
+        if (auto flag = QMYesNoFlag(*value)) static_cast<R&>(record).*member = std::move(*flag);
+    };
+}
+
+// The JSON reader of a list field of record R: the list as given (its items are read
+// into their own records by their caller); anything but a list keeps what is held.
+template <class R>
+QMField::JSONReader QMListReader(nlohmann::json R::*member)
+{
+    return [member](CoreModel& record, const nlohmann::json* value) {
+        if (value && value->is_array()) static_cast<R&>(record).*member = *value;
+    };
+}
+
+// The JSON reader of an object field of record R: the object as given (read into its
+// own record by its caller); anything but an object keeps what is held.
+template <class R>
+QMField::JSONReader QMObjectReader(nlohmann::json R::*member)
+{
+    return [member](CoreModel& record, const nlohmann::json* value) {
+        if (value && value->is_object()) static_cast<R&>(record).*member = *value;
+    };
+}
