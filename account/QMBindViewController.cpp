@@ -1,5 +1,6 @@
 #include "account/QMBindViewController.h"
 
+#include "account/QMAccountAnswers.h"
 #include "account/QMAccountChange.h"
 #include "account/TJAccountImages.h"
 #include "core/app/QMNotificationNames.h"
@@ -488,8 +489,8 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
         passwordWasReset(data);
         return;
     case kChangePhone: {
-        // Read as an integer: "1", 1 and true all say the phone was changed.
-        const bool changed = data.is_object() && data.contains("is_success") && ns::integerValue(data["is_success"]) == 1;
+        // A flag: "1", 1 and true say the phone was changed.
+        const bool changed = QMSuccessAnswer(data).succeeded();
         if (!changed) {
             QMHandle::showAlertViewWith("更换失败");
             return;

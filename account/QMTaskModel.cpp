@@ -1,29 +1,49 @@
 #include "account/QMTaskModel.h"
 
 #include "core/util/QMSafeString.h"
-#include "platform/foundation/PropertyList.h"
+#include "core/util/QMValueKinds.h"
 
-std::int64_t QMTaskModel::integerValue(const nlohmann::json& value)
+const QMModelClass& QMTaskItem::modelClass()
 {
-    return ns::integerValue(value);
+    static const QMModelClass& cls = QMModelClass::define<QMTaskItem>(
+        "QMTaskItem", CoreModel::modelClass(), [](QMFieldListBuilder<QMTaskItem>& f) {
+            f.text("reader_id", &QMTaskItem::reader_id)
+                .kind({QMValueKind::PlainId})
+                .text("task_type", &QMTaskItem::task_type)
+                .keyKind({QMValueKind::PlainId})
+                .text("is_received_bonus", &QMTaskItem::is_received_bonus)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
+                .text("is_finished", &QMTaskItem::is_finished)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
+                .text("qmb", &QMTaskItem::qmb, "bonus.qmb")
+                .kind({QMValueKind::Count})
+                .text("recommend", &QMTaskItem::recommend, "bonus.recommend")
+                .kind({QMValueKind::Count})
+                .text("exp", &QMTaskItem::exp, "bonus.exp")
+                .kind({QMValueKind::Count});
+        });
+    return cls;
+}
+
+QMTaskItem::QMTaskItem(const nlohmann::json& dict)
+{
+    if (dict.is_object()) setValuesWithJSON(dict);
 }
 
 QMTaskModel::QMTaskModel(const nlohmann::json& dict)
 {
     if (!dict.is_object()) return;
-    auto number = [](const nlohmann::json& object, const char* key) -> std::int64_t {
-        if (!object.is_object()) return 0;
-        const auto found = object.find(key);
-        return found == object.end() ? 0 : integerValue(*found);
-    };
-    reader_id = QMSafeString(dict, "reader_id");
-    task_type = number(dict, "task_type");
-    is_received_bonus = number(dict, "is_received_bonus");
-    is_finished = number(dict, "is_finished");
-    const auto bonus = dict.find("bonus");
-    if (bonus != dict.end()) {
-        qmb = number(*bonus, "qmb");
-        recommend = number(*bonus, "recommend");
-        exp = number(*bonus, "exp");
-    }
+    const QMTaskItem item(dict);
+    reader_id = QMSafeString(item.reader_id);
+    task_type = QMTextInteger(item.task_type);
+    is_received_bonus = QMTextInteger(item.is_received_bonus);
+    is_finished = QMTextInteger(item.is_finished);
+    qmb = QMTextInteger(item.qmb);
+    recommend = QMTextInteger(item.recommend);
+    exp = QMTextInteger(item.exp);
+}
+
+bool QMTaskModel::soundItem(const nlohmann::json& item)
+{
+    return !item.is_object() || QMTaskItem().valuesOfTheirKinds(item);
 }

@@ -2,16 +2,41 @@
 // One task of the task page as the server lists it: the reader it belongs to, the
 // server's task number (sent back when claiming), whether it is finished and its bonus
 // claimed, and the bonus (currency, recommendation tickets, experience). A plain value.
+#include "core/db/CoreModel.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+
+// One task item as the server sends it, read through its field list by kinds: the task
+// number, which a claim sends back, is a plain id (and keys the item), the two states
+// are "0"/"1" flags, the bonuses whole counts; a value not of its kind reads as none.
+class QMTaskItem : public CoreModel {
+    QM_MODEL_CLASS
+    QMTaskItem() = default;
+    // Anything but an object gives a record with every field absent.
+    explicit QMTaskItem(const nlohmann::json& dict);
+
+    std::optional<std::string> reader_id;
+    std::optional<std::string> task_type;
+    std::optional<std::string> is_received_bonus;
+    std::optional<std::string> is_finished;
+    std::optional<std::string> qmb;
+    std::optional<std::string> recommend;
+    std::optional<std::string> exp;
+};
 
 class QMTaskModel {
 public:
     QMTaskModel() = default;
-    // Numbers are read from their texts or numbers as integers; a missing key reads 0.
-    // Anything but an object gives an all-zero record.
+    // The numbers of the item read as a QMTaskItem; a missing value, or one not of its
+    // kind, reads 0. Anything but an object gives an all-zero record.
     explicit QMTaskModel(const nlohmann::json& dict);
+
+    // Whether `item` is a task whose number, when it has one, is of its kind: a list
+    // holding another is no list of the server's tasks.
+    static bool soundItem(const nlohmann::json& item);
 
     std::string reader_id;
     std::int64_t task_type = 0;
@@ -25,7 +50,4 @@ public:
     // 0 the task's own action.
     int btnType() const { return is_received_bonus != 0 ? 2 : is_finished != 0 ? 1 : 0; }
 
-    // A whole number from a text or a number as the platform reads one, 0 for anything
-    // else.
-    static std::int64_t integerValue(const nlohmann::json& value);
 };

@@ -82,8 +82,13 @@ void QMTaskViewController::getTaskFromServer()
             auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock());
             if (!self) return;
             // An answer without both lists is a failed fetch: the rows shown stay.
-            for (const char* key : {"personal_task_list", "daily_task_list"})
+            // So is one whose task names its number by a value not of its kind: a claim
+            // would send it.
+            for (const char* key : {"personal_task_list", "daily_task_list"}) {
                 if (!data.is_object() || !data.contains(key) || !data[key].is_array()) return;
+                for (const auto& item : data[key])
+                    if (!QMTaskModel::soundItem(item)) return;
+            }
             auto listOf = [&](const char* key) { return data[key].get<std::vector<nlohmann::json>>(); };
             self->m_awardArray = {};
             std::vector<QMTaskModel> personal;
@@ -256,7 +261,7 @@ QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& 
     if (!list.is_array()) return QMStateChange::Verdict::Unknown;
     for (const auto& item : list) {
         if (!item.is_object() || QMTaskModel(item).task_type != taskType) continue;
-        const std::string received = QMSafeString(item, "is_received_bonus");
+        const std::string received = QMSafeString(QMTaskItem(item).is_received_bonus);
         if (received == "1") return QMStateChange::Verdict::Done;
         return received == "0" ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
     }

@@ -1,5 +1,6 @@
 #include "account/TJPersonalInformationViewController.h"
 
+#include "account/QMAccountAnswers.h"
 #include "account/QMBindViewController.h"
 #include "account/QMNicknameViewController.h"
 #include "account/QMReaderGenderViewController.h"
@@ -9,6 +10,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMBaseModel.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -287,8 +289,8 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
     m_oauthRequest.run([&] {
         (void)TJRequestManager::manager()->signalPOSTWithMatchString(path, params).subscribeNext(
             [weak, type, bind](const nlohmann::json& data) {
-                // Read for its truth: a text ("1"), a number (1) or a boolean (true).
-                const bool success = data.is_object() && data.contains("is_success") && ns::boolValue(data["is_success"]);
+                // A flag: "1", 1 or true; a word or a number of another form says nothing.
+                const bool success = QMSuccessAnswer(data).succeeded();
                 if (!success) {
                     QMHandle::showAlertViewWith(bind ? "绑定失败" : "解绑失败");
                     return;
@@ -376,11 +378,11 @@ void TJPersonalInformationViewController::avatarUploaded(const nlohmann::json& d
     loadingView()->stopAnimating();
     // Only an answer that carries the new pictures' addresses changes the record.
     if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
-    const auto& info = data["reader_info"];
-    const std::string thumb = QMSafeString(info, "avatar_thumb_url");
+    const QMBaseModel uploaded(data["reader_info"]);
+    const std::string thumb = QMSafeString(uploaded.avatar_thumb_url);
     if (thumb.empty()) return;
     auto reader = QMUserBase::shareInstance();
-    reader->avatar_url = QMSafeString(info, "avatar_url");
+    reader->avatar_url = QMSafeString(uploaded.avatar_url);
     reader->avatar_thumb_url = thumb;
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
     if (m_dataArray.empty()) return;

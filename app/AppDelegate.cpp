@@ -17,6 +17,7 @@
 #include "core/dal/QMSearchDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
+#include "core/model/QMPushPayload.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
@@ -497,14 +498,15 @@ void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& respon
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 {
-    const std::int64_t type = QMTextInteger(QMSafeString(payload, "msg_type"));
-    if (type == 1 || type == 2) {
+    const QMPushPayload push(payload);
+    const std::string type = QMSafeString(push.msg_type);
+    if (type == "1" || type == "2") {
         auto& defaults = ns::UserDefaults::standard();
         defaults.setBool(false, TJCacheFlag::kTabBarLastItemDidClicked);
         defaults.setBool(true, TJCacheFlag::kHaveNewMessage);
         ns::NotificationCenter::defaultCenter().post(std::string(kHaveNewMessageNotification));
-    } else if (type == 3) {
-        bookHaveNewChapter(QMSafeString(payload, "book_id"));
+    } else if (type == "3") {
+        bookHaveNewChapter(QMSafeString(push.book_id));
     }
     kits::PushService::handleRemoteNotification(payload);
     ui::Application::shared().setApplicationIconBadgeNumber(0);

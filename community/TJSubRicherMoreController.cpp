@@ -79,9 +79,9 @@ void TJSubRicherMoreController::showList(const nlohmann::json& list)
 
 std::string TJSubRicherMoreController::amountOf(const TJRichReader& reader) const
 {
-    if (m_type == 0) return reader.week_consume_qmb;
-    if (m_type == 1) return reader.month_consume_qmb;
-    return reader.total_consume_qmb;
+    if (m_type == 0) return QMSafeString(reader.week_consume_qmb);
+    if (m_type == 1) return QMSafeString(reader.month_consume_qmb);
+    return QMSafeString(reader.total_consume_qmb);
 }
 
 std::shared_ptr<ui::TableViewCell> TJSubRicherMoreController::cellForRowAtIndexPath(ui::TableView& table,

@@ -52,7 +52,7 @@ void spenders(const nlohmann::json& data)
         if (!entry.is_object()) continue;
         TJRichReader reader(entry);
         if (!reader.readerModel) fuzz::fail("a spender without its reader summary");
-        (void)CommentTableViewCell::wordCountText(reader.total_consume_qmb);
+        (void)CommentTableViewCell::wordCountText(QMSafeString(reader.total_consume_qmb));
     }
 }
 

@@ -40,7 +40,7 @@ void taskList(std::string_view text)
             // item of the task's type, and only when it says its bonus was received.
             if (!item.is_object() || !types.insert(task.task_type).second) continue;
             const auto verdict = QMTaskViewController::claimVerdict(*data, key, task.task_type);
-            if (verdict == QMStateChange::Verdict::Done && QMSafeString(item, "is_received_bonus") != "1")
+            if (verdict == QMStateChange::Verdict::Done && QMSafeString(QMTaskItem(item).is_received_bonus) != "1")
                 fuzz::fail("a claim told made without its bonus received");
         }
     }

@@ -5,6 +5,8 @@
 // comes out holds only values of its fields' kinds; one of a class the database has a
 // table for is saved as a row and read back, and what the row gives back must be what
 // was saved.
+#include "account/QMAccountAnswers.h"
+#include "account/QMTaskModel.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/TJCreateTable.h"
 #include "core/db/TJTableClass.h"
@@ -18,13 +20,17 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
+#include "core/model/QMPushPayload.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMSearch.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
+#include "frame/share/TJShareBook.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
+#include "store/detail/TJFansPage.h"
+#include "store/lists/TJFilterTag.h"
 
 #include "fuzz/FuzzCheck.h"
 
@@ -126,6 +132,21 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) { return mapped(QMBook::modelClass(), d); },
         checkedShelf,
         [](const json& d) { return Records{QMReView::modelWithJSON(d)}; },
+        // The small answers screens and managers read through records of their own.
+        [](const json& d) { return one(QMPushPayload(d)); },
+        [](const json& d) { return one(TJRichReader(d)); },
+        [](const json& d) {
+            TJFansPage page(d);
+            Records records = all(page.readers);
+            records.push_back(std::make_shared<TJFansPage>(std::move(page)));
+            return records;
+        },
+        [](const json& d) { return one(TJShareBook(d)); },
+        [](const json& d) { return one(TJFilterTag(d)); },
+        [](const json& d) { return one(QMTaskItem(d)); },
+        [](const json& d) { return one(QMSuccessAnswer(d)); },
+        [](const json& d) { return one(QMGiftAnswer(d)); },
+        [](const json& d) { return one(QMVersionAnswer(d)); },
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "account/centre/QMPersonalViewController.h"
 
+#include "account/QMAccountAnswers.h"
 #include "account/QMSetViewController.h"
 #include "account/QMTaskViewController.h"
 #include "account/TJAccountImages.h"
@@ -169,8 +170,8 @@ void QMPersonalViewController::getVersion()
                     const std::string bundle = ns::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion").value_or("");
                     // Compared field by field as numbers ("1.10" is above "1.9"); an answer
                     // without a version counts as equal.
-                    const bool offered = !data.is_object() || !data.contains("ios_version")
-                                         || QMCompareVersions(QMSafeString(data, "ios_version"), bundle) >= 0;
+                    const auto offer = QMVersionAnswer(data).ios_version;
+                    const bool offered = !offer || QMCompareVersions(*offer, bundle) >= 0;
                     if (!offered || self->m_dataArray.size() > std::size(kMenu)) return;
                     self->m_dataArray.insert(self->m_dataArray.begin() + kGiftRow, kGiftTitle);
                     self->m_imageArray.insert(self->m_imageArray.begin() + kGiftRow, kGiftImageName);
@@ -422,19 +423,16 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
                  me->setModelValueWithDict(data);
                  QMUserBaseDAL::updateUserBaseWithModel(*me);
              }
-             nlohmann::json gift = data.is_object() && data.contains("gift_info") && data["gift_info"].is_object()
-                                       ? data["gift_info"]
-                                       : nlohmann::json::object();
+             // A bonus that is no whole count gives nothing to tell.
+             const QMGiftAnswer gift(data);
+             std::int64_t qmb = QMTextInteger(gift.user_bonus_qmb), yp = QMTextInteger(gift.user_bonus_yp),
+                          recommend = QMTextInteger(gift.user_bonus_recommend);
              if (!data.contains("gift_info") && before) {
                  // The reader's record read after a lost answer: the gift is what rose.
                  if (const auto now = Holdings::in(data))
-                     gift = {{"user_bonus_qmb", std::to_string(now->qmb - before->qmb)},
-                             {"user_bonus_yp", std::to_string(now->yp - before->yp)},
-                             {"user_bonus_recommend", std::to_string(now->recommend - before->recommend)}};
+                     qmb = now->qmb - before->qmb, yp = now->yp - before->yp, recommend = now->recommend - before->recommend;
              }
-             const std::string message = giftMessage(QMTextInteger(QMSafeString(gift, "user_bonus_qmb")),
-                                                     QMTextInteger(QMSafeString(gift, "user_bonus_yp")),
-                                                     QMTextInteger(QMSafeString(gift, "user_bonus_recommend")));
+             const std::string message = giftMessage(qmb, yp, recommend);
              if (message.empty()) return;
              QMHandle::showAlertViewWith(message);
              if (auto self = weak.lock())

@@ -3,6 +3,8 @@
 // cover address, the JPEG thumbnail its opener fills) and the link shared or copied,
 // with the target picked on the share panel. Built from the book dictionary that
 // "book/get_share_info" answers. A plain record; main queue only.
+#include "frame/share/TJShareBook.h"
+
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,8 +22,9 @@ public:
     static constexpr const char* kTitleFormat = "《%@》 %@ 著 | 青芒书舍";
 
     // title "《book_name》 author_name 著 | 青芒书舍", content "description", imageURL
-    // "cover", shareURL "share_url"; every value read null-safe.
+    // "cover", shareURL "share_url"; every value read by its kind (see TJShareBook).
     static std::shared_ptr<TJShareInfo> info(const nlohmann::json& book);
+    static std::shared_ptr<TJShareInfo> infoWithBook(const TJShareBook& book);
 
     std::string title;
     std::string content;

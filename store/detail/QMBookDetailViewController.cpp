@@ -3,6 +3,7 @@
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/share/TJShareCover.h"
+#include "frame/share/TJShareBook.h"
 #include "frame/share/TJShareInfo.h"
 #include "frame/share/TJShareManager.h"
 #include "frame/share/TJShareView.h"
@@ -644,10 +645,9 @@ void QMBookDetailViewController::rightBtnClicked()
             [finish](const nlohmann::json& data) {
                 auto self = finish();
                 if (!self) return;
-                const bool isBook = data.is_object()
-                                    && (!QMSafeString(data, "share_url").empty() || !QMSafeString(data, "book_name").empty());
-                if (!isBook) return;
-                auto info = TJShareInfo::info(data);
+                const TJShareBook book(data);
+                if (!data.is_object() || !book.namesABook()) return;
+                auto info = TJShareInfo::infoWithBook(book);
                 ui::Image::Ptr cover;
                 if (!info->imageURL.empty()) cover = ui::ImageLoader::shared()->imageFromDiskCache(info->imageURL);
                 if (!cover) cover = TJStoreImages::imageNamed(kShareCoverImageName);

@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "store/detail/TJFansPage.h"
 
 namespace {
 
@@ -54,12 +55,14 @@ std::shared_ptr<QMEveryChapter> newestChapterOf(const json& bookInfo)
     return std::make_shared<QMEveryChapter>(objectAt(bookInfo, "last_chapter_info"));
 }
 
-std::vector<std::shared_ptr<TJRichReader>> readersAt(const json& data, const char* key)
+// The book's shelf and purchase flags as an answer of its own carries them, read by
+// the book record's kinds ("1" or "0"; anything else reads as none).
+QMBook shelfFlagsOf(const json& data)
 {
-    std::vector<std::shared_ptr<TJRichReader>> readers;
-    for (const auto& entry : listAt(data, key))
-        if (entry.is_object()) readers.push_back(std::make_shared<TJRichReader>(entry));
-    return readers;
+    QMBook flags;
+    flags.setTextWithDict("is_inshelf", data);
+    flags.setTextWithDict("is_buy", data);
+    return flags;
 }
 
 } // namespace
@@ -105,7 +108,8 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kFansPath,
         [success](const json& data) {
-            if (success) success(readersAt(data, "reader_list"), data.is_object() ? QMSafeString(data, "total_num") : "");
+            const TJFansPage fans(data);
+            if (success) success(fans.readers, QMSafeString(fans.total_num));
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);
@@ -119,14 +123,14 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
     // and its book stands for the shelf entry the answer would have brought.
     QMStateChange::Check check = [bookId](QMStateChange::Tell tell) {
         QMStateChange::readCheck(kInfoPath, form(bookId), [](const json& data) {
-            const std::string shelved = QMSafeString(data, "is_inshelf");
+            const std::string shelved = QMSafeString(shelfFlagsOf(data).is_inshelf);
             return shelved == "1"   ? QMStateChange::Verdict::Done
                    : shelved == "0" ? QMStateChange::Verdict::NotDone
                                     : QMStateChange::Verdict::Unknown;
         })([tell](QMStateChange::Verdict verdict, const json& state) {
             if (verdict != QMStateChange::Verdict::Done) return tell(verdict, state);
             tell(verdict, {{"reader_book_info",
-                            {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(state, "is_buy")}}}});
+                            {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(shelfFlagsOf(state).is_buy)}}}});
         });
     };
     const auto failed = [failuer](const QMRequestFailure& failure) {
@@ -214,7 +218,7 @@ void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kOperatePath,
         [success](const json& data) {
-            if (success) success(readersAt(data, "consume_list"));
+            if (success) success(TJRichReadersAt(data, "consume_list"));
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);

@@ -31,11 +31,11 @@ TJConsumeCell::TJConsumeCell(ui::TableViewCellStyle style, std::string reuseIden
 std::string TJConsumeCell::textForRecord(const TJRichReader& record)
 {
     const std::string name = record.readerModel ? QMSafeString(record.readerModel->reader_name) : std::string();
-    std::string text = "【" + name + "】" + QMHandle::convertTimeString(record.operate_time);
+    std::string text = "【" + name + "】" + QMHandle::convertTimeString(QMSafeString(record.operate_time));
     if (record.operate_type == "1")
-        text += fill("投了%@张月票%@", record.num, kCheer);
+        text += fill("投了%@张月票%@", QMSafeString(record.num), kCheer);
     else if (record.operate_type == "2")
-        text += fill("打赏了%@青芒币%@", record.num, kCheer);
+        text += fill("打赏了%@青芒币%@", QMSafeString(record.num), kCheer);
     return text;
 }
 

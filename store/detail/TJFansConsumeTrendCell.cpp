@@ -33,11 +33,11 @@ TJFansConsumeTrendCell::TJFansConsumeTrendCell(ui::TableViewCellStyle style, std
 
 std::string TJFansConsumeTrendCell::contentForRecord(const TJRichReader& record)
 {
-    std::string text = QMHandle::convertTimeString(record.operate_time);
+    std::string text = QMHandle::convertTimeString(QMSafeString(record.operate_time));
     if (record.operate_type == "1")
-        text += fill("投了%@张月票", record.num);
+        text += fill("投了%@张月票", QMSafeString(record.num));
     else if (record.operate_type == "2")
-        text += fill("打赏了%@青芒币", record.num);
+        text += fill("打赏了%@青芒币", QMSafeString(record.num));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "store/detail/TJFansRankViewController.h"
 
 #include "frame/comment/TJRicherRankCell.h"
+#include "core/util/QMSafeString.h"
 #include "store/detail/TJBookDetailManager.h"
 
 std::string TJFansRankViewController::placeText(size_t row, const std::string& amount)
@@ -36,7 +37,7 @@ std::shared_ptr<ui::TableViewCell> TJFansRankViewController::cellForRowAtIndexPa
     if (path.row >= 0 && static_cast<size_t>(path.row) < records.size()) {
         const auto row = static_cast<size_t>(path.row);
         const auto& fan = records[row];
-        cell->refreshCellWithModel(fan->readerModel ? *fan->readerModel : QMBaseModel(), placeText(row, fan->book_total_qmb),
+        cell->refreshCellWithModel(fan->readerModel ? *fan->readerModel : QMBaseModel(), placeText(row, QMSafeString(fan->book_total_qmb)),
                                    row < TJRicherRankCell::kRedRows);
     }
     return cell;

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
+#include "store/lists/TJFilterTag.h"
 
 using nlohmann::json;
 
@@ -125,10 +126,8 @@ void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t
         const auto tags = data.value("tag_list", json::array());
         if (tags.is_array())
             for (const auto& tag : tags)
-                if (tag.is_object()) {
-                    const std::string name = QMSafeString(tag, "tag_name");
-                    if (!name.empty()) m_tagsArray.push_back(name);
-                }
+                if (const std::string name = QMSafeString(TJFilterTag(tag).tag_name); !name.empty())
+                    m_tagsArray.push_back(name);
     }
     tableView()->reloadData();
 }

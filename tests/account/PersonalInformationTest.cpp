@@ -264,15 +264,17 @@ TEST_F(PersonalInformationTest, ABindingAskedAgainWhileOneIsUnderWaySendsNothing
     settleRequests();
 }
 
-TEST_F(PersonalInformationTest, IsSuccessReadsTrueAsTextNumberOrBoolean)
+TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
 {
     struct Case {
         json isSuccess;
         bool bound;
     };
     const std::vector<Case> cases = {
-        {"1", true}, {1, true}, {true, true}, {"true", true}, {1.0, true},
+        {"1", true}, {1, true}, {true, true},
         {"0", false}, {0, false}, {false, false}, {nullptr, false}, {"no", false}, {json::array({1}), false},
+        // Flags as words and whole numbers in another form are none of the flag's values.
+        {"true", false}, {"yes", false}, {1.0, false}, {2, false}, {"01", false},
     };
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-1");
     for (const auto& c : cases) {

@@ -360,10 +360,12 @@ TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSa
         const char* toast;
         bool changed;
     };
-    // is_success read as an integer: a text, a number or a boolean.
+    // is_success read as a flag: a text, a whole number or a boolean; a whole number in
+    // another form or a word is none of its values.
     const std::vector<Case> cases = {
         {"0", "更换失败", false}, {1, "更换成功", true},  {"1", "更换成功", true},   {true, "更换成功", true},
         {false, "更换失败", false}, {2, "更换失败", false}, {nullptr, "更换失败", false},
+        {1.0, "更换失败", false}, {"yes", "更换失败", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.isSuccess.dump());

@@ -16,6 +16,8 @@
 
 namespace {
 
+using nlohmann::json;
+
 class TJShareTest : public test::FolvaneTest {
 protected:
     ~TJShareTest() override
@@ -54,6 +56,29 @@ TEST_F(TJShareTest, TheRecordIsReadFromTheBooksDictionary)
     auto bare = TJShareInfo::info({{"book_name", nullptr}});
     EXPECT_EQ(bare->title, "《》  著 | 青芒书舍");
     EXPECT_TRUE(bare->shareURL.empty());
+}
+
+// The names shared are names of their kind: one with a control character, or longer than
+// a name may be, is none, so the title never carries what a name cannot hold.
+TEST_F(TJShareTest, NamesNotOfTheirKindAreLeftOutOfTheTitle)
+{
+    std::string accents = "a";
+    for (int i = 0; i < 120; ++i) accents += "\u0301";
+    struct Case {
+        json name, author;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"唐诗", "佚名", "《唐诗》 佚名 著 | 青芒书舍"},
+        {std::string("唐诗\0x", 8), "佚名", "《》 佚名 著 | 青芒书舍"},
+        {"唐诗\u001bx", "佚名", "《》 佚名 著 | 青芒书舍"},
+        {accents, "佚名", "《》 佚名 著 | 青芒书舍"},
+        {"唐诗", 5, "《唐诗》  著 | 青芒书舍"},
+        {"唐诗", json::array({"x"}), "《唐诗》  著 | 青芒书舍"},
+        {"唐诗\t三百首", "佚名", "《唐诗\t三百首》 佚名 著 | 青芒书舍"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TJShareInfo::info({{"book_name", c.name}, {"author_name", c.author}})->title, c.title) << c.name;
 }
 
 TEST_F(TJShareTest, TheCoverFitsThe32KilobyteLimit)

@@ -145,6 +145,45 @@ TEST_F(TaskPageTest, OnlyTheLevelBarShowsBeforeTheListAndRowsNeverPassAShortList
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 3);
 }
 
+// A claim sends the task's number back: a list naming a task by a number not of its kind
+// is a failed fetch, and no row that could send it shows; its bonuses and flags read by
+// their kinds.
+TEST_F(TaskPageTest, ATaskNumberNotOfItsKindFailsTheListAndBonusesReadByKind)
+{
+    show(std::make_shared<ui::ViewController>());
+    for (const json& type : {json(5.5), json("-102"), json("1e2"), json("0x66"), json(true)}) {
+        SCOPED_TRACE(type.dump());
+        json list = taskPageList();
+        list["personal_task_list"][1]["task_type"] = type;
+        server.route("reader/get_task_list", FakeAnswer::success(list));
+        const size_t asked = server.requestCount("reader/get_task_list");
+        auto page = std::make_shared<QMTaskViewController>();
+        navigation->pushViewController(page, ui::Animated::No);
+        ASSERT_TRUE(waitForRequests("reader/get_task_list", asked + 1));
+        settleRequests();
+        EXPECT_FALSE(page->persoalArray().has_value());
+        EXPECT_FALSE(page->dailyArray().has_value());
+        navigation->popViewController(ui::Animated::No);
+        runUntilIdle();
+    }
+    struct Case {
+        json item;
+        std::int64_t qmb, received;
+    };
+    const Case cases[] = {
+        {task(101, 1, 1, {{"qmb", "10"}}), 10, 1},
+        {task(101, 1, 0, {{"qmb", "1e308"}}), 0, 0},
+        {task(101, 1, 0, {{"qmb", 5.5}}), 0, 0},
+        {{{"task_type", "101"}, {"is_received_bonus", "yes"}, {"bonus", {{"qmb", "-3"}}}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QMTaskModel model(c.item);
+        EXPECT_EQ(model.task_type, 101) << c.item.dump();
+        EXPECT_EQ(model.qmb, c.qmb) << c.item.dump();
+        EXPECT_EQ(model.is_received_bonus, c.received) << c.item.dump();
+    }
+}
+
 TEST_F(TaskPageTest, EachActionDoesWhatItsTaskSays)
 {
     auto page = open(taskPageList({{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}));

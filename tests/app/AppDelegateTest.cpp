@@ -615,7 +615,11 @@ TEST_F(AppDelegateTest, PushForUnknownBookOrOtherTypeOnlyClearsBadge)
     auto b = ns::NotificationCenter::defaultCenter().addObserver("have_new_message", [&](const auto&) { ++messages; });
     for (const nlohmann::json& payload : {nlohmann::json{{"msg_type", "3"}, {"book_id", "404"}},
                                           nlohmann::json{{"msg_type", "abc"}}, nlohmann::json{{"msg_type", 7}},
-                                          nlohmann::json::array(), nlohmann::json{{"msg_type", nullptr}}}) {
+                                          nlohmann::json::array(), nlohmann::json{{"msg_type", nullptr}},
+                                          // Types in other forms name no message: "1e2" and 1.5
+                                          // once read as 1.
+                                          nlohmann::json{{"msg_type", "1e2"}}, nlohmann::json{{"msg_type", 1.5}},
+                                          nlohmann::json{{"msg_type", "01"}}}) {
         ui::Application::shared().setApplicationIconBadgeNumber(2);
         delegate->didReceiveRemoteNotification(payload);
         EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0) << payload;
@@ -623,7 +627,7 @@ TEST_F(AppDelegateTest, PushForUnknownBookOrOtherTypeOnlyClearsBadge)
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(messages, 0);
     EXPECT_FALSE(driver->findByText("确定"));
-    EXPECT_EQ(kits::PushService::handledPayloads().size(), 5u);
+    EXPECT_EQ(kits::PushService::handledPayloads().size(), 8u);
 }
 
 TEST_F(AppDelegateTest, CustomMessageClearsBadgeAndReachesTheKit)

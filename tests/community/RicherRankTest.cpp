@@ -25,9 +25,9 @@ json spenders(int count)
         list.push_back({{"reader_info",
                          {{"reader_id", "70" + n}, {"reader_name", "土豪" + n}, {"gender", "1"}, {"vip_lv", "0"},
                           {"is_author", i == 0 ? "1" : "0"}, {"is_uploader", i == 0 ? "1" : "0"}}},
-                        {"week_consume_qmb", "w" + n},
-                        {"month_consume_qmb", "m" + n},
-                        {"total_consume_qmb", "t" + n}});
+                        {"week_consume_qmb", "10" + n},
+                        {"month_consume_qmb", "20" + n},
+                        {"total_consume_qmb", "30" + n}});
     }
     return list;
 }
@@ -82,7 +82,7 @@ TEST_F(RicherRankTest, EachPeriodAsksForItsTimeTypeAndShowsItsAmount)
         const char* timeType;
         const char* amount;
     };
-    for (const Case& c : {Case{0, "周榜", "week", "w"}, Case{1, "月榜", "month", "m"}, Case{2, "总榜", "total", "t"}}) {
+    for (const Case& c : {Case{0, "周榜", "week", "10"}, Case{1, "月榜", "month", "20"}, Case{2, "总榜", "total", "30"}}) {
         SCOPED_TRACE(c.title);
         if (c.tab > 0) {
             ASSERT_TRUE(driver->tap(c.title));

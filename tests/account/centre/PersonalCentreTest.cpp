@@ -336,11 +336,21 @@ TEST_F(PersonalCentreTest, AGiftCodeTellsWhatItGrantedAndStoresTheRecord)
     driver->wait(0.5);
     EXPECT_FALSE(QMAlertView::shareInstance()->isAppear());
 
+    // Bonuses that are no whole counts grant nothing to tell (1e308 once read as 1, 5.5
+    // as 5).
+    nlohmann::json damaged = centretest::profile({{"prop_info", {{"rest_qmb", "320"}}}});
+    damaged["gift_info"] = {{"user_bonus_qmb", "1e308"}, {"user_bonus_yp", 5.5}, {"user_bonus_recommend", "-2"}};
+    server.route("reader/use_gift_code", FakeAnswer::success(damaged));
+    redeem("DAMAGED");
+    ASSERT_TRUE(driver->waitUntil([&] { return QMUserBase::shareInstance()->rest_qmb == "320"; }, 3));
+    driver->wait(0.5);
+    EXPECT_FALSE(QMAlertView::shareInstance()->isAppear());
+
     // A refused code: only the server's tip, nothing stored.
     server.route("reader/use_gift_code", FakeAnswer::failure("300010", "兑换码无效"));
     redeem("BAD");
     EXPECT_TRUE(waitForToast("兑换码无效"));
-    EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb.value_or(""), "310");
+    EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb.value_or(""), "320");
 }
 
 // A gift code the server took, whose answer comes after the time-out: the reader's

@@ -214,7 +214,12 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         {json::array(), 0, ""},
         {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, ""},
         {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, "1"},
-        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, "2.5"},
+        // A total that is no whole count never reaches the page: it reads as none.
+        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, ""},
+        {{{"total_num", "1e308"}}, 0, ""},
+        {{{"total_num", -1}}, 0, ""},
+        {{{"total_num", "yes"}}, 0, ""},
+        {{{"total_num", "40"}}, 0, "40"},
     };
     for (const auto& c : cases) {
         server.route("book/get_book_fans_list",
@@ -229,6 +234,39 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         EXPECT_EQ(fans.size(), c.fans) << c.data.dump();
         EXPECT_EQ(total, c.total) << c.data.dump();
         for (const auto& fan : fans) EXPECT_TRUE(fan->readerModel) << "every fan has a reader, empty or not";
+    }
+}
+
+// Each value of a fan-support record by its kind: an amount that is no whole count and a
+// type that names neither tickets nor a reward read as none, so the row says neither.
+TEST_F(BookDetailManagerTest, SupportRecordsReadTheirValuesByKind)
+{
+    struct Case {
+        json type, num;
+        std::string readType, readNum;
+    };
+    const Case cases[] = {
+        {"1", "5", "1", "5"},
+        {2, 100, "2", "100"},
+        {"2", "1e308", "2", ""},
+        {"1", 5.5, "1", ""},
+        {"1", "-3", "1", ""},
+        {"3", "5", "", "5"},
+        {"yes", "5", "", "5"},
+        {true, "5", "", "5"},
+    };
+    for (const auto& c : cases) {
+        server.route("book/get_book_operate_list",
+                     FakeAnswer::success({{"consume_list", json::array({{{"operate_type", c.type}, {"num", c.num}}})}}));
+        bool done = false;
+        std::vector<std::shared_ptr<TJRichReader>> records;
+        TJBookDetailManager::requestFansConsumeDataFromServerWithBookId("11", 0, 4, [&](auto list) {
+            records = list, done = true;
+        }, [&] { done = true; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.type << " " << c.num;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(QMSafeString(records[0]->operate_type), c.readType) << c.type;
+        EXPECT_EQ(QMSafeString(records[0]->num), c.readNum) << c.num;
     }
 }
 

@@ -221,7 +221,7 @@ TEST_F(FansListsScreenTest, SupportRowsOfEachKindAndALongNameNarrowedBesideALong
 {
     const std::string longName = "名字很长很长很长很长很长的一位书友";
     json list = json::array({record("3001", "1", "3"), record("3002", "2", "100"), record("3003", "9", "5"),
-                             record("3004", "2", "1234567890123", longName)});
+                             record("3004", "2", "2147483647", longName)});
     server.route(kOperatePath, FakeAnswer::success({{"consume_list", list}}));
     auto screen = open<TJConsumeViewController>();
     ASSERT_TRUE(driver->waitUntil([&] { return screen->dataArray().size() == 4; }, 5));
@@ -234,7 +234,7 @@ TEST_F(FansListsScreenTest, SupportRowsOfEachKindAndALongNameNarrowedBesideALong
 
     const std::string time = QMHandle::convertTimeString(std::string(kTime));
     const std::vector<std::string> contents = {time + "投了3张月票", time + "打赏了100青芒币", time,
-                                               time + "打赏了1234567890123青芒币"};
+                                               time + "打赏了2147483647青芒币"};
     for (int i = 0; i < 4; ++i) {
         auto cell = row<TJFansConsumeTrendCell>(*screen, i);
         ASSERT_TRUE(cell) << i;

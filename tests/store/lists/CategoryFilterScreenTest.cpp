@@ -265,6 +265,18 @@ TEST_F(CategoryFilterScreenTest, WithoutTagsTheTagPanelIsAnEmptyRowUntilTagsArri
     EXPECT_EQ(screen->tagsArray(), std::vector<std::string>{"都市"});
 }
 
+// A tag's name is a name of its kind: one with a control character or longer than a name
+// may be makes no chip, the others keep their order.
+TEST_F(CategoryFilterScreenTest, TagNamesNotOfTheirKindMakeNoChip)
+{
+    std::string accents = "a";
+    for (int i = 0; i < 120; ++i) accents += "\u0301";
+    serve({"都市", std::string("玄幻\0x", 8), "热血\x1b", accents, "历史"});
+    open();
+    ASSERT_TRUE(driver->waitUntil([&] { return !screen->tagsArray().empty(); }, 5));
+    EXPECT_EQ(screen->tagsArray(), (std::vector<std::string>{"都市", "历史"}));
+}
+
 TEST_F(CategoryFilterScreenTest, ARefusedAnswerEndsTheRefresh)
 {
     server.route(kPath, FakeAnswer::failure("300001", "暂不支持该操作"));

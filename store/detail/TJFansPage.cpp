@@ -1,0 +1,28 @@
+#include "store/detail/TJFansPage.h"
+
+#include "core/model/QMCommunityRecord.h"
+
+const QMModelClass& TJFansPage::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<TJFansPage>(
+        "TJFansPage", CoreModel::modelClass(), [](QMFieldListBuilder<TJFansPage>& f) {
+            f.text("total_num", &TJFansPage::total_num).kind({QMValueKind::Count});
+        });
+    return cls;
+}
+
+TJFansPage::TJFansPage(const nlohmann::json& data)
+    : readers(TJRichReadersAt(data, "reader_list"))
+{
+    community::fillRecord(*this, data);
+}
+
+std::vector<std::shared_ptr<TJRichReader>> TJRichReadersAt(const nlohmann::json& data, const char* key)
+{
+    std::vector<std::shared_ptr<TJRichReader>> readers;
+    const nlohmann::json& list = community::member(data, key);
+    if (!list.is_array()) return readers;
+    for (const auto& entry : list)
+        if (entry.is_object()) readers.push_back(std::make_shared<TJRichReader>(entry));
+    return readers;
+}

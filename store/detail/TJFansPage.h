@@ -1,0 +1,28 @@
+#pragma once
+// One page of a book's fans ranking as "book/get_book_fans_list" answers it: the fans,
+// each read as a TJRichReader, and how many fans the book has in all (a whole count;
+// anything else reads as the empty text). Not stored. A plain value; one thread at a
+// time.
+#include "core/db/CoreModel.h"
+#include "store/detail/TJRichReader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TJFansPage : public CoreModel {
+    QM_MODEL_CLASS
+    TJFansPage() = default;
+    // The page from an answer's data (anything but an object reads as an empty page);
+    // entries of reader_list that are no objects make no fan.
+    explicit TJFansPage(const nlohmann::json& data);
+
+    std::optional<std::string> total_num;
+    std::vector<std::shared_ptr<TJRichReader>> readers;
+};
+
+// One TJRichReader per object under `key` of `data`, in order.
+std::vector<std::shared_ptr<TJRichReader>> TJRichReadersAt(const nlohmann::json& data, const char* key);
