@@ -9,6 +9,9 @@
 namespace guidebubble {
 
 constexpr double kWidth = 230, kHeight = 45;
+// The band at the top of the picture that no ink of the bubble reaches (the white rim
+// included), so words of the row above that reach into the picture's frame stay whole.
+constexpr double kClearTop = 8;
 
 // Draws the bubble with `words` into a context of kWidth x kHeight points.
 void draw(ui::GraphicsContext& g, const std::string& words);

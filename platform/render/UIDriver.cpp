@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace render {
 
@@ -134,6 +135,36 @@ bool isPicture(const ui::View& view)
 {
     auto image = dynamic_cast<const ui::ImageView*>(&view);
     return image && image->image() != nullptr;
+}
+
+// Where a picture view's ink lies in its bounds: the box of the pixels at least half
+// opaque, as its content mode places the image; nothing when it has none. A callout
+// drawn low in its frame hides nothing in the clear band above it.
+std::optional<ui::Rect> pictureInk(const ui::ImageView& view)
+{
+    const auto& image = view.image();
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    auto opaque = [&](int x, int y) { return image->pixelAt(x, y).alpha >= 0.5; };
+    auto rowInked = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (opaque(x, y)) return true;
+        return false;
+    };
+    int top = 0, bottom = h - 1;
+    while (top < h && !rowInked(top)) ++top;
+    if (top == h) return std::nullopt;
+    while (bottom > top && !rowInked(bottom)) --bottom;
+    auto columnInked = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (opaque(x, y)) return true;
+        return false;
+    };
+    int left = 0, right = w - 1;
+    while (left < w && !columnInked(left)) ++left;
+    while (right > left && !columnInked(right)) --right;
+    const ui::Rect placed = ui::ImageView::placeImage(image->size(), view.bounds(), view.contentMode());
+    const double sx = placed.width() / w, sy = placed.height() / h;
+    return ui::Rect{placed.minX() + left * sx, placed.minY() + top * sy, (right - left + 1) * sx, (bottom - top + 1) * sy};
 }
 
 bool showsSomething(const ui::View& view)
@@ -721,6 +752,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         bool moving;
         bool seeThrough;           // drawn translucent: what lies under it shows through
         bool travelling;           // on its way (a fade is no travel)
+        ui::Rect body;             // what of it hides what lies under it: a picture's ink, else its rect
     };
     auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
     std::vector<Shown> shown;
@@ -736,13 +768,33 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
         bool travelling = false;
         for (auto v = entry.view; v && !travelling; v = v->superview()) travelling = v->isTravelling();
         Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
-                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough, travelling};
+                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough, travelling,
+                   entry.rect};
+        if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(entry.view);
+            picture && isPicture(*picture) && !(colour && colour->alpha >= 0.5)) {
+            const auto ink = pictureInk(*picture);
+            item.body = ink ? entry.toWindow.apply(*ink).intersection(entry.rect) : ui::Rect{};
+            if (item.body.isEmpty()) item.opaque = false;
+        }
         if (auto label = textOf(*entry.view))
             for (const auto& line : label->lineInks())
                 if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
                     item.ink.push_back(ink);
         shown.push_back(std::move(item));
     }
+    // Whether what lies under a window's subview shows around its views: its own fill
+    // lets it through (none, or translucent), or it is drawn translucent.
+    auto showsThrough = [](const ui::View& top) {
+        const auto& colour = top.backgroundColor();
+        return !colour || colour->alpha < 1 || top.presentationAlpha() < 1;
+    };
+    // Whether a view of a window's subview lies on a card of it (an opaque view between):
+    // a sheet's icon is part of the sheet.
+    auto onCard = [](const Shown& s) {
+        for (auto v = s.view->superview(); v && v != s.top; v = v->superview())
+            if (const auto& colour = v->backgroundColor(); colour && colour->alpha >= 0.5) return true;
+        return false;
+    };
     auto inkMeets = [](const std::vector<ui::Rect>& ink, const ui::Rect& area) {
         return std::any_of(ink.begin(), ink.end(), [&](const ui::Rect& line) { return overlapReally(line, area); });
     };
@@ -788,19 +840,27 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
                     partly = &cover;
                 continue;
             }
-            // Another screen or a panel (a toast) lies over this screen for a while.
-            if (cover.top != item.top) continue;
+            // Another screen or a panel (a toast) lies over this screen for a while, and a
+            // card on a dimming layer (an alert, a sheet) is read in the screen's place. But
+            // a picture on a layer over the whole window that lets the screen show through
+            // (a one-time guide's callout pointing at a row) is looked at with the screen:
+            // it cuts the screen's words as one of the screen's own would, and what it hides
+            // whole is put away on purpose; a picture over the screen's picture marks it (the
+            // guide's bright copy of a row's icon). (Words over words are named below.)
+            if (cover.top != item.top && (!text || item.panel || cover.panel || !showsThrough(*cover.top) ||
+                                          !isPicture(*cover.view) || onCard(cover)))
+                continue;
             // What shows its own words (a tag on a tile) hides only other words.
             if (!cover.ink.empty()) {
-                if (text)
+                if (text && cover.top == item.top)
                     for (const auto& line : cover.ink)
                         if (inkMeets(item.ink, line)) partly = &cover;
                 continue;
             }
-            if (!cover.opaque || !inkMeets(seen, cover.rect) || scrollsClear(item.view, seen, cover)) continue;
-            if (insideAll(cover.rect))
+            if (!cover.opaque || !inkMeets(seen, cover.body) || scrollsClear(item.view, seen, cover)) continue;
+            if (insideAll(cover.body))
                 whole = true;
-            else if (cover.rect.width() >= kThinnestCover && cover.rect.height() >= kThinnestCover)
+            else if (cover.body.width() >= kThinnestCover && cover.body.height() >= kThinnestCover)
                 partly = &cover;
         }
         if (!partly || whole) continue;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class FindTabTest : public centretest::PersonalCentreFixture {
@@ -114,6 +117,8 @@ TEST_F(FindTabTest, TheGuideShowsOnceAfterInstallationAlsoAcrossARestart)
     EXPECT_NEAR(icon->origin.x, 15, 1);
     EXPECT_NEAR(icon->origin.y + icon->size.height / 2, 396.5, 1.5);
     expectScreenshot("discover-guide", {"书评区", "土豪粉丝榜"});
+    // The screen check sees the dimmed screen with the guide on it: nothing on it cut.
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
 
     ASSERT_TRUE(driver->tapAt({200, 600}));
     runUntilIdle();

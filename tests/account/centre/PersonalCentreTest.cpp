@@ -18,6 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/BadAnswers.h"
@@ -26,6 +27,10 @@
 #include "account/QMSetViewController.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using test::FakeAnswer;
 
@@ -232,7 +237,7 @@ TEST_F(PersonalCentreTest, TheTaskGuideShowsOnTheFirstLoadOnly)
     EXPECT_LE(icon->maxY(), 366);
     // The callout beside it (230 x 45 at (46, 300)) holds a line of words on its green
     // fill, not bars that stand in for them: white ink one line high across its middle.
-    const ui::Rect callout{46 + 22, 300 + 6, 230 - 30, 45 - 12};
+    const ui::Rect callout{46 + 22, 300 + 11, 230 - 30, 45 - 14};
     EXPECT_GT(probe.countWhere([](ui::Color c) { return test::PixelProbe::near(c, DefaultColor::defaultGreenColor(), 0.1); }, callout),
               1000u);
     const auto words = probe.boxWhere([](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; }, callout);
@@ -240,7 +245,21 @@ TEST_F(PersonalCentreTest, TheTaskGuideShowsOnTheFirstLoadOnly)
     EXPECT_GT(words->width(), 100);
     EXPECT_GE(words->height(), 9);
     EXPECT_LE(words->height(), 17) << "one line of words";
+    // The counters' captions just above it show whole through the dimming: none of the
+    // callout's green or white rim lies on their ink.
+    for (const char* caption : {"最近阅读", "足迹", "关注"}) {
+        auto label = std::dynamic_pointer_cast<ui::Label>(driver->findByText(caption));
+        ASSERT_TRUE(label) << caption;
+        for (const auto& line : label->lineInks()) {
+            const ui::Rect ink = label->convertRectToView(line, nullptr);
+            EXPECT_EQ(probe.countWhere([](ui::Color c) { return std::max({c.red, c.green, c.blue}) > 0.4; }, ink), 0u)
+                << caption << " at " << ink.origin.x << "," << ink.origin.y << " " << ink.size.width << "x"
+                << ink.size.height;
+        }
+    }
     expectScreenshot("personal-centre-guide", {"任务", "设置"});
+    // The screen check sees the dimmed screen with the guide on it: nothing on it cut.
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
 
     // A tap anywhere takes it away; a second load never shows it.
     ASSERT_TRUE(driver->tapAt({200, 500}));

@@ -1,7 +1,8 @@
 // The driver's whole-screen check on small screens built for each case: what lies
 // outside the window or outside the visible part of a scrolling view around it, a
 // line of text cut by its own box or a clipping view, a text, picture or control
-// hidden in part (a flying comment in its lane too), two texts drawn over each other
+// hidden in part (a flying comment in its lane too, a guide's picture on a dimming layer
+// over the screen), two texts drawn over each other
 // (of two panels, or of a panel and the page, whatever their alpha),
 // a panel half over another, a character no font has, a mark beside its letter, the last row of a list that no
 // scroll brings into view; and what is fine: what only scrolling or a folding container
@@ -14,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/render/DriverTest.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,31 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
          },
          {"Label \"正在加载中\" at (147, 293, 80, 20) of the View lies under the words of the Label \"投推荐票成功\"",
           "View at (137, 283, 100, 60) lies in part under the View at (120, 283, 135, 40)"}},
+        {"a guide's callout on a dimming layer half over a row's words",
+         [this] {
+             addLabel("足迹", {110, 290, 60, 20});
+             auto dim = addView({0, 0, 375, 667}, window);
+             dim->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.8));
+             addPicture({46, 300, 230, 45}, dim);
+         },
+         {"Label \"足迹\" at (110, 290, 60, 20) of the View is covered by the ImageView at (46, 300, 230, 45) of the View"}},
+        {"a guide's callout drawn low in its frame, clear of the row's words, or hiding a row whole, and a screen "
+         "presented over the page",
+         [this] {
+             addLabel("足迹", {110, 290, 60, 20});
+             addLabel("任务", {60, 320, 60, 20});
+             auto dim = addView({0, 0, 375, 667}, window);
+             dim->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.8));
+             ui::ImageRenderer canvas({230, 45}, 2);
+             canvas.context().fillRect({0, 12, 230, 33}, ui::Color::black());
+             auto callout = ui::ImageView::create(canvas.image());
+             callout->setFrame({46, 300, 230, 45});
+             dim->addSubview(callout);
+             addLabel("我的", {10, 600, 60, 20});
+             auto screen = addView({0, 0, 375, 667}, window);
+             addPicture({0, 590, 375, 77}, screen);
+         },
+         {}},
         {"a toast beside the page's words, and a sheet whose words lie where the page's are hidden",
          [this] {
              addLabel("很抱歉，没有搜索到您需要的小说", {60, 360, 260, 20});
