@@ -262,7 +262,7 @@ TEST_F(BookDetailManagerTest, SupportRecordsReadTheirValuesByKind)
         std::vector<std::shared_ptr<TJRichReader>> records;
         TJBookDetailManager::requestFansConsumeDataFromServerWithBookId("11", 0, 4, [&](auto list) {
             records = list, done = true;
-        }, [&] { done = true; });
+        }, [&](const QMRequestFailure&) { done = true; });
         ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.type << " " << c.num;
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(QMSafeString(records[0]->operate_type), c.readType) << c.type;
