@@ -4,11 +4,11 @@
 #include "tests/support/HangGuard.h"
 
 #include <csignal>
-#include <thread>
 
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,17 +45,19 @@ bool programEnded(int pid)
 
 std::optional<int> waitForProgram(int pid)
 {
-    // (A child's end wakes no descriptor here: a short real-time poll, bounded by the
-    // hang guard alone.)
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    // The child's end wakes its process descriptor; the wait is bounded by the hang
+    // guard alone.
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) return status;
-        if (ended < 0) return std::nullopt;
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        // No process descriptors (a kernel before 5.3): the test's own time limit
+        // bounds a hang.
+        return ::waitpid(pid, &status, 0) == pid ? std::optional<int>(status) : std::nullopt;
     }
+    pollfd ended{fd, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, static_cast<int>(std::chrono::milliseconds(kHangGuard).count()));
+    ::close(fd);
+    if (ready > 0) return ::waitpid(pid, &status, 0) == pid ? std::optional<int>(status) : std::nullopt;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return std::nullopt;
