@@ -34,7 +34,13 @@ set(CMAKE_C_ARCHIVE_APPEND ${CMAKE_CXX_ARCHIVE_APPEND})
 set(CMAKE_CXX_ARCHIVE_FINISH "")
 set(CMAKE_C_ARCHIVE_FINISH "")
 if(FOLVANE_SANITIZE)
-  target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Two of the undefined-behaviour checks cost a third of every compile of the test build
+  # and add nothing there: a null pointer read or written stops the test all the same
+  # (AddressSanitizer reports the fault with its stack), and on the processors the tests
+  # run on (x86-64, 64-bit ARM) a misaligned ordinary read is no fault. The fuzz build
+  # keeps both, for the readers of binary input.
+  target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-sanitize=alignment,null
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # The sanitizers' checks carry static records full of pointers: as position-independent
   # executables every test binary held about 140 MB of relocations. Fixed addresses drop
   # them, a third of each binary, and link faster.
