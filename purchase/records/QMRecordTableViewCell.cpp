@@ -65,11 +65,11 @@ void QMRecordTableViewCell::getRechargeHistoryModel(const QMRechargeHistoryModel
     const double left = device.isPad() ? 25 : 15;
     const double width = device.screenWidth();
 
-    rechargeMoneyLabel->setText("充值" + model.qmb + "青芒币");
+    rechargeMoneyLabel->setText("充值" + model.qmb.value_or("") + "青芒币");
     const double moneyWidth = QMHandle::getSizeWithTitle(rechargeMoneyLabel->text(), {0, kLineHeight}, 0, 15).width;
     rechargeMoneyLabel->setFrame({left, kTop, moneyWidth, kLineHeight});
 
-    rechargeFromLabel->setText(channelText(model.recharge_type));
+    rechargeFromLabel->setText(channelText(model.recharge_type.value_or("")));
     const double channelWidth = QMHandle::getSizeWithTitle(rechargeFromLabel->text(), {0, kLineHeight}, 0, 15).width;
     rechargeFromLabel->setFrame({rechargeMoneyLabel->frame().maxX() + kChannelGap, kTop, channelWidth, kLineHeight});
 

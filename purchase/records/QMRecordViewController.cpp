@@ -7,6 +7,7 @@
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
+#include "purchase/records/QMPurchaseListAnswer.h"
 #include "purchase/records/QMRecordTableViewCell.h"
 
 namespace {
@@ -73,12 +74,9 @@ void QMRecordViewController::getMessageFromServer()
 void QMRecordViewController::showRecords(const nlohmann::json& data)
 {
     if (m_header && m_header->isRefreshing()) m_header->endRefreshing();
-    dataArray.clear();
-    const nlohmann::json list =
-        data.is_object() && data.contains("recharge_record_list") ? data["recharge_record_list"] : nlohmann::json();
-    if (list.is_array() && !list.empty()) {
+    dataArray = QMRechargeHistoryModel::listFromJSON(QMPurchaseListAnswer(data).recharge_record_list);
+    if (!dataArray.empty()) {
         if (noRecordView) noRecordView->setHidden(true);
-        for (const auto& item : list) dataArray.push_back(QMRechargeHistoryModel::initWithRechargeDic(item));
         if (tableView) tableView->reloadData();
         return;
     }

@@ -81,15 +81,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"purchase/spend/TJConsumeManager.cpp", "prop_info", "the tickets in the reader record's prop_info (QMUserBase)"},
     {"purchase/spend/TJConsumeManager.cpp", "", "the balances and whole-book price by kind; to a price record"},
     {"purchase/recharge/QMRechargeModel.cpp", "", "the recharge packages; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "recharge_id", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "reader_id", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "recharge_type", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "rmb", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "qmb", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "bonus_qmb", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "bonus_recommend", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "bonus_yp", "the recharge records; to a field list"},
-    {"purchase/records/QMRechargeHistoryModel.cpp", "ctime", "the recharge records; to a field list"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
     {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
@@ -104,7 +95,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
     {"purchase/recharge/QMRechargeViewController.cpp", "recharge_coupon_list", "the coupons; to an answer record"},
     {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
-    {"purchase/records/QMRecordViewController.cpp", "recharge_record_list", "the recharge records; to an answer record"},
     {"purchase/spend/TJConsumeManager.cpp", "book_info", "the buy answers; to a price record"},
     {"purchase/spend/TJConsumeManager.cpp", "buy_info", "the buy answers; to a price record"},
     {"purchase/spend/TJConsumeManager.cpp", "chapter_id_list", "the buy answers; to a price record"},

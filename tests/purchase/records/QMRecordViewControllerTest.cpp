@@ -123,3 +123,49 @@ TEST_F(QMRecordViewControllerTest, APullThatBringsNothingSaysSoAndRowsComingBack
 }
 
 } // namespace
+
+namespace {
+
+// Each value is read by its kind: one not of its kind shows as none, beside the sound
+// row it damages nothing of; an item that is no record makes no row.
+TEST_F(QMRecordViewControllerTest, ValuesNotOfTheirKindsShowAsNone)
+{
+    struct Case {
+        const char* what;
+        nlohmann::json item; // no object: the item makes no row
+        std::string money, channel;
+    };
+    const std::vector<Case> cases = {
+        {"sound", {{"recharge_id", "a-1"}, {"qmb", "600"}, {"recharge_type", 5}}, "充值600青芒币", "支付宝充值"},
+        {"negative currency", {{"qmb", -5}, {"recharge_type", "1"}}, "充值青芒币", "APP Store 充值"},
+        {"currency with a NUL", {{"qmb", std::string("10\0", 3)}, {"recharge_type", "1"}}, "充值青芒币", "APP Store 充值"},
+        {"currency as a fraction", {{"qmb", 5.5}, {"recharge_type", "1"}}, "充值青芒币", "APP Store 充值"},
+        {"channel with a tail", {{"qmb", "100"}, {"recharge_type", "5x"}}, "充值100青芒币", ""},
+        {"channel as a list", {{"qmb", "100"}, {"recharge_type", {5}}}, "充值100青芒币", ""},
+        {"an item that is a number", 7, "", ""},
+        {"an item that is a text", "x", "", ""},
+        {"an item that is null", nullptr, "", ""},
+    };
+    std::vector<nlohmann::json> items;
+    for (const auto& c : cases) items.push_back(c.item);
+    server.route("recharge/get_recharge_record_list", FakeAnswer::success(records(items)));
+    auto screen = openRecords();
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("recharge/get_recharge_record_list") == 1; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return !screen->dataArray.empty(); }, 5));
+    driver->wait(0.1);
+    auto cells = rows();
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
+    size_t row = 0;
+    for (const auto& c : cases) {
+        if (!c.item.is_object()) continue;
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(row, cells.size());
+        EXPECT_EQ(cells[row]->rechargeMoneyLabel->text(), c.money);
+        EXPECT_EQ(cells[row]->rechargeFromLabel->text(), c.channel);
+        ++row;
+    }
+    EXPECT_EQ(cells.size(), row) << "an item that is no record makes no row";
+    EXPECT_EQ(screen->dataArray.size(), row);
+}
+
+} // namespace
