@@ -1,32 +1,32 @@
 #include "purchase/recharge/QMRechargeModel.h"
 
-#include "core/util/QMSafeString.h"
+#include "core/model/QMCommunityRecord.h"
 
-namespace {
-
-constexpr const char* kKeys[] = {"rmb", "qmb", "bonus_qmb", "bonus_yp", "bonus_recommend", "product_id"};
-
-std::optional<std::string>* field(QMRechargeModel& model, std::string_view key)
+const QMModelClass& QMRechargeModel::modelClass()
 {
-    if (key == "rmb") return &model.rmb;
-    if (key == "qmb") return &model.qmb;
-    if (key == "bonus_qmb") return &model.bonus_qmb;
-    if (key == "bonus_yp") return &model.bonus_yp;
-    if (key == "bonus_recommend") return &model.bonus_recommend;
-    return &model.product_id;
+    static const QMModelClass& cls = QMModelClass::define<QMRechargeModel>(
+        "QMRechargeModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMRechargeModel>& f) {
+            f.text("rmb", &QMRechargeModel::rmb)
+                .kind({QMValueKind::Count})
+                .text("qmb", &QMRechargeModel::qmb)
+                .kind({QMValueKind::Count})
+                .text("bonus_qmb", &QMRechargeModel::bonus_qmb)
+                .kind({QMValueKind::Count})
+                .text("bonus_yp", &QMRechargeModel::bonus_yp)
+                .kind({QMValueKind::Count})
+                .text("bonus_recommend", &QMRechargeModel::bonus_recommend)
+                .kind({QMValueKind::Count})
+                // What the payment screen buys and sends.
+                .text("product_id", &QMRechargeModel::product_id)
+                .keyKind({QMValueKind::Account});
+        });
+    return cls;
 }
-
-} // namespace
 
 QMRechargeModel QMRechargeModel::fromJSON(const nlohmann::json& dict)
 {
     QMRechargeModel model;
-    if (!dict.is_object()) return model;
-    for (const char* key : kKeys) {
-        const auto found = dict.find(key);
-        if (found == dict.end()) continue;
-        if (found->is_string() || found->is_number()) *field(model, key) = QMSafeString(*found);
-    }
+    if (dict.is_object()) model.setValuesWithJSON(dict);
     return model;
 }
 
@@ -35,13 +35,13 @@ std::vector<QMRechargeModel> QMRechargeModel::listFromJSON(const nlohmann::json&
     std::vector<QMRechargeModel> models;
     if (!list.is_array()) return models;
     for (const auto& item : list)
-        if (item.is_object()) models.push_back(fromJSON(item));
+        if (item.is_object() && QMRechargeModel().valuesOfTheirKinds(item)) models.push_back(fromJSON(item));
     return models;
 }
 
 QMRechargeModel QMRechargeModel::initWithDict(const nlohmann::json& dict)
 {
     QMRechargeModel model;
-    for (const char* key : kKeys) *field(model, key) = QMSafeString(dict, key);
+    community::fillRecord(model, dict);
     return model;
 }

@@ -8,6 +8,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/recharge/TJPaymentController.h"
+#include "purchase/records/QMPurchaseListAnswer.h"
 
 namespace {
 
@@ -36,10 +37,8 @@ void QMRechargeViewController::requestCouponList()
                             auto self = weak.lock();
                             if (!self) return;
                             self->loadingView()->stopAnimating();
-                            const nlohmann::json list = data.is_object() && data.contains("recharge_coupon_list")
-                                                            ? data["recharge_coupon_list"]
-                                                            : nlohmann::json::array();
-                            self->dataArray = QMRechargeModel::listFromJSON(list);
+                            self->dataArray =
+                                QMRechargeModel::listFromJSON(QMPurchaseListAnswer(data).recharge_coupon_list);
                             self->initSubViews();
                         },
                         [weak](const sig::Error&) {

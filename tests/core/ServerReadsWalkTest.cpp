@@ -80,7 +80,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"purchase/recharge/TJPaymentController.cpp", "tip", "the verify answer's envelope tip, as the clients read it"},
     {"purchase/spend/TJConsumeManager.cpp", "prop_info", "the tickets in the reader record's prop_info (QMUserBase)"},
     {"purchase/spend/TJConsumeManager.cpp", "", "the balances and whole-book price by kind; to a price record"},
-    {"purchase/recharge/QMRechargeModel.cpp", "", "the recharge packages; to a field list"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
     {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
@@ -93,7 +92,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
     {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
     {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"purchase/recharge/QMRechargeViewController.cpp", "recharge_coupon_list", "the coupons; to an answer record"},
     {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
     {"purchase/spend/TJConsumeManager.cpp", "book_info", "the buy answers; to a price record"},
     {"purchase/spend/TJConsumeManager.cpp", "buy_info", "the buy answers; to a price record"},

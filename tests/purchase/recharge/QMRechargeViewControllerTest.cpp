@@ -216,7 +216,7 @@ TEST_F(QMRechargeViewControllerTest, BadListsShowWhatCanBeRead)
     const std::vector<Case> cases = {
         {"data a text", "not a list", 0},
         {"list an object", {{"recharge_coupon_list", {{"rmb", "6"}}}}, 0},
-        {"items of every kind", {{"recharge_coupon_list", {1, "x", nullptr, {{"rmb", nullptr}, {"qmb", {1, 2}}, {"product_id", 5}}}}}, 1},
+        {"items of every kind", {{"recharge_coupon_list", {1, "x", nullptr, {{"rmb", nullptr}, {"qmb", {1, 2}}, {"product_id", "5"}}}}}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,6 +230,52 @@ TEST_F(QMRechargeViewControllerTest, BadListsShowWhatCanBeRead)
             EXPECT_FALSE(centre->dataArray[0].qmb);
         }
     }
+}
+
+// A package is bought by its store product identifier: one that is no identifier (a
+// number, a control character, a space, a list) names no package, so its item makes no
+// tile and no tap can send it; an amount not of its kind shows as none, and the sound
+// package beside them still opens the payment for its own identifier.
+TEST_F(QMRechargeViewControllerTest, APackageWithoutAnIdentifierMakesNoTileAndAmountsAreReadByKind)
+{
+    struct Case {
+        const char* what;
+        nlohmann::json productId;
+        bool tile;
+    };
+    const std::vector<Case> cases = {
+        {"sound", "first0", true},
+        {"a number", 5, false},
+        {"a NUL inside", std::string("second1\0x", 9), false},
+        {"a space inside", "third2 x", false},
+        {"a list", {"forth3"}, false},
+        {"none", nullptr, true},
+    };
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& c : cases) {
+        nlohmann::json item = package(6, "300", "");
+        item["product_id"] = c.productId;
+        list.push_back(item);
+    }
+    list[0]["rmb"] = "6";
+    list[5]["rmb"] = -6;
+    list[5]["qmb"] = 12.5;
+    list[5]["bonus_qmb"] = std::string("3\x01", 2);
+    server.route("recharge/get_recharge_coupon_list", FakeAnswer::success({{"recharge_coupon_list", list}}));
+    auto centre = openCentre();
+    ASSERT_TRUE(loaded(centre));
+    const auto& tiles = centre->rechargeView()->tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    ASSERT_EQ(centre->dataArray.size(), 2u);
+    EXPECT_EQ(centre->dataArray[0].product_id, "first0");
+    EXPECT_FALSE(centre->dataArray[1].product_id);
+    EXPECT_EQ(tiles[1]->rmbLabel->text(), "元");
+    EXPECT_EQ(tiles[1]->qmbLabel->text(), "青芒币");
+    EXPECT_EQ(tiles[1]->bounsQmbLabel->text(), "送青芒币");
+
+    ASSERT_TRUE(driver->tap("6元"));
+    ASSERT_TRUE(driver->waitUntil([&] { return std::dynamic_pointer_cast<TJPaymentController>(navigation->topViewController()) != nullptr; }, 3));
+    EXPECT_EQ(std::dynamic_pointer_cast<TJPaymentController>(navigation->topViewController())->productId, "first0");
 }
 
 } // namespace
