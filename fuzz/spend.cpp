@@ -1,5 +1,6 @@
 // The spend client's readers of purchase answers: the whole-book price's count and
-// price, and the book row a purchase answer's shelf item describes. The first byte
+// price, a listed purchase's chapter ids, and the book row a purchase answer's shelf
+// item describes. The first byte
 // chooses: even, the rest is a price answer; odd, a purchase answer. A count or price
 // is a whole number from 0 to the largest amount, or none; a book row only ever has a
 // positive book and shelf id. Either is also read as the state asked after a spend whose
@@ -7,6 +8,7 @@
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
+#include "purchase/spend/QMSpendAnswer.h"
 #include "purchase/spend/TJConsumeManager.h"
 
 #include <cstddef>
@@ -20,8 +22,10 @@ void priceAnswer(std::string_view text)
     const auto data = fuzz::answerData(text);
     if (!data || !data->is_object() || !data->contains("buy_info")) return;
     const auto& info = (*data)["buy_info"];
+    const QMSpendAnswer answer(*data);
     for (const char* key : {"chapter_num", "price"}) {
-        const auto amount = TJConsumeManager::amountOf(info, key);
+        const auto& text = std::string_view(key) == "chapter_num" ? answer.chapter_num : answer.price;
+        const auto amount = text ? std::optional<std::int64_t>(QMTextInteger(*text)) : std::nullopt;
         if (amount && (*amount < 0 || *amount > TJConsumeManager::kMaxAmount)) fuzz::fail("an amount out of range", key);
         if (!info.is_object() || !info.contains(key)) {
             if (amount) fuzz::fail("an amount read from nothing", key);
@@ -37,7 +41,10 @@ void priceAnswer(std::string_view text)
 void purchaseAnswer(std::string_view text)
 {
     const auto data = fuzz::answerData(text);
-    if (!data || !data->is_object() || !data->contains("book_info")) return;
+    if (!data || !data->is_object()) return;
+    for (const auto& id : QMSpendAnswer(*data).chapterIds())
+        if (!QMIsChapterId(id)) fuzz::fail("a listed chapter that is no chapter id", id);
+    if (!data->contains("book_info")) return;
     const auto book = TJConsumeManager::bookFromShelfItem((*data)["book_info"], (*data).value("shelf_id", nlohmann::json()));
     if (!book) return;
     if (!QMIsPlainId(QMSafeString(book->book_id))) fuzz::fail("a book row without a book id");
@@ -59,7 +66,7 @@ void stateVerdicts(std::string_view text)
     using Verdict = QMStateChange::Verdict;
     for (const char* key : {"rest_qmb", "rest_yp", "rest_recommend"}) {
         const auto verdict = TJConsumeManager::holdingVerdict(*data, key, 1000, 100);
-        const auto now = TJConsumeManager::amountOf(memberOf(*data, "prop_info"), key);
+        const auto now = QMWholeAmount(memberOf(memberOf(*data, "prop_info"), key));
         if (verdict == Verdict::Done && now != 900) fuzz::fail("a spend told made from another holding", key);
         if (verdict == Verdict::NotDone && now != 1000) fuzz::fail("a spend told not made from another holding", key);
         if (TJConsumeManager::holdingVerdict(*data, key, std::nullopt, 100) != Verdict::Unknown)

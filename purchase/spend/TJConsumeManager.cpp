@@ -13,6 +13,7 @@
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "purchase/spend/QMSpendAnswer.h"
 
 #include <algorithm>
 #include <map>
@@ -22,23 +23,33 @@ namespace {
 
 using nlohmann::json;
 
-const json& member(const json& object, std::string_view key)
+// The holding `key` ("rest_qmb", "rest_yp", "rest_recommend") of a reader record, or
+// nothing when the record holds none.
+std::optional<std::int64_t> holdingOf(const QMUserBase& reader, std::string_view key)
 {
-    static const json none;
-    if (!object.is_object()) return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
+    const QMField* field = QMUserBase::modelClass().field(key);
+    if (!field || field->kind() != QMFieldKind::Text) return std::nullopt;
+    const std::optional<std::string>& text = field->text(reader);
+    if (!text || text->empty()) return std::nullopt;
+    return QMTextInteger(*text);
+}
+
+// The holding `key` of the reader record an answer carries, read by its kind.
+std::optional<std::int64_t> holdingIn(const json& data, std::string_view key)
+{
+    const auto reader = QMUserBase::modelWithJSON(data);
+    return reader ? holdingOf(*reader, key) : std::nullopt;
 }
 
 // The reader's monthly tickets in an answer (0 when it holds none).
 std::int64_t ticketsIn(const json& data)
 {
-    return QMTextInteger(QMSafeString(member(data, "prop_info"), "rest_yp"));
+    return holdingIn(data, "rest_yp").value_or(0);
 }
 
 std::int64_t ticketsHeld()
 {
-    return QMTextInteger(QMUserBase::shareInstance()->rest_yp);
+    return holdingOf(*QMUserBase::shareInstance(), "rest_yp").value_or(0);
 }
 
 void storeReader(const json& data)
@@ -92,10 +103,7 @@ void spend(const json& form, std::string_view path, QMStateChange::Check check, 
 // not made; anything else tells nothing.
 QMStateChange::Check holdingCheck(std::string key, std::int64_t amount)
 {
-    const auto reader = QMUserBase::shareInstance();
-    const std::optional<std::string>& held =
-        key == "rest_qmb" ? reader->rest_qmb : key == "rest_yp" ? reader->rest_yp : reader->rest_recommend;
-    const std::optional<std::int64_t> before = QMWholeAmount(json(QMSafeString(held)));
+    const std::optional<std::int64_t> before = holdingOf(*QMUserBase::shareInstance(), key);
     return QMStateChange::readerCheck([key = std::move(key), amount, before](const json& data) {
         return TJConsumeManager::holdingVerdict(data, key, before, amount);
     });
@@ -223,13 +231,16 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
     ns::assertMainQueue("TJConsumeManager");
     post(baseForm(book), kPricePath,
          [book, success = std::move(success), failuer](const json& data) {
-             const json& info = member(data, "buy_info");
+             const QMSpendAnswer answer(data);
              // NOTE: the count unlocks chapters (0: nothing left, every paid chapter is
              // the reader's) and fills the purchase sheet, so only a whole number read
              // as such counts; an answer without one, or with a price that is none, is a
              // failure, never "nothing left to buy".
-             const auto count = amountOf(info, "chapter_num");
-             const auto price = count && *count >= 1 ? amountOf(info, "price") : std::optional<std::int64_t>(0);
+             const auto amount = [](const std::optional<std::string>& text) {
+                 return text ? std::optional<std::int64_t>(QMTextInteger(*text)) : std::nullopt;
+             };
+             const auto count = amount(answer.chapter_num);
+             const auto price = count && *count >= 1 ? amount(answer.price) : std::optional<std::int64_t>(0);
              if (!count || !price) {
                  if (failuer) failuer();
                  return;
@@ -239,8 +250,8 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
              if (*count == 0 && book) QMChapterDAL::setAllChapterPaidWithBookId(QMSafeString(book->book_id));
              std::shared_ptr<QMEveryChapter> first, last;
              if (*count >= 1) {
-                 first = QMEveryChapter::modelWithJSON(member(info, "first_chapter_info"));
-                 last = QMEveryChapter::modelWithJSON(member(info, "last_chapter_info"));
+                 first = QMEveryChapter::modelWithJSON(answer.first_chapter_info);
+                 last = QMEveryChapter::modelWithJSON(answer.last_chapter_info);
              }
              if (success) success(first, last, *count, *price);
          },
@@ -295,15 +306,16 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              const std::int64_t after = ticketsIn(data);
              const std::int64_t before = ticketsHeld();
              storeReader(data);
-             std::vector<std::string> listed = TJConsumeManager::chapterIdsOf(data);
+             const QMSpendAnswer answer(data);
+             std::vector<std::string> listed = answer.chapterIds();
              if (!bookId.empty()) {
                  if (!listedOnly)
                      QMChapterDAL::setAllChapterPaidWithBookId(bookId);
                  else
                      for (const auto& id : listed) QMChapterDAL::setChapterPaidWith(bookId, id);
              }
-             const json& item = member(data, "book_info");
-             auto rebuilt = TJConsumeManager::bookFromShelfItem(item, member(data, "shelf_id"));
+             const json& item = answer.book_info;
+             auto rebuilt = TJConsumeManager::bookFromShelfItem(item, answer.shelf_id ? json(*answer.shelf_id) : json());
              // NOTE: an item that names no book, or no shelf, would store a row that is
              // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
@@ -337,20 +349,13 @@ void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::
 
 std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
 {
-    std::vector<std::string> ids;
-    const json& list = member(data, "chapter_id_list");
-    if (!list.is_array()) return ids;
-    for (const auto& id : list) {
-        if (!id.is_string() && !id.is_number_integer()) continue;
-        if (auto text = QMSafeString(id); !text.empty()) ids.push_back(std::move(text));
-    }
-    return ids;
+    return QMSpendAnswer(data).chapterIds();
 }
 
 QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
                                                        std::optional<std::int64_t> before, std::int64_t amount)
 {
-    const std::optional<std::int64_t> now = QMWholeAmount(member(member(data, "prop_info"), key));
+    const std::optional<std::int64_t> now = holdingIn(data, key);
     if (!now || !before) return Verdict::Unknown;
     if (*now == *before - amount) return Verdict::Done;
     return *now == *before ? Verdict::NotDone : Verdict::Unknown;
@@ -358,20 +363,14 @@ QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::s
 
 QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
 {
-    const json& access = member(member(data, "chapter_info"), "auth_access");
-    if (!access.is_string() && !access.is_number_integer()) return Verdict::Unknown;
-    const std::string text = QMSafeString(access);
-    return text == "1" ? Verdict::Done : text == "0" ? Verdict::NotDone : Verdict::Unknown;
-}
-
-std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)
-{
-    return QMWholeAmount(member(object, key));
+    const std::optional<std::string> access = QMSpendAnswer(data).auth_access;
+    return access == "1" ? Verdict::Done : access == "0" ? Verdict::NotDone : Verdict::Unknown;
 }
 
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const json& shelfId)
 {
-    const json& bookDict = member(item, "book_info");
+    const QMShelfItemAnswer shelfItem(item);
+    const json& bookDict = shelfItem.book_info;
     if (!bookDict.is_object()) return nullptr;
     // The row is keyed by the book's id and filed under the shelf's: the record reads
     // both by their kinds, and one that is absent or of no kind names no row.
@@ -393,7 +392,7 @@ void TJConsumeManager::storeBoughtBook(const QMBook& book, const json& item)
     // book_id is unique in the table: the one write replaces the earlier row whole.
     QMBook stored = book;
     QMBookDAL::updateCoreModel(stored);
-    const json& newest = member(member(item, "book_info"), "last_chapter_info");
+    const json& newest = QMShelfItemAnswer(item).last_chapter_info;
     if (newest.is_object()) {
         auto chapter = QMEveryChapter::modelWithJSON(newest);
         if (chapter) ArchiveManager::archiveSaveLastestChapterWith(chapter, QMSafeString(chapter->book_id));

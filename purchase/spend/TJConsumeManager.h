@@ -82,12 +82,12 @@ public:
     static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
                                                               ListedBuySuccess success, Failure failuer, Failure unknown = {});
 
-    // The chapter ids of a purchase answer's "chapter_id_list": its texts and whole
-    // numbers that are not empty, in order; nothing else names a chapter.
+    // The chapter ids of a purchase answer's "chapter_id_list" in order; an entry that
+    // is no chapter id names no chapter and is left out.
     static std::vector<std::string> chapterIdsOf(const nlohmann::json& data);
 
     // What the reader's record read after a spend whose answer was lost says of it: the
-    // holding `key` of "prop_info" ("rest_qmb", "rest_yp", "rest_recommend") less than
+    // holding `key` ("rest_qmb", "rest_yp", "rest_recommend"), read by its kind, less than
     // `before` by `amount`, made; equal to `before`, not made; anything else, or a holding
     // that is no whole amount, tells nothing.
     static QMStateChange::Verdict holdingVerdict(const nlohmann::json& data, std::string_view key,
@@ -96,8 +96,6 @@ public:
     // "auth_access" "1", bought; "0", not; anything else tells nothing.
     static QMStateChange::Verdict chapterAccessVerdict(const nlohmann::json& data);
 
-    // A count or price of an answer that unlocks or charges (QMWholeAmount of the member).
-    static std::optional<std::int64_t> amountOf(const nlohmann::json& object, std::string_view key);
     // The book row a purchase answer's shelf item describes: the item's book with the
     // item's mod_time and is_buy, on shelf `shelfId`, read now. Nothing when the book
     // names no row: its id or `shelfId` is absent or not of its kind, as the record

@@ -78,8 +78,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"library/TJDownloadOperation.cpp", "chapter_info", "the downloaded chapter; to the chapter record"},
     {"purchase/recharge/TJPaymentController.cpp", "code", "the verify answer's envelope code, as the clients read it"},
     {"purchase/recharge/TJPaymentController.cpp", "tip", "the verify answer's envelope tip, as the clients read it"},
-    {"purchase/spend/TJConsumeManager.cpp", "prop_info", "the tickets in the reader record's prop_info (QMUserBase)"},
-    {"purchase/spend/TJConsumeManager.cpp", "", "the balances and whole-book price by kind; to a price record"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
     {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
@@ -93,13 +91,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
     {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
     {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
-    {"purchase/spend/TJConsumeManager.cpp", "book_info", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "buy_info", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "chapter_id_list", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "chapter_info", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "first_chapter_info", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "last_chapter_info", "the buy answers; to a price record"},
-    {"purchase/spend/TJConsumeManager.cpp", "shelf_id", "the buy answers; to a price record"},
     {"store/charts/QMChartsViewController.cpp", "book_list", "a chart's books; to a list answer record"},
     {"store/charts/TJSubMoreChartVIewController.cpp", "book_list", "a chart's books; to a list answer record"},
     {"store/charts/TJSubMoreChartVIewController.cpp", "last_chapter_info", "a chart's books; to a list answer record"},

@@ -305,6 +305,56 @@ TEST_F(TJConsumeManagerTest, TheListedPurchaseMarksOnlyTheListedChaptersPaid)
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "0");
 }
 
+// A listed purchase unlocks the chapters its list names: an entry that is no chapter id
+// (a sign, a leading 0, a tail, a fraction) names none and is left out, while chapter ids
+// up to 2^63 - 1, as texts or numbers, are taken.
+TEST_F(TJConsumeManagerTest, TheListedPurchaseTakesOnlyChapterIds)
+{
+    json answer = readerAnswer("40", "0", "0");
+    answer["book_info"] = {{"book_info", {{"book_id", kBookId}, {"book_name", "花间集"}}}, {"mod_time", "1"}, {"is_buy", "1"}};
+    answer["shelf_id"] = "7";
+    answer["chapter_id_list"] =
+        json::array({"88002", 88003, "-5", "0", "088004", "88005x", 5.5, "9223372036854775807", " 88006", true});
+    server.route("book/buy", test::FakeAnswer::success(answer));
+    std::optional<std::vector<std::string>> ids;
+    TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
+        book(), [&](auto, std::int64_t, std::vector<std::string> listed) { ids = std::move(listed); }, {});
+    ASSERT_TRUE(waitFor([&] { return ids.has_value(); }));
+    EXPECT_EQ(*ids, (std::vector<std::string>{"88002", "88003", "9223372036854775807"}));
+}
+
+// The monthly tickets a reward earned are read from the reader record the answer
+// carries: a holding not of its kind is none, never the digits it starts with, so the
+// reader is told no more than the record holds.
+TEST_F(TJConsumeManagerTest, TicketsEarnedAreReadByTheirKind)
+{
+    struct Case {
+        const char* what;
+        json ticketsAfter;
+        std::int64_t earned;
+        std::string held;
+    };
+    const std::vector<Case> cases = {
+        {"sound", "5", 5, "5"},
+        {"a number", 4, 4, "4"},
+        {"a tail", "3x", 0, "0"},
+        {"an exponent", "1e2", 0, "0"},
+        {"negative", "-2", 0, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMUserBase::shareInstance()->rest_yp = "0";
+        json answer = readerAnswer("10", "0", "1");
+        answer["prop_info"]["rest_yp"] = c.ticketsAfter;
+        server.route("book/reward", test::FakeAnswer::success(answer));
+        std::optional<std::int64_t> earned;
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t n) { earned = n; }, {});
+        ASSERT_TRUE(waitFor([&] { return earned.has_value(); }));
+        EXPECT_EQ(std::max<std::int64_t>(*earned, 0), c.earned);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_yp), c.held);
+    }
+}
+
 TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnswersEveryCaller)
 {
     // Chapter purchases: one request per book and chapter; another chapter goes out.
