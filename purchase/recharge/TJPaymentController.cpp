@@ -1,5 +1,6 @@
 #include "purchase/recharge/TJPaymentController.h"
 
+#include "core/QMEnvelope.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
@@ -235,7 +236,7 @@ sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(c
     return TJRequestManager::manager()
         // A lost answer is this screen's to tell: the receipt stays to be verified again.
         ->signalPOSTStateChangeWithMatchString(TJRequestManager::kVerifyRechargePath, {{"receipt_data", *receipt}})
-        .flattenMap([manager, weak, transaction](const nlohmann::json& envelope) {
+        .flattenMap([manager, weak, transaction](const nlohmann::json& whole) {
             if (beforeFinishHook() && !beforeFinishHook()()) return sig::Signal<nlohmann::json>::never();
             // Each of the three codes means the server will never credit this receipt
             // again, so the transaction leaves the queue before the code is read.
@@ -244,13 +245,15 @@ sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(c
             } else {
                 kits::PaymentQueue::defaultQueue()->finishTransaction(transaction);
             }
-            const std::string code = QMSafeString(envelope, "code");
+            // Read as the request clients read every envelope, so the code this screen
+            // branches on is the one the client let through.
+            const QMEnvelope envelope = QMEnvelope::fromObject(whole);
+            const std::string& code = envelope.code;
             if (code == kSuccessCode) {
                 QMHandle::showAlertViewWith(kSuccessMessage);
-                const nlohmann::json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : nlohmann::json();
-                return sig::Signal<nlohmann::json>::just(data);
+                return sig::Signal<nlohmann::json>::just(envelope.data);
             }
-            QMHandle::showAlertViewWith(QMSafeString(envelope, "tip"));
+            QMHandle::showAlertViewWith(envelope.tip);
             // Credited before (the app stopped before finishing it, or the answer was
             // lost): the record is fetched again, so the credit shows on this screen.
             auto self = weak.lock();

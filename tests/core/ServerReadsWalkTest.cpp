@@ -76,8 +76,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"library/shelf/TJShelfModelManager.cpp", "is_inshelf", "the in-shelf answer; to a record"},
     {"library/shelf/TJShelfModelManager.cpp", "is_inshelf_id", "the in-shelf answer; to a record"},
     {"library/TJDownloadOperation.cpp", "chapter_info", "the downloaded chapter; to the chapter record"},
-    {"purchase/recharge/TJPaymentController.cpp", "code", "the verify answer's envelope code, as the clients read it"},
-    {"purchase/recharge/TJPaymentController.cpp", "tip", "the verify answer's envelope tip, as the clients read it"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
     {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
@@ -90,7 +88,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
     {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
     {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
     {"store/charts/QMChartsViewController.cpp", "book_list", "a chart's books; to a list answer record"},
     {"store/charts/TJSubMoreChartVIewController.cpp", "book_list", "a chart's books; to a list answer record"},
     {"store/charts/TJSubMoreChartVIewController.cpp", "last_chapter_info", "a chart's books; to a list answer record"},
