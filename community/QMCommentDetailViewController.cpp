@@ -622,7 +622,7 @@ void QMCommentDetailViewController::postRecommendedVotesForBookWithNumber(std::i
             QMHandle::showAlertViewWith(kRecommendedToast);
             screen->requestReviewPage(0);
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
         });
 }
@@ -642,7 +642,7 @@ void QMCommentDetailViewController::postMonthlyTicketForBookWithNumber(std::int6
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
         });
 }
@@ -663,7 +663,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
         });
 }
@@ -701,7 +701,7 @@ void QMCommentDetailViewController::subscribeForBook(bool wholeBook)
             if (screen->m_detailBottomView)
                 screen->m_detailBottomView->displaySubscribeAllViewWithFirstChapter(first, last, chapterCount, price);
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
         });
 }
@@ -727,7 +727,7 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
                                                     : withNumber(kBoughtTicketsFormat, tickets));
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->loadingView()->stopAnimating();

@@ -27,6 +27,10 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/share/TJShareBook.h"
+#include "purchase/recharge/QMRechargeModel.h"
+#include "purchase/records/QMPurchaseListAnswer.h"
+#include "purchase/records/QMRechargeHistoryModel.h"
+#include "purchase/spend/QMSpendAnswer.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 #include "store/detail/TJFansPage.h"
@@ -52,6 +56,14 @@ template <class R>
 Records one(R record)
 {
     return {std::make_shared<R>(std::move(record))};
+}
+// Records held by value, as a screen's list holds them.
+template <class List>
+Records copies(const List& list)
+{
+    Records records;
+    for (const auto& record : list) records.push_back(std::make_shared<typename List::value_type>(record));
+    return records;
 }
 template <class List>
 Records all(const List& list)
@@ -147,6 +159,17 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) { return one(QMSuccessAnswer(d)); },
         [](const json& d) { return one(QMGiftAnswer(d)); },
         [](const json& d) { return one(QMVersionAnswer(d)); },
+        [](const json& d) {
+            const QMPurchaseListAnswer answer(d);
+            Records records = copies(QMRechargeHistoryModel::listFromJSON(answer.recharge_record_list));
+            for (auto& record : copies(QMRechargeModel::listFromJSON(answer.recharge_coupon_list)))
+                records.push_back(std::move(record));
+            return records;
+        },
+        [](const json& d) {
+            const QMSpendAnswer answer(d);
+            return Records{std::make_shared<QMSpendAnswer>(answer), std::make_shared<QMShelfItemAnswer>(answer.book_info)};
+        },
     };
     return list;
 }

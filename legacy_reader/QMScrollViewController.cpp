@@ -469,7 +469,7 @@ void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter
             }
             self->downloadChapterContent(bought, read);
         },
-        [weak, read] {
+        [weak, read](const QMRequestFailure&) {
             auto self = weak.lock();
             if (self && read) self->attachFailedGR();
         });
@@ -1428,7 +1428,7 @@ void QMScrollViewController::showGetYP()
 void QMScrollViewController::castRecommendVote(std::int64_t count)
 {
     loadingView()->startAnimating();
-    auto stop = [weak = weakSelf()] {
+    auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
     };
     TJConsumeManager::tjConsumeRecommendBook(
@@ -1443,7 +1443,7 @@ void QMScrollViewController::castRecommendVote(std::int64_t count)
 void QMScrollViewController::castMonthVote(std::int64_t count)
 {
     loadingView()->startAnimating();
-    auto stop = [weak = weakSelf()] {
+    auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
     };
     TJConsumeManager::tjConsumeTicketBook(
@@ -1462,7 +1462,7 @@ namespace {
 void QMScrollViewController::awardMoney(std::int64_t amount)
 {
     loadingView()->startAnimating();
-    auto stop = [weak = weakSelf()] {
+    auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
     };
     TJConsumeManager::tjConsumeAwardBook(
@@ -1481,7 +1481,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
         return;
     }
     auto weak = weakSelf();
-    auto stop = [weak] {
+    auto stop = [weak](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
     };
     if (wholeBook) {
@@ -1561,7 +1561,7 @@ void QMScrollViewController::confirmSubcrite()
             self->takeBoughtBook(book);
             self->setBookSource();
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             auto self = weak.lock();
             if (!self) return;
             self->loadingView()->stopAnimating();

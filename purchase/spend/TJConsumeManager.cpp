@@ -68,32 +68,32 @@ void post(const json& form, std::string_view path, std::function<void(const json
           TJConsumeManager::Failure failuer)
 {
     QMWebInstance::shareInstance()->asynPostWithDict(form, path, std::move(success),
-                                                     [failuer = std::move(failuer)](const QMRequestFailure&) {
-                                                         if (failuer) failuer();
+                                                     [failuer = std::move(failuer)](const QMRequestFailure& failure) {
+                                                         if (failuer) failuer(failure);
                                                      });
 }
 
 using Verdict = QMStateChange::Verdict;
 
 // A change whose outcome is not known (the reader has been told so): the caller's
-// `unknown`, or its `failuer` when it gave none.
-void tellUnknown(const TJConsumeManager::Failure& unknown, const TJConsumeManager::Failure& failuer)
+// `unknown`, or its `failuer` with no failure of the client's when it gave none.
+void tellUnknown(const TJConsumeManager::Unknown& unknown, const TJConsumeManager::Failure& failuer)
 {
     if (unknown)
         unknown();
     else if (failuer)
-        failuer();
+        failuer(QMRequestFailure::nothing());
 }
 
 // A spend: sent once; `done` gets the answer's data, or the state `check` read when the
 // answer was lost and the state shows the spend made.
 void spend(const json& form, std::string_view path, QMStateChange::Check check, std::function<void(const json&)> done,
-           TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
+           TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
     QMStateChange::post(form, path, std::move(check),
                         {std::move(done),
-                         [failuer](const QMRequestFailure&) {
-                             if (failuer) failuer();
+                         [failuer](const QMRequestFailure& failure) {
+                             if (failuer) failuer(failure);
                          },
                          [failuer, unknown = std::move(unknown)] { tellUnknown(unknown, failuer); }});
 }
@@ -116,7 +116,7 @@ template <class Success>
 struct Caller {
     Success success;
     TJConsumeManager::Failure failuer;
-    TJConsumeManager::Failure unknown;
+    TJConsumeManager::Unknown unknown;
 };
 
 template <class Success>
@@ -136,7 +136,7 @@ std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
 // way, gives a new one that the caller sends.
 template <class Success>
 std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
-                                              TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
+                                              TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
     auto& purchases = underWay<Success>();
     std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });
@@ -162,10 +162,10 @@ std::vector<Caller<Success>> ended(const std::string& key, Waiting<Success>& wai
 }
 
 template <class Success>
-void failAll(const std::string& key, Waiting<Success>& waiting)
+void failAll(const std::string& key, Waiting<Success>& waiting, const QMRequestFailure& failure)
 {
     for (auto& caller : ended(key, waiting))
-        if (caller.failuer) caller.failuer();
+        if (caller.failuer) caller.failuer(failure);
 }
 
 // The purchase's outcome is not known (the reader has been told): every caller hears so.
@@ -181,7 +181,7 @@ std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
 }
 
 void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path, const char* holding,
-          TJConsumeManager::Success success, TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
+          TJConsumeManager::Success success, TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
@@ -196,21 +196,21 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
 } // namespace
 
 void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                              Success success, Failure failuer, Failure unknown)
+                                              Success success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     vote(book, forNumber, kRecommendPath, "rest_recommend", std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                           Success success, Failure failuer, Failure unknown)
+                                           Success success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     vote(book, forNumber, kTicketPath, "rest_yp", std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                          TicketSuccess success, Failure failuer, Failure unknown)
+                                          TicketSuccess success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
@@ -242,7 +242,7 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
              const auto count = amount(answer.chapter_num);
              const auto price = count && *count >= 1 ? amount(answer.price) : std::optional<std::int64_t>(0);
              if (!count || !price) {
-                 if (failuer) failuer();
+                 if (failuer) failuer(QMRequestFailure::nothing());
                  return;
              }
              // Nothing left to buy: every paid chapter is the reader's, also when the
@@ -259,7 +259,7 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 }
 
 void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                           ChapterBuySuccess success, Failure failuer, Failure unknown)
+                                           ChapterBuySuccess success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     const std::string key = purchaseKey(bookId, chapterId);
@@ -276,7 +276,8 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
             for (auto& caller : ended(key, *started))
                 if (caller.success) caller.success(data);
         },
-        [key, started] { failAll(key, *started); }, [key, started] { unknownToAll(key, *started); });
+        [key, started](const QMRequestFailure& failure) { failAll(key, *started, failure); },
+        [key, started] { unknownToAll(key, *started); });
 }
 
 namespace {
@@ -285,7 +286,7 @@ namespace {
 // marked paid, else every chapter of the book. A caller who asks while the book's
 // purchase is under way hears its answer.
 void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJConsumeManager::ListedBuySuccess success,
-                      TJConsumeManager::Failure failuer, TJConsumeManager::Failure unknown)
+                      TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto started = joinOrStart(bookId, std::move(success), std::move(failuer), std::move(unknown));
@@ -299,7 +300,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
             [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
                 tell(count >= 1 ? Verdict::NotDone : Verdict::Done, json::object());
             },
-            [tell] { tell(Verdict::Unknown, json()); });
+            [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
     });
     spend(form, TJConsumeManager::kBuyPath, std::move(check),
          [started, book, bookId, listedOnly](const json& data) {
@@ -322,13 +323,14 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              for (auto& caller : ended(bookId, *started))
                  if (caller.success) caller.success(rebuilt ? rebuilt : book, after - before, listed);
          },
-         [bookId, started] { failAll(bookId, *started); }, [bookId, started] { unknownToAll(bookId, *started); });
+         [bookId, started](const QMRequestFailure& failure) { failAll(bookId, *started, failure); },
+         [bookId, started] { unknownToAll(bookId, *started); });
 }
 
 } // namespace
 
 void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                          Failure failuer, Failure unknown)
+                                                          Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(
@@ -341,7 +343,7 @@ void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<
 
 void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
                                                                      ListedBuySuccess success, Failure failuer,
-                                                                     Failure unknown)
+                                                                     Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(book, true, std::move(success), std::move(failuer), std::move(unknown));

@@ -20,6 +20,7 @@
 // new caller back with the same answer when it lands. That is the only state it keeps.
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMValueKinds.h"
@@ -47,7 +48,12 @@ public:
     static constexpr std::int64_t kMaxAmount = kQMLargestAmount;
 
     using Success = std::function<void()>;
-    using Failure = std::function<void()>;
+    // Every request's failure: the client's, or QMRequestFailure::nothing() for an answer
+    // that does not hold what was asked (and for an outcome not known, to a caller
+    // without `unknown`).
+    using Failure = std::function<void(const QMRequestFailure& failure)>;
+    // A spend whose outcome is not known (the reader has been told so).
+    using Unknown = std::function<void()>;
     // The monthly tickets the spending earned (0 or less: none).
     using TicketSuccess = std::function<void(std::int64_t tickets)>;
     // First and last chapter still to buy (null when none), their count and total price.
@@ -59,28 +65,28 @@ public:
     using BuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets)>;
 
     static void tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                       Failure failuer, Failure unknown = {});
+                                       Failure failuer, Unknown unknown = {});
     static void tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                    Failure failuer, Failure unknown = {});
+                                    Failure failuer, Unknown unknown = {});
     static void tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, TicketSuccess success,
-                                   Failure failuer, Failure unknown = {});
+                                   Failure failuer, Unknown unknown = {});
     static void tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
                                             Failure failuer);
     static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                   Failure failuer, Failure unknown = {});
+                                                   Failure failuer, Unknown unknown = {});
     // "chapter/buy" of one chapter; success gets the answer's data (the caller stores what
     // the purchase changed). A second ask for the same book and chapter while one is under
     // way joins it.
     using ChapterBuySuccess = std::function<void(const nlohmann::json& data)>;
     static void tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                    ChapterBuySuccess success, Failure failuer, Failure unknown = {});
+                                    ChapterBuySuccess success, Failure failuer, Unknown unknown = {});
 
     // The same purchase, with only the chapters the answer lists in "chapter_id_list"
     // marked paid (the others keep their state); success also gets those ids.
     using ListedBuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets,
                                                 std::vector<std::string> chapterIds)>;
     static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
-                                                              ListedBuySuccess success, Failure failuer, Failure unknown = {});
+                                                              ListedBuySuccess success, Failure failuer, Unknown unknown = {});
 
     // The chapter ids of a purchase answer's "chapter_id_list" in order; an entry that
     // is no chapter id names no chapter and is left out.

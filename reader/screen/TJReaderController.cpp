@@ -485,7 +485,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(TJBuyResult::Bought);
             },
-            [answer] { answer(TJBuyResult::Failed); },
+            [answer](const QMRequestFailure&) { answer(TJBuyResult::Failed); },
             // Not known whether the server took it (the reader has been told): the
             // chapter stays locked as it is, with no word of a failure.
             [answer] { answer(TJBuyResult::NoPermission); });
@@ -638,7 +638,7 @@ void TJReaderController::subscribe(bool wholeBook)
                 QMChapterDAL::setAllChapterPaidWithBookId(self->bookId());
                 self->updateShowReadController();
             },
-            [weak = weakSelf()] {
+            [weak = weakSelf()](const QMRequestFailure&) {
                 if (auto self = weak.lock()) self->loadingView()->stopAnimating();
             });
         return;
@@ -681,7 +681,7 @@ void TJReaderController::confirmSubcrite()
                 QMHandle::showAlertViewWith(kWholeBookToast);
             self->updateShowReadController();
         },
-        [] { QMHandle::showAlertViewWith(kWholeBookFailedToast); },
+        [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kWholeBookFailedToast); },
         [] {}); // not known yet: the reader has been told so, and nothing failed
 }
 

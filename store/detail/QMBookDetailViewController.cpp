@@ -500,7 +500,7 @@ void QMBookDetailViewController::spendOnBook(const char* function, Request reque
             QMHandle::showAlertViewWith(toast(tickets...));
             self->startLoading();
         },
-        [stop] { (void)stop(); });
+        [stop](const QMRequestFailure&) { (void)stop(); });
 }
 
 void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int64_t count)
@@ -577,7 +577,7 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
             if (self->m_detailBottomView)
                 self->m_detailBottomView->displaySubscribeAllViewWithFirstChapter(first, last, count, price);
         },
-        [weakSelf] {
+        [weakSelf](const QMRequestFailure&) {
             if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
                 self->loadingView()->stopAnimating();
         });
@@ -603,7 +603,7 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
             QMHandle::showAlertViewWith(tickets < 1 ? std::string("全本订阅成功")
                                                     : filled("全本订阅成功，获得%@张月票", std::to_string(tickets)));
         },
-        [weakSelf] {
+        [weakSelf](const QMRequestFailure&) {
             auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
             if (!self) return;
             self->loadingView()->stopAnimating();

@@ -89,7 +89,7 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
     pointAt(proxy.baseURL());
     struct Case {
         const char* path;
-        std::function<void(std::function<void()> done, std::function<void()> failed)> spend;
+        std::function<void(std::function<void()> done, TJConsumeManager::Failure failed)> spend;
         std::string qmb, yp, recommend;
     };
     const std::vector<Case> cases = {
@@ -116,7 +116,7 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
         ASSERT_TRUE(settleRequests());
         proxy.dropAnswers(path);
         int done = 0, failed = 0;
-        c.spend([&] { ++done; }, [&] { ++failed; });
+        c.spend([&] { ++done; }, [&](const QMRequestFailure&) { ++failed; });
         ASSERT_TRUE(runUntil([&] { return done + failed > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(holdings.spends[path], 1);
@@ -155,7 +155,7 @@ TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIs
         app->toasts.clear();
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&] { ++failed; }, [&] { ++unknown; });
+        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done, 0);
@@ -183,7 +183,7 @@ TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
         const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
         proxy.dropAnswers(TJConsumeManager::kAwardPath);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&] { ++failed; },
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&](const QMRequestFailure&) { ++failed; },
                                              [&] { ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
@@ -215,7 +215,7 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     });
     std::optional<json> data;
     int failed = 0;
-    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&](const json& d) { data = d; }, [&] { ++failed; });
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&](const json& d) { data = d; }, [&](const QMRequestFailure&) { ++failed; });
     ASSERT_TRUE(runUntil([&] { return data || failed; }));
     ASSERT_TRUE(settleRequests());
     ASSERT_TRUE(data);
@@ -232,7 +232,7 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     server.route(TJConsumeManager::kChapterBuyPath, test::timeOutAnswer().make(json::object()));
     data.reset();
     int unknown = 0;
-    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&] { ++failed; },
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure&) { ++failed; },
                                           [&] { ++unknown; });
     ASSERT_TRUE(runUntil([&] { return data || failed || unknown; }));
     EXPECT_EQ(failed, 1);
@@ -271,10 +271,10 @@ TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWhoseAnswerWasLostEndsWithTheChapt
             int failed = 0;
             if (listed)
                 TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
-                    book(), [&](auto b, std::int64_t, std::vector<std::string>) { bought = b; }, [&] { ++failed; });
+                    book(), [&](auto b, std::int64_t, std::vector<std::string>) { bought = b; }, [&](const QMRequestFailure&) { ++failed; });
             else
                 TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto b, std::int64_t) { bought = b; },
-                                                                     [&] { ++failed; });
+                                                                     [&](const QMRequestFailure&) { ++failed; });
             ASSERT_TRUE(runUntil([&] { return bought || failed; }));
             ASSERT_TRUE(settleRequests());
             EXPECT_TRUE(bought);

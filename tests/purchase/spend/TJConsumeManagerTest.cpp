@@ -93,9 +93,16 @@ TEST_F(TJConsumeManagerTest, AFailureCallsOnlyTheFailureAndKeepsTheReader)
     QMUserBase::shareInstance()->rest_recommend = "4";
     server.route("book/give_recommend", test::FakeAnswer::failure("300006", "推荐票不足"));
     bool succeeded = false, failed = false;
-    TJConsumeManager::tjConsumeRecommendBook(book(), 5, [&] { succeeded = true; }, [&] { failed = true; });
+    // The caller hears the client's failure: the refused code with its tip.
+    std::string code, tip;
+    TJConsumeManager::tjConsumeRecommendBook(book(), 5, [&] { succeeded = true; }, [&](const QMRequestFailure& failure) {
+        failed = true;
+        code = failure.code(), tip = failure.tip();
+    });
     ASSERT_TRUE(waitFor([&] { return failed; }));
     EXPECT_FALSE(succeeded);
+    EXPECT_EQ(code, "300006");
+    EXPECT_EQ(tip, "推荐票不足");
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_recommend), "4");
     // A missing failure block is simply not called.
     TJConsumeManager::tjConsumeRecommendBook(book(), 5, {}, {});
@@ -162,7 +169,7 @@ TEST_F(TJConsumeManagerTest, ThePriceOfTheRestOfTheBook)
                 done = succeeded = true;
                 first = f, last = l, count = n, price = p;
             },
-            [&] { done = true; });
+            [&](const QMRequestFailure&) { done = true; });
         ASSERT_TRUE(waitFor([&] { return done; }));
         EXPECT_EQ(succeeded, c.succeeds);
         if (!c.succeeds) continue;
@@ -376,7 +383,10 @@ TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnsw
     // Answered, the same chapter can be asked again; a failure reaches every caller.
     server.route("chapter/buy", test::FakeAnswer::failure("300005", "余额不足").withDelay(std::chrono::seconds(2)));
     int failures = 0;
-    for (int i = 0; i < 2; ++i) TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", {}, [&] { ++failures; });
+    for (int i = 0; i < 2; ++i) TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", {}, [&](const QMRequestFailure& failure) {
+            ++failures;
+            EXPECT_EQ(failure.code(), "300005");
+        });
     ASSERT_TRUE(waitFor([&] { return failures == 2; }));
     EXPECT_EQ(server.requestCount("chapter/buy"), 3u);
 
@@ -446,7 +456,7 @@ TEST_F(TJConsumeManagerTest, ABuyAnswerWithoutABookKeepsTheRowAndTheCallersBook)
     QMChapterDAL::updateCoreModel(*chapter);
     server.route("book/buy", test::FakeAnswer::failure("300005", "余额不足"));
     bool failed = false;
-    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, {}, [&] { failed = true; });
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(mine, {}, [&](const QMRequestFailure&) { failed = true; });
     ASSERT_TRUE(waitFor([&] { return failed; }));
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "88002")->auth_access), "0");
 }
