@@ -24,14 +24,17 @@ namespace {
 using nlohmann::json;
 
 // The holding `key` ("rest_qmb", "rest_yp", "rest_recommend") of a reader record, or
-// nothing when the record holds none.
+// nothing when the record holds none of its kind (a row stored by an earlier version
+// may hold one that is not).
 std::optional<std::int64_t> holdingOf(const QMUserBase& reader, std::string_view key)
 {
     const QMField* field = QMUserBase::modelClass().field(key);
-    if (!field || field->kind() != QMFieldKind::Text) return std::nullopt;
+    if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
     const std::optional<std::string>& text = field->text(reader);
-    if (!text || text->empty()) return std::nullopt;
-    return QMTextInteger(*text);
+    if (!text) return std::nullopt;
+    const std::optional<std::string> amount = QMValueText(*field->valueRule(), json(*text));
+    if (!amount || amount->empty()) return std::nullopt;
+    return QMTextInteger(*amount);
 }
 
 // The holding `key` of the reader record an answer carries, read by its kind.
