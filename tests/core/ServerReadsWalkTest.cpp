@@ -112,19 +112,7 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"purchase/spend/TJConsumeManager.cpp", "first_chapter_info", "the buy answers; to a price record"},
     {"purchase/spend/TJConsumeManager.cpp", "last_chapter_info", "the buy answers; to a price record"},
     {"purchase/spend/TJConsumeManager.cpp", "shelf_id", "the buy answers; to a price record"},
-    {"store/charts/QMChartsViewController.cpp", "book_list", "a chart's books; to a list answer record"},
-    {"store/charts/TJSubMoreChartVIewController.cpp", "book_list", "a chart's books; to a list answer record"},
-    {"store/charts/TJSubMoreChartVIewController.cpp", "last_chapter_info", "a chart's books; to a list answer record"},
-    {"store/lists/QMCategoryBookViewController.cpp", "book_list", "a category's books; to a list answer record"},
-    {"store/lists/QMCategoryBookViewController.cpp", "last_chapter_info", "a category's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "book_list", "a filter's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "last_chapter_info", "a filter's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "tag_list", "a filter's books; to a list answer record"},
-    {"store/lists/TJSubCategoryViewController.cpp", "book_list", "a category's books; to a list answer record"},
-    {"store/lists/TJSubCategoryViewController.cpp", "last_chapter_info", "a category's books; to a list answer record"},
     {"store/search/SelectReaderLovedViewController.cpp", "category_prefer", "the preference answer; to an answer record"},
-    {"store/search/TJMoreResultViewController.cpp", "last_chapter_info", "the search results; to a list answer record"},
-    {"store/search/TJMoreResultViewController.cpp", "search_book_list", "the search results; to a list answer record"},
 };
 
 // The forms of a keyed read; the key, when quoted, is the pattern's first group.
