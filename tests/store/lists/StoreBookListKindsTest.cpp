@@ -73,86 +73,90 @@ std::vector<std::string> shownRows(const ui::View& root)
     return rows;
 }
 
+using Books = std::vector<std::shared_ptr<QMBook>>;
+
 struct StoreList {
     const char* name;
     const char* path;
-    // The answer's data around the list.
-    std::function<json(const json&)> answer;
-    // Pushes the list on the navigation and gives what reads its books' ids.
-    std::function<std::function<std::vector<std::string>()>(ui::NavigationController&)> open;
+    // The answer's data: the list under `listKey` beside the members of `around`.
+    const char* listKey;
+    json around;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    // The books the screen holds.
+    std::function<Books(ui::ViewController&)> books;
 };
 void PrintTo(const StoreList& list, std::ostream* out) { *out << list.name; }
+
+// The screen's own paged list (a ranking's first page, a tag's first tab, the search's
+// first tab) as a T.
+template <class T>
+std::shared_ptr<T> firstPage(ui::ViewController& screen)
+{
+    return std::dynamic_pointer_cast<T>(static_cast<TJMoreViewController&>(screen).dataArray().at(0));
+}
+
+std::shared_ptr<ui::ViewController> categoryBooks(int vcType)
+{
+    auto screen = std::make_shared<QMCategoryBookViewController>();
+    screen->setVcType(vcType);
+    screen->setModule_id("7");
+    return screen;
+}
+
+std::shared_ptr<ui::ViewController> searchResults()
+{
+    auto screen = std::make_shared<TJSearchResultViewController>();
+    screen->setSearch_key("诗");
+    return screen;
+}
 
 const std::vector<StoreList>& storeLists()
 {
     static const std::vector<StoreList> lists = {
-        {"RankingPage", TJSubMoreChartVIewController::kRankListPath, [](const json& list) { return json{{"book_list", list}}; },
-         [](ui::NavigationController& navigation) {
+        {"RankingPage", TJSubMoreChartVIewController::kRankListPath, "book_list", json::object(),
+         [] {
              auto screen = std::make_shared<TJMoreChartViewController>();
              screen->setRankingKey("click");
              screen->setNavigationTitle("点击榜");
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] {
-                 auto page = std::dynamic_pointer_cast<TJSubMoreChartVIewController>(screen->dataArray().at(0));
-                 return idsOf(page->books());
-             });
+             return screen;
+         },
+         [](ui::ViewController& screen) {
+             return firstPage<TJSubMoreChartVIewController>(screen)->books();
          }},
-        {"FilterList", QMCategoryBookViewController::kFilterBookListPath,
-         [](const json& list) { return json{{"book_list", list}}; },
-         [](ui::NavigationController& navigation) {
-             auto screen = std::make_shared<QMCategoryBookViewController>();
-             screen->setVcType(2);
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] { return idsOf(screen->books()); });
-         }},
-        {"ModuleList", QMCategoryBookViewController::kModuleMoreListPath,
-         [](const json& list) { return json{{"book_list", list}}; },
-         [](ui::NavigationController& navigation) {
-             auto screen = std::make_shared<QMCategoryBookViewController>();
-             screen->setVcType(1);
-             screen->setModule_id("7");
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] { return idsOf(screen->books()); });
-         }},
-        {"CategoryFilter", TJCategoryFilterViewController::kFilterSearchPath,
-         [](const json& list) { return json{{"book_list", list}, {"tag_list", json::array()}}; },
-         [](ui::NavigationController& navigation) {
+        {"FilterList", QMCategoryBookViewController::kFilterBookListPath, "book_list", json::object(),
+         [] { return categoryBooks(2); },
+         [](ui::ViewController& screen) { return static_cast<QMCategoryBookViewController&>(screen).books(); }},
+        {"ModuleList", QMCategoryBookViewController::kModuleMoreListPath, "book_list", json::object(),
+         [] { return categoryBooks(1); },
+         [](ui::ViewController& screen) { return static_cast<QMCategoryBookViewController&>(screen).books(); }},
+        {"CategoryFilter", TJCategoryFilterViewController::kFilterSearchPath, "book_list", {{"tag_list", json::array()}},
+         [] {
              auto category = std::make_shared<QMCategory>();
              category->category_index = "3";
              category->category_name = "玄幻奇幻";
              auto screen = std::make_shared<TJCategoryFilterViewController>();
              screen->setCategory(category);
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] { return idsOf(screen->bookArray()); });
-         }},
-        {"TagTab", TJSubCategoryViewController::kTagBookListPath,
-         [](const json& list) { return json{{"book_list", list}}; },
-         [](ui::NavigationController& navigation) {
+             return screen;
+         },
+         [](ui::ViewController& screen) { return static_cast<TJCategoryFilterViewController&>(screen).bookArray(); }},
+        {"TagTab", TJSubCategoryViewController::kTagBookListPath, "book_list", json::object(),
+         [] {
              auto screen = std::make_shared<TJMoreCategoryViewController>();
-             screen->setCategoryType(TJMoreCategoryViewController::kTagType);
              screen->setCategory_key("武侠");
-             screen->setNavigationTitle("武侠");
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] {
-                 auto tab = std::dynamic_pointer_cast<TJSubCategoryViewController>(screen->dataArray().at(0));
-                 return idsOf(tab->books());
-             });
+             return screen;
+         },
+         [](ui::ViewController& screen) {
+             return firstPage<TJSubCategoryViewController>(screen)->books();
          }},
-        {"SearchResults", TJMoreResultViewController::kSearchBookListPath,
-         [](const json& list) { return json{{"search_book_list", list}, {"your_book_list", json::array()}}; },
-         [](ui::NavigationController& navigation) {
-             auto screen = std::make_shared<TJSearchResultViewController>();
-             screen->setSearch_key("诗");
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] { return idsOf(screen->pageAt(0)->books()); });
+        {"SearchResults", TJMoreResultViewController::kSearchBookListPath, "search_book_list",
+         {{"your_book_list", json::array()}}, searchResults,
+         [](ui::ViewController& screen) {
+             return static_cast<TJSearchResultViewController&>(screen).pageAt(0)->books();
          }},
-        {"SearchGuesses", TJMoreResultViewController::kSearchBookListPath,
-         [](const json& list) { return json{{"search_book_list", json::array()}, {"your_book_list", list}}; },
-         [](ui::NavigationController& navigation) {
-             auto screen = std::make_shared<TJSearchResultViewController>();
-             screen->setSearch_key("诗");
-             navigation.pushViewController(screen, ui::Animated::No);
-             return std::function<std::vector<std::string>()>([screen] { return idsOf(screen->pageAt(0)->likeArray()); });
+        {"SearchGuesses", TJMoreResultViewController::kSearchBookListPath, "your_book_list",
+         {{"search_book_list", json::array()}}, searchResults,
+         [](ui::ViewController& screen) {
+             return static_cast<TJSearchResultViewController&>(screen).pageAt(0)->likeArray();
          }},
     };
     return lists;
@@ -164,9 +168,13 @@ class StoreBookListKindsTest : public librarytest::LibraryScreenFixture,
 TEST_P(StoreBookListKindsTest, DamagedIdsMakeNoRowEachRowShowsItsOwnChapterAndATapOpensTheRecordsBook)
 {
     const StoreList& list = GetParam();
-    server.route(list.path, FakeAnswer::success(list.answer(listWithDamagedIds())));
+    json data = list.around;
+    data[list.listKey] = listWithDamagedIds();
+    server.route(list.path, FakeAnswer::success(data));
     showRoot();
-    const auto ids = list.open(*navigation);
+    const auto screen = list.make();
+    navigation->pushViewController(screen, ui::Animated::No);
+    const auto ids = [&] { return idsOf(list.books(*screen)); };
     ASSERT_TRUE(driver->waitUntil([&] { return !ids().empty(); }, 5));
     ASSERT_TRUE(settleRequests());
     EXPECT_EQ(ids(), (std::vector<std::string>{"501", "502"}));
