@@ -41,7 +41,7 @@ void readStoreLists(const json& data)
         const QMListedBooks listed = QMBookListAnswer::booksOf(*list);
         if (listed.items.size() > listed.sent) fuzz::fail("a list reads more books than the server sent");
         for (const auto& item : listed.items)
-            if (const std::string id = item.book->book_id.value_or(""); !id.empty() && !QMPlainId(json(id)))
+            if (const std::string id = item.book->book_id.value_or(""); !QMPlainId(json(id)))
                 fuzz::fail("a listed book holds an id not of its kind", id.substr(0, 80));
     }
     (void)answer.tagNames();

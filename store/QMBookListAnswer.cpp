@@ -27,8 +27,10 @@ QMListedBooks QMBookListAnswer::booksOf(const nlohmann::json& list)
     for (const auto& item : list) {
         if (!item.is_object()) continue;
         ++books.sent;
+        // A row opens the book its record names: an item keyed by a damaged id, or by
+        // none, names no book.
         auto book = QMBaseBook::listItem<QMBook>(item);
-        if (!book) continue;
+        if (!book || book->book_id.value_or("").empty()) continue;
         const QMListedBookItem listed(item);
         auto chapter = listed.last_chapter_info.is_object() ? QMEveryChapter::modelWithJSON(listed.last_chapter_info) : nullptr;
         books.items.push_back({std::move(book), std::move(chapter)});

@@ -4,8 +4,8 @@
 // filter page's tags), read into one record before a screen uses it. Each list is held
 // as the answer gave it, so that a screen can tell a list that is there but damaged from
 // one left out; its items are read into their records by booksOf: an item keyed by a book
-// id not of its kind is left out, so it makes no row and a tap sends only an id of the
-// book's kind. Never stored. A plain value; one thread at a time.
+// id not of its kind, or by none, is left out, so it makes no row and a tap sends only an
+// id of the book's kind. Never stored. A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"

@@ -1,5 +1,5 @@
 // Every book list of the store reads its answer into records: a book keyed by an id not
-// of its kind makes no row, each row shows its own book's newest chapter (a left-out
+// of its kind, or by none, makes no row, each row shows its own book's newest chapter (a left-out
 // book takes its chapter with it), and a tap on a row opens the book the record holds.
 // One table over the ranking pages, the module and filter lists, the category filter
 // page, a tag's tabs and the search results with their guesses.
@@ -25,8 +25,8 @@ using test::FakeAnswer;
 
 namespace {
 
-// Two sound books ("书501", "书502") after and between books keyed by every damaged id;
-// each book's newest chapter names its book.
+// Two sound books ("书501", "书502") after and between books keyed by every damaged id
+// and books without an id; each book's newest chapter names its book.
 json listWithDamagedIds()
 {
     json list = json::array();
@@ -41,6 +41,9 @@ json listWithDamagedIds()
         book(damaged.value, "坏" + std::to_string(place++));
         if (place == 3) book("501", "书501");
     }
+    // A book with no id at all names no book a tap could open.
+    for (const json& none : {json(), json(""), json("null")}) book(none, "坏" + std::to_string(place++));
+    list.push_back({{"book_name", "坏无"}, {"last_chapter_info", {{"chapter_title", "末章坏无"}}}});
     book("502", "书502");
     return list;
 }
