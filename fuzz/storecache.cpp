@@ -1,11 +1,12 @@
 // The book store's kept answers: the recommendation page and a ranking's list, read into
 // their records as the screens read an answer or a cached text, written back as the
-// records hold them and read once more. What may not happen: an id not of its kind in
+// records hold them and read once more; and the store's other book lists (search results
+// and guesses, the filter page's tags) read as their screens read them. What may not happen: an id not of its kind in
 // what is written, or a written text that reads back as another page or list.
-#include "core/model/QMBook.h"
 #include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
+#include "store/QMBookListAnswer.h"
 #include "store/recommend/QMRecommendModel.h"
 
 #include <cstddef>
@@ -31,14 +32,19 @@ void checkIdsOfTheirKinds(const json& value)
     }
 }
 
-json keptRanking(const json& data)
+// Every list of a store book list answer read into its records, as the list screens
+// read them: each row a book of its kind beside its own chapter or none.
+void readStoreLists(const json& data)
 {
-    json kept = json::array();
-    if (data.is_object())
-        if (const auto list = data.find("book_list"); list != data.end() && list->is_array())
-            for (const auto& item : *list)
-                if (auto book = QMBaseBook::listItem<QMBook>(item)) kept.push_back(book->dictionaryObject());
-    return {{"book_list", kept}};
+    const QMBookListAnswer answer(data);
+    for (const json* list : {&answer.book_list, &answer.search_book_list, &answer.your_book_list}) {
+        const QMListedBooks listed = QMBookListAnswer::booksOf(*list);
+        if (listed.items.size() > listed.sent) fuzz::fail("a list reads more books than the server sent");
+        for (const auto& item : listed.items)
+            if (const std::string id = item.book->book_id.value_or(""); !QMPlainId(json(id)))
+                fuzz::fail("a listed book holds an id not of its kind", id.substr(0, 80));
+    }
+    (void)answer.tagNames();
 }
 
 } // namespace
@@ -53,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (QMRecommendPage(page).dictionary() != page) fuzz::fail("a kept page reads back as another page");
     (void)QMRecommendPage(page).blocks();
 
-    const json ranking = keptRanking(*answer);
+    const json ranking = QMBookListAnswer(*answer).keptBookList();
     checkIdsOfTheirKinds(ranking);
-    if (keptRanking(ranking) != ranking) fuzz::fail("a kept ranking reads back as another list");
+    if (QMBookListAnswer(ranking).keptBookList() != ranking) fuzz::fail("a kept ranking reads back as another list");
+    readStoreLists(*answer);
     return 0;
 }

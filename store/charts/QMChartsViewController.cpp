@@ -1,13 +1,13 @@
 #include "store/charts/QMChartsViewController.h"
 
 #include "core/app/TJEventAnalytics.h"
-#include "core/model/QMBook.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/TJCache.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/UIViewLines.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "store/QMBookListAnswer.h"
 #include "store/charts/TJMoreChartViewController.h"
 #include "store/detail/QMBookDetailViewController.h"
 
@@ -92,14 +92,13 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
                     // A "book_list" that is there but no list is a damaged answer: it
                     // neither replaces the ranking nor its cache.
                     if (!tab || !data.is_object() || *answered) return;
-                    if (const auto list = data.find("book_list"); list != data.end() && !list->is_array()) return;
+                    const QMBookListAnswer answer(data);
+                    if (QMBookListAnswer::damaged(answer.book_list)) return;
                     *answered = true;
                     tab->handleReceiveData(data, title);
                     // What is kept is what the records hold: a book the records left out
                     // is neither shown nor written.
-                    json kept = json::array();
-                    for (const auto& book : tab->m_dataDict[title]) kept.push_back(book->dictionaryObject());
-                    (void)TJCache::tj_cacheJSONString(json{{"book_list", kept}}.dump(), cacheKey);
+                    (void)TJCache::tj_cacheJSONString(answer.keptBookList().dump(), cacheKey);
                     tab->tableView()->reloadData();
                     tab->loadingView()->stopAnimating();
                 },
@@ -113,11 +112,7 @@ void QMChartsViewController::handleReceiveData(const json& data, const std::stri
 {
     auto& list = m_dataDict[title];
     list.clear();
-    if (!data.is_object()) return;
-    const auto found = data.find("book_list");
-    if (found == data.end() || !found->is_array()) return;
-    for (const auto& entry : *found)
-        if (auto book = QMBaseBook::listItem<QMBook>(entry)) list.push_back(std::move(book));
+    for (const auto& item : QMBookListAnswer::booksOf(QMBookListAnswer(data).book_list).items) list.push_back(item.book);
 }
 
 std::vector<size_t> QMChartsViewController::heldPositions() const

@@ -3,6 +3,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
+#include "store/QMBookListAnswer.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -60,33 +61,23 @@ void TJSubMoreChartVIewController::getDataFromServerWithPage(int page)
             self->m_loading = false;
             self->tableViewEndRefreshing();
             // A "book_list" that is there but no list is a damaged answer: a failed one.
-            if (data.is_object() && data.contains("book_list") && !data["book_list"].is_array()) return;
+            const QMBookListAnswer answer(data);
+            if (QMBookListAnswer::damaged(answer.book_list)) return;
             if (page == 0) {
                 self->m_books.clear();
                 self->m_chapterArray.clear();
                 self->dataArray().clear();
             }
-            size_t received = 0;
-            const auto list = data.is_object() ? data.value("book_list", nlohmann::json::array()) : nlohmann::json();
-            if (list.is_array()) {
-                for (const auto& entry : list) {
-                    if (!entry.is_object()) continue;
-                    // A short page is told by what the server sent; a book keyed by a
-                    // damaged id makes no row.
-                    ++received;
-                    auto book = QMBaseBook::listItem<QMBook>(entry);
-                    if (!book) continue;
-                    self->m_books.push_back(std::move(book));
-                    const auto last = entry.value("last_chapter_info", nlohmann::json());
-                    self->m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
-                    self->dataArray().push_back(entry);
-                }
-            }
+            // A short page is told by what the server sent; a book keyed by a damaged id
+            // makes no row.
+            const QMListedBooks listed = QMBookListAnswer::booksOf(answer.book_list);
+            listed.appendTo(self->m_books, self->m_chapterArray);
+            listed.appendIdsTo(self->dataArray());
             self->m_page = page + 1;
             if (!self->m_books.empty()) {
                 self->noneRecordLabel()->removeFromSuperview();
                 // A short page is the ranking's last one.
-                if (received < static_cast<size_t>(kPageCount)) self->tableViewEndRefreshingWithNoMoreData();
+                if (listed.sent < static_cast<size_t>(kPageCount)) self->tableViewEndRefreshingWithNoMoreData();
             } else {
                 self->showMessageTip(kEmptyText);
             }

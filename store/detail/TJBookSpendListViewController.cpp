@@ -85,7 +85,7 @@ void TJBookSpendListViewController::requestDataFromServerWithPage(std::int64_t p
             }
             self->m_tableView->reloadData();
         },
-        [current] {
+        [current](const QMRequestFailure&) {
             auto self = current();
             if (!self) return;
             self->m_loading = false;

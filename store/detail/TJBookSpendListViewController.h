@@ -9,6 +9,7 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
+#include "store/detail/TJBookDetailManager.h"
 #include "store/detail/TJRichReader.h"
 
 #include <cstdint>
@@ -51,8 +52,9 @@ protected:
     virtual std::string rowIdentifier() const = 0;
     virtual double rowHeight() const = 0;
     virtual void registerRow(ui::TableView& table) = 0;
-    // One page of the book's records; exactly one of the blocks runs.
-    virtual void requestPage(std::int64_t page, std::function<void(Records)> success, std::function<void()> failure) = 0;
+    // One page of the book's records; exactly one of the blocks runs (the failure with the
+    // detail client's failure).
+    virtual void requestPage(std::int64_t page, std::function<void(Records)> success, TJBookDetailManager::Failure failure) = 0;
 
 private:
     void endRefreshing();

@@ -13,12 +13,10 @@ void TJConsumeViewController::registerRow(ui::TableView& table)
 }
 
 void TJConsumeViewController::requestPage(std::int64_t page, std::function<void(Records)> success,
-                                          std::function<void()> failure)
+                                          TJBookDetailManager::Failure failure)
 {
-    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(
-        book_id(), page, kPageCount, std::move(success), [failure](const QMRequestFailure&) {
-            if (failure) failure();
-        });
+    TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(book_id(), page, kPageCount, std::move(success),
+                                                                    std::move(failure));
 }
 
 std::shared_ptr<ui::TableViewCell> TJConsumeViewController::cellForRowAtIndexPath(ui::TableView& table,

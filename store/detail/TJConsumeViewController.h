@@ -21,5 +21,5 @@ protected:
     std::string rowIdentifier() const override;
     double rowHeight() const override;
     void registerRow(ui::TableView& table) override;
-    void requestPage(std::int64_t page, std::function<void(Records)> success, std::function<void()> failure) override;
+    void requestPage(std::int64_t page, std::function<void(Records)> success, TJBookDetailManager::Failure failure) override;
 };

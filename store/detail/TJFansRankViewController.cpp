@@ -19,13 +19,10 @@ void TJFansRankViewController::registerRow(ui::TableView& table)
 }
 
 void TJFansRankViewController::requestPage(std::int64_t page, std::function<void(Records)> success,
-                                           std::function<void()> failure)
+                                           TJBookDetailManager::Failure failure)
 {
     TJBookDetailManager::requestFansDataFromServerWithBookId(
-        book_id(), page, [success](Records fans, std::string) { success(std::move(fans)); },
-        [failure](const QMRequestFailure&) {
-            if (failure) failure();
-        });
+        book_id(), page, [success](Records fans, std::string) { success(std::move(fans)); }, std::move(failure));
 }
 
 std::shared_ptr<ui::TableViewCell> TJFansRankViewController::cellForRowAtIndexPath(ui::TableView& table,

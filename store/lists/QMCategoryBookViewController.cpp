@@ -9,6 +9,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "store/QMBookListAnswer.h"
 #include "store/TJStoreImages.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
@@ -132,28 +133,17 @@ void QMCategoryBookViewController::getMessageFromServerWithPage(int page)
             if (!self) return;
             self->tableViewEndRefreshing();
             // An answer without its book list is a failed one: the rows stay.
-            if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) return;
-            const auto& list = data["book_list"];
-            std::vector<std::shared_ptr<QMBook>> books;
-            std::vector<std::shared_ptr<QMEveryChapter>> chapters;
-            {
-                for (const auto& item : list) {
-                    auto book = QMBaseBook::listItem<QMBook>(item);
-                    if (!book) continue;
-                    books.push_back(std::move(book));
-                    const auto last = item.value("last_chapter_info", nlohmann::json());
-                    chapters.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
-                }
-            }
+            const QMBookListAnswer answer(data);
+            if (!answer.book_list.is_array()) return;
+            const QMListedBooks listed = QMBookListAnswer::booksOf(answer.book_list);
             if (page == 0) {
                 self->m_books.clear();
                 self->m_chapters.clear();
-                self->showEmptyLabel(books.empty());
+                self->showEmptyLabel(listed.items.empty());
             }
             // Every empty page says so; the footer stays ready, so a pull-up asks again.
-            if (books.empty()) QMHandle::showAlertViewWith(kNoMoreToast);
-            self->m_books.insert(self->m_books.end(), books.begin(), books.end());
-            self->m_chapters.insert(self->m_chapters.end(), chapters.begin(), chapters.end());
+            if (listed.items.empty()) QMHandle::showAlertViewWith(kNoMoreToast);
+            listed.appendTo(self->m_books, self->m_chapters);
             self->m_page = page + 1;
             self->m_pageArrived = true;
             self->tableView()->reloadData();

@@ -5,9 +5,9 @@
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "store/QMBookListAnswer.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
-#include "store/lists/TJFilterTag.h"
 
 using nlohmann::json;
 
@@ -83,11 +83,12 @@ void TJCategoryFilterViewController::requestFilterDataWithFilterConditions(const
                             auto screen = self();
                             if (!screen) return;
                             // An answer without a list is a failed one, not an empty page.
-                            if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) {
+                            const QMBookListAnswer answer(data);
+                            if (!answer.book_list.is_array()) {
                                 failed();
                                 return;
                             }
-                            screen->handleAnswer(data, page);
+                            screen->handleAnswer(answer, page);
                         },
                         [failed](const sig::Error&) { failed(); },
                         // A refused code may end the signal without a value: the
@@ -97,7 +98,7 @@ void TJCategoryFilterViewController::requestFilterDataWithFilterConditions(const
                         });
 }
 
-void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t page)
+void TJCategoryFilterViewController::handleAnswer(const QMBookListAnswer& answer, std::int64_t page)
 {
     m_loadingPage.reset();
     endRefreshing();
@@ -105,30 +106,16 @@ void TJCategoryFilterViewController::handleAnswer(const json& data, std::int64_t
         m_bookArray.clear();
         m_chapterArray.clear();
     }
-    size_t received = 0;
-    for (const auto& item : data["book_list"]) {
-        if (!item.is_object()) continue;
-        // A page's size counts every book the server sent, rows only those of their kinds.
-        ++received;
-        auto book = QMBaseBook::listItem<QMBook>(item);
-        if (!book) continue;
-        m_bookArray.push_back(std::move(book));
-        const auto last = item.value("last_chapter_info", json());
-        m_chapterArray.push_back(last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr);
-    }
+    // A page's size counts every book the server sent, rows only those of their kinds.
+    const QMListedBooks listed = QMBookListAnswer::booksOf(answer.book_list);
+    listed.appendTo(m_bookArray, m_chapterArray);
     // Only a page that brought books moves the counter on: past the end, a pull-up asks
     // for the same page again.
-    if (received > 0)
+    if (listed.sent > 0)
         m_page = page + 1;
     else if (page == 0)
         m_page = 0;
-    if (m_tagsArray.empty()) {
-        const auto tags = data.value("tag_list", json::array());
-        if (tags.is_array())
-            for (const auto& tag : tags)
-                if (const std::string name = QMSafeString(TJFilterTag(tag).tag_name); !name.empty())
-                    m_tagsArray.push_back(name);
-    }
+    if (m_tagsArray.empty()) m_tagsArray = answer.tagNames();
     tableView()->reloadData();
 }
 

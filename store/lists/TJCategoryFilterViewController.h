@@ -15,6 +15,7 @@
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
+#include "store/QMBookListAnswer.h"
 #include "store/lists/TJFilterMenuView.h"
 
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ public:
     std::string className() const override { return "TJCategoryFilterViewController"; }
 
 private:
-    void handleAnswer(const nlohmann::json& data, std::int64_t page);
+    void handleAnswer(const QMBookListAnswer& answer, std::int64_t page);
     // Ends the header's refresh when it runs, else the footer's.
     void endRefreshing();
 

@@ -1,10 +1,10 @@
 #include "store/lists/TJSubCategoryViewController.h"
 
-#include "core/model/QMBook.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/ui/NavigationController.h"
 #include "store/detail/QMBookDetailViewController.h"
+#include "store/QMBookListAnswer.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
 using nlohmann::json;
@@ -12,6 +12,7 @@ using nlohmann::json;
 void TJSubCategoryViewController::viewDidLoad()
 {
     TJSubMoreViewController::viewDidLoad();
+    m_books.clear();
     m_chapterArray.clear();
     tableView()->setAccessibilityIdentifier("sub_category_" + std::to_string(m_subCategoryType));
     tableView()->registerClass<QMOneBookTableViewCell>(kCellIdentifier);
@@ -56,24 +57,22 @@ void TJSubCategoryViewController::handleAnswer(const json& data, std::int64_t pa
     tableViewEndRefreshing();
     // An answer without a list is a failed one, not an empty page: the page is asked
     // for again and the paging goes on.
-    if (!data.is_object() || !data.contains("book_list") || !data["book_list"].is_array()) return;
-    auto& rows = dataArray();
+    const QMBookListAnswer answer(data);
+    if (!answer.book_list.is_array()) return;
     if (page == 0) {
-        rows.clear();
+        m_books.clear();
         m_chapterArray.clear();
+        dataArray().clear();
     }
-    size_t received = 0;
-    for (const auto& item : data["book_list"]) {
-        if (!item.is_object()) continue;
-        rows.push_back(item);
-        const auto last = item.value("last_chapter_info", json());
-        m_chapterArray.push_back(last.is_object() ? std::make_shared<QMEveryChapter>(last) : nullptr);
-        ++received;
-    }
+    // A short page is told by what the server sent; a book keyed by a damaged id makes
+    // no row.
+    const QMListedBooks listed = QMBookListAnswer::booksOf(answer.book_list);
+    listed.appendTo(m_books, m_chapterArray);
+    listed.appendIdsTo(dataArray());
     m_page = page + 1;
-    if (!rows.empty()) {
+    if (!m_books.empty()) {
         if (const auto& label = noneRecordLabel()) label->removeFromSuperview();
-        if (received < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
+        if (listed.sent < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
         tableView()->reloadData();
     } else {
         tableView()->reloadData();
@@ -85,9 +84,8 @@ std::shared_ptr<ui::TableViewCell> TJSubCategoryViewController::cellForRowAtInde
                                                                                      const ui::IndexPath& path)
 {
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
-    const auto& rows = dataArray();
-    if (cell && path.row >= 0 && static_cast<size_t>(path.row) < rows.size())
-        cell->refreshOneBookCellWithModel(QMBook(rows[static_cast<size_t>(path.row)]),
+    if (cell && path.row >= 0 && static_cast<size_t>(path.row) < m_books.size())
+        cell->refreshOneBookCellWithModel(*m_books[static_cast<size_t>(path.row)],
                                           m_chapterArray[static_cast<size_t>(path.row)], QMOneBookTableViewCell::kTotalClick,
                                           path);
     return cell;
@@ -101,9 +99,8 @@ double TJSubCategoryViewController::heightForRowAtIndexPath(ui::TableView&, cons
 void TJSubCategoryViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
     table.deselectRowAtIndexPath(path, false);
-    const auto& rows = dataArray();
-    if (path.row < 0 || static_cast<size_t>(path.row) >= rows.size()) return;
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_books.size()) return;
     auto detail = std::make_shared<QMBookDetailViewController>();
-    detail->setBookID(QMSafeString(rows[static_cast<size_t>(path.row)], "book_id"));
+    detail->setBookID(QMSafeString(m_books[static_cast<size_t>(path.row)]->book_id));
     if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
 }

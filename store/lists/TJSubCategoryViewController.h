@@ -4,8 +4,10 @@
 // with `category_index`), of one kind (`type` 1 "好评", 2 "最新", 3 "完本", 4 "免费"), ten a
 // page from page 0. The page counter moves on only when a page arrives, so a failed
 // pull-up asks for the same page again; a page of fewer than ten ends the paging until
-// the next pull-down. An empty list shows "暂无数据". The rows (the books' dictionaries)
-// are the inherited dataArray. A row opens the book's detail page. Main queue only.
+// the next pull-down. An empty list shows "暂无数据". The rows are the books' records (a
+// book keyed by an id not of its kind makes none), their ids the inherited dataArray.
+// A row opens the book's detail page. Main queue only.
+#include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
@@ -30,6 +32,8 @@ public:
     void setSubCategoryType(std::uint64_t type) { m_subCategoryType = type; }
     std::uint64_t subCategoryType() const { return m_subCategoryType; }
     std::int64_t page() const { return m_page; }
+    // The books listed, in the server's order, and each one's newest chapter (or none).
+    const std::vector<std::shared_ptr<QMBook>>& books() const { return m_books; }
     const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { return m_chapterArray; }
 
     void viewDidLoad() override;
@@ -37,6 +41,7 @@ public:
     void footerRefreshing() override;
     void getDataFromServerWithPage(std::int64_t page);
 
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_books.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
@@ -50,6 +55,7 @@ private:
     std::string m_categoryKey;
     std::uint64_t m_subCategoryType = 1;
     std::int64_t m_page = 0;
+    std::vector<std::shared_ptr<QMBook>> m_books;
     std::vector<std::shared_ptr<QMEveryChapter>> m_chapterArray;
     // Answers of an older request (a pull-down during a pull-up) are dropped.
     unsigned m_generation = 0;

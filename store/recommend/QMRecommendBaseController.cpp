@@ -240,6 +240,9 @@ const QMCarouelRecommend* QMRecommendBaseController::carouselBlock() const
 
 void QMRecommendBaseController::pushBookDetail(const std::string& bookId)
 {
+    // An item naming no book (a featured book the answer left out, a banner or a line
+    // without its id) opens nothing: a detail page for no book would ask for "".
+    if (bookId.empty()) return;
     auto detail = std::make_shared<QMBookDetailViewController>();
     detail->setBookID(bookId);
     if (auto navigation = navigationController()) navigation->pushViewController(detail, ui::Animated::Yes);
@@ -266,6 +269,7 @@ void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
         pushWebPage(QMSafeString(banner.page_url));
         break;
     case 2: {
+        if (QMSafeString(banner.list_id).empty()) break;
         auto list = std::make_shared<QMCategoryBookViewController>();
         list->setNavTitle("");
         list->setVcType(0);

@@ -172,8 +172,9 @@ void QMRecommendTableViewCell::didSelectRowAtIndexPath(ui::TableView& table, con
 
 void QMRecommendTableViewCell::didSelectedBookWithBook(const std::shared_ptr<QMBaseBook>& book, long index)
 {
+    // A book naming no id (a featured book the answer left out) opens nothing.
     auto screen = viewController.lock();
-    if (!screen || !book) return;
+    if (!screen || !book || QMSafeString(book->book_id).empty()) return;
     if (auto page = std::dynamic_pointer_cast<QMRecommendBaseController>(screen)) {
         TJEventAnalytics::tj_event(QMRecommendBaseController::eventName(TJEventAnalytics::kRecommendClick, page->urlTYpe),
                                    {{"title", model ? model->moduleTitle : std::string()},

@@ -8,6 +8,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
+#include "store/QMBookListAnswer.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 
@@ -98,35 +99,25 @@ void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& d
 {
     tableViewEndRefreshing();
     // An answer without its list of books found is a failed one: the rows stay.
-    if (!data.is_object() || !data.contains("search_book_list") || !data["search_book_list"].is_array()) return;
+    const QMBookListAnswer answer(data);
+    if (!answer.search_book_list.is_array()) return;
     m_answered = true;
     if (page == 0) emptyLists();
     noneRecordLabel()->setHidden(false);
     // A short page is told by what the server sent; a book keyed by a damaged id makes
     // no row.
-    size_t sent = 0;
-    auto read = [&](const char* name, std::vector<std::shared_ptr<QMBook>>& into) {
-        size_t count = 0;
-        sent = 0;
-        const auto list = data.is_object() ? data.value(name, nlohmann::json::array()) : nlohmann::json::array();
-        if (!list.is_array()) return count;
-        for (const auto& item : list) {
-            if (item.is_object()) ++sent;
-            auto book = QMBaseBook::listItem<QMBook>(item);
-            if (!book) continue;
-            const auto last = item.value("last_chapter_info", nlohmann::json());
-            m_chapterDict[QMSafeString(book->book_id)] = last.is_object() ? QMEveryChapter::modelWithJSON(last) : nullptr;
-            into.push_back(std::move(book));
-            ++count;
+    auto take = [this](const QMListedBooks& listed, std::vector<std::shared_ptr<QMBook>>& into) {
+        for (const auto& item : listed.items) {
+            m_chapterDict[QMSafeString(item.book->book_id)] = item.lastChapter;
+            into.push_back(item.book);
         }
-        return count;
     };
-    const size_t found = read("search_book_list", m_books);
-    const size_t foundSent = sent;
-    for (size_t i = m_books.size() - found; i < m_books.size(); ++i) dataArray().push_back(QMSafeString(m_books[i]->book_id));
-    read("your_book_list", m_likeArray);
+    const QMListedBooks found = QMBookListAnswer::booksOf(answer.search_book_list);
+    take(found, m_books);
+    found.appendIdsTo(dataArray());
+    take(QMBookListAnswer::booksOf(answer.your_book_list), m_likeArray);
     m_page = page + 1;
-    if (!m_likeArray.empty() || foundSent < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
+    if (!m_likeArray.empty() || found.sent < static_cast<size_t>(kPageCount)) tableViewEndRefreshingWithNoMoreData();
     tableView()->reloadData();
 }
 

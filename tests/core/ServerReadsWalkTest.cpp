@@ -88,19 +88,7 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
     {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
     {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"store/charts/QMChartsViewController.cpp", "book_list", "a chart's books; to a list answer record"},
-    {"store/charts/TJSubMoreChartVIewController.cpp", "book_list", "a chart's books; to a list answer record"},
-    {"store/charts/TJSubMoreChartVIewController.cpp", "last_chapter_info", "a chart's books; to a list answer record"},
-    {"store/lists/QMCategoryBookViewController.cpp", "book_list", "a category's books; to a list answer record"},
-    {"store/lists/QMCategoryBookViewController.cpp", "last_chapter_info", "a category's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "book_list", "a filter's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "last_chapter_info", "a filter's books; to a list answer record"},
-    {"store/lists/TJCategoryFilterViewController.cpp", "tag_list", "a filter's books; to a list answer record"},
-    {"store/lists/TJSubCategoryViewController.cpp", "book_list", "a category's books; to a list answer record"},
-    {"store/lists/TJSubCategoryViewController.cpp", "last_chapter_info", "a category's books; to a list answer record"},
     {"store/search/SelectReaderLovedViewController.cpp", "category_prefer", "the preference answer; to an answer record"},
-    {"store/search/TJMoreResultViewController.cpp", "last_chapter_info", "the search results; to a list answer record"},
-    {"store/search/TJMoreResultViewController.cpp", "search_book_list", "the search results; to a list answer record"},
 };
 
 // The forms of a keyed read; the key, when quoted, is the pattern's first group.

@@ -151,7 +151,7 @@ TEST_F(CategoryListsScreenTest, EachTabOfATagAsksForItsKind)
     });
     auto list = openList(TJMoreCategoryViewController::kTagType, "武侠", "武侠");
     EXPECT_TRUE(driver->expectText("武侠"));
-    ASSERT_TRUE(driver->waitUntil([&] { return tab(*list, 0)->dataArray().size() == 10; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return tab(*list, 0)->books().size() == 10; }, 5));
     EXPECT_EQ(server.requestCount(TJSubCategoryViewController::kTagBookListPath), 1u) << "only the shown tab loads";
     EXPECT_NE(tab(*list, 0)->footer()->state(), ui::RefreshState::NoMoreData);
     expectScreenshot("tag-list", {"好评", "书0"});
@@ -174,15 +174,15 @@ TEST_F(CategoryListsScreenTest, EachTabOfATagAsksForItsKind)
         EXPECT_EQ(requests[i].field("account"), "reader1");
         EXPECT_EQ(requests[i].field("login_token"), "token1");
     }
-    EXPECT_EQ(tab(*list, 1)->dataArray().size(), 9u);
+    EXPECT_EQ(tab(*list, 1)->books().size(), 9u);
     EXPECT_EQ(tab(*list, 1)->footer()->state(), ui::RefreshState::NoMoreData);
-    EXPECT_TRUE(tab(*list, 2)->dataArray().empty());
+    EXPECT_TRUE(tab(*list, 2)->books().empty());
     EXPECT_TRUE(driver->expectText("暂无数据"));
     // The empty "免费" tab: a pull-up brings two books and the text goes.
     auto free = tab(*list, 3);
     ASSERT_TRUE(free->noneRecordLabel()->superview());
     free->footer()->beginRefreshing();
-    ASSERT_TRUE(driver->waitUntil([&] { return free->dataArray().size() == 2; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return free->books().size() == 2; }, 5));
     EXPECT_FALSE(free->noneRecordLabel()->superview());
     EXPECT_TRUE(driver->expectNoText("暂无数据"));
 
@@ -199,14 +199,14 @@ TEST_F(CategoryListsScreenTest, ACategoryListPagesOnAndAsksAgainForAFailedPage)
                          {FakeAnswer::success(categoryBooks(0, 10)), FakeAnswer::raw("").withStatus(500), FakeAnswer::success(categoryBooks(10, 4))});
     auto list = openList(TJMoreCategoryViewController::kCategoryType, "12", "玄幻");
     auto page = tab(*list, 0);
-    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return page->books().size() == 10; }, 5));
     page->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] {
         return server.requestCount(TJSubCategoryViewController::kCategoryBookListPath) == 2 && !page->footer()->isRefreshing();
     }, 5));
-    EXPECT_EQ(page->dataArray().size(), 10u);
+    EXPECT_EQ(page->books().size(), 10u);
     page->footer()->beginRefreshing();
-    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 14; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return page->books().size() == 14; }, 5));
     std::vector<std::string> pages;
     for (const auto& request : server.requestsTo(TJSubCategoryViewController::kCategoryBookListPath)) {
         EXPECT_EQ(request.field("category_index"), "12");
@@ -219,7 +219,7 @@ TEST_F(CategoryListsScreenTest, ACategoryListPagesOnAndAsksAgainForAFailedPage)
     // A pull-down starts again from page 0 and opens the paging again.
     server.route(TJSubCategoryViewController::kCategoryBookListPath, FakeAnswer::success(categoryBooks(0, 10)));
     page->header()->beginRefreshing();
-    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return page->books().size() == 10; }, 5));
     EXPECT_EQ(server.lastRequestTo(TJSubCategoryViewController::kCategoryBookListPath)->field("page"), "0");
     EXPECT_NE(page->footer()->state(), ui::RefreshState::NoMoreData);
 }
@@ -236,17 +236,17 @@ TEST_F(CategoryListsScreenTest, APullUpDuringAPullDownLeavesTheFooterFree)
     });
     auto list = openList(TJMoreCategoryViewController::kCategoryType, "12", "玄幻");
     auto page = tab(*list, 0);
-    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 10; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return page->books().size() == 10; }, 5));
 
     *holdFirstPage = true;
     page->header()->beginRefreshing();
     page->footer()->beginRefreshing();
     ASSERT_TRUE(driver->waitUntil([&] { return !page->header()->isRefreshing(); }, 5));
     EXPECT_EQ(page->footer()->state(), ui::RefreshState::Idle);
-    EXPECT_EQ(page->dataArray().size(), 10u);
+    EXPECT_EQ(page->books().size(), 10u);
 
     page->footer()->beginRefreshing();
-    ASSERT_TRUE(driver->waitUntil([&] { return page->dataArray().size() == 20; }, 5));
+    ASSERT_TRUE(driver->waitUntil([&] { return page->books().size() == 20; }, 5));
     std::vector<std::string> pages;
     for (const auto& request : server.requestsTo(TJSubCategoryViewController::kCategoryBookListPath))
         pages.push_back(request.field("page"));

@@ -74,7 +74,7 @@ TEST_F(CategoryTourTest, FromABooksTagToItsFourTabs)
     for (size_t i = 0; i < 4; ++i) {
         auto page = std::dynamic_pointer_cast<TJSubCategoryViewController>(list->dataArray().at(i));
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->dataArray().size(), held[i]) << i;
+        EXPECT_EQ(page->books().size(), held[i]) << i;
     }
     auto first = std::dynamic_pointer_cast<TJSubCategoryViewController>(list->dataArray().front());
     EXPECT_EQ(first->footer()->state(), ui::RefreshState::NoMoreData) << "three books are the whole list";

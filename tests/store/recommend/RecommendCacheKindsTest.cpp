@@ -73,8 +73,7 @@ std::vector<std::string> shownIds(const std::vector<std::shared_ptr<QMBaseRecomm
 const std::vector<std::string> kSoundIds = {"banner:351", "line:341", "module:21", "301", "module:22", "306", "311",
                                             "tile:32",    "module:0", "321"};
 
-class RecommendCacheKindsTest : public librarytest::LibraryScreenFixture,
-                                public ::testing::WithParamInterface<storetest::DamagedId> {
+class RecommendPageFixture : public librarytest::LibraryScreenFixture {
 protected:
     std::shared_ptr<QMRecommendBaseController> openFeaturedPage()
     {
@@ -82,6 +81,13 @@ protected:
         show(tab);
         return tab->vcArray.at(0);
     }
+
+    std::shared_ptr<QMRecommendViewController> tab;
+};
+
+class RecommendCacheKindsTest : public RecommendPageFixture,
+                                public ::testing::WithParamInterface<storetest::DamagedId> {
+protected:
     // What the featured page's cache file holds.
     static json cached()
     {
@@ -96,8 +102,6 @@ protected:
             for (const auto& id : storetest::valuesUnder(cache, key))
                 EXPECT_TRUE(QMPlainId(id)) << key << " " << id.dump() << " was written";
     }
-
-    std::shared_ptr<QMRecommendViewController> tab;
 };
 
 TEST_P(RecommendCacheKindsTest, AnAnswersDamagedItemsMakeNoRowAreNotWrittenAndATapSendsTheRecordsId)
@@ -141,5 +145,46 @@ TEST_P(RecommendCacheKindsTest, ADamagedCachedTextShowsOnlyItsRecords)
 
 INSTANTIATE_TEST_SUITE_P(Ids, RecommendCacheKindsTest, ::testing::ValuesIn(storetest::damagedIds()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the page shows without an id (a featured book the answer left out, a banner or a
+// line naming no book, a banner naming no list) opens nothing when tapped; what names
+// its book opens it.
+using RecommendTapsTest = RecommendPageFixture;
+
+TEST_F(RecommendTapsTest, AnItemNamingNoBookOrListOpensNothing)
+{
+    const json page = {
+        {"carousel_list", json::array({{{"carousel_id", "1"}, {"carousel_type", "0"}},
+                                       {{"carousel_id", "2"}, {"carousel_type", "2"}, {"list_id", ""}},
+                                       {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "351"}}})},
+        {"trumpet_list", json::array({{{"trumpet_type", "1"}, {"introduce", "公告"}}})},
+        {"module_list", json::array({{{"module_type", "2"}, {"module_id", "22"}, {"module_title", "男生"},
+                                      {"txt_book_list", json::array({bookWithId("311", "w")})}}})},
+    };
+    server.route(QMRecommendBaseController::kIndexListPath, FakeAnswer::success(page));
+    auto featured = openFeaturedPage();
+    ASSERT_TRUE(driver->waitUntil([&] { return featured->dataArray.size() == 2; }, 5));
+    ASSERT_TRUE(settleRequests());
+    const auto root = navigation->topViewController();
+
+    featured->carouselDidSelectAtIndex(0);
+    featured->carouselDidSelectAtIndex(1);
+    featured->trumptDidSelectAtIndex(0);
+    auto table = featured->tableView;
+    table->scrollToRowAtIndexPath({0, 1}, ui::TableViewScrollPosition::Top, false);
+    table->layoutIfNeeded();
+    auto module = std::dynamic_pointer_cast<QMRecommendTableViewCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(module && module->tableView);
+    module->didSelectRowAtIndexPath(*module->tableView, {0, 0});
+    driver->wait(0.5);
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_EQ(server.requestCount(TJBookDetailManager::kInfoPath), 0u);
+
+    featured->carouselDidSelectAtIndex(2);
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(TJBookDetailManager::kInfoPath) > 0; }, 5));
+    EXPECT_EQ(server.lastRequestTo(TJBookDetailManager::kInfoPath)->field("book_id"), "351");
+    EXPECT_TRUE(settleRequests());
+    driver->wait(0.5);
+}
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "core/dal/QMCategoryDAL.h"
 #include "platform/foundation/Sandbox.h"
 #include "store/lists/QMCategoryBookViewController.h"
+#include "store/lists/TJCategoryFilterViewController.h"
+#include "store/lists/TJMoreCategoryViewController.h"
+#include "store/lists/TJSubCategoryViewController.h"
 #include "store/search/SelectReaderLovedViewController.h"
 #include "store/search/TJSearchResultViewController.h"
 #include "tests/library/LibraryScreenFixture.h"
@@ -78,6 +81,47 @@ TEST_P(SearchBadAnswerTest, ASearchTabKeepsItsRows)
     ASSERT_TRUE(driver->waitUntil([&] { return !page->footer()->isRefreshing(); }, 5));
     EXPECT_EQ(page->books().size(), 10u);
     EXPECT_EQ(page->page(), 1);
+    EXPECT_TRUE(settleRequests());
+}
+
+// A pull-down and a pull-up of a list whose answers are spoiled: each ends, and the
+// first page's rows stay with the paging where it was.
+template <class List, class Rows>
+void expectRowsKeptThroughBothPulls(render::UIDriver& driver, List& list, Rows rows)
+{
+    ASSERT_TRUE(driver.waitUntil([&] { return rows() == 10; }, 5));
+    list.header()->beginRefreshing();
+    ASSERT_TRUE(driver.waitUntil([&] { return !list.header()->isRefreshing(); }, 5));
+    list.footer()->beginRefreshing();
+    ASSERT_TRUE(driver.waitUntil([&] { return !list.footer()->isRefreshing(); }, 5));
+    EXPECT_EQ(rows(), 10u);
+    EXPECT_EQ(list.page(), 1);
+}
+
+TEST_P(SearchBadAnswerTest, ATagTabKeepsItsRows)
+{
+    soundThenSpoiled(TJSubCategoryViewController::kTagBookListPath, {{"book_list", books(10)}});
+    auto list = std::make_shared<TJMoreCategoryViewController>();
+    list->setCategory_key("武侠");
+    navigation->pushViewController(list, ui::Animated::No);
+    auto tab = std::dynamic_pointer_cast<TJSubCategoryViewController>(list->dataArray().at(0));
+    ASSERT_TRUE(tab);
+    expectRowsKeptThroughBothPulls(*driver, *tab, [&] { return tab->books().size(); });
+    EXPECT_TRUE(settleRequests());
+}
+
+TEST_P(SearchBadAnswerTest, ACategoryFilterPageKeepsItsRowsAndTags)
+{
+    soundThenSpoiled(TJCategoryFilterViewController::kFilterSearchPath,
+                     {{"book_list", books(10)}, {"tag_list", {{{"tag_name", "热血"}}}}});
+    auto category = std::make_shared<QMCategory>();
+    category->category_index = "3";
+    category->category_name = "玄幻奇幻";
+    auto page = std::make_shared<TJCategoryFilterViewController>();
+    page->setCategory(category);
+    navigation->pushViewController(page, ui::Animated::No);
+    expectRowsKeptThroughBothPulls(*driver, *page, [&] { return page->bookArray().size(); });
+    EXPECT_EQ(page->tagsArray(), std::vector<std::string>{"热血"});
     EXPECT_TRUE(settleRequests());
 }
 

@@ -1,0 +1,70 @@
+#include "store/QMBookListAnswer.h"
+
+#include "core/model/QMAnswerFields.h"
+#include "store/lists/TJFilterTag.h"
+
+const QMModelClass& QMBookListAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMBookListAnswer>(
+        "QMBookListAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMBookListAnswer>& f) {
+            f.notStored("book_list", &QMBookListAnswer::book_list)
+                .notStored("search_book_list", &QMBookListAnswer::search_book_list)
+                .notStored("your_book_list", &QMBookListAnswer::your_book_list)
+                .notStored("tag_list", &QMBookListAnswer::tag_list);
+        });
+    return cls;
+}
+
+QMBookListAnswer::QMBookListAnswer(const nlohmann::json& data)
+{
+    if (data.is_object()) setValuesWithJSON(data);
+}
+
+QMListedBooks QMBookListAnswer::booksOf(const nlohmann::json& list)
+{
+    QMListedBooks books;
+    if (!list.is_array()) return books;
+    for (const auto& item : list) {
+        if (!item.is_object()) continue;
+        ++books.sent;
+        // A row opens the book its record names: an item keyed by a damaged id, or by
+        // none, names no book.
+        auto book = QMBaseBook::listItem<QMBook>(item);
+        if (!book || book->book_id.value_or("").empty()) continue;
+        const QMListedBookItem listed(item);
+        auto chapter = listed.last_chapter_info.is_object() ? QMEveryChapter::modelWithJSON(listed.last_chapter_info) : nullptr;
+        books.items.push_back({std::move(book), std::move(chapter)});
+    }
+    return books;
+}
+
+std::vector<std::string> QMBookListAnswer::tagNames() const
+{
+    std::vector<std::string> names;
+    if (!tag_list.is_array()) return names;
+    for (const auto& tag : tag_list)
+        if (auto name = TJFilterTag(tag).tag_name; name && !name->empty()) names.push_back(std::move(*name));
+    return names;
+}
+
+nlohmann::json QMBookListAnswer::keptBookList() const
+{
+    nlohmann::json kept = nlohmann::json::array();
+    for (const auto& listed : booksOf(book_list).items) kept.push_back(listed.book->dictionaryObject());
+    return {{"book_list", kept}};
+}
+
+const QMModelClass& QMListedBookItem::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMListedBookItem>(
+        "QMListedBookItem", CoreModel::modelClass(), [](QMFieldListBuilder<QMListedBookItem>& f) {
+            f.notStored("last_chapter_info", &QMListedBookItem::last_chapter_info)
+                .readJSON(QMObjectReader(&QMListedBookItem::last_chapter_info));
+        });
+    return cls;
+}
+
+QMListedBookItem::QMListedBookItem(const nlohmann::json& item)
+{
+    if (item.is_object()) setValuesWithJSON(item);
+}
