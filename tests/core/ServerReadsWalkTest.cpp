@@ -66,16 +66,6 @@ constexpr const char* kHandWrittenRecords[] = {
 // FIXME: server reads not yet moved into records, each with the record it is to go
 // through; the walk holds every other read to the rule until these move.
 constexpr ListedRead kNotYetInRecords[] = {
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_list", "the shelf list; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_name", "the shelf list; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_info", "the shelf add answer; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_id", "the shelf list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "shelf_id", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "book_info", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "last_chapter_info", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "is_inshelf", "the in-shelf answer; to a record"},
-    {"library/shelf/TJShelfModelManager.cpp", "is_inshelf_id", "the in-shelf answer; to a record"},
-    {"library/TJDownloadOperation.cpp", "chapter_info", "the downloaded chapter; to the chapter record"},
     {"purchase/recharge/TJPaymentController.cpp", "code", "the verify answer's envelope code, as the clients read it"},
     {"purchase/recharge/TJPaymentController.cpp", "tip", "the verify answer's envelope tip, as the clients read it"},
     {"purchase/spend/TJConsumeManager.cpp", "prop_info", "the tickets in the reader record's prop_info (QMUserBase)"},
