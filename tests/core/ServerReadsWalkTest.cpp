@@ -82,16 +82,9 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"purchase/records/QMRechargeHistoryModel.cpp", "ctime", "the recharge records; to a field list"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
-    {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"account/QMReaderGenderViewController.cpp", "gender", "the reader answer; to the reader's answer record"},
-    {"account/TJPersonalInformationViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"account/TJPreferencesController.cpp", "category_prefer", "the preference answer; to an answer record"},
-    {"account/centre/QMPersonalViewController.cpp", "gift_info", "the centre answer; to an answer record"},
-    {"account/centre/QMPersonalViewController.cpp", "prop_info", "the centre answer; to an answer record"},
     {"app/AppDelegate.cpp", "category_detail", "the category groups; to a group record"},
     {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
     {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
-    {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
     {"purchase/recharge/QMRechargeViewController.cpp", "recharge_coupon_list", "the coupons; to an answer record"},
     {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
     {"purchase/records/QMRecordViewController.cpp", "recharge_record_list", "the recharge records; to an answer record"},
@@ -112,7 +105,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"store/lists/TJCategoryFilterViewController.cpp", "tag_list", "a filter's books; to a list answer record"},
     {"store/lists/TJSubCategoryViewController.cpp", "book_list", "a category's books; to a list answer record"},
     {"store/lists/TJSubCategoryViewController.cpp", "last_chapter_info", "a category's books; to a list answer record"},
-    {"store/search/SelectReaderLovedViewController.cpp", "category_prefer", "the preference answer; to an answer record"},
     {"store/search/TJMoreResultViewController.cpp", "last_chapter_info", "the search results; to a list answer record"},
     {"store/search/TJMoreResultViewController.cpp", "search_book_list", "the search results; to a list answer record"},
 };
