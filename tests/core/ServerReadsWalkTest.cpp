@@ -82,9 +82,6 @@ constexpr ListedRead kNotYetInRecords[] = {
     {"purchase/records/QMRechargeHistoryModel.cpp", "ctime", "the recharge records; to a field list"},
     // Answers, lists and objects reached by key in the screen itself rather than through
     // an answer record; the items are handed to their records, the envelope is not.
-    {"app/AppDelegate.cpp", "category_detail", "the category groups; to a group record"},
-    {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
-    {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
     {"purchase/recharge/QMRechargeViewController.cpp", "recharge_coupon_list", "the coupons; to an answer record"},
     {"purchase/recharge/TJPaymentController.cpp", "data", "the verify answer's envelope, as the clients read it"},
     {"purchase/records/QMRecordViewController.cpp", "recharge_record_list", "the recharge records; to an answer record"},
