@@ -20,7 +20,8 @@ using Verdict = QMStateChange::Verdict;
 
 namespace {
 
-// A shelf of a shelf-list answer that can be told apart: a plain id and a name.
+// A shelf of a shelf-list answer that can be told apart: a plain id and a name (no shelf
+// is named "": an empty name is refused when typed).
 struct ListedShelf {
     std::string id;
     std::string name;
@@ -35,7 +36,7 @@ std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
     std::vector<ListedShelf> shelves;
     whole = answer.hasList();
     for (const auto& shelf : answer.shelvesAsListed()) {
-        if (!shelf || !shelf->shelf_name) {
+        if (!shelf || !shelf->shelf_name || shelf->shelf_name->empty()) {
             whole = false;
             continue;
         }

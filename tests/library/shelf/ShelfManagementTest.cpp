@@ -386,6 +386,8 @@ TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
     badId["shelf_id"] = "NaN";
     json numberName = shelfDict("103", "小说");
     numberName["shelf_name"] = 7;
+    json nullName = shelfDict("103", "小说");
+    nullName["shelf_name"] = nullptr;
 
     struct AddCase {
         const char* name;
@@ -404,6 +406,10 @@ TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
                      Verdict::Unknown, ""},
              AddCase{"a shelf that cannot be told apart", list({mine, badId}), Verdict::Unknown, ""},
              AddCase{"a name that is no text", list({mine, numberName}), Verdict::Unknown, ""},
+             // No shelf is named "" (an empty name is refused when typed): one so listed
+             // may be the new one, damaged.
+             AddCase{"a name that is null", list({mine, nullName}), Verdict::Unknown, ""},
+             AddCase{"a name that is empty", list({mine, shelfDict("103", "")}), Verdict::Unknown, ""},
              AddCase{"an item that is no shelf", list({mine, json(7)}), Verdict::Unknown, ""},
              AddCase{"no list", json::object(), Verdict::Unknown, ""},
              AddCase{"a list of another kind", json{{"shelf_list", mine}}, Verdict::Unknown, ""},
