@@ -49,6 +49,12 @@ const QMModelClass& QMGiftAnswer::modelClass()
                 .text("user_bonus_yp", &QMGiftAnswer::user_bonus_yp, "gift_info.user_bonus_yp")
                 .kind({QMValueKind::Count})
                 .text("user_bonus_recommend", &QMGiftAnswer::user_bonus_recommend, "gift_info.user_bonus_recommend")
+                .kind({QMValueKind::Count})
+                .text("rest_qmb", &QMGiftAnswer::rest_qmb, "prop_info.rest_qmb")
+                .kind({QMValueKind::Count})
+                .text("rest_yp", &QMGiftAnswer::rest_yp, "prop_info.rest_yp")
+                .kind({QMValueKind::Count})
+                .text("rest_recommend", &QMGiftAnswer::rest_recommend, "prop_info.rest_recommend")
                 .kind({QMValueKind::Count});
         });
     return cls;
@@ -56,6 +62,7 @@ const QMModelClass& QMGiftAnswer::modelClass()
 
 QMGiftAnswer::QMGiftAnswer(const json& data)
     : hasGift(community::member(data, "gift_info").is_object())
+    , namesGift(data.is_object() && data.contains("gift_info"))
 {
     fill(*this, data);
 }

@@ -22,7 +22,9 @@ class QMSuccessAnswer : public CoreModel {
     std::optional<std::string> is_success;
 };
 
-// What a gift code gave: "gift_info"'s bonuses as whole counts (none for anything else).
+// What a gift code gave: "gift_info"'s bonuses as whole counts (none for anything else),
+// and the reader's holdings after it ("prop_info"'s balances, as whole counts), which
+// the reader's record read after a lost answer carries too.
 class QMGiftAnswer : public CoreModel {
     QM_MODEL_CLASS
     QMGiftAnswer() = default;
@@ -30,9 +32,14 @@ class QMGiftAnswer : public CoreModel {
 
     // Whether the answer carries a gift at all (an object under "gift_info").
     bool hasGift = false;
+    // Whether it names "gift_info" at all, of any kind (a reader's record does not).
+    bool namesGift = false;
     std::optional<std::string> user_bonus_qmb;
     std::optional<std::string> user_bonus_yp;
     std::optional<std::string> user_bonus_recommend;
+    std::optional<std::string> rest_qmb;
+    std::optional<std::string> rest_yp;
+    std::optional<std::string> rest_recommend;
 };
 
 // The newest version the server offers ("ios_version"), as a text.

@@ -2,6 +2,7 @@
 
 #include "account/TJAccountImages.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -105,7 +106,7 @@ void QMNicknameViewController::rightBtnClicked()
             [weak, text](const nlohmann::json& data) {
                 // "330003" and "330008" arrive as data too: only an answer
                 // with the reader's record is a change made.
-                if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
+                if (!QMReaderAnswer(data).reader) return;
                 auto reader = QMUserBase::shareInstance();
                 reader->reader_name = text;
                 QMUserBaseDAL::updateUserBaseWithModel(*reader);

@@ -2,6 +2,7 @@
 
 #include "account/TJAccountImages.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -58,8 +59,10 @@ void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table,
             [weak](const nlohmann::json& data) {
                 // An answer without the reader's gender ("330003" and "330008"
                 // arrive as data), or with one that is none, changes nothing.
+                const QMReaderAnswer answer(data);
+                if (!answer.reader || !answer.reader->gender) return;
                 auto reader = QMUserBase::shareInstance();
-                if (!reader->takeValue("gender", QMUserBase::readerInfoMember(data, "gender"))) return;
+                reader->gender = answer.reader->gender;
                 QMUserBaseDAL::updateUserBaseWithModel(*reader);
                 auto self = std::dynamic_pointer_cast<QMReaderGenderViewController>(weak.lock());
                 if (!self) return;

@@ -10,7 +10,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
-#include "core/model/QMBaseModel.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -377,12 +377,11 @@ void TJPersonalInformationViewController::avatarUploaded(const nlohmann::json& d
 {
     loadingView()->stopAnimating();
     // Only an answer that carries the new pictures' addresses changes the record.
-    if (!data.is_object() || !data.contains("reader_info") || !data["reader_info"].is_object()) return;
-    const QMBaseModel uploaded(data["reader_info"]);
-    const std::string thumb = QMSafeString(uploaded.avatar_thumb_url);
+    const auto uploaded = QMReaderAnswer(data).reader;
+    const std::string thumb = uploaded ? QMSafeString(uploaded->avatar_thumb_url) : std::string();
     if (thumb.empty()) return;
     auto reader = QMUserBase::shareInstance();
-    reader->avatar_url = QMSafeString(uploaded.avatar_url);
+    reader->avatar_url = QMSafeString(uploaded->avatar_url);
     reader->avatar_thumb_url = thumb;
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
     if (m_dataArray.empty()) return;

@@ -3,6 +3,7 @@
 #include "account/TJPreferCollectionCell.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -113,9 +114,10 @@ void TJPreferencesController::rightBtnClicked()
             [weak](const nlohmann::json& data) {
                 // Only the server's own list of ids is stored: an answer without
                 // it ("330003" and "330008" arrive as data) empties nothing.
-                const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
+                const QMReaderAnswer answer(data);
+                if (!answer.category_prefer) return;
                 auto reader = QMUserBase::shareInstance();
-                if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
+                reader->category_prefer = answer.category_prefer;
                 QMUserBaseDAL::updateUserBaseWithModel(*reader);
                 auto self = std::dynamic_pointer_cast<TJPreferencesController>(weak.lock());
                 if (!self) return;

@@ -2,6 +2,7 @@
 
 #include "account/centre/QMFeedbackViewController.h"
 #include "app/MainStoryboard.h"
+#include "app/QMAppAnswers.h"
 #include "app/routes/AppScreenRoutes.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
@@ -193,22 +194,12 @@ void AppDelegate::getPublicDataFromServer()
 
 namespace {
 
-// The text of a leaf of the metadata that identifies or names something: a non-empty
-// text or a whole number; nothing for null, "", "null", a list, an object.
-std::optional<std::string> metadataLeaf(const nlohmann::json& value)
-{
-    if (value.is_number_integer() || value.is_number_unsigned()) return value.dump();
-    if (!value.is_string()) return std::nullopt;
-    std::string text = QMSafeString(value);
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
+// The leaf under `key` of a metadata row (see QMMetadataLeaf).
 std::optional<std::string> metadataLeaf(const nlohmann::json& object, const char* key)
 {
     if (!object.is_object()) return std::nullopt;
     const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : metadataLeaf(*it);
+    return it == object.end() ? std::nullopt : QMMetadataLeaf(*it);
 }
 
 // The index under `key` of a category or level row when it is a plain id that no
@@ -242,10 +233,7 @@ auto wholeList(const nlohmann::json& list, Read read)
 void AppDelegate::storePublicData(const nlohmann::json& data)
 {
     if (!data.is_object()) return;
-    auto listAt = [&](const char* key) {
-        auto it = data.find(key);
-        return it != data.end() && it->is_array() ? *it : nlohmann::json::array();
-    };
+    const QMMetadataAnswer answer(data);
 
     // NOTE: each list replaces its whole table. A list no sound server sends (an item
     // that is no object of its kind, a row without what identifies it: a category's
@@ -254,11 +242,10 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     // must not blank the categories or the levels. Each list's rows are replaced in one
     // transaction, so that a failed write keeps the old ones.
     std::set<std::string> categoryIndexes;
-    const auto categories = wholeList(listAt("category_list"), [&](const nlohmann::json& group) {
-        const auto details = group.is_object() ? group.find("category_detail") : group.end();
-        const bool isGroup = group.is_object() && details != group.end() && details->is_array();
-        const std::string typeName = metadataLeaf(group, "category_type_name").value_or("");
-        return wholeList(isGroup ? *details : nlohmann::json(), [&](const nlohmann::json& entry) {
+    const auto categories = wholeList(answer.category_list, [&](const nlohmann::json& item) {
+        const QMCategoryGroup group(item);
+        const std::string typeName = group.category_type_name.value_or("");
+        return wholeList(group.category_detail, [&](const nlohmann::json& entry) {
             const std::optional<std::string> index = newIndex(entry, "category_index", categoryIndexes);
             std::shared_ptr<QMCategory> category;
             if (!index || !metadataLeaf(entry, "category_name")) return std::optional<decltype(category)>();
@@ -275,11 +262,11 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
         if (!rows.empty()) QMCategoryDAL::replaceAllRows(rows);
     }
 
-    const auto replies = wholeList(listAt("quick_reply_list"), [](const nlohmann::json& reply) { return metadataLeaf(reply); });
+    const auto replies = wholeList(answer.quick_reply_list, [](const nlohmann::json& reply) { return QMMetadataLeaf(reply); });
     if (replies && !replies->empty()) QMSearchDAL::replaceKeysWithType(*replies, 3);
 
     std::set<std::string> levelIndexes;
-    const auto levels = wholeList(listAt("exp_lv_list"), [&](const nlohmann::json& entry) {
+    const auto levels = wholeList(answer.exp_lv_list, [&](const nlohmann::json& entry) {
         const std::optional<std::string> index = newIndex(entry, "lv_index", levelIndexes);
         std::shared_ptr<QMLVModel> level;
         if (!index || !metadataLeaf(entry, "lv_name")) return std::optional<decltype(level)>();
@@ -290,20 +277,19 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     if (levels && !levels->empty()) QMLVDAL::replaceAllRows(*levels);
 
     const auto keys =
-        wholeList(listAt("hot_key_list"), [](const nlohmann::json& entry) { return metadataLeaf(entry, "search_key"); });
+        wholeList(answer.hot_key_list, [](const nlohmann::json& entry) { return metadataLeaf(entry, "search_key"); });
     if (keys && !keys->empty()) QMSearchDAL::replaceKeysWithType(*keys, 1);
 
     // An answer without the address removes the stored one; an address that is there
     // but is no text (null, a list, "") is damaged and changes nothing.
-    const auto urls = data.find("url_list");
-    if (urls == data.end()) {
+    switch (answer.shareUrlChange()) {
+    case QMMetadataAnswer::ShareUrl::Set:
+        TJUserDefaults::shareInstance().tj_setValue(nlohmann::json(*answer.share_url), TJUserDefaults::kShareUrl);
+        break;
+    case QMMetadataAnswer::ShareUrl::Remove:
         TJUserDefaults::shareInstance().tj_setValue(std::nullopt, TJUserDefaults::kShareUrl);
-    } else if (urls->is_object()) {
-        const auto share = urls->find("share_url");
-        if (share == urls->end())
-            TJUserDefaults::shareInstance().tj_setValue(std::nullopt, TJUserDefaults::kShareUrl);
-        else if (share->is_string() && !QMSafeString(*share).empty())
-            TJUserDefaults::shareInstance().tj_setValue(*share, TJUserDefaults::kShareUrl);
+        break;
+    case QMMetadataAnswer::ShareUrl::Keep: break;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/QMTabBarController.h"
 
 #include "account/centre/QMPersonalViewController.h"
+#include "app/QMAppAnswers.h"
 #include "community/QMFindViewController.h"
 #include "core/TJCacheFlag.h"
 #include "core/app/TJEventAnalytics.h"
@@ -217,13 +218,7 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
             auto search = weakSearch.lock();
             // An answer already on its way when the text changed cannot be cancelled.
             if (!search || QMTrimWhitespace(search->searchBar()->text()) != keyword) return;
-            std::vector<std::string> keys;
-            if (data.is_object() && data.contains("key_list") && data["key_list"].is_array()) {
-                for (const auto& key : data["key_list"]) {
-                    if (key.is_string()) keys.push_back(key.get<std::string>());
-                }
-            }
-            search->reloadTableViewWithResultArray(keys);
+            search->reloadTableViewWithResultArray(QMSearchKeysAnswer(data).keys());
         },
         [](const QMRequestFailure&) {});
 }

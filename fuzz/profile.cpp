@@ -2,14 +2,18 @@
 // records (and the verdict on a claim read from it), a reader's profile into the
 // information rows, and the level bar's two stored numbers into its progress. The first byte chooses: 0, the rest is a task
 // list answer; 1, a profile answer; 2, an experience and a level's reach, split at the
-// first line break.
+// first line break. The profile answer is also read as the answer to a change of the
+// reader's record and as the reader read after a gift code.
+#include "account/QMAccountAnswers.h"
 #include "account/QMRankView.h"
 #include "account/QMTaskModel.h"
 #include "account/QMTaskViewController.h"
 #include "account/TJPersonalInformationViewController.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/db/QMDataBase.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMValueKinds.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
@@ -46,6 +50,8 @@ void taskList(std::string_view text)
     }
 }
 
+void changedReader(const nlohmann::json& data);
+
 void profile(std::string_view text)
 {
     const auto data = fuzz::answerData(text);
@@ -57,6 +63,21 @@ void profile(std::string_view text)
     if (rows[2].size() > 2 || rows[3].size() > 2) fuzz::fail("a binding section holds more than its two rows");
     for (int section : {2, 3})
         if (TJPersonalInformationViewController::headerTitle(*reader, section).empty()) fuzz::fail("a header without a title");
+    changedReader(*data);
+}
+
+// The same answer as the editors and the centre read it after a change: every value
+// they take is of its kind.
+void changedReader(const nlohmann::json& data)
+{
+    const QMReaderAnswer answer(data);
+    if (answer.category_prefer && !QMPlainIdList(*answer.category_prefer)) fuzz::fail("a preference list of no plain ids");
+    if (answer.reader && answer.reader->gender &&
+        !QMFlag(*answer.reader->gender, QMReaderFields::kGenders))
+        fuzz::fail("a gender of no kind");
+    const QMGiftAnswer gift(data);
+    for (const auto* amount : {&gift.rest_qmb, &gift.rest_yp, &gift.rest_recommend, &gift.user_bonus_qmb})
+        if (*amount && !QMWholeAmount(**amount)) fuzz::fail("a holding that is no whole count");
 }
 
 void levelBar(std::string_view text)

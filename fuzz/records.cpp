@@ -7,6 +7,7 @@
 // was saved.
 #include "account/QMAccountAnswers.h"
 #include "account/QMTaskModel.h"
+#include "app/QMAppAnswers.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/TJCreateTable.h"
 #include "core/db/TJTableClass.h"
@@ -21,6 +22,7 @@
 #include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
 #include "core/model/QMPushPayload.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMSearch.h"
 #include "core/model/QMUserBase.h"
@@ -33,6 +35,7 @@
 #include "purchase/spend/QMSpendAnswer.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
+#include "library/shelf/QMShelfAnswers.h"
 #include "store/detail/TJFansPage.h"
 #include "store/lists/TJFilterTag.h"
 
@@ -169,6 +172,29 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) {
             const QMSpendAnswer answer(d);
             return Records{std::make_shared<QMSpendAnswer>(answer), std::make_shared<QMShelfItemAnswer>(answer.book_info)};
+        },
+        [](const json& d) { return one(QMReaderAnswer(d)); },
+        [](const json& d) {
+            const QMShelfListAnswer list(d);
+            Records records = all(list.shelves());
+            for (const auto& shelf : all(list.shelvesAsListed())) records.push_back(shelf);
+            records.push_back(QMShelfAddAnswer(d).shelf("收藏夹"));
+            return records;
+        },
+        [](const json& d) { return Records{QMShelfBookItem(d).latestChapter()}; },
+        [](const json& d) { return one(QMShelfPlaceAnswer(d)); },
+        [](const json& d) {
+            const QMSearchKeysAnswer answer(d);
+            for (const auto& key : answer.keys())
+                if (key.empty() || QMShortName(json(key)) != key) fuzz::fail("a suggested key that is no name", key);
+            return one(answer);
+        },
+        [](const json& d) { return one(QMCategoryGroup(d)); },
+        [](const json& d) {
+            const QMMetadataAnswer answer(d);
+            if (answer.shareUrlChange() == QMMetadataAnswer::ShareUrl::Set && answer.share_url->empty())
+                fuzz::fail("an empty share address set");
+            return one(answer);
         },
     };
     return list;

@@ -2,12 +2,18 @@
 // input is the JSON of the list answer's `data`, read through the envelope. What the
 // verdicts may not do: call an add made without one new shelf of the asked name, hand
 // back an entry no shelf can be made from, or call a rename made while the shelf does
-// not bear the new name.
+// not bear the new name. The same data read as the other shelf answers: no shelf read
+// from it is keyed by a value that is no plain id or named by a text not of its kind,
+// and a book's place tells a move only where the answer names the shelf.
 #include "core/model/BookShelf.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
+#include "core/model/QMAnswerFields.h"
+#include "core/util/QMValueKinds.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
+#include "library/shelf/QMShelfAnswers.h"
+#include "library/shelf/TJShelfModelManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +34,30 @@ bool holds(const nlohmann::json& data, const std::string& id, const std::string&
         if (shelf && QMSafeString(shelf->shelf_id) == id && entry.value("shelf_name", nlohmann::json()) == name) return true;
     }
     return false;
+}
+
+// A shelf any of the shelf answers may hand on: keyed by a plain id, named by a name.
+void checkShelf(const std::shared_ptr<BookShelf>& shelf)
+{
+    if (!shelf) return;
+    if (!QMIsPlainId(QMSafeString(shelf->shelf_id))) fuzz::fail("a shelf keyed by no plain id");
+    if (shelf->shelf_name && QMShortName(*shelf->shelf_name) != shelf->shelf_name) fuzz::fail("a shelf named by no name");
+}
+
+void checkOtherShelfAnswers(const nlohmann::json& data)
+{
+    const QMShelfListAnswer list(data);
+    for (const auto& shelf : list.shelves()) checkShelf(shelf);
+    for (const auto& shelf : list.shelvesAsListed()) checkShelf(shelf);
+    const auto added = QMShelfAddAnswer(data).shelf("收藏夹");
+    checkShelf(added);
+    if (const auto latest = QMShelfBookItem(data).latestChapter())
+        if (!QMEveryChapter().valuesOfTheirKinds(latest->dictionaryObject())) fuzz::fail("a newest chapter keyed by no id");
+    if (TJShelfModelManager::placeVerdict(data, "101", "102") == Verdict::Done) {
+        const bool named = data.is_object() && QMYesNoFlag(data.value("is_inshelf", nlohmann::json())) == "1" &&
+                           QMPlainId(data.value("is_inshelf_id", nlohmann::json())) == "102";
+        if (!named) fuzz::fail("a move told made without the answer naming the shelf");
+    }
 }
 
 } // namespace
@@ -52,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (renamed == Verdict::Done && !holds(*answer, "101", "新名字")) fuzz::fail("a rename told made without the new name");
     if (renamed == Verdict::NotDone && !holds(*answer, "101", "我的书架"))
         fuzz::fail("a rename told not made without the old name");
+    checkOtherShelfAnswers(*answer);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "library/QMCatalogueAnswer.h"
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Immortal.h"
@@ -116,13 +117,14 @@ void TJDownloadOperation::store(const json& data)
     // after a change of account had wiped the chapter files.
     StoreScope scope;
     if (isDownloadCancelled()) return;
-    const json* info = data.is_object() && data.contains("chapter_info") ? &data["chapter_info"] : nullptr;
+    const QMCatalogueAnswer answer(data);
+    const json& info = answer.chapter_info;
     // NOTE: an answer without the chapter would otherwise write an empty row.
-    if (!info || !info->is_object()) {
+    if (!info.is_object()) {
         finish([self = shared_from_this()] { self->m_failuer(QMRequestFailure::nothing()); });
         return;
     }
-    auto chapter = TJCatalogueManager::storeChapterInfo(*info, QMSafeString(m_chapter.book_id),
+    auto chapter = TJCatalogueManager::storeChapterInfo(info, QMSafeString(m_chapter.book_id),
                                                         QMSafeString(m_chapter.chapter_id));
     // An answer about another chapter is no answer to this one.
     if (!chapter) {

@@ -68,14 +68,12 @@ struct Holdings {
         };
         return make(amount(reader->rest_qmb), amount(reader->rest_yp), amount(reader->rest_recommend));
     }
-    static std::optional<Holdings> in(const nlohmann::json& data)
+    static std::optional<Holdings> in(const QMGiftAnswer& answer)
     {
-        const nlohmann::json prop = data.is_object() ? data.value("prop_info", nlohmann::json()) : nlohmann::json();
-        if (!prop.is_object()) return std::nullopt;
-        const auto amount = [&prop](const char* key) {
-            return prop.contains(key) ? QMWholeAmount(prop[key]) : std::nullopt;
+        const auto amount = [](const std::optional<std::string>& text) {
+            return text ? std::optional<std::int64_t>(QMTextInteger(*text)) : std::nullopt;
         };
-        return make(amount("rest_qmb"), amount("rest_yp"), amount("rest_recommend"));
+        return make(amount(answer.rest_qmb), amount(answer.rest_yp), amount(answer.rest_recommend));
     }
     static std::optional<Holdings> make(std::optional<std::int64_t> qmb, std::optional<std::int64_t> yp,
                                         std::optional<std::int64_t> recommend)
@@ -408,7 +406,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
     // code whose use cannot be seen is not known to have failed.
     const std::optional<Holdings> before = Holdings::held();
     QMStateChange::Check check = QMStateChange::readerCheck([before](const nlohmann::json& data) {
-        const std::optional<Holdings> now = Holdings::in(data);
+        const std::optional<Holdings> now = Holdings::in(QMGiftAnswer(data));
         if (!before || !now || now->qmb < before->qmb || now->yp < before->yp || now->recommend < before->recommend)
             return QMStateChange::Verdict::Unknown;
         const bool rose = now->qmb > before->qmb || now->yp > before->yp || now->recommend > before->recommend;
@@ -427,9 +425,9 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
              const QMGiftAnswer gift(data);
              std::int64_t qmb = QMTextInteger(gift.user_bonus_qmb), yp = QMTextInteger(gift.user_bonus_yp),
                           recommend = QMTextInteger(gift.user_bonus_recommend);
-             if (!data.contains("gift_info") && before) {
+             if (!gift.namesGift && before) {
                  // The reader's record read after a lost answer: the gift is what rose.
-                 if (const auto now = Holdings::in(data))
+                 if (const auto now = Holdings::in(gift))
                      qmb = now->qmb - before->qmb, yp = now->yp - before->yp, recommend = now->recommend - before->recommend;
              }
              const std::string message = giftMessage(qmb, yp, recommend);

@@ -4,11 +4,11 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
+#include "library/shelf/QMShelfAnswers.h"
 #include "library/shelf/TJShelfImages.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "platform/foundation/Device.h"
@@ -20,28 +20,27 @@ using Verdict = QMStateChange::Verdict;
 
 namespace {
 
-// A shelf of a shelf-list answer that can be told apart: a plain id and a name.
+// A shelf of a shelf-list answer that can be told apart: a plain id and a name (no shelf
+// is named "": an empty name is refused when typed).
 struct ListedShelf {
     std::string id;
     std::string name;
-    json entry;
+    std::shared_ptr<BookShelf> shelf;
 };
 
 // The list's shelves that can be told apart; `whole` is false when the answer holds no
 // list or some entry of it cannot be told apart.
 std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
 {
+    const QMShelfListAnswer answer(data);
     std::vector<ListedShelf> shelves;
-    whole = data.is_object() && data.contains("shelf_list") && data["shelf_list"].is_array();
-    if (!whole) return shelves;
-    for (const auto& entry : data["shelf_list"]) {
-        const auto shelf = BookShelf::shelfWithJSON(entry);
-        const auto name = shelf ? entry.find("shelf_name") : entry.end();
-        if (!shelf || name == entry.end() || !name->is_string()) {
+    whole = answer.hasList();
+    for (const auto& shelf : answer.shelvesAsListed()) {
+        if (!shelf || !shelf->shelf_name || shelf->shelf_name->empty()) {
             whole = false;
             continue;
         }
-        shelves.push_back({QMSafeString(shelf->shelf_id), name->get<std::string>(), entry});
+        shelves.push_back({QMSafeString(shelf->shelf_id), *shelf->shelf_name, shelf});
     }
     return shelves;
 }
@@ -64,13 +63,14 @@ std::pair<Verdict, json> ManageBookShelfNameViewController::addVerdict(const jso
                                                                         const std::string& shelfName)
 {
     bool whole = false;
-    std::vector<json> added;
+    std::vector<std::shared_ptr<BookShelf>> added;
     for (const auto& shelf : listedShelves(data, whole))
         if (shelf.name == shelfName && std::find(heldIds.begin(), heldIds.end(), shelf.id) == heldIds.end())
-            added.push_back(shelf.entry);
+            added.push_back(shelf.shelf);
     // One new shelf of the name is the one asked for; two cannot be told apart; none in
-    // a list read whole means the server made none.
-    if (added.size() == 1) return {Verdict::Done, added.front()};
+    // a list read whole means the server made none. The shelf is handed on as the add
+    // answer's, written back from its record.
+    if (added.size() == 1) return {Verdict::Done, added.front()->dictionaryObject()};
     return {added.empty() && whole ? Verdict::NotDone : Verdict::Unknown, json()};
 }
 
@@ -215,13 +215,8 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
     QMStateChange::post(
         json({{"shelf_name", shelfName}}), kAddPath, std::move(check),
         {[weak, shelfName](const json& data) {
-             if (!data.is_object() || !data.contains("shelf_info") || !data["shelf_info"].is_object()) return;
-             const json& info = data["shelf_info"];
-             // The reader's own shelf holds the name as typed: an answer's name not of its
-             // kind leaves it. A shelf without a plain id could never be told apart in the
-             // store.
-             const auto typed = std::make_shared<BookShelf>(shelfName, QMPlainId(info.value("shelf_id", json())).value_or(""));
-             auto shelf = BookShelf::shelfWithJSON(info, {typed});
+             // A shelf without a plain id could never be told apart in the store.
+             auto shelf = QMShelfAddAnswer(data).shelf(shelfName);
              if (!shelf) return;
              QMBookShelfDAL::updateTableWith(*shelf);
              auto self = weak.lock();

@@ -66,7 +66,7 @@ public:
     static QMStateChange::Verdict renameVerdict(const nlohmann::json& data, const std::string& shelfId,
                                                 const std::string& oldName, const std::string& newName);
     // The same after an add of `shelfName` while the shelves `heldIds` were known: done,
-    // with its list entry, when the list holds exactly one other shelf of that name; not
+    // with the shelf (written back from its record), when the list holds exactly one other shelf of that name; not
     // done when it holds none and every entry could be read; else not known.
     static std::pair<QMStateChange::Verdict, nlohmann::json> addVerdict(const nlohmann::json& data,
                                                                        const std::vector<std::string>& heldIds,

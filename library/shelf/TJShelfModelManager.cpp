@@ -17,6 +17,7 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "library/TJDownloadManager.h"
+#include "library/shelf/QMShelfAnswers.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
@@ -219,26 +220,20 @@ void TJShelfModelManager::getShelfFromServerCompleted(Block success, Block failu
 
 void TJShelfModelManager::receiveShelves(const json& data, const Block& success, const Block& failuer)
 {
-    const json* list = listIn(data, "shelf_list");
+    const QMShelfListAnswer answer(data);
     // NOTE: an answer without "shelf_list" is a failed fetch: the stored shelves stay.
-    if (!list) {
+    if (!answer.hasList()) {
         call(failuer);
         return;
     }
     // What the device holds of each shelf: stored, or shown since (a name not of its kind
     // in the answer keeps the held one).
-    std::map<std::string, ShelfPtr> held;
+    std::vector<ShelfPtr> held = shelfArray;
     for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)))
-        held.emplace(QMSafeString(shelf->shelf_id), shelf);
-    for (const auto& shelf : shelfArray) held.emplace(QMSafeString(shelf->shelf_id), shelf);
+        held.push_back(shelf);
     std::vector<ShelfPtr> shelves;
     std::set<std::string> listed;
-    for (const auto& dict : *list) {
-        std::vector<ShelfPtr> same;
-        if (dict.is_object())
-            if (const auto id = QMPlainId(dict.value("shelf_id", json())))
-                if (const auto found = held.find(*id); found != held.end()) same.push_back(found->second);
-        auto shelf = dict.is_object() ? BookShelf::shelfWithJSON(dict, same) : nullptr;
+    for (auto& shelf : answer.shelves(held)) {
         // NOTE: an item that is no shelf, a shelf whose id is none (0, -1, 2^31, ...)
         // and one shelf twice make a list no sound server sends: the answer is a failed
         // fetch, and the stored shelves stay.
@@ -285,15 +280,15 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
         [weak, shelfId, modTime, successBlock, failuerBlock](const json& data) {
             auto self = weak.lock();
             if (!self) return;
-            const json* list = listIn(data, "book_list");
+            const QMShelfBookListAnswer answer(data);
             // NOTE: an answer without "book_list" is a failed fetch: the stored shelf stays.
-            if (!list) {
+            if (!answer.hasList()) {
                 call(failuerBlock);
                 return;
             }
             // A rewrite that did not commit left the stored shelf as it was: a failed
             // fetch, and the next one is not held off.
-            if (!self->rewriteShelf(shelfId, modTime, *list)) {
+            if (!self->rewriteShelf(shelfId, modTime, answer.book_list)) {
                 call(failuerBlock);
                 return;
             }
@@ -332,13 +327,9 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         book->read_time = known == readTimes.end() ? std::string() : known->second;
         books.push_back(std::move(book));
 
-        const json* bookInfo = item.contains("book_info") && item["book_info"].is_object() ? &item["book_info"] : nullptr;
         // A newest chapter whose ids are not of their kinds names no chapter the server
         // has: the one known stays.
-        const json* latest =
-            bookInfo && bookInfo->contains("last_chapter_info") ? &(*bookInfo)["last_chapter_info"] : nullptr;
-        if (latest && latest->is_object() && QMEveryChapter().valuesOfTheirKinds(*latest))
-            latestChapters.push_back(QMEveryChapter::modelWithJSON(*latest));
+        if (auto latest = QMShelfBookItem(item).latestChapter()) latestChapters.push_back(std::move(latest));
     }
     // NOTE: the shelf's rows are deleted and written again in one transaction: a kill
     // in between would leave the shelf empty, or (once fetched again) every book's
@@ -489,20 +480,10 @@ QMStateChange::Verdict TJShelfModelManager::placeVerdict(const json& data, const
                                                          const std::string& after)
 {
     using Verdict = QMStateChange::Verdict;
-    if (!data.is_object()) return Verdict::Unknown;
-    const auto shelved = data.find("is_inshelf");
-    if (shelved == data.end() || (!shelved->is_string() && !shelved->is_number_integer())) return Verdict::Unknown;
-    const std::string flag = QMSafeString(*shelved);
-    std::string place;
-    if (flag == "1") {
-        const auto id = QMPlainId(data.value("is_inshelf_id", json()));
-        if (!id) return Verdict::Unknown;
-        place = *id;
-    } else if (flag != "0") {
-        return Verdict::Unknown;
-    }
-    if (place == after) return Verdict::Done;
-    return place == before ? Verdict::NotDone : Verdict::Unknown;
+    const auto place = QMShelfPlaceAnswer(data).place();
+    if (!place) return Verdict::Unknown;
+    if (*place == after) return Verdict::Done;
+    return *place == before ? Verdict::NotDone : Verdict::Unknown;
 }
 
 QMStateChange::Check TJShelfModelManager::placeCheck(const std::string& bookId, const std::string& before,

@@ -2,6 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -163,9 +164,10 @@ void SelectReaderLovedViewController::rightBtnClicked()
             *saving = false;
             // Only the server's own list is stored: an answer without it changes nothing
             // and leaves the screen open, as a failed save does.
-            const nlohmann::json& list = QMUserBase::readerInfoMember(data, "category_prefer");
+            const QMReaderAnswer answer(data);
+            if (!answer.category_prefer) return;
             auto reader = QMUserBase::shareInstance();
-            if (!list.is_array() || !reader->takeValue("category_prefer", list)) return;
+            reader->category_prefer = answer.category_prefer;
             QMUserBaseDAL::updateUserBaseWithModel(*reader);
             auto self = weakSelf.lock();
             if (!self) return;

@@ -63,34 +63,6 @@ constexpr const char* kHandWrittenRecords[] = {
     "store/recommend/QMRecommendModel.cpp",
 };
 
-// FIXME: server reads not yet moved into records, each with the record it is to go
-// through; the walk holds every other read to the rule until these move.
-constexpr ListedRead kNotYetInRecords[] = {
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_list", "the shelf list; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_name", "the shelf list; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_info", "the shelf add answer; to a shelf record"},
-    {"library/shelf/ManageBookShelfNameViewController.cpp", "shelf_id", "the shelf list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "shelf_id", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "book_info", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "last_chapter_info", "a shelf's book list; to a shelf record"},
-    {"library/shelf/TJShelfModelManager.cpp", "is_inshelf", "the in-shelf answer; to a record"},
-    {"library/shelf/TJShelfModelManager.cpp", "is_inshelf_id", "the in-shelf answer; to a record"},
-    {"library/TJDownloadOperation.cpp", "chapter_info", "the downloaded chapter; to the chapter record"},
-    // Answers, lists and objects reached by key in the screen itself rather than through
-    // an answer record; the items are handed to their records, the envelope is not.
-    {"account/QMNicknameViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"account/QMReaderGenderViewController.cpp", "gender", "the reader answer; to the reader's answer record"},
-    {"account/TJPersonalInformationViewController.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"account/TJPreferencesController.cpp", "category_prefer", "the preference answer; to an answer record"},
-    {"account/centre/QMPersonalViewController.cpp", "gift_info", "the centre answer; to an answer record"},
-    {"account/centre/QMPersonalViewController.cpp", "prop_info", "the centre answer; to an answer record"},
-    {"app/AppDelegate.cpp", "category_detail", "the category groups; to a group record"},
-    {"app/AppDelegate.cpp", "url_list", "the server address list; to an answer record"},
-    {"app/QMTabBarController.cpp", "key_list", "the search keys; to an answer record"},
-    {"frame/comment/QMFollowRule.cpp", "reader_info", "the reader answer; to the reader's answer record"},
-    {"store/search/SelectReaderLovedViewController.cpp", "category_prefer", "the preference answer; to an answer record"},
-};
-
 // The forms of a keyed read; the key, when quoted, is the pattern's first group.
 const std::vector<std::regex>& keyReadPatterns()
 {
@@ -233,7 +205,7 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
             const std::string body = codeWithoutComments(walkedSourceText(entry.path()));
             if (isWalkedRecordFile(file, body)) continue;
             for (const auto& read : keyReadsIn(file, body)) {
-                if (listed(kLocalReads, read) || listed(kNotYetInRecords, read)) {
+                if (listed(kLocalReads, read)) {
                     listedSeen.push_back(read);
                     continue;
                 }
@@ -249,8 +221,6 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
                            [&](const WalkedKeyRead& read) { return read.file == entry.file && read.key == entry.key; });
     };
     for (const auto& entry : kLocalReads)
-        EXPECT_TRUE(stillRead(entry)) << entry.file << " no longer reads \"" << entry.key << "\": drop it from the list";
-    for (const auto& entry : kNotYetInRecords)
         EXPECT_TRUE(stillRead(entry)) << entry.file << " no longer reads \"" << entry.key << "\": drop it from the list";
     for (const char* record : kHandWrittenRecords)
         EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / record)) << record << " is gone: drop it from the list";

@@ -677,6 +677,11 @@ TEST_F(ShelfModelManagerTest, ABooksPlaceTellsAShelfChangeOnlyWhenItIsOfItsKind)
         {{{"is_inshelf", "1"}, {"is_inshelf_id", "101"}}, Verdict::NotDone, Verdict::NotDone},
         {{{"is_inshelf", 1}, {"is_inshelf_id", 102}}, Verdict::Done, Verdict::Unknown},
         {{{"is_inshelf", "0"}, {"is_inshelf_id", ""}}, Verdict::Unknown, Verdict::Done},
+        // The server sends its flags as JSON bools too.
+        {{{"is_inshelf", true}, {"is_inshelf_id", "102"}}, Verdict::Done, Verdict::Unknown},
+        {{{"is_inshelf", false}, {"is_inshelf_id", nullptr}}, Verdict::Unknown, Verdict::Done},
+        {{{"is_inshelf", "1"}, {"is_inshelf_id", 102.5}}, Verdict::Unknown, Verdict::Unknown},
+        {{{"is_inshelf", 2}, {"is_inshelf_id", "102"}}, Verdict::Unknown, Verdict::Unknown},
         {{{"is_inshelf", "1"}, {"is_inshelf_id", "-1"}}, Verdict::Unknown, Verdict::Unknown},
         {{{"is_inshelf", "1"}, {"is_inshelf_id", "../../x"}}, Verdict::Unknown, Verdict::Unknown},
         {{{"is_inshelf", "1"}}, Verdict::Unknown, Verdict::Unknown},

@@ -165,6 +165,41 @@ TEST_F(TJDownloadManagerTest, FailedChaptersAreSkippedAndTheBookIsNotMarkedUntil
     expectEveryChapterStored("202");
 }
 
+// An answer without the chapter asked for (none, one of another kind, another chapter,
+// one keyed by a damaged id) fails that chapter alone: nothing is stored for it, and
+// the sound chapters are stored.
+TEST_F(TJDownloadManagerTest, AChapterAnswerWithoutItsChapterStoresNothingForIt)
+{
+    std::vector<FakeChapter> chapters;
+    for (const auto& volume : book.volumes()) chapters.insert(chapters.end(), volume.chapters.begin(), volume.chapters.end());
+    ASSERT_EQ(chapters.size(), 6u);
+    json damagedId = FakeCatalogue::info(chapters[4], true);
+    damagedId["chapter_id"] = "2.5";
+    // By chapter, the first five answers damaged, the last one sound.
+    const std::vector<json> answers = {json::object(),
+                                       {{"chapter_info", json::array({FakeCatalogue::info(chapters[1], true)})}},
+                                       {{"chapter_info", "x"}},
+                                       {{"chapter_info", FakeCatalogue::info(chapters[5], true)}},
+                                       {{"chapter_info", damagedId}},
+                                       {{"chapter_info", FakeCatalogue::info(chapters[5], true)}}};
+    server.route("chapter/get_chapter_info", [chapters, answers](const test::FakeRequest& request) {
+        for (size_t i = 0; i < chapters.size(); ++i)
+            if (chapters[i].id == request.field("chapter_id")) return FakeAnswer::success(answers[i]);
+        return FakeAnswer::failure("310001", "没有这一章");
+    });
+    manager->addBookToDownloadQueue("202");
+    runUntilFinished("202");
+    EXPECT_EQ(delegate->count("failed:"), 5u);
+    EXPECT_EQ(delegate->count("cached:"), 1u);
+    EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        SCOPED_TRACE(chapters[i].id);
+        EXPECT_EQ(TJChapterFile::exists("202", chapters[i].id), i == 5);
+        EXPECT_EQ(QMChapterDAL::getChapterWithBookId("202", chapters[i].id)->isCached == "1", i == 5);
+    }
+    EXPECT_EQ(storedText("202", chapters[5].id), chapters[5].text);
+}
+
 TEST_F(TJDownloadManagerTest, AChapterWithoutAccessDoesNotKeepTheBookFromBeingMarked)
 {
     book.change([](std::vector<FakeVolume>& volumes) { volumes[1].chapters[0].access = "0"; });

@@ -170,15 +170,39 @@ TEST_F(ShelfManagementTest, AddingAThirdShelfHidesTheAddRowAndTheShelfTabPicksIt
     EXPECT_TRUE(driver->expectText("小说")) << "the shelf list holds the new shelf";
 }
 
-// A name not of its kind (here over the short-name limit: a letter and 1,000 combining
-// accents) keeps the name held: the reader's own shelf keeps the name as typed, and a
-// shelf list naming the stored shelves so leaves their stored names.
-TEST_F(ShelfManagementTest, ANameNotOfItsKindKeepsTheNameHeld)
+// A name not of its kind keeps the name held: the reader's own shelf keeps the name as
+// typed when the add answer names it so, and a shelf list naming the stored shelves so
+// leaves their stored names. A name of its kind, a tab or line end in it included, is
+// taken.
+struct ShelfNameCase {
+    const char* name;
+    nlohmann::json listed;
+    bool taken;
+};
+
+std::string overLongShelfName()
 {
-    std::string overLong = "a";
-    for (int i = 0; i < 1000; ++i) overLong += "\u0301";
+    // A letter and 1,000 combining accents: past the short-name limit.
+    std::string name = "a";
+    for (int i = 0; i < 1000; ++i) name += "\u0301";
+    return name;
+}
+
+class ShelfNameOfItsKindTest : public ShelfManagementTest, public ::testing::WithParamInterface<ShelfNameCase> {
+protected:
+    static json namedShelf(const std::string& id, const json& name)
+    {
+        json shelf = shelfDict(id, "");
+        shelf["shelf_name"] = name;
+        return shelf;
+    }
+};
+
+TEST_P(ShelfNameOfItsKindTest, ANameNotOfItsKindKeepsTheNameHeld)
+{
+    const json listed = GetParam().listed;
     server.route("bookshelf/add_shelf",
-                 [overLong](const test::FakeRequest&) { return test::FakeAnswer::success({{"shelf_info", shelfDict("103", overLong)}}); });
+                 [listed](const test::FakeRequest&) { return test::FakeAnswer::success({{"shelf_info", namedShelf("103", listed)}}); });
     auto manage = openManagementFromShelf();
     ASSERT_TRUE(manage);
     ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
@@ -190,14 +214,17 @@ TEST_F(ShelfManagementTest, ANameNotOfItsKindKeepsTheNameHeld)
             names[QMSafeString(shelf->shelf_id)] = QMSafeString(shelf->shelf_name);
         return names;
     };
-    EXPECT_EQ(storedNames().at("103"), "收藏夹");
+    const std::string taken = listed.is_string() ? listed.get<std::string>() : std::string();
+    const std::string added = GetParam().taken ? taken : "收藏夹";
+    EXPECT_EQ(storedNames().at("103"), added);
     ASSERT_EQ(manage->bookShelfArr().size(), 3u);
-    EXPECT_EQ(QMSafeString(manage->bookShelfArr().back()->shelf_name), "收藏夹");
-    EXPECT_TRUE(showsText("收藏夹"));
+    EXPECT_EQ(QMSafeString(manage->bookShelfArr().back()->shelf_name), added);
+    EXPECT_TRUE(showsText(added));
 
     {
         std::lock_guard lock(mutex);
-        state.shelves = {shelfDict("101", overLong), shelfDict("102", overLong), shelfDict("103", overLong)};
+        state.shelves.clear();
+        for (const char* id : {"101", "102", "103"}) state.shelves.push_back(namedShelf(id, listed));
     }
     navigation->popViewController(ui::Animated::No);
     driver->wait(1);
@@ -205,11 +232,25 @@ TEST_F(ShelfManagementTest, ANameNotOfItsKindKeepsTheNameHeld)
     shelf->modelManager()->getShelfFromServerCompleted({}, {});
     ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/get_shelf_list") > lists; }, 10));
     ASSERT_TRUE(settleRequests());
-    EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"101", "我的书架"}, {"102", "收藏"}, {"103", "收藏夹"}}));
+    const std::vector<std::string> expected =
+        GetParam().taken ? std::vector<std::string>{taken, taken, taken} : std::vector<std::string>{"我的书架", "收藏", "收藏夹"};
+    EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"101", expected[0]}, {"102", expected[1]}, {"103", expected[2]}}));
     std::vector<std::string> held;
     for (const auto& kept : shelf->modelManager()->managerShelfArray()) held.push_back(QMSafeString(kept->shelf_name));
-    EXPECT_EQ(held, (std::vector<std::string>{"我的书架", "收藏", "收藏夹"}));
+    EXPECT_EQ(held, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShelfNameOfItsKindTest,
+    ::testing::Values(ShelfNameCase{"overLong", overLongShelfName(), false},
+                      ShelfNameCase{"nulInside", std::string("唐诗\0x", 8), false},
+                      ShelfNameCase{"escapeInside", "唐诗\x1b[2J", false},
+                      ShelfNameCase{"deleteInside", "唐诗\x7f", false},
+                      ShelfNameCase{"c1Inside", "唐诗\u0085", false},
+                      ShelfNameCase{"aNumber", 7, false},
+                      ShelfNameCase{"aList", json::array({"唐诗"}), false},
+                      ShelfNameCase{"tabAndLineEnd", "唐\t诗\n集", true}),
+    [](const ::testing::TestParamInfo<ShelfNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
 {
@@ -345,6 +386,8 @@ TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
     badId["shelf_id"] = "NaN";
     json numberName = shelfDict("103", "小说");
     numberName["shelf_name"] = 7;
+    json nullName = shelfDict("103", "小说");
+    nullName["shelf_name"] = nullptr;
 
     struct AddCase {
         const char* name;
@@ -363,6 +406,10 @@ TEST_F(ShelfManagementTest, TheShelfListsVerdictOnALostAddOrRename)
                      Verdict::Unknown, ""},
              AddCase{"a shelf that cannot be told apart", list({mine, badId}), Verdict::Unknown, ""},
              AddCase{"a name that is no text", list({mine, numberName}), Verdict::Unknown, ""},
+             // No shelf is named "" (an empty name is refused when typed): one so listed
+             // may be the new one, damaged.
+             AddCase{"a name that is null", list({mine, nullName}), Verdict::Unknown, ""},
+             AddCase{"a name that is empty", list({mine, shelfDict("103", "")}), Verdict::Unknown, ""},
              AddCase{"an item that is no shelf", list({mine, json(7)}), Verdict::Unknown, ""},
              AddCase{"no list", json::object(), Verdict::Unknown, ""},
              AddCase{"a list of another kind", json{{"shelf_list", mine}}, Verdict::Unknown, ""},

@@ -1,8 +1,10 @@
-// The bad-answer table's rows of the search results, the book lists and the preference
-// save: each kind of bad answer through the real screens. Rows already shown stay, the
+// The bad-answer table's rows of the search results, the book lists, the suggested keys
+// and the preference save: each kind of bad answer through the real screens. Rows already shown stay, the
 // refresh ends, and a bad answer to the save stores nothing and leaves the picker open.
+#include "app/QMTabBarController.h"
 #include "core/QMConfig.h"
 #include "core/dal/QMCategoryDAL.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Sandbox.h"
 #include "store/lists/QMCategoryBookViewController.h"
 #include "store/lists/TJCategoryFilterViewController.h"
@@ -144,6 +146,30 @@ TEST_P(SearchBadAnswerTest, APreferenceSaveStoresNothing)
     EXPECT_EQ(QMUserBase::shareInstance()->category_prefer, "2");
     const test::StoredState after = test::storedState();
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
+}
+
+// The keys suggested for a typed text: a bad answer shows no key that is not a name.
+TEST_P(SearchBadAnswerTest, SuggestionsShowOnlyNames)
+{
+    soundThenSpoiled("bookcity/get_search_keys", {{"key_list", {"雪一", "雪二"}}});
+    auto frame = QMTabBarController::create();
+    show(frame);
+    driver->wait(1);
+    ASSERT_TRUE(driver->tapName("search"));
+    driver->wait(0.5);
+    auto overlay = frame->searchController();
+    ASSERT_TRUE(overlay);
+    for (const char* typed : {"雪", "山"}) {
+        ASSERT_TRUE(driver->type(typed));
+        ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("bookcity/get_search_keys") >= 1; }, 5));
+        EXPECT_TRUE(settleRequests());
+        driver->runUntilIdle();
+        for (const auto& key : overlay->resultArray().value_or(std::vector<std::string>{}))
+            EXPECT_TRUE(!key.empty() && QMShortName(json(key)) == key) << key.substr(0, 40);
+        ASSERT_TRUE(driver->deleteBackward());
+        driver->runUntilIdle();
+    }
+    EXPECT_EQ(server.requestCount("bookcity/get_search_keys"), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SearchBadAnswerTest, ::testing::ValuesIn(test::badAnswersAndTimeOut()),

@@ -6,6 +6,7 @@
 #include "account/centre/QMFeedbackViewController.h"
 #include "app/QMTabBarController.h"
 #include "core/dal/QMSearchDAL.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/kits/Analytics.h"
 #include "platform/render/WindowHost.h"
@@ -197,6 +198,23 @@ TEST_F(SearchScreenTest, SuggestionsFollowTheTextAndARowIsNeverReadFromAnotherLi
     ASSERT_TRUE(resultOnTop());
     EXPECT_EQ(resultOnTop()->search_key(), "秋");
     EXPECT_EQ(QMSearchDAL::getAllKeyWithType(kHistory).front(), "月二");
+}
+
+// A suggested key is a name: one with a control character in it (but a tab or a line
+// end), one past the names' length, an empty one or one that is no text is left out of
+// the list, and the others show in their order.
+TEST_F(SearchScreenTest, ASuggestionNotOfItsKindIsLeftOut)
+{
+    std::string overLong = "雪";
+    while (text::utf16Length(overLong) <= kQMLongestShortName) overLong += "长";
+    const nlohmann::json keys = {"雪一", std::string("雪\0x", 5), "雪\x1b[2J", "雪\u0085", "雪\x7f", overLong, "", 7,
+                                 nullptr, nlohmann::json::array({"雪三"}), "雪\t二"};
+    server.route("bookcity/get_search_keys", FakeAnswer::success({{"key_list", keys}}));
+    auto overlay = openOverlay();
+    ASSERT_TRUE(driver->type("雪"));
+    ASSERT_TRUE(driver->waitUntil([&] { return overlay->resultArray().has_value(); }, 5));
+    EXPECT_EQ(*overlay->resultArray(), (std::vector<std::string>{"雪一", "雪\t二"}));
+    EXPECT_EQ(rows(0), 2);
 }
 
 // The late suggestions of "月" never show under another text, nor under an empty bar.

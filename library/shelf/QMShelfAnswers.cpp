@@ -1,0 +1,138 @@
+#include "library/shelf/QMShelfAnswers.h"
+
+#include "core/model/QMAnswerFields.h"
+#include "core/util/QMSafeString.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Fields read from an object only: anything else leaves each field none.
+void fillFrom(CoreModel& record, const json& data)
+{
+    if (data.is_object()) record.setValuesWithJSON(data);
+}
+
+} // namespace
+
+const QMModelClass& QMShelfListAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfListAnswer>(
+        "QMShelfListAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfListAnswer>& f) {
+            f.notStored("shelf_list", &QMShelfListAnswer::shelf_list).readJSON(QMListReader(&QMShelfListAnswer::shelf_list));
+        });
+    return cls;
+}
+
+QMShelfListAnswer::QMShelfListAnswer(const json& data)
+{
+    fillFrom(*this, data);
+}
+
+std::vector<std::shared_ptr<BookShelf>> QMShelfListAnswer::shelves(const std::vector<std::shared_ptr<BookShelf>>& held) const
+{
+    std::vector<std::shared_ptr<BookShelf>> out;
+    if (!hasList()) return out;
+    for (const auto& item : shelf_list) out.push_back(BookShelf::shelfWithJSON(item, held));
+    return out;
+}
+
+std::vector<std::shared_ptr<BookShelf>> QMShelfListAnswer::shelvesAsListed() const
+{
+    std::vector<std::shared_ptr<BookShelf>> out;
+    if (!hasList()) return out;
+    for (const auto& item : shelf_list) {
+        auto shelf = BookShelf::shelfWithJSON(item);
+        if (shelf) {
+            // Read again over a shelf of the same id that holds no name.
+            auto unnamed = std::make_shared<BookShelf>(std::string_view(), QMSafeString(shelf->shelf_id));
+            unnamed->shelf_name.reset();
+            shelf = BookShelf::shelfWithJSON(item, {unnamed});
+        }
+        out.push_back(std::move(shelf));
+    }
+    return out;
+}
+
+const QMModelClass& QMShelfAddAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfAddAnswer>(
+        "QMShelfAddAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfAddAnswer>& f) {
+            f.notStored("shelf_info", &QMShelfAddAnswer::shelf_info).readJSON(QMObjectReader(&QMShelfAddAnswer::shelf_info));
+        });
+    return cls;
+}
+
+QMShelfAddAnswer::QMShelfAddAnswer(const json& data)
+{
+    fillFrom(*this, data);
+}
+
+std::shared_ptr<BookShelf> QMShelfAddAnswer::shelf(const std::string& typedName) const
+{
+    const auto listed = BookShelf::shelfWithJSON(shelf_info);
+    if (!listed) return nullptr;
+    // The reader's own shelf holds the name as typed: an answer's name not of its kind
+    // leaves it.
+    return BookShelf::shelfWithJSON(shelf_info, {std::make_shared<BookShelf>(typedName, QMSafeString(listed->shelf_id))});
+}
+
+const QMModelClass& QMShelfBookListAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfBookListAnswer>(
+        "QMShelfBookListAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfBookListAnswer>& f) {
+            f.notStored("book_list", &QMShelfBookListAnswer::book_list).readJSON(QMListReader(&QMShelfBookListAnswer::book_list));
+        });
+    return cls;
+}
+
+QMShelfBookListAnswer::QMShelfBookListAnswer(const json& data)
+{
+    fillFrom(*this, data);
+}
+
+const QMModelClass& QMShelfBookItem::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfBookItem>(
+        "QMShelfBookItem", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfBookItem>& f) {
+            f.notStored("last_chapter_info", &QMShelfBookItem::last_chapter_info, "book_info.last_chapter_info")
+                .readJSON(QMObjectReader(&QMShelfBookItem::last_chapter_info));
+        });
+    return cls;
+}
+
+QMShelfBookItem::QMShelfBookItem(const json& item)
+{
+    fillFrom(*this, item);
+}
+
+std::shared_ptr<QMEveryChapter> QMShelfBookItem::latestChapter() const
+{
+    if (!last_chapter_info.is_object() || !QMEveryChapter().valuesOfTheirKinds(last_chapter_info)) return nullptr;
+    return QMEveryChapter::modelWithJSON(last_chapter_info);
+}
+
+const QMModelClass& QMShelfPlaceAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfPlaceAnswer>(
+        "QMShelfPlaceAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfPlaceAnswer>& f) {
+            f.text("is_inshelf", &QMShelfPlaceAnswer::is_inshelf)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
+                .readJSON(QMYesNoReader(&QMShelfPlaceAnswer::is_inshelf))
+                .text("is_inshelf_id", &QMShelfPlaceAnswer::is_inshelf_id)
+                .keyKind({QMValueKind::PlainId});
+        });
+    return cls;
+}
+
+QMShelfPlaceAnswer::QMShelfPlaceAnswer(const json& data)
+{
+    fillFrom(*this, data);
+}
+
+std::optional<std::string> QMShelfPlaceAnswer::place() const
+{
+    if (is_inshelf == "0") return std::string();
+    if (is_inshelf == "1") return is_inshelf_id;
+    return std::nullopt;
+}
