@@ -2,6 +2,7 @@
 
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
@@ -18,60 +19,16 @@
 using nlohmann::json;
 using Verdict = QMStateChange::Verdict;
 
-namespace {
-
-// A shelf of a shelf-list answer that can be told apart: a plain id and a name.
-struct ListedShelf {
-    std::string id;
-    std::string name;
-    json entry;
-};
-
-// The list's shelves that can be told apart; `whole` is false when the answer holds no
-// list or some entry of it cannot be told apart.
-std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
-{
-    std::vector<ListedShelf> shelves;
-    whole = data.is_object() && data.contains("shelf_list") && data["shelf_list"].is_array();
-    if (!whole) return shelves;
-    for (const auto& entry : data["shelf_list"]) {
-        const auto shelf = BookShelf::shelfWithJSON(entry);
-        const auto name = shelf ? entry.find("shelf_name") : entry.end();
-        if (!shelf || name == entry.end() || !name->is_string()) {
-            whole = false;
-            continue;
-        }
-        shelves.push_back({QMSafeString(shelf->shelf_id), name->get<std::string>(), entry});
-    }
-    return shelves;
-}
-
-} // namespace
-
 Verdict ManageBookShelfNameViewController::renameVerdict(const json& data, const std::string& shelfId,
                                                          const std::string& oldName, const std::string& newName)
 {
-    bool whole = false;
-    for (const auto& shelf : listedShelves(data, whole)) {
-        if (shelf.id != shelfId) continue;
-        if (shelf.name == newName) return Verdict::Done;
-        return shelf.name == oldName ? Verdict::NotDone : Verdict::Unknown;
-    }
-    return Verdict::Unknown;
+    return QMReadBack::shelfRenamed(data, shelfId, oldName, newName);
 }
 
 std::pair<Verdict, json> ManageBookShelfNameViewController::addVerdict(const json& data, const std::vector<std::string>& heldIds,
                                                                         const std::string& shelfName)
 {
-    bool whole = false;
-    std::vector<json> added;
-    for (const auto& shelf : listedShelves(data, whole))
-        if (shelf.name == shelfName && std::find(heldIds.begin(), heldIds.end(), shelf.id) == heldIds.end())
-            added.push_back(shelf.entry);
-    // One new shelf of the name is the one asked for; two cannot be told apart; none in
-    // a list read whole means the server made none.
-    if (added.size() == 1) return {Verdict::Done, added.front()};
-    return {added.empty() && whole ? Verdict::NotDone : Verdict::Unknown, json()};
+    return QMReadBack::shelfAdded(data, heldIds, shelfName);
 }
 
 double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)

@@ -8,6 +8,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -488,28 +489,13 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
 QMStateChange::Verdict TJShelfModelManager::placeVerdict(const json& data, const std::string& before,
                                                          const std::string& after)
 {
-    using Verdict = QMStateChange::Verdict;
-    if (!data.is_object()) return Verdict::Unknown;
-    const auto shelved = data.find("is_inshelf");
-    if (shelved == data.end() || (!shelved->is_string() && !shelved->is_number_integer())) return Verdict::Unknown;
-    const std::string flag = QMSafeString(*shelved);
-    std::string place;
-    if (flag == "1") {
-        const auto id = QMPlainId(data.value("is_inshelf_id", json()));
-        if (!id) return Verdict::Unknown;
-        place = *id;
-    } else if (flag != "0") {
-        return Verdict::Unknown;
-    }
-    if (place == after) return Verdict::Done;
-    return place == before ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::bookPlace(data, before, after);
 }
 
 QMStateChange::Check TJShelfModelManager::placeCheck(const std::string& bookId, const std::string& before,
                                                      const std::string& after)
 {
-    return QMStateChange::readCheck(std::string(kBookInfoPath), json({{"book_id", bookId}}),
-                                    [before, after](const json& data) { return placeVerdict(data, before, after); });
+    return QMReadBack::bookPlaceCheck(bookId, before, after);
 }
 
 void TJShelfModelManager::shelvesUnknown(const std::vector<std::string>& shelfIds)

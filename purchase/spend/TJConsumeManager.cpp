@@ -4,6 +4,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -87,20 +88,6 @@ void spend(const json& form, std::string_view path, QMStateChange::Check check, 
                          [failuer, unknown = std::move(unknown)] { tellUnknown(unknown, failuer); }});
 }
 
-// What the reader's record says of a spend of `amount` from the holding `key` of
-// "prop_info", held at `before` when it was sent: less by the amount, made; the same,
-// not made; anything else tells nothing.
-QMStateChange::Check holdingCheck(std::string key, std::int64_t amount)
-{
-    const auto reader = QMUserBase::shareInstance();
-    const std::optional<std::string>& held =
-        key == "rest_qmb" ? reader->rest_qmb : key == "rest_yp" ? reader->rest_yp : reader->rest_recommend;
-    const std::optional<std::int64_t> before = QMWholeAmount(json(QMSafeString(held)));
-    return QMStateChange::readerCheck([key = std::move(key), amount, before](const json& data) {
-        return TJConsumeManager::holdingVerdict(data, key, before, amount);
-    });
-}
-
 // The purchases under way, by book (and chapter), each with the callers waiting for
 // its answer. A purchase is no longer under way once its request's blocks are gone,
 // answered or dropped, so a lost answer never blocks the next purchase for good.
@@ -177,7 +164,7 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
-    spend(form, path, holdingCheck(holding, count),
+    spend(form, path, QMReadBack::holdingSpentCheck(holding, count),
           [success = std::move(success)](const json& data) {
               storeReader(data);
               if (success) success();
@@ -207,7 +194,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
-    spend(form, kAwardPath, holdingCheck("rest_qmb", forNumber),
+    spend(form, kAwardPath, QMReadBack::holdingSpentCheck("rest_qmb", forNumber),
           [success = std::move(success)](const json& data) {
               const std::int64_t after = ticketsIn(data);
               const std::int64_t before = ticketsHeld();
@@ -258,7 +245,7 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
     // The chapter's access tells whether the purchase was made; once made, the reader's
     // record gives the balance it left.
     QMStateChange::Check check =
-        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &chapterAccessVerdict));
+        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &QMReadBack::chapterAccess));
     spend(
         form, kChapterBuyPath, std::move(check),
         [key, started](const json& data) {
@@ -286,7 +273,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
         TJConsumeManager::tjConsumeSubscribeAllOfBook(
             book,
             [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
-                tell(count >= 1 ? Verdict::NotDone : Verdict::Done, json::object());
+                tell(QMReadBack::chaptersLeft(count), json::object());
             },
             [tell] { tell(Verdict::Unknown, json()); });
     });
@@ -350,18 +337,12 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
 QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
                                                        std::optional<std::int64_t> before, std::int64_t amount)
 {
-    const std::optional<std::int64_t> now = QMWholeAmount(member(member(data, "prop_info"), key));
-    if (!now || !before) return Verdict::Unknown;
-    if (*now == *before - amount) return Verdict::Done;
-    return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::holdingSpent(data, key, before, amount);
 }
 
 QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
 {
-    const json& access = member(member(data, "chapter_info"), "auth_access");
-    if (!access.is_string() && !access.is_number_integer()) return Verdict::Unknown;
-    const std::string text = QMSafeString(access);
-    return text == "1" ? Verdict::Done : text == "0" ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::chapterAccess(data);
 }
 
 std::optional<std::int64_t> TJConsumeManager::amountOf(const json& object, std::string_view key)
