@@ -6,6 +6,7 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -455,11 +456,7 @@ void QMBindViewController::confirmBtnClicked()
         const bool change = m_vcType == kChangePhone;
         check = [key, before, account, change](QMStateChange::Tell tell) {
             QMStateChange::readerCheck([key, before, account](const nlohmann::json& data) {
-                const nlohmann::json& held = QMUserBase::readerInfoMember(data, key);
-                const std::string now = held.is_string() ? held.get<std::string>() : std::string();
-                if (!held.is_string() && !held.is_null()) return QMStateChange::Verdict::Unknown;
-                if (now == account) return QMStateChange::Verdict::Done;
-                return now == before ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
+                return QMReadBack::boundAddress(data, key, before, account);
             })([tell, change](QMStateChange::Verdict verdict, nlohmann::json state) {
                 // A phone change's answer says so in "is_success"; the record stands for it.
                 if (verdict == QMStateChange::Verdict::Done && change && state.is_object()) state["is_success"] = 1;

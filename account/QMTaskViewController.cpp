@@ -5,6 +5,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -257,15 +258,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
 QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& data, const char* listKey,
                                                           std::int64_t taskType)
 {
-    const nlohmann::json list = data.is_object() ? data.value(listKey, nlohmann::json()) : nlohmann::json();
-    if (!list.is_array()) return QMStateChange::Verdict::Unknown;
-    for (const auto& item : list) {
-        if (!item.is_object() || QMTaskModel(item).task_type != taskType) continue;
-        const std::string received = QMSafeString(QMTaskItem(item).is_received_bonus);
-        if (received == "1") return QMStateChange::Verdict::Done;
-        return received == "0" ? QMStateChange::Verdict::NotDone : QMStateChange::Verdict::Unknown;
-    }
-    return QMStateChange::Verdict::Unknown;
+    return QMReadBack::claimed(data, listKey, std::to_string(taskType));
 }
 
 void QMTaskViewController::claimed(const ui::IndexPath& indexPath, const nlohmann::json& data)

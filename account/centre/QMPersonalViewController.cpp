@@ -14,6 +14,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMVersion.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -55,33 +56,7 @@ constexpr size_t kMessageRow = 1;
 constexpr size_t kRechargeRow = 2;
 constexpr size_t kRecordRow = 3;
 
-// The reader's three holdings (currency, monthly and recommendation tickets), when each
-// reads as a whole amount.
-struct Holdings {
-    std::int64_t qmb = 0, yp = 0, recommend = 0;
-
-    static std::optional<Holdings> held()
-    {
-        const auto reader = QMUserBase::shareInstance();
-        const auto amount = [](const std::optional<std::string>& text) {
-            return QMWholeAmount(nlohmann::json(QMSafeString(text)));
-        };
-        return make(amount(reader->rest_qmb), amount(reader->rest_yp), amount(reader->rest_recommend));
-    }
-    static std::optional<Holdings> in(const QMGiftAnswer& answer)
-    {
-        const auto amount = [](const std::optional<std::string>& text) {
-            return text ? std::optional<std::int64_t>(QMTextInteger(*text)) : std::nullopt;
-        };
-        return make(amount(answer.rest_qmb), amount(answer.rest_yp), amount(answer.rest_recommend));
-    }
-    static std::optional<Holdings> make(std::optional<std::int64_t> qmb, std::optional<std::int64_t> yp,
-                                        std::optional<std::int64_t> recommend)
-    {
-        if (!qmb || !yp || !recommend) return std::nullopt;
-        return Holdings{*qmb, *yp, *recommend};
-    }
-};
+using Holdings = QMReadBack::Holdings;
 
 } // namespace
 
@@ -405,13 +380,8 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
     // are the gift taken (its amounts are the rises); anything else tells nothing, for a
     // code whose use cannot be seen is not known to have failed.
     const std::optional<Holdings> before = Holdings::held();
-    QMStateChange::Check check = QMStateChange::readerCheck([before](const nlohmann::json& data) {
-        const std::optional<Holdings> now = Holdings::in(QMGiftAnswer(data));
-        if (!before || !now || now->qmb < before->qmb || now->yp < before->yp || now->recommend < before->recommend)
-            return QMStateChange::Verdict::Unknown;
-        const bool rose = now->qmb > before->qmb || now->yp > before->yp || now->recommend > before->recommend;
-        return rose ? QMStateChange::Verdict::Done : QMStateChange::Verdict::Unknown;
-    });
+    QMStateChange::Check check =
+        QMStateChange::readerCheck([before](const nlohmann::json& data) { return QMReadBack::giftTaken(data, before); });
     QMStateChange::post(
         params, kGiftCodePath, std::move(check),
         {[weak, before](const nlohmann::json& data) {
@@ -427,8 +397,9 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
                           recommend = QMTextInteger(gift.user_bonus_recommend);
              if (!gift.namesGift && before) {
                  // The reader's record read after a lost answer: the gift is what rose.
-                 if (const auto now = Holdings::in(gift))
-                     qmb = now->qmb - before->qmb, yp = now->yp - before->yp, recommend = now->recommend - before->recommend;
+                 if (const auto now = Holdings::in(data))
+                     qmb = now->qmb() - before->qmb(), yp = now->yp() - before->yp(),
+                     recommend = now->recommend() - before->recommend();
              }
              const std::string message = giftMessage(qmb, yp, recommend);
              if (message.empty()) return;

@@ -1,7 +1,7 @@
 #include "frame/comment/QMFollowRule.h"
 
-#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -63,10 +63,7 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
     // When the answer is lost, the reader's homepage tells whether the follow holds now.
     nlohmann::json asked = {{"reader_id", readerId}};
     auto check = QMStateChange::readCheck(QMFollowRule::kHomepagePath, std::move(asked), [follow](const nlohmann::json& data) {
-        const auto reader = QMReaderAnswer(data).reader;
-        const std::string state = reader ? QMSafeString(reader->is_following) : std::string();
-        if (state != "1" && state != "0") return QMStateChange::Verdict::Unknown;
-        return (state == "1") == follow ? QMStateChange::Verdict::Done : QMStateChange::Verdict::NotDone;
+        return QMReadBack::following(data, follow);
     });
     QMStateChange::post(
         params, follow ? QMFollowRule::kFollowPath : QMFollowRule::kUnfollowPath, std::move(check),

@@ -2,6 +2,7 @@
 
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
@@ -18,60 +19,16 @@
 using nlohmann::json;
 using Verdict = QMStateChange::Verdict;
 
-namespace {
-
-// A shelf of a shelf-list answer that can be told apart: a plain id and a name (no shelf
-// is named "": an empty name is refused when typed).
-struct ListedShelf {
-    std::string id;
-    std::string name;
-    std::shared_ptr<BookShelf> shelf;
-};
-
-// The list's shelves that can be told apart; `whole` is false when the answer holds no
-// list or some entry of it cannot be told apart.
-std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
-{
-    const QMShelfListAnswer answer(data);
-    std::vector<ListedShelf> shelves;
-    whole = answer.hasList();
-    for (const auto& shelf : answer.shelvesAsListed()) {
-        if (!shelf || !shelf->shelf_name || shelf->shelf_name->empty()) {
-            whole = false;
-            continue;
-        }
-        shelves.push_back({QMSafeString(shelf->shelf_id), *shelf->shelf_name, shelf});
-    }
-    return shelves;
-}
-
-} // namespace
-
 Verdict ManageBookShelfNameViewController::renameVerdict(const json& data, const std::string& shelfId,
                                                          const std::string& oldName, const std::string& newName)
 {
-    bool whole = false;
-    for (const auto& shelf : listedShelves(data, whole)) {
-        if (shelf.id != shelfId) continue;
-        if (shelf.name == newName) return Verdict::Done;
-        return shelf.name == oldName ? Verdict::NotDone : Verdict::Unknown;
-    }
-    return Verdict::Unknown;
+    return QMReadBack::shelfRenamed(data, shelfId, oldName, newName);
 }
 
 std::pair<Verdict, json> ManageBookShelfNameViewController::addVerdict(const json& data, const std::vector<std::string>& heldIds,
                                                                         const std::string& shelfName)
 {
-    bool whole = false;
-    std::vector<std::shared_ptr<BookShelf>> added;
-    for (const auto& shelf : listedShelves(data, whole))
-        if (shelf.name == shelfName && std::find(heldIds.begin(), heldIds.end(), shelf.id) == heldIds.end())
-            added.push_back(shelf.shelf);
-    // One new shelf of the name is the one asked for; two cannot be told apart; none in
-    // a list read whole means the server made none. The shelf is handed on as the add
-    // answer's, written back from its record.
-    if (added.size() == 1) return {Verdict::Done, added.front()->dictionaryObject()};
-    return {added.empty() && whole ? Verdict::NotDone : Verdict::Unknown, json()};
+    return QMReadBack::shelfAdded(data, heldIds, shelfName);
 }
 
 double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)

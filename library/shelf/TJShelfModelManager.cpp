@@ -8,6 +8,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -479,18 +480,13 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
 QMStateChange::Verdict TJShelfModelManager::placeVerdict(const json& data, const std::string& before,
                                                          const std::string& after)
 {
-    using Verdict = QMStateChange::Verdict;
-    const auto place = QMShelfPlaceAnswer(data).place();
-    if (!place) return Verdict::Unknown;
-    if (*place == after) return Verdict::Done;
-    return *place == before ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::bookPlace(data, before, after);
 }
 
 QMStateChange::Check TJShelfModelManager::placeCheck(const std::string& bookId, const std::string& before,
                                                      const std::string& after)
 {
-    return QMStateChange::readCheck(std::string(kBookInfoPath), json({{"book_id", bookId}}),
-                                    [before, after](const json& data) { return placeVerdict(data, before, after); });
+    return QMReadBack::bookPlaceCheck(bookId, before, after);
 }
 
 void TJShelfModelManager::shelvesUnknown(const std::vector<std::string>& shelfIds)

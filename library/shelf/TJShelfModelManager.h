@@ -52,9 +52,6 @@ public:
     static constexpr std::string_view kRecommendPath = QMServerPaths::kShelfRecommendList;
     static constexpr std::string_view kDeleteBookPath = QMServerPaths::kDeleteShelfBook;
     static constexpr std::string_view kMoveBookPath = QMServerPaths::kMoveToShelf;
-    // What the server holds of one book, its shelf among it: the read-back of a removal
-    // or a move whose answer was lost.
-    static constexpr std::string_view kBookInfoPath = QMServerPaths::kBookInfo;
     // Set while a shelf change's outcome is not known: the next load asks the server's
     // shelves before the stored ones.
     static constexpr std::string_view kShelvesUnknownKey = "bookshelf_list_unknown";

@@ -4,6 +4,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -23,36 +24,15 @@ namespace {
 
 using nlohmann::json;
 
-// The holding `key` ("rest_qmb", "rest_yp", "rest_recommend") of a reader record, or
-// nothing when the record holds none of its kind (a row stored by an earlier version
-// may hold one that is not).
-std::optional<std::int64_t> holdingOf(const QMUserBase& reader, std::string_view key)
-{
-    const QMField* field = QMUserBase::modelClass().field(key);
-    if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
-    const std::optional<std::string>& text = field->text(reader);
-    if (!text) return std::nullopt;
-    const std::optional<std::string> amount = QMValueText(*field->valueRule(), json(*text));
-    if (!amount || amount->empty()) return std::nullopt;
-    return QMTextInteger(*amount);
-}
-
-// The holding `key` of the reader record an answer carries, read by its kind.
-std::optional<std::int64_t> holdingIn(const json& data, std::string_view key)
-{
-    const auto reader = QMUserBase::modelWithJSON(data);
-    return reader ? holdingOf(*reader, key) : std::nullopt;
-}
-
 // The reader's monthly tickets in an answer (0 when it holds none).
 std::int64_t ticketsIn(const json& data)
 {
-    return holdingIn(data, "rest_yp").value_or(0);
+    return QMReadBack::holdingIn(data, "rest_yp").value_or(0);
 }
 
 std::int64_t ticketsHeld()
 {
-    return holdingOf(*QMUserBase::shareInstance(), "rest_yp").value_or(0);
+    return QMReadBack::holdingHeld("rest_yp").value_or(0);
 }
 
 void storeReader(const json& data)
@@ -99,17 +79,6 @@ void spend(const json& form, std::string_view path, QMStateChange::Check check, 
                              if (failuer) failuer(failure);
                          },
                          [failuer, unknown = std::move(unknown)] { tellUnknown(unknown, failuer); }});
-}
-
-// What the reader's record says of a spend of `amount` from the holding `key` of
-// "prop_info", held at `before` when it was sent: less by the amount, made; the same,
-// not made; anything else tells nothing.
-QMStateChange::Check holdingCheck(std::string key, std::int64_t amount)
-{
-    const std::optional<std::int64_t> before = holdingOf(*QMUserBase::shareInstance(), key);
-    return QMStateChange::readerCheck([key = std::move(key), amount, before](const json& data) {
-        return TJConsumeManager::holdingVerdict(data, key, before, amount);
-    });
 }
 
 // The purchases under way, by book (and chapter), each with the callers waiting for
@@ -188,7 +157,7 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
-    spend(form, path, holdingCheck(holding, count),
+    spend(form, path, QMReadBack::holdingSpentCheck(holding, count),
           [success = std::move(success)](const json& data) {
               storeReader(data);
               if (success) success();
@@ -218,7 +187,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
-    spend(form, kAwardPath, holdingCheck("rest_qmb", forNumber),
+    spend(form, kAwardPath, QMReadBack::holdingSpentCheck("rest_qmb", forNumber),
           [success = std::move(success)](const json& data) {
               const std::int64_t after = ticketsIn(data);
               const std::int64_t before = ticketsHeld();
@@ -272,7 +241,7 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
     // The chapter's access tells whether the purchase was made; once made, the reader's
     // record gives the balance it left.
     QMStateChange::Check check =
-        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &chapterAccessVerdict));
+        QMStateChange::thenReader(QMStateChange::readCheck(kChapterInfoPath, form, &QMReadBack::chapterAccess));
     spend(
         form, kChapterBuyPath, std::move(check),
         [key, started](const json& data) {
@@ -301,7 +270,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
         TJConsumeManager::tjConsumeSubscribeAllOfBook(
             book,
             [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
-                tell(count >= 1 ? Verdict::NotDone : Verdict::Done, json::object());
+                tell(QMReadBack::chaptersLeft(count), json::object());
             },
             [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
     });
@@ -360,16 +329,12 @@ std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
 QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
                                                        std::optional<std::int64_t> before, std::int64_t amount)
 {
-    const std::optional<std::int64_t> now = holdingIn(data, key);
-    if (!now || !before) return Verdict::Unknown;
-    if (*now == *before - amount) return Verdict::Done;
-    return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::holdingSpent(data, key, before, amount);
 }
 
 QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
 {
-    const std::optional<std::string> access = QMSpendAnswer(data).auth_access;
-    return access == "1" ? Verdict::Done : access == "0" ? Verdict::NotDone : Verdict::Unknown;
+    return QMReadBack::chapterAccess(data);
 }
 
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const json& shelfId)

@@ -3,6 +3,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
@@ -122,12 +123,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
     // When the answer is lost, the book's own answer tells whether it is on a shelf now,
     // and its book stands for the shelf entry the answer would have brought.
     QMStateChange::Check check = [bookId](QMStateChange::Tell tell) {
-        QMStateChange::readCheck(kInfoPath, form(bookId), [](const json& data) {
-            const std::string shelved = QMSafeString(shelfFlagsOf(data).is_inshelf);
-            return shelved == "1"   ? QMStateChange::Verdict::Done
-                   : shelved == "0" ? QMStateChange::Verdict::NotDone
-                                    : QMStateChange::Verdict::Unknown;
-        })([tell](QMStateChange::Verdict verdict, const json& state) {
+        const auto read = QMStateChange::readCheck(kInfoPath, form(bookId), &QMReadBack::shelved);
+        read([tell](QMStateChange::Verdict verdict, const json& state) {
             if (verdict != QMStateChange::Verdict::Done) return tell(verdict, state);
             tell(verdict, {{"reader_book_info",
                             {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(shelfFlagsOf(state).is_buy)}}}});

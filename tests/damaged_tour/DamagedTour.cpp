@@ -25,9 +25,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace test {
 
@@ -440,21 +442,33 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     const std::set<std::string> serverIds = libraryIds(*shared);
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     RequestLog log(damage, rewrite, *shared);
-    demo.setAnswerHook([&log](std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
+    demo.setAnswerHook([&log, lost](std::string_view path, const server::DemoService::Fields& fields,
+                                    server::Envelope& answer) {
         log.answer(path, fields, answer);
+        const auto holds = [&fields](const std::string& field) {
+            const auto is = field.find('=');
+            const auto found = fields.find(field.substr(0, is));
+            return found != fields.end() && is != std::string::npos && found->second == field.substr(is + 1);
+        };
+        if (lost && path == lost->slowPath && holds(lost->slowField))
+            std::this_thread::sleep_for(std::chrono::duration<double>(lost->slowSeconds));
     });
     if (!demo.start(0, error)) {
         outcome.failedStep = error;
         return outcome;
     }
-    // A lost answer: the proxy in front of the server loses it after the server acted;
-    // a late one is given up by the client after a short time-out.
+    // A lost answer: the proxy in front of the server loses it after the server acted.
+    // A late one is given up by the client at its time-out, which runs on real time and
+    // bounds every other request of the run as well: it stays the app's own, so that a
+    // machine slowed by other work never gives up an answer the tour waits for. Only the
+    // signal client's longer one is brought down to it, so that a late row ends sooner.
     std::optional<DroppingProxy> proxy;
     if (lost) {
         proxy.emplace(demo.port());
         proxy->loseAnswers(lost->path, lost->loss);
+        const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                      "request_timeout_seconds = 3\nsignal_request_timeout_seconds = 3\n");
+                                      "signal_request_timeout_seconds = " + timeOut + "\n");
     }
     (void)QMConfig::load(std::optional<std::string_view>(proxy ? proxy->baseURL() : demo.baseURL()));
     net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);

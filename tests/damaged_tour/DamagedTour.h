@@ -59,6 +59,12 @@ struct SoundRewrite {
 struct LostAnswer {
     std::string path;
     DroppingProxy::Loss loss;
+    // A read whose answers to the requests holding the field `slowField` ("name=value")
+    // the server gives only after `slowSeconds` of real time each, as a machine under
+    // load would (none: every answer as fast as it comes).
+    std::string slowPath = {};
+    std::string slowField = {};
+    double slowSeconds = 0;
     // "chapter/buy closed"
     std::string describe() const;
 };

@@ -61,7 +61,8 @@ protected:
         const TourOutcome outcome = runTour(lost);
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
-        EXPECT_EQ(outcome.lostPathRequests, cleanSends) << row << ": the change was not sent once per tap";
+        EXPECT_EQ(outcome.lostPathRequests, cleanSends)
+            << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
         // A registration whose answer was lost leaves the app without a reader: the next
         // tap registers again, and there is no reader's state to compare.
@@ -104,6 +105,15 @@ TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
 
 INSTANTIATE_TEST_SUITE_P(Table, LostAnswerTourTest, testing::ValuesIn(kTable),
                          [](const testing::TestParamInfo<LostAnswer>& info) { return "row" + std::to_string(info.index); });
+
+// A loaded machine answers slowly in real time, while the tour's clock stands still: a
+// read of the tour answered after a few seconds is answered, not given up, and the
+// change the tour sends after it goes out and is told as in any other row.
+TEST_F(LostAnswerTourTest, ASlowAnswerBeforeTheChangeIsStillAnAnswer)
+{
+    // The catalogue of the book the tour reads before it puts it on the shelf and buys.
+    check({QMServerPaths::kFavor, Loss::BadGateway, QMServerPaths::kDivisionList, "book_id=100101", 3.5});
+}
 
 // The whole walk, one row per process: FOLVANE_LOST_ROW="PATH MODE" runs that row;
 // FOLVANE_LOST_LIST=FILE writes every row instead: each listed state change the clean

@@ -1,0 +1,239 @@
+#include "core/net/QMReadBack.h"
+
+#include "core/model/BookShelf.h"
+#include "core/model/QMAnswerFields.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
+#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
+
+#include <algorithm>
+
+using nlohmann::json;
+
+namespace QMReadBack {
+
+namespace {
+
+const json& memberOf(const json& object, std::string_view key)
+{
+    static const json none;
+    if (!object.is_object()) return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+std::optional<bool> stateFlag(const json& value)
+{
+    if (!value.is_string() && !value.is_number_integer()) return std::nullopt;
+    const std::string text = QMSafeString(value);
+    if (text == "1") return true;
+    if (text == "0") return false;
+    return std::nullopt;
+}
+
+// The shelf a book's answer places it on: "" when on none, nothing when it cannot tell.
+std::optional<std::string> placeOf(const json& data)
+{
+    // The place flag as the book's record reads it (the server sends it in all three
+    // forms, true and false among them).
+    const auto shelved = QMYesNoFlag(memberOf(data, "is_inshelf"));
+    if (!shelved) return std::nullopt;
+    if (*shelved == "0") return std::string();
+    return QMPlainId(memberOf(data, "is_inshelf_id"));
+}
+
+// The holding `key` ("rest_qmb", "rest_yp", "rest_recommend") of a reader record, or
+// nothing when the record holds none of its kind (a row stored by an earlier version
+// may hold one that is not).
+std::optional<std::int64_t> holdingOf(const QMUserBase& reader, std::string_view key)
+{
+    const QMField* field = QMUserBase::modelClass().field(key);
+    if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
+    const std::optional<std::string>& text = field->text(reader);
+    if (!text) return std::nullopt;
+    const std::optional<std::string> amount = QMValueText(*field->valueRule(), json(*text));
+    if (!amount || amount->empty()) return std::nullopt;
+    return QMTextInteger(*amount);
+}
+
+} // namespace
+
+Verdict flag(const json& value, bool wanted)
+{
+    const auto state = stateFlag(value);
+    if (!state) return Verdict::Unknown;
+    return *state == wanted ? Verdict::Done : Verdict::NotDone;
+}
+
+Verdict chapterAccess(const json& data)
+{
+    return flag(memberOf(memberOf(data, "chapter_info"), "auth_access"), true);
+}
+
+Verdict chaptersLeft(std::optional<std::int64_t> left)
+{
+    if (!left || *left < 0) return Verdict::Unknown;
+    return *left == 0 ? Verdict::Done : Verdict::NotDone;
+}
+
+Verdict shelved(const json& data)
+{
+    return flag(memberOf(data, "is_inshelf"), true);
+}
+
+Verdict bookPlace(const json& data, const std::string& before, const std::string& after)
+{
+    const auto place = placeOf(data);
+    if (!place) return Verdict::Unknown;
+    if (*place == after) return Verdict::Done;
+    return *place == before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+QMStateChange::Check bookPlaceCheck(const std::string& bookId, const std::string& before, const std::string& after)
+{
+    return QMStateChange::readCheck(QMServerPaths::kBookInfo, json({{"book_id", bookId}}),
+                                    [before, after](const json& data) { return bookPlace(data, before, after); });
+}
+
+std::optional<std::int64_t> holdingHeld(std::string_view key)
+{
+    return holdingOf(*QMUserBase::shareInstance(), key);
+}
+
+std::optional<std::int64_t> holdingIn(const json& data, std::string_view key)
+{
+    const auto reader = QMUserBase::modelWithJSON(data);
+    return reader ? holdingOf(*reader, key) : std::nullopt;
+}
+
+Verdict holdingSpent(const json& data, std::string_view key, std::optional<std::int64_t> before,
+                     std::optional<std::int64_t> amount)
+{
+    const auto now = holdingIn(data, key);
+    if (!now || !before || !amount) return Verdict::Unknown;
+    if (*now == *before - *amount) return Verdict::Done;
+    return *now == *before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+QMStateChange::Check holdingSpentCheck(std::string_view key, std::optional<std::int64_t> amount)
+{
+    return QMStateChange::readerCheck([key = std::string(key), before = holdingHeld(key), amount](const json& data) {
+        return holdingSpent(data, key, before, amount);
+    });
+}
+
+namespace {
+
+template <class Amount>
+std::optional<Holdings> holdingsBy(Amount amount)
+{
+    Holdings holdings;
+    for (size_t i = 0; i < std::size(kHoldingKeys); ++i) {
+        const auto value = amount(kHoldingKeys[i]);
+        if (!value) return std::nullopt;
+        holdings.amounts[i] = *value;
+    }
+    return holdings;
+}
+
+} // namespace
+
+std::optional<Holdings> Holdings::held()
+{
+    return holdingsBy(&holdingHeld);
+}
+
+std::optional<Holdings> Holdings::in(const json& data)
+{
+    return holdingsBy([&data](std::string_view key) { return holdingIn(data, key); });
+}
+
+Verdict giftTaken(const json& data, const std::optional<Holdings>& before)
+{
+    const auto now = Holdings::in(data);
+    if (!before || !now) return Verdict::Unknown;
+    bool rose = false;
+    for (size_t i = 0; i < now->amounts.size(); ++i) {
+        if (now->amounts[i] < before->amounts[i]) return Verdict::Unknown;
+        rose = rose || now->amounts[i] > before->amounts[i];
+    }
+    return rose ? Verdict::Done : Verdict::Unknown;
+}
+
+Verdict claimed(const json& data, std::string_view listKey, std::string_view taskType)
+{
+    const json& list = memberOf(data, listKey);
+    if (!list.is_array() || !QMIsPlainId(taskType)) return Verdict::Unknown;
+    for (const auto& item : list)
+        if (QMPlainId(memberOf(item, "task_type")) == taskType) return flag(memberOf(item, "is_received_bonus"), true);
+    return Verdict::Unknown;
+}
+
+std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
+{
+    std::vector<ListedShelf> shelves;
+    const json& list = memberOf(data, "shelf_list");
+    whole = list.is_array();
+    if (!whole) return shelves;
+    for (const auto& entry : list) {
+        // Each entry read into its shelf record, over a shelf of the same id that holds
+        // no name: a name not of its kind leaves none, and no shelf is named "" (an empty
+        // name is refused when typed), so such a shelf cannot be told apart.
+        auto shelf = BookShelf::shelfWithJSON(entry);
+        if (shelf) {
+            auto unnamed = std::make_shared<BookShelf>(std::string_view(), QMSafeString(shelf->shelf_id));
+            unnamed->shelf_name.reset();
+            shelf = BookShelf::shelfWithJSON(entry, {unnamed});
+        }
+        if (!shelf || QMSafeString(shelf->shelf_id).empty() || !shelf->shelf_name || shelf->shelf_name->empty()) {
+            whole = false;
+            continue;
+        }
+        // The entry handed on is the one written back from the record.
+        shelves.push_back({QMSafeString(shelf->shelf_id), *shelf->shelf_name, shelf->dictionaryObject()});
+    }
+    return shelves;
+}
+
+Verdict shelfRenamed(const json& data, const std::string& shelfId, const std::optional<std::string>& oldName,
+                     const std::string& newName)
+{
+    bool whole = false;
+    for (const auto& shelf : listedShelves(data, whole)) {
+        if (shelf.id != shelfId) continue;
+        if (shelf.name == newName) return Verdict::Done;
+        return !oldName || shelf.name == *oldName ? Verdict::NotDone : Verdict::Unknown;
+    }
+    return Verdict::Unknown;
+}
+
+std::pair<Verdict, json> shelfAdded(const json& data, const std::vector<std::string>& heldIds,
+                                    const std::string& shelfName)
+{
+    bool whole = false;
+    std::vector<json> added;
+    for (const auto& shelf : listedShelves(data, whole))
+        if (shelf.name == shelfName && std::find(heldIds.begin(), heldIds.end(), shelf.id) == heldIds.end())
+            added.push_back(shelf.entry);
+    // One new shelf of the name is the one asked for; two cannot be told apart; none in
+    // a list read whole means the server made none.
+    if (added.size() == 1) return {Verdict::Done, added.front()};
+    return {added.empty() && whole ? Verdict::NotDone : Verdict::Unknown, json()};
+}
+
+Verdict following(const json& data, bool follow)
+{
+    return flag(memberOf(memberOf(data, "reader_info"), "is_following"), follow);
+}
+
+Verdict boundAddress(const json& data, std::string_view key, const std::string& before, const std::string& asked)
+{
+    const json& held = QMUserBase::readerInfoMember(data, key);
+    if (!held.is_string() && !held.is_null()) return Verdict::Unknown;
+    const std::string now = held.is_string() ? held.get<std::string>() : std::string();
+    if (!asked.empty() && now == asked) return Verdict::Done;
+    return now == before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+} // namespace QMReadBack

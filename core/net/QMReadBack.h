@@ -1,0 +1,98 @@
+#pragma once
+// What the state read after a change whose answer was lost says of the change, each
+// judgment written once: the senders' own checks and the list's read-backs
+// (QMStateChange::listCheck) both judge by these. A value not of its kind tells nothing
+// (Unknown), never that the change failed.
+#include "core/net/QMStateChange.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace QMReadBack {
+
+using Verdict = QMStateChange::Verdict;
+
+// A flag of the state ("1" or "0", as text or whole number): `wanted`, Done; the other,
+// NotDone; anything else, Unknown.
+Verdict flag(const nlohmann::json& value, bool wanted);
+
+// A chapter's answer ("chapter_info" "auth_access") after a purchase: readable, bought.
+Verdict chapterAccess(const nlohmann::json& data);
+// The chapters left to buy of a whole book (from its price answer) after a whole-book
+// purchase: none, bought; some, not; no count, Unknown.
+Verdict chaptersLeft(std::optional<std::int64_t> left);
+
+// A book's answer ("is_inshelf") after it was put on a shelf.
+Verdict shelved(const nlohmann::json& data);
+// A book's answer ("is_inshelf", "is_inshelf_id") after a change that takes it from the
+// shelf `before` to `after` (empty: off every shelf): there, Done; still at `before`,
+// NotDone; anything else or a place not of its kind, Unknown.
+Verdict bookPlace(const nlohmann::json& data, const std::string& before, const std::string& after);
+// The check of such a change of the book `bookId`: its answer read and judged so.
+QMStateChange::Check bookPlaceCheck(const std::string& bookId, const std::string& before, const std::string& after);
+
+// The reader's holdings ("prop_info" "rest_qmb", "rest_yp", "rest_recommend").
+inline constexpr std::string_view kHoldingKeys[] = {"rest_qmb", "rest_yp", "rest_recommend"};
+// The holding `key` the app holds now, or nothing when it is no whole amount.
+std::optional<std::int64_t> holdingHeld(std::string_view key);
+// The holding `key` of a reader's record, or nothing when it is no whole amount.
+std::optional<std::int64_t> holdingIn(const nlohmann::json& data, std::string_view key);
+// A spend of `amount` from the holding `key`, held at `before` when sent: less by the
+// amount, made; the same, not made; anything else tells nothing.
+Verdict holdingSpent(const nlohmann::json& data, std::string_view key, std::optional<std::int64_t> before,
+                     std::optional<std::int64_t> amount);
+// The check of such a spend: the reader's record read and judged against what the app
+// holds now (make it as the spend is sent).
+QMStateChange::Check holdingSpentCheck(std::string_view key, std::optional<std::int64_t> amount);
+
+// All three holdings, or nothing when one is no whole amount.
+struct Holdings {
+    std::array<std::int64_t, std::size(kHoldingKeys)> amounts{};
+    std::int64_t qmb() const { return amounts[0]; }
+    std::int64_t yp() const { return amounts[1]; }
+    std::int64_t recommend() const { return amounts[2]; }
+    static std::optional<Holdings> held();
+    static std::optional<Holdings> in(const nlohmann::json& data);
+};
+// A gift: holdings that rose, none fell, are the gift taken; anything else tells
+// nothing (a gift that cannot be seen is not known to have failed).
+Verdict giftTaken(const nlohmann::json& data, const std::optional<Holdings>& before);
+
+// A claim: the first task of the type `taskType` (a plain id) in the task list's
+// `listKey`, its bonus received or not.
+Verdict claimed(const nlohmann::json& data, std::string_view listKey, std::string_view taskType);
+
+// The shelves of a shelf list that can be told apart (a plain id and a text name), with
+// their entries; `whole` false when the answer holds no list or an entry cannot be told
+// apart.
+struct ListedShelf {
+    std::string id;
+    std::string name;
+    nlohmann::json entry;
+};
+std::vector<ListedShelf> listedShelves(const nlohmann::json& data, bool& whole);
+// A rename of `shelfId` to `newName`: the shelf bears it, Done; it bears `oldName`
+// (nothing: any other name), NotDone; else Unknown.
+Verdict shelfRenamed(const nlohmann::json& data, const std::string& shelfId, const std::optional<std::string>& oldName,
+                     const std::string& newName);
+// An add of `shelfName` while the shelves `heldIds` were known: exactly one other shelf
+// of that name, Done with its entry; none in a list read whole, NotDone; else Unknown.
+std::pair<Verdict, nlohmann::json> shelfAdded(const nlohmann::json& data, const std::vector<std::string>& heldIds,
+                                              const std::string& shelfName);
+
+// A reader's homepage ("reader_info" "is_following") after a follow (`follow`) or an
+// unfollow.
+Verdict following(const nlohmann::json& data, bool follow);
+
+// A bound address (`key`: "phone_num" or "email") in the reader's record after a bind or
+// change to `asked`, held at `before` when sent: `asked` now, Done; still `before`,
+// NotDone; else Unknown.
+Verdict boundAddress(const nlohmann::json& data, std::string_view key, const std::string& before,
+                     const std::string& asked);
+
+} // namespace QMReadBack

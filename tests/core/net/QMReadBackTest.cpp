@@ -1,0 +1,90 @@
+// The judgments of a lost change's read-back that the senders and the list share: the
+// state's own values tell made or not made, and a value not of its kind tells nothing.
+#include "core/net/QMReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using nlohmann::json;
+using Verdict = QMStateChange::Verdict;
+
+struct ReadBackCase {
+    const char* name;
+    std::function<Verdict()> judge;
+    Verdict expected;
+};
+
+TEST(QMReadBackTest, TheStateTellsMadeOrNotAndAValueOfAnotherKindTellsNothing)
+{
+    const auto access = [](json value) { return json{{"chapter_info", {{"auth_access", value}}}}; };
+    const auto tasks = [](json type, json received) {
+        return json{{"daily_task_list", json::array({{{"task_type", type}, {"is_received_bonus", received}}})}};
+    };
+    const auto prop = [](json qmb, json yp, json recommend) {
+        return json{{"prop_info", {{"rest_qmb", qmb}, {"rest_yp", yp}, {"rest_recommend", recommend}}}};
+    };
+    const QMReadBack::Holdings held{{100, 5, 4}};
+    const auto following = [](json value) { return json{{"reader_info", {{"is_following", value}}}}; };
+    const auto phone = [](json value) { return json{{"reader_info", {{"phone_num", value}}}}; };
+
+    const ReadBackCase cases[] = {
+        // Flags: "1" or "0", as text or a whole number.
+        {"access as text", [&] { return QMReadBack::chapterAccess(access("1")); }, Verdict::Done},
+        {"no access as a number", [&] { return QMReadBack::chapterAccess(access(0)); }, Verdict::NotDone},
+        {"access as a word", [&] { return QMReadBack::chapterAccess(access("true")); }, Verdict::Unknown},
+        {"access as a bool", [&] { return QMReadBack::chapterAccess(access(true)); }, Verdict::Unknown},
+        {"access as a real", [&] { return QMReadBack::chapterAccess(access(1.0)); }, Verdict::Unknown},
+        {"no chapter", [&] { return QMReadBack::chapterAccess(json::array()); }, Verdict::Unknown},
+        {"an unfollow made", [&] { return QMReadBack::following(following("0"), false); }, Verdict::Done},
+        {"an unfollow not made", [&] { return QMReadBack::following(following(1), false); }, Verdict::NotDone},
+        {"a follow told by junk", [&] { return QMReadBack::following(following("2"), true); }, Verdict::Unknown},
+        // Chapters left of a whole book.
+        {"none left", [] { return QMReadBack::chaptersLeft(0); }, Verdict::Done},
+        {"some left", [] { return QMReadBack::chaptersLeft(3); }, Verdict::NotDone},
+        {"a count below none", [] { return QMReadBack::chaptersLeft(-1); }, Verdict::Unknown},
+        {"no count", [] { return QMReadBack::chaptersLeft(std::nullopt); }, Verdict::Unknown},
+        // A claim: the task's type is a plain id, as text or a number.
+        {"a claim made", [&] { return QMReadBack::claimed(tasks(3, "1"), "daily_task_list", "3"); }, Verdict::Done},
+        {"a claim not made", [&] { return QMReadBack::claimed(tasks("3", 0), "daily_task_list", "3"); },
+         Verdict::NotDone},
+        {"another task", [&] { return QMReadBack::claimed(tasks("4", "1"), "daily_task_list", "3"); }, Verdict::Unknown},
+        {"a type that is no id", [&] { return QMReadBack::claimed(tasks("0", "1"), "daily_task_list", "0"); },
+         Verdict::Unknown},
+        {"the other list", [&] { return QMReadBack::claimed(tasks("3", "1"), "personal_task_list", "3"); },
+         Verdict::Unknown},
+        // A spend: less by the amount, made; the same, not made.
+        {"spent", [&] { return QMReadBack::holdingSpent(prop("900", 5, 4), "rest_qmb", 1000, 100); }, Verdict::Done},
+        {"not spent", [&] { return QMReadBack::holdingSpent(prop(1000, 5, 4), "rest_qmb", 1000, 100); },
+         Verdict::NotDone},
+        {"spent otherwise", [&] { return QMReadBack::holdingSpent(prop(950, 5, 4), "rest_qmb", 1000, 100); },
+         Verdict::Unknown},
+        {"a balance that is no amount", [&] { return QMReadBack::holdingSpent(prop("NaN", 5, 4), "rest_qmb", 1000, 100); },
+         Verdict::Unknown},
+        {"nothing held before", [&] { return QMReadBack::holdingSpent(prop(900, 5, 4), "rest_qmb", std::nullopt, 100); },
+         Verdict::Unknown},
+        // A gift: something rose and nothing fell.
+        {"a gift taken", [&] { return QMReadBack::giftTaken(prop(100, 7, 4), held); }, Verdict::Done},
+        {"nothing rose", [&] { return QMReadBack::giftTaken(prop(100, 5, 4), held); }, Verdict::Unknown},
+        {"one rose, one fell", [&] { return QMReadBack::giftTaken(prop(200, 5, 3), held); }, Verdict::Unknown},
+        {"a holding missing", [&] { return QMReadBack::giftTaken(json{{"prop_info", {{"rest_qmb", 200}}}}, held); },
+         Verdict::Unknown},
+        {"nothing held before", [&] { return QMReadBack::giftTaken(prop(200, 5, 4), std::nullopt); },
+         Verdict::Unknown},
+        // A bound address.
+        {"bound", [&] { return QMReadBack::boundAddress(phone("139"), "phone_num", "138", "139"); }, Verdict::Done},
+        {"still the old one", [&] { return QMReadBack::boundAddress(phone("138"), "phone_num", "138", "139"); },
+         Verdict::NotDone},
+        {"none before, none now", [&] { return QMReadBack::boundAddress(phone(nullptr), "phone_num", "", "139"); },
+         Verdict::NotDone},
+        {"a third one", [&] { return QMReadBack::boundAddress(phone("137"), "phone_num", "138", "139"); },
+         Verdict::Unknown},
+        {"a number", [&] { return QMReadBack::boundAddress(phone(139), "phone_num", "138", "139"); }, Verdict::Unknown},
+        {"nothing asked", [&] { return QMReadBack::boundAddress(phone(""), "phone_num", "", ""); }, Verdict::NotDone},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.judge(), c.expected) << c.name;
+}
+
+} // namespace
