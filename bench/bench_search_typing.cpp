@@ -14,7 +14,8 @@
 // the paragraph-comment composer, then queue a tap on 取消 (the composer's ✕) behind
 // the last keys, and report the longest main-loop task while typing (target: at most
 // 16 ms) and the time until the tap is answered (targets: under 1 s for the search
-// field, under 0.2 s for the composer).
+// field, under 0.2 s for the composer), and the longest of each part apart: a turn's
+// events, a turn's drawing, a task posted meanwhile.
 #include "app/QMTabBarController.h"
 #include "frame/comment/QMCommentView.h"
 #include "core/QMConfig.h"
@@ -122,6 +123,10 @@ struct LongestTask {
 
 struct KeyByKey {
     double longestTaskMs = 0;
+    // The parts of the longest tasks: a turn's events, a turn's drawing, a posted task.
+    double longestEventsMs = 0;
+    double longestDrawingMs = 0;
+    double longestPostedMs = 0;
     double tapAnsweredMs = -1; // -1: never
     std::size_t keys = 0;
     double keysPerSecond = 0; // what the window took while typing
@@ -142,10 +147,14 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
     host->pump();
     ns::RunLoop::main()->runUntilIdle();
     LongestTask longest;
+    LongestTask posted;
     const auto turn = [&] {
         longest.run([&] { host->pump(); });
-        longest.runPosted();
-        result.longestTaskMs = longest.ms;
+        result.longestEventsMs = std::max(result.longestEventsMs, host->lastTurn().events * 1000);
+        result.longestDrawingMs = std::max(result.longestDrawingMs, host->lastTurn().drawing * 1000);
+        posted.runPosted();
+        result.longestPostedMs = posted.ms;
+        result.longestTaskMs = std::max(longest.ms, posted.ms);
     };
     const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
     std::size_t next = 0;
@@ -176,6 +185,18 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
     if (answered()) result.tapAnsweredMs = millisecondsSince(tapped);
     host->stop();
     return result;
+}
+
+// The counters of a key-by-key row, and the parts of its longest task printed.
+void reportParts(benchmark::State& state, const KeyByKey& typed)
+{
+    state.counters["longest_task_ms"] = typed.longestTaskMs;
+    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
+    state.counters["longest_events_ms"] = typed.longestEventsMs;
+    state.counters["longest_drawing_ms"] = typed.longestDrawingMs;
+    state.counters["longest_posted_ms"] = typed.longestPostedMs;
+    std::printf("longest turn's events %.1f ms, longest drawing %.1f ms, longest posted task %.1f ms\n",
+                typed.longestEventsMs, typed.longestDrawingMs, typed.longestPostedMs);
 }
 
 ui::Point centreOf(const ui::Rect& r)
@@ -219,12 +240,11 @@ void BM_TypeIntoSearchKeyByKey(benchmark::State& state)
         ui::Window::resetKeyWindow();
         ns::RunLoop::main()->runUntilIdle();
     }
-    state.counters["longest_task_ms"] = typed.longestTaskMs;
-    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
     std::printf("typing %zu characters into the search field key by key through the window host: longest main-loop "
                 "task %.1f ms (target <= 16 ms), a tap on 取消 answered after %.0f ms (target < 1000 ms), %.0f keys a "
                 "second taken\n",
                 typed.keys, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    reportParts(state, typed);
     removeDataRoot(root);
 }
 
@@ -253,12 +273,11 @@ void BM_TypeAccentsIntoTheComposerKeyByKey(benchmark::State& state)
         ui::Window::resetKeyWindow();
         ns::RunLoop::main()->runUntilIdle();
     }
-    state.counters["longest_task_ms"] = typed.longestTaskMs;
-    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
     std::printf("typing \"a\" and %zu combining accents into the paragraph-comment composer key by key: longest "
                 "main-loop task %.1f ms (target <= 16 ms), a tap on its cancel button answered after %.0f ms (target < "
                 "200 ms), %.0f keys a second taken\n",
                 kAccents, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    reportParts(state, typed);
     removeDataRoot(root);
 }
 
