@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,14 +95,31 @@ void removeDataRoot(const std::filesystem::path& root)
 // window host (its events and its draw) is one, and so is each task posted meanwhile,
 // each timed alone (a run of many short tasks is no long task, and one long task among
 // them is not hidden in their sum).
+// Each is also timed in the main thread's own CPU time: on a busy machine a task's
+// wall time holds the time other programs had the core, which its CPU time leaves out.
 struct LongestTask {
     double ms = 0;
-    void note(Clock::time_point start) { ms = std::max(ms, millisecondsSince(start)); }
+    double cpuMs = 0;
+    struct Start {
+        Clock::time_point wall = Clock::now();
+        double cpu = threadCpuMs();
+    };
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    void note(const Start& start)
+    {
+        ms = std::max(ms, millisecondsSince(start.wall));
+        cpuMs = std::max(cpuMs, threadCpuMs() - start.cpu);
+    }
     // Times `work` as one task.
     template <class Work>
     void run(Work&& work)
     {
-        const Clock::time_point start = Clock::now();
+        const Start start;
         work();
         note(start);
     }
@@ -110,11 +128,11 @@ struct LongestTask {
     void runPosted()
     {
         const auto loop = ns::RunLoop::main();
-        Clock::time_point start = Clock::now();
+        Start start;
         loop->runUntil(
             [&] {
                 note(start);
-                start = Clock::now();
+                start = Start();
                 return !loop->hasPendingWork();
             },
             0);
@@ -123,6 +141,7 @@ struct LongestTask {
 
 struct KeyByKey {
     double longestTaskMs = 0;
+    double longestTaskCpuMs = 0;
     // The parts of the longest tasks: a turn's events, a turn's drawing, a posted task.
     double longestEventsMs = 0;
     double longestDrawingMs = 0;
@@ -155,6 +174,7 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
         posted.runPosted();
         result.longestPostedMs = posted.ms;
         result.longestTaskMs = std::max(longest.ms, posted.ms);
+        result.longestTaskCpuMs = std::max(longest.cpuMs, posted.cpuMs);
     };
     const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
     std::size_t next = 0;
@@ -192,11 +212,13 @@ void reportParts(benchmark::State& state, const KeyByKey& typed)
 {
     state.counters["longest_task_ms"] = typed.longestTaskMs;
     state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
+    state.counters["longest_task_cpu_ms"] = typed.longestTaskCpuMs;
     state.counters["longest_events_ms"] = typed.longestEventsMs;
     state.counters["longest_drawing_ms"] = typed.longestDrawingMs;
     state.counters["longest_posted_ms"] = typed.longestPostedMs;
-    std::printf("longest turn's events %.1f ms, longest drawing %.1f ms, longest posted task %.1f ms\n",
-                typed.longestEventsMs, typed.longestDrawingMs, typed.longestPostedMs);
+    std::printf("longest turn's events %.1f ms, longest drawing %.1f ms, longest posted task %.1f ms; longest task "
+                "in the main thread's CPU time %.1f ms\n",
+                typed.longestEventsMs, typed.longestDrawingMs, typed.longestPostedMs, typed.longestTaskCpuMs);
 }
 
 ui::Point centreOf(const ui::Rect& r)
@@ -287,6 +309,7 @@ void BM_TypeIntoSearch(benchmark::State& state)
 
     LongestTask longest;
     double endMB = 0;
+    double captureMs = 0;
     for (auto _ : state) {
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -311,8 +334,11 @@ void BM_TypeIntoSearch(benchmark::State& state)
             longest.runPosted();
             typed += kPiece;
         }
-        // The frame that shows the field at the end.
+        // The frame that shows the field at the end (also timed apart: a whole window
+        // drawn afresh at the screen's scale, no typing).
+        const Clock::time_point capture = Clock::now();
         longest.run([&] { benchmark::DoNotOptimize(render::Renderer::captureWindow(*window)); });
+        captureMs = millisecondsSince(capture);
         endMB = statusMegabytes("VmRSS");
         navigation.reset();
         window.reset();
@@ -320,11 +346,14 @@ void BM_TypeIntoSearch(benchmark::State& state)
         ns::RunLoop::main()->runUntilIdle();
     }
     state.counters["longest_task_ms"] = longest.ms;
+    state.counters["longest_task_cpu_ms"] = longest.cpuMs;
     state.counters["rss_end_mb"] = endMB;
     state.counters["rss_peak_mb"] = statusMegabytes("VmHWM");
-    std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms), "
-                "memory at the end %.0f MB, at its peak %.0f MB (target < 300 MB)\n",
-                kCharacters, longest.ms, endMB, statusMegabytes("VmHWM"));
+    state.counters["end_frame_ms"] = captureMs;
+    std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms; "
+                "%.1f ms in the main thread's CPU time; the frame at the end %.1f ms), memory at the end %.0f MB, at "
+                "its peak %.0f MB (target < 300 MB)\n",
+                kCharacters, longest.ms, longest.cpuMs, captureMs, endMB, statusMegabytes("VmHWM"));
     removeDataRoot(root);
 }
 
