@@ -200,9 +200,10 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
         if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
         return;
     }
-    // The key copied once, into the event (a list of pairs would copy it twice).
+    // The event keeps as much of the key as an attribute holds, read no further: a key
+    // typed into a long text costs what it changes, not a copy of the text.
     TJEventAnalytics::Attributes attributes;
-    attributes.emplace("search", keyword);
+    attributes.emplace("search", kits::Analytics::attributeValue(keyword));
     TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, std::move(attributes));
     // No key the server suggests is this long: a longer text (a paste, a stuck key) asks
     // for nothing, so typing on in it sends no request per change.

@@ -14,7 +14,8 @@
 // the paragraph-comment composer, then queue a tap on 取消 (the composer's ✕) behind
 // the last keys, and report the longest main-loop task while typing (target: at most
 // 16 ms) and the time until the tap is answered (targets: under 1 s for the search
-// field, under 0.2 s for the composer).
+// field, under 0.2 s for the composer), and the longest of each part apart: a turn's
+// events, a turn's drawing, a task posted meanwhile.
 #include "app/QMTabBarController.h"
 #include "frame/comment/QMCommentView.h"
 #include "core/QMConfig.h"
@@ -36,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,14 +95,31 @@ void removeDataRoot(const std::filesystem::path& root)
 // window host (its events and its draw) is one, and so is each task posted meanwhile,
 // each timed alone (a run of many short tasks is no long task, and one long task among
 // them is not hidden in their sum).
+// Each is also timed in the main thread's own CPU time: on a busy machine a task's
+// wall time holds the time other programs had the core, which its CPU time leaves out.
 struct LongestTask {
     double ms = 0;
-    void note(Clock::time_point start) { ms = std::max(ms, millisecondsSince(start)); }
+    double cpuMs = 0;
+    struct Start {
+        Clock::time_point wall = Clock::now();
+        double cpu = threadCpuMs();
+    };
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    void note(const Start& start)
+    {
+        ms = std::max(ms, millisecondsSince(start.wall));
+        cpuMs = std::max(cpuMs, threadCpuMs() - start.cpu);
+    }
     // Times `work` as one task.
     template <class Work>
     void run(Work&& work)
     {
-        const Clock::time_point start = Clock::now();
+        const Start start;
         work();
         note(start);
     }
@@ -109,11 +128,11 @@ struct LongestTask {
     void runPosted()
     {
         const auto loop = ns::RunLoop::main();
-        Clock::time_point start = Clock::now();
+        Start start;
         loop->runUntil(
             [&] {
                 note(start);
-                start = Clock::now();
+                start = Start();
                 return !loop->hasPendingWork();
             },
             0);
@@ -122,6 +141,11 @@ struct LongestTask {
 
 struct KeyByKey {
     double longestTaskMs = 0;
+    double longestTaskCpuMs = 0;
+    // The parts of the longest tasks: a turn's events, a turn's drawing, a posted task.
+    double longestEventsMs = 0;
+    double longestDrawingMs = 0;
+    double longestPostedMs = 0;
     double tapAnsweredMs = -1; // -1: never
     std::size_t keys = 0;
     double keysPerSecond = 0; // what the window took while typing
@@ -142,10 +166,15 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
     host->pump();
     ns::RunLoop::main()->runUntilIdle();
     LongestTask longest;
+    LongestTask posted;
     const auto turn = [&] {
         longest.run([&] { host->pump(); });
-        longest.runPosted();
-        result.longestTaskMs = longest.ms;
+        result.longestEventsMs = std::max(result.longestEventsMs, host->lastTurn().events * 1000);
+        result.longestDrawingMs = std::max(result.longestDrawingMs, host->lastTurn().drawing * 1000);
+        posted.runPosted();
+        result.longestPostedMs = posted.ms;
+        result.longestTaskMs = std::max(longest.ms, posted.ms);
+        result.longestTaskCpuMs = std::max(longest.cpuMs, posted.cpuMs);
     };
     const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
     std::size_t next = 0;
@@ -176,6 +205,20 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
     if (answered()) result.tapAnsweredMs = millisecondsSince(tapped);
     host->stop();
     return result;
+}
+
+// The counters of a key-by-key row, and the parts of its longest task printed.
+void reportParts(benchmark::State& state, const KeyByKey& typed)
+{
+    state.counters["longest_task_ms"] = typed.longestTaskMs;
+    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
+    state.counters["longest_task_cpu_ms"] = typed.longestTaskCpuMs;
+    state.counters["longest_events_ms"] = typed.longestEventsMs;
+    state.counters["longest_drawing_ms"] = typed.longestDrawingMs;
+    state.counters["longest_posted_ms"] = typed.longestPostedMs;
+    std::printf("longest turn's events %.1f ms, longest drawing %.1f ms, longest posted task %.1f ms; longest task "
+                "in the main thread's CPU time %.1f ms\n",
+                typed.longestEventsMs, typed.longestDrawingMs, typed.longestPostedMs, typed.longestTaskCpuMs);
 }
 
 ui::Point centreOf(const ui::Rect& r)
@@ -219,12 +262,11 @@ void BM_TypeIntoSearchKeyByKey(benchmark::State& state)
         ui::Window::resetKeyWindow();
         ns::RunLoop::main()->runUntilIdle();
     }
-    state.counters["longest_task_ms"] = typed.longestTaskMs;
-    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
     std::printf("typing %zu characters into the search field key by key through the window host: longest main-loop "
                 "task %.1f ms (target <= 16 ms), a tap on 取消 answered after %.0f ms (target < 1000 ms), %.0f keys a "
                 "second taken\n",
                 typed.keys, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    reportParts(state, typed);
     removeDataRoot(root);
 }
 
@@ -253,12 +295,11 @@ void BM_TypeAccentsIntoTheComposerKeyByKey(benchmark::State& state)
         ui::Window::resetKeyWindow();
         ns::RunLoop::main()->runUntilIdle();
     }
-    state.counters["longest_task_ms"] = typed.longestTaskMs;
-    state.counters["tap_answered_ms"] = typed.tapAnsweredMs;
     std::printf("typing \"a\" and %zu combining accents into the paragraph-comment composer key by key: longest "
                 "main-loop task %.1f ms (target <= 16 ms), a tap on its cancel button answered after %.0f ms (target < "
                 "200 ms), %.0f keys a second taken\n",
                 kAccents, typed.longestTaskMs, typed.tapAnsweredMs, typed.keysPerSecond);
+    reportParts(state, typed);
     removeDataRoot(root);
 }
 
@@ -268,6 +309,7 @@ void BM_TypeIntoSearch(benchmark::State& state)
 
     LongestTask longest;
     double endMB = 0;
+    double captureMs = 0;
     for (auto _ : state) {
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -292,8 +334,11 @@ void BM_TypeIntoSearch(benchmark::State& state)
             longest.runPosted();
             typed += kPiece;
         }
-        // The frame that shows the field at the end.
+        // The frame that shows the field at the end (also timed apart: a whole window
+        // drawn afresh at the screen's scale, no typing).
+        const Clock::time_point capture = Clock::now();
         longest.run([&] { benchmark::DoNotOptimize(render::Renderer::captureWindow(*window)); });
+        captureMs = millisecondsSince(capture);
         endMB = statusMegabytes("VmRSS");
         navigation.reset();
         window.reset();
@@ -301,11 +346,14 @@ void BM_TypeIntoSearch(benchmark::State& state)
         ns::RunLoop::main()->runUntilIdle();
     }
     state.counters["longest_task_ms"] = longest.ms;
+    state.counters["longest_task_cpu_ms"] = longest.cpuMs;
     state.counters["rss_end_mb"] = endMB;
     state.counters["rss_peak_mb"] = statusMegabytes("VmHWM");
-    std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms), "
-                "memory at the end %.0f MB, at its peak %.0f MB (target < 300 MB)\n",
-                kCharacters, longest.ms, endMB, statusMegabytes("VmHWM"));
+    state.counters["end_frame_ms"] = captureMs;
+    std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms; "
+                "%.1f ms in the main thread's CPU time; the frame at the end %.1f ms), memory at the end %.0f MB, at "
+                "its peak %.0f MB (target < 300 MB)\n",
+                kCharacters, longest.ms, longest.cpuMs, captureMs, endMB, statusMegabytes("VmHWM"));
     removeDataRoot(root);
 }
 

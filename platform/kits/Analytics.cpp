@@ -1,5 +1,8 @@
 #include "platform/kits/Analytics.h"
 
+#include "platform/text/Graphemes.h"
+#include "platform/text/Utf16.h"
+
 #include <deque>
 #include <utility>
 #include <mutex>
@@ -36,6 +39,11 @@ std::optional<Analytics::Configuration> Analytics::configuration()
     return s.configuration;
 }
 
+std::string Analytics::attributeValue(std::string_view value)
+{
+    return text::prefixOfWholeCharacters(value, kMostValueUnits);
+}
+
 void Analytics::event(std::string_view name)
 {
     event(name, {});
@@ -43,11 +51,15 @@ void Analytics::event(std::string_view name)
 
 void Analytics::event(std::string_view name, const Attributes& attributes)
 {
-    event(name, Attributes(attributes));
+    Attributes kept;
+    for (const auto& [key, value] : attributes) kept.emplace_hint(kept.end(), key, attributeValue(value));
+    event(name, std::move(kept));
 }
 
 void Analytics::event(std::string_view name, Attributes&& attributes)
 {
+    for (auto& [key, value] : attributes)
+        if (text::utf16LengthExceeds(value, kMostValueUnits)) value = attributeValue(value);
     Event event{std::string(name), std::move(attributes)};
     AnalyticsState& s = analyticsState();
     std::lock_guard lock(s.mutex);

@@ -36,9 +36,18 @@ public:
     static void startWithAppkey(std::string_view appKey, std::int64_t reportPolicy, std::string_view channelId);
     static std::optional<Configuration> configuration();
 
+    // The most UTF-16 units an attribute value keeps: a longer value (a long text typed
+    // as a search key, sent on every key) keeps its start, cut between whole characters,
+    // so that an event costs the same however long the text it names.
+    static constexpr std::size_t kMostValueUnits = 256;
+    // What an attribute keeps of `value`: its start of at most kMostValueUnits, read no
+    // further than that.
+    static std::string attributeValue(std::string_view value);
+
     static void event(std::string_view name);
+    // Each value as attributeValue keeps it.
     static void event(std::string_view name, const Attributes& attributes);
-    // The same, keeping the attributes given: a long value is not copied again.
+    // The same, keeping the attributes given (a long value cut in place).
     static void event(std::string_view name, Attributes&& attributes);
 
     // How many of the latest events are kept.

@@ -112,7 +112,12 @@ void WindowHost::pump()
         ++m_eventsHandled;
         if (ns::now() - start >= kEventTimePerFrame) break;
     }
-    if (!m_closed && redrawDue()) redraw();
+    const ns::TimeInterval handled = ns::now();
+    m_lastTurn = {handled - start, 0};
+    if (!m_closed && redrawDue()) {
+        redraw();
+        m_lastTurn.drawing = ns::now() - handled;
+    }
 }
 
 bool WindowHost::redrawDue()

@@ -77,6 +77,13 @@ public:
     int redrawCount() const { return m_redraws; }
     // The events the turns have handed the window so far.
     long eventsHandled() const { return m_eventsHandled; }
+    // How long the last turn spent on its events and on its drawing (0: it drew
+    // nothing), in seconds of the app's clock.
+    struct TurnTimes {
+        double events = 0;
+        double drawing = 0;
+    };
+    const TurnTimes& lastTurn() const { return m_lastTurn; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
 
 private:
@@ -115,6 +122,7 @@ private:
     int m_idleTicks = 0;
     int m_redraws = 0;
     long m_eventsHandled = 0;
+    TurnTimes m_lastTurn;
 };
 
 } // namespace render

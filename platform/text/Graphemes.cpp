@@ -53,7 +53,8 @@ bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits)
 {
-    if (utf16Length(utf8) <= maxUnits) return std::string(utf8);
+    // Only what may be kept is read: a long text costs its kept start, not its length.
+    if (!utf16LengthExceeds(utf8, maxUnits)) return std::string(utf8);
     const std::size_t cut = utf8OffsetForUtf16Index(utf8, maxUnits);
     std::vector<std::size_t> starts; // of the code points before the cut
     for (std::size_t offset = 0; offset < cut;) {

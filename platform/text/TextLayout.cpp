@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -246,15 +248,6 @@ TextLayout::~TextLayout()
     g_object_unref(m_context);
 }
 
-std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text, double width, std::size_t start,
-                                                   std::size_t end, int maximumNumberOfLines)
-{
-    bool bounded = std::isfinite(width) && width > 0;
-    auto layout = std::make_shared<TextLayout>(Key{}, text, bounded ? width : 0);
-    layout->build(start, end, maximumNumberOfLines);
-    return layout;
-}
-
 namespace {
 
 // Pango sets each line of a paragraph by shaping the paragraph's rest again, so one
@@ -278,6 +271,75 @@ std::atomic<std::size_t> longParagraphPieceBytes{0};
 std::atomic<bool> marksSeated{true};
 
 } // namespace
+
+namespace {
+
+// The layouts of the short texts laid out last on this thread, kept: a frame draws its
+// labels and fields again with what they showed before, and a layout is the same for
+// the same text, width, range, line limit and settings (Pango objects stay on the
+// thread that made them). A long text (a chapter cut into pages) is not kept.
+constexpr std::size_t kKeptLayouts = 128;
+constexpr std::size_t kMostKeptTextBytes = 2048;
+
+struct KeptLayout {
+    std::size_t hash = 0;
+    AttributedString text;
+    double width = 0;
+    std::size_t start = 0, end = 0;
+    int maximumNumberOfLines = 0;
+    std::size_t pieceBytes = 0;
+    bool seatsMarks = true;
+    std::shared_ptr<const TextLayout> layout;
+
+    bool sameAs(const KeptLayout& other) const
+    {
+        return hash == other.hash && width == other.width && start == other.start && end == other.end &&
+               maximumNumberOfLines == other.maximumNumberOfLines && pieceBytes == other.pieceBytes &&
+               seatsMarks == other.seatsMarks && text == other.text;
+    }
+};
+
+// Most recently used first.
+std::list<KeptLayout>& keptLayouts()
+{
+    thread_local std::list<KeptLayout> kept;
+    return kept;
+}
+
+} // namespace
+
+std::shared_ptr<const TextLayout> TextLayout::make(const AttributedString& text, double width, std::size_t start,
+                                                   std::size_t end, int maximumNumberOfLines)
+{
+    const bool bounded = std::isfinite(width) && width > 0;
+    const auto lay = [&] {
+        auto layout = std::make_shared<TextLayout>(Key{}, text, bounded ? width : 0);
+        layout->build(start, end, maximumNumberOfLines);
+        return layout;
+    };
+    if (text.string().size() > kMostKeptTextBytes) return lay();
+    KeptLayout key;
+    key.width = bounded ? width : 0;
+    key.start = start;
+    key.end = end;
+    key.maximumNumberOfLines = maximumNumberOfLines;
+    key.pieceBytes = longParagraphPieceBytes;
+    key.seatsMarks = marksSeated;
+    key.hash = std::hash<std::string>{}(text.string()) ^ (std::hash<double>{}(key.width) * 31) ^
+               (std::hash<std::size_t>{}(start) * 131) ^ (std::hash<std::size_t>{}(end) * 1031) ^
+               (static_cast<std::size_t>(maximumNumberOfLines) * 10007);
+    key.text = text;
+    auto& kept = keptLayouts();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!it->sameAs(key)) continue;
+        kept.splice(kept.begin(), kept, it);
+        return kept.front().layout;
+    }
+    key.layout = lay();
+    kept.push_front(std::move(key));
+    if (kept.size() > kKeptLayouts) kept.pop_back();
+    return kept.front().layout;
+}
 
 void TextLayout::setLongParagraphPieceBytes(std::size_t bytes)
 {

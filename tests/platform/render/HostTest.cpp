@@ -1,6 +1,7 @@
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/WindowHost.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Touch.h"
@@ -9,7 +10,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -270,6 +273,73 @@ TEST_F(WindowHostTest, EachFrameShowsTheWindowAsItIsNow)
     expectColor(at(100, 100), Color::white(0.5), 3.0 / 255);
     expectColor(at(70, 90), Color::white(0.5), 3.0 / 255);
     expectColor(at(70, 110), Color::white());
+}
+
+// A small view among others that changes shows its change in the next frame, and
+// where a view was before it moved or hid shows what lies under it: the frame is the
+// window as it is now, whatever was drawn before it (a label set again with a text,
+// colour and width it showed before is laid out from what is kept).
+TEST_F(WindowHostTest, AChangeToOneSmallViewAmongOthersShowsInTheNextFrame)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::white());
+    window->setRootView(root);
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    for (int i = 0; i < 3; ++i) {
+        auto label = ui::Label::create({10, 10 + 40.0 * i, 120, 30});
+        label->setFont(ui::Font::systemFontOfSize(20));
+        label->setText("字字字字");
+        root->addSubview(label);
+        labels.push_back(label);
+    }
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    // The pixels of `r` that are ink of `ink` (far from the white ground and near the colour).
+    const auto inkIn = [&](ui::Rect r, Color ink) {
+        host->redraw();
+        const auto frame = host->shownFrame();
+        if (!frame) return -1;
+        const double scale = frame->pixelWidth() / 375.0;
+        int count = 0;
+        for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); ++y)
+            for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); ++x) {
+                const Color c = frame->pixelAt(x, y);
+                const double far = std::abs(c.red - ink.red) + std::abs(c.green - ink.green) + std::abs(c.blue - ink.blue);
+                if (c.red + c.green + c.blue < 2.4 && far < 0.6) ++count;
+            }
+        return count;
+    };
+    const Color black = Color::black(), red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1);
+    const ui::Rect middle{10, 50, 120, 30};
+    const int drawn = inkIn(middle, black);
+    ASSERT_GT(drawn, 20);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        ui::Rect where;
+        Color ink;
+        bool inked;
+    };
+    const Step steps[] = {
+        {"recoloured", [&] { labels[1]->setTextColor(red); }, middle, red, true},
+        {"recoloured: no black left", [] {}, middle, black, false},
+        {"coloured back", [&] { labels[1]->setTextColor(black); }, middle, red, false},
+        {"a shorter text: the end it left", [&] { labels[1]->setText("字"); }, {40, 50, 90, 30}, black, false},
+        {"the longer text again", [&] { labels[1]->setText("字字字字"); }, {40, 50, 90, 30}, black, true},
+        {"narrowed to one character", [&] { labels[1]->setFrame({10, 50, 24, 30}); }, {40, 50, 90, 30}, black, false},
+        {"moved: where it was", [&] { labels[1]->setFrame({10, 200, 120, 30}); }, middle, black, false},
+        {"moved: where it is", [] {}, {10, 200, 120, 30}, black, true},
+        {"hidden", [&] { labels[1]->setHidden(true); }, {10, 200, 120, 30}, black, false},
+        {"the others stay", [&] { labels[2]->setTextColor(blue); }, {10, 10, 120, 30}, black, true},
+        {"the last recoloured", [] {}, {10, 90, 120, 30}, blue, true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        const int ink = inkIn(step.where, step.ink);
+        if (step.inked) EXPECT_GT(ink, 20) << step.what;
+        else EXPECT_EQ(ink, 0) << step.what;
+    }
 }
 
 TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)

@@ -341,23 +341,27 @@ TEST_F(SearchScreenTest, ALongTextTypedKeyByKeyCostsEachKeyWhatItChangesAndATapB
     else unsetenv("SDL_VIDEODRIVER");
 }
 
-// Nor does a key copy the long text: the one copy it makes is the usage event's "search"
-// attribute, which carries the whole key; the overlay's own look at the key (trimmed?
-// anything typed?) reads its ends only. A key with white space at an end sends the key
-// without it.
-TEST_F(SearchScreenTest, AKeyTypedIntoALongTextCopiesItOnlyIntoTheUsageEvent)
+// Nor does a key copy the long text: the usage event's "search" attribute keeps the
+// key's start (as much as an attribute keeps), and the overlay's own look at the key
+// (trimmed? anything typed?) reads its ends only. A key with white space at an end
+// sends the key without it.
+TEST_F(SearchScreenTest, AKeyTypedIntoALongTextCopiesItNowhere)
 {
     if (!test::LargeAllocations::available()) GTEST_SKIP() << "no allocation hooks in this build";
     auto overlay = openOverlay();
     ASSERT_TRUE(overlay && overlay->isShowing());
-    const std::string start(30000, 'k');
-    ASSERT_TRUE(driver->type(start));
     const auto lastSearch = [] {
         const auto events = kits::Analytics::recordedEvents();
         for (auto event = events.rbegin(); event != events.rend(); ++event)
             if (event->name == "search") return event->attributes;
         return kits::Analytics::Attributes{};
     };
+    ASSERT_TRUE(driver->type(" 键k "));
+    EXPECT_EQ(lastSearch(), (kits::Analytics::Attributes{{"search", "键k"}}));
+    overlay->searchBar()->searchField()->clear();
+
+    const std::string start(30000, 'k');
+    ASSERT_TRUE(driver->type(start));
     constexpr std::size_t kKeys = 10;
     std::size_t copies = 0;
     {
@@ -365,14 +369,15 @@ TEST_F(SearchScreenTest, AKeyTypedIntoALongTextCopiesItOnlyIntoTheUsageEvent)
         for (std::size_t i = 0; i < kKeys; ++i) ASSERT_TRUE(driver->type(i % 2 ? "k" : "键"));
         copies = large.count();
     }
-    // One per key, and the field's own text moving once to a buffer twice as large.
-    EXPECT_LE(copies, kKeys + 1) << "a key copied the text more than once";
-    EXPECT_EQ(lastSearch(), (kits::Analytics::Attributes{{"search", overlay->searchBar()->text()}}));
+    // At most the field's own text moving once to a buffer twice as large.
+    EXPECT_LE(copies, 1u) << "a key copied the text";
+    const std::string kept = lastSearch()["search"];
+    EXPECT_EQ(text::utf16Length(kept), kits::Analytics::kMostValueUnits);
+    EXPECT_EQ(kept, start.substr(0, kept.size()));
     EXPECT_TRUE(overlay->tableShowsSuggestions());
 
     ASSERT_TRUE(driver->type(" "));
-    EXPECT_EQ(lastSearch().at("search").size(), overlay->searchBar()->text().size() - 1);
-    EXPECT_EQ(lastSearch().at("search").back(), 'k');
+    EXPECT_EQ(lastSearch()["search"], kept);
     EXPECT_TRUE(overlay->tableShowsSuggestions());
 }
 
