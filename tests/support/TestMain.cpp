@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,7 +26,11 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    g_leakSuppressions = new std::string(ns::readFile(test::sourceDir() / "tests" / "lsan.supp").value_or(""));
+    const auto suppressions = test::sourceDir() / "tests" / "lsan.supp";
+    g_leakSuppressions = new std::string(ns::readFile(suppressions).value_or(""));
+    // The programs a test starts (the app, the demo server, the crash helpers) inherit
+    // the same suppressions when the binary runs by hand.
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 0);
     ::testing::InitGoogleTest(&argc, argv);
     // The drivers' waits give real time only to requests the fakes do not hold back.
     render::UIDriver::setRequestsHeldByClock(&test::FakeBookServer::answersHeldByClock);
