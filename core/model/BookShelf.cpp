@@ -35,6 +35,16 @@ BookShelf::BookShelf(std::string_view shelfName, std::string_view shelfID)
 {
 }
 
+std::shared_ptr<BookShelf> BookShelf::listedShelfWithJSON(const nlohmann::json& dict)
+{
+    auto shelf = shelfWithJSON(dict);
+    if (!shelf) return nullptr;
+    // Read again over a shelf of the same id that holds no name.
+    auto unnamed = std::make_shared<BookShelf>(std::string_view(), shelf->shelf_id.value_or(""));
+    unnamed->shelf_name.reset();
+    return shelfWithJSON(dict, {unnamed});
+}
+
 std::shared_ptr<BookShelf> BookShelf::shelfWithJSON(const nlohmann::json& dict,
                                                     const std::vector<std::shared_ptr<BookShelf>>& held)
 {

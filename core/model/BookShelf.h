@@ -24,6 +24,9 @@ class BookShelf : public CoreModel {
     // that id in `held` (the empty text when none is held).
     static std::shared_ptr<BookShelf> shelfWithJSON(const nlohmann::json& dict,
                                                     const std::vector<std::shared_ptr<BookShelf>>& held = {});
+    // A shelf as the server lists it, over no held shelf: a name not of its kind leaves
+    // none (no name), where shelfWithJSON would give the empty text.
+    static std::shared_ptr<BookShelf> listedShelfWithJSON(const nlohmann::json& dict);
     // initWithBookShelfName:shelfID:, the rest empty.
     BookShelf(std::string_view shelfName, std::string_view shelfID);
 

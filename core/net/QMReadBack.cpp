@@ -177,15 +177,10 @@ std::vector<ListedShelf> listedShelves(const json& data, bool& whole)
     whole = list.is_array();
     if (!whole) return shelves;
     for (const auto& entry : list) {
-        // Each entry read into its shelf record, over a shelf of the same id that holds
-        // no name: a name not of its kind leaves none, and no shelf is named "" (an empty
-        // name is refused when typed), so such a shelf cannot be told apart.
-        auto shelf = BookShelf::shelfWithJSON(entry);
-        if (shelf) {
-            auto unnamed = std::make_shared<BookShelf>(std::string_view(), QMSafeString(shelf->shelf_id));
-            unnamed->shelf_name.reset();
-            shelf = BookShelf::shelfWithJSON(entry, {unnamed});
-        }
+        // Each entry read into its shelf record: a name not of its kind leaves none, and no
+        // shelf is named "" (an empty name is refused when typed), so such a shelf cannot
+        // be told apart.
+        auto shelf = BookShelf::listedShelfWithJSON(entry);
         if (!shelf || QMSafeString(shelf->shelf_id).empty() || !shelf->shelf_name || shelf->shelf_name->empty()) {
             whole = false;
             continue;

@@ -41,16 +41,7 @@ std::vector<std::shared_ptr<BookShelf>> QMShelfListAnswer::shelvesAsListed() con
 {
     std::vector<std::shared_ptr<BookShelf>> out;
     if (!hasList()) return out;
-    for (const auto& item : shelf_list) {
-        auto shelf = BookShelf::shelfWithJSON(item);
-        if (shelf) {
-            // Read again over a shelf of the same id that holds no name.
-            auto unnamed = std::make_shared<BookShelf>(std::string_view(), QMSafeString(shelf->shelf_id));
-            unnamed->shelf_name.reset();
-            shelf = BookShelf::shelfWithJSON(item, {unnamed});
-        }
-        out.push_back(std::move(shelf));
-    }
+    for (const auto& item : shelf_list) out.push_back(BookShelf::listedShelfWithJSON(item));
     return out;
 }
 
