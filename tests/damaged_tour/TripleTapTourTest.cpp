@@ -6,6 +6,7 @@
 // one per process (FOLVANE_TAPS_ROW names the step's line).
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -33,11 +34,17 @@ std::vector<std::string> tapTourLines()
     return lines;
 }
 
-// The step's command, after a device's prefix.
+// The step's command, after a device's prefix; none for a step of the other device,
+// which the walk passes over (a tap there is no tap, and what answers meanwhile belongs
+// to the step before it).
 std::string tapTourCommand(std::string step)
 {
-    for (const char* device : {"phone:", "tablet:"})
-        if (step.starts_with(device)) step = step.substr(std::string(device).size());
+    const std::string here = ns::Device::current().isPad() ? "tablet:" : "phone:";
+    for (const char* device : {"phone:", "tablet:"}) {
+        if (!step.starts_with(device)) continue;
+        if (device != here) return {};
+        step = step.substr(here.size());
+    }
     step.erase(0, step.find_first_not_of(" \t"));
     return step.substr(0, step.find_first_of(" \t"));
 }
@@ -198,9 +205,13 @@ TEST_F(TripleTapTour, TheSendingControlsActOnceOnWhatTheFingerTouched)
 }
 
 // One tap step of the tour (FOLVANE_TAPS_ROW: its line, or a range of lines);
-// FOLVANE_TAPS_LIST=FILE writes the lines of every tap step, one a line.
+// FOLVANE_TAPS_LIST=FILE writes the lines of every tap step, one a line; both on the
+// device FOLVANE_TAPS_DEVICE names (phone unless it says tablet).
 TEST_F(TripleTapTour, OneStepOfTheWholeWalk)
 {
+    // FOLVANE_TAPS_DEVICE=tablet walks the tour as a tablet runs it (its own steps).
+    if (const char* device = std::getenv("FOLVANE_TAPS_DEVICE"); device && std::string(device) == "tablet")
+        ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Pad);
     const auto lines = tapTourLines();
     if (const char* file = std::getenv("FOLVANE_TAPS_LIST")) {
         std::ofstream out(file);
