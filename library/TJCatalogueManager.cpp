@@ -112,15 +112,6 @@ std::optional<std::int64_t> indexValue(const json& value)
 // server hands out.
 constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
 
-// True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
-// mapper reads a missing number as 0).
-bool hasIndex(const json& item, const char* key, bool mayBeAbsent)
-{
-    const auto it = item.find(key);
-    if (it == item.end()) return mayBeAbsent;
-    return indexValue(*it).has_value();
-}
-
 // The records of a volume list whose every item is a volume of its own: an object whose
 // ids are of their kinds (the record reads them, see CoreModel::valuesOfTheirKinds), with
 // a volume id no other item has, and an index when it has one; nothing when an item is
@@ -130,7 +121,10 @@ std::optional<QMDivision::List> volumesOfTheirKinds(const json& list)
     QMDivision::List volumes;
     std::set<std::string> ids;
     for (const json& item : list) {
-        if (!item.is_object() || !hasIndex(item, "division_index", true)) return std::nullopt;
+        // A volume without a position is read as the first (the mapper reads a missing
+        // number as 0); one that gives a position that is no index is damaged.
+        const json place = QMChapterItemValues(item).division_index;
+        if (!item.is_object() || (!place.is_null() && !indexValue(place))) return std::nullopt;
         auto volume = QMDivision::modelWithJSON(item);
         const std::string id = QMSafeString(volume->division_id);
         if (!volume->valuesOfTheirKinds(item) || id.empty() || !ids.insert(id).second) return std::nullopt;
