@@ -194,20 +194,10 @@ void AppDelegate::getPublicDataFromServer()
 
 namespace {
 
-// The leaf under `key` of a metadata row (see QMMetadataLeaf).
-std::optional<std::string> metadataLeaf(const nlohmann::json& object, const char* key)
+// A row's index when it is one (a plain id) that no earlier row of the list took; books
+// and readers refer to the row by it.
+std::optional<std::string> newIndex(const std::optional<std::string>& index, std::set<std::string>& taken)
 {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : QMMetadataLeaf(*it);
-}
-
-// The index under `key` of a category or level row when it is a plain id that no
-// earlier row of the list took; books and readers refer to the row by it.
-std::optional<std::string> newIndex(const nlohmann::json& row, const char* key, std::set<std::string>& taken)
-{
-    if (!row.is_object()) return std::nullopt;
-    std::optional<std::string> index = QMPlainId(row.value(key, nlohmann::json()));
     if (!index || !taken.insert(*index).second) return std::nullopt;
     return index;
 }
@@ -246,9 +236,10 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
         const QMCategoryGroup group(item);
         const std::string typeName = group.category_type_name.value_or("");
         return wholeList(group.category_detail, [&](const nlohmann::json& entry) {
-            const std::optional<std::string> index = newIndex(entry, "category_index", categoryIndexes);
+            const QMMetadataRow row(entry);
+            const std::optional<std::string> index = newIndex(row.category_index, categoryIndexes);
             std::shared_ptr<QMCategory> category;
-            if (!index || !metadataLeaf(entry, "category_name")) return std::optional<decltype(category)>();
+            if (!entry.is_object() || !index || !row.category_name) return std::optional<decltype(category)>();
             category = std::make_shared<QMCategory>(entry);
             if (!category->valuesOfTheirKinds(entry)) return std::optional<decltype(category)>();
             category->category_index = *index;
@@ -267,9 +258,10 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
 
     std::set<std::string> levelIndexes;
     const auto levels = wholeList(answer.exp_lv_list, [&](const nlohmann::json& entry) {
-        const std::optional<std::string> index = newIndex(entry, "lv_index", levelIndexes);
+        const QMMetadataRow row(entry);
+        const std::optional<std::string> index = newIndex(row.lv_index, levelIndexes);
         std::shared_ptr<QMLVModel> level;
-        if (!index || !metadataLeaf(entry, "lv_name")) return std::optional<decltype(level)>();
+        if (!entry.is_object() || !index || !row.lv_name) return std::optional<decltype(level)>();
         level = std::make_shared<QMLVModel>(entry);
         level->lv_index = *index;
         return std::optional(level);
@@ -277,7 +269,7 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
     if (levels && !levels->empty()) QMLVDAL::replaceAllRows(*levels);
 
     const auto keys =
-        wholeList(answer.hot_key_list, [](const nlohmann::json& entry) { return metadataLeaf(entry, "search_key"); });
+        wholeList(answer.hot_key_list, [](const nlohmann::json& entry) { return QMMetadataRow(entry).search_key; });
     if (keys && !keys->empty()) QMSearchDAL::replaceKeysWithType(*keys, 1);
 
     // An answer without the address removes the stored one; an address that is there

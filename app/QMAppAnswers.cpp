@@ -22,6 +22,14 @@ QMField::JSONReader namingReader(std::optional<std::string> R::*member, bool num
     };
 }
 
+template <class R>
+QMField::JSONReader plainIdReader(std::optional<std::string> R::*member)
+{
+    return [member](CoreModel& record, const json* value) {
+        if (value) static_cast<R&>(record).*member = QMPlainId(*value);
+    };
+}
+
 } // namespace
 
 std::optional<std::string> QMMetadataLeaf(const json& value)
@@ -73,6 +81,29 @@ const QMModelClass& QMCategoryGroup::modelClass()
 }
 
 QMCategoryGroup::QMCategoryGroup(const json& item)
+{
+    fillFrom(*this, item);
+}
+
+const QMModelClass& QMMetadataRow::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMMetadataRow>(
+        "QMMetadataRow", CoreModel::modelClass(), [](QMFieldListBuilder<QMMetadataRow>& f) {
+            f.text("category_index", &QMMetadataRow::category_index)
+                .readJSON(plainIdReader(&QMMetadataRow::category_index))
+                .text("lv_index", &QMMetadataRow::lv_index)
+                .readJSON(plainIdReader(&QMMetadataRow::lv_index))
+                .text("category_name", &QMMetadataRow::category_name)
+                .readJSON(namingReader(&QMMetadataRow::category_name, true))
+                .text("lv_name", &QMMetadataRow::lv_name)
+                .readJSON(namingReader(&QMMetadataRow::lv_name, true))
+                .text("search_key", &QMMetadataRow::search_key)
+                .readJSON(namingReader(&QMMetadataRow::search_key, true));
+        });
+    return cls;
+}
+
+QMMetadataRow::QMMetadataRow(const json& item)
 {
     fillFrom(*this, item);
 }

@@ -42,6 +42,23 @@ class QMCategoryGroup : public CoreModel {
     nlohmann::json category_detail;
 };
 
+// One row of the metadata's lists (a category, a level, a search key): what identifies
+// and names it, each read by its kind, or nothing for a value not of its kind.
+class QMMetadataRow : public CoreModel {
+    QM_MODEL_CLASS
+    QMMetadataRow() = default;
+    // The row's fields; anything but an object reads as none.
+    explicit QMMetadataRow(const nlohmann::json& item);
+
+    // Plain ids: books and readers refer to the row by them.
+    std::optional<std::string> category_index;
+    std::optional<std::string> lv_index;
+    // Metadata leaves (see QMMetadataLeaf).
+    std::optional<std::string> category_name;
+    std::optional<std::string> lv_name;
+    std::optional<std::string> search_key;
+};
+
 // The metadata ("meta/get_meta_data"): the lists each replace their table; the share
 // address is kept or removed.
 class QMMetadataAnswer : public CoreModel {

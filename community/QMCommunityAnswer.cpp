@@ -26,18 +26,3 @@ QMCommunityAnswer::QMCommunityAnswer(const nlohmann::json& data)
 {
     if (data.is_object()) setValuesWithJSON(data);
 }
-
-const QMModelClass& QMUploadedBookItem::modelClass()
-{
-    static const QMModelClass& cls = QMModelClass::define<QMUploadedBookItem>(
-        "QMUploadedBookItem", CoreModel::modelClass(), [](QMFieldListBuilder<QMUploadedBookItem>& f) {
-            f.notStored("last_chapter_info", &QMUploadedBookItem::last_chapter_info)
-                .readJSON(QMObjectReader(&QMUploadedBookItem::last_chapter_info));
-        });
-    return cls;
-}
-
-QMUploadedBookItem::QMUploadedBookItem(const nlohmann::json& item)
-{
-    if (item.is_object()) setValuesWithJSON(item);
-}

@@ -32,13 +32,3 @@ class QMCommunityAnswer : public CoreModel {
 
     bool succeeded() const { return is_success == "1"; }
 };
-
-// One item of an uploaded book list beside its book record: the book's newest chapter,
-// an object, or null.
-class QMUploadedBookItem : public CoreModel {
-    QM_MODEL_CLASS
-    QMUploadedBookItem() = default;
-    explicit QMUploadedBookItem(const nlohmann::json& item);
-
-    nlohmann::json last_chapter_info;
-};

@@ -1,6 +1,7 @@
 #include "community/QMUploadViewController.h"
 
 #include "community/QMCommunityAnswer.h"
+#include "core/model/QMBookListItem.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
@@ -55,7 +56,7 @@ void QMUploadViewController::takeBooks(const json& data)
         for (const auto& entry : answer.book_list) {
             auto book = QMBaseBook::listItem<QMBook>(entry);
             if (!book) continue;
-            const json last = QMUploadedBookItem(entry).last_chapter_info;
+            const json last = QMBookListItem(entry).last_chapter_info;
             const json& chapterInfo = last.is_object() ? last : kNoChapter;
             // A later entry of the same book replaces the chapter an earlier one left.
             m_chapterDict[QMSafeString(book->book_id)] = std::make_shared<QMEveryChapter>(chapterInfo);

@@ -14,6 +14,7 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
+#include "core/model/QMBookListItem.h"
 #include "core/model/QMBookMark.h"
 #include "core/model/QMCarousel.h"
 #include "core/model/QMCategory.h"
@@ -36,6 +37,7 @@
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 #include "library/shelf/QMShelfAnswers.h"
+#include "store/detail/TJBookDetailAnswer.h"
 #include "store/detail/TJFansPage.h"
 #include "store/lists/TJFilterTag.h"
 
@@ -195,6 +197,40 @@ const std::vector<std::function<Records(const json&)>>& readers()
             if (answer.shareUrlChange() == QMMetadataAnswer::ShareUrl::Set && answer.share_url->empty())
                 fuzz::fail("an empty share address set");
             return one(answer);
+        },
+        // A book's answers as the detail manager reads them: each book it names is keyed
+        // by a plain id, and a list it lacks is no list.
+        [](const json& d) {
+            const TJBookDetailAnswer answer(d);
+            Records records = all(answer.relatedBooks());
+            for (const auto& book : {answer.book(), answer.shelfEntry().book()}) {
+                if (book && !QMIsPlainId(book->book_id.value_or(""))) fuzz::fail("a book keyed by no plain id");
+                records.push_back(book);
+            }
+            records.push_back(answer.newestChapter());
+            records.push_back(answer.uploader());
+            if (const auto reviews = answer.reviews()) for (const auto& review : all(*reviews)) records.push_back(review);
+            if (const auto support = answer.supportRecords()) for (const auto& record : all(*support)) records.push_back(record);
+            if (d.is_object() && d.contains("review_list") && d.at("review_list").is_array() && !answer.reviews())
+                fuzz::fail("a review list read as none");
+            return records;
+        },
+        [](const json& d) {
+            const QMShelfExtrasAnswer answer(d);
+            Records records;
+            if (const auto books = answer.recommendedBooks()) records = all(*books);
+            (void)answer.banners(); // never stored: read only
+            return records;
+        },
+        [](const json& d) {
+            const QMMetadataRow row(d);
+            for (const auto& index : {row.category_index, row.lv_index})
+                if (index && !QMIsPlainId(*index)) fuzz::fail("a metadata index that is no plain id", *index);
+            return one(row);
+        },
+        [](const json& d) {
+            const QMBookListItem item(d);
+            return item.namesChapter() ? Records{QMEveryChapter::modelWithJSON(item.last_chapter_info)} : Records{};
         },
     };
     return list;

@@ -31,7 +31,8 @@ const QMModelClass& QMChapterItemValues::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMChapterItemValues>(
         "QMChapterItemValues", CoreModel::modelClass(), [](QMFieldListBuilder<QMChapterItemValues>& f) {
             f.notStored("chapter_index", &QMChapterItemValues::chapter_index)
-                .notStored("txt_content", &QMChapterItemValues::txt_content);
+                .notStored("txt_content", &QMChapterItemValues::txt_content)
+                .notStored("division_index", &QMChapterItemValues::division_index);
         });
     return cls;
 }

@@ -31,8 +31,9 @@ class QMCatalogueAnswer : public CoreModel {
     std::optional<std::string> last_read_chapter_update_time;
 };
 
-// The values of one chapter item the catalogue checks beside its chapter record: its
-// position and its text as the item gave them (null when absent).
+// The values of one chapter or volume item the catalogue checks beside its record: a
+// chapter's position and text, a volume's position, as the item gave them (null when
+// absent or null).
 class QMChapterItemValues : public CoreModel {
     QM_MODEL_CLASS
     QMChapterItemValues() = default;
@@ -40,4 +41,5 @@ class QMChapterItemValues : public CoreModel {
 
     nlohmann::json chapter_index;
     nlohmann::json txt_content;
+    nlohmann::json division_index;
 };

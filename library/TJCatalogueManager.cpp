@@ -85,41 +85,9 @@ const json* given(const json& value)
     return value.is_null() ? nullptr : &value;
 }
 
-// A value read as a signed 64-bit index: a whole number, or a text of one (blanks
-// around, an optional sign, digits only); nothing for anything else ("abc", "", null,
-// a fraction, a number out of range).
-std::optional<std::int64_t> indexValue(const json& value)
-{
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (!value.is_string()) return std::nullopt;
-    std::string_view text = value.get_ref<const std::string&>();
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    std::int64_t number = 0;
-    const char* end = text.data() + text.size();
-    const char* start = text.data() + (!text.empty() && text.front() == '+' ? 1 : 0);
-    const auto [at, error] = std::from_chars(start, end, number);
-    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-    return number;
-}
-
 // A position is a positive 32-bit number: "-1", "0" and 2147483648 name nothing the
 // server hands out.
 constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
-
-// True when `item` holds `key` as an index (or, where `mayBeAbsent`, lacks it: the
-// mapper reads a missing number as 0).
-bool hasIndex(const json& item, const char* key, bool mayBeAbsent)
-{
-    const auto it = item.find(key);
-    if (it == item.end()) return mayBeAbsent;
-    return indexValue(*it).has_value();
-}
 
 // The records of a volume list whose every item is a volume of its own: an object whose
 // ids are of their kinds (the record reads them, see CoreModel::valuesOfTheirKinds), with
@@ -130,7 +98,10 @@ std::optional<QMDivision::List> volumesOfTheirKinds(const json& list)
     QMDivision::List volumes;
     std::set<std::string> ids;
     for (const json& item : list) {
-        if (!item.is_object() || !hasIndex(item, "division_index", true)) return std::nullopt;
+        // A volume without a position is read as the first (the mapper reads a missing
+        // number as 0); one that gives a position that is no index is damaged.
+        const json place = QMChapterItemValues(item).division_index;
+        if (!item.is_object() || (!place.is_null() && !QMWholeAmount(place))) return std::nullopt;
         auto volume = QMDivision::modelWithJSON(item);
         const std::string id = QMSafeString(volume->division_id);
         if (!volume->valuesOfTheirKinds(item) || id.empty() || !ids.insert(id).second) return std::nullopt;
@@ -159,7 +130,7 @@ std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
     std::set<std::int64_t> positions;
     for (size_t i = 0; i < chapters->size(); ++i) {
         const json place = QMChapterItemValues(list[i]).chapter_index;
-        const std::optional<std::int64_t> position = place.is_null() ? std::nullopt : indexValue(place);
+        const std::optional<std::int64_t> position = place.is_null() ? std::nullopt : QMWholeAmount(place);
         if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second ||
             !ids.insert(QMSafeString((*chapters)[i]->chapter_id)).second)
             return std::nullopt;
@@ -235,7 +206,7 @@ TJCatalogueManager::divisionChaptersFromData(const json& data, const std::shared
     // chapters, and storing its update time would keep later refreshes from ever
     // bringing them back: the volume keeps what it has until a sound answer comes. A
     // sound answer is the server's truth, and may empty the volume.
-    const std::optional<std::int64_t> highest = indexValue(*maxIndex);
+    const std::optional<std::int64_t> highest = QMWholeAmount(*maxIndex);
     std::optional<ListedChapters> listed = volumeChaptersOfTheirKinds(*list);
     division->chapterAnswerDamaged =
         !highest || !listed || *highest < 0 || listed->highest > *highest ||
@@ -317,7 +288,7 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
     // 32 bits, negative, a text) would move it out of the book's order.
     const QMChapterItemValues values(chapterInfo);
     if (!values.chapter_index.is_null()) {
-        const std::optional<std::int64_t> position = indexValue(values.chapter_index);
+        const std::optional<std::int64_t> position = QMWholeAmount(values.chapter_index);
         if (!position || *position < 1 || *position > kLargestNumber) return nullptr;
     }
     // The text is what the answer is for: one carrying none (missing, null, a number, a

@@ -1,6 +1,7 @@
 #include "store/QMBookListAnswer.h"
 
 #include "core/model/QMAnswerFields.h"
+#include "core/model/QMBookListItem.h"
 #include "store/lists/TJFilterTag.h"
 
 const QMModelClass& QMBookListAnswer::modelClass()
@@ -31,7 +32,7 @@ QMListedBooks QMBookListAnswer::booksOf(const nlohmann::json& list)
         // none, names no book.
         auto book = QMBaseBook::listItem<QMBook>(item);
         if (!book || book->book_id.value_or("").empty()) continue;
-        const QMListedBookItem listed(item);
+        const QMBookListItem listed(item);
         auto chapter = listed.last_chapter_info.is_object() ? QMEveryChapter::modelWithJSON(listed.last_chapter_info) : nullptr;
         books.items.push_back({std::move(book), std::move(chapter)});
     }
@@ -52,19 +53,4 @@ nlohmann::json QMBookListAnswer::keptBookList() const
     nlohmann::json kept = nlohmann::json::array();
     for (const auto& listed : booksOf(book_list).items) kept.push_back(listed.book->dictionaryObject());
     return {{"book_list", kept}};
-}
-
-const QMModelClass& QMListedBookItem::modelClass()
-{
-    static const QMModelClass& cls = QMModelClass::define<QMListedBookItem>(
-        "QMListedBookItem", CoreModel::modelClass(), [](QMFieldListBuilder<QMListedBookItem>& f) {
-            f.notStored("last_chapter_info", &QMListedBookItem::last_chapter_info)
-                .readJSON(QMObjectReader(&QMListedBookItem::last_chapter_info));
-        });
-    return cls;
-}
-
-QMListedBookItem::QMListedBookItem(const nlohmann::json& item)
-{
-    if (item.is_object()) setValuesWithJSON(item);
 }

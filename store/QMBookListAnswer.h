@@ -68,13 +68,3 @@ class QMBookListAnswer : public CoreModel {
     // record holds it; a book the records left out is not there.
     nlohmann::json keptBookList() const;
 };
-
-// One item of such a list beside its book record: the book's newest chapter, an object,
-// or null.
-class QMListedBookItem : public CoreModel {
-    QM_MODEL_CLASS
-    QMListedBookItem() = default;
-    explicit QMListedBookItem(const nlohmann::json& item);
-
-    nlohmann::json last_chapter_info;
-};

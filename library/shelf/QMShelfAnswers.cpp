@@ -103,6 +103,41 @@ std::shared_ptr<QMEveryChapter> QMShelfBookItem::latestChapter() const
     return QMEveryChapter::modelWithJSON(last_chapter_info);
 }
 
+const QMModelClass& QMShelfExtrasAnswer::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMShelfExtrasAnswer>(
+        "QMShelfExtrasAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfExtrasAnswer>& f) {
+            f.notStored("carousel_list", &QMShelfExtrasAnswer::carousel_list)
+                .readJSON(QMListReader(&QMShelfExtrasAnswer::carousel_list))
+                .notStored("bookself_reommend_list", &QMShelfExtrasAnswer::bookself_reommend_list)
+                .readJSON(QMListReader(&QMShelfExtrasAnswer::bookself_reommend_list));
+        });
+    return cls;
+}
+
+QMShelfExtrasAnswer::QMShelfExtrasAnswer(const json& data)
+{
+    fillFrom(*this, data);
+}
+
+std::optional<std::vector<QMCarousel>> QMShelfExtrasAnswer::banners() const
+{
+    if (!carousel_list.is_array()) return std::nullopt;
+    std::vector<QMCarousel> banners;
+    for (const auto& item : carousel_list)
+        if (auto banner = QMCarousel::listItem(item)) banners.push_back(std::move(*banner));
+    return banners;
+}
+
+std::optional<std::vector<std::shared_ptr<QMBook>>> QMShelfExtrasAnswer::recommendedBooks() const
+{
+    if (!bookself_reommend_list.is_array()) return std::nullopt;
+    std::vector<std::shared_ptr<QMBook>> books;
+    for (const auto& item : bookself_reommend_list)
+        if (auto book = QMBaseBook::listItem<QMBook>(item)) books.push_back(std::move(book));
+    return books;
+}
+
 const QMModelClass& QMShelfPlaceAnswer::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMShelfPlaceAnswer>(

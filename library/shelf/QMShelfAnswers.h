@@ -7,6 +7,8 @@
 // values; any one thread.
 #include "core/db/CoreModel.h"
 #include "core/model/BookShelf.h"
+#include "core/model/QMBook.h"
+#include "core/model/QMCarousel.h"
 #include "core/model/QMEveryChapter.h"
 
 #include <memory>
@@ -73,6 +75,24 @@ class QMShelfBookItem : public CoreModel {
     std::shared_ptr<QMEveryChapter> latestChapter() const;
 
     nlohmann::json last_chapter_info;
+};
+
+// "bookcity/get_carousel" and "bookshelf/get_bookself_reommend_list": the shelf tab's
+// banners and recommended books.
+class QMShelfExtrasAnswer : public CoreModel {
+    QM_MODEL_CLASS
+    QMShelfExtrasAnswer() = default;
+    explicit QMShelfExtrasAnswer(const nlohmann::json& data);
+
+    // The banners of their kinds, in order (an item keyed by a value not of its kind is
+    // left out); nothing when the answer carries no list (a refused code passed on as
+    // data, or a malformed answer), never an empty one.
+    std::optional<std::vector<QMCarousel>> banners() const;
+    // The recommended books, by the same rules.
+    std::optional<std::vector<std::shared_ptr<QMBook>>> recommendedBooks() const;
+
+    nlohmann::json carousel_list;
+    nlohmann::json bookself_reommend_list;
 };
 
 // What the server holds of one book's place ("is_inshelf", "is_inshelf_id").

@@ -31,16 +31,6 @@ using nlohmann::json;
 
 namespace {
 
-// The list under `key` when the answer holds one; an answer without it (a refused
-// code passed on as data, or a malformed answer) is no list at all, never an empty one.
-const json* listIn(const json& data, std::string_view key)
-{
-    if (!data.is_object()) return nullptr;
-    const auto found = data.find(std::string(key));
-    if (found == data.end() || !found->is_array()) return nullptr;
-    return &*found;
-}
-
 void call(const TJShelfModelManager::Block& block)
 {
     if (block) block();
@@ -394,15 +384,13 @@ void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Bl
         [weak, successBlock, failuerBlock](const json& data) {
             auto self = weak.lock();
             if (!self) return;
-            const json* list = listIn(data, "carousel_list");
-            if (!list) {
+            auto banners = QMShelfExtrasAnswer(data).banners();
+            if (!banners) {
                 call(failuerBlock);
                 return;
             }
             savCarouselUpdateTime(ns::now());
-            self->carouselArray.clear();
-            for (const auto& dict : *list)
-                if (auto banner = QMCarousel::listItem(dict)) self->carouselArray.push_back(std::move(*banner));
+            self->carouselArray = std::move(*banners);
             call(successBlock);
         },
         [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
@@ -422,17 +410,15 @@ void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failu
             [weak, success, failuer](const json& data) {
                 auto self = weak.lock();
                 if (!self) return;
-                const json* list = listIn(data, "bookself_reommend_list");
+                auto books = QMShelfExtrasAnswer(data).recommendedBooks();
                 // NOTE: "330003" and "330008" arrive here as data without the list:
                 // a failed fetch, and the books shown stay.
-                if (!list) {
+                if (!books) {
                     if (failuer) failuer(sig::Error{kShelfErrorDomain, 1, "no recommendation list in the answer", data});
                     return;
                 }
                 saveRecommendUpdateTime(ns::now());
-                self->recommendArray.clear();
-                for (const auto& dict : *list)
-                    if (auto book = QMBaseBook::listItem<QMBook>(dict)) self->recommendArray.push_back(std::move(book));
+                self->recommendArray = std::move(*books);
                 call(success);
             },
             [failuer](const sig::Error& error) {

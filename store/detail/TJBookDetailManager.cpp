@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "store/detail/TJBookDetailAnswer.h"
 #include "store/detail/TJFansPage.h"
 
 namespace {
@@ -23,37 +24,6 @@ json form(const std::string& bookId)
 {
     json params = {{"book_id", bookId}};
     return params;
-}
-
-// The object under `key`, or an empty object.
-json objectAt(const json& data, const char* key)
-{
-    if (!data.is_object()) return json::object();
-    const auto found = data.find(key);
-    return found != data.end() && found->is_object() ? *found : json::object();
-}
-
-// The entries under `key`, or none.
-json listAt(const json& data, const char* key)
-{
-    if (!data.is_object()) return json::array();
-    const auto found = data.find(key);
-    return found != data.end() && found->is_array() ? *found : json::array();
-}
-
-// The book `info` describes, or nothing when it names none: a value that keys its row
-// (its id among them) is not of its kind, or it has no id. The reader opens on the id
-// and the archive of recent books is named by it.
-std::shared_ptr<QMBook> bookOf(const json& info)
-{
-    auto book = std::make_shared<QMBook>(info);
-    if (!book->valuesOfTheirKinds(info) || QMSafeString(book->book_id).empty()) return nullptr;
-    return book;
-}
-
-std::shared_ptr<QMEveryChapter> newestChapterOf(const json& bookInfo)
-{
-    return std::make_shared<QMEveryChapter>(objectAt(bookInfo, "last_chapter_info"));
 }
 
 // The book's shelf and purchase flags as an answer of its own carries them, read by
@@ -75,8 +45,8 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
     QMWebInstance::shareInstance()->asynGetWithDict(
         form(bookId), kInfoPath,
         [success, failuer](const json& data) {
-            const json info = objectAt(data, "book_info");
-            auto book = bookOf(info);
+            const TJBookDetailAnswer answer(data);
+            auto book = answer.book();
             if (!book) {
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
@@ -88,11 +58,8 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
             related->rightBtnType = QMMainRecommend::kRightMore;
             related->firstModuleType = QMMainRecommend::kFirstStrip;
             related->secondModuleType = QMMainRecommend::kSecondNone;
-            // A related work that names no book could only open an empty page.
-            for (const auto& entry : listAt(data, "related_list"))
-                if (auto work = entry.is_object() ? bookOf(entry) : nullptr) related->firstArray.push_back(std::move(work));
-            auto uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
-            if (success) success(book, newestChapterOf(info), uploader, related);
+            for (auto& work : answer.relatedBooks()) related->firstArray.push_back(std::move(work));
+            if (success) success(book, answer.newestChapter(), answer.uploader(), related);
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);
@@ -127,7 +94,8 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
         read([tell](QMStateChange::Verdict verdict, const json& state) {
             if (verdict != QMStateChange::Verdict::Done) return tell(verdict, state);
             tell(verdict, {{"reader_book_info",
-                            {{"book_info", objectAt(state, "book_info")}, {"is_buy", QMSafeString(shelfFlagsOf(state).is_buy)}}}});
+                            {{"book_info", TJBookDetailAnswer(state).book_info},
+                             {"is_buy", QMSafeString(shelfFlagsOf(state).is_buy)}}}});
         });
     };
     const auto failed = [failuer](const QMRequestFailure& failure) {
@@ -136,16 +104,16 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
     QMStateChange::post(
         form(bookId), kFavorPath, std::move(check),
         {[success, failuer](const json& data) {
-            const json shelfEntry = objectAt(data, "reader_book_info");
-            const json info = objectAt(shelfEntry, "book_info");
+            const TJBookDetailAnswer answer(data);
+            const TJBookDetailAnswer shelfEntry = answer.shelfEntry();
             // A book that names none cannot be filed: nothing is stored.
-            auto book = bookOf(info);
+            auto book = shelfEntry.book();
             if (!book) {
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
-            book->setTextWithDict("mod_time", shelfEntry);
-            book->setTextWithDict("is_buy", shelfEntry);
+            book->setTextWithDict("mod_time", answer.reader_book_info);
+            book->setTextWithDict("is_buy", answer.reader_book_info);
             book->is_inshelf = "1";
             // Empty when the reader has no local shelf yet: the next shelf sync files it.
             book->is_inshelf_id =
@@ -154,7 +122,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
             // One write replaces the row (book_id is unique): a kill cannot leave the book
             // without it.
             QMBookDAL::updateCoreModel(*book);
-            auto newest = newestChapterOf(info);
+            auto newest = shelfEntry.newestChapter();
             if (!QMSafeString(newest->book_id).empty())
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
             if (success) success(book, newest);
@@ -178,26 +146,30 @@ void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kReviewPath,
         [success, failuer, page](const json& data) {
+            const TJBookDetailAnswer answer(data);
+            // A page without its list is a damaged page, not the last one: the list asks
+            // for it again rather than pass it by.
+            auto reviews = answer.reviews();
+            if (!reviews) {
+                if (failuer) failuer(QMRequestFailure::nothing());
+                return;
+            }
             std::shared_ptr<QMBook> book;
             std::shared_ptr<QMEveryChapter> newest;
             std::shared_ptr<QMBaseModel> uploader;
             if (page == 0) {
-                const json info = objectAt(data, "book_info");
                 // The page opens the reader on this book and shelves it by its id.
+                const json info = answer.book_info.is_object() ? answer.book_info : json::object();
                 book = std::make_shared<QMBook>(info);
                 if (!book->valuesOfTheirKinds(info)) {
                     if (failuer) failuer(QMRequestFailure::nothing());
                     return;
                 }
                 book->setTextWithDict("is_inshelf", data);
-                newest = newestChapterOf(info);
-                uploader = std::make_shared<QMBaseModel>(objectAt(data, "up_reader_info"));
+                newest = answer.newestChapter();
+                uploader = answer.uploader();
             }
-            std::vector<std::shared_ptr<QMReView>> reviews;
-            // A review whose ids are not of their kinds could open nothing: no row.
-            for (const auto& entry : listAt(data, "review_list"))
-                if (auto review = QMReView::modelWithJSON(entry)) reviews.push_back(std::move(review));
-            if (success) success(book, newest, uploader, std::move(reviews));
+            if (success) success(book, newest, uploader, std::move(*reviews));
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);
@@ -214,8 +186,14 @@ void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::
     params["page"] = page;
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kOperatePath,
-        [success](const json& data) {
-            if (success) success(TJRichReadersAt(data, "consume_list"));
+        [success, failuer](const json& data) {
+            // A page without its list is a damaged page, not an empty one.
+            auto records = TJBookDetailAnswer(data).supportRecords();
+            if (!records) {
+                if (failuer) failuer(QMRequestFailure::nothing());
+                return;
+            }
+            if (success) success(std::move(*records));
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);

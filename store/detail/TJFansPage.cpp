@@ -12,15 +12,14 @@ const QMModelClass& TJFansPage::modelClass()
 }
 
 TJFansPage::TJFansPage(const nlohmann::json& data)
-    : readers(TJRichReadersAt(data, "reader_list"))
+    : readers(TJRichReadersIn(community::member(data, "reader_list")))
 {
     community::fillRecord(*this, data);
 }
 
-std::vector<std::shared_ptr<TJRichReader>> TJRichReadersAt(const nlohmann::json& data, const char* key)
+std::vector<std::shared_ptr<TJRichReader>> TJRichReadersIn(const nlohmann::json& list)
 {
     std::vector<std::shared_ptr<TJRichReader>> readers;
-    const nlohmann::json& list = community::member(data, key);
     if (!list.is_array()) return readers;
     for (const auto& entry : list)
         if (entry.is_object()) readers.push_back(std::make_shared<TJRichReader>(entry));

@@ -24,5 +24,5 @@ class TJFansPage : public CoreModel {
     std::vector<std::shared_ptr<TJRichReader>> readers;
 };
 
-// One TJRichReader per object under `key` of `data`, in order.
-std::vector<std::shared_ptr<TJRichReader>> TJRichReadersAt(const nlohmann::json& data, const char* key);
+// One TJRichReader per object of `list`, in order (none for anything but a list).
+std::vector<std::shared_ptr<TJRichReader>> TJRichReadersIn(const nlohmann::json& list);

@@ -21,11 +21,13 @@ const json& arrayAt(const json& object, const char* key)
     return found != object.end() && found->is_array() ? *found : empty;
 }
 
-std::int64_t integerAt(const json& object, const char* key)
+// The whole number under `key` by its kind (a count, as text or number); 0 for none or
+// one of another kind.
+std::int64_t wholeAt(const json& object, const char* key)
 {
     if (!object.is_object()) return 0;
     const auto found = object.find(key);
-    return found == object.end() ? 0 : ns::integerValue(*found);
+    return found == object.end() ? 0 : QMWholeAmount(*found).value_or(0);
 }
 
 // One record per item of `list` that reads as one, in order.
@@ -113,11 +115,11 @@ std::uint64_t QMMainRecommend::rightButtonTypeOf(const std::string& text)
 QMMainRecommend::QMMainRecommend(const json& dict)
     : QMMainRecommend()
 {
-    module_id = integerAt(dict, "module_id");
+    module_id = wholeAt(dict, "module_id");
     moduleTitle = QMSafeString(dict, "module_title");
     moduleDescription = QMSafeString(dict, "module_introduce");
     rightBtnType = rightButtonTypeOf(QMSafeString(dict, "right_button_type"));
-    switch (integerAt(dict, "module_type")) {
+    switch (wholeAt(dict, "module_type")) {
     case 1:
         firstModuleType = kFirstStrip;
         firstArray = booksOf(arrayAt(dict, "pic_book_list"));
@@ -196,7 +198,7 @@ QMRecommendPage::QMRecommendPage(const json& data)
     for (const auto& entry : arrayAt(data, "module_list")) {
         // A module keyed by a damaged id would open another module's list.
         if (!entry.is_object() || !QMNoneOrOfKind(kPlainIdRule, entry, "module_id")) continue;
-        if (integerAt(entry, "module_type") == kPrefectureModuleType) {
+        if (wholeAt(entry, "module_type") == kPrefectureModuleType) {
             auto prefecture = std::make_shared<QMPrefectureRecommend>();
             prefecture->prefectureArray =
                 recordsOf<PrefectureItem>(arrayAt(entry, "special_module_list"), PrefectureItem::listItem);

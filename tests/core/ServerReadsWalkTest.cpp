@@ -142,6 +142,86 @@ std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string
     return {reads.begin(), reads.end()};
 }
 
+// A local helper that reads a JSON value by a key handed in (the key is a parameter, the
+// read inside): a call with a quoted key reads that key as surely as the forms above,
+// where they cannot see it. A helper is a function or a named lambda with a JSON
+// parameter and a key parameter (a C string, std::string or std::string_view) whose body
+// reads the JSON by that key.
+struct KeyReadingHelper {
+    std::string name;
+    int line = 0;
+};
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
+// The body from the brace at `open` to its match (the whole rest when unmatched).
+std::string bracedBody(const std::string& text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}' && --depth == 0) return text.substr(open, i - open + 1);
+    }
+    return text.substr(open);
+}
+
+bool bodyReadsByKey(const std::string& body, const std::string& value, const std::string& key)
+{
+    const std::string keyed = "(?:std::string(?:_view)?\\(\\s*)?" + key + "\\b";
+    const std::regex reads[] = {
+        std::regex("\\b" + value + "\\s*(?:\\.|->)\\s*(?:find|at|value|contains|count)\\(\\s*" + keyed),
+        std::regex("\\b" + value + "\\s*\\[\\s*" + keyed),
+        std::regex("\\b(?:[A-Za-z_]*[mM]ember|QMSafeString)\\(\\s*" + value + "\\s*,\\s*" + key + "\\s*\\)"),
+    };
+    return std::any_of(std::begin(reads), std::end(reads), [&](const std::regex& read) { return std::regex_search(body, read); });
+}
+
+std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
+{
+    static const std::regex head(
+        "\\b([A-Za-z_]\\w*)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?\\(([^(){};]*)\\)\\s*(?:const\\s*|mutable\\s*)?(?:->[^{};]*)?\\{");
+    static const std::regex jsonParameter("^(?:const\\s+)?(?:nlohmann::)?(?:ordered_)?json\\s*&?\\s*(\\w+)$");
+    static const std::regex keyParameter(
+        "^(?:const\\s+)?(?:char\\s*(?:const\\s*)?\\*|std::string(?:_view)?\\s*&?)\\s*(\\w+)$");
+    std::vector<KeyReadingHelper> helpers;
+    for (std::sregex_iterator it(body.begin(), body.end(), head), end; it != end; ++it) {
+        std::string value, key;
+        std::stringstream parameters((*it)[2].str());
+        for (std::string parameter; std::getline(parameters, parameter, ',');) {
+            std::smatch named;
+            const std::string p = trimmed(parameter);
+            if (value.empty() && std::regex_match(p, named, jsonParameter)) value = named[1];
+            else if (key.empty() && std::regex_match(p, named, keyParameter)) key = named[1];
+        }
+        if (value.empty() || key.empty()) continue;
+        const auto at = static_cast<std::size_t>(it->position(0));
+        if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(it->length(0)) - 1), value, key)) continue;
+        helpers.push_back({(*it)[1].str(), 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'))});
+    }
+    return helpers;
+}
+
+// The calls of the named helpers with a quoted key, one per line and key.
+std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::string& body,
+                                         const std::set<std::string>& helpers)
+{
+    std::vector<WalkedKeyRead> calls;
+    for (const auto& name : helpers) {
+        const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
+        for (std::sregex_iterator it(body.begin(), body.end(), call), end; it != end; ++it) {
+            const auto at = static_cast<std::size_t>(it->position(0));
+            calls.push_back({file, 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
+                             (*it)[1].str(), (*it)[0].str()});
+        }
+    }
+    return calls;
+}
+
 bool isWalkedRecordFile(const std::string& file, const std::string& body)
 {
     if (body.find("QMModelClass::define") != std::string::npos || body.find("::modelClass()") != std::string::npos)
@@ -192,29 +272,90 @@ TEST(ServerReadsWalk, FindsEachFormOfAKeyedValueRead)
     }
 }
 
+TEST(ServerReadsWalk, FindsHelpersThatReadByAKeyHandedIn)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> helpers;
+    };
+    const Case cases[] = {
+        {R"re(json objectAt(const json& data, const char* key)
+{ const auto found = data.find(key); return found != data.end() ? *found : json(); })re",
+         {"objectAt"}},
+        {R"re(const json* listIn(const json& data, std::string_view key)
+{ const auto found = data.find(std::string(key)); return found == data.end() ? nullptr : &*found; })re",
+         {"listIn"}},
+        {R"re(bool hasIndex(const nlohmann::json& item, const std::string& key, bool absent) { return item.contains(key); })re",
+         {"hasIndex"}},
+        {R"re(std::optional<std::string> leaf(const nlohmann::json& row, const char* key) { return QMPlainId(row.value(key, 0)); })re",
+         {"leaf"}},
+        {R"re(auto at = [](const json& d, std::string k) -> json { return d[k]; };)re", {"at"}},
+        {R"re(auto Readers::at(const nlohmann::json& d, const char* k) const { return member(d, k); })re", {"at"}},
+        // A key that names no member of the value, and a value read by a quoted key (the
+        // keyed-read forms catch that one).
+        {R"re(void send(nlohmann::json params, const std::string& path) { params["path"] = path; post(params); })re", {}},
+        {R"re(Verdict claimVerdict(const nlohmann::json& data, const char* listKey) { return QMReadBack::claimed(data, listKey); })re",
+         {}},
+        {R"re(std::string title(const json& data, const std::string& fallback) { return data.value("title", fallback); })re", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const auto& helper : keyReadingHelpersIn(codeWithoutComments(c.code))) names.push_back(helper.name);
+        EXPECT_EQ(names, c.helpers) << c.code;
+    }
+    const std::string calls = R"re(const json info = objectAt(data, "book_info");
+for (const auto& e : listAt(objectAt(data, "x"), "review_list")) {}
+const json kept = objectAt(data, key);)re";
+    std::multiset<std::string> keys;
+    for (const auto& call : helperCallsIn("x.cpp", calls, {"objectAt", "listAt"})) keys.insert(call.key);
+    EXPECT_EQ(keys, (std::multiset<std::string>{"book_info", "x", "x"}))
+        << "each call's first quoted key: the inner call is the outer's first key too";
+}
+
 TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
 {
-    std::size_t walked = 0;
-    std::vector<WalkedKeyRead> listedSeen;
+    struct WalkedFile {
+        std::string file;
+        std::string body;
+        bool record = false;
+    };
+    std::vector<WalkedFile> files;
     for (const char* folder : kWalkedFolders) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
             const auto extension = entry.path().extension();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            ++walked;
-            const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            const std::string body = codeWithoutComments(walkedSourceText(entry.path()));
-            if (isWalkedRecordFile(file, body)) continue;
-            for (const auto& read : keyReadsIn(file, body)) {
-                if (listed(kLocalReads, read)) {
-                    listedSeen.push_back(read);
-                    continue;
-                }
-                ADD_FAILURE() << read.file << ":" << read.line << " reads \"" << read.key
-                              << "\" by hand outside a record (" << read.text << "): read the answer into its record";
-            }
+            WalkedFile walked{entry.path().lexically_relative(test::sourceDir()).string(),
+                              codeWithoutComments(walkedSourceText(entry.path()))};
+            walked.record = isWalkedRecordFile(walked.file, walked.body);
+            files.push_back(std::move(walked));
         }
     }
-    EXPECT_GT(walked, 200u) << "the walk found the sources";
+    EXPECT_GT(files.size(), 200u) << "the walk found the sources";
+    // A record may hand its own key-reading helper out (its calls are checked where they
+    // are made); anywhere else the helper itself reads beside the records.
+    std::set<std::string> helpers;
+    for (const auto& walked : files)
+        for (const auto& helper : keyReadingHelpersIn(walked.body)) {
+            helpers.insert(helper.name);
+            if (!walked.record)
+                ADD_FAILURE() << walked.file << ":" << helper.line << " defines " << helper.name
+                              << ", which reads a JSON value by a key handed in: read the answer into its record";
+        }
+    std::vector<WalkedKeyRead> listedSeen;
+    for (const auto& walked : files) {
+        if (walked.record) continue;
+        auto reads = keyReadsIn(walked.file, walked.body);
+        const auto calls = helperCallsIn(walked.file, walked.body, helpers);
+        reads.insert(reads.end(), calls.begin(), calls.end());
+        for (const auto& read : reads) {
+            if (listed(kLocalReads, read)) {
+                listedSeen.push_back(read);
+                continue;
+            }
+            ADD_FAILURE() << read.file << ":" << read.line << " reads \"" << read.key
+                          << "\" by hand outside a record (" << read.text << "): read the answer into its record";
+        }
+    }
     // Each listed entry is still needed: an entry nobody needs hides the next read.
     const auto stillRead = [&](const ListedRead& entry) {
         return std::any_of(listedSeen.begin(), listedSeen.end(),

@@ -192,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ChapterWithNullId", kChapters, chapters({chapter(nullptr, 1), chapter(chapter101(2), 2)}, 4)},
         DamagedCase{"ChapterWithEmptyId", kChapters, chapters(json::array({chapter("", 1)}), 4)},
         DamagedCase{"ChapterWithTextIndex", kChapters, chapters(json::array({chapter(chapter101(1), "abc")}), 4)},
+        // Positions are whole numbers as the server writes them: no sign, no blanks.
+        DamagedCase{"ChapterAtASignedPosition", kChapters, chapters(json::array({chapter(chapter101(9), "+2")}), 4)},
+        DamagedCase{"ChapterAtAPositionWithBlanks", kChapters, chapters(json::array({chapter(chapter101(9), " 2 ")}), 4)},
+        DamagedCase{"HighestPositionWithASign", kChapters, chapters(json::array({chapter(chapter101(1), 1)}), "+4")},
+        DamagedCase{"VolumeAtASignedIndex", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(volume101(2), "+2")}}}},
+        DamagedCase{"VolumeAtANegativeIndex", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(volume101(2), -2)}}}},
         DamagedCase{"ChapterWithoutIndex", kChapters, chapters(json::array({json{{"chapter_id", chapter101(3)}}}), 4)},
         DamagedCase{"ChapterThatIsNoObject", kChapters, chapters(json::array({chapter101(1)}), 4)},
         // Numbers that disagree, and a book without a volume.

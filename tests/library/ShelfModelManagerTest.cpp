@@ -748,4 +748,59 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     EXPECT_TRUE(manager->managerCarouselArray().empty());
 }
 
+// The banners and recommended books are read from their lists: an item keyed by an id
+// not of its kind is left out, an empty list empties what is shown, and an answer
+// without its list (a refused code passed on as data, a malformed answer) is a failed
+// fetch that leaves what is shown, never an empty list.
+TEST_F(ShelfModelManagerTest, TheBannersAndRecommendationsAreReadFromTheirListsOrLeftAsTheyWere)
+{
+    const json banner = {{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "201"}};
+    const json book = {{"book_id", "209"}, {"book_name", "九"}};
+    const char* recommendPath = "bookshelf/get_bookself_reommend_list";
+    auto fetch = [&](const json& carousels, const json& books) {
+        const auto answer = [](const char* key, const json& list) {
+            return list.is_null() ? test::FakeAnswer::success(json::object()) : test::FakeAnswer::success({{key, list}});
+        };
+        server.route("bookcity/get_carousel", answer("carousel_list", carousels));
+        server.route(recommendPath, answer("bookself_reommend_list", books));
+        clock->set(std::max(TJShelfModelManager::oldTImeForCarouselView(), TJShelfModelManager::oldRecommendUpdateTime()) +
+                   100000);
+        const Outcome banners = run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); });
+        std::optional<bool> recommended;
+        manager->getRecommendData([&] { recommended = true; }, [&](const sig::Error&) { recommended = false; });
+        EXPECT_TRUE(runUntil([&] { return recommended.has_value(); }));
+        return std::make_pair(banners == Outcome::Success, recommended.value_or(false));
+    };
+    const auto shown = [&] {
+        std::vector<std::string> ids;
+        for (const auto& b : manager->managerCarouselArray()) ids.push_back("c" + QMSafeString(b.book_id));
+        for (std::size_t i = 0; i < manager->managerRecommendArrayNumber(); ++i)
+            ids.push_back("r" + QMSafeString(manager->bookInShelfRecommendAtIndex(i)->book_id));
+        return ids;
+    };
+    EXPECT_EQ(fetch(json::array({banner}), json::array({book})), std::make_pair(true, true));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"c201", "r209"}));
+
+    // No list: failed, and what is shown stays.
+    for (const json& damaged : {json(nullptr), json("x"), json::object(), json(0)}) {
+        SCOPED_TRACE(damaged.dump());
+        EXPECT_EQ(fetch(damaged, damaged), std::make_pair(false, false));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"c201", "r209"}));
+    }
+
+    // Items keyed by ids not of their kinds are left out.
+    json badBanner = banner, badBook = book;
+    badBanner["book_id"] = "0x1";
+    badBook["book_id"] = 5.5;
+    json secondBanner = banner, secondBook = book;
+    secondBanner["book_id"] = "202";
+    secondBook["book_id"] = "210";
+    EXPECT_EQ(fetch(json::array({badBanner, secondBanner}), json::array({badBook, secondBook})), std::make_pair(true, true));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"c202", "r210"}));
+
+    // An empty list is a sound answer: nothing is shown.
+    EXPECT_EQ(fetch(json::array(), json::array()), std::make_pair(true, true));
+    EXPECT_TRUE(shown().empty());
+}
+
 } // namespace

@@ -112,6 +112,26 @@ TEST_F(CatalogueScreenTest, StandAloneRefreshShowsEveryVolumeAndAPickOpensThatCh
     EXPECT_EQ(recent[0]->book_id, "1");
 }
 
+// A chapter title is a name: one holding a control character (a NUL, an escape, a C1
+// control) is no title the server means, so no row draws it; tab and line ends are
+// part of names, and a title with a tab is drawn as sent.
+TEST_F(CatalogueScreenTest, AChapterTitleWithAControlCharacterIsNotDrawn)
+{
+    const std::string sound = "第1章\t序";
+    FakeCatalogue catalogue("1", 1, 4);
+    catalogue.change([&](std::vector<librarytest::FakeVolume>& volumes) {
+        auto& chapters = volumes.at(0).chapters;
+        chapters.at(0).title = sound;
+        chapters.at(1).title = std::string("第2章") + '\0' + "x";
+        chapters.at(2).title = "第3章\x1b[31m";
+        chapters.at(3).title = "第4章\xc2\x9b";
+    });
+    catalogue.install(server);
+    auto screen = open(makeBook("1", "测试之书", false), false);
+    waitForVolumes(*screen, 1);
+    EXPECT_EQ(titles(*screen, 1), (std::vector<std::string>{sound, "", "", ""}));
+}
+
 TEST_F(CatalogueScreenTest, DescendingOrderRunsFromTheLastChapterAndTapsStillGiveTheReadIndex)
 {
     FakeCatalogue catalogue("1", 2, 3);

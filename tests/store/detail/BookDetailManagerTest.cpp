@@ -433,3 +433,90 @@ TEST_F(BookDetailManagerTest, AShelvingWhoseAnswerIsLostIsToldByTheBooksAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// A newest chapter or uploader named by an id not of its kind names nothing the server
+// has: the page shows no such chapter or uploader, and a shelving archives no chapter.
+// The same answer with sound ids shows both.
+TEST_F(BookDetailManagerTest, ANewestChapterOrUploaderWithADamagedIdIsNone)
+{
+    struct Case {
+        json chapterId, readerId;
+        bool sound;
+    };
+    const Case cases[] = {{"9", "31", true},      {9, 31, true},         {"a/b", "a/b", false}, {"+9", "+31", false},
+                          {5.5, -1, false},       {"0x9", "031", false}, {true, 2147483648LL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chapterId.dump() + " " + c.readerId.dump());
+        json info = bookInfo("11");
+        info["last_chapter_info"]["chapter_id"] = c.chapterId;
+        server.route("book/get_info_by_id",
+                     FakeAnswer::success({{"book_info", info}, {"up_reader_info", {{"reader_id", c.readerId}, {"reader_name", "作者"}}}}));
+        server.route("book/get_review_list", FakeAnswer::success({{"book_info", info},
+                                                                  {"up_reader_info", {{"reader_id", c.readerId}, {"reader_name", "作者"}}},
+                                                                  {"review_list", json::array()}}));
+        std::shared_ptr<QMEveryChapter> chapter, reviewChapter;
+        std::shared_ptr<QMBaseModel> uploader, reviewUploader;
+        int done = 0;
+        TJBookDetailManager::requestBookInfoFromServerWithBookId(
+            "11", [&](auto, auto ch, auto u, auto) { chapter = ch, uploader = u, ++done; },
+            [&](const QMRequestFailure&) { ++done; });
+        TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+            "11", 0, [&](auto, auto ch, auto u, auto) { reviewChapter = ch, reviewUploader = u, ++done; },
+            [&](const QMRequestFailure&) { ++done; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done == 2; }, 10));
+        for (const auto& newest : {chapter, reviewChapter}) {
+            ASSERT_TRUE(newest);
+            EXPECT_EQ(QMSafeString(newest->chapter_title), c.sound ? "第9章" : "");
+        }
+        EXPECT_EQ(uploader != nullptr, c.sound);
+        EXPECT_EQ(reviewUploader != nullptr, c.sound);
+
+        QMBookDAL::deleteBookWith("11");
+        ArchiveManager::archiveSaveLastestChapterWith(std::make_shared<QMEveryChapter>(), "11");
+        server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", {{"book_info", info}, {"mod_time", "1"}}}}));
+        bool shelved = false;
+        done = 0;
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            "11", [&](auto, auto) { shelved = true, ++done; }, [&](const QMRequestFailure&) { ++done; });
+        ASSERT_TRUE(driver->waitUntil([&] { return done == 1; }, 10));
+        EXPECT_TRUE(shelved) << "the book itself is sound";
+        const auto archived = ArchiveManager::archiveGetLastestChapterWithKey("11");
+        EXPECT_EQ(archived ? QMSafeString(archived->chapter_title) : "", c.sound ? "第9章" : "");
+    }
+}
+
+// A review or support page whose list is not there (or is no list) is a damaged page:
+// it fails, so the list asks for it again instead of passing it by as empty. An empty
+// list is a sound last page.
+TEST_F(BookDetailManagerTest, APageWithoutItsListFailsAndAnEmptyListIsAnEmptyPage)
+{
+    struct Case {
+        json list;  // null: the key left out
+        bool sound;
+    };
+    const Case cases[] = {{json::array(), true}, {nullptr, false}, {"x", false}, {json::object(), false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.dump());
+        json reviews = {{"book_info", bookInfo("11")}};
+        json records = json::object();
+        if (!c.list.is_null()) reviews["review_list"] = records["consume_list"] = c.list;
+        server.route("book/get_review_list", FakeAnswer::success(reviews));
+        server.route("book/get_book_operate_list", FakeAnswer::success(records));
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(page);
+            std::optional<bool> reviewPage, recordPage;
+            TJBookDetailManager::requestBookCommentDataFromServerWithBookId(
+                "11", page, [&](auto, auto, auto, auto) { reviewPage = true; },
+                [&](const QMRequestFailure&) { reviewPage = false; });
+            TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(
+                "11", page, 4, [&](auto) { recordPage = true; }, [&](const QMRequestFailure&) { recordPage = false; });
+            ASSERT_TRUE(driver->waitUntil([&] { return reviewPage && recordPage; }, 10));
+            EXPECT_EQ(*reviewPage, c.sound);
+            EXPECT_EQ(*recordPage, c.sound);
+        }
+    }
+}
+
+} // namespace

@@ -115,6 +115,27 @@ TEST(RecommendModelTest, EmptyListsAndBadAnswersGiveNoBlocks)
     EXPECT_EQ(QMRecommendBaseController::heightForBlock(*blocks[0]), 0);
 }
 
+// A module's type is a whole number as the server writes it: in another form (a sign, a
+// point, a flag) it names no type, and the module shows as an unknown one, empty.
+TEST(RecommendModelTest, AModuleTypeInAnotherFormIsNoType)
+{
+    const struct {
+        json type;
+        std::uint64_t firstModuleType;
+    } cases[] = {{"1", 2u}, {1, 2u}, {"+1", 0u}, {"1.0", 0u}, {1.5, 0u}, {"0x1", 0u}, {true, 0u}, {" 1", 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.dump());
+        const auto blocks = QMRecommendPageModel(
+            {{"module_list", json::array({{{"module_type", c.type}, {"module_id", "12"},
+                                           {"pic_book_list", json::array({modelBook("a")})}}})}});
+        ASSERT_EQ(blocks.size(), 1u);
+        auto module = blockAt<QMMainRecommend>(blocks, 0);
+        ASSERT_TRUE(module);
+        EXPECT_EQ(module->firstModuleType, c.firstModuleType);
+        EXPECT_EQ(module->firstArray.size(), c.firstModuleType ? 1u : 0u);
+    }
+}
+
 TEST(RecommendModelTest, TheRightButtonTextIsComparedExactly)
 {
     const struct {
