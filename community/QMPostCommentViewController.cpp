@@ -69,10 +69,8 @@ void QMPostCommentViewController::textViewChange()
 {
     const auto& field = bodyView();
     updatePlaceholder();
-    if (textLength(field->text()) > kMaxLength) {
-        field->setText(cutToLength(field->text(), kMaxLength));
-        QMHandle::showAlertViewWith(kTooLongToast, 0);
-    }
+    // The field keeps its length: a key costs what it adds, not the review kept.
+    if (field->cutToLength(static_cast<std::size_t>(kMaxLength))) QMHandle::showAlertViewWith(kTooLongToast, 0);
 }
 
 void QMPostCommentViewController::didSelectItemContnet(const std::string& content)

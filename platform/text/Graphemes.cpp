@@ -4,7 +4,6 @@
 
 #include <glib.h>
 
-#include <vector>
 
 namespace text {
 
@@ -49,43 +48,57 @@ bool extendsPrevious(char32_t c)
 
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
+// The code point that ends at `offset`, read back from there: the well-formed character
+// ending there, or else the byte before it alone (as codePointAt reads it going forward).
+char32_t codePointBefore(std::string_view text, std::size_t offset, std::size_t& start)
+{
+    start = utf8LastCharacterOffset(text.substr(0, offset));
+    std::size_t length = 0;
+    return codePointAt(text, start, length);
+}
+
+// Where a start of `utf8` cut at the code point starting at `cut` ends between two
+// characters, or between the marks on a letter: walked back one code point at a time,
+// never after a joiner, never inside an emoji sequence or a flag (a pair of regional
+// indicators). Reads back from the cut only: what lies before the last character kept
+// costs nothing.
+std::size_t endBetweenCharacters(std::string_view utf8, std::size_t cut)
+{
+    std::size_t end = cut;
+    while (end > 0) {
+        std::size_t length = 0;
+        std::size_t before = 0;
+        const char32_t next = codePointAt(utf8, end, length);
+        const char32_t previous = codePointBefore(utf8, end, before);
+        bool split = previous == kZeroWidthJoiner || (!isMark(next) && extendsPrevious(next));
+        if (!split && isRegionalIndicator(previous) && isRegionalIndicator(next)) {
+            std::size_t run = 0;
+            for (std::size_t at = end, start = 0; at > 0 && isRegionalIndicator(codePointBefore(utf8, at, start));
+                 at = start)
+                ++run;
+            split = run % 2 == 1;
+        }
+        if (!split) break;
+        end = before;
+    }
+    return end;
+}
+
 } // namespace
 
 std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits)
 {
     // Only what may be kept is read: a long text costs its kept start, not its length.
     if (!utf16LengthExceeds(utf8, maxUnits)) return std::string(utf8);
-    const std::size_t cut = utf8OffsetForUtf16Index(utf8, maxUnits);
-    std::vector<std::size_t> starts; // of the code points before the cut
-    for (std::size_t offset = 0; offset < cut;) {
-        starts.push_back(offset);
-        std::size_t length = 0;
-        codePointAt(utf8, offset, length);
-        offset += length;
-    }
-    const auto codePointBefore = [&](std::size_t index) {
-        std::size_t length = 0;
-        return codePointAt(utf8, starts[index - 1], length);
-    };
-    // Walk back one code point at a time until the end falls between two characters,
-    // or between the marks on a letter: never after a joiner, never inside an emoji
-    // sequence or a flag (a pair of regional indicators).
-    std::size_t kept = starts.size();
-    while (kept > 0) {
-        const std::size_t offset = kept < starts.size() ? starts[kept] : cut;
-        std::size_t length = 0;
-        const char32_t next = codePointAt(utf8, offset, length);
-        const char32_t previous = codePointBefore(kept);
-        bool split = previous == kZeroWidthJoiner || (!isMark(next) && extendsPrevious(next));
-        if (!split && isRegionalIndicator(previous) && isRegionalIndicator(next)) {
-            std::size_t run = 0;
-            for (std::size_t i = kept; i > 0 && isRegionalIndicator(codePointBefore(i)); --i) ++run;
-            split = run % 2 == 1;
-        }
-        if (!split) break;
-        --kept;
-    }
-    return std::string(utf8.substr(0, kept < starts.size() ? starts[kept] : cut));
+    return std::string(utf8.substr(0, endBetweenCharacters(utf8, utf8OffsetForUtf16Index(utf8, maxUnits))));
+}
+
+std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::size_t maxUnits)
+{
+    if (length <= maxUnits) return utf8.size();
+    // The cut is found from the nearer end: a text just past its limit reads only what
+    // lies past it.
+    return endBetweenCharacters(utf8, utf8RangeForUtf16Range(utf8, length, {0, maxUnits}).second);
 }
 
 } // namespace text

@@ -15,5 +15,8 @@ namespace text {
 // An emoji sequence or a flag is kept whole or not at all. Malformed bytes count one
 // unit each.
 std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits);
+// The byte length of that start, for a text of `length` UTF-16 units (its utf16Length),
+// found from the nearer end: a text a key past its limit costs what the key added.
+std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::size_t maxUnits);
 
 } // namespace text

@@ -4,6 +4,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/Frame.h"
 #include "platform/text/Framesetter.h"
+#include "platform/text/Graphemes.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Label.h"
@@ -21,6 +22,16 @@ void TextView::setText(std::string text)
     m_text = std::move(text);
     m_length = text::utf16Length(m_text);
     setNeedsDisplay();
+}
+
+bool TextView::cutToLength(std::size_t units)
+{
+    if (m_length <= units) return false;
+    const std::size_t end = text::wholeCharactersEnd(m_text, m_length, units);
+    m_length = text::utf16LengthAfterReplacing(m_text, m_length, end, m_text.size(), {});
+    m_text.resize(end);
+    setNeedsDisplay();
+    return true;
 }
 
 bool TextView::becomeFirstResponder()

@@ -29,6 +29,14 @@ public:
     const std::string& text() const { return m_text; }
     // From code: no veto, no notification.
     void setText(std::string text);
+    // The text's length in UTF-16 units, as a limit counts it: kept as the text changes,
+    // so asking walks nothing.
+    std::size_t textLength() const { return m_length; }
+    // Cuts the text back to its longest start of at most `units` UTF-16 units that ends
+    // between whole characters (text::prefixOfWholeCharacters), from code as setText:
+    // read from the end, so a key typed past a limit costs what it added, not the text
+    // kept. True when something was cut.
+    bool cutToLength(std::size_t units);
     std::string placeholder;
     Color placeholderColor = Color::white(0.7);
     Font font = Font::systemFontOfSize(12);

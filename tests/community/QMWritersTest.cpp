@@ -8,10 +8,13 @@
 #include "frame/comment/QMPostingGate.h"
 #include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +123,38 @@ TEST_F(QMWritersTest, AReviewCutAtTheLimitKeepsItsLettersAndIsSentAsShown)
     const auto request = server.lastRequestTo(Review::kPath);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->field("review_content"), shown);
+}
+
+// A letter under accents typed one key at a time into the review field, up to the limit
+// and a thousand keys past it: no key walks the review typed before it (the length rule
+// counts what the key adds, and a key past the limit is cut off the end it went to),
+// and 发表 then asks with the rules alert at once.
+TEST_F(QMWritersTest, EachAccentTypedIntoTheReviewCostsWhatItAdds)
+{
+    auto screen = openReview();
+    ASSERT_TRUE(driver->type("a"));
+    constexpr int kFitting = 999; // the accents that fit under the limit with the letter
+    std::size_t mostBelowLimit = 0;
+    std::size_t mostPastLimit = 0;
+    for (int i = 0; i < kFitting + 1000; ++i) {
+        const std::size_t before = text::bytesWalked();
+        ASSERT_TRUE(driver->type("\xCC\x81"));
+        const std::size_t walked = text::bytesWalked() - before;
+        // The first key past the limit also makes the tip's panel.
+        if (i < kFitting)
+            mostBelowLimit = std::max(mostBelowLimit, walked);
+        else if (i > kFitting)
+            mostPastLimit = std::max(mostPastLimit, walked);
+    }
+    std::string kept = "a";
+    for (int i = 0; i < kFitting; ++i) kept += "\xCC\x81";
+    EXPECT_EQ(screen->textView()->text(), kept);
+    EXPECT_LE(mostBelowLimit, 64u) << "a key walked the review typed before it";
+    // Past the limit each key shows the tip anew (its own words are laid out again) and
+    // reads none of the review kept.
+    EXPECT_LT(mostPastLimit, kept.size()) << "a key past the limit walked the review kept";
+    ASSERT_TRUE(driver->tap(QMWriterViewController::kSendTitle));
+    EXPECT_TRUE(ui::AlertController::topAlert());
 }
 
 TEST_F(QMWritersTest, TheReviewWriterSendsOnlyFourTo1000UnitsAsTyped)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -173,8 +174,8 @@ TEST_F(QMCommentViewTest, ALetterUnderMoreMarksThanTheReplyLimitIsSentAsTheBoxSh
 
 // A letter under thousands of accents typed one at a time: each accent costs what it
 // adds, not the cluster it joins (no walk over the text typed before it), every draw
-// lays out a few marks at most, and what was typed is kept whole and sent as the box
-// shows it.
+// lays out a few marks at most and walks no more of the text under 5,000 accents than
+// under 1,000, and what was typed is kept whole and sent as the box shows it.
 TEST_F(QMCommentViewTest, EachAccentTypedOnALetterCostsWhatItAdds)
 {
     auto composer = makeComposer(false);
@@ -183,6 +184,7 @@ TEST_F(QMCommentViewTest, EachAccentTypedOnALetterCostsWhatItAdds)
     ASSERT_TRUE(driver->type("a"));
     constexpr int kAccents = 5000;
     std::size_t mostWalked = 0;
+    std::vector<std::size_t> drawWalks; // the bytes each frame of the field walked
     for (int i = 0; i < kAccents; ++i) {
         const std::size_t before = text::bytesWalked();
         ASSERT_TRUE(driver->type("\u0301"));
@@ -191,9 +193,14 @@ TEST_F(QMCommentViewTest, EachAccentTypedOnALetterCostsWhatItAdds)
             const std::string drawn = composer->textView()->drawnText().string();
             EXPECT_LE(text::utf16Length(drawn), ui::kMostMarksDrawn + 1);
             EXPECT_TRUE(render::Renderer::captureWindow(*window));
+            const std::size_t beforeDraw = text::bytesWalked();
+            EXPECT_TRUE(render::Renderer::capture(*composer->textView()));
+            drawWalks.push_back(text::bytesWalked() - beforeDraw);
         }
     }
     EXPECT_LE(mostWalked, 64u) << "an accent walked the text typed before it";
+    ASSERT_EQ(drawWalks.size(), 5u);
+    EXPECT_LE(drawWalks.back(), drawWalks.front()) << "a frame walked the text typed before what it shows";
     EXPECT_EQ(composer->textView()->text().size(), 1u + 2 * kAccents);
     // The limit of 50 keeps the letter and the marks that fit.
     composer->confirmBtnClicked();

@@ -48,6 +48,8 @@ TEST(Graphemes, ALimitKeepsTheStartOfWhatWasTypedInWholeCharacters)
         EXPECT_EQ(kept, c.kept);
         EXPECT_LE(text::utf16Length(kept), c.limit);
         EXPECT_EQ(c.typed.compare(0, kept.size(), kept), 0);
+        // Found from the end, for a text whose length is known, the cut is the same.
+        EXPECT_EQ(text::wholeCharactersEnd(c.typed, text::utf16Length(c.typed), c.limit), kept.size());
     }
 }
 

@@ -307,3 +307,39 @@ TEST_F(Typing, AKeyAtTheEndOfALongTextWalksNoTextBeforeIt)
         EXPECT_EQ(input.text(), "ab");
     }
 }
+
+// A text view cut to a limit keeps the start of whole characters the limit's cut keeps,
+// and the length it keeps is that of what it keeps; a key past the limit is cut off
+// without reading the text kept.
+TEST_F(Typing, ATextViewCutToALimitKeepsWholeCharactersAndItsLength)
+{
+    std::string marks;
+    for (int i = 0; i < 1000; ++i) marks += "\xCC\x81";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::string kept; // empty: as it was, nothing cut
+    };
+    const Case cases[] = {
+        {"within the limit", "abc", 3, ""},
+        {"a mark past the limit", "a" + marks, 1000, "a" + marks.substr(0, 2 * 999)},
+        {"a pair across the limit", "ab\U0001F600", 3, "ab"},
+        {"a flag across the limit", "x\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5", 7, "x\U0001F1E8\U0001F1F3"},
+        {"a malformed byte at the cut", "ab\xFF\xFE" "cd", 3, "ab\xFF"},
+    };
+    auto view = TextView::create({0, 0, 300, 200});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        EXPECT_EQ(view->cutToLength(c.limit), !c.kept.empty());
+        EXPECT_EQ(view->text(), c.kept.empty() ? c.text : c.kept);
+        EXPECT_EQ(view->textLength(), text::utf16Length(view->text()));
+    }
+    view->setText("a" + marks.substr(0, 2 * 999));
+    view->insertText("\xCC\x81");
+    const std::size_t before = text::bytesWalked();
+    EXPECT_TRUE(view->cutToLength(1000));
+    EXPECT_LE(text::bytesWalked() - before, 64u) << "the cut walked the text kept";
+    EXPECT_EQ(view->textLength(), 1000u);
+}
