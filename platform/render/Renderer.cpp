@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace render {
 
@@ -43,11 +46,167 @@ ui::Rect drawnExtent(const ui::View& view)
     return extent;
 }
 
+// The views of the window being drawn that lie wholly under an opaque view drawn after
+// them: they and what they hold are not drawn, so a screen under a full-screen overlay
+// costs nothing. Set while drawWindow draws; nothing outside it.
+thread_local const std::unordered_set<const ui::View*>* t_covered = nullptr;
+
+// Sets the views to leave out for as long as it lives (none: a picture of one view).
+class CoveredScope {
+public:
+    explicit CoveredScope(const std::unordered_set<const ui::View*>* covered) : m_outer(t_covered)
+    {
+        t_covered = covered;
+    }
+    ~CoveredScope() { t_covered = m_outer; }
+    CoveredScope(const CoveredScope&) = delete;
+    CoveredScope& operator=(const CoveredScope&) = delete;
+
+private:
+    const std::unordered_set<const ui::View*>* m_outer;
+};
+
+bool axisAligned(const ui::AffineTransform& t)
+{
+    return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+}
+
+// Whether `outer` holds all of `inner`.
+bool holds(const ui::Rect& outer, const ui::Rect& inner)
+{
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// Finds the views a later opaque view hides. A view is hidden when all it can paint
+// (its bounds and, unless it clips, its subviews', as placed on the screen) lies within
+// the whole device pixels an opaque view drawn after it paints for sure: one with an
+// opaque background and square corners, fully opaque itself and in all its superviews
+// (a cover inside a translucent group is blended with what lies under it), with no
+// turn in its placement, and cut to what its clipping superviews leave of it.
+class CoverFinder {
+public:
+    // `toDevice`: the screen's points to the canvas's pixels.
+    explicit CoverFinder(const cairo_matrix_t& toDevice) : m_toDevice(toDevice) {}
+
+    // The window's views in drawing order.
+    void walk(const ui::View& window)
+    {
+        const Place top{ui::AffineTransform::identity(), std::nullopt, true, true};
+        visit(window, top);
+    }
+
+    // Whether the whole of `area` (the screen's points) is under a cover.
+    bool covered(const ui::Rect& area) const
+    {
+        for (const auto& cover : m_covers)
+            if (holds(cover.rect, area)) return true;
+        return false;
+    }
+
+    std::unordered_set<const ui::View*> coveredViews() const
+    {
+        std::unordered_set<const ui::View*> hidden;
+        for (std::size_t i = 0; i < m_views.size();) {
+            const Entry& entry = m_views[i];
+            const bool under = std::any_of(m_covers.begin(), m_covers.end(), [&](const Cover& cover) {
+                return cover.order >= entry.end && holds(cover.rect, entry.extent);
+            });
+            if (!under) {
+                ++i;
+                continue;
+            }
+            hidden.insert(entry.view);
+            i = entry.end; // what it holds goes with it
+        }
+        return hidden;
+    }
+
+private:
+    // Where a view's bounds coordinates land on the screen, the clip its superviews
+    // set (when it is a rectangle known for sure) and whether all above it is opaque
+    // and unturned.
+    struct Place {
+        ui::AffineTransform toScreen;
+        std::optional<ui::Rect> clip;
+        bool opaque;
+        bool exactClip;
+    };
+    struct Entry {
+        const ui::View* view;
+        ui::Rect extent; // on the screen
+        std::size_t end; // the first entry after what it holds
+    };
+    struct Cover {
+        ui::Rect rect; // whole device pixels, in the screen's points
+        std::size_t order;
+    };
+
+    // The view's extent on the screen (empty: it draws nothing).
+    std::optional<ui::Rect> visit(const ui::View& view, const Place& above)
+    {
+        if (view.isHidden()) return std::nullopt;
+        const double alpha = view.presentationAlpha();
+        if (!(alpha > 0)) return std::nullopt;
+        const ui::Rect bounds = view.presentationBounds();
+        const ui::Point center = view.presentationCenter();
+        if (!bounds.isFinite() || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
+        const ui::AffineTransform toScreen =
+            ui::AffineTransform::translation(-bounds.origin.x - bounds.size.width / 2,
+                                             -bounds.origin.y - bounds.size.height / 2)
+                .concat(view.presentationTransform())
+                .concat(ui::AffineTransform::translation(center.x, center.y))
+                .concat(above.toScreen);
+        const ui::Rect placed = toScreen.apply(bounds);
+        const std::size_t index = m_views.size();
+        m_views.push_back({&view, placed, 0});
+
+        Place inner{toScreen, above.clip, above.opaque && alpha >= 1, above.exactClip};
+        if (view.clipsToBounds()) {
+            inner.clip = above.clip ? above.clip->intersection(placed) : placed;
+            inner.exactClip = above.exactClip && axisAligned(toScreen) && view.cornerRadius() <= 0;
+        }
+        ui::Rect extent = placed;
+        for (const auto& subview : view.subviews()) {
+            if (!subview) continue;
+            if (auto reach = visit(*subview, inner); reach && !view.clipsToBounds()) extent = extent.unite(*reach);
+        }
+        if (above.clip) extent = extent.intersection(*above.clip);
+        m_views[index].extent = extent;
+        m_views[index].end = m_views.size();
+
+        const auto& background = view.backgroundColor();
+        if (inner.opaque && background && background->alpha >= 1 && view.cornerRadius() <= 0 &&
+            axisAligned(toScreen) && above.exactClip) {
+            ui::Rect rect = above.clip ? placed.intersection(*above.clip) : placed;
+            if (auto pixels = wholePixels(rect)) m_covers.push_back({*pixels, index});
+        }
+        return extent;
+    }
+
+    // The part of `rect` made of whole device pixels (a pixel only partly inside is
+    // blended with what lies under it).
+    std::optional<ui::Rect> wholePixels(const ui::Rect& rect) const
+    {
+        const cairo_matrix_t& m = m_toDevice;
+        if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0) || rect.isEmpty()) return std::nullopt;
+        const double x0 = std::ceil(rect.minX() * m.xx + m.x0), x1 = std::floor(rect.maxX() * m.xx + m.x0);
+        const double y0 = std::ceil(rect.minY() * m.yy + m.y0), y1 = std::floor(rect.maxY() * m.yy + m.y0);
+        if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
+        return ui::Rect{(x0 - m.x0) / m.xx, (y0 - m.y0) / m.yy, (x1 - x0) / m.xx, (y1 - y0) / m.yy};
+    }
+
+    cairo_matrix_t m_toDevice;
+    std::vector<Entry> m_views;
+    std::vector<Cover> m_covers;
+};
+
 } // namespace
 
 void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
 {
     if (view.isHidden()) return;
+    if (t_covered && t_covered->count(&view)) return;
     double alpha = view.presentationAlpha();
     if (!(alpha > 0)) return;
     ui::Rect bounds = view.presentationBounds();
@@ -114,6 +273,8 @@ ui::Image::Ptr Renderer::capture(ui::View& view, double scale)
     if (bounds.isEmpty() || !bounds.isFinite()) return nullptr;
     ui::ImageRenderer renderer(bounds.size, scale);
     renderer.context().translateBy(-bounds.origin.x, -bounds.origin.y);
+    // The view whole, whatever covers it in its window.
+    const CoveredScope scope(nullptr);
     drawContents(view, renderer.context());
     return renderer.finishImage();
 }
@@ -122,8 +283,15 @@ void Renderer::drawWindow(ui::Window& window, ui::GraphicsContext& context)
 {
     window.layoutIfNeeded();
     ns::Device& device = ns::Device::current();
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(context.native(), &toDevice);
+    CoverFinder covers(toDevice);
+    covers.walk(window);
+    const ui::Rect screen{0, 0, device.screenWidth(), device.screenHeight()};
     // What no view covers shows as the screen's black.
-    context.fillRect({0, 0, device.screenWidth(), device.screenHeight()}, ui::Color::black());
+    if (!covers.covered(screen)) context.fillRect(screen, ui::Color::black());
+    const auto hidden = covers.coveredViews();
+    const CoveredScope scope(&hidden);
     drawView(window, context);
 }
 
