@@ -46,15 +46,21 @@ ui::Rect drawnExtent(const ui::View& view)
     return extent;
 }
 
-// The views of the window being drawn that lie wholly under an opaque view drawn after
-// them: they and what they hold are not drawn, so a screen under a full-screen overlay
-// costs nothing. Set while drawWindow draws; nothing outside it.
-thread_local const std::unordered_set<const ui::View*>* t_covered = nullptr;
+// What opaque views drawn later hide in the window being drawn: views wholly under them
+// (not drawn, nor what they hold), and views whose own background and content lie under
+// them (their subviews, border and scroll indicator are still drawn). A screen under a
+// full-screen overlay costs nothing, and a full-screen view under full-screen subviews
+// is not filled for nothing. Set while drawWindow draws; nothing outside it.
+struct Covered {
+    std::unordered_set<const ui::View*> whole;
+    std::unordered_set<const ui::View*> content;
+};
+thread_local const Covered* t_covered = nullptr;
 
-// Sets the views to leave out for as long as it lives (none: a picture of one view).
+// Sets what to leave out for as long as it lives (nothing: a picture of one view).
 class CoveredScope {
 public:
-    explicit CoveredScope(const std::unordered_set<const ui::View*>* covered) : m_outer(t_covered)
+    explicit CoveredScope(const Covered* covered) : m_outer(t_covered)
     {
         t_covered = covered;
     }
@@ -63,7 +69,7 @@ public:
     CoveredScope& operator=(const CoveredScope&) = delete;
 
 private:
-    const std::unordered_set<const ui::View*>* m_outer;
+    const Covered* m_outer;
 };
 
 bool axisAligned(const ui::AffineTransform& t)
@@ -71,19 +77,30 @@ bool axisAligned(const ui::AffineTransform& t)
     return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
 }
 
-// Whether `outer` holds all of `inner`.
-bool holds(const ui::Rect& outer, const ui::Rect& inner)
+// What is left of `area` outside `cut`, added to `left`: up to four rectangles.
+void subtract(const ui::Rect& area, const ui::Rect& cut, std::vector<ui::Rect>& left)
 {
-    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
-           inner.maxY() <= outer.maxY();
+    const ui::Rect common = area.intersection(cut);
+    if (common.isEmpty()) {
+        left.push_back(area);
+        return;
+    }
+    const auto add = [&](double x0, double y0, double x1, double y1) {
+        if (x1 > x0 && y1 > y0) left.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    add(area.minX(), area.minY(), area.maxX(), common.minY());
+    add(area.minX(), common.maxY(), area.maxX(), area.maxY());
+    add(area.minX(), common.minY(), common.minX(), common.maxY());
+    add(common.maxX(), common.minY(), area.maxX(), common.maxY());
 }
 
-// Finds the views a later opaque view hides. A view is hidden when all it can paint
-// (its bounds and, unless it clips, its subviews', as placed on the screen) lies within
-// the whole device pixels an opaque view drawn after it paints for sure: one with an
-// opaque background and square corners, fully opaque itself and in all its superviews
-// (a cover inside a translucent group is blended with what lies under it), with no
-// turn in its placement, and cut to what its clipping superviews leave of it.
+// Finds what later opaque views hide. A view is hidden when all it can paint (its bounds
+// and, unless it clips, its subviews', as placed on the screen) lies within the whole
+// device pixels that opaque views drawn after it paint for sure, one or several
+// together: each with an opaque background and square corners, fully opaque itself and
+// in all its superviews (a cover inside a translucent group is blended with what lies
+// under it), with no turn in its placement, and cut to what its clipping superviews
+// leave of it.
 class CoverFinder {
 public:
     // `toDevice`: the screen's points to the canvas's pixels.
@@ -96,28 +113,38 @@ public:
         visit(window, top);
     }
 
-    // Whether the whole of `area` (the screen's points) is under a cover.
-    bool covered(const ui::Rect& area) const
+    // Whether the covers drawn from `from` on hold all of `area` (the screen's points)
+    // between them.
+    bool covered(const ui::Rect& area, std::size_t from = 0) const
     {
-        for (const auto& cover : m_covers)
-            if (holds(cover.rect, area)) return true;
+        if (area.isEmpty() || !area.isFinite()) return false;
+        std::vector<ui::Rect> left{area}, next;
+        for (const auto& cover : m_covers) {
+            if (cover.order < from) continue;
+            next.clear();
+            for (const auto& piece : left) subtract(piece, cover.rect, next);
+            left.swap(next);
+            if (left.empty()) return true;
+            // Cut into too many pieces to follow: taken as showing.
+            if (left.size() > 64) return false;
+        }
         return false;
     }
 
-    std::unordered_set<const ui::View*> coveredViews() const
+    Covered hidden() const
     {
-        std::unordered_set<const ui::View*> hidden;
+        Covered hidden;
         for (std::size_t i = 0; i < m_views.size();) {
             const Entry& entry = m_views[i];
-            const bool under = std::any_of(m_covers.begin(), m_covers.end(), [&](const Cover& cover) {
-                return cover.order >= entry.end && holds(cover.rect, entry.extent);
-            });
-            if (!under) {
-                ++i;
+            if (covered(entry.extent, entry.end)) {
+                hidden.whole.insert(entry.view);
+                i = entry.end; // what it holds goes with it
                 continue;
             }
-            hidden.insert(entry.view);
-            i = entry.end; // what it holds goes with it
+            // Its own background and content are drawn before all that follows it,
+            // its subviews included.
+            if (covered(entry.own, i + 1)) hidden.content.insert(entry.view);
+            ++i;
         }
         return hidden;
     }
@@ -134,7 +161,8 @@ private:
     };
     struct Entry {
         const ui::View* view;
-        ui::Rect extent; // on the screen
+        ui::Rect own;    // its bounds on the screen, as its superviews' clips leave them
+        ui::Rect extent; // all it and what it holds can draw, on the screen
         std::size_t end; // the first entry after what it holds
     };
     struct Cover {
@@ -159,7 +187,7 @@ private:
                 .concat(above.toScreen);
         const ui::Rect placed = toScreen.apply(bounds);
         const std::size_t index = m_views.size();
-        m_views.push_back({&view, placed, 0});
+        m_views.push_back({&view, above.clip ? placed.intersection(*above.clip) : placed, placed, 0});
 
         Place inner{toScreen, above.clip, above.opaque && alpha >= 1, above.exactClip};
         if (view.clipsToBounds()) {
@@ -206,7 +234,7 @@ private:
 void Renderer::drawView(ui::View& view, ui::GraphicsContext& context)
 {
     if (view.isHidden()) return;
-    if (t_covered && t_covered->count(&view)) return;
+    if (t_covered && t_covered->whole.count(&view)) return;
     double alpha = view.presentationAlpha();
     if (!(alpha > 0)) return;
     ui::Rect bounds = view.presentationBounds();
@@ -243,7 +271,7 @@ void Renderer::drawContents(ui::View& view, ui::GraphicsContext& context)
 
     context.save();
     if (clips) context.clipToRoundedRect(bounds, radius);
-    if (onScreen) {
+    if (onScreen && !(t_covered && t_covered->content.count(&view))) {
         if (const auto& background = view.backgroundColor(); background && !background->isClear())
             context.fillRoundedRect(bounds, radius, *background);
         // The view's own drawing may leave the context as it likes; nothing leaks out.
@@ -290,7 +318,7 @@ void Renderer::drawWindow(ui::Window& window, ui::GraphicsContext& context)
     const ui::Rect screen{0, 0, device.screenWidth(), device.screenHeight()};
     // What no view covers shows as the screen's black.
     if (!covers.covered(screen)) context.fillRect(screen, ui::Color::black());
-    const auto hidden = covers.coveredViews();
+    const Covered hidden = covers.hidden();
     const CoveredScope scope(&hidden);
     drawView(window, context);
 }

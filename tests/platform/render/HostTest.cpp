@@ -438,10 +438,10 @@ TEST_F(WindowHostTest, AViewWhollyUnderAnOpaqueViewIsNotDrawnAndOneThatShowsIs)
 }
 
 // Covers in subtle places: an opaque view inside a translucent group covers nothing
-// outside it; a view whose subview reaches out from under the cover is drawn (it is not
-// clipped), and one whose subview reaches out but is clipped is not; a cover off the
-// pixel grid leaves the edge pixels it partly covers to what lies under it; a picture
-// of a covered view alone shows it whole.
+// outside it; a subview reaching out from under the cover is drawn (its superview does
+// not clip), and one that reaches out but is clipped is not; a cover off the
+// pixel grid leaves the edge pixels it partly covers to what lies under it; covers that
+// meet hide together; a picture of a covered view alone shows it whole.
 TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
 {
     const Color red = Color::rgba(1, 0, 0), white = Color::white();
@@ -480,6 +480,25 @@ TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
     offGridCover->setBackgroundColor(red);
     root->addSubview(offGridCover);
 
+    // Under two covers that meet: hidden. A view whose own subviews cover its bounds is
+    // not filled, but they and its border are drawn.
+    auto underTwo = std::make_shared<CountedView>(ui::Rect{0, 100, 100, 40});
+    root->addSubview(underTwo);
+    for (double x : {0.0, 50.0}) {
+        auto half = View::create({x, 100, 50, 40});
+        half->setBackgroundColor(red);
+        root->addSubview(half);
+    }
+    auto filledByItsOwn = std::make_shared<CountedView>(ui::Rect{120, 100, 100, 40});
+    filledByItsOwn->setBorderWidth(2);
+    filledByItsOwn->setBorderColor(Color::black());
+    auto inside = std::make_shared<CountedView>(ui::Rect{0, 0, 100, 40});
+    filledByItsOwn->addSubview(inside);
+    auto insideCover = View::create({0, 0, 100, 40});
+    insideCover->setBackgroundColor(red);
+    filledByItsOwn->addSubview(insideCover);
+    root->addSubview(filledByItsOwn);
+
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     host->redraw();
@@ -489,9 +508,17 @@ TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
     const auto at = [&](double x, double y) {
         return frame->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
     };
+    EXPECT_EQ(underTwo->draws, 0);
+    expectColor(at(49, 120), red);
+    expectColor(at(51, 120), red);
+    EXPECT_EQ(filledByItsOwn->draws, 0);
+    EXPECT_EQ(inside->draws, 0);
+    expectColor(at(170, 120), red);
+    expectColor(at(120.5, 120), Color::black());
     EXPECT_EQ(inGroup->draws, 1);
     expectColor(at(20, 20), Color::rgba(0.5, 0, 0.5), 3.0 / 255);
-    EXPECT_EQ(reaching->draws, 1);
+    // Its own content lies under the cover; its subview out past it is drawn.
+    EXPECT_EQ(reaching->draws, 0);
     expectColor(at(105, 45), Color::rgba(0, 1, 0));
     EXPECT_EQ(clipped->draws, 0);
     expectColor(at(145, 20), red);
