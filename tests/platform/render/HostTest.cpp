@@ -128,6 +128,21 @@ protected:
         return {pad, field};
     }
 
+    // The window as a host's first frame shows it (nothing when no host opens).
+    std::shared_ptr<const ui::Image> firstFrame()
+    {
+        auto host = render::WindowHost::open(window, "folvane");
+        if (!host) return nullptr;
+        host->redraw();
+        return host->shownFrame();
+    }
+    // The pixel of `frame` at a point of the window.
+    static Color pointOf(const ui::Image& frame, double x, double y)
+    {
+        const double scale = frame.pixelWidth() / 375.0;
+        return frame.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+
 private:
     std::optional<std::string> m_savedDriver;
 };
@@ -424,16 +439,11 @@ TEST_F(WindowHostTest, AViewWhollyUnderAnOpaqueViewIsNotDrawnAndOneThatShowsIs)
         if (c.coverFirst) root->addSubview(cover);
         root->addSubview(counted);
         if (!c.coverFirst) root->addSubview(cover);
-        auto host = render::WindowHost::open(window, "folvane");
-        ASSERT_TRUE(host) << SDL_GetError();
-        host->redraw();
-        const auto frame = host->shownFrame();
-        ASSERT_TRUE(frame);
-        const double scale = frame->pixelWidth() / 375.0;
+        const auto frame = firstFrame();
+        ASSERT_TRUE(frame) << SDL_GetError();
         EXPECT_EQ(counted->draws > 0, c.drawn) << c.what;
         SCOPED_TRACE(c.what);
-        expectColor(frame->pixelAt(static_cast<int>(c.probe.x * scale), static_cast<int>(c.probe.y * scale)), c.seen,
-                    c.tolerance);
+        expectColor(pointOf(*frame, c.probe.x, c.probe.y), c.seen, c.tolerance);
     }
 }
 
@@ -499,15 +509,9 @@ TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
     filledByItsOwn->addSubview(insideCover);
     root->addSubview(filledByItsOwn);
 
-    auto host = render::WindowHost::open(window, "folvane");
-    ASSERT_TRUE(host) << SDL_GetError();
-    host->redraw();
-    const auto frame = host->shownFrame();
-    ASSERT_TRUE(frame);
-    const double scale = frame->pixelWidth() / 375.0;
-    const auto at = [&](double x, double y) {
-        return frame->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
-    };
+    const auto frame = firstFrame();
+    ASSERT_TRUE(frame) << SDL_GetError();
+    const auto at = [&](double x, double y) { return pointOf(*frame, x, y); };
     EXPECT_EQ(underTwo->draws, 0);
     expectColor(at(49, 120), red);
     expectColor(at(51, 120), red);
@@ -526,7 +530,7 @@ TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
     EXPECT_EQ(offGrid->draws, 1);
     // The edge pixel the cover leaves partly open shows the blue under it (the cover over
     // the white ground alone would leave as much green as blue); inside, only the cover.
-    const Color edge = frame->pixelAt(static_cast<int>(200.25 * scale), static_cast<int>(20 * scale));
+    const Color edge = pointOf(*frame, 200.25, 20);
     EXPECT_LT(edge.green + 0.05, edge.blue);
     expectColor(at(220, 20), red);
 
