@@ -99,8 +99,8 @@ void subtract(const ui::Rect& area, const ui::Rect& cut, std::vector<ui::Rect>& 
 // device pixels that opaque views drawn after it paint for sure, one or several
 // together: each with an opaque background and square corners, fully opaque itself and
 // in all its superviews (a cover inside a translucent group is blended with what lies
-// under it), with no turn in its placement, and cut to what its clipping superviews
-// leave of it.
+// under it), with no turn in its placement, standing still, and cut to what its
+// clipping superviews leave of it. What moves is drawn as before.
 class CoverFinder {
 public:
     // `toDevice`: the screen's points to the canvas's pixels.
@@ -109,7 +109,7 @@ public:
     // The window's views in drawing order.
     void walk(const ui::View& window)
     {
-        const Place top{ui::AffineTransform::identity(), std::nullopt, true, true};
+        const Place top{ui::AffineTransform::identity(), std::nullopt, true, true, true};
         visit(window, top);
     }
 
@@ -136,6 +136,10 @@ public:
         Covered hidden;
         for (std::size_t i = 0; i < m_views.size();) {
             const Entry& entry = m_views[i];
+            if (!entry.still) {
+                ++i;
+                continue;
+            }
             if (covered(entry.extent, entry.end)) {
                 hidden.whole.insert(entry.view);
                 i = entry.end; // what it holds goes with it
@@ -151,19 +155,22 @@ public:
 
 private:
     // Where a view's bounds coordinates land on the screen, the clip its superviews
-    // set (when it is a rectangle known for sure) and whether all above it is opaque
-    // and unturned.
+    // set (when it is a rectangle known for sure), whether all above it is opaque, and
+    // whether all above it stands still (what moves may have moved on by the time it is
+    // drawn, and is left to be drawn).
     struct Place {
         ui::AffineTransform toScreen;
         std::optional<ui::Rect> clip;
         bool opaque;
         bool exactClip;
+        bool still;
     };
     struct Entry {
         const ui::View* view;
         ui::Rect own;    // its bounds on the screen, as its superviews' clips leave them
         ui::Rect extent; // all it and what it holds can draw, on the screen
         std::size_t end; // the first entry after what it holds
+        bool still;
     };
     struct Cover {
         ui::Rect rect; // whole device pixels, in the screen's points
@@ -187,9 +194,10 @@ private:
                 .concat(above.toScreen);
         const ui::Rect placed = toScreen.apply(bounds);
         const std::size_t index = m_views.size();
-        m_views.push_back({&view, above.clip ? placed.intersection(*above.clip) : placed, placed, 0});
+        const bool still = above.still && !view.hasAnimations();
+        m_views.push_back({&view, above.clip ? placed.intersection(*above.clip) : placed, placed, 0, still});
 
-        Place inner{toScreen, above.clip, above.opaque && alpha >= 1, above.exactClip};
+        Place inner{toScreen, above.clip, above.opaque && alpha >= 1, above.exactClip, still};
         if (view.clipsToBounds()) {
             inner.clip = above.clip ? above.clip->intersection(placed) : placed;
             inner.exactClip = above.exactClip && axisAligned(toScreen) && view.cornerRadius() <= 0;
@@ -204,7 +212,7 @@ private:
         m_views[index].end = m_views.size();
 
         const auto& background = view.backgroundColor();
-        if (inner.opaque && background && background->alpha >= 1 && view.cornerRadius() <= 0 &&
+        if (inner.opaque && still && background && background->alpha >= 1 && view.cornerRadius() <= 0 &&
             axisAligned(toScreen) && above.exactClip) {
             ui::Rect rect = above.clip ? placed.intersection(*above.clip) : placed;
             if (auto pixels = wholePixels(rect)) m_covers.push_back({*pixels, index});

@@ -399,8 +399,8 @@ public:
 // A frame costs what it shows: a view wholly under an opaque view drawn after it is not
 // drawn at all (the tab frame under a full-screen overlay), and the picture is the same.
 // Whatever lets it show through (a translucent cover or background, rounded corners, a
-// hidden cover, a cover that does not reach, a cover on a pixel's edge, a cover below
-// it, a turned cover, a cover inside a translucent group) has it drawn as before.
+// hidden cover, a cover that does not reach, a cover below it, a turned cover, a cover
+// in motion) has it drawn as before.
 TEST_F(WindowHostTest, AViewWhollyUnderAnOpaqueViewIsNotDrawnAndOneThatShowsIs)
 {
     const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1), white = Color::white();
@@ -427,6 +427,8 @@ TEST_F(WindowHostTest, AViewWhollyUnderAnOpaqueViewIsNotDrawnAndOneThatShowsIs)
         {"a cover drawn before it", [](View&) {}, true, true, {60, 60}, blue},
         {"a turned cover", [](View& c) { c.setTransform(ui::AffineTransform::rotation(0.3)); }, false, true,
          {21, 21}, blue},
+        {"under a cover setting out on a slide (it may have moved on when drawn)",
+         [](View& c) { View::animate(10, [&] { c.setFrame({21, 20, 100, 100}); }); }, false, true, {60, 60}, red},
     };
     for (const auto& c : cases) {
         auto root = View::create();
