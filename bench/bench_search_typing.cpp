@@ -310,6 +310,7 @@ void BM_TypeIntoSearch(benchmark::State& state)
     LongestTask longest;
     double endMB = 0;
     double captureMs = 0;
+    double firstFrameMs = 0;
     for (auto _ : state) {
         auto window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -317,6 +318,11 @@ void BM_TypeIntoSearch(benchmark::State& state)
         window->setRootViewController(navigation);
         render::UIDriver driver(window);
         driver.runUntilIdle();
+        // The window's first frame, drawn at launch as the app's is, before any typing:
+        // the first window-sized canvas of the process is made here, not while typing.
+        const Clock::time_point first = Clock::now();
+        benchmark::DoNotOptimize(render::Renderer::captureWindow(*window));
+        firstFrameMs = millisecondsSince(first);
         if (!driver.tapName("search")) {
             state.SkipWithError("no search button");
             break;
@@ -350,10 +356,11 @@ void BM_TypeIntoSearch(benchmark::State& state)
     state.counters["rss_end_mb"] = endMB;
     state.counters["rss_peak_mb"] = statusMegabytes("VmHWM");
     state.counters["end_frame_ms"] = captureMs;
+    state.counters["first_frame_ms"] = firstFrameMs;
     std::printf("typing %zu characters into the search field: longest main-loop task %.1f ms (target <= 16 ms; "
                 "%.1f ms in the main thread's CPU time; the frame at the end %.1f ms), memory at the end %.0f MB, at "
-                "its peak %.0f MB (target < 300 MB)\n",
-                kCharacters, longest.ms, longest.cpuMs, captureMs, endMB, statusMegabytes("VmHWM"));
+                "its peak %.0f MB (target < 300 MB); the window's first frame before typing %.1f ms\n",
+                kCharacters, longest.ms, longest.cpuMs, captureMs, endMB, statusMegabytes("VmHWM"), firstFrameMs);
     removeDataRoot(root);
 }
 

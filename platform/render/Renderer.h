@@ -4,7 +4,10 @@
 // on-screen (presentation) centre, bounds and transform about the centre, groups the
 // view for its alpha, clips when the view clips (corners included), fills the
 // background (with its corners), lets the view draw its own content, draws the
-// subviews back to front and strokes the border on top. Stateless; main queue only.
+// subviews back to front and strokes the border on top. A window drawn whole leaves out
+// what opaque views drawn later hide for sure: a view wholly under them with what it
+// holds, and a view's own background and content under its subviews. Stateless; main
+// queue only.
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/base/Image.h"
 

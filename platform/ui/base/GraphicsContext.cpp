@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ui {
 
@@ -350,6 +355,90 @@ void GraphicsContext::drawImage(const Image& image, const Rect& r, double alpha)
 
 // ---- ImageRenderer ----
 
+namespace {
+
+// The pixels of large canvases, given back when their picture is let go and taken by the
+// next canvas of the same size. A fresh window-sized buffer costs the first touch of each
+// of its thousand-odd pages, faulted in one at a time, which on a busy or virtual machine
+// is most of a frame; pixels already touched cost one clear. Any thread may give back (a
+// picture may die anywhere).
+class PixelPool {
+public:
+    // Never destroyed: a picture may be let go while the program ends.
+    static PixelPool& shared()
+    {
+        static auto* pool = new PixelPool;
+        return *pool;
+    }
+
+    // A clear ARGB32 surface of w x h pixels (a failed surface when there is no memory).
+    cairo_surface_t* surface(int w, int h)
+    {
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+        if (stride <= 0 || bytes < kLeast) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        auto* pixels = new Pixels{take(bytes), bytes};
+        if (!pixels->data) {
+            delete pixels;
+            return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        }
+        cairo_surface_t* s = cairo_image_surface_create_for_data(pixels->data, CAIRO_FORMAT_ARGB32, w, h, stride);
+        if (cairo_surface_set_user_data(s, &s_key, pixels, &PixelPool::giveBack) != CAIRO_STATUS_SUCCESS) {
+            // An error surface keeps no user data: the pixels go back now.
+            giveBack(pixels);
+        }
+        return s;
+    }
+
+private:
+    static constexpr std::size_t kLeast = std::size_t(1) << 20; // smaller canvases come fresh
+    static constexpr std::size_t kMostKept = 2;
+    static constexpr std::size_t kMostKeptBytes = std::size_t(64) << 20;
+    struct Pixels {
+        unsigned char* data;
+        std::size_t bytes;
+    };
+    static inline cairo_user_data_key_t s_key{};
+
+    unsigned char* take(std::size_t bytes)
+    {
+        unsigned char* data = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const Pixels& p) { return p.bytes == bytes; });
+            if (kept != m_kept.end()) {
+                data = kept->data;
+                m_keptBytes -= bytes;
+                m_kept.erase(kept);
+            }
+        }
+        if (!data) return static_cast<unsigned char*>(std::calloc(bytes, 1));
+        std::memset(data, 0, bytes);
+        return data;
+    }
+
+    static void giveBack(void* given)
+    {
+        std::unique_ptr<Pixels> pixels(static_cast<Pixels*>(given));
+        PixelPool& pool = shared();
+        std::lock_guard lock(pool.m_mutex);
+        // The newest stays; the oldest makes room for it.
+        pool.m_kept.push_back(*pixels);
+        pool.m_keptBytes += pixels->bytes;
+        while (pool.m_kept.size() > kMostKept || (pool.m_keptBytes > kMostKeptBytes && pool.m_kept.size() > 1)) {
+            pool.m_keptBytes -= pool.m_kept.front().bytes;
+            std::free(pool.m_kept.front().data);
+            pool.m_kept.erase(pool.m_kept.begin());
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Pixels> m_kept;
+    std::size_t m_keptBytes = 0;
+};
+
+} // namespace
+
 struct ImageRenderer::State {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -368,7 +457,7 @@ ImageRenderer::ImageRenderer(Size size, double scale)
     // A refused size still gives a working context (on a one-pixel canvas) so drawing
     // code needs no special case; image() then gives nothing.
     int w = allowed ? static_cast<int>(pw) : 1, h = allowed ? static_cast<int>(ph) : 1;
-    m_state->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    m_state->surface = PixelPool::shared().surface(w, h);
     m_state->cr = cairo_create(m_state->surface);
     if (allowed) cairo_scale(m_state->cr, m_scale, m_scale);
     m_empty = !allowed;
@@ -383,7 +472,7 @@ Image::Ptr ImageRenderer::image()
     cairo_surface_flush(m_state->surface);
     // Copy, so later drawing does not change an image already handed out.
     int w = cairo_image_surface_get_width(m_state->surface), h = cairo_image_surface_get_height(m_state->surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* copy = PixelPool::shared().surface(w, h);
     cairo_t* cr = cairo_create(copy);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, m_state->surface, 0, 0);

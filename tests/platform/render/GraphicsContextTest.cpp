@@ -147,6 +147,36 @@ TEST_F(GraphicsContextTest, AFinishedCanvasHandsOverItsPictureAndTakesNoMoreDraw
     EXPECT_FALSE(renderer.image());
 }
 
+// Window-sized canvases take the pixels of pictures let go: a new canvas is clear
+// whatever the last one of its size showed, and no living picture (handed over or
+// snapshotted) shares its pixels with a canvas still drawing.
+TEST_F(GraphicsContextTest, ALargeCanvasIsClearAndItsOwnWhateverCameBefore)
+{
+    const ui::Size size{700, 700}; // over a megabyte at 1x
+    const auto filled = [&](Color colour) {
+        return ImageRenderer::render(size, 1, [&](GraphicsContext& c) { c.fillRect({0, 0, 700, 700}, colour); });
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(filled(Color::rgba(1, 0, 0))); // let go at once
+        auto blank = ImageRenderer::render(size, 1, nullptr);
+        ASSERT_TRUE(blank);
+        EXPECT_EQ(blank->pixelAt(350, 350).alpha, 0) << round;
+        EXPECT_EQ(blank->pixelAt(699, 699).alpha, 0) << round;
+    }
+    auto red = filled(Color::rgba(1, 0, 0));
+    auto blue = filled(Color::rgba(0, 0, 1));
+    ImageRenderer renderer(size, 1);
+    renderer.context().fillRect({0, 0, 700, 700}, Color::rgba(0, 1, 0));
+    auto snapshot = renderer.image();
+    renderer.context().fillRect({0, 0, 700, 700}, Color::white());
+    ASSERT_TRUE(red && blue && snapshot);
+    EXPECT_EQ(red->pixelAt(10, 10).red, 1);
+    EXPECT_EQ(red->pixelAt(10, 10).blue, 0);
+    EXPECT_EQ(blue->pixelAt(10, 10).blue, 1);
+    EXPECT_EQ(snapshot->pixelAt(10, 10).green, 1);
+    EXPECT_EQ(snapshot->pixelAt(10, 10).red, 0);
+}
+
 TEST_F(GraphicsContextTest, EllipseAndImageWithAlpha)
 {
     auto dot = ui::Image::solidColor(Color::rgba(0, 0, 0), {2, 2});

@@ -1,4 +1,5 @@
 #include "platform/render/HeadlessHost.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/WindowHost.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Label.h"
@@ -125,6 +126,21 @@ protected:
         auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
         root->addSubview(field);
         return {pad, field};
+    }
+
+    // The window as a host's first frame shows it (nothing when no host opens).
+    std::shared_ptr<const ui::Image> firstFrame()
+    {
+        auto host = render::WindowHost::open(window, "folvane");
+        if (!host) return nullptr;
+        host->redraw();
+        return host->shownFrame();
+    }
+    // The pixel of `frame` at a point of the window.
+    static Color pointOf(const ui::Image& frame, double x, double y)
+    {
+        const double scale = frame.pixelWidth() / 375.0;
+        return frame.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
     }
 
 private:
@@ -367,3 +383,162 @@ TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 }
 
 } // namespace
+
+// A view that fills its bounds blue and counts how often it was drawn.
+class CountedView : public View {
+public:
+    using View::View;
+    int draws = 0;
+    void draw(ui::GraphicsContext& context, ui::Rect) override
+    {
+        ++draws;
+        context.fillRect(bounds(), Color::rgba(0, 0, 1));
+    }
+};
+
+// A frame costs what it shows: a view wholly under an opaque view drawn after it is not
+// drawn at all (the tab frame under a full-screen overlay), and the picture is the same.
+// Whatever lets it show through (a translucent cover or background, rounded corners, a
+// hidden cover, a cover that does not reach, a cover below it, a turned cover, a cover
+// in motion) has it drawn as before.
+TEST_F(WindowHostTest, AViewWhollyUnderAnOpaqueViewIsNotDrawnAndOneThatShowsIs)
+{
+    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1), white = Color::white();
+    struct Case {
+        const char* what;
+        std::function<void(View& cover)> shape;
+        bool coverFirst = false;
+        bool drawn;
+        ui::Point probe; // in points
+        Color seen;
+        double tolerance = 2.0 / 255;
+    };
+    const Case cases[] = {
+        {"wholly under an opaque cover", [](View&) {}, false, false, {60, 60}, red},
+        {"under a translucent cover", [](View& c) { c.setAlpha(0.5); }, false, true, {60, 60},
+         Color::rgba(0.5, 0, 0.5), 3.0 / 255},
+        {"under a cover of a translucent colour",
+         [](View& c) { c.setBackgroundColor(Color::rgba(1, 0, 0, 0.5)); }, false, true, {60, 60},
+         Color::rgba(0.5, 0, 0.5), 3.0 / 255},
+        {"at the corner of a rounded cover", [](View& c) { c.setCornerRadius(30); }, false, true, {21, 21}, blue},
+        {"under a hidden cover", [](View& c) { c.setHidden(true); }, false, true, {60, 60}, blue},
+        {"a cover that falls short by a point", [](View& c) { c.setFrame({20, 20, 99, 100}); }, false, true,
+         {119.5, 60}, blue},
+        {"a cover drawn before it", [](View&) {}, true, true, {60, 60}, blue},
+        {"a turned cover", [](View& c) { c.setTransform(ui::AffineTransform::rotation(0.3)); }, false, true,
+         {21, 21}, blue},
+        {"under a cover setting out on a slide (it may have moved on when drawn)",
+         [](View& c) { View::animate(10, [&] { c.setFrame({21, 20, 100, 100}); }); }, false, true, {60, 60}, red},
+    };
+    for (const auto& c : cases) {
+        auto root = View::create();
+        root->setBackgroundColor(white);
+        window->setRootView(root);
+        auto counted = std::make_shared<CountedView>(ui::Rect{20, 20, 100, 100});
+        auto cover = View::create({20, 20, 100, 100});
+        cover->setBackgroundColor(red);
+        c.shape(*cover);
+        if (c.coverFirst) root->addSubview(cover);
+        root->addSubview(counted);
+        if (!c.coverFirst) root->addSubview(cover);
+        const auto frame = firstFrame();
+        ASSERT_TRUE(frame) << SDL_GetError();
+        EXPECT_EQ(counted->draws > 0, c.drawn) << c.what;
+        SCOPED_TRACE(c.what);
+        expectColor(pointOf(*frame, c.probe.x, c.probe.y), c.seen, c.tolerance);
+    }
+}
+
+// Covers in subtle places: an opaque view inside a translucent group covers nothing
+// outside it; a subview reaching out from under the cover is drawn (its superview does
+// not clip), and one that reaches out but is clipped is not; a cover off the
+// pixel grid leaves the edge pixels it partly covers to what lies under it; covers that
+// meet hide together; a picture of a covered view alone shows it whole.
+TEST_F(WindowHostTest, WhatACoverHidesIsJudgedByWhatReachesThePixels)
+{
+    const Color red = Color::rgba(1, 0, 0), white = Color::white();
+    auto root = View::create();
+    root->setBackgroundColor(white);
+    window->setRootView(root);
+
+    // Each counted view with the cover placed over it, side by side.
+    auto inGroup = std::make_shared<CountedView>(ui::Rect{0, 0, 40, 40});
+    auto group = View::create({0, 0, 40, 40});
+    group->setAlpha(0.5);
+    auto groupCover = View::create({0, 0, 40, 40});
+    groupCover->setBackgroundColor(red);
+    group->addSubview(groupCover);
+    root->addSubview(inGroup);
+    root->addSubview(group);
+
+    auto reaching = std::make_shared<CountedView>(ui::Rect{60, 0, 40, 40});
+    auto reach = View::create({30, 30, 20, 20}); // out past the cover's right and bottom
+    reach->setBackgroundColor(Color::rgba(0, 1, 0));
+    reaching->addSubview(reach);
+    root->addSubview(reaching);
+    auto clipped = std::make_shared<CountedView>(ui::Rect{120, 0, 40, 40});
+    clipped->setClipsToBounds(true);
+    auto clippedReach = View::create({30, 30, 20, 20});
+    clippedReach->setBackgroundColor(Color::rgba(0, 1, 0));
+    clipped->addSubview(clippedReach);
+    root->addSubview(clipped);
+    auto wide = View::create({60, 0, 100, 40});
+    wide->setBackgroundColor(red);
+    root->addSubview(wide);
+
+    auto offGrid = std::make_shared<CountedView>(ui::Rect{200.25, 0.25, 40, 40});
+    root->addSubview(offGrid);
+    auto offGridCover = View::create({200.25, 0.25, 40, 40});
+    offGridCover->setBackgroundColor(red);
+    root->addSubview(offGridCover);
+
+    // Under two covers that meet: hidden. A view whose own subviews cover its bounds is
+    // not filled, but they and its border are drawn.
+    auto underTwo = std::make_shared<CountedView>(ui::Rect{0, 100, 100, 40});
+    root->addSubview(underTwo);
+    for (double x : {0.0, 50.0}) {
+        auto half = View::create({x, 100, 50, 40});
+        half->setBackgroundColor(red);
+        root->addSubview(half);
+    }
+    auto filledByItsOwn = std::make_shared<CountedView>(ui::Rect{120, 100, 100, 40});
+    filledByItsOwn->setBorderWidth(2);
+    filledByItsOwn->setBorderColor(Color::black());
+    auto inside = std::make_shared<CountedView>(ui::Rect{0, 0, 100, 40});
+    filledByItsOwn->addSubview(inside);
+    auto insideCover = View::create({0, 0, 100, 40});
+    insideCover->setBackgroundColor(red);
+    filledByItsOwn->addSubview(insideCover);
+    root->addSubview(filledByItsOwn);
+
+    const auto frame = firstFrame();
+    ASSERT_TRUE(frame) << SDL_GetError();
+    const auto at = [&](double x, double y) { return pointOf(*frame, x, y); };
+    EXPECT_EQ(underTwo->draws, 0);
+    expectColor(at(49, 120), red);
+    expectColor(at(51, 120), red);
+    EXPECT_EQ(filledByItsOwn->draws, 0);
+    EXPECT_EQ(inside->draws, 0);
+    expectColor(at(170, 120), red);
+    expectColor(at(120.5, 120), Color::black());
+    EXPECT_EQ(inGroup->draws, 1);
+    expectColor(at(20, 20), Color::rgba(0.5, 0, 0.5), 3.0 / 255);
+    // Its own content lies under the cover; its subview out past it is drawn.
+    EXPECT_EQ(reaching->draws, 0);
+    expectColor(at(105, 45), Color::rgba(0, 1, 0));
+    EXPECT_EQ(clipped->draws, 0);
+    expectColor(at(145, 20), red);
+    expectColor(at(165, 45), white);
+    EXPECT_EQ(offGrid->draws, 1);
+    // The edge pixel the cover leaves partly open shows the blue under it (the cover over
+    // the white ground alone would leave as much green as blue); inside, only the cover.
+    const Color edge = pointOf(*frame, 200.25, 20);
+    EXPECT_LT(edge.green + 0.05, edge.blue);
+    expectColor(at(220, 20), red);
+
+    // A picture of a covered view alone shows it whole.
+    const auto alone = render::Renderer::capture(*clipped, 1);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(clipped->draws, 1);
+    expectColor(alone->pixelAt(10, 10), Color::rgba(0, 0, 1));
+}
