@@ -89,14 +89,21 @@ bool QMSendPrivateViewController::textViewShouldChangeTextInRange(ui::TextView& 
 void QMSendPrivateViewController::textViewChange(const ns::Notification&)
 {
     if (!m_textView) return;
-    m_text = m_textView->text();
-    if (m_text->empty()) {
+    m_changed = true;
+    m_typed = !m_textView->text().empty();
+    if (!m_typed) {
         m_textView->setText(prompt());
         m_textView->textColor = DefaultColor::defaultTextColor();
     } else {
         m_textView->textColor = ui::Color::black();
     }
     m_textView->setNeedsDisplay();
+}
+
+std::optional<std::string> QMSendPrivateViewController::text() const
+{
+    if (!m_changed) return std::nullopt;
+    return promptShowing() || !m_textView ? std::string() : m_textView->text();
 }
 
 void QMSendPrivateViewController::rightBtnClicked()
@@ -108,7 +115,7 @@ void QMSendPrivateViewController::rightBtnClicked()
         QMHandle::showAlertViewWith(kNoRecipientToast);
         return;
     }
-    const std::string letter = promptShowing() ? std::string() : *m_text;
+    const std::string letter = promptShowing() ? std::string() : m_textView->text();
     const long length = QMCommentView::textLength(letter);
     if (length < 1 || length > kMaxLength) {
         QMHandle::showAlertViewWith(kRefusedToast);

@@ -54,17 +54,21 @@ public:
     bool textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range range, const std::string& replacementText);
 
     const std::shared_ptr<ui::TextView>& textView() const { return m_textView; }
-    // The editor's text as of its last change; none before the first.
-    const std::optional<std::string>& text() const { return m_text; }
+    // The editor's text as of its last change ("" while the prompt shows); none before
+    // the first.
+    std::optional<std::string> text() const;
     bool isSending() const { return m_send.busy(); }
 
     std::string className() const override { return "QMSendPrivateViewController"; }
 
 private:
-    bool promptShowing() const { return !m_text || m_text->empty(); }
+    bool promptShowing() const { return !m_typed; }
 
     std::shared_ptr<ui::TextView> m_textView;
-    std::optional<std::string> m_text;
+    // Whether the editor has changed once, and whether it holds typed text (not the
+    // prompt): a key reads the text's length, never copies the text.
+    bool m_changed = false;
+    bool m_typed = false;
     std::string m_readerID;
     std::string m_readerName;
     ns::ObserverToken m_textObserver;

@@ -113,13 +113,10 @@ void QMWriteBBSSViewController::handleTextViewChange(const std::shared_ptr<ui::T
     const long limit = isTitle ? kTitleMaxLength : kContentMaxLength;
     if (!field->text().empty()) {
         placeholderOf(field)->removeFromSuperview();
-        const std::string joined = field->text() + addition;
-        if (textLength(joined) <= limit) {
-            if (!addition.empty()) field->setText(joined);
-        } else {
-            field->setText(cutToLength(joined, limit));
+        if (!addition.empty()) field->setText(field->text() + addition);
+        // The field keeps its length: a key costs what it adds, not the text kept.
+        if (field->cutToLength(static_cast<std::size_t>(limit)))
             QMHandle::showAlertViewWith(isTitle ? kTitleTooLongToast : kContentTooLongToast, 0);
-        }
     } else if (!addition.empty()) {
         // A kaomoji goes whole into an empty field; sending checks the limits again.
         field->setText(addition);

@@ -115,24 +115,11 @@ void QMFeedbackViewController::viewWillDisappear(bool animated)
     if (m_contentTextView) m_contentTextView->resignFirstResponder();
 }
 
-bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range range,
+bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range,
                                                                const std::string& text)
 {
     if (text == "\n") {
         textView.resignFirstResponder();
-        return false;
-    }
-    const std::string& current = textView.text();
-    const std::size_t length = text::utf16Length(current);
-    const std::size_t start = std::min(range.location, length);
-    const std::size_t end = std::min(range.max(), length);
-    const std::string after = text::utf16Substring(current, {0, start}) + text
-                              + text::utf16Substring(current, {end, length - end});
-    if (&textView == m_contentTextView.get()) m_contentPlacehoderLabel->setHidden(!after.empty());
-    if (text::utf16Length(after) > kMaxLength) {
-        textView.setText(text::prefixOfWholeCharacters(after, kMaxLength));
-        textViewDidChangeLength();
-        QMHandle::showAlertViewWith(kTooLongToast);
         return false;
     }
     return true;
@@ -140,7 +127,11 @@ bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& tex
 
 void QMFeedbackViewController::textViewDidChangeLength()
 {
-    if (m_contentPlacehoderLabel && m_contentTextView) m_contentPlacehoderLabel->setHidden(!m_contentTextView->text().empty());
+    if (!m_contentTextView) return;
+    // The field keeps its length: a key costs what it adds, not the text kept; a key
+    // past the limit is cut off the end, whole characters kept.
+    if (m_contentTextView->cutToLength(kMaxLength)) QMHandle::showAlertViewWith(kTooLongToast);
+    if (m_contentPlacehoderLabel) m_contentPlacehoderLabel->setHidden(!m_contentTextView->text().empty());
 }
 
 void QMFeedbackViewController::keyboardWasChange(const nlohmann::json& userInfo)

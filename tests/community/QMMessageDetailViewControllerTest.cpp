@@ -10,6 +10,7 @@
 #include "frame/kit/QMHandle.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/LargeAllocations.h"
 #include "tests/support/PixelProbe.h"
 
 #include "core/QMConfig.h"
@@ -201,6 +202,29 @@ TEST_F(MessageDetailTest, AMessageOfAnUnknownKindShowsTheBandAndTheTextOnly)
         EXPECT_FALSE(driver->isVisible(part));
     EXPECT_DOUBLE_EQ(cell->lineView()->frame().minY(), 18);
     EXPECT_FALSE(driver->findByText(QMMessageDetailViewController::kReplyTitle));
+}
+
+// A key typed at the end of a long letter costs what it adds: the composer copies the
+// text nowhere (it reads the editor's text when it sends), and what is sent is what the
+// editor shows.
+TEST_F(MessageDetailTest, AKeyTypedIntoALongLetterCopiesItNowhere)
+{
+    if (!test::LargeAllocations::available()) GTEST_SKIP() << "no allocation hooks in this build";
+    auto composer = showComposer();
+    ASSERT_TRUE(driver->type("你"));
+    const std::string start(100000, 'a');
+    ASSERT_TRUE(driver->type(start));
+    std::size_t copies = 0;
+    {
+        test::LargeAllocations large(start.size());
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(driver->type(i % 2 ? "k" : "键"));
+        copies = large.count();
+    }
+    // At most the editor's own text moving once to a buffer twice as large.
+    EXPECT_LE(copies, 1u) << "a key copied the letter";
+    ASSERT_TRUE(composer->text());
+    EXPECT_EQ(*composer->text(), composer->textView()->text());
+    EXPECT_TRUE(composer->text()->starts_with("你" + start));
 }
 
 TEST_F(MessageDetailTest, TheFirstKeystrokeReplacesThePromptWhichComesBackWhenEmptied)

@@ -8,9 +8,9 @@
 #include "frame/comment/QMPostingGate.h"
 #include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
-#include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
 
@@ -125,36 +125,34 @@ TEST_F(QMWritersTest, AReviewCutAtTheLimitKeepsItsLettersAndIsSentAsShown)
     EXPECT_EQ(request->field("review_content"), shown);
 }
 
-// A letter under accents typed one key at a time into the review field, up to the limit
-// and a thousand keys past it: no key walks the review typed before it (the length rule
-// counts what the key adds, and a key past the limit is cut off the end it went to),
-// and 发表 then asks with the rules alert at once.
+// A letter under accents typed one key at a time into the review field (and below into a
+// post's body), up to the limit and past it: no key walks the text typed before it (the
+// length rule counts what the key adds, and a key past the limit is cut off the end it
+// went to), and 发表 then asks with the rules alert at once.
 TEST_F(QMWritersTest, EachAccentTypedIntoTheReviewCostsWhatItAdds)
 {
     auto screen = openReview();
-    ASSERT_TRUE(driver->type("a"));
-    constexpr int kFitting = 999; // the accents that fit under the limit with the letter
-    std::size_t mostBelowLimit = 0;
-    std::size_t mostPastLimit = 0;
-    for (int i = 0; i < kFitting + 1000; ++i) {
-        const std::size_t before = text::bytesWalked();
-        ASSERT_TRUE(driver->type("\xCC\x81"));
-        const std::size_t walked = text::bytesWalked() - before;
-        // The first key past the limit also makes the tip's panel.
-        if (i < kFitting)
-            mostBelowLimit = std::max(mostBelowLimit, walked);
-        else if (i > kFitting)
-            mostPastLimit = std::max(mostPastLimit, walked);
-    }
-    std::string kept = "a";
-    for (int i = 0; i < kFitting; ++i) kept += "\xCC\x81";
-    EXPECT_EQ(screen->textView()->text(), kept);
-    EXPECT_LE(mostBelowLimit, 64u) << "a key walked the review typed before it";
+    const auto typing = test::typeAccentsPastTheLimit(*driver, 999, 1000);
+    ASSERT_TRUE(typing);
+    EXPECT_EQ(screen->textView()->text(), typing->kept);
+    EXPECT_LE(typing->mostBelowLimit, 64u) << "a key walked the review typed before it";
     // Past the limit each key shows the tip anew (its own words are laid out again) and
     // reads none of the review kept.
-    EXPECT_LT(mostPastLimit, kept.size()) << "a key past the limit walked the review kept";
+    EXPECT_LT(typing->mostPastLimit, typing->kept.size()) << "a key past the limit walked the review kept";
     ASSERT_TRUE(driver->tap(QMWriterViewController::kSendTitle));
     EXPECT_TRUE(ui::AlertController::topAlert());
+}
+
+TEST_F(QMWritersTest, EachAccentTypedIntoAPostsBodyCostsWhatItAdds)
+{
+    auto post = openPost();
+    post->contentTextView()->becomeFirstResponder();
+    const auto body = test::typeAccentsPastTheLimit(*driver, static_cast<int>(Post::kContentMaxLength) - 1, 300);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(post->contentTextView()->text(), body->kept);
+    EXPECT_LE(body->mostBelowLimit, 64u) << "a key walked the post typed before it";
+    EXPECT_LT(body->mostPastLimit, body->kept.size()) << "a key past the limit walked the post kept";
+    EXPECT_TRUE(toastShown(Post::kContentTooLongToast));
 }
 
 TEST_F(QMWritersTest, TheReviewWriterSendsOnlyFourTo1000UnitsAsTyped)

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
+#include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,24 @@ TEST_F(FeedbackTest, TheTextNeedsFourCharactersAndNeverMoreThanAThousand)
     EXPECT_EQ(form->contentTextView()->text(), std::string(999, 'b'));
     EXPECT_EQ(text::utf16Length(form->contentTextView()->text()), 999u);
     EXPECT_TRUE(waitForToast("内容字数不得超出1000个字"));
+}
+
+// A letter under accents typed one key at a time, up to the limit and two hundred keys
+// past it: no key walks the text typed before it (a key past the limit is cut off the
+// end it went to), what is kept is the letter and the accents that fit, and the form
+// sends it.
+TEST_F(FeedbackTest, EachAccentTypedCostsWhatItAdds)
+{
+    auto form = open(0);
+    const auto typing = test::typeAccentsPastTheLimit(*driver, 999, 200);
+    ASSERT_TRUE(typing);
+    EXPECT_EQ(form->contentTextView()->text(), typing->kept);
+    EXPECT_LE(typing->mostBelowLimit, 64u) << "a key walked the text typed before it";
+    EXPECT_LT(typing->mostPastLimit, typing->kept.size()) << "a key past the limit walked the text kept";
+    EXPECT_TRUE(waitForToast("内容字数不得超出1000个字"));
+    submit();
+    // After the version line the form puts first.
+    EXPECT_TRUE(server.lastRequestTo("setting/app_feedback")->field("feedback_content").ends_with("\n" + typing->kept));
 }
 
 TEST_F(FeedbackTest, ReturnOnlyHidesTheKeyboardAndAFailureKeepsTheText)
