@@ -59,7 +59,10 @@ public:
     // Runs the statement with the record's `fields` bound in order (a missing text
     // as "(null)", as every record writer stores it); false on failure. The
     // record's texts are bound in place: it must not change during the call.
-    bool runRecord(const CoreModel& record, const std::vector<const QMField*>& fields)
+    // Binds `fields` of `record` in order and runs; a text of `keptWhenEmpty` that is
+    // missing or empty binds null, for the statement to keep what the row holds.
+    bool runRecord(const CoreModel& record, const std::vector<const QMField*>& fields,
+                   const QMField* keptWhenEmpty = nullptr)
     {
         m_statement.reset();
         m_statement.clearBindings();
@@ -72,7 +75,10 @@ public:
             switch (field->kind()) {
             case QMFieldKind::Text: {
                 const auto& text = field->text(record);
-                m_statement.bindNoCopy(index, text ? *text : missingText());
+                if (field == keptWhenEmpty && (!text || text->empty()))
+                    m_statement.bind(index);
+                else
+                    m_statement.bindNoCopy(index, text ? *text : missingText());
                 break;
             }
             case QMFieldKind::Integer: m_statement.bind(index, field->integer(record)); break;
@@ -214,21 +220,33 @@ const std::vector<const QMField*>& shortFields()
     return fields;
 }
 
+// The short update's title: a title the answer gave none of its kind for (read as empty)
+// keeps the stored one.
+const QMField* keptTitle()
+{
+    static const QMField* field = QMEveryChapter::modelClass().field("chapter_title");
+    return field;
+}
+
 } // namespace
 
 QMSQLStatement QMChapterDAL::sqlUpdateShortChapter(const QMEveryChapter& chapter)
 {
     QMSQLParams params;
     for (const QMField* field : shortFields()) {
-        if (field->kind() == QMFieldKind::Text)
-            params.emplace_back(QMStoredText(field->text(chapter)));
+        const auto* text = field->kind() == QMFieldKind::Text ? &field->text(chapter) : nullptr;
+        if (field == keptTitle() && (!*text || (*text)->empty()))
+            params.emplace_back(nullptr);
+        else if (text)
+            params.emplace_back(QMStoredText(*text));
         else if (field->kind() == QMFieldKind::Bool)
             params.emplace_back(field->boolean(chapter));
         else
             params.emplace_back(field->integer(chapter));
     }
     return {"update " + table() +
-                " set chapter_id = ?, book_id = ?, division_id = ?, chapter_index = ?, chapter_title = ?, "
+                " set chapter_id = ?, book_id = ?, division_id = ?, chapter_index = ?, "
+                "chapter_title = coalesce(?, chapter_title), "
                 "word_count = ?, tsukkomi_amount = ?, is_valid = ?, is_paid = ? where chapter_id = ?",
             std::move(params)};
 }
@@ -319,7 +337,7 @@ bool QMChapterDAL::mergeShortChapterArrayOn(QMDatabaseConnection& conn, const Mo
                 if (!held.query({id, bookId}, [&](SQLite::Statement&) { found = true; })) return false;
                 if (found) present.insert(id);
             }
-            const bool ok = present.count(id) ? update.runRecord(chapter, shortFields())
+            const bool ok = present.count(id) ? update.runRecord(chapter, shortFields(), keptTitle())
                                               : replace.runRecord(chapter, rowFields());
             if (!ok) return false;
             present.insert(id);

@@ -30,7 +30,8 @@ public:
     // chapters `chapters` (as received; each gets book_id and division_id set).
     // Within the range of chapter_index the list covers: a listed chapter the book
     // holds (in this volume, or in another it moves from) takes the list's short
-    // fields (see sqlUpdateShortChapter) and keeps the rest (cached flag, access,
+    // fields (see sqlUpdateShortChapter; an empty title, what a title not of its
+    // kind reads as, keeps the stored one) and keeps the rest (cached flag, access,
     // read_index, text); a listed chapter the book does not hold is written whole,
     // replacing a row with its id wherever it stood; a
     // stored chapter of the volume in the range that the list lacks is removed; any

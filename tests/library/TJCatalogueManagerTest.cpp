@@ -142,6 +142,38 @@ TEST_F(TJCatalogueManagerTest, UpdateAsksSinceTheStoredTimeMergesNewChaptersAndK
     EXPECT_EQ(indexes.at(book.chapterId(6)), 7);
 }
 
+// A chapter title is a name: a later answer whose title for a stored chapter is not of
+// its kind (a control character inside, or none) leaves the stored title, while a sound
+// new title (a tab in it) replaces it.
+TEST_F(TJCatalogueManagerTest, AChangedTitleNotOfItsKindKeepsTheStoredOne)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto stored = QMChapterDAL::getChapterWithBookId("101", book.chapterId(2));
+    ASSERT_TRUE(stored && stored->chapter_title && !stored->chapter_title->empty());
+    const std::string held = *stored->chapter_title;
+    const struct {
+        const char* name;
+        std::string title;
+        std::string expected;
+    } cases[] = {
+        {"a NUL inside", std::string("新\0标题", 7), held},
+        {"an escape", "新\x1b[31m标题", held},
+        {"a C1 control", "新\xc2\x9b标题", held},
+        {"a tab", "新\t标题", "新\t标题"},
+    };
+    for (const auto& c : cases) {
+        book.change([&](std::vector<FakeVolume>& volumes) {
+            volumes[0].chapters[1].title = c.title;
+            volumes[0].chapters[1].uptime = book.newUptime();
+        });
+        ASSERT_TRUE(refresh("101").completed) << c.name;
+        const auto after = QMChapterDAL::getChapterWithBookId("101", book.chapterId(2));
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(after->chapter_title, c.expected) << c.name;
+    }
+}
+
 TEST_F(TJCatalogueManagerTest, NothingChangedLeavesEveryRowAsItWas)
 {
     book.install(server);
