@@ -163,6 +163,22 @@ bool CoreModel::valuesOfTheirKinds(const json& dict) const
     return true;
 }
 
+void CoreModel::keepHeldWhereNotOfTheirKinds(const json& dict, const CoreModel& held)
+{
+    if (&held.objectClass() != &objectClass()) return;
+    for (const QMField& field : objectClass().fields()) {
+        if (!field.valueRule()) continue;
+        const json* value = valueAtPath(dict, field.jsonKey());
+        if (!value || value->is_null() || QMNoneOrOfKind(*field.valueRule(), value)) continue;
+        switch (field.kind()) {
+        case QMFieldKind::Text: field.text(*this) = field.text(held); break;
+        case QMFieldKind::Integer: field.integer(*this) = field.integer(held); break;
+        case QMFieldKind::Bool: field.boolean(*this) = field.boolean(held); break;
+        default: break;
+        }
+    }
+}
+
 json CoreModel::dictionaryObject() const
 {
     json object = json::object();

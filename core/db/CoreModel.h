@@ -77,6 +77,10 @@ public:
     // record read from such an item would be keyed or unlocked by a damaged value, so
     // the item is refused. Nested records are checked by their own fields.
     bool valuesOfTheirKinds(const nlohmann::json& dict) const;
+    // Where `dict` gives a field a value not of the field's kind, takes `held`'s value
+    // (a record of the same class read earlier): a damaged name or count in a later
+    // answer keeps what is held, while absent values stay as they were read.
+    void keepHeldWhereNotOfTheirKinds(const nlohmann::json& dict, const CoreModel& held);
 
     // The record as a server dictionary, the inverse of setValuesWithJSON: each field
     // under its JSON key (a dotted key nests), texts that hold something, numbers, flags

@@ -105,6 +105,11 @@ std::shared_ptr<QMBook> QMBook::modelWithShelfItem(const json& item)
     return book;
 }
 
+void QMBook::keepHeldWhereTheShelfItemIsNotOfItsKinds(const json& item, const QMBook& held)
+{
+    keepHeldWhereNotOfTheirKinds(shelfItemValues(item), held);
+}
+
 bool QMBook::shelfItemOfItsKinds(const json& item)
 {
     return QMBook().valuesOfTheirKinds(shelfItemValues(item));

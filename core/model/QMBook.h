@@ -31,6 +31,9 @@ class QMBook : public QMBaseBook {
     // last_read_chapter_update_time, modelId) from the item itself. A text the item
     // lacks is the empty text; numbers and the flag stay 0.
     static std::shared_ptr<QMBook> modelWithShelfItem(const nlohmann::json& item);
+    // Where such an item gives a value not of its kind, takes `held`'s (the book as
+    // stored before): a damaged name in a later list keeps the name held.
+    void keepHeldWhereTheShelfItemIsNotOfItsKinds(const nlohmann::json& item, const QMBook& held);
     // Whether such an item's values that key a row or unlock are of their kinds (see
     // CoreModel::valuesOfTheirKinds); an item that fails is refused.
     static bool shelfItemOfItsKinds(const nlohmann::json& item);

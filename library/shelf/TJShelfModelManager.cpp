@@ -290,10 +290,12 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
 
 bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::string& modTime, const json& bookList)
 {
-    // Only the local reading time survives a rewrite; every other field is the server's.
-    std::map<std::string, std::string> readTimes;
+    // Only the local reading time survives a rewrite; every other field is the server's,
+    // but for a value not of its kind, which keeps what the book held.
+    std::map<std::string, std::shared_ptr<QMBook>> heldBooks;
     if (const auto held = booklistDict.find(shelfId); held != booklistDict.end())
-        for (const auto& book : held->second) readTimes[QMSafeString(book->book_id)] = QMSafeString(book->read_time);
+        for (const auto& book : held->second)
+            if (book) heldBooks[QMSafeString(book->book_id)] = book;
 
     // NOTE: the list is the shelf's truth, an empty one included: the books it lacks
     // leave the shelf. A list no sound server sends (an item that is no book object or
@@ -314,8 +316,10 @@ bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::st
         auto book = QMBook::modelWithShelfItem(item);
         const std::string bookId = QMSafeString(book->book_id);
         if (bookId.empty() || !listed.insert(bookId).second) return false;
-        const auto known = readTimes.find(bookId);
-        book->read_time = known == readTimes.end() ? std::string() : known->second;
+        const auto known = heldBooks.find(bookId);
+        const QMBook* held = known == heldBooks.end() ? nullptr : known->second.get();
+        if (held) book->keepHeldWhereTheShelfItemIsNotOfItsKinds(item, *held);
+        book->read_time = held ? QMSafeString(held->read_time) : std::string();
         books.push_back(std::move(book));
 
         // A newest chapter whose ids are not of their kinds names no chapter the server

@@ -425,6 +425,40 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsLocalReadTimesAndDropsBooksTheServerN
     EXPECT_FALSE(QMBookDAL::getBookInfo("201"));
 }
 
+// A book's name is a name: a rewrite whose item names a stored book with a name not of
+// its kind (a control character inside, or over-long) keeps the stored name, as it does
+// for a value of any other kind; a sound new name (a tab in it) replaces it.
+TEST_F(ShelfModelManagerTest, ARewriteKeepsAStoredNameWhereTheListedOneIsNotOfItsKind)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    ASSERT_TRUE(QMBookDAL::getBookInfo("202"));
+    const std::string held = QMSafeString(QMBookDAL::getBookInfo("202")->book_name);
+    ASSERT_FALSE(held.empty());
+    const struct {
+        const char* name;
+        std::string listed;
+        std::string expected;
+    } cases[] = {
+        {"a NUL inside", std::string("唐诗\0x", 8), held},
+        {"an escape", "唐诗\x1b[2J", held},
+        {"a C1 control", "唐诗\xc2\x85", held},
+        {"over-long", std::string(400, 'x'), held},
+        {"a tab", "唐\t诗", "唐\t诗"},
+    };
+    for (const auto& c : cases) {
+        json item = managerBookItem("202", "1021");
+        item["book_info"]["book_name"] = c.listed;
+        server.route(kBookList, test::FakeAnswer::success(bookList({item})));
+        ASSERT_EQ(refresh(true), Outcome::Success) << c.name;
+        const auto stored = QMBookDAL::getBookInfo("202");
+        ASSERT_TRUE(stored) << c.name;
+        EXPECT_EQ(QMSafeString(stored->book_name), c.expected) << c.name;
+        ASSERT_FALSE(manager->booklist().at("101").empty()) << c.name;
+        EXPECT_EQ(QMSafeString(manager->booklist().at("101").front()->book_name), c.expected) << c.name;
+    }
+}
+
 TEST_F(ShelfModelManagerTest, ARewriteThatDoesNotCommitIsAFailureAndTheNextFetchIsNotHeldOff)
 {
     serveTwoShelves();
