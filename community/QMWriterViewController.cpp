@@ -19,11 +19,6 @@ QMWriterViewController::~QMWriterViewController() = default;
 
 long QMWriterViewController::textLength(const std::string& text) { return QMCommentView::textLength(text); }
 
-std::string QMWriterViewController::cutToLength(const std::string& text, long limit)
-{
-    return QMCommentView::prefixWithinLength(text, limit);
-}
-
 void QMWriterViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();

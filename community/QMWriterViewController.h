@@ -33,10 +33,9 @@ public:
 
     ~QMWriterViewController() override;
 
-    // Text lengths as the limits count them (UTF-16 units), and the first `limit` units
-    // of a text cut back to its last whole character.
+    // Text lengths as the limits count them (UTF-16 units); a field past its limit cuts
+    // itself (ui::TextView::cutToLength).
     static long textLength(const std::string& text);
-    static std::string cutToLength(const std::string& text, long limit);
 
     const std::shared_ptr<ui::View>& backView() const { return m_backView; }
     const std::shared_ptr<ui::View>& footerView() const { return m_footerView; }

@@ -5,6 +5,7 @@
 #include "community/QMPostCommentViewController.h"
 #include "community/QMWriteBBSSViewController.h"
 #include "core/model/QMReView.h"
+#include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMPostingGate.h"
 #include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
@@ -203,7 +204,7 @@ TEST_F(QMWritersTest, AKaomojiGoesWholeIntoAnEmptyFieldAndIsRefusedOrCutPastTheL
     EXPECT_EQ(post->titleTextView()->text(), kaomoji);
     post->titleTextView()->setText("标题");
     post->didSelectItemContnet(kaomoji);
-    EXPECT_EQ(post->titleTextView()->text(), Post::cutToLength("标题" + kaomoji, 30));
+    EXPECT_EQ(post->titleTextView()->text(), QMCommentView::prefixWithinLength("标题" + kaomoji, 30));
     EXPECT_EQ(QMWriterViewController::textLength(post->titleTextView()->text()), 30);
     EXPECT_TRUE(toastShown(Post::kTitleTooLongToast));
     // Focus moves the kaomoji to the body.
