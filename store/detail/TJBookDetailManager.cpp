@@ -112,6 +112,9 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
+            // A value not of its kind keeps what the stored book holds (its name).
+            if (const auto stored = QMBookDAL::getBookInfo(QMSafeString(book->book_id)))
+                book->keepHeldWhereNotOfTheirKinds(shelfEntry.book_info, *stored);
             book->setTextWithDict("mod_time", answer.reader_book_info);
             book->setTextWithDict("is_buy", answer.reader_book_info);
             book->is_inshelf = "1";

@@ -401,6 +401,41 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     }
 }
 
+// A shelving whose answer names a book already stored with a name not of its kind (a
+// control character inside, or over-long) keeps the stored name; a sound new name (a tab
+// in it) replaces it.
+TEST_F(BookDetailManagerTest, PuttingOnTheShelfKeepsAStoredNameWhereTheAnswersIsNotOfItsKind)
+{
+    const auto putNamed = [&](const std::string& name) {
+        json info = bookInfo("41");
+        info["book_name"] = name;
+        server.route("bookshelf/favor", FakeAnswer::success({{"reader_book_info", {{"book_info", info}, {"mod_time", "1"}}},
+                                                             {"shelf_id", "1"}}));
+        bool done = false, ok = false;
+        TJBookDetailManager::putBookIntoTheBookShelf(
+            "41", [&](auto, auto) { ok = done = true; }, [&](const QMRequestFailure&) { done = true; });
+        EXPECT_TRUE(driver->waitUntil([&] { return done; }, 10));
+        return ok;
+    };
+    ASSERT_TRUE(putNamed("书41"));
+    const struct {
+        const char* name;
+        std::string listed;
+        std::string expected;
+    } cases[] = {
+        {"a NUL inside", std::string("唐诗\0x", 8), "书41"},
+        {"an escape", "唐诗\x1b[2J", "书41"},
+        {"over-long", std::string(400, 'x'), "书41"},
+        {"a tab", "唐\t诗", "唐\t诗"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(putNamed(c.listed)) << c.name;
+        const auto stored = QMBookDAL::getBookInfo("41");
+        ASSERT_TRUE(stored) << c.name;
+        EXPECT_EQ(QMSafeString(stored->book_name), c.expected) << c.name;
+    }
+}
+
 // A shelving whose connection closes after the server shelved the book: sent once, and
 // the book's answer says it is shelved, so the book is stored as the answer would have
 // stored it. A book's answer that says it is not shelved fails.
