@@ -368,6 +368,280 @@ struct ReachWalk {
     }
 };
 
+// ---- the screen whole: its checks ----------------------------------------------------------
+
+// A view on screen as the checks of the screen whole see it, in drawing order: views
+// drawn later lie over earlier ones.
+struct Shown {
+    ui::View::Ptr view;
+    ui::Rect rect;
+    std::vector<ui::Rect> ink; // a text's lines, window coordinates
+    ui::View::Ptr top;         // the window's subview that holds it
+    bool panel;
+    bool opaque;               // hides what lies under it
+    bool moving;
+    bool seeThrough;           // drawn translucent: what lies under it shows through
+    bool travelling;           // on its way (a fade is no travel)
+    ui::Rect body;             // what of it hides what lies under it: a picture's ink, else its rect
+};
+
+// Which of the window's subviews holds the view, when that is not the view itself.
+std::string heldBy(const Shown& s)
+{
+    return s.top != s.view ? " of the " + s.top->className() : std::string();
+}
+
+// What the window shows, as the checks below see it. A view on its way counts once it
+// is all inside the window (a bullet comment in its lane). Screens presented over others
+// and backdrops fill the window; the window's other subviews are panels.
+std::vector<Shown> shownViews(const std::vector<OnScreen>& entries, const ui::View* windowView, const ui::Rect& window)
+{
+    std::vector<Shown> shown;
+    for (auto& entry : entries) {
+        auto top = overlayOf(entry.view, windowView);
+        if (!top) continue;
+        bool moving = false;
+        for (auto v = entry.view; v && !moving; v = v->superview()) moving = v->hasAnimations();
+        if (moving && !liesInside(entry.whole, entry.rect)) continue;
+        const auto& colour = entry.view->backgroundColor();
+        bool seeThrough = !colour || colour->alpha < 1;
+        for (auto v = entry.view; v && !seeThrough; v = v->superview()) seeThrough = v->presentationAlpha() < 1;
+        bool travelling = false;
+        for (auto v = entry.view; v && !travelling; v = v->superview()) travelling = v->isTravelling();
+        Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
+                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough, travelling,
+                   entry.rect};
+        if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(entry.view);
+            picture && isPicture(*picture) && !(colour && colour->alpha >= 0.5)) {
+            const auto ink = pictureInk(*picture);
+            item.body = ink ? entry.toWindow.apply(*ink).intersection(entry.rect) : ui::Rect{};
+            if (item.body.isEmpty()) item.opaque = false;
+        }
+        if (auto label = textOf(*entry.view))
+            for (const auto& line : label->lineInks())
+                if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
+                    item.ink.push_back(ink);
+        shown.push_back(std::move(item));
+    }
+    return shown;
+}
+
+// Whether what lies under a window's subview shows around its views: its own fill
+// lets it through (none, or translucent), or it is drawn translucent.
+bool showsThrough(const ui::View& top)
+{
+    const auto& colour = top.backgroundColor();
+    return !colour || colour->alpha < 1 || top.presentationAlpha() < 1;
+}
+
+// Whether a view of a window's subview lies on a card of it (an opaque view between):
+// a sheet's icon is part of the sheet.
+bool onCard(const Shown& s)
+{
+    for (auto v = s.view->superview(); v && v != s.top; v = v->superview())
+        if (const auto& colour = v->backgroundColor(); colour && colour->alpha >= 0.5) return true;
+    return false;
+}
+
+bool inkMeets(const std::vector<ui::Rect>& ink, const ui::Rect& area)
+{
+    return std::any_of(ink.begin(), ink.end(), [&](const ui::Rect& line) { return overlapReally(line, area); });
+}
+
+// What only scrolling hides is fine: a view in a list that a scroll brings clear of
+// a cover outside the list (a bar, a floating button) is under it for a while.
+bool scrollsClear(const ui::View::Ptr& view, const std::vector<ui::Rect>& seen, const Shown& cover)
+{
+    std::shared_ptr<ui::ScrollView> scroll;
+    for (auto v = view->superview(); v && !scroll; v = v->superview())
+        scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+    if (!scroll || cover.view->isDescendantOf(*scroll)) return false;
+    const double now = scroll->presentationBounds().origin.y;
+    const double up = std::max(now, scroll->maximumContentOffset().y) - now;
+    const double down = now - std::min(now, scroll->minimumContentOffset().y);
+    return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) {
+        return r.maxY() - up <= cover.rect.minY() + kEdgeSlack || r.minY() + down >= cover.rect.maxY() - kEdgeSlack;
+    });
+}
+
+// What of `item` a later view covers in part, or none: nothing does, or something hides
+// it whole.
+const Shown* partlyCoveredBy(const std::vector<Shown>& shown, size_t i)
+{
+    const auto& item = shown[i];
+    const bool text = !item.ink.empty();
+    // What the reader sees of it: a text's lines, else its box.
+    const std::vector<ui::Rect> seen = text ? item.ink : std::vector<ui::Rect>{item.rect};
+    auto insideAll = [&](const ui::Rect& cover) {
+        return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) { return liesInside(r, cover); });
+    };
+    const Shown* partly = nullptr;
+    bool whole = false;
+    for (size_t j = i + 1; j < shown.size() && !whole && !partly; ++j) {
+        const auto& cover = shown[j];
+        if (cover.view->isDescendantOf(*item.view) || meantToOverlap(cover.view)) continue;
+        if (text && item.panel && cover.panel && cover.top != item.top) {
+            if (!cover.opaque || !inkMeets(seen, cover.rect)) continue;
+            if (cover.top->frontLevel() > item.top->frontLevel() && !cover.seeThrough && insideAll(cover.rect))
+                whole = true;
+            else
+                partly = &cover;
+            continue;
+        }
+        // Another screen or a panel (a toast) lies over this screen for a while, and a
+        // card on a dimming layer (an alert, a sheet) is read in the screen's place. But
+        // a picture on a layer over the whole window that lets the screen show through
+        // (a one-time guide's callout pointing at a row) is looked at with the screen:
+        // it cuts the screen's words as one of the screen's own would, and what it hides
+        // whole is put away on purpose; a picture over the screen's picture marks it (the
+        // guide's bright copy of a row's icon). (Words over words are named below.)
+        if (cover.top != item.top && (!text || item.panel || cover.panel || !showsThrough(*cover.top) ||
+                                      !isPicture(*cover.view) || onCard(cover)))
+            continue;
+        // What shows its own words (a tag on a tile) hides only other words.
+        if (!cover.ink.empty()) {
+            if (text && cover.top == item.top)
+                for (const auto& line : cover.ink)
+                    if (inkMeets(item.ink, line)) partly = &cover;
+            continue;
+        }
+        if (!cover.opaque || !inkMeets(seen, cover.body) || scrollsClear(item.view, seen, cover)) continue;
+        if (insideAll(cover.body))
+            whole = true;
+        else if (cover.body.width() >= kThinnestCover && cover.body.height() >= kThinnestCover)
+            partly = &cover;
+    }
+    return whole ? nullptr : partly;
+}
+
+// Covers. What a reader reads or taps (a text, a picture, a control with words) must
+// not lie in part under something opaque of its screen drawn after it (a coloured view,
+// a picture), unless its list can scroll it clear: one hidden whole is put away on
+// purpose, as under a sheet, and lines are too thin to hide anything. Two texts never
+// share ink; a text over a picture or a tile (a tag) is part of it. A text of a panel on
+// the window (a toast, a loading box) must not lie under a later panel at all, unless
+// that one is meant to be in front of it (a higher front level) and hides it whole. A
+// view meant to lie over others (a badge, a shadow, a backdrop) says so (View::Overlap).
+// Each view named is added to `covered`, and what lies in it is not named again.
+std::vector<std::string> coveredViews(const std::vector<Shown>& shown, std::vector<const ui::View*>& covered)
+{
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& item = shown[i];
+        if (std::any_of(covered.begin(), covered.end(), [&](const ui::View* v) { return item.view->isDescendantOf(*v); }))
+            continue;
+        // A control that shows its words (a tap area over a row shows none).
+        const bool control =
+            dynamic_cast<const ui::Control*>(item.view.get()) && !trimmed(item.view->displayedText()).empty();
+        if (item.moving || !(!item.ink.empty() || control || isPicture(*item.view)) || meantToOverlap(item.view))
+            continue;
+        const Shown* partly = partlyCoveredBy(shown, i);
+        if (!partly) continue;
+        covered.push_back(item.view.get());
+        problems.push_back(describe(*item.view, item.rect) + heldBy(item) + " is covered by the " +
+                           describe(*partly->view, partly->rect) + heldBy(*partly));
+    }
+    return problems;
+}
+
+// Whether a view hides what lies under it whole: opaque, at full alpha (a presented
+// screen, a sheet, an alert).
+bool hidesWhole(const Shown& s)
+{
+    if (s.ink.size() || meantToOverlap(s.view)) return false;
+    const auto& colour = s.view->backgroundColor();
+    if (!isPicture(*s.view) && !(colour && colour->alpha >= 1)) return false;
+    for (auto v = s.view; v; v = v->superview())
+        if (v->presentationAlpha() < 1) return false;
+    return true;
+}
+
+// Words never under other words: two texts of different screens or panels whose ink
+// meets are named, whatever the alpha of either (a toast's words over a loading box's
+// or a page's read as neither), unless a view drawn between them hides the lower
+// one's ink there. A text named covered already is not named again.
+std::vector<std::string> wordsUnderWords(const std::vector<Shown>& shown, const std::vector<const ui::View*>& covered)
+{
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& item = shown[i];
+        if (item.ink.empty() || item.travelling || meantToOverlap(item.view) ||
+            std::find(covered.begin(), covered.end(), item.view.get()) != covered.end())
+            continue;
+        const Shown* over = nullptr;
+        for (size_t j = i + 1; j < shown.size() && !over; ++j) {
+            const auto& cover = shown[j];
+            if (cover.ink.empty() || cover.top == item.top || cover.travelling || meantToOverlap(cover.view)) continue;
+            for (const auto& line : item.ink)
+                for (const auto& upper : cover.ink) {
+                    if (over || !overlapReally(line, upper)) continue;
+                    const ui::Rect both = line.intersection(upper);
+                    bool hidden = false;
+                    for (size_t k = i + 1; k < j && !hidden; ++k)
+                        hidden = hidesWhole(shown[k]) && liesInside(both, shown[k].rect);
+                    if (!hidden) over = &cover;
+                }
+        }
+        if (!over) continue;
+        problems.push_back(describe(*item.view, item.rect) + heldBy(item) + " lies under the words of the " +
+                           describe(*over->view, over->rect) + heldBy(*over));
+    }
+    return problems;
+}
+
+// Two panels on the window (a toast, a loading box) lie apart, or the later one hides
+// the earlier whole: one half over the other reads as neither, and the words of one
+// under a see-through other show through it.
+std::vector<std::string> panelsHalfUnderPanels(const std::vector<Shown>& shown)
+{
+    std::vector<std::string> problems;
+    std::vector<const Shown*> panels;
+    for (const auto& item : shown)
+        if (item.panel && item.view == item.top && !item.moving && !meantToOverlap(item.view)) panels.push_back(&item);
+    for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j) {
+            const ui::Rect under = panels[i]->rect, over = panels[j]->rect;
+            if (overlapReally(under, over) && !(liesInside(under, over) && !panels[j]->seeThrough))
+                problems.push_back(describe(*panels[i]->view, under) + " lies in part under the " +
+                                   describe(*panels[j]->view, over));
+        }
+    return problems;
+}
+
+// Reach. The lowest row of a list shows whole, or the list scrolls to it: with every
+// scroll view at its last offset, the part of the window the lists around it show,
+// less the bars drawn over their top and bottom, holds it. A view named already (in
+// `named`) is not named again.
+std::vector<std::string> rowsOutOfReach(const std::vector<Shown>& shown, const std::vector<ScrollSeen>& scrolls,
+                                        const std::vector<const ui::View*>& named)
+{
+    std::vector<std::string> problems;
+    for (const auto& seen : scrolls) {
+        const auto& scroll = seen.scroll;
+        ui::Rect band = seen.visible;
+        auto at = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.view == scroll; });
+        if (at != shown.end())
+            for (auto later = at + 1; later != shown.end(); ++later) {
+                const ui::Rect& bar = later->rect;
+                if (!later->opaque || later->top != at->top || later->view->isDescendantOf(*scroll) ||
+                    meantToOverlap(later->view) || bar.minX() > band.minX() + kEdgeSlack ||
+                    bar.maxX() < band.maxX() - kEdgeSlack)
+                    continue;
+                if (bar.minY() > band.minY() && bar.minY() < band.maxY() && bar.maxY() >= band.maxY() - kEdgeSlack)
+                    band.size.height = bar.minY() - band.minY();
+                else if (bar.maxY() < band.maxY() && bar.maxY() > band.minY() && bar.minY() <= band.minY() + kEdgeSlack)
+                    band = {band.minX(), bar.maxY(), band.width(), band.maxY() - bar.maxY()};
+            }
+        ReachWalk reach;
+        reach.visit(scroll, seen.toWindow, band, false);
+        if (!reach.lowest || std::find(named.begin(), named.end(), reach.lowest.get()) != named.end()) continue;
+        problems.push_back(describe(*reach.lowest, reach.lowestRect) +
+                           " is out of reach: at their last offsets the lists around it show only " +
+                           rectText(reach.lowestBand));
+    }
+    return problems;
+}
+
 } // namespace
 
 UIDriver::UIDriver(std::shared_ptr<ui::Window> window) : m_window(std::move(window)) {}
@@ -730,223 +1004,15 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     walk.visit(std::static_pointer_cast<ui::View>(m_window->shared_from_this()), toWindow, window, everywhere, window,
                nullptr, false);
 
-    // Covers. Views drawn later lie over earlier ones. What a reader reads or taps (a
-    // text, a picture, a control with words) must not lie in part under something
-    // opaque of its screen drawn after it (a coloured view, a picture), unless its list
-    // can scroll it clear: one hidden whole is put away on purpose, as under a sheet,
-    // and lines are too thin to hide anything. Two texts never share ink; a text over a
-    // picture or a tile (a tag) is part of it. A text of a panel on the window (a toast,
-    // a loading box) must not lie under a later panel at all, unless that one is meant
-    // to be in front of it (a higher front level) and hides it whole. A view meant to
-    // lie over others (a badge, a shadow, a backdrop) says so (View::Overlap). A view on
-    // its way counts as a cover once it is all inside the window (a bullet comment in
-    // its lane). Screens presented over others and backdrops fill the window; the
-    // window's other subviews are panels.
-    struct Shown {
-        ui::View::Ptr view;
-        ui::Rect rect;
-        std::vector<ui::Rect> ink; // a text's lines, window coordinates
-        ui::View::Ptr top;         // the window's subview that holds it
-        bool panel;
-        bool opaque;               // hides what lies under it
-        bool moving;
-        bool seeThrough;           // drawn translucent: what lies under it shows through
-        bool travelling;           // on its way (a fade is no travel)
-        ui::Rect body;             // what of it hides what lies under it: a picture's ink, else its rect
-    };
-    auto within = [](const Shown& s) { return s.top != s.view ? " of the " + s.top->className() : std::string(); };
-    std::vector<Shown> shown;
-    for (auto& entry : entries) {
-        auto top = overlayOf(entry.view, m_window.get());
-        if (!top) continue;
-        bool moving = false;
-        for (auto v = entry.view; v && !moving; v = v->superview()) moving = v->hasAnimations();
-        if (moving && !liesInside(entry.whole, entry.rect)) continue;
-        const auto& colour = entry.view->backgroundColor();
-        bool seeThrough = !colour || colour->alpha < 1;
-        for (auto v = entry.view; v && !seeThrough; v = v->superview()) seeThrough = v->presentationAlpha() < 1;
-        bool travelling = false;
-        for (auto v = entry.view; v && !travelling; v = v->superview()) travelling = v->isTravelling();
-        Shown item{entry.view, entry.rect, {}, top, !liesInside(window, top->frame()),
-                   (colour && colour->alpha >= 0.5) || isPicture(*entry.view), moving, seeThrough, travelling,
-                   entry.rect};
-        if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(entry.view);
-            picture && isPicture(*picture) && !(colour && colour->alpha >= 0.5)) {
-            const auto ink = pictureInk(*picture);
-            item.body = ink ? entry.toWindow.apply(*ink).intersection(entry.rect) : ui::Rect{};
-            if (item.body.isEmpty()) item.opaque = false;
-        }
-        if (auto label = textOf(*entry.view))
-            for (const auto& line : label->lineInks())
-                if (auto ink = entry.toWindow.apply(line).intersection(entry.rect); !ink.isEmpty())
-                    item.ink.push_back(ink);
-        shown.push_back(std::move(item));
-    }
-    // Whether what lies under a window's subview shows around its views: its own fill
-    // lets it through (none, or translucent), or it is drawn translucent.
-    auto showsThrough = [](const ui::View& top) {
-        const auto& colour = top.backgroundColor();
-        return !colour || colour->alpha < 1 || top.presentationAlpha() < 1;
-    };
-    // Whether a view of a window's subview lies on a card of it (an opaque view between):
-    // a sheet's icon is part of the sheet.
-    auto onCard = [](const Shown& s) {
-        for (auto v = s.view->superview(); v && v != s.top; v = v->superview())
-            if (const auto& colour = v->backgroundColor(); colour && colour->alpha >= 0.5) return true;
-        return false;
-    };
-    auto inkMeets = [](const std::vector<ui::Rect>& ink, const ui::Rect& area) {
-        return std::any_of(ink.begin(), ink.end(), [&](const ui::Rect& line) { return overlapReally(line, area); });
-    };
-    // What only scrolling hides is fine: a view in a list that a scroll brings clear of
-    // a cover outside the list (a bar, a floating button) is under it for a while.
-    auto scrollsClear = [&](const ui::View::Ptr& view, const std::vector<ui::Rect>& seen, const Shown& cover) {
-        std::shared_ptr<ui::ScrollView> scroll;
-        for (auto v = view->superview(); v && !scroll; v = v->superview())
-            scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
-        if (!scroll || cover.view->isDescendantOf(*scroll)) return false;
-        const double now = scroll->presentationBounds().origin.y;
-        const double up = std::max(now, scroll->maximumContentOffset().y) - now;
-        const double down = now - std::min(now, scroll->minimumContentOffset().y);
-        return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) {
-            return r.maxY() - up <= cover.rect.minY() + kEdgeSlack || r.minY() + down >= cover.rect.maxY() - kEdgeSlack;
-        });
-    };
+    const auto shown = shownViews(entries, m_window.get(), window);
     std::vector<const ui::View*> covered; // named already, with what lies in them
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const auto& item = shown[i];
-        if (std::any_of(covered.begin(), covered.end(), [&](const ui::View* v) { return item.view->isDescendantOf(*v); }))
-            continue;
-        const bool text = !item.ink.empty();
-        // A control that shows its words (a tap area over a row shows none).
-        const bool control =
-            dynamic_cast<const ui::Control*>(item.view.get()) && !trimmed(item.view->displayedText()).empty();
-        if (item.moving || !(text || control || isPicture(*item.view)) || meantToOverlap(item.view)) continue;
-        // What the reader sees of it: a text's lines, else its box.
-        const std::vector<ui::Rect> seen = text ? item.ink : std::vector<ui::Rect>{item.rect};
-        auto insideAll = [&](const ui::Rect& cover) {
-            return std::all_of(seen.begin(), seen.end(), [&](const ui::Rect& r) { return liesInside(r, cover); });
-        };
-        const Shown* partly = nullptr;
-        bool whole = false;
-        for (size_t j = i + 1; j < shown.size() && !whole && !partly; ++j) {
-            const auto& cover = shown[j];
-            if (cover.view->isDescendantOf(*item.view) || meantToOverlap(cover.view)) continue;
-            if (text && item.panel && cover.panel && cover.top != item.top) {
-                if (!cover.opaque || !inkMeets(seen, cover.rect)) continue;
-                if (cover.top->frontLevel() > item.top->frontLevel() && !cover.seeThrough && insideAll(cover.rect))
-                    whole = true;
-                else
-                    partly = &cover;
-                continue;
-            }
-            // Another screen or a panel (a toast) lies over this screen for a while, and a
-            // card on a dimming layer (an alert, a sheet) is read in the screen's place. But
-            // a picture on a layer over the whole window that lets the screen show through
-            // (a one-time guide's callout pointing at a row) is looked at with the screen:
-            // it cuts the screen's words as one of the screen's own would, and what it hides
-            // whole is put away on purpose; a picture over the screen's picture marks it (the
-            // guide's bright copy of a row's icon). (Words over words are named below.)
-            if (cover.top != item.top && (!text || item.panel || cover.panel || !showsThrough(*cover.top) ||
-                                          !isPicture(*cover.view) || onCard(cover)))
-                continue;
-            // What shows its own words (a tag on a tile) hides only other words.
-            if (!cover.ink.empty()) {
-                if (text && cover.top == item.top)
-                    for (const auto& line : cover.ink)
-                        if (inkMeets(item.ink, line)) partly = &cover;
-                continue;
-            }
-            if (!cover.opaque || !inkMeets(seen, cover.body) || scrollsClear(item.view, seen, cover)) continue;
-            if (insideAll(cover.body))
-                whole = true;
-            else if (cover.body.width() >= kThinnestCover && cover.body.height() >= kThinnestCover)
-                partly = &cover;
-        }
-        if (!partly || whole) continue;
-        covered.push_back(item.view.get());
-        problems.push_back(describe(*item.view, item.rect) + within(item) + " is covered by the " +
-                               describe(*partly->view, partly->rect) + within(*partly));
-    }
-
-    // Words never under other words: two texts of different screens or panels whose ink
-    // meets are named, whatever the alpha of either (a toast's words over a loading box's
-    // or a page's read as neither), unless a view drawn between them hides the lower
-    // one's ink there: opaque, at full alpha (a presented screen, a sheet, an alert).
-    auto hidesWhole = [&](const Shown& s) {
-        if (s.ink.size() || meantToOverlap(s.view)) return false;
-        const auto& colour = s.view->backgroundColor();
-        if (!isPicture(*s.view) && !(colour && colour->alpha >= 1)) return false;
-        for (auto v = s.view; v; v = v->superview())
-            if (v->presentationAlpha() < 1) return false;
-        return true;
+    auto add = [&](std::vector<std::string> found) {
+        for (auto& problem : found) problems.push_back(std::move(problem));
     };
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const auto& item = shown[i];
-        if (item.ink.empty() || item.travelling || meantToOverlap(item.view) ||
-            std::find(covered.begin(), covered.end(), item.view.get()) != covered.end())
-            continue;
-        const Shown* over = nullptr;
-        for (size_t j = i + 1; j < shown.size() && !over; ++j) {
-            const auto& cover = shown[j];
-            if (cover.ink.empty() || cover.top == item.top || cover.travelling || meantToOverlap(cover.view)) continue;
-            for (const auto& line : item.ink)
-                for (const auto& upper : cover.ink) {
-                    if (over || !overlapReally(line, upper)) continue;
-                    const ui::Rect both = line.intersection(upper);
-                    bool hidden = false;
-                    for (size_t k = i + 1; k < j && !hidden; ++k)
-                        hidden = hidesWhole(shown[k]) && liesInside(both, shown[k].rect);
-                    if (!hidden) over = &cover;
-                }
-        }
-        if (!over) continue;
-        covered.push_back(item.view.get());
-        problems.push_back(describe(*item.view, item.rect) + within(item) + " lies under the words of the " +
-                           describe(*over->view, over->rect) + within(*over));
-    }
-
-    // Two panels on the window (a toast, a loading box) lie apart, or the later one hides
-    // the earlier whole: one half over the other reads as neither, and the words of one
-    // under a see-through other show through it.
-    std::vector<const Shown*> panels;
-    for (const auto& item : shown)
-        if (item.panel && item.view == item.top && !item.moving && !meantToOverlap(item.view)) panels.push_back(&item);
-    for (size_t i = 0; i < panels.size(); ++i)
-        for (size_t j = i + 1; j < panels.size(); ++j) {
-            const ui::Rect under = panels[i]->rect, over = panels[j]->rect;
-            if (overlapReally(under, over) && !(liesInside(under, over) && !panels[j]->seeThrough))
-                problems.push_back(describe(*panels[i]->view, under) + " lies in part under the " +
-                                   describe(*panels[j]->view, over));
-        }
-
-    // Reach. The lowest row of a list shows whole, or the list scrolls to it: with every
-    // scroll view at its last offset, the part of the window the lists around it show,
-    // less the bars drawn over their top and bottom, holds it.
-    for (const auto& seen : walk.scrolls) {
-        const auto& scroll = seen.scroll;
-        ui::Rect band = seen.visible;
-        auto at = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.view == scroll; });
-        if (at != shown.end())
-            for (auto later = at + 1; later != shown.end(); ++later) {
-                const ui::Rect& bar = later->rect;
-                if (!later->opaque || later->top != at->top || later->view->isDescendantOf(*scroll) ||
-                    meantToOverlap(later->view) || bar.minX() > band.minX() + kEdgeSlack ||
-                    bar.maxX() < band.maxX() - kEdgeSlack)
-                    continue;
-                if (bar.minY() > band.minY() && bar.minY() < band.maxY() && bar.maxY() >= band.maxY() - kEdgeSlack)
-                    band.size.height = bar.minY() - band.minY();
-                else if (bar.maxY() < band.maxY() && bar.maxY() > band.minY() && bar.minY() <= band.minY() + kEdgeSlack)
-                    band = {band.minX(), bar.maxY(), band.width(), band.maxY() - bar.maxY()};
-            }
-        ReachWalk reach;
-        reach.visit(scroll, seen.toWindow, band, false);
-        if (!reach.lowest || std::find(walk.named.begin(), walk.named.end(), reach.lowest.get()) != walk.named.end())
-            continue;
-        problems.push_back(describe(*reach.lowest, reach.lowestRect) +
-                           " is out of reach: at their last offsets the lists around it show only " +
-                           rectText(reach.lowestBand));
-    }
+    add(coveredViews(shown, covered));
+    add(wordsUnderWords(shown, covered));
+    add(panelsHalfUnderPanels(shown));
+    add(rowsOutOfReach(shown, walk.scrolls, walk.named));
     return problems;
 }
 

@@ -356,6 +356,187 @@ std::size_t TextLayout::longParagraphPieceBytesNow()
     return longParagraphPieceBytes;
 }
 
+namespace {
+
+// How a paragraph sets its lines: its style (that of its first character, also when it
+// is laid out from inside), and of that the values that shape its line boxes, made
+// finite and bounded.
+struct ParagraphLook {
+    ParagraphStyle style;
+    double indent = 0; // the first line's, none when laid out from inside the paragraph
+    double lineSpacing = 0, paragraphSpacing = 0;
+    double minHeight = 0, maxHeight = 0;
+};
+
+// The look of the paragraph laid out from byte `pb` (UTF-16 index `u16`) of `text`.
+ParagraphLook paragraphLookAt(const AttributedString& text, std::size_t pb, std::size_t u16)
+{
+    const std::string& s = text.string();
+    const bool realStart = pb == 0 || endsWithTerminator(std::string_view(s).substr(0, pb));
+    std::size_t styleIndex = u16;
+    if (!realStart) {
+        std::size_t styleByte = pb;
+        while (styleByte > 0 && !endsWithTerminator(std::string_view(s).substr(0, styleByte))) --styleByte;
+        styleIndex = utf16IndexForUtf8Offset(s, styleByte);
+    }
+    ParagraphLook look;
+    look.style = text.attributesAtIndex(styleIndex).paragraphStyle.value_or(ParagraphStyle{});
+    look.indent = realStart ? std::clamp(finiteOr(look.style.firstLineHeadIndent, 0), 0.0, 1e5) : 0;
+    look.lineSpacing = finiteOr(look.style.lineSpacing, 0);
+    look.paragraphSpacing = finiteOr(look.style.paragraphSpacing, 0);
+    look.minHeight = std::max(0.0, finiteOr(look.style.minimumLineHeight, 0));
+    look.maxHeight = std::max(0.0, finiteOr(look.style.maximumLineHeight, 0));
+    return look;
+}
+
+// Where a piece of a paragraph set in pieces ends: `window` bytes after its start
+// `pieceByte`, moved back to a character's start, or at the paragraph's content end `ce`
+// when that comes first.
+std::size_t pieceEndFrom(std::string_view s, std::size_t pieceByte, std::size_t ce, std::size_t window)
+{
+    if (ce - pieceByte <= window) return ce;
+    std::size_t pieceEnd = pieceByte + window;
+    while (pieceEnd > pieceByte && (static_cast<unsigned char>(s[pieceEnd]) & 0xC0) == 0x80) --pieceEnd;
+    return pieceEnd;
+}
+
+// A new Pango layout of one piece of a paragraph (`clean`: its content made safe for
+// Pango), `width` points wide (0: unbounded), in the paragraph's wrapping and alignment,
+// its first line `indent` points in.
+PangoLayout* pieceLayout(PangoContext* context, const std::string& clean, const PangoFontDescription* defaultFont,
+                         double width, const ParagraphStyle& style, double indent)
+{
+    PangoLayout* pl = pango_layout_new(context);
+    pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
+    pango_layout_set_font_description(pl, defaultFont);
+    if (width > 0) {
+        pango_layout_set_width(pl, static_cast<int>(std::min(width, 1e6) * PANGO_SCALE));
+        pango_layout_set_wrap(pl, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+    switch (style.alignment) {
+    case TextAlignment::Left: pango_layout_set_alignment(pl, PANGO_ALIGN_LEFT); break;
+    case TextAlignment::Center: pango_layout_set_alignment(pl, PANGO_ALIGN_CENTER); break;
+    case TextAlignment::Right: pango_layout_set_alignment(pl, PANGO_ALIGN_RIGHT); break;
+    case TextAlignment::Justified: pango_layout_set_justify(pl, TRUE); break;
+    }
+    pango_layout_set_indent(pl, static_cast<int>(indent * PANGO_SCALE));
+    return pl;
+}
+
+// The attribute runs of a piece, in bytes of its content: the runs from `firstRun` on
+// that meet the piece (`paraU16`: where it begins, UTF-16), each font, colour, kerning
+// and attachment as Pango attributes, and with `seatsMarks` the generic marks seated in
+// a face that places them. The caller owns the list.
+PangoAttrList* attributeRuns(std::vector<AttributedString::Run>::const_iterator firstRun,
+                             std::vector<AttributedString::Run>::const_iterator runsEnd, std::size_t paraU16,
+                             std::string_view content, const std::string& clean,
+                             const PangoFontDescription* defaultFont, bool seatsMarks)
+{
+    const std::size_t contentU16 = utf16Length(content);
+    PangoAttrList* attrs = pango_attr_list_new();
+    struct FamilySpan {
+        std::size_t from, to;
+        std::string family;
+    };
+    std::vector<FamilySpan> families;
+    for (auto runIt = firstRun; runIt != runsEnd && runIt->range.location < paraU16 + contentU16; ++runIt) {
+        const auto& run = *runIt;
+        std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
+        if (to <= from) continue;
+        std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
+        const TextAttributes& a = run.attributes;
+        if (a.font) {
+            insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
+            families.push_back({bf, bt, FontResolver::familyForName(a.font->name)});
+        }
+        if (a.foregroundColor) {
+            const ui::Color& c = *a.foregroundColor;
+            insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
+            insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), bf, bt);
+        }
+        if (a.kern && std::isfinite(*a.kern) && *a.kern != 0)
+            insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::clamp(*a.kern, -1e3, 1e3) * PANGO_SCALE)), bf, bt);
+        if (a.attachment) {
+            double w = std::clamp(finiteOr(a.attachment->size.width, 0), 0.0, 1e5);
+            double h = std::clamp(finiteOr(a.attachment->size.height, 0), 0.0, 1e5);
+            PangoRectangle box{0, -static_cast<int>(h * PANGO_SCALE), static_cast<int>(w * PANGO_SCALE),
+                               static_cast<int>(h * PANGO_SCALE)};
+            const ui::Image* image = a.attachment->image.get(); // kept alive by the laid-out text
+            insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
+        }
+    }
+    if (seatsMarks) seatGenericMarks(attrs, clean, [&](std::size_t byte) -> std::string {
+        for (auto it = families.rbegin(); it != families.rend(); ++it)
+            if (it->from <= byte && byte < it->to) return it->family;
+        const char* family = pango_font_description_get_family(defaultFont);
+        return family ? family : "";
+    });
+    return attrs;
+}
+
+// A piece of a paragraph set by Pango, as its line boxes need it.
+struct SetLines {
+    std::string_view text;     // the whole text
+    std::size_t byte;          // where the piece begins in it
+    std::string_view content;  // the piece's content
+    std::size_t u16;           // where the piece begins, UTF-16
+    std::size_t paragraphEnd;  // the paragraph's end in the text, its terminator included
+    double indent;             // the piece's first line's
+    int taken, count;          // the lines kept, and the lines the piece set (a limit counted)
+    bool cut;                  // the paragraph's rest is cut away after its last line
+};
+
+// The line boxes of a piece's kept lines, appended with the Pango line each draws: ranges
+// from one line start to the next, the last one through the paragraph's end (its
+// terminator included) unless the paragraph was cut. Where the line after the last kept
+// one begins, in bytes of the piece.
+std::size_t appendLineBoxes(PangoLayout* pl, const SetLines& piece, const ParagraphLook& look,
+                            std::vector<TextLayout::LineBox>& lines, std::vector<const void*>& sources)
+{
+    PangoLayoutIter* iter = pango_layout_get_iter(pl);
+    std::size_t prevByte = 0, prevU16 = piece.u16, nextByte = 0;
+    for (int i = 0; i < piece.taken; ++i) {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle placed, logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &placed);
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        TextLayout::LineBox box;
+        box.x = placed.x / double(PANGO_SCALE);
+        box.indent = i == 0 ? piece.indent : 0;
+        box.width = logical.width / double(PANGO_SCALE);
+        box.ascent = -logical.y / double(PANGO_SCALE);
+        box.descent = (logical.y + logical.height) / double(PANGO_SCALE);
+        if (look.maxHeight > 0 && box.height() > look.maxHeight) {
+            box.descent = std::min(box.descent, look.maxHeight);
+            box.ascent = look.maxHeight - box.descent;
+        }
+        if (look.minHeight > 0 && box.height() < look.minHeight) box.ascent = look.minHeight - box.descent;
+        std::size_t lineByte = static_cast<std::size_t>(line->start_index);
+        prevU16 += utf16Length(piece.content.substr(prevByte, lineByte - prevByte));
+        prevByte = lineByte;
+        bool last = i + 1 == piece.count;
+        std::size_t endByte;
+        if (!last) {
+            pango_layout_iter_next_line(iter);
+            endByte = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+        } else {
+            endByte = piece.cut ? std::min(piece.content.size(), lineByte + static_cast<std::size_t>(line->length))
+                                : piece.paragraphEnd - piece.byte;
+        }
+        std::size_t endU16 = prevU16 + utf16Length(piece.text.substr(piece.byte + lineByte, endByte - lineByte));
+        box.range = {prevU16, endU16 - prevU16};
+        box.endsParagraph = last && !piece.cut;
+        box.spacingAfter = look.lineSpacing + (box.endsParagraph ? look.paragraphSpacing : 0);
+        lines.push_back(box);
+        sources.push_back(line);
+        nextByte = endByte;
+    }
+    pango_layout_iter_free(iter);
+    return nextByte;
+}
+
+} // namespace
+
 void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLines)
 {
     const std::string& s = m_text.string();
@@ -373,19 +554,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
         std::size_t ce = pb, term = 0;
         while (ce < byteEnd && (term = terminatorAt(s, ce)) == 0) ++ce;
         std::size_t pe = std::min(byteEnd, ce + term);
-        bool realStart = pb == 0 || endsWithTerminator(std::string_view(s).substr(0, pb));
-        // A paragraph takes the style of its first character, also when laid out from inside.
-        std::size_t styleIndex = u16;
-        if (!realStart) {
-            std::size_t styleByte = pb;
-            while (styleByte > 0 && !endsWithTerminator(std::string_view(s).substr(0, styleByte))) --styleByte;
-            styleIndex = utf16IndexForUtf8Offset(s, styleByte);
-        }
-        ParagraphStyle style = m_text.attributesAtIndex(styleIndex).paragraphStyle.value_or(ParagraphStyle{});
-        double indent = realStart ? std::clamp(finiteOr(style.firstLineHeadIndent, 0), 0.0, 1e5) : 0;
-        double lineSpacing = finiteOr(style.lineSpacing, 0), paragraphSpacing = finiteOr(style.paragraphSpacing, 0);
-        double minHeight = std::max(0.0, finiteOr(style.minimumLineHeight, 0));
-        double maxHeight = std::max(0.0, finiteOr(style.maximumLineHeight, 0));
+        const ParagraphLook look = paragraphLookAt(m_text, pb, u16);
 
         // NOTE: a long paragraph is set piece by piece. Pango breaks lines greedily, each
         // from what its own line holds, so a piece cut after the paragraph's next
@@ -412,11 +581,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
         };
         std::vector<SetPiece> setPieces;
         for (std::size_t pieceByte = pb;;) {
-            std::size_t pieceEnd = ce;
-            if (inPieces && ce - pieceByte > window) {
-                pieceEnd = pieceByte + window;
-                while (pieceEnd > pieceByte && (static_cast<unsigned char>(s[pieceEnd]) & 0xC0) == 0x80) --pieceEnd;
-            }
+            const std::size_t pieceEnd = inPieces ? pieceEndFrom(s, pieceByte, ce, window) : ce;
             const bool lastPiece = pieceEnd == ce;
             std::string_view content = std::string_view(s).substr(pieceByte, pieceEnd - pieceByte);
             const bool firstPiece = pieceByte == pb;
@@ -445,63 +610,11 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
             }
 
             auto para = std::make_unique<Paragraph>();
-            para->layout = pango_layout_new(m_context);
+            const std::string clean = sanitized(content);
+            const double pieceIndent = firstPiece ? look.indent : 0;
+            para->layout = pieceLayout(m_context, clean, defaultFont.get(), m_width, look.style, pieceIndent);
             PangoLayout* pl = para->layout;
-            std::string clean = sanitized(content);
-            pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
-            pango_layout_set_font_description(pl, defaultFont.get());
-            if (m_width > 0) {
-                pango_layout_set_width(pl, static_cast<int>(std::min(m_width, 1e6) * PANGO_SCALE));
-                pango_layout_set_wrap(pl, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            }
-            switch (style.alignment) {
-            case TextAlignment::Left: pango_layout_set_alignment(pl, PANGO_ALIGN_LEFT); break;
-            case TextAlignment::Center: pango_layout_set_alignment(pl, PANGO_ALIGN_CENTER); break;
-            case TextAlignment::Right: pango_layout_set_alignment(pl, PANGO_ALIGN_RIGHT); break;
-            case TextAlignment::Justified: pango_layout_set_justify(pl, TRUE); break;
-            }
-            const double pieceIndent = firstPiece ? indent : 0;
-            pango_layout_set_indent(pl, static_cast<int>(pieceIndent * PANGO_SCALE));
-
-            // Attribute runs, in bytes of this piece's content.
-            PangoAttrList* attrs = pango_attr_list_new();
-            struct FamilySpan {
-                std::size_t from, to;
-                std::string family;
-            };
-            std::vector<FamilySpan> families;
-            for (auto runIt = firstRun; runIt != runs.end() && runIt->range.location < paraU16 + contentU16; ++runIt) {
-                const auto& run = *runIt;
-                std::size_t from = std::max(run.range.location, paraU16), to = std::min(run.range.max(), paraU16 + contentU16);
-                if (to <= from) continue;
-                std::size_t bf = utf8OffsetForUtf16Index(content, from - paraU16), bt = utf8OffsetForUtf16Index(content, to - paraU16);
-                const TextAttributes& a = run.attributes;
-                if (a.font) {
-                    insert(attrs, pango_attr_font_desc_new(FontResolver::descriptionForFont(*a.font).get()), bf, bt);
-                    families.push_back({bf, bt, FontResolver::familyForName(a.font->name)});
-                }
-                if (a.foregroundColor) {
-                    const ui::Color& c = *a.foregroundColor;
-                    insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), bf, bt);
-                    insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), bf, bt);
-                }
-                if (a.kern && std::isfinite(*a.kern) && *a.kern != 0)
-                    insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::clamp(*a.kern, -1e3, 1e3) * PANGO_SCALE)), bf, bt);
-                if (a.attachment) {
-                    double w = std::clamp(finiteOr(a.attachment->size.width, 0), 0.0, 1e5);
-                    double h = std::clamp(finiteOr(a.attachment->size.height, 0), 0.0, 1e5);
-                    PangoRectangle box{0, -static_cast<int>(h * PANGO_SCALE), static_cast<int>(w * PANGO_SCALE),
-                                       static_cast<int>(h * PANGO_SCALE)};
-                    const ui::Image* image = a.attachment->image.get(); // kept alive by m_text
-                    insert(attrs, pango_attr_shape_new_with_data(&box, &box, const_cast<ui::Image*>(image), nullptr, nullptr), bf, bt);
-                }
-            }
-            if (seatsMarks) seatGenericMarks(attrs, clean, [&](std::size_t byte) -> std::string {
-                for (auto it = families.rbegin(); it != families.rend(); ++it)
-                    if (it->from <= byte && byte < it->to) return it->family;
-                const char* family = pango_font_description_get_family(defaultFont.get());
-                return family ? family : "";
-            });
+            PangoAttrList* attrs = attributeRuns(firstRun, runs.end(), paraU16, content, clean, defaultFont.get(), seatsMarks);
             pango_layout_set_attributes(pl, attrs);
             pango_attr_list_unref(attrs);
 
@@ -512,7 +625,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
                 continue;
             }
             bool cut = linesLeft > 0 && count > linesLeft;
-            if (cut && style.lineBreakMode == LineBreakMode::TruncatingTail) {
+            if (cut && look.style.lineBreakMode == LineBreakMode::TruncatingTail) {
                 pango_layout_set_ellipsize(pl, PANGO_ELLIPSIZE_END);
                 pango_layout_set_height(pl, -linesLeft);
                 count = pango_layout_get_line_count(pl);
@@ -520,49 +633,9 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
             if (linesLeft > 0) count = std::min(count, linesLeft);
             // A piece that is not the paragraph's last keeps all but its last line.
             const int taken = lastPiece ? count : count - 1;
-
-            // The lines: ranges from one line start to the next, the last one through the
-            // paragraph's end (its terminator included) unless the paragraph was cut.
             if (seatsMarks) seatStrayMarks(pl);
-            PangoLayoutIter* iter = pango_layout_get_iter(pl);
-            std::size_t prevByte = 0, prevU16 = paraU16, nextByte = 0;
-            for (int i = 0; i < taken; ++i) {
-                PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-                PangoRectangle placed, logical;
-                pango_layout_iter_get_line_extents(iter, nullptr, &placed);
-                pango_layout_line_get_extents(line, nullptr, &logical);
-                LineBox box;
-                box.x = placed.x / double(PANGO_SCALE);
-                box.indent = i == 0 ? pieceIndent : 0;
-                box.width = logical.width / double(PANGO_SCALE);
-                box.ascent = -logical.y / double(PANGO_SCALE);
-                box.descent = (logical.y + logical.height) / double(PANGO_SCALE);
-                if (maxHeight > 0 && box.height() > maxHeight) {
-                    box.descent = std::min(box.descent, maxHeight);
-                    box.ascent = maxHeight - box.descent;
-                }
-                if (minHeight > 0 && box.height() < minHeight) box.ascent = minHeight - box.descent;
-                std::size_t lineByte = static_cast<std::size_t>(line->start_index);
-                prevU16 += utf16Length(content.substr(prevByte, lineByte - prevByte));
-                prevByte = lineByte;
-                bool last = i + 1 == count;
-                std::size_t endByte;
-                if (!last) {
-                    pango_layout_iter_next_line(iter);
-                    endByte = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
-                } else {
-                    endByte = cut ? std::min(content.size(), lineByte + static_cast<std::size_t>(line->length))
-                                  : pe - pieceByte;
-                }
-                std::size_t endU16 = prevU16 + utf16Length(std::string_view(s).substr(pieceByte + lineByte, endByte - lineByte));
-                box.range = {prevU16, endU16 - prevU16};
-                box.endsParagraph = last && !cut;
-                box.spacingAfter = lineSpacing + (box.endsParagraph ? paragraphSpacing : 0);
-                m_lines.push_back(box);
-                m_lineSource.push_back(line);
-                nextByte = endByte;
-            }
-            pango_layout_iter_free(iter);
+            const std::size_t nextByte = appendLineBoxes(
+                pl, {s, pieceByte, content, paraU16, pe, pieceIndent, taken, count, cut}, look, m_lines, m_lineSource);
             m_paragraphs.push_back(std::move(para));
 
             if (linesLeft > 0) linesLeft -= count;
