@@ -1,10 +1,14 @@
 #pragma once
-// The base of every stored record. It carries `modelId`, a number of the app's own
-// that the data-access base gives a record on every save (not the row id), and
-// the operations that work from a class's field list: JSON mapping, setting a
-// field by name and keyed archiving. Records are copyable values; the database
-// hands them out as std::shared_ptr (an empty pointer is "none"). A record is not
-// locked: one thread at a time.
+// The base of every record with a field list: the rows the data-access base stores
+// (CoreModelDAL), and the answer records read from the server and never stored (a
+// book's detail answers, TJBookDetailAnswer; the account screens' small answers)
+// alike. It holds the operations that work from a class's field list, whether or not
+// the record is ever saved: JSON mapping through the fields' kinds, setting a field by
+// name and keyed archiving; and `modelId`, a number of the app's own that the
+// data-access base gives a stored record on every save (not the row id; 0 in a record
+// never saved). Records are copyable values; the database hands them out as
+// std::shared_ptr (an empty pointer is "none"). A record is not locked: one thread at
+// a time.
 //
 // A record class declares its fields public, puts QM_MODEL_CLASS in its body and
 // defines modelClass() in its .cpp (see QMModelClass.h):
