@@ -13,8 +13,8 @@
 #include "library/TJCatalogueManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/support/FakeCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ struct Bench : bench::BenchSession {
     Bench() : BenchSession("refresh")
     {
         server = std::make_unique<test::FakeBookServer>();
-        catalogue = std::make_unique<librarytest::FakeCatalogue>(kBook, kVolumes, kPerVolume);
+        catalogue = std::make_unique<test::FakeCatalogue>(kBook, kVolumes, kPerVolume);
         catalogue->install(*server);
         signIn(*server);
     }
@@ -87,7 +87,7 @@ struct Bench : bench::BenchSession {
     }
 
     std::unique_ptr<test::FakeBookServer> server;
-    std::unique_ptr<librarytest::FakeCatalogue> catalogue;
+    std::unique_ptr<test::FakeCatalogue> catalogue;
 };
 
 Bench& sharedBench()

@@ -152,7 +152,7 @@ protected:
         EXPECT_EQ(stored[0]->account, "new");
     }
 
-    librarytest::FakeCatalogue book{"202", 2, 3};
+    test::FakeCatalogue book{"202", 2, 3};
 };
 
 TEST_F(QMAccountChangeDownloadTest, ARequestUnderWayAtTheChangeStoresNothingWhenItsAnswerComes)

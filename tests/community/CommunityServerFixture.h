@@ -2,13 +2,11 @@
 // The community fixture with a fake book server: the app's configuration pointed at
 // it, a logged-in reader with a bound phone and five readers followed, the network up
 // and the request client's toasts recorded. Screens are pushed over the owner screen.
-#include "core/QMConfig.h"
-#include "core/model/QMUserBase.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "tests/community/CommunityFixture.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <string>
 
@@ -18,16 +16,11 @@ class CommunityServerFixture : public CommunityFixture {
 protected:
     CommunityServerFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        QMUserBase reader;
-        reader.account = "reader1";
-        reader.login_token = "token1";
+        auto& reader = test::signIn(server.baseURL());
         reader.reader_id = "90000";
         reader.reader_name = "我";
         reader.phone_num = "13800000000";
         reader.following_amount = "5";
-        QMUserBase::shareInstance()->setuserBaseWith(reader);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
     }
 
     ~CommunityServerFixture() override
@@ -37,7 +30,7 @@ protected:
         ui::AlertController::dismissAll();
         window->setRootViewController(nullptr);
         runUntilIdle();
-        (void)QMConfig::load();
+        test::signOut();
     }
 
     // Whether the request client has shown `message` (a refused request's tip).

@@ -13,11 +13,11 @@
 #include "frame/comment/QMFollowRule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/Reachability.h"
 #include "tests/community/CommunityFixture.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +50,9 @@ class QMAttentionViewControllerTest : public test::CommunityFixture {
 protected:
     QMAttentionViewControllerTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        QMUserBase reader;
-        reader.account = "reader1";
-        reader.login_token = "token1";
+        auto& reader = test::signIn(server.baseURL());
         reader.reader_id = "90000";
         reader.following_amount = "5";
-        QMUserBase::shareInstance()->setuserBaseWith(reader);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
     }
 
     ~QMAttentionViewControllerTest() override
@@ -66,7 +61,7 @@ protected:
         screen.reset();
         window->setRootViewController(nullptr);
         runUntilIdle();
-        (void)QMConfig::load();
+        test::signOut();
     }
 
     // The list call answers pages of ten cut from `all`.

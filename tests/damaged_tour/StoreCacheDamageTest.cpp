@@ -7,7 +7,7 @@
 #include "store/charts/QMChartsViewController.h"
 #include "store/recommend/QMRecommendViewController.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ std::optional<json> cachedUnder(std::string_view key)
     return json::parse(*text, nullptr, false);
 }
 
-class StoreCacheDamageTest : public librarytest::LibraryScreenFixture, public ::testing::WithParamInterface<DamageMode> {};
+class StoreCacheDamageTest : public test::LibraryScreenFixture, public ::testing::WithParamInterface<DamageMode> {};
 
 TEST_P(StoreCacheDamageTest, TheRecommendationPageKeepsAndShowsOnlyItsRecords)
 {

@@ -2,18 +2,17 @@
 // The fixture of the library data tests: a fake book server the shared request
 // clients are pointed at, a logged-in reader, every table, a recorder of the app's
 // toasts and a fresh download manager. Everything is put back when the test ends.
-#include "core/QMConfig.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "library/TJDownloadManager.h"
 #include "library/TJDownloadOperation.h"
 #include "platform/net/Reachability.h"
-#include "tests/library/FakeCatalogue.h"
+#include "tests/support/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,18 +21,18 @@
 
 namespace librarytest {
 
+// The fake book of the shared test support, under the names the library's tests use.
+using test::FakeCatalogue;
+using test::FakeChapter;
+using test::FakeVolume;
+
 class LibraryDataTest : public test::FolvaneTest {
 protected:
     LibraryDataTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
+        test::signIn(server.baseURL());
         QMDataBase::shareInstance()->creatTable();
         TJDownloadManager::resetShareInstance();
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
     }
     ~LibraryDataTest() override
     {
@@ -41,8 +40,7 @@ protected:
         // A chapter store cancelled by flag ends before the next test's data root.
         TJDownloadOperation::waitForStoresUnderWay();
         net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
     }
 
     // The book's chapter rows by chapter_index, as archived, without modelId.

@@ -3,7 +3,6 @@
 // chapter and pending updates, deleting and moving books.
 #include "library/shelf/TJShelfModelManager.h"
 
-#include "core/QMConfig.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookMarkDAL.h"
@@ -13,7 +12,6 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
-#include "core/model/QMUserBase.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
@@ -23,6 +21,7 @@
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +80,9 @@ class ShelfModelManagerTest : public test::FolvaneTest {
 protected:
     ShelfModelManagerTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::shareInstance()->creatTable();
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "fv1";
-        reader->login_token = "token1";
-        reader->reader_id = "301";
+        auto& reader = test::signIn(server.baseURL(), "fv1");
+        reader.reader_id = "301";
         manager = TJShelfModelManager::create();
     }
 
@@ -96,8 +91,7 @@ protected:
         manager.reset();
         TJDownloadManager::resetShareInstance();
         runUntilIdle();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-        (void)QMConfig::load();
+        test::signOut();
     }
 
     // Runs one operation that takes success and failure blocks to its end.

@@ -3,9 +3,7 @@
 // server the request clients point at, a logged-in reader with every table, a recorder
 // of toasts, and the store stand-in selling the six packages. The payment screen goes
 // on a navigation stack above a plain root screen.
-#include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/PaymentQueue.h"
@@ -15,6 +13,7 @@
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,14 +47,10 @@ protected:
         kits::StoreSimulation::reset();
         kits::AlipayKit::reset();
         sellTheSixPackages();
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        reader->reader_id = "77";
-        reader->reader_name = "青芒读者";
-        reader->rest_qmb = "200";
+        auto& reader = test::signIn(server.baseURL());
+        reader.reader_id = "77";
+        reader.reader_name = "青芒读者";
+        reader.rest_qmb = "200";
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
         driver->setFindTimeout(2);
@@ -72,8 +67,7 @@ protected:
         kits::StoreSimulation::reset();
         kits::AlipayKit::reset();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
     }
 
     // A payment screen for `productId` pushed over a plain root.

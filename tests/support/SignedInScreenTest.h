@@ -1,25 +1,21 @@
 #pragma once
 // The start of a screen test of a signed-in reader against a fake book server: the
 // shared request clients point at the fake, the network is Wi-Fi, reader "reader1" is
-// logged in, every table exists, the app's services (toasts among them) are recorded,
-// and a phone window shows a navigation controller over an empty screen. Everything is
-// put back afterwards. For the screen tests (they link the frame).
-#include "core/QMConfig.h"
+// logged in (test::signIn), every table exists, the app's services (toasts among them)
+// are recorded, and a phone window shows a navigation controller over an empty screen.
+// Everything is put back afterwards. For the screen tests (they link the frame).
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Device.h"
-#include "platform/net/Reachability.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <memory>
-#include <optional>
-#include <string_view>
 
 namespace test {
 
@@ -27,13 +23,8 @@ class SignedInScreenTest : public FolvaneTest {
 protected:
     SignedInScreenTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+        signIn(server.baseURL());
         ns::Device::current().setIdiom(ns::UserInterfaceIdiom::Phone);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
         QMDataBase::shareInstance()->creatTable();
         window = ui::Window::create();
         window->makeKeyAndVisible();
@@ -50,8 +41,7 @@ protected:
         window->setRootViewController(nullptr);
         window.reset();
         runUntilIdle();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        signOut();
     }
 
     FakeBookServer server;

@@ -3,15 +3,14 @@
 // driver, the fake book server the request clients point at, a logged-in reader with
 // every table, and a recorder of toasts. The screen goes in as the root of a
 // navigation controller whose bar is hidden, as the tab frame holds it.
-#include "core/QMConfig.h"
 #include "core/TJUserDefaults.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/AlertController.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <algorithm>
 #include <string>
@@ -42,12 +41,8 @@ class PersonalCentreFixture : public test::KitScreenFixture {
 protected:
     PersonalCentreFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        reader->reader_id = "77";
+        auto& reader = test::signIn(server.baseURL());
+        reader.reader_id = "77";
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
         kits::Analytics::reset();
@@ -64,8 +59,7 @@ protected:
         runUntilIdle();
         kits::Analytics::reset();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
     }
 
     // `screen` as the root of a navigation controller without its bar.

@@ -7,12 +7,12 @@
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/net/Reachability.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,12 @@ protected:
     {
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                             test::kShortTimeOutSettings));
-        pointAt(server.baseURL());
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
+        test::signIn(server.baseURL());
     }
     ~QMStateChangeTest() override
     {
         settleRequests();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
     }
 
     static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }

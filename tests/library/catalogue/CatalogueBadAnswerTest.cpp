@@ -8,12 +8,12 @@
 #include "library/TJCatalogueManager.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
 
-using librarytest::FakeCatalogue;
+using test::FakeCatalogue;
 
 namespace {
 
@@ -22,7 +22,7 @@ struct CatalogueRow {
     test::BadAnswer kind;
 };
 
-class CatalogueBadAnswerTest : public librarytest::LibraryScreenFixture {
+class CatalogueBadAnswerTest : public test::LibraryScreenFixture {
 protected:
     CatalogueBadAnswerTest()
     {

@@ -15,16 +15,16 @@
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
-using librarytest::FakeCatalogue;
+using test::FakeCatalogue;
 using test::FakeAnswer;
 
 namespace {
 
-class CatalogueScreenTest : public librarytest::LibraryScreenFixture {
+class CatalogueScreenTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<QMCatalogueViewController> open(const std::shared_ptr<QMBook>& book, bool inReader)
     {
@@ -119,7 +119,7 @@ TEST_F(CatalogueScreenTest, AChapterTitleWithAControlCharacterIsNotDrawn)
 {
     const std::string sound = "第1章\t序";
     FakeCatalogue catalogue("1", 1, 4);
-    catalogue.change([&](std::vector<librarytest::FakeVolume>& volumes) {
+    catalogue.change([&](std::vector<test::FakeVolume>& volumes) {
         auto& chapters = volumes.at(0).chapters;
         chapters.at(0).title = sound;
         chapters.at(1).title = std::string("第2章") + '\0' + "x";
@@ -213,7 +213,7 @@ TEST_F(CatalogueScreenTest, AShorterVolumeListTrimsTheSectionsToTheVolumes)
     FakeCatalogue catalogue("1", 3, 2);
     catalogue.install(server);
     storeCatalogue("1");
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes.pop_back(); });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes.pop_back(); });
     server.clearRequests();
 
     auto screen = open(makeBook("1", "测试之书", false), false);

@@ -14,12 +14,12 @@
 #include "library/download/QMDownloadTableViewCell.h"
 #include "library/download/TJDownloadController.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
 
-using librarytest::FakeCatalogue;
+using test::FakeCatalogue;
 
 namespace {
 
@@ -28,7 +28,7 @@ struct DownloadRow {
     test::BadAnswer kind;
 };
 
-class DownloadBadAnswerTest : public librarytest::LibraryScreenFixture {
+class DownloadBadAnswerTest : public test::LibraryScreenFixture {
 protected:
     DownloadBadAnswerTest()
     {

@@ -11,7 +11,7 @@
 #include "library/download/QMDownloadViewController.h"
 #include "library/download/TJDownloadController.h"
 #include "platform/kits/Analytics.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@
 #include <chrono>
 #include <memory>
 
-using librarytest::FakeCatalogue;
+using test::FakeCatalogue;
 using test::FakeAnswer;
 
 namespace {
 
-class DownloadScreenTest : public librarytest::LibraryScreenFixture {
+class DownloadScreenTest : public test::LibraryScreenFixture {
 protected:
     void addShelf(const std::string& shelfId, const std::vector<std::pair<std::string, std::string>>& books)
     {

@@ -5,13 +5,13 @@
 #include "library/recent/QMRecentlyReadViewController.h"
 #include "library/shelf/ShelfTableViewCell.h"
 #include "store/detail/QMBookDetailViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecentlyReadScreenTest : public librarytest::LibraryScreenFixture {
+class RecentlyReadScreenTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<QMRecentlyReadViewController> openScreen(std::shared_ptr<QMRecentlyReadViewController::BookList> list)
     {

@@ -4,9 +4,7 @@
 // its own (shelves, their books, carousel, recommendations) and answers the shelf calls
 // from it, a logged-in reader, every table and a recorder of the app's toasts.
 #include "app/QMTabBarController.h"
-#include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "frame/kit/RQTitleView.h"
 #include "library/TJDownloadManager.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
@@ -16,6 +14,7 @@
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,15 +50,11 @@ class ShelfScreenFixture : public test::KitScreenFixture {
 protected:
     ShelfScreenFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "fv1";
-        reader->login_token = "token1";
-        reader->reader_id = "301";
-        reader->vip_lv = "3";
+        auto& reader = test::signIn(server.baseURL(), "fv1");
+        reader.reader_id = "301";
+        reader.vip_lv = "3";
         TJDownloadManager::resetShareInstance();
         kits::Analytics::reset();
         serveState();
@@ -73,8 +68,7 @@ protected:
         TJDownloadManager::resetShareInstance();
         runUntilIdle();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
     }
 
     // The server's shelf state; tests change it under the lock before or between calls.

@@ -4,9 +4,7 @@
 // calls from a list of comments the test sets, every table, a logged-in reader with a
 // bound phone, and recorders for toasts, usage events and WeChat shares. open()
 // pushes the screen for one paragraph and waits for its first page.
-#include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/comment/TJTuskkomiCell.h"
@@ -15,13 +13,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/WeChatShareKit.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "reader/comments/QMShowWriteView.h"
 #include "reader/comments/ShowPostBarViewController.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,17 +70,12 @@ protected:
 
     PostBarFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
-        QMUserBase reader;
-        reader.account = "reader1";
-        reader.login_token = "token1";
+        auto& reader = test::signIn(server.baseURL());
         reader.reader_id = kOwnReaderId;
         reader.phone_num = "13800000000";
         reader.following_amount = "5";
-        QMUserBase::shareInstance()->setuserBaseWith(reader);
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
         kits::Analytics::reset();
         kits::WeChatShareKit::reset();
         host = std::make_shared<SubBaseViewController>();
@@ -110,8 +103,7 @@ protected:
         for (auto& view : std::vector<ui::View::Ptr>(window->subviews())) view->removeFromSuperview();
         runUntilIdle();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
         kits::Analytics::reset();
         kits::WeChatShareKit::reset();
     }

@@ -7,10 +7,8 @@
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
-#include "core/QMConfig.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/net/HTTPClient.h"
@@ -18,6 +16,7 @@
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +53,8 @@ class TJDanmuDataTest : public test::FolvaneTest {
 protected:
     TJDanmuDataTest()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::shareInstance()->creatTable();
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "fv1";
-        reader->login_token = "token1";
+        test::signIn(server.baseURL(), "fv1");
         client = std::make_shared<QMWebInstance>(std::make_shared<net::HTTPClient>(), reachability);
         data = std::make_shared<TJDanmuData>(client);
         data->delegate = owner;
@@ -71,8 +66,7 @@ protected:
     {
         data.reset();
         runUntilIdle();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-        (void)QMConfig::load();
+        test::signOut();
     }
 
     static void storeChapter(const std::string& id)

@@ -4,10 +4,8 @@
 // screen does (catalogue and chapter requests through TJReaderCatalogueService
 // against a fake book server, the purchase result and the cloud record as the test
 // sets them), every table, a logged-in reader and a recorder of the app's toasts.
-#include "core/QMConfig.h"
 #include "core/TJUserDefaults.h"
 #include "core/db/QMDataBase.h"
-#include "core/model/QMUserBase.h"
 #include "core/store/QMCommonManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/SubBaseViewController.h"
@@ -20,9 +18,10 @@
 #include "reader/engine/TJReaderCatalogueService.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "tests/frame/kit/KitScreenFixture.h"
-#include "tests/library/FakeCatalogue.h"
+#include "tests/support/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <memory>
 #include <optional>
@@ -150,16 +149,11 @@ protected:
 
     EngineFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
+        test::signIn(server.baseURL());
         TJDownloadManager::resetShareInstance();
         TJUserDefaults::resetShareInstance();
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
         // Most tests are past the one-time guide.
         TJUserDefaults::shareInstance().tj_setBool(true, TJUserDefaults::kReadGiudeCompleted);
         catalogue.install(server);
@@ -185,8 +179,7 @@ protected:
         TJDownloadManager::resetShareInstance();
         runUntilIdle();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        test::signOut();
         net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
     }
 
@@ -194,7 +187,7 @@ protected:
     // it spans several pages.
     void useLongTexts(std::size_t paragraphs = 30)
     {
-        catalogue.change([&](std::vector<librarytest::FakeVolume>& volumes) {
+        catalogue.change([&](std::vector<test::FakeVolume>& volumes) {
             for (auto& volume : volumes)
                 for (auto& chapter : volume.chapters) chapter.text = longText(chapter.index, paragraphs);
         });
@@ -255,7 +248,7 @@ protected:
     }
 
     // Declared before the server, whose answers read it until the server stops.
-    librarytest::FakeCatalogue catalogue{kBook, 2, 3};
+    test::FakeCatalogue catalogue{kBook, 2, 3};
     test::FakeBookServer server;
     test::RecordingAppServicesScope app;
     std::shared_ptr<HostScreen> host;

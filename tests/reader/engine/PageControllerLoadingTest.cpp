@@ -68,7 +68,7 @@ TEST_F(PageControllerLoadingTest, AFailedVolumeThatTheReaderWaitsForOffersARetry
         for (const auto& volume : catalogue.volumes()) {
             if (volume.id != request.field("division_id")) continue;
             nlohmann::json list = nlohmann::json::array();
-            for (const auto& chapter : volume.chapters) list.push_back(librarytest::FakeCatalogue::info(chapter, false));
+            for (const auto& chapter : volume.chapters) list.push_back(test::FakeCatalogue::info(chapter, false));
             return test::FakeAnswer::success({{"max_update_time", volume.chapters.back().uptime},
                                               {"max_chapter_index", volume.chapters.back().index},
                                               {"chapter_list", list}});
@@ -177,7 +177,7 @@ TEST_F(PageControllerLoadingTest, ACachedChapterWhoseTextIsUnusableIsFetchedAgai
 
 TEST_F(PageControllerLoadingTest, AServerThatSendsNoTextIsAskedOnceAndTheEmptyPageShows)
 {
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[0].text.clear(); });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters[0].text.clear(); });
     open();
     ASSERT_TRUE(walkEnds());
     ASSERT_TRUE(settle([&] { return engine().paginateDict().count("1") == 1 && host->pending == 0; }));
@@ -192,7 +192,7 @@ TEST_F(PageControllerLoadingTest, AServerThatSendsNoTextIsAskedOnceAndTheEmptyPa
 
 TEST_F(PageControllerLoadingTest, ALockedNeighbourBecomesOneLockedPageAndStopsThePrefetch)
 {
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
     openAndSettle();
     EXPECT_EQ(host->buyChecks, (std::vector<std::string>{catalogue.chapterId(2)}));
     EXPECT_EQ(engine().tableView()->numberOfRowsInSection(1), 1);
@@ -220,11 +220,11 @@ TEST_F(PageControllerLoadingTest, ALockedNeighbourBecomesOneLockedPageAndStopsTh
 
 TEST_F(PageControllerLoadingTest, BuyingTheCurrentChapterFetchesItAndReadsOn)
 {
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters[1].access = "0"; });
     openAndSettle();
     // The current chapter is the locked one; the reader buys it.
     host->buyResult = TJBuyResult::Bought;
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[1].access = "1"; });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters[1].access = "1"; });
     host->buyChecks.clear();
     QMCommonManager::saveCurrentChapter(2, kBook);
     QMCommonManager::saveCurrentPage(std::string("{0, 0}"), kBook);
@@ -239,7 +239,7 @@ TEST_F(PageControllerLoadingTest, BuyingTheCurrentChapterFetchesItAndReadsOn)
 
 TEST_F(PageControllerLoadingTest, PurchaseOutcomesThatShowNoPage)
 {
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters[0].access = "0"; });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters[0].access = "0"; });
     host->buyResult = TJBuyResult::NoMoney;
     open();
     ASSERT_TRUE(walkEnds());
@@ -280,7 +280,7 @@ TEST_F(CatalogueChangeTest, AChapterWhoseNumberChangedKeepsTheReadersPlace)
     readChapter3Page1();
     // The server withdraws chapter 2: chapter 3 becomes the book's second chapter.
     const std::string uptime = catalogue.newUptime();
-    catalogue.change([&](std::vector<librarytest::FakeVolume>& volumes) {
+    catalogue.change([&](std::vector<test::FakeVolume>& volumes) {
         volumes[0].chapters[1].valid = false;
         volumes[0].chapters[1].uptime = uptime;
     });
@@ -302,7 +302,7 @@ TEST_F(CatalogueChangeTest, AChapterThatIsGoneSendsTheReaderToTheFirstChapter)
 {
     readChapter3Page1();
     // The server drops chapter 3, the last of the first volume.
-    catalogue.change([](std::vector<librarytest::FakeVolume>& volumes) { volumes[0].chapters.pop_back(); });
+    catalogue.change([](std::vector<test::FakeVolume>& volumes) { volumes[0].chapters.pop_back(); });
     const int walks = walksEnded;
     open(TJPageController::kDirectionHorizontal, true);
     ASSERT_TRUE(settle([&] { return driver->findByText(TJPageController::kCatalogueRearrangedToast) != nullptr; }));

@@ -9,7 +9,7 @@
 #include "store/charts/TJMoreChartViewController.h"
 #include "store/charts/TJSubMoreChartVIewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/store/charts/ChartRankings.h"
 #include "tests/support/BadAnswers.h"
 
@@ -27,7 +27,7 @@ json ranking(const std::string& key, const std::string& tag)
     return chartstest::chartRanking(key, tag, 10);
 }
 
-class ChartsBadAnswerTest : public librarytest::LibraryScreenFixture,
+class ChartsBadAnswerTest : public test::LibraryScreenFixture,
                             public ::testing::WithParamInterface<test::BadAnswer> {
 protected:
     ChartsBadAnswerTest()

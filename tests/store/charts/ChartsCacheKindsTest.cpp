@@ -7,7 +7,7 @@
 #include "store/charts/QMChartsViewController.h"
 #include "store/detail/TJBookDetailManager.h"
 #include "store/recommend/QMScrollOneBookView.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/store/DamagedIds.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ json rankingWith(const json& bad, const std::string& key)
     return {{"book_list", list}};
 }
 
-class ChartsCacheKindsTest : public librarytest::LibraryScreenFixture,
+class ChartsCacheKindsTest : public test::LibraryScreenFixture,
                              public ::testing::WithParamInterface<storetest::DamagedId> {
 protected:
     std::vector<std::string> heldIds(const std::string& key) const

@@ -11,7 +11,7 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
 #include "tests/store/charts/ChartRankings.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ json chartRanking(const std::string& key, const std::string& tag, int count = 6)
     return chartstest::chartRanking(key, tag, count);
 }
 
-class ChartsScreenTest : public librarytest::LibraryScreenFixture {
+class ChartsScreenTest : public test::LibraryScreenFixture {
 protected:
     ChartsScreenTest() { kits::Analytics::reset(); }
 

@@ -5,7 +5,7 @@
 #include "store/charts/TJSubMoreChartVIewController.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMOneBookTableViewCell.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ json moreChartPage(int first, int count)
     return {{"book_list", list}};
 }
 
-class MoreChartScreenTest : public librarytest::LibraryScreenFixture {
+class MoreChartScreenTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<TJMoreChartViewController> open(const std::string& key, const std::string& title)
     {

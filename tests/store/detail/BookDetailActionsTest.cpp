@@ -16,7 +16,7 @@
 #include "purchase/spend/QMOperateView.h"
 #include "purchase/spend/QMTicketView.h"
 #include "store/detail/QMBookDetailViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/QuickTaps.h"
 #include "tests/support/Toast.h"
 
@@ -41,7 +41,7 @@ json readerAnswer(const std::string& yp)
             {"prop_info", {{"rest_qmb", "100"}, {"rest_yp", yp}, {"rest_recommend", "1"}}}};
 }
 
-class BookDetailActionsTest : public librarytest::LibraryScreenFixture {
+class BookDetailActionsTest : public test::LibraryScreenFixture {
 protected:
     BookDetailActionsTest()
     {

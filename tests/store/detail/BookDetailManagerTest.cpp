@@ -8,7 +8,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "store/detail/TJBookDetailManager.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/DroppingProxy.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ json bookInfo(const std::string& id)
             {"last_chapter_info", {{"book_id", id}, {"chapter_id", "9"}, {"chapter_title", "第9章"}}}};
 }
 
-class BookDetailManagerTest : public librarytest::LibraryScreenFixture {
+class BookDetailManagerTest : public test::LibraryScreenFixture {
 protected:
     template <class Done>
     void waitFor(Done& done)

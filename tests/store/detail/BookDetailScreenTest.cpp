@@ -19,13 +19,13 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJFansRankViewController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
 using nlohmann::json;
-using librarytest::FakeCatalogue;
+using test::FakeCatalogue;
 using test::FakeAnswer;
 
 namespace {
@@ -45,7 +45,7 @@ json fans(int count, const std::string& total)
     return {{"reader_list", list}, {"total_num", total}};
 }
 
-class BookDetailScreenTest : public librarytest::LibraryScreenFixture {
+class BookDetailScreenTest : public test::LibraryScreenFixture {
 protected:
     BookDetailScreenTest() { kits::Analytics::reset(); }
 

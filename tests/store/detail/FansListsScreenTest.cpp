@@ -10,7 +10,7 @@
 #include "store/detail/TJConsumeViewController.h"
 #include "store/detail/TJFansConsumeTrendCell.h"
 #include "store/detail/TJFansRankViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ json records(int first, int count)
     return {{"consume_list", list}};
 }
 
-class FansListsScreenTest : public librarytest::LibraryScreenFixture {
+class FansListsScreenTest : public test::LibraryScreenFixture {
 protected:
     template <class Screen>
     std::shared_ptr<Screen> open()

@@ -5,7 +5,7 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/lists/QMCategoryBookViewController.h"
 #include "store/search/SelectReaderLovedViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ nlohmann::json page(int first, int count)
     return {{"book_list", list}};
 }
 
-class CategoryBookScreenTest : public librarytest::LibraryScreenFixture {
+class CategoryBookScreenTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<QMCategoryBookViewController> openList(int kind = 0, bool male = false)
     {

@@ -11,7 +11,7 @@
 #include "store/lists/TJCategoryFilterViewController.h"
 #include "store/lists/TJFilterConditionCell.h"
 #include "store/lists/TJFilterTagsCell.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ json tagList(const std::vector<std::string>& tags)
     return list;
 }
 
-class CategoryFilterScreenTest : public librarytest::LibraryScreenFixture {
+class CategoryFilterScreenTest : public test::LibraryScreenFixture {
 protected:
     CategoryFilterScreenTest() { kits::Analytics::reset(); }
 

@@ -17,7 +17,7 @@
 #include "store/lists/TJCategoryFilterViewController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
 #include "store/lists/TJSubCategoryViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <atomic>
@@ -55,7 +55,7 @@ void storeCategories(const std::string& type, int count, int firstIndex, const s
     QMCategoryDAL::insertCoreModelArray(list);
 }
 
-class CategoryListsScreenTest : public librarytest::LibraryScreenFixture {
+class CategoryListsScreenTest : public test::LibraryScreenFixture {
 protected:
     CategoryListsScreenTest() { kits::Analytics::reset(); }
 

@@ -12,7 +12,7 @@
 #include "store/lists/TJMoreCategoryViewController.h"
 #include "store/lists/TJSubCategoryViewController.h"
 #include "store/search/TJSearchResultViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/store/DamagedIds.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,7 @@ const std::vector<StoreList>& storeLists()
     return lists;
 }
 
-class StoreBookListKindsTest : public librarytest::LibraryScreenFixture,
+class StoreBookListKindsTest : public test::LibraryScreenFixture,
                                public ::testing::WithParamInterface<StoreList> {};
 
 TEST_P(StoreBookListKindsTest, DamagedIdsMakeNoRowEachRowShowsItsOwnChapterAndATapOpensTheRecordsBook)

@@ -10,7 +10,7 @@
 #include "store/recommend/QMRecommendTableViewCell.h"
 #include "store/recommend/QMRecommendViewController.h"
 #include "store/recommend/QMScrollOneBookView.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/store/DamagedIds.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ std::vector<std::string> shownIds(const std::vector<std::shared_ptr<QMBaseRecomm
 const std::vector<std::string> kSoundIds = {"banner:351", "line:341", "module:21", "301", "module:22", "306", "311",
                                             "tile:32",    "module:0", "321"};
 
-class RecommendPageFixture : public librarytest::LibraryScreenFixture {
+class RecommendPageFixture : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<QMRecommendBaseController> openFeaturedPage()
     {

@@ -12,7 +12,7 @@
 #include "store/recommend/QMPrefectureTableViewCell.h"
 #include "store/recommend/QMRecommendTableViewCell.h"
 #include "store/recommend/QMRecommendViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ json page(const std::string& tag)
     };
 }
 
-class RecommendScreenTest : public librarytest::LibraryScreenFixture {
+class RecommendScreenTest : public test::LibraryScreenFixture {
 protected:
     RecommendScreenTest() { kits::Analytics::reset(); }
 

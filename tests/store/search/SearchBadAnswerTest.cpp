@@ -12,7 +12,7 @@
 #include "store/lists/TJSubCategoryViewController.h"
 #include "store/search/SelectReaderLovedViewController.h"
 #include "store/search/TJSearchResultViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/BadAnswers.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ json books(int count)
     return list;
 }
 
-class SearchBadAnswerTest : public librarytest::LibraryScreenFixture,
+class SearchBadAnswerTest : public test::LibraryScreenFixture,
                             public ::testing::WithParamInterface<test::BadAnswer> {
 protected:
     SearchBadAnswerTest()

@@ -7,7 +7,7 @@
 #include "core/dal/QMSearchDAL.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/search/TJSearchResultViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +38,7 @@ json books(const std::string& tag, int count)
     return list;
 }
 
-class SearchResultScreenTest : public librarytest::LibraryScreenFixture {
+class SearchResultScreenTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<TJSearchResultViewController> openResults(const std::string& key)
     {

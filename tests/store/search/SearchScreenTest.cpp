@@ -13,7 +13,7 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "store/search/TJSearchResultViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/LargeAllocations.h"
 #include "tests/support/PixelProbe.h"
 
@@ -31,7 +31,7 @@ namespace {
 constexpr std::int64_t kHot = 1;
 constexpr std::int64_t kHistory = 2;
 
-class SearchScreenTest : public librarytest::LibraryScreenFixture {
+class SearchScreenTest : public test::LibraryScreenFixture {
 protected:
     SearchScreenTest()
     {

@@ -7,7 +7,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "frame/kit/DefaultColor.h"
 #include "store/search/SelectReaderLovedViewController.h"
-#include "tests/library/LibraryScreenFixture.h"
+#include "tests/support/LibraryScreenFixture.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ public:
     std::vector<std::map<std::string, std::string>> orders;
 };
 
-class SelectLovedPickerTest : public librarytest::LibraryScreenFixture {
+class SelectLovedPickerTest : public test::LibraryScreenFixture {
 protected:
     std::shared_ptr<SelectReaderLovedViewController> openPicker(bool favour)
     {

@@ -1,28 +1,27 @@
 #pragma once
-// The fixture of the library screens: a phone window with a UI driver, the fake book
-// server the shared request clients point at, a logged-in reader, every table, a
-// recorder of toasts and a fresh download manager. A root screen that answers the
-// catalogue's picks sits at the bottom of the navigation stack.
-#include "core/QMConfig.h"
+// The fixture of the library's and the book store's screens: a phone window with a UI
+// driver, the fake book server the shared request clients point at, a logged-in reader
+// (test::signIn), every table, a recorder of toasts, a fresh download manager and fake
+// books to serve. A root screen that answers the catalogue's picks sits at the bottom
+// of the navigation stack.
 #include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
-#include "core/model/QMUserBase.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/TJDownloadManager.h"
 #include "library/catalogue/CatalogueDelegate.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/Window.h"
 #include "tests/frame/kit/KitScreenFixture.h"
-#include "tests/library/FakeCatalogue.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/support/FakeCatalogue.h"
 #include "tests/support/RecordingAppServices.h"
+#include "tests/support/SignIn.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace librarytest {
+namespace test {
 
 // The screen the catalogue is opened from, recording what it is told.
 class PickRecorder : public SubBaseViewController, public CatalogueDelegate {
@@ -36,28 +35,22 @@ public:
     std::vector<std::pair<std::int64_t, std::string>> bookmarks;
 };
 
-class LibraryScreenFixture : public test::KitScreenFixture {
+class LibraryScreenFixture : public KitScreenFixture {
 protected:
     LibraryScreenFixture()
     {
-        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
-        auto reader = QMUserBase::shareInstance();
-        reader->setuserBaseWith(QMUserBase());
-        reader->account = "reader1";
-        reader->login_token = "token1";
-        reader->reader_id = "77";
+        auto& reader = signIn(server.baseURL());
+        reader.reader_id = "77";
         QMDataBase::resetShareInstance();
         QMDataBase::shareInstance()->creatTable();
         TJDownloadManager::resetShareInstance();
-        net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
         driver->setFindTimeout(2);
     }
     ~LibraryScreenFixture() override
     {
         TJDownloadManager::resetShareInstance();
         QMDataBase::resetShareInstance();
-        (void)QMConfig::load();
-        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        signOut();
     }
 
     static std::shared_ptr<QMBook> makeBook(const std::string& id, const std::string& name, bool inShelf,
@@ -104,9 +97,9 @@ protected:
     }
 
     std::vector<std::unique_ptr<FakeCatalogue>> catalogues;
-    test::FakeBookServer server;
-    test::RecordingAppServicesScope app;
+    FakeBookServer server;
+    RecordingAppServicesScope app;
     std::shared_ptr<PickRecorder> root;
 };
 
-} // namespace librarytest
+} // namespace test

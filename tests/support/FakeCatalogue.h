@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace librarytest {
+namespace test {
 
 struct FakeChapter {
     std::string id;
@@ -213,4 +213,4 @@ private:
     int m_clock = 0;
 };
 
-} // namespace librarytest
+} // namespace test
