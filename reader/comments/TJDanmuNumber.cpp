@@ -1,11 +1,25 @@
 #include "reader/comments/TJDanmuNumber.h"
 
-#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
+
+const QMModelClass& TJDanmuNumber::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<TJDanmuNumber>(
+        "TJDanmuNumber", CoreModel::modelClass(), [](QMFieldListBuilder<TJDanmuNumber>& f) {
+            f.text("paragraph_index", &TJDanmuNumber::paragraph_index)
+                .kind({QMValueKind::Count})
+                .text("tsukkomi_num", &TJDanmuNumber::tsukkomi_num)
+                .kind({QMValueKind::Count});
+        });
+    return cls;
+}
 
 std::shared_ptr<TJDanmuNumber> TJDanmuNumber::modelWithJSON(const nlohmann::json& dict)
 {
     auto number = std::make_shared<TJDanmuNumber>();
-    number->paragraph_index = QMSafeString(dict, "paragraph_index");
-    number->tsukkomi_num = QMSafeString(dict, "tsukkomi_num");
+    QMJSONOptions options;
+    options.absentText = QMJSONOptions::Missing::EmptyText;
+    options.nullText = QMJSONOptions::Missing::EmptyText;
+    number->setValuesWithJSON(dict, options);
     return number;
 }
