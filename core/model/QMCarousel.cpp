@@ -28,10 +28,8 @@ const QMModelClass& QMCarousel::modelClass()
 
 QMCarousel::QMCarousel(const nlohmann::json& dict)
 {
-    QMJSONOptions options;
-    options.absentText = QMJSONOptions::Missing::EmptyText;
-    options.nullText = QMJSONOptions::Missing::EmptyText;
-    setValuesWithJSON(dict, options);
+    // A missing value, or one not of its kind, reads as "".
+    setValuesWithJSON(dict, {QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText});
 }
 
 std::optional<QMCarousel> QMCarousel::listItem(const nlohmann::json& item)

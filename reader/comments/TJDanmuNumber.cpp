@@ -17,9 +17,7 @@ const QMModelClass& TJDanmuNumber::modelClass()
 std::shared_ptr<TJDanmuNumber> TJDanmuNumber::modelWithJSON(const nlohmann::json& dict)
 {
     auto number = std::make_shared<TJDanmuNumber>();
-    QMJSONOptions options;
-    options.absentText = QMJSONOptions::Missing::EmptyText;
-    options.nullText = QMJSONOptions::Missing::EmptyText;
-    number->setValuesWithJSON(dict, options);
+    // A missing value, or one not of its kind, reads as "".
+    number->setValuesWithJSON(dict, {QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText});
     return number;
 }

@@ -24,10 +24,8 @@ const QMModelClass& TJSimplifyTsukkomi::modelClass()
 std::shared_ptr<TJSimplifyTsukkomi> TJSimplifyTsukkomi::modelWithJSON(const nlohmann::json& dict)
 {
     auto record = std::make_shared<TJSimplifyTsukkomi>();
-    QMJSONOptions options;
-    options.absentText = QMJSONOptions::Missing::EmptyText;
-    options.nullText = QMJSONOptions::Missing::EmptyText;
-    record->setValuesWithJSON(dict, options);
+    // A missing value, or one not of its kind, reads as "".
+    record->setValuesWithJSON(dict, {QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText});
     return record;
 }
 

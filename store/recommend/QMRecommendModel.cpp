@@ -14,13 +14,7 @@ constexpr std::int64_t kPrefectureModuleType = 4;
 constexpr std::string_view kRightButtons[] = {"tab1", "tab2", "more"};
 
 // A fresh record's reading of an answer: a missing value, or one not of its kind, is "".
-QMJSONOptions freshAnswerOptions()
-{
-    QMJSONOptions options;
-    options.absentText = QMJSONOptions::Missing::EmptyText;
-    options.nullText = QMJSONOptions::Missing::EmptyText;
-    return options;
-}
+constexpr QMJSONOptions kFreshAnswer{QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText};
 
 const json& itemsOf(const json& list)
 {
@@ -123,7 +117,7 @@ const QMModelClass& QMTrumpet::modelClass()
 
 QMTrumpet::QMTrumpet(const json& dict)
 {
-    setValuesWithJSON(dict, freshAnswerOptions());
+    setValuesWithJSON(dict, kFreshAnswer);
 }
 
 std::optional<QMTrumpet> QMTrumpet::listItem(const json& item)
@@ -177,7 +171,7 @@ const QMModelClass& QMMainRecommend::modelClass()
 QMMainRecommend::QMMainRecommend(const json& dict)
     : QMMainRecommend()
 {
-    setValuesWithJSON(dict, freshAnswerOptions());
+    setValuesWithJSON(dict, kFreshAnswer);
     rightBtnType = rightButtonTypeOf(QMSafeString(right_button_type));
     switch (module_type) {
     case 1:
@@ -243,7 +237,7 @@ const QMModelClass& PrefectureItem::modelClass()
 
 PrefectureItem::PrefectureItem(const json& dict)
 {
-    setValuesWithJSON(dict, freshAnswerOptions());
+    setValuesWithJSON(dict, kFreshAnswer);
 }
 
 std::optional<PrefectureItem> PrefectureItem::listItem(const json& item)
