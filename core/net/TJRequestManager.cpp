@@ -16,7 +16,6 @@
 #include "platform/net/Reachability.h"
 #include "platform/signal/NotificationSignal.h"
 
-
 using nlohmann::json;
 
 // Without the setting the signal client keeps the platform's default time-out.
