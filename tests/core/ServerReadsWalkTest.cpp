@@ -38,8 +38,8 @@ namespace {
 constexpr const char* kWalkedFolders[] = {"community", "legacy_reader", "library", "reader", "store",
                                           "purchase",  "account",       "app",     "frame"};
 
-// A file and a key read there (empty when the key is not a quoted text), with the reason
-// the entry is listed.
+// A file and a key read there (empty when the key is not a quoted text; for a number read,
+// the reader called), with the reason the entry is listed.
 struct ListedRead {
     const char* file;
     const char* key;
@@ -86,12 +86,15 @@ constexpr const char* kNumberReaders[] = {
     "core/db/CoreModel.cpp",
 };
 
-// Number reads of the app's own values, never of a server value: the file and why.
+// Number reads of the app's own values, never of a server value: the file, the reader
+// it calls, and why.
 constexpr ListedRead kLocalNumberReads[] = {
-    {"core/QMConfig.cpp", "", "the command line's and the settings file's numbers"},
-    {"core/TJUserDefaults.cpp", "", "the user defaults the app wrote itself"},
-    {"core/dal/QMChapterDAL.cpp", "", "a comment count the app summed itself, bound as an SQL number"},
-    {"frame/root/TJGuidePictures.cpp", "", "the names of the app's own guide pictures"},
+    {"core/QMConfig.cpp", "from_chars", "the command line's and the settings file's numbers"},
+    {"core/TJUserDefaults.cpp", "integerValue", "the user defaults the app wrote itself"},
+    {"core/TJUserDefaults.cpp", "doubleValue", "the user defaults the app wrote itself"},
+    {"core/TJUserDefaults.cpp", "boolValue", "the user defaults the app wrote itself"},
+    {"core/dal/QMChapterDAL.cpp", "from_chars", "a comment count the app summed itself, bound as an SQL number"},
+    {"frame/root/TJGuidePictures.cpp", "sscanf", "the names of the app's own guide pictures"},
 };
 
 // A quoted key read through the null-safe text: QMSafeString(dict, "key"), the dictionary
@@ -103,12 +106,12 @@ const std::regex& nullSafeKeyReadPattern()
 }
 
 // A number read out of a text or a JSON value: the C and C++ library's readers and the
-// platform's.
+// platform's; the reader's name is the first group.
 const std::regex& numberReadPattern()
 {
     static const std::regex pattern(
-        "(?:\\b(?:strto(?:d|f|ld|l|ll|ul|ull|imax|umax)|ato(?:i|l|ll|f)|sto(?:i|l|ll|ul|ull|f|d|ld)|from_chars|s?scanf)|"
-        "\\bns::(?:integerValue|boolValue|doubleValue|integerValueOfText))\\s*\\(");
+        "\\b(strto(?:d|f|ld|l|ll|ul|ull|imax|umax)|ato(?:i|l|ll|f)|sto(?:i|l|ll|ul|ull|f|d|ld)|from_chars|s?scanf|"
+        "integerValue|boolValue|doubleValue|integerValueOfText)\\s*\\(");
     return pattern;
 }
 
@@ -447,29 +450,30 @@ TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
     struct Case {
         const char* code;
         std::vector<std::string> keys;
-        std::size_t numbers;
+        std::vector<std::string> readers;
     };
     const Case cases[] = {
-        {R"re(carousel_id(QMSafeString(dict, "carousel_id")))re", {"carousel_id"}, 0},
-        {R"re(a = QMSafeString(member(data, "x"), "tip");)re", {"tip"}, 0},
-        {R"re(sendtime = QMSafeString(dict, "sendtime");)re", {"sendtime"}, 0},
-        {R"re(const double t = std::strtod(QMSafeString(total).c_str(), nullptr);)re", {}, 1},
-        {R"re(shown = std::atoll(current.c_str()); n = atoi(s);)re", {}, 2},
-        {R"re(const auto [end, e] = std::from_chars(b, b + n, code);)re", {}, 1},
-        {R"re(id = ns::integerValue(*it); on = ns::boolValue(json(text));)re", {}, 2},
-        {R"re(if (std::sscanf(name.c_str(), "%d", &n) != 1) return;)re", {}, 1},
+        {R"re(carousel_id(QMSafeString(dict, "carousel_id")))re", {"carousel_id"}, {}},
+        {R"re(a = QMSafeString(member(data, "x"), "tip");)re", {"tip"}, {}},
+        {R"re(sendtime = QMSafeString(dict, "sendtime");)re", {"sendtime"}, {}},
+        {R"re(const double t = std::strtod(QMSafeString(total).c_str(), nullptr);)re", {}, {"strtod"}},
+        {R"re(shown = std::atoll(current.c_str()); n = atoi(s);)re", {}, {"atoll", "atoi"}},
+        {R"re(const auto [end, e] = std::from_chars(b, b + n, code);)re", {}, {"from_chars"}},
+        {R"re(id = ns::integerValue(*it); on = ns::boolValue(json(text));)re", {}, {"integerValue", "boolValue"}},
+        {R"re(if (std::sscanf(name.c_str(), "%d", &n) != 1) return;)re", {}, {"sscanf"}},
         // A record's field, a key handed in, a number printed, the one reader.
-        {R"re(const std::string name = QMSafeString(book->book_name);)re", {}, 0},
-        {R"re(const std::string v = QMSafeString(dict, key);)re", {}, 0},
-        {R"re(const std::string n = std::to_string(count); auto c = QMTextInteger(t);)re", {}, 0},
-        {R"re(const auto w = QMWholeAmount(json(text)); std::string store(x);)re", {}, 0},
+        {R"re(const std::string name = QMSafeString(book->book_name);)re", {}, {}},
+        {R"re(const std::string v = QMSafeString(dict, key);)re", {}, {}},
+        {R"re(const std::string n = std::to_string(count); auto c = QMTextInteger(t);)re", {}, {}},
+        {R"re(const auto w = QMWholeAmount(json(text)); std::string store(x); restore(y);)re", {}, {}},
     };
     for (const auto& c : cases) {
         const std::string body = codeWithoutComments(c.code);
-        std::vector<std::string> keys;
+        std::vector<std::string> keys, readers;
         for (const auto& [line, key] : matchesIn(body, nullSafeKeyReadPattern())) keys.push_back(key);
+        for (const auto& [line, reader] : matchesIn(body, numberReadPattern())) readers.push_back(reader);
         EXPECT_EQ(keys, c.keys) << c.code;
-        EXPECT_EQ(matchesIn(body, numberReadPattern()).size(), c.numbers) << c.code;
+        EXPECT_EQ(readers, c.readers) << c.code;
     }
 }
 
@@ -499,21 +503,22 @@ TEST(ServerReadsWalk, AnswersAreReadByKeyThroughTheNullSafeTextOnlyByTheEnvelope
 // takes "1e308", "-1" or "0x5" for a count.
 TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
 {
-    std::set<std::string> seen;
+    std::set<std::pair<std::string, std::string>> seen;
     for (const auto& walked : walkedSources(kAppFolders)) {
         if (std::find(std::begin(kNumberReaders), std::end(kNumberReaders), walked.file) != std::end(kNumberReaders))
             continue;
-        for (const auto& [line, key] : matchesIn(walked.body, numberReadPattern())) {
-            if (listed(kLocalNumberReads, {walked.file, line, "", {}})) {
-                seen.insert(walked.file);
+        for (const auto& [line, reader] : matchesIn(walked.body, numberReadPattern())) {
+            if (listed(kLocalNumberReads, {walked.file, line, reader, {}})) {
+                seen.insert({walked.file, reader});
                 continue;
             }
-            ADD_FAILURE() << walked.file << ":" << line
-                          << " reads a number by hand: read it by its kind (core/util/QMValueKinds.h)";
+            ADD_FAILURE() << walked.file << ":" << line << " reads a number by hand (" << reader
+                          << "): read it by its kind (core/util/QMValueKinds.h)";
         }
     }
     for (const auto& entry : kLocalNumberReads)
-        EXPECT_TRUE(seen.count(entry.file)) << entry.file << " reads no number any more: drop it from the list";
+        EXPECT_TRUE(seen.count({entry.file, entry.key}))
+            << entry.file << " no longer calls " << entry.key << ": drop it from the list";
     for (const char* reader : kNumberReaders)
         EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / reader)) << reader << " is gone: drop it from the list";
 }
