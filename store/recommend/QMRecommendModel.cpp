@@ -4,13 +4,15 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
+#include <algorithm>
+
 namespace {
 
 using json = nlohmann::json;
 
 // The module_type of a prefecture block.
 constexpr std::int64_t kPrefectureModuleType = 4;
-// The right buttons a module names.
+// The right buttons a module names, in the order of their types (kRightMale first).
 constexpr std::string_view kRightButtons[] = {"tab1", "tab2", "more"};
 
 // A fresh record's reading of an answer: a missing value, or one not of its kind, is "".
@@ -134,10 +136,8 @@ QMCarouelRecommend::QMCarouelRecommend(const json& carouselArr, const json& trum
 
 std::uint64_t QMMainRecommend::rightButtonTypeOf(const std::string& text)
 {
-    if (text == "tab1") return kRightMale;
-    if (text == "tab2") return kRightFanFiction;
-    if (text == "more") return kRightMore;
-    return kRightNone;
+    const auto* found = std::find(std::begin(kRightButtons), std::end(kRightButtons), text);
+    return found == std::end(kRightButtons) ? kRightNone : kRightMale + std::uint64_t(found - std::begin(kRightButtons));
 }
 
 const QMModelClass& QMMainRecommend::modelClass()
@@ -210,8 +210,8 @@ json QMMainRecommend::dictionary() const
     if (module_id != 0) dict["module_id"] = std::to_string(module_id);
     QMPutText(dict, "module_title", QMSafeString(moduleTitle));
     QMPutText(dict, "module_introduce", QMSafeString(moduleDescription));
-    static const char* const kButtons[] = {"", "tab1", "tab2", "more"};
-    if (rightBtnType < std::size(kButtons)) QMPutText(dict, "right_button_type", kButtons[rightBtnType]);
+    if (rightBtnType >= kRightMale && rightBtnType - kRightMale < std::size(kRightButtons))
+        QMPutText(dict, "right_button_type", std::string(kRightButtons[rightBtnType - kRightMale]));
     if (type == 1 || type == 3) dict["pic_book_list"] = listOf(firstArray);
     if (type == 2 && !firstArray.empty() && firstArray.front()) dict["pic_book_info"] = firstArray.front()->dictionaryObject();
     if (type == 2) dict["txt_book_list"] = listOf(secondArray);
