@@ -23,26 +23,20 @@
 #include "frame/kit/UIImageCategory.h"
 #include "frame/share/TJWeChatShareLogin.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 
 
 namespace {
-
-// A text's truth as the platform reads it ("YES", "true", a number other than 0).
-bool textReadsTrue(const std::string& text)
-{
-    return ns::boolValue(nlohmann::json(text));
-}
 
 bool isSet(const std::optional<std::string>& text)
 {
     return !QMSafeString(text).empty();
 }
 
+// A stored flag's truth as the platform reads it ("YES", "true", a number other than 0).
 bool isTrue(const std::optional<std::string>& text)
 {
-    return textReadsTrue(QMSafeString(text));
+    return QMTextFlag(QMSafeString(text));
 }
 
 // The reader's gender as an integer (0 for anything that is not a number).

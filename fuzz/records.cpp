@@ -34,12 +34,15 @@
 #include "purchase/records/QMPurchaseListAnswer.h"
 #include "purchase/records/QMRechargeHistoryModel.h"
 #include "purchase/spend/QMSpendAnswer.h"
+#include "reader/comments/TJDanmuNumber.h"
+#include "reader/comments/TJSimplifyTsukkomi.h"
 #include "fuzz/FuzzJSON.h"
 #include "fuzz/FuzzSandbox.h"
 #include "library/shelf/QMShelfAnswers.h"
 #include "store/detail/TJBookDetailAnswer.h"
 #include "store/detail/TJFansPage.h"
 #include "store/lists/TJFilterTag.h"
+#include "store/recommend/QMRecommendModel.h"
 
 #include "fuzz/FuzzCheck.h"
 
@@ -117,8 +120,10 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) { return one(BookShelf(d)); },
         [](const json& d) { return one(QMBaseModel(d)); },
         [](const json& d) {
-            (void)QMCarousel(d); // never stored: read only
-            return Records{};
+            // Never stored: the banner's values are checked by their kinds.
+            Records records = one(QMCarousel(d));
+            if (auto banner = QMCarousel::listItem(d)) records.push_back(std::make_shared<QMCarousel>(*banner));
+            return records;
         },
         [](const json& d) { return one(QMCategory(d)); },
         [](const json& d) { return Records{QMDivision::modelWithJSON(d)}; },
@@ -219,7 +224,9 @@ const std::vector<std::function<Records(const json&)>>& readers()
             const QMShelfExtrasAnswer answer(d);
             Records records;
             if (const auto books = answer.recommendedBooks()) records = all(*books);
-            (void)answer.banners(); // never stored: read only
+            // The banners are never stored: their values are checked by their kinds.
+            if (const auto banners = answer.banners())
+                for (const auto& banner : copies(*banners)) records.push_back(banner);
             return records;
         },
         [](const json& d) {
@@ -231,6 +238,14 @@ const std::vector<std::function<Records(const json&)>>& readers()
         [](const json& d) {
             const QMBookListItem item(d);
             return item.namesChapter() ? Records{QMEveryChapter::modelWithJSON(item.last_chapter_info)} : Records{};
+        },
+        // The bullet comments' answers and the recommendation page's items: never
+        // stored, their values checked by their kinds.
+        [](const json& d) { return Records{TJDanmuNumber::modelWithJSON(d)}; },
+        [](const json& d) { return Records{TJSimplifyTsukkomi::modelWithJSON(d)}; },
+        [](const json& d) {
+            return Records{std::make_shared<QMTrumpet>(d), std::make_shared<PrefectureItem>(d),
+                           std::make_shared<QMMainRecommend>(d)};
         },
     };
     return list;

@@ -3,6 +3,7 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFactory.h"
+#include "core/util/QMValueKinds.h"
 #include "frame/kit/UIFontCategory.h"
 #include "legacy_reader/QMPaginateManager.h"
 #include "platform/text/Framesetter.h"
@@ -308,7 +309,7 @@ void QMReaderView::addTsukkmoiNumberAtParagraphIndex(std::int64_t paragraph, std
     std::int64_t shown = 0;
     if (add) {
         const std::string current = badge->text();
-        shown = current == kManyComments ? 99 : std::atoll(current.c_str());
+        shown = current == kManyComments ? 99 : QMTextInteger(current);
     }
     styleBadge(*badge, count + shown);
 }

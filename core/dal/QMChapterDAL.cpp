@@ -1,7 +1,7 @@
 #include "core/dal/QMChapterDAL.h"
 
+#include "core/util/QMValueKinds.h"
 #include "core/db/QMDatabaseConnection.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -525,7 +525,7 @@ bool QMChapterDAL::updateTsukkomiAmount(std::string_view amount, std::string_vie
         return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
             {"update " + table() + " set tsukkomi_amount = ?  where chapter_id = ?", {*number, chapterId}});
     }
-    const std::int64_t step = ns::integerValue(nlohmann::json(std::string(amount)));
+    const std::int64_t step = QMTextInteger(amount);
     return QMDataBase::shareInstance()->updateInDatabsaeWithSQL(
         {"update " + table() + " set tsukkomi_amount = tsukkomi_amount + ?  where chapter_id = ?", {step, chapterId}});
 }

@@ -148,6 +148,14 @@ void CoreModel::setTextWithDict(std::string_view name, const json& dict)
     }
 }
 
+void CoreModel::setFieldWithDict(std::string_view name, const json& dict)
+{
+    const QMField* field = objectClass().field(name);
+    if (!field) return;
+    const json* value = valueAtPath(dict, field->jsonKey());
+    if (value && !value->is_null()) setFromValue(*field, *this, *value, QMJSONOptions());
+}
+
 bool CoreModel::valuesOfTheirKinds(const json& dict) const
 {
     for (const QMField& field : objectClass().fields()) {

@@ -74,6 +74,9 @@ public:
     // by the rules above, an absent or null one to "" (one not of the field's kind keeps
     // what the field holds, "" when it holds nothing).
     void setTextWithDict(std::string_view name, const nlohmann::json& dict);
+    // Sets the field called `name`, of any kind, from the member of `dict` under its
+    // JSON key by the rules above; an absent or null member leaves the field as it is.
+    void setFieldWithDict(std::string_view name, const nlohmann::json& dict);
 
     // False when `dict` holds, for a field that keys a row, names a file or unlocks
     // (QMField::identifies), a value that is neither null ("", "null", "(null)") nor of

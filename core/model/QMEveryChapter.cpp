@@ -1,7 +1,6 @@
 #include "core/model/QMEveryChapter.h"
 
 #include "core/util/QMSafeString.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <array>
 #include <string_view>
@@ -64,8 +63,7 @@ QMEveryChapter::QMEveryChapter(const json& dict)
     for (std::string_view name : kDictTexts)
         if (cls.field(name)) setTextWithDict(name, dict);
     chapter_index = 0;
-    if (dict.is_object())
-        if (auto it = dict.find("chapter_index"); it != dict.end()) chapter_index = ns::integerValue(*it);
+    setFieldWithDict("chapter_index", dict);
     isCached = "0";
     isLastest = "0";
     chapter_content = std::string();

@@ -1,8 +1,6 @@
 #include "core/model/QMMessageListModel.h"
 
-#include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -20,7 +18,8 @@ const QMModelClass& QMMessageListModel::modelClass()
                 .integer("message_id", &QMMessageListModel::message_id)
                 .text("message_type", &QMMessageListModel::message_type)
                 .keyKind({QMValueKind::Flag, kMessageTypes})
-                .text("sendtime", &QMMessageListModel::sendtime);
+                .text("sendtime", &QMMessageListModel::sendtime)
+                .kind({QMValueKind::FreeText});
         });
     return cls;
 }
@@ -42,9 +41,6 @@ QMMessageListModel::QMMessageListModel(const nlohmann::json& dict)
     // Only the reader fields: the sender's other fields keep a fresh summary's values.
     for (std::string_view name : QMReaderFields::kNames) readerModel->setTextWithDict(name, *sender);
 
-    setTextWithDict("message_content", dict);
-    setTextWithDict("message_type", dict);
-    if (dict.is_object())
-        if (auto it = dict.find("message_id"); it != dict.end()) message_id = ns::integerValue(*it);
-    sendtime = QMSafeString(dict, "sendtime");
+    for (std::string_view name : {"message_content", "message_type", "sendtime"}) setTextWithDict(name, dict);
+    setFieldWithDict("message_id", dict);
 }

@@ -9,13 +9,12 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/signal/NotificationSignal.h"
-
-#include <charconv>
 
 using nlohmann::json;
 
@@ -227,9 +226,7 @@ sig::Error TJRequestManager::transportError(const net::HTTPError& error)
 
 sig::Error TJRequestManager::resultError(const QMEnvelope& envelope)
 {
-    std::int64_t code = 0;
-    const std::string& text = envelope.code;
-    const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), code);
-    if (failed != std::errc() || end != text.data() + text.size()) code = 0;
+    // The answer's code, a whole number by its kind; 0 for anything else.
+    const std::int64_t code = QMWholeAmount(json(envelope.code)).value_or(0);
     return sig::Error{kResultErrorDomain, code, envelope.tip, envelope.object};
 }

@@ -6,20 +6,19 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-// Reads exactly `width` ASCII digits at `pos`.
-std::optional<int> digits(std::string_view text, size_t pos, size_t width)
+std::optional<int> QMDateDigits(std::string_view text, std::size_t pos, std::size_t width)
 {
-    if (pos + width > text.size()) return std::nullopt;
+    if (pos > text.size() || width > text.size() - pos) return std::nullopt;
     int value = 0;
-    for (size_t i = pos; i < pos + width; ++i) {
-        char c = text[i];
+    for (std::size_t i = pos; i < pos + width; ++i) {
+        const char c = text[i];
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;
 }
+
+namespace {
 
 bool isLeapYear(int year)
 {
@@ -76,9 +75,9 @@ std::optional<QMDate> QMDateManager::convertStringToDate(std::string_view text, 
     if (text.size() != (withSecond ? 19u : 16u)) return std::nullopt;
     if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':') return std::nullopt;
     if (withSecond && text[16] != ':') return std::nullopt;
-    auto year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    auto hour = digits(text, 11, 2), minute = digits(text, 14, 2);
-    auto second = withSecond ? digits(text, 17, 2) : std::optional<int>(0);
+    auto year = QMDateDigits(text, 0, 4), month = QMDateDigits(text, 5, 2), day = QMDateDigits(text, 8, 2);
+    auto hour = QMDateDigits(text, 11, 2), minute = QMDateDigits(text, 14, 2);
+    auto second = withSecond ? QMDateDigits(text, 17, 2) : std::optional<int>(0);
     if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
     if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23
         || *minute > 59 || *second > 59)

@@ -4,12 +4,18 @@
 // process, re-read on every call so later changes are followed). One process-wide
 // instance holds the shared formatter; every operation switches its pattern first,
 // so the operations are main queue only.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // A moment as seconds since 1970 (UTC), fractions kept.
 using QMDate = double;
+
+// The number the `width` ASCII digits at `pos` of a date text spell ("2024-05-07":
+// the month is QMDateDigits(text, 5, 2)), or nothing when one of them is no digit or
+// the text ends before. The one reader of a date text's fields.
+std::optional<int> QMDateDigits(std::string_view text, std::size_t pos, std::size_t width);
 
 class QMDateManager {
 public:

@@ -80,19 +80,6 @@ double QMHandle::oneLineWidthUpTo(const std::string& title, double most, unsigne
     return std::min(most, getSizeWithTitle(std::string(start), {0, height}, 0, fontSize).width);
 }
 
-namespace {
-
-// The two digits at `pos`, or nothing when they are not digits.
-std::optional<int> twoDigits(std::string_view text, size_t pos)
-{
-    if (text.size() < pos + 2) return std::nullopt;
-    const char a = text[pos], b = text[pos + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
-    return (a - '0') * 10 + (b - '0');
-}
-
-} // namespace
-
 std::string QMHandle::convertTimeString(const std::optional<std::string>& timeString)
 {
     const std::string time = QMSafeString(timeString);
@@ -117,9 +104,9 @@ std::string QMHandle::convertTimeString(const std::optional<std::string>& timeSt
         return buffer;
     }
     if (nowText.substr(0, 4) != time.substr(0, 4)) return time.substr(0, 10);
-    if (twoDigits(nowText, 5) != twoDigits(time, 5)) return time.substr(5, 5);
-    const int nowDay = twoDigits(nowText, 8).value_or(0);
-    const int day = twoDigits(time, 8).value_or(0);
+    if (QMDateDigits(nowText, 5, 2) != QMDateDigits(time, 5, 2)) return time.substr(5, 5);
+    const int nowDay = QMDateDigits(nowText, 8, 2).value_or(0);
+    const int day = QMDateDigits(time, 8, 2).value_or(0);
     if (nowDay == day + 1) return "昨天";
     if (nowDay == day + 2) return "前天";
     return time.substr(5, 5);

@@ -72,9 +72,10 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
             for (const json& item : QMTsukkomiAnswer::items(answer.tsukkomi_num_info)) {
                 if (!item.is_object()) continue;
                 auto number = TJDanmuNumber::modelWithJSON(item);
-                // A count that is no count adds nothing: bounded counts never overflow the sum.
-                sum += QMWholeAmount(json(number->tsukkomi_num)).value_or(0);
-                (*numbers)[number->paragraph_index] = number;
+                // A count that is no count reads as "" and adds nothing: bounded counts
+                // never overflow the sum.
+                sum += QMTextInteger(number->tsukkomi_num);
+                (*numbers)[QMSafeString(number->paragraph_index)] = number;
             }
             self->m_numberDict[chapterId] = numbers;
             (void)QMChapterDAL::updateTsukkomiAmount(QMIntegerString(sum), chapterId, true);
@@ -129,7 +130,7 @@ void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
         const std::string key = QMIntegerString(model.paragraph_index);
         auto& numbers = *it->second;
         if (auto number = numbers.find(key); number != numbers.end() && number->second) {
-            const std::int64_t count = QMWholeAmount(json(number->second->tsukkomi_num)).value_or(0);
+            const std::int64_t count = QMTextInteger(number->second->tsukkomi_num);
             number->second->tsukkomi_num = QMIntegerString(count + 1);
         } else {
             numbers[key] = std::make_shared<TJDanmuNumber>(key, "1");

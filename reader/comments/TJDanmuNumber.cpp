@@ -1,11 +1,23 @@
 #include "reader/comments/TJDanmuNumber.h"
 
-#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
+
+const QMModelClass& TJDanmuNumber::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<TJDanmuNumber>(
+        "TJDanmuNumber", CoreModel::modelClass(), [](QMFieldListBuilder<TJDanmuNumber>& f) {
+            f.text("paragraph_index", &TJDanmuNumber::paragraph_index)
+                .kind({QMValueKind::Count})
+                .text("tsukkomi_num", &TJDanmuNumber::tsukkomi_num)
+                .kind({QMValueKind::Count});
+        });
+    return cls;
+}
 
 std::shared_ptr<TJDanmuNumber> TJDanmuNumber::modelWithJSON(const nlohmann::json& dict)
 {
     auto number = std::make_shared<TJDanmuNumber>();
-    number->paragraph_index = QMSafeString(dict, "paragraph_index");
-    number->tsukkomi_num = QMSafeString(dict, "tsukkomi_num");
+    // A missing value, or one not of its kind, reads as "".
+    number->setValuesWithJSON(dict, {QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText});
     return number;
 }

@@ -1,20 +1,31 @@
 #include "reader/comments/TJSimplifyTsukkomi.h"
 
+#include "core/model/QMReaderFields.h"
 #include "core/model/QMTsukkomi.h"
+#include "core/util/QMValueKinds.h"
 
-#include "core/util/QMSafeString.h"
-#include "platform/foundation/PropertyList.h"
+const QMModelClass& TJSimplifyTsukkomi::modelClass()
+{
+    // chapter_id is the app's own (the list's chapter), never read from an item.
+    static const QMModelClass& cls = QMModelClass::define<TJSimplifyTsukkomi>(
+        "TJSimplifyTsukkomi", CoreModel::modelClass(), [](QMFieldListBuilder<TJSimplifyTsukkomi>& f) {
+            f.text("avatar_thumb_url", &TJSimplifyTsukkomi::avatar_thumb_url, "A")
+                .kind({QMValueKind::FreeText})
+                .text("tsukkomi_id", &TJSimplifyTsukkomi::tsukkomi_id, "I")
+                .keyKind({QMValueKind::PlainId})
+                .text("tsukkomi_content", &TJSimplifyTsukkomi::tsukkomi_content, "C")
+                .kind({QMValueKind::FreeText})
+                .integer("gender", &TJSimplifyTsukkomi::gender, "G")
+                .kind({QMValueKind::Flag, QMReaderFields::kGenders});
+        });
+    return cls;
+}
 
 std::shared_ptr<TJSimplifyTsukkomi> TJSimplifyTsukkomi::modelWithJSON(const nlohmann::json& dict)
 {
     auto record = std::make_shared<TJSimplifyTsukkomi>();
-    record->avatar_thumb_url = QMSafeString(dict, "A");
-    record->tsukkomi_id = QMSafeString(dict, "I");
-    record->tsukkomi_content = QMSafeString(dict, "C");
-    if (dict.is_object()) {
-        auto gender = dict.find("G");
-        if (gender != dict.end()) record->gender = ns::integerValue(*gender);
-    }
+    // A missing value, or one not of its kind, reads as "".
+    record->setValuesWithJSON(dict, {QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText});
     return record;
 }
 
@@ -23,7 +34,8 @@ std::shared_ptr<TJSimplifyTsukkomi> TJSimplifyTsukkomi::tsukkomiWithLongModel(co
     auto record = std::make_shared<TJSimplifyTsukkomi>();
     if (model.reader) {
         record->avatar_thumb_url = model.reader->avatar_thumb_url;
-        record->gender = ns::integerValue(nlohmann::json(QMSafeString(model.reader->gender)));
+        // The reader's gender was read by its kind: one of the genders or "".
+        record->gender = QMTextInteger(model.reader->gender);
     }
     record->tsukkomi_content = model.tsukkomi_content;
     record->tsukkomi_id = model.tsukkomi_id;

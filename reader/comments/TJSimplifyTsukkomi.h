@@ -1,7 +1,9 @@
 #pragma once
 // The short record of one comment that the bullet comments fly: read from an item of
 // "chapter/get_short_tsukkomi_list" (one-letter keys) or made from a full paragraph
-// comment. A plain value; main queue.
+// comment. An answer record, never stored; a plain value; main queue.
+#include "core/db/CoreModel.h"
+
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,10 +12,11 @@
 
 class QMTsukkomi;
 
-class TJSimplifyTsukkomi {
-public:
-    // "A" avatar, "I" id, "C" content (null-safe texts), "G" gender (integer reading,
-    // 0 when missing or not a number). Not an object: every field empty.
+class TJSimplifyTsukkomi : public CoreModel {
+    QM_MODEL_CLASS
+    // "A" avatar, "I" id, "C" content, "G" gender, each by its kind: a missing text, or
+    // one not of its kind, reads as ""; the gender is 0 when missing or none of the
+    // genders. Not an object: every field empty.
     static std::shared_ptr<TJSimplifyTsukkomi> modelWithJSON(const nlohmann::json& dict);
     // tsukkomiWithLongModel: avatar and gender from the comment's reader (none when it
     // has no reader), id and content copied; chapter_id is left unset.

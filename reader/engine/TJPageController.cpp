@@ -1124,9 +1124,10 @@ double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageR
                                       const std::optional<std::string>& totalWordCount)
 {
     ns::assertMainQueue("TJPageController");
-    const double total = std::strtod(QMSafeString(totalWordCount).c_str(), nullptr);
+    // The book's word count, a count read by its kind.
+    const double total = static_cast<double>(QMTextInteger(totalWordCount));
     // NOTE: a book without a word count shows no progress rather than a division by 0.
-    if (!(total > 0) || !std::isfinite(total)) return 0;
+    if (!(total > 0)) return 0;
     const double progress = (double(wordsBefore) + double(pageRange.location) + double(pageRange.length)) / total;
     return std::min(progress, 1.0);
 }
@@ -1249,7 +1250,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
         return;
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");
-    it->second[number->paragraph_index] = number;
+    it->second[index] = number;
 }
 
 void TJPageController::updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts)

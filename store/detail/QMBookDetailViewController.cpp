@@ -30,7 +30,6 @@
 #include "frame/kit/TJBaseView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "purchase/spend/TJConsumeManager.h"
@@ -675,9 +674,9 @@ void QMBookDetailViewController::leftBtnClicked()
 {
     // Only a book the server described as on no shelf, and that the local shelf does not
     // hold either, loses its stored catalogue: a failed or offline load keeps everything.
-    if (m_book && !ns::boolValue(nlohmann::json(QMSafeString(m_book->is_inshelf)))) {
+    if (m_book && !QMTextFlag(m_book->is_inshelf)) {
         const auto stored = QMBookDAL::getBookInfo(m_bookID);
-        if (!stored || !ns::boolValue(nlohmann::json(QMSafeString(stored->is_inshelf)))) {
+        if (!stored || !QMTextFlag(stored->is_inshelf)) {
             QMChapterDAL::deleteAllChapterWith(m_bookID);
             QMDivisionDAL::deleteBookDivisionWithBookId(m_bookID);
         }

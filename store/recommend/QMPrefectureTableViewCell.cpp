@@ -1,5 +1,6 @@
 #include "store/recommend/QMPrefectureTableViewCell.h"
 
+#include "core/util/QMSafeString.h"
 #include "core/app/TJEventAnalytics.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJImageCache.h"
@@ -27,14 +28,14 @@ std::shared_ptr<PrefectureView> PrefectureView::create(ui::Rect frame, const Pre
     auto tile = std::make_shared<PrefectureView>(frame);
     tile->titleLabel = ui::Label::create({margin(), 30, 80, 20});
     tile->titleLabel->setFont(UIFontCategory::defaultFontWithSize(16));
-    tile->titleLabel->setText(model.prefectureTitle);
+    tile->titleLabel->setText(QMSafeString(model.prefectureTitle));
     tile->introduceLabel = ui::Label::create({margin(), 50, 80, 15});
     tile->introduceLabel->setFont(UIFontCategory::defaultFontWithSize(11));
-    tile->introduceLabel->setText(model.prefectureIntroduce);
+    tile->introduceLabel->setText(QMSafeString(model.prefectureIntroduce));
     tile->imageView = ui::ImageView::create();
     tile->imageView->setFrame({0, 0, 45, 45});
     tile->imageView->setCenter({frame.size.width - margin() - 22.5, frame.size.height / 2});
-    TJImageCache::tj_setImageWithURL(tile->imageView, model.imageUrl);
+    TJImageCache::tj_setImageWithURL(tile->imageView, QMSafeString(model.imageUrl));
     for (const auto& part : std::initializer_list<ui::View::Ptr>{tile->titleLabel, tile->introduceLabel, tile->imageView}) {
         // The tap area behind them takes every touch on the tile.
         part->setUserInteractionEnabled(false);
@@ -97,12 +98,12 @@ void QMPrefectureTableViewCell::btnDidSelected(const ui::Button& button)
     auto screen = viewController.lock();
     if (!screen) return;
     auto list = std::make_shared<QMCategoryBookViewController>();
-    list->setNavTitle(item.prefectureTitle);
+    list->setNavTitle(QMSafeString(item.prefectureTitle));
     list->setVcType(0);
-    list->setList_id(item.list_id);
+    list->setList_id(QMSafeString(item.list_id));
     if (auto navigation = screen->navigationController()) navigation->pushViewController(list, ui::Animated::Yes);
     std::int64_t channel = 0;
     if (auto page = std::dynamic_pointer_cast<QMRecommendBaseController>(screen)) channel = page->urlTYpe;
     TJEventAnalytics::tj_event(QMRecommendBaseController::eventName(TJEventAnalytics::kRecommendClick, channel),
-                               {{"title", item.prefectureTitle}, {"index", std::to_string(index)}});
+                               {{"title", QMSafeString(item.prefectureTitle)}, {"index", std::to_string(index)}});
 }

@@ -294,17 +294,17 @@ void QMRecommendBaseController::trumptDidSelectAtIndex(long index)
     const QMTrumpet line = block->trumpetArray[static_cast<size_t>(index)];
     switch (QMTextInteger(line.trumpet_type)) {
     case 1:
-        pushBookDetail(line.book_id);
+        pushBookDetail(QMSafeString(line.book_id));
         break;
     case 2:
-        pushWebPage(line.page_url);
+        pushWebPage(QMSafeString(line.page_url));
         break;
     default:
         break;
     }
     TJEventAnalytics::tj_event(eventName(TJEventAnalytics::kRecommendXiaolaba, urlTYpe),
                                {{"index", std::to_string(index)},
-                                {"info", "book_id:" + line.book_id + " page_url:" + line.page_url}});
+                                {"info", "book_id:" + QMSafeString(line.book_id) + " page_url:" + QMSafeString(line.page_url)}});
 }
 
 void QMPerfectViewController::viewWillAppear(bool animated)

@@ -1,34 +1,60 @@
 #include "store/recommend/QMRecommendModel.h"
 
+#include "core/model/QMAnswerFields.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
-#include "platform/foundation/PropertyList.h"
+
+#include <algorithm>
 
 namespace {
 
 using json = nlohmann::json;
 
-const QMValueRule kPlainIdRule{QMValueKind::PlainId};
 // The module_type of a prefecture block.
 constexpr std::int64_t kPrefectureModuleType = 4;
+// The right buttons a module names, in the order of their types (kRightMale first).
+constexpr std::string_view kRightButtons[] = {"tab1", "tab2", "more"};
 
-// The member `key` of `object` when it is an array, else an empty array.
-const json& arrayAt(const json& object, const char* key)
+// A fresh record's reading of an answer: a missing value, or one not of its kind, is "".
+constexpr QMJSONOptions kFreshAnswer{QMJSONOptions::Missing::EmptyText, QMJSONOptions::Missing::EmptyText};
+
+const json& itemsOf(const json& list)
 {
-    static const json empty = json::array();
-    if (!object.is_object()) return empty;
-    const auto found = object.find(key);
-    return found != object.end() && found->is_array() ? *found : empty;
+    static const json none = json::array();
+    return list.is_array() ? list : none;
 }
 
-// The whole number under `key` by its kind (a count, as text or number); 0 for none or
-// one of another kind.
-std::int64_t wholeAt(const json& object, const char* key)
+// The lists of one page's `data`, each a list or null (the page reads null as empty).
+class QMRecommendPageLists : public CoreModel {
+    QM_MODEL_CLASS
+    json carousel_list;
+    json trumpet_list;
+    json module_list;
+    json new_book_list;
+    json up_book_list;
+};
+
+} // namespace
+
+const QMModelClass& QMRecommendPageLists::modelClass()
 {
-    if (!object.is_object()) return 0;
-    const auto found = object.find(key);
-    return found == object.end() ? 0 : QMWholeAmount(*found).value_or(0);
+    static const QMModelClass& cls = QMModelClass::define<QMRecommendPageLists>(
+        "QMRecommendPageLists", CoreModel::modelClass(), [](QMFieldListBuilder<QMRecommendPageLists>& f) {
+            f.notStored("carousel_list", &QMRecommendPageLists::carousel_list)
+                .readJSON(QMListReader(&QMRecommendPageLists::carousel_list))
+                .notStored("trumpet_list", &QMRecommendPageLists::trumpet_list)
+                .readJSON(QMListReader(&QMRecommendPageLists::trumpet_list))
+                .notStored("module_list", &QMRecommendPageLists::module_list)
+                .readJSON(QMListReader(&QMRecommendPageLists::module_list))
+                .notStored("new_book_list", &QMRecommendPageLists::new_book_list)
+                .readJSON(QMListReader(&QMRecommendPageLists::new_book_list))
+                .notStored("up_book_list", &QMRecommendPageLists::up_book_list)
+                .readJSON(QMListReader(&QMRecommendPageLists::up_book_list));
+        });
+    return cls;
 }
+
+namespace {
 
 // One record per item of `list` that reads as one, in order.
 template <class Record, class Read>
@@ -43,7 +69,7 @@ std::vector<Record> recordsOf(const json& list, Read read)
 std::vector<std::shared_ptr<QMBaseBook>> booksOf(const json& list)
 {
     std::vector<std::shared_ptr<QMBaseBook>> books;
-    for (const auto& item : list)
+    for (const auto& item : itemsOf(list))
         if (auto book = QMBaseBook::listItem(item)) books.push_back(std::move(book));
     return books;
 }
@@ -74,28 +100,32 @@ std::shared_ptr<QMMainRecommend> fixedModule(const char* title, std::vector<std:
 
 } // namespace
 
-QMTrumpet::QMTrumpet(const json& dict)
-    : trumpet_type(QMSafeString(dict, "trumpet_type"))
-    , introduce(QMSafeString(dict, "introduce"))
-    , book_id(QMSafeString(dict, "book_id"))
-    , page_url(QMSafeString(dict, "page_url"))
+const QMModelClass& QMTrumpet::modelClass()
 {
+    static const QMModelClass& cls =
+        QMModelClass::define<QMTrumpet>("QMTrumpet", CoreModel::modelClass(), [](QMFieldListBuilder<QMTrumpet>& f) {
+            // A small whole number: a type the app does not know opens nothing.
+            f.text("trumpet_type", &QMTrumpet::trumpet_type)
+                .kind({QMValueKind::Count})
+                .text("introduce", &QMTrumpet::introduce)
+                .kind({QMValueKind::FreeText})
+                .text("book_id", &QMTrumpet::book_id)
+                .keyKind({QMValueKind::PlainId})
+                .text("page_url", &QMTrumpet::page_url)
+                .kind({QMValueKind::FreeText});
+        });
+    return cls;
+}
+
+QMTrumpet::QMTrumpet(const json& dict)
+{
+    setValuesWithJSON(dict, kFreshAnswer);
 }
 
 std::optional<QMTrumpet> QMTrumpet::listItem(const json& item)
 {
-    if (!item.is_object() || !QMNoneOrOfKind(kPlainIdRule, item, "book_id")) return std::nullopt;
+    if (!item.is_object() || !QMTrumpet().valuesOfTheirKinds(item)) return std::nullopt;
     return QMTrumpet(item);
-}
-
-json QMTrumpet::dictionary() const
-{
-    json dict = json::object();
-    QMPutText(dict, "trumpet_type", trumpet_type);
-    QMPutText(dict, "introduce", introduce);
-    QMPutText(dict, "book_id", book_id);
-    QMPutText(dict, "page_url", page_url);
-    return dict;
 }
 
 QMCarouelRecommend::QMCarouelRecommend(const json& carouselArr, const json& trumpetArray)
@@ -106,40 +136,63 @@ QMCarouelRecommend::QMCarouelRecommend(const json& carouselArr, const json& trum
 
 std::uint64_t QMMainRecommend::rightButtonTypeOf(const std::string& text)
 {
-    if (text == "tab1") return kRightMale;
-    if (text == "tab2") return kRightFanFiction;
-    if (text == "more") return kRightMore;
-    return kRightNone;
+    const auto* found = std::find(std::begin(kRightButtons), std::end(kRightButtons), text);
+    return found == std::end(kRightButtons) ? kRightNone : kRightMale + std::uint64_t(found - std::begin(kRightButtons));
+}
+
+const QMModelClass& QMMainRecommend::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMMainRecommend>(
+        "QMMainRecommend", CoreModel::modelClass(), [](QMFieldListBuilder<QMMainRecommend>& f) {
+            f.integer("module_id", &QMMainRecommend::module_id)
+                .keyKind({QMValueKind::PlainId})
+                .integer("module_type", &QMMainRecommend::module_type)
+                .kind({QMValueKind::Count})
+                .text("moduleTitle", &QMMainRecommend::moduleTitle, "module_title")
+                .kind({QMValueKind::ShortName})
+                .text("moduleDescription", &QMMainRecommend::moduleDescription, "module_introduce")
+                .kind({QMValueKind::FreeText})
+                .text("right_button_type", &QMMainRecommend::right_button_type)
+                .kind({QMValueKind::Flag, kRightButtons})
+                .notStored("pic_book_list", &QMMainRecommend::pic_book_list)
+                .readJSON(QMListReader(&QMMainRecommend::pic_book_list))
+                .notStored("pic_book_info", &QMMainRecommend::pic_book_info)
+                .readJSON(QMObjectReader(&QMMainRecommend::pic_book_info))
+                .notStored("txt_book_list", &QMMainRecommend::txt_book_list)
+                .readJSON(QMListReader(&QMMainRecommend::txt_book_list))
+                .notStored("des_book_list", &QMMainRecommend::des_book_list)
+                .readJSON(QMListReader(&QMMainRecommend::des_book_list))
+                .notStored("special_module_list", &QMMainRecommend::special_module_list)
+                .readJSON(QMListReader(&QMMainRecommend::special_module_list));
+        });
+    return cls;
 }
 
 QMMainRecommend::QMMainRecommend(const json& dict)
     : QMMainRecommend()
 {
-    module_id = wholeAt(dict, "module_id");
-    moduleTitle = QMSafeString(dict, "module_title");
-    moduleDescription = QMSafeString(dict, "module_introduce");
-    rightBtnType = rightButtonTypeOf(QMSafeString(dict, "right_button_type"));
-    switch (wholeAt(dict, "module_type")) {
+    setValuesWithJSON(dict, kFreshAnswer);
+    rightBtnType = rightButtonTypeOf(QMSafeString(right_button_type));
+    switch (module_type) {
     case 1:
         firstModuleType = kFirstStrip;
-        firstArray = booksOf(arrayAt(dict, "pic_book_list"));
+        firstArray = booksOf(pic_book_list);
         break;
     case 2: {
         firstModuleType = kFirstOneBook;
         // Exactly one featured book; a missing one, or one keyed by a damaged id, is a
         // book with every field empty.
-        const auto found = dict.find("pic_book_info");
-        auto featured = found != dict.end() ? QMBaseBook::listItem(*found) : nullptr;
+        auto featured = QMBaseBook::listItem(pic_book_info);
         firstArray.push_back(featured ? featured : std::make_shared<QMBaseBook>(json::object()));
         secondModuleType = kSecondWords;
-        secondArray = booksOf(arrayAt(dict, "txt_book_list"));
+        secondArray = booksOf(txt_book_list);
         break;
     }
     case 3:
         firstModuleType = kFirstStrip;
-        firstArray = booksOf(arrayAt(dict, "pic_book_list"));
+        firstArray = booksOf(pic_book_list);
         secondModuleType = kSecondDescriptions;
-        secondArray = booksOf(arrayAt(dict, "des_book_list"));
+        secondArray = booksOf(des_book_list);
         break;
     default:
         break;
@@ -155,10 +208,10 @@ json QMMainRecommend::dictionary() const
     if (firstModuleType == kFirstStrip && secondModuleType == kSecondDescriptions) type = 3;
     dict["module_type"] = std::to_string(type);
     if (module_id != 0) dict["module_id"] = std::to_string(module_id);
-    QMPutText(dict, "module_title", moduleTitle);
-    QMPutText(dict, "module_introduce", moduleDescription);
-    static const char* const kButtons[] = {"", "tab1", "tab2", "more"};
-    if (rightBtnType < std::size(kButtons)) QMPutText(dict, "right_button_type", kButtons[rightBtnType]);
+    QMPutText(dict, "module_title", QMSafeString(moduleTitle));
+    QMPutText(dict, "module_introduce", QMSafeString(moduleDescription));
+    if (rightBtnType >= kRightMale && rightBtnType - kRightMale < std::size(kRightButtons))
+        QMPutText(dict, "right_button_type", std::string(kRightButtons[rightBtnType - kRightMale]));
     if (type == 1 || type == 3) dict["pic_book_list"] = listOf(firstArray);
     if (type == 2 && !firstArray.empty() && firstArray.front()) dict["pic_book_info"] = firstArray.front()->dictionaryObject();
     if (type == 2) dict["txt_book_list"] = listOf(secondArray);
@@ -166,49 +219,55 @@ json QMMainRecommend::dictionary() const
     return dict;
 }
 
-PrefectureItem::PrefectureItem(const json& dict)
-    : prefectureTitle(QMSafeString(dict, "module_title"))
-    , prefectureIntroduce(QMSafeString(dict, "module_introduce"))
-    , imageUrl(QMSafeString(dict, "module_pic"))
-    , list_id(QMSafeString(dict, "list_id"))
+const QMModelClass& PrefectureItem::modelClass()
 {
+    static const QMModelClass& cls = QMModelClass::define<PrefectureItem>(
+        "PrefectureItem", CoreModel::modelClass(), [](QMFieldListBuilder<PrefectureItem>& f) {
+            f.text("prefectureTitle", &PrefectureItem::prefectureTitle, "module_title")
+                .kind({QMValueKind::ShortName})
+                .text("prefectureIntroduce", &PrefectureItem::prefectureIntroduce, "module_introduce")
+                .kind({QMValueKind::FreeText})
+                .text("imageUrl", &PrefectureItem::imageUrl, "module_pic")
+                .kind({QMValueKind::FreeText})
+                .text("list_id", &PrefectureItem::list_id)
+                .keyKind({QMValueKind::PlainId});
+        });
+    return cls;
+}
+
+PrefectureItem::PrefectureItem(const json& dict)
+{
+    setValuesWithJSON(dict, kFreshAnswer);
 }
 
 std::optional<PrefectureItem> PrefectureItem::listItem(const json& item)
 {
-    if (!item.is_object() || !QMNoneOrOfKind(kPlainIdRule, item, "list_id")) return std::nullopt;
+    if (!item.is_object() || !PrefectureItem().valuesOfTheirKinds(item)) return std::nullopt;
     return PrefectureItem(item);
-}
-
-json PrefectureItem::dictionary() const
-{
-    json dict = json::object();
-    QMPutText(dict, "module_title", prefectureTitle);
-    QMPutText(dict, "module_introduce", prefectureIntroduce);
-    QMPutText(dict, "module_pic", imageUrl);
-    QMPutText(dict, "list_id", list_id);
-    return dict;
 }
 
 QMRecommendPage::QMRecommendPage(const json& data)
 {
     if (!data.is_object()) return;
-    carousels = recordsOf<QMCarousel>(arrayAt(data, "carousel_list"), QMCarousel::listItem);
-    trumpets = recordsOf<QMTrumpet>(arrayAt(data, "trumpet_list"), QMTrumpet::listItem);
-    for (const auto& entry : arrayAt(data, "module_list")) {
+    QMRecommendPageLists lists;
+    lists.setValuesWithJSON(data);
+    carousels = recordsOf<QMCarousel>(itemsOf(lists.carousel_list), QMCarousel::listItem);
+    trumpets = recordsOf<QMTrumpet>(itemsOf(lists.trumpet_list), QMTrumpet::listItem);
+    for (const auto& entry : itemsOf(lists.module_list)) {
         // A module keyed by a damaged id would open another module's list.
-        if (!entry.is_object() || !QMNoneOrOfKind(kPlainIdRule, entry, "module_id")) continue;
-        if (wholeAt(entry, "module_type") == kPrefectureModuleType) {
+        if (!entry.is_object() || !QMMainRecommend().valuesOfTheirKinds(entry)) continue;
+        auto module = std::make_shared<QMMainRecommend>(entry);
+        if (module->module_type == kPrefectureModuleType) {
             auto prefecture = std::make_shared<QMPrefectureRecommend>();
             prefecture->prefectureArray =
-                recordsOf<PrefectureItem>(arrayAt(entry, "special_module_list"), PrefectureItem::listItem);
+                recordsOf<PrefectureItem>(itemsOf(module->special_module_list), PrefectureItem::listItem);
             modules.push_back(prefecture);
         } else {
-            modules.push_back(std::make_shared<QMMainRecommend>(entry));
+            modules.push_back(std::move(module));
         }
     }
-    newBooks = booksOf(arrayAt(data, "new_book_list"));
-    updatedBooks = booksOf(arrayAt(data, "up_book_list"));
+    newBooks = booksOf(itemsOf(lists.new_book_list));
+    updatedBooks = booksOf(itemsOf(lists.up_book_list));
 }
 
 json QMRecommendPage::dictionary() const

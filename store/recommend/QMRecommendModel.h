@@ -2,9 +2,10 @@
 // The records of one recommendation channel page as "bookcity/get_index_list" describes
 // it: the carousel block (banners and announcement lines), modules of books, prefecture
 // blocks of tiles that open server book lists, and the fixed modules of new and updated
-// books. Plain in-memory values built from the answer (never stored: the page caches
-// the answer's text); text fields read null-safely, integers the platform's way.
+// books. Answer records built from the answer (never stored: the page caches what
+// these records hold), each value read by its field's kind.
 // One thread at a time (the main queue).
+#include "core/db/CoreModel.h"
 #include "core/model/QMBaseBook.h"
 #include "core/model/QMCarousel.h"
 
@@ -29,21 +30,22 @@ public:
 
 // One announcement line: "1" opens the detail page of book_id, "2" the web page
 // page_url, anything else nothing.
-class QMTrumpet {
-public:
+class QMTrumpet : public CoreModel {
+    QM_MODEL_CLASS
     QMTrumpet() = default;
+    // Every field by its kind; a missing value, or one not of its kind, reads as "".
     explicit QMTrumpet(const nlohmann::json& dict);
 
     // A line from one item of a server list, or none when the item is no object or
     // names its book by a value that is not a plain id.
     static std::optional<QMTrumpet> listItem(const nlohmann::json& item);
     // The line as the server's item.
-    nlohmann::json dictionary() const;
+    nlohmann::json dictionary() const { return dictionaryObject(); }
 
-    std::string trumpet_type;
-    std::string introduce;
-    std::string book_id;
-    std::string page_url;
+    std::optional<std::string> trumpet_type;
+    std::optional<std::string> introduce;
+    std::optional<std::string> book_id;
+    std::optional<std::string> page_url;
 };
 
 // The carousel block: banners and announcement lines, in the server's order.
@@ -59,8 +61,8 @@ public:
 
 // One module of books: a header, an optional first block (a featured book or a cover
 // strip) and one row per book of the second block (text rows or description rows).
-class QMMainRecommend : public QMBaseRecommend {
-public:
+class QMMainRecommend : public QMBaseRecommend, public CoreModel {
+    QM_MODEL_CLASS
     // Right buttons.
     static constexpr std::uint64_t kRightNone = 0, kRightMale = 1, kRightFanFiction = 2, kRightMore = 3;
     // First blocks: none, one featured book, a cover strip.
@@ -73,17 +75,26 @@ public:
 
     QMMainRecommend() { baseType = kModuleType; }
     // initWithDict: a module_list entry of module_type 1 to 3 (any other type gives an
-    // empty module).
+    // empty module); its values by their kinds, one not of its kind read as absent.
     explicit QMMainRecommend(const nlohmann::json& dict);
 
     std::int64_t module_id = 0;
-    std::string moduleTitle;
-    std::string moduleDescription;
+    std::int64_t module_type = 0;
+    std::optional<std::string> moduleTitle;       // module_title
+    std::optional<std::string> moduleDescription; // module_introduce
+    std::optional<std::string> right_button_type;
     std::uint64_t rightBtnType = kRightNone;
     std::uint64_t firstModuleType = kFirstNone;
     std::uint64_t secondModuleType = kSecondNone;
     std::vector<std::shared_ptr<QMBaseBook>> firstArray;
     std::vector<std::shared_ptr<QMBaseBook>> secondArray;
+    // The entry's lists of books (a list or null) and its featured book (an object or
+    // null), read into the arrays above by the module's type; a prefecture entry's tiles.
+    nlohmann::json pic_book_list;
+    nlohmann::json pic_book_info;
+    nlohmann::json txt_book_list;
+    nlohmann::json des_book_list;
+    nlohmann::json special_module_list;
 
     // "tab1" 1, "tab2" 2, "more" 3, compared exactly; anything else 0.
     static std::uint64_t rightButtonTypeOf(const std::string& text);
@@ -93,20 +104,21 @@ public:
 };
 
 // One prefecture tile.
-class PrefectureItem {
-public:
+class PrefectureItem : public CoreModel {
+    QM_MODEL_CLASS
     PrefectureItem() = default;
+    // Every field by its kind; a missing value, or one not of its kind, reads as "".
     explicit PrefectureItem(const nlohmann::json& dict);
 
     // A tile from one item of a server list, or none when the item is no object or
     // names its list by a value that is not a plain id.
     static std::optional<PrefectureItem> listItem(const nlohmann::json& item);
-    nlohmann::json dictionary() const;
+    nlohmann::json dictionary() const { return dictionaryObject(); }
 
-    std::string prefectureTitle;     // module_title
-    std::string prefectureIntroduce; // module_introduce
-    std::string imageUrl;            // module_pic
-    std::string list_id;
+    std::optional<std::string> prefectureTitle;     // module_title
+    std::optional<std::string> prefectureIntroduce; // module_introduce
+    std::optional<std::string> imageUrl;            // module_pic
+    std::optional<std::string> list_id;
 };
 
 class QMPrefectureRecommend : public QMBaseRecommend {

@@ -100,7 +100,7 @@ std::shared_ptr<ui::View> QMRecommendTableViewCell::viewForHeaderInSection(ui::T
         headerView->delegate = std::weak_ptr<QMRecommendHeaderViewDelegate>(
             std::static_pointer_cast<QMRecommendTableViewCell>(shared_from_this()));
     }
-    if (model) headerView->refreshHeaderViewWithTitle(model->moduleTitle, model->moduleDescription, model->rightBtnType);
+    if (model) headerView->refreshHeaderViewWithTitle(QMSafeString(model->moduleTitle), QMSafeString(model->moduleDescription), model->rightBtnType);
     return headerView;
 }
 
@@ -177,7 +177,7 @@ void QMRecommendTableViewCell::didSelectedBookWithBook(const std::shared_ptr<QMB
     if (!screen || !book || QMSafeString(book->book_id).empty()) return;
     if (auto page = std::dynamic_pointer_cast<QMRecommendBaseController>(screen)) {
         TJEventAnalytics::tj_event(QMRecommendBaseController::eventName(TJEventAnalytics::kRecommendClick, page->urlTYpe),
-                                   {{"title", model ? model->moduleTitle : std::string()},
+                                   {{"title", model ? QMSafeString(model->moduleTitle) : std::string()},
                                     {"book_name", QMSafeString(book->book_name)},
                                     {"index", std::to_string(index)}});
     }
@@ -201,11 +201,11 @@ void QMRecommendTableViewCell::headerRightBtnClicked(std::uint64_t rightBtnType)
         const bool fromMale = page && page->urlTYpe == QMRecommendBaseController::kMaleType;
         // The two fixed modules are known by their titles.
         if (model->moduleTitle == QMMainRecommend::kNewBooksTitle || model->moduleTitle == QMMainRecommend::kUpdatedBooksTitle) {
-            list->setNavTitle(model->moduleTitle);
+            list->setNavTitle(QMSafeString(model->moduleTitle));
             list->setVcType(model->moduleTitle == QMMainRecommend::kNewBooksTitle ? 3 : 2);
             list->setIsFromMaleVC(fromMale);
         } else {
-            list->setNavTitle(model->moduleTitle);
+            list->setNavTitle(QMSafeString(model->moduleTitle));
             list->setVcType(1);
             list->setModule_id(std::to_string(model->module_id));
         }

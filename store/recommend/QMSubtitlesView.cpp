@@ -1,5 +1,6 @@
 #include "store/recommend/QMSubtitlesView.h"
 
+#include "core/util/QMSafeString.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Timer.h"
@@ -77,7 +78,7 @@ std::shared_ptr<ui::Button> QMSubtitlesView::createViewAtIndex(size_t index)
     while (viewArray.size() <= index) {
         const size_t i = viewArray.size();
         auto line = ui::Button::create({loudspeakerView->frame().maxX() + 12, 0, width - 30 - 22 - 12, height});
-        line->setTitle(i < dataArray.size() ? dataArray[i].introduce : std::string());
+        line->setTitle(i < dataArray.size() ? QMSafeString(dataArray[i].introduce) : std::string());
         line->setTitleColor(kLineColor);
         line->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(13));
         line->setTag(kLineTagBase + static_cast<int>(i));

@@ -12,6 +12,13 @@
 // reader, a member looked up, found, counted or taken by a quoted key, a member's value
 // with a default, and a number, flag or kind reader applied to a member reached by key.
 // A request's parameter written by key is no read.
+//
+// Two walks more read the core too, records included: an answer's value read by key
+// through the null-safe text, which gives it no kind, is read only by the envelope
+// reader; and a number is read out of a text only by the one reader of numbers
+// (core/util/QMValueKinds: the kinds, and the stored texts' integer, flag and double)
+// and the records' machinery that asks it. Reads of the app's own values are listed
+// with why.
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +38,8 @@ namespace {
 constexpr const char* kWalkedFolders[] = {"community", "legacy_reader", "library", "reader", "store",
                                           "purchase",  "account",       "app",     "frame"};
 
-// A file and a key read there (empty when the key is not a quoted text), with the reason
-// the entry is listed.
+// A file and a key read there (empty when the key is not a quoted text; for a number read,
+// the reader called), with the reason the entry is listed.
 struct ListedRead {
     const char* file;
     const char* key;
@@ -53,15 +60,72 @@ constexpr ListedRead kLocalReads[] = {
 constexpr const char* kHandWrittenRecords[] = {
     // Items of the activity feed: the kind decides which record reads the rest.
     "community/QMTrendModel.cpp",
-    // The one-letter keys of the short comment list.
-    "reader/comments/TJSimplifyTsukkomi.cpp",
-    // A paragraph's number and count as texts; the count is read by its kind where it
-    // is summed.
-    "reader/comments/TJDanmuNumber.cpp",
-    // The recommendation page's blocks: ids by their kind, items keyed by a damaged id
-    // left out; the page's cache is written from these records.
-    "store/recommend/QMRecommendModel.cpp",
 };
+
+// The app's sources the two whole-app walks read: the feature folders and the core.
+constexpr const char* kAppFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
+                                       "purchase", "account",   "app",           "frame"};
+
+// Where an answer's value is read by key through the null-safe text: the envelope reader
+// alone; beside it only dictionaries of the app's own.
+constexpr ListedRead kNullSafeKeyReads[] = {
+    {"core/QMEnvelope.cpp", "code", "the envelope reader: the code every answer carries"},
+    {"core/QMEnvelope.cpp", "tip", "the envelope reader: the message every answer carries"},
+    {"core/net/QMWebInstance.cpp", "login_token", "the app's own request parameters, which carry the token sent"},
+    {"legacy_reader/QMScrollViewController.cpp", "book_id",
+     "a notification's user information, posted by the app's own download manager"},
+    {"purchase/recharge/TJPaymentController.cpp", "resultStatus", "the payment kit's own result dictionary"},
+    {"purchase/recharge/TJPaymentController.cpp", "memo", "the payment kit's own result dictionary"},
+};
+
+// The one reader of numbers and the records' machinery that asks it.
+constexpr const char* kNumberReaders[] = {
+    "core/util/QMValueKinds.cpp",
+    // The null-safe text prints a double's exponent, and its flag reader asks the platform.
+    "core/util/QMSafeString.cpp",
+    "core/db/CoreModel.cpp",
+};
+
+// Number reads of the app's own values, never of a server value: the file, the reader
+// it calls, and why.
+constexpr ListedRead kLocalNumberReads[] = {
+    {"core/QMConfig.cpp", "from_chars", "the command line's and the settings file's numbers"},
+    {"core/TJUserDefaults.cpp", "integerValue", "the user defaults the app wrote itself"},
+    {"core/TJUserDefaults.cpp", "doubleValue", "the user defaults the app wrote itself"},
+    {"core/TJUserDefaults.cpp", "boolValue", "the user defaults the app wrote itself"},
+    {"core/dal/QMChapterDAL.cpp", "from_chars", "a comment count the app summed itself, bound as an SQL number"},
+    {"frame/root/TJGuidePictures.cpp", "sscanf", "the names of the app's own guide pictures"},
+};
+
+// A quoted key read through the null-safe text: QMSafeString(dict, "key"), the dictionary
+// perhaps reached by a call of its own.
+const std::regex& nullSafeKeyReadPattern()
+{
+    static const std::regex pattern("QMSafeString\\((?:[^;()]|\\([^;()]*\\))*?,\\s*\"([^\"]*)\"\\s*\\)");
+    return pattern;
+}
+
+// A number read out of a text or a JSON value: the C and C++ library's readers and the
+// platform's; the reader's name is the first group.
+const std::regex& numberReadPattern()
+{
+    static const std::regex pattern(
+        "\\b(strto(?:d|f|ld|l|ll|ul|ull|imax|umax)|ato(?:i|l|ll|f)|sto(?:i|l|ll|ul|ull|f|d|ld)|from_chars|s?scanf|"
+        "integerValue|boolValue|doubleValue|integerValueOfText)\\s*\\(");
+    return pattern;
+}
+
+// The reads of `pattern` in one source's text, one per line.
+std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern)
+{
+    std::vector<std::pair<int, std::string>> found;
+    for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
+        const auto at = static_cast<std::size_t>(it->position(0));
+        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
+                           it->size() > 1 ? (*it)[1].str() : std::string());
+    }
+    return found;
+}
 
 // The forms of a keyed read; the key, when quoted, is the pattern's first group.
 const std::vector<std::regex>& keyReadPatterns()
@@ -222,6 +286,26 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
     return calls;
 }
 
+struct WalkedSource {
+    std::string file;
+    std::string body;
+};
+
+// Every source of `folders`, without its comments.
+template <std::size_t N>
+std::vector<WalkedSource> walkedSources(const char* const (&folders)[N])
+{
+    std::vector<WalkedSource> files;
+    for (const char* folder : folders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
+            const auto extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            files.push_back({entry.path().lexically_relative(test::sourceDir()).string(),
+                             codeWithoutComments(walkedSourceText(entry.path()))});
+        }
+    return files;
+}
+
 bool isWalkedRecordFile(const std::string& file, const std::string& body)
 {
     if (body.find("QMModelClass::define") != std::string::npos || body.find("::modelClass()") != std::string::npos)
@@ -320,15 +404,9 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
         bool record = false;
     };
     std::vector<WalkedFile> files;
-    for (const char* folder : kWalkedFolders) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
-            const auto extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            WalkedFile walked{entry.path().lexically_relative(test::sourceDir()).string(),
-                              codeWithoutComments(walkedSourceText(entry.path()))};
-            walked.record = isWalkedRecordFile(walked.file, walked.body);
-            files.push_back(std::move(walked));
-        }
+    for (auto& source : walkedSources(kWalkedFolders)) {
+        const bool record = isWalkedRecordFile(source.file, source.body);
+        files.push_back({std::move(source.file), std::move(source.body), record});
     }
     EXPECT_GT(files.size(), 200u) << "the walk found the sources";
     // A record may hand its own key-reading helper out (its calls are checked where they
@@ -365,6 +443,84 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
         EXPECT_TRUE(stillRead(entry)) << entry.file << " no longer reads \"" << entry.key << "\": drop it from the list";
     for (const char* record : kHandWrittenRecords)
         EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / record)) << record << " is gone: drop it from the list";
+}
+
+TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> keys;
+        std::vector<std::string> readers;
+    };
+    const Case cases[] = {
+        {R"re(carousel_id(QMSafeString(dict, "carousel_id")))re", {"carousel_id"}, {}},
+        {R"re(a = QMSafeString(member(data, "x"), "tip");)re", {"tip"}, {}},
+        {R"re(sendtime = QMSafeString(dict, "sendtime");)re", {"sendtime"}, {}},
+        {R"re(const double t = std::strtod(QMSafeString(total).c_str(), nullptr);)re", {}, {"strtod"}},
+        {R"re(shown = std::atoll(current.c_str()); n = atoi(s);)re", {}, {"atoll", "atoi"}},
+        {R"re(const auto [end, e] = std::from_chars(b, b + n, code);)re", {}, {"from_chars"}},
+        {R"re(id = ns::integerValue(*it); on = ns::boolValue(json(text));)re", {}, {"integerValue", "boolValue"}},
+        {R"re(if (std::sscanf(name.c_str(), "%d", &n) != 1) return;)re", {}, {"sscanf"}},
+        // A record's field, a key handed in, a number printed, the one reader.
+        {R"re(const std::string name = QMSafeString(book->book_name);)re", {}, {}},
+        {R"re(const std::string v = QMSafeString(dict, key);)re", {}, {}},
+        {R"re(const std::string n = std::to_string(count); auto c = QMTextInteger(t);)re", {}, {}},
+        {R"re(const auto w = QMWholeAmount(json(text)); std::string store(x); restore(y);)re", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string body = codeWithoutComments(c.code);
+        std::vector<std::string> keys, readers;
+        for (const auto& [line, key] : matchesIn(body, nullSafeKeyReadPattern())) keys.push_back(key);
+        for (const auto& [line, reader] : matchesIn(body, numberReadPattern())) readers.push_back(reader);
+        EXPECT_EQ(keys, c.keys) << c.code;
+        EXPECT_EQ(readers, c.readers) << c.code;
+    }
+}
+
+// No answer's value is read by key through the null-safe text outside the envelope
+// reader, records included: a record reads each value by its field's kind.
+TEST(ServerReadsWalk, AnswersAreReadByKeyThroughTheNullSafeTextOnlyByTheEnvelopeReader)
+{
+    const auto files = walkedSources(kAppFolders);
+    EXPECT_GT(files.size(), 300u) << "the walk found the sources";
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& walked : files)
+        for (const auto& [line, key] : matchesIn(walked.body, nullSafeKeyReadPattern())) {
+            const WalkedKeyRead read{walked.file, line, key, {}};
+            if (listed(kNullSafeKeyReads, read)) {
+                seen.insert({walked.file, key});
+                continue;
+            }
+            ADD_FAILURE() << walked.file << ":" << line << " reads \"" << key
+                          << "\" through the null-safe text: give the record a field of its kind";
+        }
+    for (const auto& entry : kNullSafeKeyReads)
+        EXPECT_TRUE(seen.count({entry.file, entry.key})) << entry.file << " no longer reads \"" << entry.key
+                                                         << "\": drop it from the list";
+}
+
+// No number is read out of a server value but by the one reader: a number read by hand
+// takes "1e308", "-1" or "0x5" for a count.
+TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
+{
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& walked : walkedSources(kAppFolders)) {
+        if (std::find(std::begin(kNumberReaders), std::end(kNumberReaders), walked.file) != std::end(kNumberReaders))
+            continue;
+        for (const auto& [line, reader] : matchesIn(walked.body, numberReadPattern())) {
+            if (listed(kLocalNumberReads, {walked.file, line, reader, {}})) {
+                seen.insert({walked.file, reader});
+                continue;
+            }
+            ADD_FAILURE() << walked.file << ":" << line << " reads a number by hand (" << reader
+                          << "): read it by its kind (core/util/QMValueKinds.h)";
+        }
+    }
+    for (const auto& entry : kLocalNumberReads)
+        EXPECT_TRUE(seen.count({entry.file, entry.key}))
+            << entry.file << " no longer calls " << entry.key << ": drop it from the list";
+    for (const char* reader : kNumberReaders)
+        EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / reader)) << reader << " is gone: drop it from the list";
 }
 
 } // namespace

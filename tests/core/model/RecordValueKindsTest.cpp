@@ -5,6 +5,7 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
+#include "core/model/QMCarousel.h"
 #include "core/model/QMCategory.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
@@ -54,6 +55,8 @@ const Record kCategory{"category", [](const json& d) { return std::make_shared<Q
                        &QMCategory::modelClass};
 const Record kMessage{"message", [](const json& d) { return std::make_shared<QMMessageListModel>(d); },
                       &QMMessageListModel::modelClass};
+const Record kCarousel{"banner", [](const json& d) { return std::make_shared<QMCarousel>(d); },
+                       &QMCarousel::modelClass};
 const Record kLevel{"level", [](const json& d) { return std::make_shared<QMLVModel>(d); }, &QMLVModel::modelClass};
 const Record kReview{"review", [](const json& d) { return QMReView::initWithDict(d); }, &QMReView::modelClass};
 const Record kReader{"reader", [](const json& d) { return std::make_shared<QMBaseModel>(d); },
@@ -147,6 +150,12 @@ std::vector<FieldCase> cases()
         {&kCategory, "category_id", "category_id", true, kNotIds, kIds},
         {&kCategory, "category_num", "category_num", false, kNotCounts, kCounts},
         {&kMessage, "message_type", "message_type", true, kNotMessageTypes, {{"1", "1"}, {2, "2"}}},
+        {&kMessage, "sendtime", "sendtime", false, {json::array(), json::object()},
+         {{"2024-05-07 08:00:00", "2024-05-07 08:00:00"}}},
+        {&kCarousel, "book_id", "book_id", true, kNotIds, kIds},
+        {&kCarousel, "list_id", "list_id", true, kNotIds, kIds},
+        {&kCarousel, "carousel_id", "carousel_id", false, kNotIds, kIds},
+        {&kCarousel, "carousel_type", "carousel_type", false, kNotCounts, kCounts},
         {&kMessage, "from_reader_info.vip_value", "readerModel.vip_value", false, kNotCounts, kCounts},
         {&kMessage, "from_reader_info.base_status", "readerModel.base_status", false, kNotCounts, kCounts},
         {&kReader, "is_bind", "is_bind", false, kNotFlags, kFlags},

@@ -142,11 +142,13 @@ TEST(QMBookJSON, BaseBookReadsOnlyTheSummary)
 
 TEST(QMCarouselJSON, EmptyDictionaryGivesSevenEmptyFields)
 {
-    for (const QMCarousel& item : {QMCarousel(), QMCarousel(json::object()), QMCarousel(json(nullptr))}) {
-        for (const std::string* field : {&item.carousel_id, &item.carousel_type, &item.carousel_cover, &item.book_id,
-                                         &item.book_list, &item.list_id, &item.page_url})
+    for (const QMCarousel& item : {QMCarousel(json::object()), QMCarousel(json(nullptr))}) {
+        for (const std::optional<std::string>* field : {&item.carousel_id, &item.carousel_type, &item.carousel_cover,
+                                                        &item.book_id, &item.book_list, &item.list_id, &item.page_url})
             EXPECT_EQ(*field, "");
     }
+    // Each value by its kind: a list id that is no plain id, a type that is no whole
+    // number and an address that is a list read as none.
     QMCarousel banner(json{{"carousel_id", 5},
                            {"carousel_type", "1"},
                            {"page_url", "https://x/y"},
@@ -156,7 +158,15 @@ TEST(QMCarouselJSON, EmptyDictionaryGivesSevenEmptyFields)
     EXPECT_EQ(banner.carousel_type, QMCarousel::kTypeWebPage);
     EXPECT_EQ(banner.page_url, "https://x/y");
     EXPECT_EQ(banner.book_id, "");
-    EXPECT_EQ(banner.list_id, "L2");
+    EXPECT_EQ(banner.list_id, "");
+    const QMCarousel damaged(json{{"carousel_type", "1.0"}, {"carousel_cover", json::array({"a"})}, {"book_id", "7"}});
+    EXPECT_EQ(damaged.carousel_type, "");
+    EXPECT_EQ(damaged.carousel_cover, "");
+    EXPECT_EQ(damaged.book_id, "7");
+    // An item naming its book or list by a value that is no plain id makes no banner.
+    EXPECT_FALSE(QMCarousel::listItem(json{{"list_id", "L2"}}));
+    EXPECT_FALSE(QMCarousel::listItem(json{{"book_id", "-3"}}));
+    EXPECT_TRUE(QMCarousel::listItem(json{{"book_id", "3"}, {"list_id", ""}}));
 }
 
 TEST(BookShelfJSON, FieldsStartEmptyAndMissingKeysReadEmpty)

@@ -326,6 +326,15 @@ TEST(TJSimplifyTsukkomiTest, ShortRecordFromListItemsAndFromAFullComment)
     EXPECT_EQ(bad->gender, 0);
     EXPECT_EQ(bad->tsukkomi_content, "");
     EXPECT_EQ(TJSimplifyTsukkomi::modelWithJSON(json("x"))->tsukkomi_id, "");
+    // Each value by its kind: an id that is no plain id, a gender none of the genders, a
+    // content that is a list read as none.
+    auto damaged = TJSimplifyTsukkomi::modelWithJSON(
+        json{{"I", "../17"}, {"C", json::array({"x"})}, {"A", json::object()}, {"G", "5"}});
+    EXPECT_EQ(damaged->tsukkomi_id, "");
+    EXPECT_EQ(damaged->tsukkomi_content, "");
+    EXPECT_EQ(damaged->avatar_thumb_url, "");
+    EXPECT_EQ(damaged->gender, 0);
+    EXPECT_EQ(TJSimplifyTsukkomi::modelWithJSON(json{{"G", 2}})->gender, 2);
 
     auto fromLong = TJSimplifyTsukkomi::tsukkomiWithLongModel(QMTsukkomi(fullComment()));
     EXPECT_EQ(fromLong->tsukkomi_id, "701");

@@ -203,7 +203,8 @@ TEST_F(TJDanmuDataTest, BadItemsAreSkipped)
     auto counts = ask("10010100001");
     ASSERT_TRUE(runUntil([&] { return *counts != nullptr; }));
     ASSERT_EQ((*counts)->size(), 2u);
-    EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "abc");
+    // A count that is no count reads as none.
+    EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "");
     EXPECT_EQ(storedTotal("10010100001"), "4");
 }
 

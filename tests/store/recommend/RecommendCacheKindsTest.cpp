@@ -57,14 +57,14 @@ std::vector<std::string> shownIds(const std::vector<std::shared_ptr<QMBaseRecomm
     std::vector<std::string> ids;
     for (const auto& block : blocks) {
         if (auto carousel = std::dynamic_pointer_cast<QMCarouelRecommend>(block)) {
-            for (const auto& banner : carousel->carouselArray) ids.push_back("banner:" + banner.book_id + banner.list_id);
-            for (const auto& line : carousel->trumpetArray) ids.push_back("line:" + line.book_id);
+            for (const auto& banner : carousel->carouselArray) ids.push_back("banner:" + banner.book_id.value_or("") + banner.list_id.value_or(""));
+            for (const auto& line : carousel->trumpetArray) ids.push_back("line:" + line.book_id.value_or(""));
         } else if (auto module = std::dynamic_pointer_cast<QMMainRecommend>(block)) {
             ids.push_back("module:" + std::to_string(module->module_id));
             for (const auto* books : {&module->firstArray, &module->secondArray})
                 for (const auto& book : *books) ids.push_back(book->book_id.value_or(""));
         } else if (auto prefecture = std::dynamic_pointer_cast<QMPrefectureRecommend>(block)) {
-            for (const auto& tile : prefecture->prefectureArray) ids.push_back("tile:" + tile.list_id);
+            for (const auto& tile : prefecture->prefectureArray) ids.push_back("tile:" + tile.list_id.value_or(""));
         }
     }
     return ids;

@@ -136,6 +136,53 @@ TEST(RecommendModelTest, AModuleTypeInAnotherFormIsNoType)
     }
 }
 
+// Each value of the page's records reads by its kind: an id, a type, a title, a text or
+// an address not of its kind reads as none, the sound values beside it stay, and an item
+// keyed by an id not of its kind is left out. What the page keeps reads back the same.
+TEST(RecommendModelTest, EachValueReadsByItsKind)
+{
+    const std::string longTitle(101, 'x');
+    const json data = {
+        {"carousel_list", json::array({{{"carousel_id", "../1"}, {"carousel_type", "1.0"},
+                                        {"page_url", json::array({"x"})}, {"book_id", "7"}},
+                                       {{"carousel_id", "2"}, {"list_id", "abc"}}})},
+        {"trumpet_list", json::array({{{"trumpet_type", "x"}, {"introduce", json::object()}, {"book_id", 8}},
+                                      {{"introduce", "b"}, {"book_id", "-1"}}})},
+        {"module_list",
+         json::array({{{"module_type", "1"}, {"module_id", 3}, {"module_title", std::string("a\x01") + "b"},
+                       {"module_introduce", json::array({1})}, {"right_button_type", "tab3"}, {"pic_book_list", "x"}},
+                      {{"module_type", 4},
+                       {"special_module_list", json::array({{{"module_title", longTitle}, {"module_pic", "p"}, {"list_id", "9"}},
+                                                            {{"module_title", "t"}, {"list_id", "0"}}})}}})},
+    };
+    const QMRecommendPage page(data);
+    ASSERT_EQ(page.carousels.size(), 1u);
+    EXPECT_EQ(page.carousels[0].carousel_id, "");
+    EXPECT_EQ(page.carousels[0].carousel_type, "");
+    EXPECT_EQ(page.carousels[0].page_url, "");
+    EXPECT_EQ(page.carousels[0].book_id, "7");
+    ASSERT_EQ(page.trumpets.size(), 1u);
+    EXPECT_EQ(page.trumpets[0].trumpet_type, "");
+    EXPECT_EQ(page.trumpets[0].introduce, "");
+    EXPECT_EQ(page.trumpets[0].book_id, "8");
+    ASSERT_EQ(page.modules.size(), 2u);
+    auto module = std::dynamic_pointer_cast<QMMainRecommend>(page.modules[0]);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->module_id, 3);
+    EXPECT_EQ(module->moduleTitle, "");
+    EXPECT_EQ(module->moduleDescription, "");
+    EXPECT_EQ(module->rightBtnType, QMMainRecommend::kRightNone);
+    EXPECT_EQ(module->firstModuleType, QMMainRecommend::kFirstStrip);
+    EXPECT_TRUE(module->firstArray.empty());
+    auto tiles = std::dynamic_pointer_cast<QMPrefectureRecommend>(page.modules[1]);
+    ASSERT_TRUE(tiles);
+    ASSERT_EQ(tiles->prefectureArray.size(), 1u);
+    EXPECT_EQ(tiles->prefectureArray[0].prefectureTitle, "");
+    EXPECT_EQ(tiles->prefectureArray[0].imageUrl, "p");
+    EXPECT_EQ(tiles->prefectureArray[0].list_id, "9");
+    EXPECT_EQ(QMRecommendPage(page.dictionary()).dictionary(), page.dictionary());
+}
+
 TEST(RecommendModelTest, TheRightButtonTextIsComparedExactly)
 {
     const struct {
