@@ -98,10 +98,11 @@ bool WindowHost::create(const std::string& title)
     m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_sdlWindow) return false;
-    stopKeyReleases(m_sdlWindow);
     m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) return false;
+    // After the renderer: for one of its own kind SDL may make the X window anew.
+    stopKeyReleases(m_sdlWindow);
     SDL_StartTextInput();
     return true;
 }

@@ -303,7 +303,8 @@ TEST_F(SearchScreenTest, ALongTextTypedKeyByKeyCostsEachKeyWhatItChangesAndATapB
         ASSERT_TRUE(host) << SDL_GetError();
         const ui::Rect cancel = driver->visibleRect(driver->findByText("取消"));
         ASSERT_FALSE(cancel.isEmpty());
-        constexpr int kFlood = 1000;
+        // More than a turn hands over, so that the window draws between the turns' keys.
+        constexpr int kFlood = 2 * render::WindowHost::kMostEventsPerFrame + 100;
         for (int i = 0; i < kFlood; ++i) {
             SDL_Event key{};
             key.type = SDL_TEXTINPUT;
