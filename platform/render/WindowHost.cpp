@@ -144,12 +144,6 @@ void WindowHost::takeArrivals()
     m_queue->arrived.clear();
 }
 
-std::size_t WindowHost::eventsWaiting() const
-{
-    std::lock_guard<std::mutex> hold(m_queue->lock);
-    return m_queue->waiting.size() + m_queue->arrived.size();
-}
-
 void WindowHost::pump()
 {
     // Keep this object alive while a handler (the close handler) lets go of it.

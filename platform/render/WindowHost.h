@@ -14,7 +14,6 @@
 // the thread that made the window).
 #include "platform/ui/base/Geometry.h"
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,10 +82,8 @@ public:
     void setBackgroundHandler(std::function<void(bool background)> handler) { m_onBackground = std::move(handler); }
     bool isClosed() const { return m_closed; }
     int redrawCount() const { return m_redraws; }
-    // The events the turns have handed the window so far, and those taken in and still
-    // waiting for a turn.
+    // The events the turns have handed the window so far.
     long eventsHandled() const { return m_eventsHandled; }
-    std::size_t eventsWaiting() const;
     // How long the last turn spent on its events and on its drawing (0: it drew
     // nothing), in seconds of the app's clock.
     struct TurnTimes {
