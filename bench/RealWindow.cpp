@@ -426,11 +426,13 @@ std::optional<Rect> shelfSearchButton(Session& session, std::string& error)
 Flood floodThenTap(Session& session, const std::vector<char32_t>& keys, const Rect& target, const std::string& question)
 {
     Flood flood;
-    const auto before = session.pixels(target);
     const auto start = Clock::now();
     if (!session.type(keys)) return flood.error = "the app ended while typing: " + session.appErrors(), flood;
     flood.keys = keys.size();
     flood.sendingMs = secondsSince(start) * 1000;
+    // The control as it shows with text in the box (a field's clear button comes with
+    // the first key), just before the tap.
+    const auto before = session.pixels(target);
     session.tap(target);
     if (auto answered = session.msUntilChanged(target, before, 600)) flood.tapAnsweredMs = *answered;
     else flood.error = "the tap was not answered";
