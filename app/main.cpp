@@ -13,6 +13,7 @@
 #include "app/AppCommandLine.h"
 #include "app/AppDelegate.h"
 #include "app/DemoStandIns.h"
+#include "app/WindowProbe.h"
 #include "core/QMConfig.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Bundle.h"
@@ -111,6 +112,10 @@ int runWindow(const std::shared_ptr<ui::Window>& window)
             delegate->applicationDidBecomeActive();
         }
     });
+    // A program driving the window through the display asks here what it shows.
+    std::unique_ptr<WindowProbe> probe;
+    if (const char* folder = std::getenv("FOLVANE_WINDOW_PROBE"); folder && *folder)
+        probe = std::make_unique<WindowProbe>(window, folder);
     host->start(loop);
     loop->run();
     return 0;

@@ -176,7 +176,8 @@ KeyByKey typeKeyByKey(const std::shared_ptr<ui::Window>& window, const std::vect
         result.longestTaskMs = std::max(longest.ms, posted.ms);
         result.longestTaskCpuMs = std::max(longest.cpuMs, posted.cpuMs);
     };
-    const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) == 1; };
+    // SDL says 0 for an event its filter took: the host's way in.
+    const auto push = [](SDL_Event event) { return SDL_PushEvent(&event) >= 0; };
     std::size_t next = 0;
     const Clock::time_point typing = Clock::now();
     while (next < keys.size()) {

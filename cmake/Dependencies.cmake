@@ -13,3 +13,7 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
 pkg_check_modules(IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
 find_package(SDL2 REQUIRED)
+# The window host reads its own window's key events on X displays (libX11); the check
+# through a real display sends keys and taps as a keyboard and a mouse do (XTest).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)

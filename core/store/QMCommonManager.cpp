@@ -77,7 +77,10 @@ void QMCommonManager::saveCurrentPlace(std::int64_t readIndex, const std::string
 {
     defaults().setInteger(readIndex, openKey(bookId));
     defaults().setString(range, savePageKey(bookId));
-    (void)defaults().synchronize();
+    // The place is saved at every turn and every change of the layout (a font step),
+    // mid-frame on the main thread: it goes to the disk at once, but beside it, so the
+    // frame never waits on the disk's flush.
+    defaults().synchronizeInBackground();
 }
 
 std::uint64_t QMCommonManager::getReadedChapterBeforeWithBookID(std::string_view bookId)

@@ -46,7 +46,8 @@ public:
     static void saveCurrentChapter(std::int64_t readIndex, std::string_view bookId);
     // The chapter and the page range together, in one write of the file: the reader's
     // place is saved at every page turn and setting change, and the two keys are only
-    // ever meaningful together.
+    // ever meaningful together. The write runs beside the caller, at once (a reload of
+    // the defaults waits for it).
     static void saveCurrentPlace(std::int64_t readIndex, const std::string& range, std::string_view bookId);
     // The read_index being read; 1 when none is stored (or what is stored is below 1).
     static std::uint64_t getReadedChapterBeforeWithBookID(std::string_view bookId);

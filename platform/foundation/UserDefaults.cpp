@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -9,6 +10,20 @@
 using nlohmann::json;
 
 namespace ns {
+
+namespace {
+
+// The thread the background writes run on, made with the first of them.
+std::shared_ptr<DispatchQueue> defaultsWriter(bool make)
+{
+    static std::mutex mutex;
+    static std::shared_ptr<DispatchQueue> queue;
+    std::lock_guard lock(mutex);
+    if (!queue && make) queue = DispatchQueue::serial("folvane.defaults");
+    return queue;
+}
+
+} // namespace
 
 UserDefaults& UserDefaults::standard()
 {
@@ -28,6 +43,9 @@ UserDefaults::UserDefaults()
 
 void UserDefaults::load()
 {
+    // The writes asked before reach the file they were asked for first.
+    if (auto writer = defaultsWriter(false)) writer->sync([] {});
+    std::lock_guard file(m_fileMutex);
     auto path = Sandbox::preferencesDirectory() / (Bundle::main().identifier() + ".plist");
     // A missing file, or one that is no plist dictionary, starts an empty domain.
     auto stored = readPropertyList(path);
@@ -45,6 +63,7 @@ void UserDefaults::load()
 void UserDefaults::changed()
 {
     m_dirty = true;
+    ++m_version;
     // One save for every change until it runs. A timer that is no longer valid (it
     // ran, or its loop was replaced) is replaced by a new one.
     if (m_saveTimer && m_saveTimer->isValid()) return;
@@ -197,13 +216,29 @@ void UserDefaults::removeAllObjects()
 
 bool UserDefaults::synchronize()
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_dirty)
-        return true;
-    if (!writePropertyList(m_path, m_values))
+    std::lock_guard file(m_fileMutex);
+    std::filesystem::path path;
+    json values;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_dirty)
+            return true;
+        path = m_path;
+        values = m_values;
+        version = m_version;
+    }
+    if (!writePropertyList(path, values))
         return false;
-    m_dirty = false;
+    std::lock_guard lock(m_mutex);
+    if (m_version == version && m_path == path)
+        m_dirty = false;
     return true;
+}
+
+void UserDefaults::synchronizeInBackground()
+{
+    defaultsWriter(true)->async([] { (void)UserDefaults::standard().synchronize(); });
 }
 
 } // namespace ns

@@ -60,6 +60,11 @@ public:
     // Writes the domain to its file atomically when it changed since the last
     // write; false when that write failed (memory keeps the values).
     bool synchronize();
+    // Starts that write on a background thread and returns at once: the change is on
+    // the disk moments later, and the caller (the main thread, mid-frame) never waits
+    // on the disk. Writes keep their order; synchronize() waits for one under way, and
+    // a reload for every one asked before it.
+    void synchronizeInBackground();
 
     std::filesystem::path filePath() const;
     // True while a change waits for the later save.
@@ -73,10 +78,15 @@ private:
     // Called with m_mutex held.
     void changed();
 
+    // Held while a write goes to the file (one at a time, in order), never while
+    // memory is read or changed.
+    std::mutex m_fileMutex;
     mutable std::mutex m_mutex;
     std::filesystem::path m_path;
     nlohmann::json m_values = nlohmann::json::object();
     bool m_dirty = false;
+    // Counts the changes: a change made while a write is under way waits for the next.
+    std::uint64_t m_version = 0;
     std::shared_ptr<Timer> m_saveTimer;
 };
 

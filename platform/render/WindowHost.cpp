@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/X11Keys.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 namespace render {
 
@@ -25,7 +28,19 @@ WindowHost::Canvas::~Canvas()
     if (surface) cairo_surface_destroy(surface);
 }
 
+struct WindowHost::Queue {
+    std::mutex lock;
+    std::deque<SDL_Event> arrived; // under the lock
+    std::deque<SDL_Event> waiting; // main thread
+};
+
 namespace {
+// What SDL allocated for an event the app does not keep (a dropped file's name).
+void releaseEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
+}
+
 // Without events, animations or views asking, the picture is still refreshed about
 // four times a second so changes made elsewhere (a request's answer) show up.
 constexpr int kIdleRedrawTicks = 15;
@@ -48,11 +63,20 @@ std::shared_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> window,
     return host;
 }
 
-WindowHost::WindowHost(Key, std::shared_ptr<ui::Window> window) : m_window(std::move(window)) {}
+WindowHost::WindowHost(Key, std::shared_ptr<ui::Window> window)
+    : m_window(std::move(window)), m_queue(std::make_unique<Queue>())
+{
+}
 
 WindowHost::~WindowHost()
 {
     stop();
+    SDL_EventFilter filter = nullptr;
+    void* queue = nullptr;
+    if (SDL_GetEventFilter(&filter, &queue) && filter == &WindowHost::takeEvent && queue == m_queue.get())
+        SDL_SetEventFilter(nullptr, nullptr);
+    takeArrivals();
+    for (const auto& event : m_queue->waiting) releaseEvent(event);
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_sdlWindow) {
@@ -66,6 +90,8 @@ bool WindowHost::create(const std::string& title)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     m_videoInitialised = true;
+    // From the window's first event on, SDL's queue is bypassed (see the header).
+    SDL_SetEventFilter(&WindowHost::takeEvent, m_queue.get());
     auto& device = ns::Device::current();
     int width = static_cast<int>(std::lround(device.screenWidth()));
     int height = static_cast<int>(std::lround(device.screenHeight()));
@@ -75,6 +101,8 @@ bool WindowHost::create(const std::string& title)
     m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) return false;
+    // After the renderer: for one of its own kind SDL may make the X window anew.
+    stopKeyReleases(m_sdlWindow);
     SDL_StartTextInput();
     return true;
 }
@@ -97,18 +125,42 @@ void WindowHost::stop()
     m_timer.reset();
 }
 
+int WindowHost::takeEvent(void* queue, SDL_Event* event)
+{
+    auto& taken = *static_cast<Queue*>(queue);
+    std::lock_guard<std::mutex> hold(taken.lock);
+    taken.arrived.push_back(*event);
+    return 0; // never into SDL's own queue
+}
+
+void WindowHost::takeArrivals()
+{
+    // What reached SDL's own queue before the filter was set comes first.
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        m_queue->waiting.push_back(event);
+    std::lock_guard<std::mutex> hold(m_queue->lock);
+    m_queue->waiting.insert(m_queue->waiting.end(), m_queue->arrived.begin(), m_queue->arrived.end());
+    m_queue->arrived.clear();
+}
+
 void WindowHost::pump()
 {
     // Keep this object alive while a handler (the close handler) lets go of it.
     auto self = shared_from_this();
-    // A frame's worth of events, then the picture: a flood of them (a long text typed
-    // key by key, a stuck key) is worked off frame by frame, and the window draws and
-    // answers a tap, a Return or the app's ending in between. What is left waits in
-    // SDL's queue, in order, for the next turn.
+    // All the display has sent, in one pass that costs what it reads, then a frame's
+    // worth of events, then the picture: a flood of them (a long text typed key by
+    // key, a stuck key) is worked off frame by frame, and the window draws and answers
+    // a tap, a Return or the app's ending in between.
     const ns::TimeInterval start = ns::now();
-    SDL_Event event;
-    for (int handled = 0; !m_closed && handled < kMostEventsPerFrame && SDL_PollEvent(&event); ++handled) {
+    SDL_PumpEvents();
+    takeArrivals();
+    auto& waiting = m_queue->waiting;
+    for (int handled = 0; !m_closed && handled < kMostEventsPerFrame && !waiting.empty(); ++handled) {
+        const SDL_Event event = waiting.front();
+        waiting.pop_front();
         handleEvent(event);
+        releaseEvent(event);
         ++m_eventsHandled;
         if (ns::now() - start >= kEventTimePerFrame) break;
     }

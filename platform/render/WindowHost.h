@@ -3,11 +3,15 @@
 // the ui::Window and feeds it input. The left mouse button is the finger (down, drag,
 // up as a touch through the window's touch entry points), typed text goes to the first
 // responder as the soft keyboard would type it, Return and Backspace are the
-// keyboard's return and delete keys. Events are polled and the picture redrawn from a
-// repeating ~16 ms timer on the main run loop, so the app's own loop drives it; a turn
-// hands over at most a frame's worth of events before it draws. Owns
-// the SDL window, renderer and texture; holds the ui::Window. Main thread only (SDL's
-// video calls must stay on the thread that made the window).
+// keyboard's return and delete keys. Events are taken and the picture redrawn from a
+// repeating ~16 ms timer on the main run loop, so the app's own loop drives it. Every
+// event SDL reads from the display goes straight into the host's own queue, unbounded
+// (SDL's holds 65,535 and drops the rest), so nothing typed is lost however much comes;
+// a turn takes in all the display has sent, then hands over in order what a frame's
+// budget allows before it draws, and the rest waits for the next turn. While a host
+// is open it is SDL's event filter: one host at a time. Owns the SDL window, renderer
+// and texture; holds the ui::Window. Main thread only (SDL's video calls must stay on
+// the thread that made the window).
 #include "platform/ui/base/Geometry.h"
 
 #include <functional>
@@ -39,10 +43,12 @@ class WindowHost : public std::enable_shared_from_this<WindowHost> {
 
 public:
     static constexpr double kFrameInterval = 0.016;
-    // What one turn hands the window before it draws: at most this many events, and no
-    // more once this much of the frame has gone on them.
-    static constexpr int kMostEventsPerFrame = 128;
+    // What one turn hands the window before it draws: no more once this much of the
+    // frame has gone on events, and at most this many (the bound that holds when the
+    // clock stands still, as under a test's manual clock: far above what a frame's time
+    // takes at the rate keys are handled).
     static constexpr double kEventTimePerFrame = 0.008;
+    static constexpr int kMostEventsPerFrame = 4096;
 
     // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
     static bool displayAvailable();
@@ -57,8 +63,9 @@ public:
     // Polls and redraws from a repeating timer on `loop` (the main loop when empty).
     void start(std::shared_ptr<ns::RunLoop> loop = nullptr);
     void stop();
-    // One turn of the timer: a frame's worth of the pending SDL events (the rest wait
-    // for the next turn), then a redraw when one is due.
+    // One turn of the timer: everything the display has sent is taken into the host's
+    // queue, a frame's worth of the queue is handed to the window (the rest waits for
+    // the next turn), then a redraw when one is due.
     void pump();
     // One SDL event, translated for the window.
     void handleEvent(const SDL_Event& event);
@@ -104,7 +111,15 @@ private:
         ~Canvas();
     };
 
+    // The events SDL has handed the filter (any thread) and those taken in by the main
+    // thread, waiting for their turn.
+    struct Queue;
+    static int takeEvent(void* queue, SDL_Event* event);
+    // Moves what has arrived behind what waits; drops nothing.
+    void takeArrivals();
+
     std::shared_ptr<ui::Window> m_window;
+    std::unique_ptr<Queue> m_queue;
     std::unique_ptr<Canvas> m_canvas;
     SDL_Window* m_sdlWindow = nullptr;
     SDL_Renderer* m_renderer = nullptr;

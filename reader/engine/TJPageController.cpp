@@ -1101,7 +1101,10 @@ void TJPageController::saveReadProgress()
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;
-        ArchiveManager::archiveSaveReadChapterWith(copy, QMSafeString(copy->book_id));
+        nlohmann::json record = copy->encodeWithCoder();
+        if ((!m_archivedChapter || *m_archivedChapter != record) &&
+            ArchiveManager::archiveSaveReadChapterWith(copy, QMSafeString(copy->book_id)))
+            m_archivedChapter = std::move(record);
     }
 }
 

@@ -299,6 +299,10 @@ private:
         std::string stored;
     };
     std::optional<Anchor> m_anchor;
+    // The chapter record this controller last archived as the one read: the place is
+    // saved at every turn and font step, the record goes to the disk only when it
+    // changed (a file's flush on the main thread costs a frame).
+    std::optional<nlohmann::json> m_archivedChapter;
     // While a setting change lays the open chapters out again: their texts as they were
     // shown, by chapter_id, so they are not read from their files and deciphered again.
     std::map<std::string, std::shared_ptr<const QMEveryChapter>> m_shownTexts;

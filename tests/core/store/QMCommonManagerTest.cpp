@@ -4,6 +4,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FolvaneTest.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class QMCommonManagerTest : public test::FolvaneTest {
@@ -154,12 +157,21 @@ TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
 {
     ns::setAtomicWriteHook(nullptr);
     QMCommonManager::saveCurrentPlace(3, "{1200, 480}", "100");
-    size_t writes = 0;
+    (void)defaults().synchronize();
+    std::atomic<size_t> writes = 0;
+    std::atomic<bool> onTheCallersThread = false;
+    const auto caller = std::this_thread::get_id();
     ns::setAtomicWriteHook([&](ns::AtomicWriteStep step, const std::filesystem::path&) {
         if (step == ns::AtomicWriteStep::Renamed) ++writes;
+        if (std::this_thread::get_id() == caller) onTheCallersThread = true;
     });
     QMCommonManager::saveCurrentPlace(4, "{0, 500}", "100");
+    // The write runs beside the caller (a page turn, a font step on the main thread
+    // never waits on the disk's flush); a reload of the defaults waits for it.
+    EXPECT_FALSE(onTheCallersThread) << "the caller waited on the disk";
+    restart();
     ns::setAtomicWriteHook(nullptr);
+    EXPECT_FALSE(onTheCallersThread) << "the caller waited on the disk";
     EXPECT_EQ(writes, 1u);
     restart();
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("100"), 4u);

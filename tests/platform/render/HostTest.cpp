@@ -157,7 +157,7 @@ TEST_F(WindowHostTest, MouseBecomesTouchesAndKeysReachTheFirstResponder)
     // Through SDL's queue and the run loop timer, as the app runs it.
     host->start();
     for (auto e : {mouse(SDL_MOUSEBUTTONDOWN, 10, 20), mouse(SDL_MOUSEMOTION, 30, 40), mouse(SDL_MOUSEBUTTONUP, 50, 60)})
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_GE(SDL_PushEvent(&e), 0);
     advance(render::WindowHost::kFrameInterval * 2);
     EXPECT_EQ(pad->events, (std::vector<std::string>{"began 10,20", "moved 30,40", "ended 50,60"}));
     EXPECT_GE(host->redrawCount(), 1);
@@ -215,17 +215,18 @@ TEST_F(WindowHostTest, AFloodOfKeysIsHandedOverAFrameAtATimeAndATapBehindItIsAns
     ASSERT_TRUE(host) << SDL_GetError();
     ASSERT_TRUE(field->becomeFirstResponder());
 
-    // Keys come faster than a frame takes them (a long text typed key by key), then a
-    // tap and a Return.
-    constexpr int kKeys = 1000;
+    // Keys come faster than a frame takes them (a long text typed key by key), more of
+    // them than SDL's own queue holds (65,535), then a tap and a Return. (SDL says 0 for
+    // an event its filter took, the host's way in.)
+    constexpr int kKeys = 100000;
     for (int i = 0; i < kKeys; ++i) {
         SDL_Event text{};
         text.type = SDL_TEXTINPUT;
         SDL_strlcpy(text.text.text, i % 2 ? "k" : "字", sizeof text.text.text);
-        ASSERT_EQ(SDL_PushEvent(&text), 1);
+        ASSERT_GE(SDL_PushEvent(&text), 0) << "key " << i << " was dropped: " << SDL_GetError();
     }
     for (auto e : {mouse(SDL_MOUSEBUTTONDOWN, 10, 20), mouse(SDL_MOUSEBUTTONUP, 10, 20), key(SDLK_RETURN)})
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_GE(SDL_PushEvent(&e), 0);
 
     host->start();
     const int frames = kKeys / render::WindowHost::kMostEventsPerFrame + 2;

@@ -1,0 +1,42 @@
+#pragma once
+// What the windowed app shows, told to a program that drives it through the display
+// (the check through a real X display, FOLVANE_WINDOW_PROBE=DIR): that program sends
+// keys and taps as a keyboard and a mouse do, and asks here where a control is and what
+// the box being typed into holds. A question is a file DIR/ask (written whole, then
+// renamed into place) holding one line:
+//   find TEXT       the visible view showing TEXT: "x y width height windowWidth windowHeight" in points, or "none"
+//   find-name NAME  the same for the view with that accessibility name
+//   text            the text of the last text field or text view that was first responder
+// and the answer comes as DIR/answer the same way, from the main loop (so while the
+// window works off a backlog of events the answer waits for the turn). Main queue only.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ns {
+class Timer;
+}
+namespace ui {
+class Responder;
+class Window;
+} // namespace ui
+
+class WindowProbe {
+public:
+    WindowProbe(std::shared_ptr<ui::Window> window, std::filesystem::path folder);
+    ~WindowProbe();
+    WindowProbe(const WindowProbe&) = delete;
+    WindowProbe& operator=(const WindowProbe&) = delete;
+
+    // The answer to one question (see above).
+    std::string answer(const std::string& question) const;
+
+private:
+    void look();
+
+    std::shared_ptr<ui::Window> m_window;
+    std::filesystem::path m_folder;
+    std::shared_ptr<ns::Timer> m_timer;
+    // The box typing reached last, kept so that its text can be read after it goes.
+    std::shared_ptr<ui::Responder> m_box;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The app in a real window on a virtual X display (Xvfb), driven through the display as
+// a keyboard and a mouse drive it (XTest): the keys and taps reach the app by the X
+// server, Xlib and SDL, as a user's do. A session starts its own display, a demo server
+// on a fresh data folder and the app against it (FOLVANE_WINDOW_PROBE set, so that it
+// tells where a control is and what the typed box holds: app/WindowProbe.h), and ends
+// all three. The floods below type into the search field and into the paragraph
+// composer and then tap, timing the tap to the changed window. Used by the bench (its
+// full floods) and by a test (small ones). Every wait is on a condition, bounded.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace realwindow {
+
+// A rectangle of the app's window, in its X pixels.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Programs {
+    std::string app;    // the folvane program
+    std::string server; // the demo server's program
+};
+
+class Session {
+public:
+    // The display, the server and the app in its window, ready for input; nothing (with
+    // `error` saying what failed) otherwise. `device`: "phone" or "tablet".
+    static std::unique_ptr<Session> start(const Programs& programs, const std::string& device, std::string& error);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The probe's answer to `question` (app/WindowProbe.h), or nothing when none came in
+    // `seconds` (the app answers between the turns of its window).
+    std::optional<std::string> ask(const std::string& question, double seconds = 120);
+    // The visible view showing `text` (or named `name`), once it has stood still where it
+    // is for a moment; nothing when none does within `seconds`.
+    std::optional<Rect> find(const std::string& text, double seconds = 30);
+    std::optional<Rect> findName(const std::string& name, double seconds = 30);
+    // A point of the phone's screen (375 x 667 points) on the window, as the scripts give it.
+    Rect phonePoint(double x, double y) const;
+
+    // A tap at the middle of `rect`.
+    void tap(const Rect& rect);
+    // A finger drawn across the middle of the window to the left.
+    void swipeLeft();
+    // Each code point one key, pressed and released, as fast as the display takes them
+    // (code points missing from the keymap are bound to a spare key first).
+    bool type(const std::vector<char32_t>& codePoints);
+
+    // The window's pixels in `rect`, row by row.
+    std::vector<std::uint32_t> pixels(const Rect& rect);
+    // Milliseconds until the pixels of `rect` differ from `before`; nothing when they have
+    // not within `seconds`.
+    std::optional<double> msUntilChanged(const Rect& rect, const std::vector<std::uint32_t>& before,
+                                         double seconds);
+    // What the app printed to its standard error so far (for a failure's message).
+    std::string appErrors() const;
+
+private:
+    struct State;
+    explicit Session(std::unique_ptr<State> state);
+    std::optional<Rect> findStill(const std::string& question, double seconds);
+    std::unique_ptr<State> m_state;
+};
+
+// A flood of keys into a box, then a tap.
+struct Flood {
+    std::size_t keys = 0;       // keys sent
+    double sendingMs = 0;       // from the first key sent to the display having taken the last
+    double tapAnsweredMs = -1;  // from the tap to the window changed under it; -1: never
+    std::size_t boxBytes = 0;   // what the box held afterwards, in bytes of UTF-8
+    bool boxHoldsTyped = false; // exactly what was typed
+    std::string error;          // what went wrong on the way, empty when nothing did
+};
+
+// `letters` letters into the search field of the shelf tab, then a tap on 取消.
+Flood floodSearch(Session& session, std::size_t letters);
+// "a" and `accents` combining acute accents (U+0301) into the paragraph composer (写吐槽),
+// then a tap on its ✕.
+Flood floodComposer(Session& session, std::size_t accents);
+
+} // namespace realwindow
