@@ -4,9 +4,10 @@
 // learns what such a request did when its answer is lost: the read whose answer tells
 // (the request's client asks it before the reader hears anything, QMStateChange), or
 // none when no answer of the server tells (the reader is then told that the outcome is
-// not known yet, and a draft is kept). Both request clients read the list: a request to
-// a path of it is sent once, and an answer they cannot read leaves its outcome unknown,
-// never refused.
+// not known yet, and a draft is kept), and what the change's own answer carries. Both
+// request clients read the list: a request to a path of it is sent once, and an answer
+// they cannot read, or a success that is not the change's own, leaves its outcome
+// unknown, never refused nor told as done.
 //
 // Every other path only reads, and is in the list of reads (kReads). The senders name
 // the paths by these constants; the path walk's test fails on a path written anywhere
