@@ -550,8 +550,13 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
                     screen->m_tableView->reloadRows({ui::IndexPath{1, static_cast<int>(*row)}},
                                                     ui::TableViewRowAnimation::None);
             },
-            [weak](const QMRequestFailure&) {
-                if (auto screen = weak.lock()) screen->m_posting = false;
+            [weak](const QMRequestFailure& failure) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                screen->m_posting = false;
+                // Perhaps taken (an answer lost, or one that is not the reply's own): the
+                // comments come again with their replies and show what the server holds.
+                if (failure.outcomeUnknown() && screen->m_header) screen->m_header->beginRefreshing();
             });
         return;
     }

@@ -285,8 +285,15 @@ void QMCommentReplyViewController::postCommentContentWith(const std::string& tex
                                             ui::TableViewRowAnimation::None);
             screen->setupFrames();
         },
-        [weak](const QMRequestFailure&) {
-            if (auto screen = weak.lock()) screen->m_posting = false;
+        [weak](const QMRequestFailure& failure) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->m_posting = false;
+            // Perhaps taken (an answer lost, or one that is not the reply's own): the
+            // replies come again from their first page and show what the server holds.
+            if (!failure.outcomeUnknown()) return;
+            screen->m_allowRefresh = true;
+            screen->getDataFromServer(screen->shown().commentId, 0);
         });
 }
 

@@ -37,9 +37,29 @@ QMStateChange::Check listRead(const char* path, const json& form, std::initializ
     return QMStateChange::readCheck(path, std::move(asked), std::move(judge));
 }
 
-QMStateChange::Check listSpendCheck(const json& form, std::string_view key, const char* amountKey)
+// The amount of a spend sent with `form`, in its member `amountKey`.
+std::optional<std::int64_t> spentAmount(const json& form, const char* amountKey)
 {
-    return QMReadBack::holdingSpentCheck(key, QMWholeAmount(form.is_object() ? form.value(amountKey, json()) : json()));
+    return QMWholeAmount(form.is_object() ? form.value(amountKey, json()) : json());
+}
+
+// The spends of a holding: the holding each takes from, and its form's amount.
+struct Spend {
+    const char* path;
+    const char* holding;
+    const char* amountKey;
+};
+constexpr Spend kSpends[] = {
+    {serverPaths::kReward, "rest_qmb", "qmb"},
+    {serverPaths::kGiveMonthlyTicket, "rest_yp", "count"},
+    {serverPaths::kGiveRecommendTicket, "rest_recommend", "count"},
+};
+
+const Spend* spendOf(std::string_view path)
+{
+    for (const auto& spend : kSpends)
+        if (path == spend.path) return &spend;
+    return nullptr;
 }
 
 QMStateChange::Check listClaimCheck(const json& form, const char* listKey)
@@ -82,9 +102,8 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
             const json info = data.is_object() ? data.value("buy_info", json()) : json();
             return QMReadBack::chaptersLeft(QMWholeAmount(info.is_object() ? info.value("chapter_num", json()) : json()));
         }));
-    if (p == serverPaths::kReward) return listSpendCheck(form, "rest_qmb", "qmb");
-    if (p == serverPaths::kGiveMonthlyTicket) return listSpendCheck(form, "rest_yp", "count");
-    if (p == serverPaths::kGiveRecommendTicket) return listSpendCheck(form, "rest_recommend", "count");
+    if (const auto* spend = spendOf(p))
+        return QMReadBack::holdingSpentCheck(spend->holding, spentAmount(form, spend->amountKey));
     if (p == serverPaths::kUseGiftCode)
         return readerCheck([before = QMReadBack::Holdings::held()](const json& data) {
             return QMReadBack::giftTaken(data, before);
@@ -115,4 +134,20 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
     }
     // A listed read-back no verdict here speaks for: asked, it tells nothing.
     return listRead(change->readBack, json::object(), {}, [](const json&) { return Verdict::Unknown; });
+}
+
+QMStateChange::Own QMStateChange::ownAnswer(std::string_view path, const json& form)
+{
+    const auto* change = serverPaths::stateChange(path);
+    if (!change) return nullptr;
+    // What the answer itself shows of the change, judged as its read-back would be: a
+    // spend's holding just as the app held it, or the chapter still closed, is no
+    // answer of a spend or purchase made.
+    Judge shows;
+    const std::string_view p = change->path;
+    if (p == serverPaths::kChapterBuy) shows = &QMReadBack::chapterAccess;
+    if (const auto* spend = spendOf(p)) shows = QMReadBack::holdingSpentJudge(spend->holding, spentAmount(form, spend->amountKey));
+    return [change, shows = std::move(shows)](const json& data) {
+        return carriesOwnAnswer(*change, data) && (!shows || shows(data) != Verdict::NotDone);
+    };
 }

@@ -116,11 +116,16 @@ Verdict holdingSpent(const json& data, std::string_view key, std::optional<std::
     return *now == *before ? Verdict::NotDone : Verdict::Unknown;
 }
 
+QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::int64_t> amount)
+{
+    return [key = std::string(key), before = holdingHeld(key), amount](const json& data) {
+        return holdingSpent(data, key, before, amount);
+    };
+}
+
 QMStateChange::Check holdingSpentCheck(std::string_view key, std::optional<std::int64_t> amount)
 {
-    return QMStateChange::readerCheck([key = std::string(key), before = holdingHeld(key), amount](const json& data) {
-        return holdingSpent(data, key, before, amount);
-    });
+    return QMStateChange::readerCheck(holdingSpentJudge(key, amount));
 }
 
 namespace {

@@ -27,6 +27,14 @@ struct QMRequestFailure {
                                         statusCode, {}});
     }
 
+    // A success envelope that is not the answer of the change sent (another path's, or
+    // a code without what the change's answer carries).
+    static QMRequestFailure notOwnAnswer(long statusCode)
+    {
+        return withError(net::HTTPError{net::HTTPErrorCode::BadServerResponse, "the answer is not the change's own",
+                                        statusCode, {}});
+    }
+
     bool isNothing() const { return !envelope && !error; }
     // The envelope's code, or the empty text.
     std::string code() const { return envelope ? envelope->code : std::string(); }

@@ -4,9 +4,10 @@
 // learns what such a request did when its answer is lost: the read whose answer tells
 // (the request's client asks it before the reader hears anything, QMStateChange), or
 // none when no answer of the server tells (the reader is then told that the outcome is
-// not known yet, and a draft is kept). Both request clients read the list: a request to
-// a path of it is sent once, and an answer they cannot read leaves its outcome unknown,
-// never refused.
+// not known yet, and a draft is kept), and what the change's own answer carries. Both
+// request clients read the list: a request to a path of it is sent once, and an answer
+// they cannot read, or a success that is not the change's own, leaves its outcome
+// unknown, never refused nor told as done.
 //
 // Every other path only reads, and is in the list of reads (kReads). The senders name
 // the paths by these constants; the path walk's test fails on a path written anywhere
@@ -137,55 +138,79 @@ struct StateChange {
     const char* path;
     // The read that tells what the change did; null when no answer tells.
     const char* readBack;
+    // What the change's own answer carries in its data: of the members its sender
+    // reads, those that mark an answer as this change's (space apart; "a|b": either,
+    // for a change whose senders read one or the other). A success
+    // envelope without one of them is no answer of this change (another path's, or the
+    // code alone) and leaves the outcome unknown: it is read back like a lost answer.
+    // kEnvelopeOnly for a change whose sender reads nothing but the code: its answer is
+    // its own unless it carries a member that marks another change's answer (a
+    // reader's record in place of a rename's answer), bar those named in `mayCarry`.
+    const char* answer;
+    const char* mayCarry = "";
 };
 
+// The answer of a change whose sender reads nothing but the envelope's code: a rename,
+// a book's removal or move, a follow, a letter, a share, a feedback, a post. The
+// server's answer to them holds nothing the app reads, so the envelope is all there is
+// to tell them by.
+inline constexpr const char* kEnvelopeOnly = "";
+// The member of a reader's record that a spend, a claim or a verified recharge answers
+// with: the holdings it left.
+inline constexpr const char* kReaderRecord = "prop_info";
+// Members that answers of many kinds carry (a flag of success): they mark no change's
+// answer as another's.
+inline constexpr const char* kMarkingNone = "is_success";
+// The answer of a change whose data is one text (an order to pay), not an object.
+inline constexpr const char* kAnswerText = "(text)";
+
 inline constexpr StateChange kStateChanges[] = {
-    {kChapterBuy, kChapterInfo},
-    {kBookBuy, kBookPrice},
-    {kReward, kMyInfo},
-    {kGiveMonthlyTicket, kMyInfo},
-    {kGiveRecommendTicket, kMyInfo},
-    {kUseGiftCode, kMyInfo},
+    {kChapterBuy, kChapterInfo, "chapter_info"},
+    {kBookBuy, kBookPrice, "book_info"},
+    {kReward, kMyInfo, kReaderRecord},
+    {kGiveMonthlyTicket, kMyInfo, kReaderRecord},
+    {kGiveRecommendTicket, kMyInfo, kReaderRecord},
+    {kUseGiftCode, kMyInfo, kReaderRecord},
     // An order only starts a payment; the recharge is told by its verification.
-    {kAlipayOrder, nullptr},
+    {kAlipayOrder, nullptr, kAnswerText},
     // A receipt is verified again at the next start until the server has taken it.
-    {kVerifyRecharge, nullptr},
-    {kPersonalTaskBonus, kTaskList},
-    {kDailyTaskBonus, kTaskList},
-    {kPersonalTaskShared, nullptr},
-    {kAddShelf, kShelfList},
-    {kRenameShelf, kShelfList},
-    {kFavor, kBookInfo},
-    {kDeleteShelfBook, kBookInfo},
-    {kMoveToShelf, kBookInfo},
+    {kVerifyRecharge, nullptr, kReaderRecord},
+    {kPersonalTaskBonus, kTaskList, kReaderRecord},
+    {kDailyTaskBonus, kTaskList, kReaderRecord},
+    {kPersonalTaskShared, nullptr, kEnvelopeOnly},
+    {kAddShelf, kShelfList, "shelf_info"},
+    {kRenameShelf, kShelfList, kEnvelopeOnly},
+    {kFavor, kBookInfo, "reader_book_info"},
+    {kDeleteShelfBook, kBookInfo, kEnvelopeOnly},
+    {kMoveToShelf, kBookInfo, kEnvelopeOnly},
     // The reading place is sent again at the next turn of a page.
-    {kSetLastReadChapter, nullptr},
-    {kFollow, kHomepageInfo},
-    {kUnfollow, kHomepageInfo},
+    {kSetLastReadChapter, nullptr, "is_success last_read_chapter_update_time"},
+    {kFollow, kHomepageInfo, kEnvelopeOnly},
+    {kUnfollow, kHomepageInfo, kEnvelopeOnly},
     // The server lists only the letters a reader received.
-    {kSendMessage, nullptr},
-    {kInform, nullptr},
-    {kModMyInfo, nullptr},
-    {kOAuthBind, nullptr},
-    {kOAuthUnbind, nullptr},
-    {kAutoRegister, nullptr},
+    {kSendMessage, nullptr, kEnvelopeOnly},
+    {kInform, nullptr, "is_success"},
+    {kModMyInfo, nullptr, "reader_info"},
+    {kOAuthBind, nullptr, "is_success"},
+    {kOAuthUnbind, nullptr, "is_success"},
+    {kAutoRegister, nullptr, "reader_info login_token"},
     // A password reset logs in anew: the record read after it cannot tell.
-    {kModifyPassword, nullptr},
-    {kChangeBoundPhone, kMyInfo},
-    {kFeedback, nullptr},
-    {kAddReview, nullptr},
-    {kAddReviewComment, nullptr},
-    {kAddReviewCommentReply, nullptr},
-    {kLikeReview, nullptr},
-    {kUnlikeReview, nullptr},
-    {kAddBBS, nullptr},
-    {kAddBBSComment, nullptr},
-    {kAddBBSCommentReply, nullptr},
-    {kLikeBBS, nullptr},
-    {kUnlikeBBS, nullptr},
-    {kAddTsukkomi, nullptr},
-    {kLikeTsukkomi, nullptr},
-    {kUnlikeTsukkomi, nullptr},
+    {kModifyPassword, nullptr, "reader_info login_token"},
+    {kChangeBoundPhone, kMyInfo, "is_success"},
+    {kFeedback, nullptr, kEnvelopeOnly},
+    {kAddReview, nullptr, "review_info"},
+    {kAddReviewComment, nullptr, "review_info|comment_info"},
+    {kAddReviewCommentReply, nullptr, "reply_info"},
+    {kLikeReview, nullptr, "review_info"},
+    {kUnlikeReview, nullptr, "review_info"},
+    {kAddBBS, nullptr, kEnvelopeOnly, "bbs_info"},
+    {kAddBBSComment, nullptr, "bbs_info|comment_info"},
+    {kAddBBSCommentReply, nullptr, "reply_info"},
+    {kLikeBBS, nullptr, "bbs_info"},
+    {kUnlikeBBS, nullptr, "bbs_info"},
+    {kAddTsukkomi, nullptr, "tsukkomi_info"},
+    {kLikeTsukkomi, nullptr, "tsukkomi_info"},
+    {kUnlikeTsukkomi, nullptr, "tsukkomi_info"},
 };
 
 // The list's entry of `path`; null for a path that only reads.

@@ -7,7 +7,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPResult.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <utility>
 
 using nlohmann::json;
@@ -92,20 +94,69 @@ QMStateChange::Check QMStateChange::thenReader(Check check)
     };
 }
 
-std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult& result)
+std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult& result, const Own& own)
 {
     if (result.error)
         return QMRequestFailure::leavesOutcomeUnknown(*result.error)
                    ? std::optional(QMRequestFailure::withError(*result.error))
                    : std::nullopt;
-    if (!QMWebInstance::readableEnvelope(QMEnvelope::fromBody(result.response.body)))
-        return QMRequestFailure::unreadableAnswer(result.response.statusCode);
+    const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+    if (!QMWebInstance::readableEnvelope(envelope)) return QMRequestFailure::unreadableAnswer(result.response.statusCode);
+    // A success that is not the change's own (another path's answer, or a bare code)
+    // tells nothing of what the server did with it.
+    if (own && envelope.kind() == QMResultKind::Success && !own(envelope.data))
+        return QMRequestFailure::notOwnAnswer(result.response.statusCode);
     return std::nullopt;
 }
 
-std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path, const net::HTTPResult& result)
+std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path, const net::HTTPResult& result,
+                                                          const Own& own)
 {
-    return QMServerPaths::stateChange(path) ? lostAnswer(result) : std::nullopt;
+    return QMServerPaths::stateChange(path) ? lostAnswer(result, own) : std::nullopt;
+}
+
+bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, const json& data)
+{
+    // The names of `list` apart by `separator`.
+    const auto split = [](std::string_view list, char separator) {
+        std::vector<std::string_view> names;
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = std::min(list.find(separator, at), list.size());
+            if (end > at) names.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        return names;
+    };
+    // Every member any of `list`'s entries names.
+    const auto members = [&split](std::string_view list) {
+        std::vector<std::string_view> names;
+        for (const auto entry : split(list, ' '))
+            for (const auto name : split(entry, '|')) names.push_back(name);
+        return names;
+    };
+    const std::string_view answer = change.answer ? change.answer : "";
+    if (answer == QMServerPaths::kAnswerText) return data.is_string() && !data.get_ref<const std::string&>().empty();
+    const auto carried = split(answer, ' ');
+    if (!carried.empty()) {
+        if (!data.is_object()) return false;
+        return std::all_of(carried.begin(), carried.end(), [&](std::string_view entry) {
+            const auto either = split(entry, '|');
+            return std::any_of(either.begin(), either.end(), [&data](std::string_view name) {
+                const auto it = data.find(name);
+                return it != data.end() && !it->is_null();
+            });
+        });
+    }
+    // Only the code is read: anything but an object holds no other change's answer.
+    if (!data.is_object()) return true;
+    auto own = members(change.mayCarry ? change.mayCarry : "");
+    for (const auto name : members(QMServerPaths::kMarkingNone)) own.push_back(name);
+    for (const auto& other : QMServerPaths::kStateChanges) {
+        if (!other.answer || std::string_view(other.answer) == QMServerPaths::kAnswerText) continue;
+        for (const auto name : members(other.answer))
+            if (data.contains(name) && std::find(own.begin(), own.end(), name) == own.end()) return false;
+    }
+    return true;
 }
 
 void QMStateChange::tellUnknown()

@@ -72,13 +72,28 @@ public:
     // Done, with the state alone.
     static Check thenReader(Check check);
 
+    // Whether the data of a success envelope answering a change is the change's own.
+    using Own = std::function<bool(const nlohmann::json& data)>;
+    // The test of what answers the change to `path` sent with `form` (null for a read):
+    // the data carries what the list says its answer carries (carriesOwnAnswer), and
+    // shows the change made where it can tell: a spend's holding changed from what the
+    // app held when it is made (make it as the change is sent), a bought chapter open.
+    // Both request clients make it as they send a change.
+    static Own ownAnswer(std::string_view path, const nlohmann::json& form);
+    // The list's rule alone: `data` holds every member the change's answer carries, or,
+    // for a change whose sender reads only the code, no member that marks another
+    // change's answer but those it may carry itself.
+    static bool carriesOwnAnswer(const QMServerPaths::StateChange& change, const nlohmann::json& data);
+
     // The failure `result` leaves when it does not tell what the request did: a
-    // transport error after the request may have gone out, or an answer that holds no
-    // readable envelope. Nothing for a readable answer or a request that never went out.
-    static std::optional<QMRequestFailure> lostAnswer(const net::HTTPResult& result);
+    // transport error after the request may have gone out, an answer that holds no
+    // readable envelope, or a success envelope that `own` (when given) finds not the
+    // change's own. Nothing for a readable answer or a request that never went out.
+    static std::optional<QMRequestFailure> lostAnswer(const net::HTTPResult& result, const Own& own = nullptr);
     // lostAnswer of a request to a path the list of changes names; nothing for a read.
     // Both request clients tell such a failure as not known yet (tellUnknown), never as
     // a refusal: the server may have made the change.
-    static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result);
+    static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
+                                                      const Own& own = nullptr);
     static void tellUnknown();
 };

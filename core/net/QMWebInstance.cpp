@@ -116,8 +116,11 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // A listed change sent plainly is read back as the list says, against what the app
     // holds now, before it is sent.
     QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
+    // A change's success envelope is its answer only when it carries what the change's
+    // answer carries, judged against what the app holds now.
+    QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
     net::HTTPTask::Completion completion = [weak = weak_from_this(), path = std::string(path), upload, loginRequest, silentLogin, rule, stateChange,
-                                            sentToken = std::move(sentToken), origin, readBack = std::move(readBack),
+                                            sentToken = std::move(sentToken), origin, readBack = std::move(readBack), own = std::move(own),
                                             success = std::move(success),
                                             failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -133,7 +136,8 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         // of QMStateChange asks the server's state before anything is told; any other
         // request to a listed change is read back the same way, and is told not known yet
         // when nothing can be asked, never refused.
-        if (const auto lost = stateChange ? QMStateChange::lostAnswer(result) : QMStateChange::lostChange(path, result)) {
+        if (const auto lost = stateChange ? QMStateChange::lostAnswer(result, own)
+                                          : QMStateChange::lostChange(path, result, own)) {
             if (!result.error) self->m_isAllowed = true;
             if (stateChange) {
                 if (failure) failure(*lost);

@@ -22,7 +22,9 @@
 // settings' answer limit fails as a transport failure.
 //
 // A change of the list of paths (QMServerPaths) sent through asynPostWithDict whose
-// answer is lost is read back as the list says (QMStateChange::listCheck) and told as
+// answer is lost, or is a success that is not the change's own (QMStateChange::
+// ownAnswer: another path's answer, or the code without what the change's answer
+// carries), is read back as the list says (QMStateChange::listCheck) and told as
 // QMStateChange::post tells it: a state that shows it made goes to the success block,
 // any other outcome to the failure block with the transport's error.
 #include "core/net/QMRequestFailure.h"

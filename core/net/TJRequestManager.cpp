@@ -119,16 +119,18 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
         // it is sent.
         QMStateChange::Check readBack =
             lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
+        QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
         // The completion runs exactly once on the main thread, also after a cancel.
         net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope, lost,
-                                                readBack = std::move(readBack)](net::HTTPResult result) {
+                                                readBack = std::move(readBack),
+                                                own = std::move(own)](net::HTTPResult result) {
             QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
             // A listed change answered by nothing readable may have been made: the server's
             // state tells the subscriber, as an answer, as the transport's error, or (when
             // nothing can tell) as that error with the reader told it is not known yet. A
             // caller who tells it itself hears the error alone.
-            if (const auto lostAnswer = QMStateChange::lostChange(path, result)) {
+            if (const auto lostAnswer = QMStateChange::lostChange(path, result, own)) {
                 const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
                     subscriber->sendError(transportError(error));
                 };

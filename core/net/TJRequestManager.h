@@ -12,7 +12,8 @@
 // result code shows its `tip` as a toast and ends the signal with an error of
 // kResultErrorDomain (code: the result code as a number when it is one, message: the
 // tip, payload: the envelope or null), so a subscriber always hears how it ended.
-// A change of the list of paths (QMServerPaths) whose answer is lost is read back as
+// A change of the list of paths (QMServerPaths) whose answer is lost, or is a success
+// that is not the change's own (QMStateChange::ownAnswer), is read back as
 // the list says (QMStateChange::listCheck): a state that shows it made is delivered as
 // the value (inside an envelope for the callers of whole envelopes); else the signal
 // ends with the transport's error, the reader told the network failure when the state

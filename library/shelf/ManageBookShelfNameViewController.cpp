@@ -169,22 +169,32 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
                 tell(verdict, verdict == Verdict::Done ? json({{"shelf_info", entry}}) : data);
             });
     };
+    const auto show = [weak](const std::shared_ptr<BookShelf>& shelf) {
+        QMBookShelfDAL::updateTableWith(*shelf);
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_bookShelfArr.push_back(shelf);
+        if (self->m_qmTableView) {
+            auto frame = self->m_qmTableView->frame();
+            frame.size.height = tableHeightForShelfCount(std::min(self->m_bookShelfArr.size(), kMaxShelfCount));
+            self->m_qmTableView->setFrame(frame);
+            self->m_qmTableView->reloadData();
+        }
+    };
+    const auto unknown = [] { TJShelfModelManager::shelvesUnknown(); };
     QMStateChange::post(
-        json({{"shelf_name", shelfName}}), kAddPath, std::move(check),
-        {[weak, shelfName](const json& data) {
-             // A shelf without a plain id could never be told apart in the store.
-             auto shelf = QMShelfAddAnswer(data).shelf(shelfName);
-             if (!shelf) return;
-             QMBookShelfDAL::updateTableWith(*shelf);
-             auto self = weak.lock();
-             if (!self) return;
-             self->m_bookShelfArr.push_back(shelf);
-             if (self->m_qmTableView) {
-                 auto frame = self->m_qmTableView->frame();
-                 frame.size.height = tableHeightForShelfCount(std::min(self->m_bookShelfArr.size(), kMaxShelfCount));
-                 self->m_qmTableView->setFrame(frame);
-                 self->m_qmTableView->reloadData();
-             }
+        json({{"shelf_name", shelfName}}), kAddPath, check,
+        {[show, unknown, check, shelfName](const json& data) {
+             // A shelf without a plain id could never be told apart in the store: such
+             // an answer is not the add's own, and the server's list tells what it did.
+             if (auto shelf = QMShelfAddAnswer(data).shelf(shelfName)) return show(shelf);
+             QMStateChange::settle(check, QMRequestFailure::notOwnAnswer(0),
+                                   {[show, unknown, shelfName](const json& state) {
+                                        if (auto shelf = QMShelfAddAnswer(state).shelf(shelfName)) return show(shelf);
+                                        QMStateChange::tellUnknown();
+                                        unknown();
+                                    },
+                                    nullptr, unknown});
          },
-         nullptr, [] { TJShelfModelManager::shelvesUnknown(); }});
+         nullptr, unknown});
 }

@@ -7,7 +7,8 @@
 // most six connections to one host are open at a time; further requests wait their
 // turn. A POST goes out at most once: it is never sent again by the client, whatever
 // the connection does; a connection that closes before its answer is the caller's
-// NetworkConnectionLost. The client logs nothing, so no body or query ever reaches a log.
+// NetworkConnectionLost, and a redirect is not followed (it is the answer, refused for
+// its status). GETs follow redirects within http and https. The client logs nothing, so no body or query ever reaches a log.
 //
 // An answer is accepted when its status is 200-299 and, when a list of acceptable
 // content types applies, its media type is in that list (compared without case and

@@ -286,7 +286,10 @@ void HTTPClientCore::startTransfer(Pending pending)
     // Certificate and host verification keep libcurl's defaults: on.
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
+    // A GET is safe to repeat and follows redirects. A POST never does: a 307 or 308
+    // would send its body again, after a server that may have acted on the first copy;
+    // the redirect is its answer, a status outside 200-299 like any other.
+    set(CURLOPT_FOLLOWLOCATION, request.method == HTTPMethod::Get ? 1L : 0L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutInterval));

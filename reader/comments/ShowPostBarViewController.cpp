@@ -496,12 +496,15 @@ void ShowPostBarViewController::postComment(const std::string& text)
             ns::NotificationCenter::defaultCenter().post(kPostTsukkomiNotification, record);
             screen->loadingView()->stopAnimating();
         },
-        [weak, text](const QMRequestFailure&) {
+        [weak, text](const QMRequestFailure& failure) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_posting = false;
             screen->m_draft = text;
             screen->loadingView()->stopAnimating();
+            // Perhaps taken (an answer lost, or one that is not the post's own): the list
+            // is asked again and shows what the server holds; the draft stays.
+            if (failure.outcomeUnknown()) screen->headerRefreshing();
         });
 }
 

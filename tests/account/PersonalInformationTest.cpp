@@ -6,6 +6,7 @@
 #include "account/QMReaderGenderViewController.h"
 #include "account/TJPersonalInformationViewController.h"
 #include "account/TJPreferencesController.h"
+#include "core/net/QMStateChange.h"
 #include "frame/kit/TJTableHeaderView.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/account/ProfileFixture.h"
@@ -272,7 +273,7 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
     };
     const std::vector<Case> cases = {
         {"1", true}, {1, true}, {true, true},
-        {"0", false}, {0, false}, {false, false}, {nullptr, false}, {"no", false}, {json::array({1}), false},
+        {"0", false}, {0, false}, {false, false}, {"no", false}, {json::array({1}), false},
         // Flags as words and whole numbers in another form are none of the flag's values.
         {"true", false}, {"yes", false}, {1.0, false}, {2, false}, {"01", false},
     };
@@ -293,6 +294,23 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
         if (!c.bound) {
             EXPECT_TRUE(sawToast("绑定失败"));
         }
+    }
+    // An answer without the flag is no answer of the binding's own: its outcome is not
+    // known, never told as a failure or a success.
+    setReader([](QMUserBase&) {});
+    test::clearToast();
+    server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", nullptr}}));
+    {
+        const size_t sent = server.requestCount("reader/oauth_bind");
+        auto screen = open();
+        tapRow(screen, "绑定QQ");
+        ASSERT_TRUE(confirmAlert("绑定QQ"));
+        ASSERT_TRUE(waitForRequests("reader/oauth_bind", sent + 1));
+        settleRequests();
+        passTime(0.5);
+        EXPECT_EQ(QMUserBase::shareInstance()->is_bind_qq.value_or(""), "");
+        EXPECT_TRUE(sawToast(std::string(QMStateChange::kUnknownOutcomeText)));
+        EXPECT_FALSE(toastShows("绑定失败"));
     }
     // Unbinding reads it the same way.
     setReader([](QMUserBase& r) { r.is_bind_qq = "1"; });

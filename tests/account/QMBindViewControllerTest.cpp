@@ -364,8 +364,7 @@ TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSa
     // another form or a word is none of its values.
     const std::vector<Case> cases = {
         {"0", "更换失败", false}, {1, "更换成功", true},  {"1", "更换成功", true},   {true, "更换成功", true},
-        {false, "更换失败", false}, {2, "更换失败", false}, {nullptr, "更换失败", false},
-        {1.0, "更换失败", false}, {"yes", "更换失败", false},
+        {false, "更换失败", false}, {2, "更换失败", false}, {1.0, "更换失败", false}, {"yes", "更换失败", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.isSuccess.dump());
@@ -383,6 +382,23 @@ TEST_F(QMBindViewControllerTest, APhoneChangeTakesTheNewPhoneOnlyWhenTheServerSa
         EXPECT_EQ(server.lastRequestTo("signup/change_bind_phone_num")->field("passwd"), "reader123");
         passTime(3);
     }
+
+    // An answer without the flag is no answer of the change's own: the reader's record
+    // tells, here that the phone stayed.
+    setReader("13800138000", "");
+    server.route("signup/change_bind_phone_num", FakeAnswer::success({{"is_success", nullptr}}));
+    server.route("reader/get_my_info", FakeAnswer::success({{"reader_info", {{"phone_num", "13800138000"}}}}));
+    const size_t records = server.requestCount("reader/get_my_info");
+    auto bind = open(3);
+    typeInto("bind_account", "13977778888");
+    typeInto("bind_code", "123456");
+    typeInto("bind_password", "reader123");
+    ASSERT_TRUE(driver->tapName("bind_confirm"));
+    EXPECT_TRUE(passTimeUntil([&] { return server.requestCount("reader/get_my_info") > records; }));
+    passTime(1);
+    EXPECT_EQ(driver->findByText("更换成功"), nullptr);
+    EXPECT_EQ(navigation->topViewController(), bind);
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13800138000");
 }
 
 TEST_F(QMBindViewControllerTest, AFieldsHintShowsExactlyWhileItIsEmpty)

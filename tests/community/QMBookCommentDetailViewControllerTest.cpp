@@ -6,6 +6,7 @@
 #include "community/QMBookCommentDetailViewController.h"
 #include "community/QMCommentReplyViewController.h"
 #include "community/TJBBSDetailCell.h"
+#include "core/net/QMStateChange.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/comment/QMPostingGate.h"
@@ -354,7 +355,10 @@ TEST_F(QMBookCommentDetailViewControllerTest, CommentsGoOnTopAndRepliesUnderThei
     EXPECT_FALSE(list->isBBS());
 }
 
-TEST_F(QMBookCommentDetailViewControllerTest, AReplyTakenWithoutItsRecordSaysSoAndTheCommentsComeAgain)
+// A reply answered "100000" without its record: no answer of the reply's own, so not
+// told as taken; the comments come again with their replies and show what the server
+// holds.
+TEST_F(QMBookCommentDetailViewControllerTest, AReplyAnsweredWithoutItsRecordIsNotKnownAndTheCommentsComeAgain)
 {
     setComments(2, 1);
     server.route(paths().reply, test::FakeAnswer::success());
@@ -362,7 +366,8 @@ TEST_F(QMBookCommentDetailViewControllerTest, AReplyTakenWithoutItsRecordSaysSoA
     server.clearRequests();
     screen->replyCommentAtIndexPath(ui::IndexPath{1, 0});
     writeInComposer("回复一句");
-    EXPECT_TRUE(onScreen("回复成功"));
+    EXPECT_TRUE(clientToast(std::string(QMStateChange::kUnknownOutcomeText)));
+    EXPECT_EQ(driver->findByText("回复成功"), nullptr);
     ASSERT_TRUE(runUntil([&] { return server.requestCount(paths().list) == 1; }));
     settleRequests();
     EXPECT_EQ(server.lastRequestTo(paths().list)->field("page"), "0");

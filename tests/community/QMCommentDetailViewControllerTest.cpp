@@ -550,7 +550,7 @@ TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
     }
 
     clearToast();
-    server.route("book/give_recommend", test::FakeAnswer::success());
+    server.route("book/give_recommend", test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "4"}}}}));
     screen->postRecommendedVotesForBookWithNumber(1);
     settleRequests();
     EXPECT_TRUE(toastShown(Area::kRecommendedToast));
@@ -581,8 +581,8 @@ TEST_F(QMCommentDetailActionsTest, TheBarStandsAtTheBottomAndEachOfItsAreasIsTap
     reader.rest_yp = "5";
     reader.rest_qmb = "1000";
     QMUserBase::shareInstance()->setuserBaseWith(reader);
-    server.route("book/give_recommend", test::FakeAnswer::success());
-    server.route("book/give_yp", test::FakeAnswer::success());
+    server.route("book/give_recommend", test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "4"}}}}));
+    server.route("book/give_yp", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
     server.route("book/reward", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "0"}}}}));
     server.route("book/get_price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "0"}}}}));
     open();
@@ -640,8 +640,8 @@ TEST_F(QMCommentDetailActionsTest, ATripleTapOnATicketSheetsConfirmCastsOnceAndO
     reader.rest_recommend = "5";
     reader.rest_yp = "5";
     QMUserBase::shareInstance()->setuserBaseWith(reader);
-    server.route("book/give_recommend", test::FakeAnswer::success());
-    server.route("book/give_yp", test::FakeAnswer::success());
+    server.route("book/give_recommend", test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "4"}}}}));
+    server.route("book/give_yp", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
     open();
     for (const auto& [area, path] : std::vector<std::pair<const char*, const char*>>{{"投推荐票", "book/give_recommend"},
                                                                                       {"投月票", "book/give_yp"}}) {

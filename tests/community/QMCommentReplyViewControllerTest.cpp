@@ -6,6 +6,7 @@
 #include "community/QMComment.h"
 #include "community/QMCommentReplyViewController.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "core/net/QMStateChange.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMPersonalView.h"
 #include "frame/comment/QMPostingGate.h"
@@ -218,7 +219,9 @@ TEST_F(QMCommentReplyViewControllerTest, RepliesAnswerTheCommentOrTheTappedReply
     EXPECT_EQ(comment->replyArray.size(), 3u);
 }
 
-TEST_F(QMCommentReplyViewControllerTest, AReplyTakenWithoutItsRecordSaysSoAndTheRepliesComeAgain)
+// A reply answered "100000" without its record: no answer of the reply's own, so not
+// told as taken; the replies come again and show what the server holds.
+TEST_F(QMCommentReplyViewControllerTest, AReplyAnsweredWithoutItsRecordIsNotKnownAndTheRepliesComeAgain)
 {
     const char* path = QMCommentReplyViewController::kReviewListPath;
     setList(path, QMComment::kReplyListKey, replies(3));
@@ -229,7 +232,8 @@ TEST_F(QMCommentReplyViewControllerTest, AReplyTakenWithoutItsRecordSaysSoAndThe
     server.clearRequests();
     ASSERT_TRUE(driver->tapName(QMCommentReplyViewController::kFieldName));
     writeInComposer("写给作者");
-    EXPECT_TRUE(onScreen("回复成功"));
+    EXPECT_TRUE(clientToast(std::string(QMStateChange::kUnknownOutcomeText)));
+    EXPECT_EQ(driver->findByText("回复成功"), nullptr);
     ASSERT_TRUE(runUntil([&] { return screen->replyArray().size() == 4; }));
     EXPECT_EQ(pagesAsked(path), (std::vector<std::string>{"0"}));
 }

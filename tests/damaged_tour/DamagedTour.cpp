@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/DemoStandIns.h"
+#include "core/QMCipher.h"
 #include "core/QMConfig.h"
+#include "core/QMEnvelope.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
@@ -10,6 +12,7 @@
 #include "core/db/QMResultSet.h"
 #include "core/db/QMSQLStatement.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -418,7 +421,7 @@ TourOutcome DamagedTourTest::runTour(const LostAnswer& lost) { return walk(std::
 
 std::string LostAnswer::describe() const
 {
-    static const char* const names[] = {"closed", "cut", "late", "502"};
+    static const char* const names[] = {"closed", "cut", "late", "502", "307", "foreign", "foreign-unsent", "bare"};
     return path + " " + names[static_cast<int>(loss)];
 }
 
@@ -466,6 +469,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     if (lost) {
         proxy.emplace(demo.port());
         proxy->loseAnswers(lost->path, lost->loss);
+        // Another path's success in place of the answer: the reader's record (a
+        // registration has no login to ask it with: the version's answer), or the code
+        // alone without what the change's answer carries.
+        proxy->setForeignPath(lost->path == QMServerPaths::kAutoRegister ? QMServerPaths::kVersion
+                                                                         : QMServerPaths::kMyInfo);
+        proxy->setBareBody(QMEncipherText(
+            nlohmann::json{{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", nlohmann::json::object()}}.dump(),
+            kAESPassPhrase()));
         const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                       "signal_request_timeout_seconds = " + timeOut + "\n");

@@ -1,6 +1,7 @@
 // The demo tour with one state change's answer lost on the way back after the server
 // made the change: the connection closed, the answer cut short, held until the client
-// gives up, or a 502 in its place. Each run checks that the change was sent once per tap
+// gives up, a 502 or a 307 to the same address in its place, another path's success
+// (also without the change reaching the server), or code "100000" with no data. Each run checks that the change was sent once per tap
 // (as often as the clean run sends it), and that what the app holds at the end (after
 // the later sound answers) is what the server holds: the balance, the chapters bought
 // readable and none other opened, the shelves and their books, the reader logged in.
@@ -21,7 +22,8 @@ void PrintTo(const LostAnswer& lost, std::ostream* out) { *out << lost.describe(
 namespace {
 
 using Loss = DroppingProxy::Loss;
-constexpr Loss kLosses[] = {Loss::Closed, Loss::Cut, Loss::Late, Loss::BadGateway};
+constexpr Loss kLosses[] = {Loss::Closed,   Loss::Cut,     Loss::Late,          Loss::BadGateway,
+                            Loss::Redirect, Loss::Foreign, Loss::ForeignUnsent, Loss::Bare};
 
 json cleanRecording()
 {
@@ -96,6 +98,10 @@ const LostAnswer kTable[] = {
     {QMServerPaths::kAddShelf, Loss::Cut},          {QMServerPaths::kAddShelf, Loss::BadGateway},
     {QMServerPaths::kFavor, Loss::Cut},             {QMServerPaths::kFavor, Loss::Closed},
     {QMServerPaths::kSetLastReadChapter, Loss::Cut}, {QMServerPaths::kAutoRegister, Loss::BadGateway},
+    // A redirect, another path's success (the server took the change or never heard of
+    // it) and a success without what the change's answer carries: a row of each.
+    {QMServerPaths::kChapterBuy, Loss::Redirect},   {QMServerPaths::kFavor, Loss::Foreign},
+    {QMServerPaths::kChapterBuy, Loss::ForeignUnsent}, {QMServerPaths::kAddShelf, Loss::Bare},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

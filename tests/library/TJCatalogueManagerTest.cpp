@@ -649,7 +649,9 @@ TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWhoseTextIsNoTextIsRefused)
     EXPECT_EQ(storedText("101", book.chapterId(1)), "../../x");
 }
 
-TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyTexts)
+// The reading place's answer carries the flag and the time; one without the time is no
+// answer of its own (the place goes again at the next turn of a page), never delivered.
+TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOfItsOwnAnswer)
 {
     server.route("bookshelf/set_last_read_chapter",
                  FakeAnswer::success({{"is_success", true}, {"last_read_chapter_update_time", 1700000000}}));
@@ -663,8 +665,8 @@ TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOrEmptyText
 
     server.route("bookshelf/set_last_read_chapter", FakeAnswer::success({{"is_success", "1"}}));
     auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
-    ASSERT_TRUE(partial);
-    EXPECT_EQ(*partial, TJCatalogueManager::RecordResult("1", ""));
+    EXPECT_FALSE(partial);
+    EXPECT_EQ(server.requestCount("bookshelf/set_last_read_chapter"), 2u);
 }
 
 } // namespace

@@ -124,14 +124,28 @@ std::string keptAlive(const std::string& answer)
 
 constexpr std::string_view kBadGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
 
-// The answer with the first half of its body, and a length that says so: a sound
-// transport carrying an answer that holds no whole envelope.
-std::string cutShort(const std::string& answer)
+// A redirect to the address `request` asked, as a server behind a moved front end may
+// answer after it acted: a client that follows sends the change again.
+std::string redirectToSame(const std::string& request)
+{
+    const std::size_t start = request.find(' ') + 1;
+    const std::string target = request.substr(start, request.find(' ', start) - start);
+    return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+// `request` asked of `path` instead ("module/action"), its head and body kept.
+std::string askedOf(const std::string& request, const std::string& path)
+{
+    const std::size_t start = request.find(' ') + 1;
+    const std::size_t end = request.find_first_of(" ?", start);
+    return request.substr(0, start) + "/" + path + request.substr(end);
+}
+
+// The answer with `body` in place of its own, the length told anew.
+std::string withBody(const std::string& answer, const std::string& body)
 {
     const std::size_t headEnd = answer.find("\r\n\r\n");
     if (headEnd == std::string::npos) return answer;
-    const std::string body = answer.substr(headEnd + 4);
-    const std::string half = body.substr(0, body.size() / 2);
     std::string out;
     std::size_t at = 0;
     while (at < headEnd) {
@@ -141,8 +155,17 @@ std::string cutShort(const std::string& answer)
             out.append(line).append("\r\n");
         at = next + 2;
     }
-    out.append("Content-Length: ").append(std::to_string(half.size())).append("\r\n\r\n").append(half);
+    out.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n\r\n").append(body);
     return out;
+}
+
+// The answer with the first half of its body, and a length that says so: a sound
+// transport carrying an answer that holds no whole envelope.
+std::string cutShort(const std::string& answer)
+{
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return answer;
+    return withBody(answer, answer.substr(headEnd + 4, (answer.size() - headEnd - 4) / 2));
 }
 
 } // namespace
@@ -197,6 +220,18 @@ void DroppingProxy::dropAnswers(std::string_view path, int times)
     loseAnswers(path, Loss::Closed, times);
 }
 
+void DroppingProxy::setForeignPath(std::string_view path)
+{
+    std::lock_guard lock(m_mutex);
+    m_foreignPath = normalisedPath(path);
+}
+
+void DroppingProxy::setBareBody(std::string body)
+{
+    std::lock_guard lock(m_mutex);
+    m_bareBody = std::move(body);
+}
+
 std::size_t DroppingProxy::requestCount(std::string_view path) const
 {
     std::lock_guard lock(m_mutex);
@@ -246,9 +281,18 @@ void DroppingProxy::serve(int client)
             std::lock_guard lock(m_mutex);
             ++m_seen[path];
         }
-        const auto answer = askUpstream(m_upstreamPort, *request);
-        if (!answer) break;
         const auto loss = takeLoss(path);
+        std::string foreignPath, bareBody;
+        {
+            std::lock_guard lock(m_mutex);
+            foreignPath = m_foreignPath;
+            bareBody = m_bareBody;
+        }
+        // The server never hears of a request answered by another path's answer alone.
+        auto answer = loss == Loss::ForeignUnsent ? std::optional<std::string>(std::string()) : askUpstream(m_upstreamPort, *request);
+        if (answer && (loss == Loss::Foreign || loss == Loss::ForeignUnsent))
+            answer = askUpstream(m_upstreamPort, askedOf(*request, foreignPath));
+        if (!answer) break;
         if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
         if (loss == Loss::Late) {
             // Nothing until the client gives up (or the proxy stops).
@@ -260,6 +304,8 @@ void DroppingProxy::serve(int client)
         }
         const std::string sent = loss == Loss::Cut          ? cutShort(keptAlive(*answer))
                                  : loss == Loss::BadGateway ? std::string(kBadGateway)
+                                 : loss == Loss::Redirect   ? redirectToSame(*request)
+                                 : loss == Loss::Bare       ? withBody(keptAlive(*answer), bareBody)
                                                             : keptAlive(*answer);
         if (!writeAll(client, sent)) break;
     }

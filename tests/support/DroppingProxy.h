@@ -3,7 +3,8 @@
 // way back: each request of a client connection goes to the server on a connection of
 // its own, the server answers (and saves whatever the request changed), and the proxy
 // either hands the answer back on the client's connection, kept alive, or loses it
-// (closed without a byte, cut, held back, or a 502 in its place). Which requests lose their answer is set by path
+// (closed without a byte, cut, held back, a 502 or a redirect in its place, another
+// path's answer, or a bare body in its place). Which requests lose their answer is set by path
 // ("book/reward" or "/book/reward") and count. Every request it sees is counted by
 // path, dropped or not. Plain loopback traffic only: a body announced by
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
@@ -38,12 +39,21 @@ public:
         Cut,        // half its body, with a length that says so, on a connection kept
         Late,       // held until the client gives up and closes the connection
         BadGateway, // a 502 without a body in its place
+        Redirect,   // a 307 to the same address in its place
+        Foreign,    // the answer of the foreign path (setForeignPath) to the same request
+        ForeignUnsent, // the same, and the request never reaches the server
+        Bare,       // its body replaced by the bare one (setBareBody), headers kept
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
     // loseAnswers with Loss::Closed.
     void dropAnswers(std::string_view path, int times = 1);
-    // Requests to `path` the proxy passed on to the server.
+    // The path whose answer, asked with the lost request's head and body, stands in for
+    // a Foreign or ForeignUnsent loss's.
+    void setForeignPath(std::string_view path);
+    // The body that stands in for a Bare loss's answer.
+    void setBareBody(std::string body);
+    // Requests to `path` the proxy received (ForeignUnsent ones included).
     std::size_t requestCount(std::string_view path) const;
     // Client connections accepted so far.
     std::size_t connectionCount() const { return m_connections.load(); }
@@ -64,6 +74,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Loss>> m_losses;
     std::map<std::string, std::size_t> m_seen;
+    std::string m_foreignPath;
+    std::string m_bareBody;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;
 };

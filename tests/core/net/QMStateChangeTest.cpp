@@ -166,12 +166,13 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
 
 // Anything but a readable envelope (a cut or garbled body, no code, another status, a
 // body over the cap, a type not taken) tells nothing of what the server did: the state
-// is asked before anything is told, and it decides. From the other side, a readable
-// envelope is the server's word, whatever its data, and a refusal without a tip is
-// told as the network's, never as an empty toast.
+// is asked before anything is told, and it decides; so does code "100000" without the
+// data a reward's answer carries. From the other side, an envelope of the reward's own
+// is the server's word, whatever the kinds of its values, and a refusal without a tip
+// is told as the network's, never as an empty toast.
 TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
 {
-    const std::set<std::string> readable = {"noData", "wrongTypes"};
+    const std::set<std::string> readable = {"wrongTypes"};
     for (const auto& kind : test::badAnswers()) {
         SCOPED_TRACE(kind.name);
         server.clearRequests();
@@ -397,6 +398,130 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
             }
     }
     EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
+}
+
+
+// Every change of the list names what its own answer carries: members its sender reads,
+// a text, or, said so, the envelope alone (kEnvelopeOnly). A new change that names
+// nothing fails here.
+TEST(QMServerPathsAnswerTest, EveryChangeNamesWhatItsAnswerCarries)
+{
+    for (const auto& change : QMServerPaths::kStateChanges) {
+        SCOPED_TRACE(change.path);
+        ASSERT_NE(change.answer, nullptr) << "names nothing its answer carries";
+        ASSERT_NE(change.mayCarry, nullptr);
+        for (const std::string_view names : {std::string_view(change.answer), std::string_view(change.mayCarry)}) {
+            if (names == QMServerPaths::kAnswerText) continue;
+            for (const char c : names) EXPECT_TRUE(c == ' ' || c == '|' || c == '_' || (c >= 'a' && c <= 'z')) << names;
+        }
+    }
+}
+
+// Each change's answer as it comes: its own (what the list says it carries) goes to the
+// sender as the answer; code "100000" without it, or another path's success envelope (a
+// reader's record), tells nothing of what the server did, through either plain client:
+// the change's read-back is asked (here it cannot tell) and the reader is told the result
+// is not known yet, never that it was made.
+TEST_F(ListedReadBackTest, AnAnswerThatIsNotTheChangesOwnIsNeverToldAsDone)
+{
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    const json record = {{"reader_info", {{"reader_id", "1"}, {"reader_name", "读者"}}},
+                         {"prop_info", {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}}},
+                         {"login_token", "token1"}};
+    for (const auto& change : QMServerPaths::kStateChanges) {
+        const std::string_view carried = change.answer;
+        json own = json::object();
+        if (carried == QMServerPaths::kAnswerText) own = "partner=\"1\"";
+        for (size_t at = 0; carried != QMServerPaths::kAnswerText && at < carried.size();) {
+            const size_t end = std::min(carried.find(' ', at), carried.size());
+            // Of members one or the other ("a|b"), the first.
+            const std::string_view entry = carried.substr(at, end - at);
+            own[std::string(entry.substr(0, entry.find('|')))] = json{{"id", "1"}};
+            at = end + 1;
+        }
+        // A reader's record is the own answer of a change that answers with one.
+        const bool recordIsOwn = carried != QMServerPaths::kAnswerText && !carried.empty() &&
+                                 std::all_of(own.items().begin(), own.items().end(),
+                                             [&](const auto& item) { return record.contains(item.key()); });
+        struct Answer {
+            const char* name;
+            json data;
+            bool isOwn;
+        };
+        for (const Answer& answer : {Answer{"own", own, true}, Answer{"bare", json::object(), carried.empty()},
+                                     Answer{"null", nullptr, carried.empty()},
+                                     Answer{"a reader's record", record, recordIsOwn}}) {
+            for (const Client client : {Client::Callback, Client::Signal}) {
+                SCOPED_TRACE(std::string(change.path) + (client == Client::Callback ? " callback " : " signal ") +
+                             answer.name);
+                QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+                QMUserBase::shareInstance()->account = "reader1";
+                QMUserBase::shareInstance()->login_token = "token1";
+                QMUserBase::shareInstance()->phone_num = "13800000000";
+                server.clearRequests();
+                app->toasts.clear();
+                server.route(change.path, test::FakeAnswer::success(answer.data));
+                // A read-back that cannot tell.
+                if (change.readBack) server.route(change.readBack, test::FakeAnswer::success());
+                server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success());
+                const PlainEnding ending =
+                    sendPlain(client, {change.path, {{"book_id", "1"}, {"qmb", "100"}, {"count", "1"}}, {}, {}, {}});
+                EXPECT_EQ(server.requestCount(change.path), 1u);
+                EXPECT_EQ(ending.total(), 1);
+                if (answer.isOwn) {
+                    EXPECT_EQ(ending.successes, 1);
+                    if (change.readBack) {
+                        EXPECT_EQ(server.requestCount(change.readBack), 0u);
+                    }
+                    EXPECT_TRUE(app->toastMessages().empty()) << ::testing::PrintToString(app->toastMessages());
+                } else {
+                    EXPECT_EQ(ending.successes, 0);
+                    if (change.readBack) {
+                        EXPECT_GE(server.requestCount(change.readBack), 1u);
+                    }
+                    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+                }
+            }
+        }
+    }
+}
+
+// A spend answered with the holding the app held before it (a reader's record from
+// before, in place of the spend's answer) is no answer of a spend made; the holding less
+// by the amount, or any other (the app's may be stale), is the spend's own.
+TEST_F(ListedReadBackTest, ASpendsAnswerShowsTheHoldingSpent)
+{
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    struct Case {
+        const char* path;
+        json form;
+        const char* key;
+        const char* held;
+        const char* answered;
+        bool isOwn;
+    };
+    for (const Case& c : {Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "3417", false},
+                          Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "3317", true},
+                          Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "5000", true},
+                          Case{QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, "rest_yp", "5", "5", false},
+                          Case{QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, "rest_yp", "5", "3", true},
+                          Case{QMServerPaths::kGiveRecommendTicket, {{"book_id", "1"}, {"count", "1"}}, "rest_recommend", "4", "4", false}}) {
+        for (const Client client : {Client::Callback, Client::Signal}) {
+            SCOPED_TRACE(std::string(c.path) + " " + c.answered + (client == Client::Callback ? " callback" : " signal"));
+            QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+            QMUserBase::shareInstance()->account = "reader1";
+            QMUserBase::shareInstance()->login_token = "token1";
+            hold({{c.key, c.held}});
+            server.clearRequests();
+            app->toasts.clear();
+            server.route(c.path, test::FakeAnswer::success({{"prop_info", {{c.key, c.answered}}}}));
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success());
+            const PlainEnding ending = sendPlain(client, {c.path, c.form, {}, {}, {}});
+            EXPECT_EQ(ending.successes, c.isOwn ? 1 : 0);
+            EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), c.isOwn ? 0u : 1u);
+            EXPECT_EQ(app->toastMessages(), c.isOwn ? std::vector<std::string>{} : std::vector<std::string>{unknown});
+        }
+    }
 }
 
 } // namespace

@@ -101,7 +101,8 @@ TEST_F(TJRequestManagerTest, DeliversDataOrTheWholeEnvelopeOfReceiptVerification
 {
     const json data = {{"chapter_info", {{"chapter_id", "9"}}}};
     server.route("chapter/get_chapter_info", FakeAnswer::success(data));
-    server.route("recharge/verify_recharge", FakeAnswer::envelope("100000", "充值成功", {{"rest_qmb", "100"}}));
+    server.route("recharge/verify_recharge",
+                 FakeAnswer::envelope("100000", "充值成功", {{"prop_info", {{"rest_qmb", "100"}}}}));
     server.route("recharge/verify_recharge_x", FakeAnswer::success(data));
 
     const Events<json> plain = post("chapter/get_chapter_info");
@@ -112,7 +113,8 @@ TEST_F(TJRequestManagerTest, DeliversDataOrTheWholeEnvelopeOfReceiptVerification
 
     const Events<json> receipt = post("recharge/verify_recharge", {{"receipt_data", "abc"}});
     ASSERT_EQ(receipt.values.size(), 1u);
-    EXPECT_EQ(receipt.values[0], (json{{"code", "100000"}, {"tip", "充值成功"}, {"data", {{"rest_qmb", "100"}}}}));
+    EXPECT_EQ(receipt.values[0],
+              (json{{"code", "100000"}, {"tip", "充值成功"}, {"data", {{"prop_info", {{"rest_qmb", "100"}}}}}}));
 
     EXPECT_EQ(post("recharge/verify_recharge_x").values, (std::vector<json>{data})) << "the path must match exactly";
     EXPECT_TRUE(app->toasts.empty());
@@ -390,7 +392,7 @@ TEST_F(TJRequestManagerTest, ALostAnswerToAListedChangeIsToldAsNotKnownYetAndARe
     }
 
     app->clear();
-    server.route("bbs/like_bbs", FakeAnswer::success({{"like", "1"}}));
+    server.route("bbs/like_bbs", FakeAnswer::success({{"bbs_info", {{"bbs_id", "1"}, {"like_amount", "1"}}}}));
     const Events<json> sound = post("bbs/like_bbs");
     EXPECT_FALSE(sound.error);
     EXPECT_EQ(sound.values.size(), 1u);

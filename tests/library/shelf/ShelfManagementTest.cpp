@@ -252,32 +252,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ShelfNameCase{"tabAndLineEnd", "唐\t诗\n集", true}),
     [](const ::testing::TestParamInfo<ShelfNameCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ShelfManagementTest, AnAddAnswerWithoutShelfInfoChangesNothing)
+// An add answered "100000" without a shelf it can read (no "shelf_info", or one whose
+// id is no plain id) tells nothing of what the server did: the shelf list is read, and
+// shows the server's shelf when it made one (on the screen and in the store), else the
+// add failed. Never a silent end.
+TEST_F(ShelfManagementTest, AnAddAnswerWithoutAReadableShelfIsToldByTheShelfList)
 {
-    server.route("bookshelf/add_shelf", test::FakeAnswer::success(json::object()));
-    auto manage = showManagement(shelves(1));
-    ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
-    confirmInput("小说");
-    ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == 1; }));
-    driver->wait(1);
-    EXPECT_EQ(manage->bookShelfArr().size(), 1u);
-    EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
-
-    // Nor does one whose shelf id is no plain id: no shelf is keyed by it.
-    size_t asked = 1;
-    for (const json& id : {json(0), json("0"), json(-1), json("NaN"), json(1e308), json(2147483648LL), json("2147483648"),
-                           json(true), json("")}) {
-        SCOPED_TRACE(id.dump());
-        json info = shelfDict("103", "小说");
-        info["shelf_id"] = id;
-        server.route("bookshelf/add_shelf", test::FakeAnswer::success({{"shelf_info", info}}));
-        ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
-        confirmInput("小说");
-        ++asked;
-        ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == asked; }));
-        driver->wait(1);
-        EXPECT_EQ(manage->bookShelfArr().size(), 1u);
-        EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty());
+    const std::string failed(QMWebInstance::kNetworkFailureText);
+    size_t asked = 0;
+    for (const json& id : {json(nullptr), json(0), json("0"), json(-1), json("NaN"), json(1e308), json(2147483648LL),
+                           json("2147483648"), json(true), json("")}) {
+        for (const bool saves : {true, false}) {
+            SCOPED_TRACE(id.dump() + (saves ? " saved" : " not saved"));
+            {
+                std::lock_guard lock(mutex);
+                state.shelves = {shelfDict("101", "书架1")};
+            }
+            server.route("bookshelf/add_shelf", [this, id, saves](const test::FakeRequest& request) {
+                std::lock_guard lock(mutex);
+                if (saves) state.shelves.push_back(shelfDict("103", request.field("shelf_name")));
+                if (id.is_null()) return test::FakeAnswer::success(json::object());
+                json info = shelfDict("103", request.field("shelf_name"));
+                info["shelf_id"] = id;
+                return test::FakeAnswer::success({{"shelf_info", info}});
+            });
+            auto list = shelves(1);
+            QMBookShelfDAL::updateTableWith(*list[0]);
+            auto manage = showManagement(list);
+            app->toasts.clear();
+            const size_t lists = server.requestCount("bookshelf/get_shelf_list");
+            ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
+            confirmInput("小说");
+            ++asked;
+            ASSERT_TRUE(runUntil([&] { return server.requestCount("bookshelf/add_shelf") == asked; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(server.requestCount("bookshelf/get_shelf_list"), lists + 1) << "the list tells";
+            EXPECT_EQ(manage->bookShelfArr().size(), saves ? 2u : 1u);
+            const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
+            ASSERT_EQ(stored.size(), saves ? 2u : 1u);
+            if (saves) {
+                EXPECT_EQ(stored[1]->shelf_id, "103");
+                EXPECT_EQ(stored[1]->shelf_name, "小说");
+                EXPECT_TRUE(driver->findByText("小说"));
+            }
+            const auto toasts = app->toastMessages();
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), failed), saves ? 0 : 1) << ::testing::PrintToString(toasts);
+            navigation->popViewController(ui::Animated::No);
+            QMBookShelfDAL::deleteTable();
+        }
     }
 }
 

@@ -532,3 +532,30 @@ TEST_F(HTTPClientTest, APostWhoseConnectionClosesUnansweredIsSentOnceAndFails)
     ASSERT_TRUE(waitFor([&] { return again.done(); }));
     EXPECT_TRUE(again.result.succeeded());
 }
+
+// A redirect after a POST the server acted on: following it (a 307 or 308 keeps the
+// method and body) would make the change a second time. The POST is answered by the
+// redirect itself, refused for its status; a GET still follows.
+TEST_F(HTTPClientTest, APostAnsweredByARedirectIsNotSentAgain)
+{
+    std::atomic<int> spends { 0 };
+    LoopbackServer upstream([&](httplib::Server& s) {
+        s.Post("/spend", [&](const httplib::Request& req, httplib::Response& res) {
+            ++spends;
+            res.status = std::stoi(req.get_param_value("code"));
+            res.set_header("Location", "/spend?code=" + req.get_param_value("code"));
+        });
+    });
+    for (const char* code : { "307", "308", "302", "303" }) {
+        spends = 0;
+        Outcome spend;
+        client->postForm(upstream.url("/spend?code=") + code, { { "qmb", "100" } }, spend.completion());
+        ASSERT_TRUE(waitFor([&] { return spend.done(); })) << code;
+        ns::RunLoop::main()->runUntilIdle();
+        EXPECT_EQ(spends.load(), 1) << code << ": the POST went out again after its redirect";
+        EXPECT_EQ(spend.calls, 1) << code;
+        EXPECT_EQ(spend.code(), HTTPErrorCode::BadServerResponse) << code;
+        ASSERT_TRUE(spend.result.error) << code;
+        EXPECT_EQ(spend.result.error->statusCode, std::stol(code)) << code;
+    }
+}

@@ -80,12 +80,17 @@ TEST_F(TJConsumeManagerTest, VotesAndRewardSendTheirCountsAndStoreTheReader)
     EXPECT_EQ(*earned, 7);
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "0");
 
-    // An answer without the tickets reads them as 0.
+    // An answer without the holdings is no reward's own: the reader's record read after
+    // it tells, here that the reward was made, and the tickets are the record's.
+    QMUserBase::shareInstance()->rest_qmb = "500";
     server.route("book/reward", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
+    server.route("reader/get_my_info", test::FakeAnswer::success(readerAnswer("400", "9", "1")));
     earned.reset();
     TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t n) { earned = n; }, {});
     ASSERT_TRUE(waitFor([&] { return earned.has_value(); }));
-    EXPECT_EQ(*earned, -9);
+    EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
+    EXPECT_EQ(*earned, 0);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "400");
 }
 
 TEST_F(TJConsumeManagerTest, AFailureCallsOnlyTheFailureAndKeepsTheReader)
@@ -351,6 +356,7 @@ TEST_F(TJConsumeManagerTest, TicketsEarnedAreReadByTheirKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QMUserBase::shareInstance()->rest_yp = "0";
+        QMUserBase::shareInstance()->rest_qmb = "110";
         json answer = readerAnswer("10", "0", "1");
         answer["prop_info"]["rest_yp"] = c.ticketsAfter;
         server.route("book/reward", test::FakeAnswer::success(answer));
@@ -365,7 +371,9 @@ TEST_F(TJConsumeManagerTest, TicketsEarnedAreReadByTheirKind)
 TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnswersEveryCaller)
 {
     // Chapter purchases: one request per book and chapter; another chapter goes out.
-    server.route("chapter/buy", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "7"}}}}).withDelay(std::chrono::seconds(2)));
+    server.route("chapter/buy", test::FakeAnswer::success({{"chapter_info", chapterJSON(2, "1", "1")},
+                                                           {"prop_info", {{"rest_qmb", "7"}}}})
+                                    .withDelay(std::chrono::seconds(2)));
     std::vector<std::string> heard;
     for (const char* caller : {"first", "second"})
         TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", [&heard, caller](const json&) { heard.push_back(caller); },

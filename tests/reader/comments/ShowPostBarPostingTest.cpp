@@ -180,7 +180,8 @@ TEST_F(ShowPostBarPostingTest, APostAnsweredWithACommentOfNoKindReloadsTheList)
         EXPECT_EQ(rowCount(), 4) << "the paragraph and the three comments the server holds";
         EXPECT_EQ(screen->totleArray().front()->tsukkomi_id, "7005");
         EXPECT_TRUE(posted.empty());
-        EXPECT_TRUE(screen->draft().empty());
+        // A bare success is no answer of the post's own: perhaps not taken, the draft stays.
+        EXPECT_EQ(screen->draft().empty(), !row.info.is_null());
         setList(kShortParagraph, comments(2));
         screen->headerRefreshing();
         ASSERT_TRUE(settle([&] { return rowCount() == 3; }));

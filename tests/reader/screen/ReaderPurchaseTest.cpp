@@ -613,22 +613,27 @@ TEST_F(ReaderPurchaseTest, VotesAndRewardsFromTheSheet)
     };
     server.route("book/give_recommend", answer("0"));
     server.route("book/give_yp", answer("0"));
+    // The holdings held before each: the answers show them spent.
     struct Case {
         const char* name;
         std::function<void()> act;
         const char* oldYp;
+        const char* oldQmb;
         test::FakeAnswer reward;
         std::string toast;
     };
     const std::vector<Case> cases = {
-        {"recommendation tickets", [&] { reader->castRecommendVote(1); }, "0", answer("0"), TJReaderController::kRecommendToast},
-        {"monthly tickets", [&] { reader->castMonthVote(1); }, "0", answer("0"), TJReaderController::kMonthVoteToast},
-        {"a reward earning nothing", [&] { reader->awardMoney(100); }, "3", answer("3"), TJReaderController::kAwardToast},
-        {"a reward earning two", [&] { reader->awardMoney(1500); }, "1", answer("3"), "打赏成功, 恭喜您获得2章月票"},
+        {"recommendation tickets", [&] { reader->castRecommendVote(1); }, "0", "100", answer("0"),
+         TJReaderController::kRecommendToast},
+        {"monthly tickets", [&] { reader->castMonthVote(1); }, "1", "100", answer("0"), TJReaderController::kMonthVoteToast},
+        {"a reward earning nothing", [&] { reader->awardMoney(100); }, "3", "200", answer("3"), TJReaderController::kAwardToast},
+        {"a reward earning two", [&] { reader->awardMoney(1500); }, "1", "1600", answer("3"), "打赏成功, 恭喜您获得2章月票"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_yp = c.oldYp;
+        QMUserBase::shareInstance()->rest_qmb = c.oldQmb;
+        QMUserBase::shareInstance()->rest_recommend = "2";
         server.route("book/reward", c.reward);
         test::clearToast();
         c.act();
