@@ -70,6 +70,51 @@ bool hasControl(std::string_view text)
     return false;
 }
 
+// Whether valid UTF-8 `text` holds a space: ASCII's, a tab or line end, or one of Unicode's spaces
+// (U+00A0, U+1680, U+2000 .. U+200B, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF).
+bool hasSpace(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return true;
+        const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == 0xC2 && next(1) == 0xA0) return true;
+        if (c == 0xE1 && next(1) == 0x9A && next(2) == 0x80) return true;
+        if (c == 0xE2 && next(1) == 0x80 && (next(2) <= 0x8B || next(2) == 0xA8 || next(2) == 0xA9 || next(2) == 0xAF))
+            return true;
+        if (c == 0xE2 && next(1) == 0x81 && next(2) == 0x9F) return true;
+        if (c == 0xE3 && next(1) == 0x80 && next(2) == 0x80) return true;
+        if (c == 0xEF && next(1) == 0xBB && next(2) == 0xBF) return true;
+    }
+    return false;
+}
+
+// Whether each character of `token` is one of the alphabet `held` is drawn from, as
+// servers draw tokens: digits; hexadecimal digits of one case; digits and letters of
+// one case; digits and letters of both cases (Base64 and Base64url, whose "-" "_" and
+// "+" "/" "=" a short one may hold by chance or not); Base64url's "-" and "_" beside a
+// dot (signed parts joined by dots); any other character only when `held` holds it.
+bool drawnFromAlphabetOf(std::string_view token, std::string_view held)
+{
+    const auto holds = [&held](auto pick) { return std::any_of(held.begin(), held.end(), pick); };
+    const bool lower = holds([](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper = holds([](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool mixed = lower && upper;
+    const bool lowerPastHex = holds([](char c) { return c > 'f' && c <= 'z'; });
+    const bool upperPastHex = holds([](char c) { return c > 'F' && c <= 'Z'; });
+    const bool digits = holds([](char c) { return c >= '0' && c <= '9'; });
+    const bool base64Url = mixed || holds([](char c) { return c == '-' || c == '_' || c == '.'; });
+    const bool base64 = mixed || holds([](char c) { return c == '+' || c == '/' || c == '='; });
+    return std::all_of(token.begin(), token.end(), [&](char c) {
+        if (c >= '0' && c <= '9') return digits || mixed;
+        if (c >= 'a' && c <= 'z') return mixed || (lower && (c <= 'f' || lowerPastHex));
+        if (c >= 'A' && c <= 'Z') return mixed || (upper && (c <= 'F' || upperPastHex));
+        if (c == '-' || c == '_') return base64Url;
+        if (c == '+' || c == '/' || c == '=') return base64;
+        return held.find(c) != std::string_view::npos;
+    });
+}
+
 } // namespace valuekinds
 
 bool QMIsPlainId(std::string_view text)
@@ -135,21 +180,29 @@ std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const s
 
 std::optional<std::string> QMToken(const nlohmann::json& value)
 {
+    if (value.is_number()) return QMSafeString(value);
     if (!value.is_string()) return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
-    if (text.size() < kQMShortestToken || text.size() > kQMLongestToken) return std::nullopt;
-    const auto tokenCharacter = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-    };
-    if (!std::all_of(text.begin(), text.end(), tokenCharacter)) return std::nullopt;
+    if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
     return text;
+}
+
+std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held)
+{
+    std::optional<std::string> token = QMToken(value);
+    if (!token || held.empty()) return token;
+    if (token->size() * 2 < held.size() || token->size() > held.size() * 2) return std::nullopt;
+    if (!valuekinds::drawnFromAlphabetOf(*token, held)) return std::nullopt;
+    return token;
 }
 
 std::optional<std::string> QMAccount(const nlohmann::json& value)
 {
     if (!value.is_string()) return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
+    if (text.empty() || text.size() > kQMLongestAccount || valuekinds::isNullText(text)) return std::nullopt;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c <= 0x7E; })) return std::nullopt;
     return text;
 }

@@ -8,8 +8,11 @@
 //   count/price  a whole number, 0 .. 2^31 - 1, as text or number
 //   flag         one of the values its field knows ("0", "1", ...), as text or number
 //   money        a whole number >= 0 (a balance), in the server's range of counts
-//   token        letters, digits, "-" and "_", 16 .. 256 characters (login tokens and
-//                user codes: the kind a server issues; no number, short word or path)
+//   token        the server's own text (login tokens and user codes): printable
+//                characters without spaces or controls, 1 .. kQMLongestToken bytes; a
+//                number as its text. Its form is the server's, not ours: where a token
+//                may only replace a held one, QMTokenLikeHeld also asks for the held
+//                token's form
 //   account      printable ASCII without spaces, 1 .. 256 characters (account names)
 //   short name   a text of at most kQMLongestShortName characters, without control
 //                characters but tab and line ends
@@ -30,12 +33,12 @@
 
 // The largest count or amount an answer may carry: the server's 32-bit whole numbers.
 inline constexpr std::int64_t kQMLargestAmount = 2147483647;
-// Tokens and accounts the server hands out are far shorter; every request carries them.
-inline constexpr std::size_t kQMLongestToken = 256;
-// A token the server issues is a random text of at least this many characters (the
-// server's login tokens have 32, its user codes 16): no number of up to 15 digits, no
-// word such as "NaN" or "true", passes for one.
-inline constexpr std::size_t kQMShortestToken = 16;
+// A token is whatever text the server issues (hex, digits, dotted or base64 texts, a
+// signed ticket of a thousand characters and more); every request carries it, so a
+// bound no sound server reaches keeps a damaged one from swelling every request.
+inline constexpr std::size_t kQMLongestToken = 8192;
+// Account names the server hands out (a phone number, an e-mail, its own name).
+inline constexpr std::size_t kQMLongestAccount = 256;
 // Names of shelves, readers and the like, in characters (UTF-8 code points).
 inline constexpr std::size_t kQMLongestShortName = 100;
 
@@ -70,8 +73,19 @@ std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
 // The flag's text when `value` (a text, or a whole number) is one of `values`.
 std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
 
-// A login token or user code the server issued, or nothing.
+// A login token or user code the server issued, or nothing: a text of printable
+// characters (valid UTF-8) without spaces or control characters, of 1 ..
+// kQMLongestToken bytes, or a JSON number as its text; "null" and "(null)" are none.
+// What an answer that logs a reader in takes as given.
 std::optional<std::string> QMToken(const nlohmann::json& value);
+// A token handed out anew beside a held one by an answer that does not log in (a
+// profile, a purchase, a spend): QMToken's text when it also has the held token's
+// form: drawn from the alphabet the held one is drawn from (digits; hexadecimal; digits
+// and letters of one case; of both cases with Base64's and Base64url's signs; signed
+// parts joined by dots), and between half and twice as long; nothing otherwise, so a
+// damaged value ("-1", "0", "NaN", a path, a long run of letters) keeps the held
+// token. With nothing held, QMToken's.
+std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held);
 // An account name, or nothing.
 std::optional<std::string> QMAccount(const nlohmann::json& value);
 

@@ -2,6 +2,7 @@
 #include "core/util/QMValueKinds.h"
 
 #include "core/util/QMSafeString.h"
+#include "server/TokenForm.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -87,32 +88,45 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {gender, "NaN", none},
         {gender, true, none},
         {gender, "", none},
-        // Tokens as servers issue them: hexadecimal, Base64url, with "-" and "_".
+        // A token is the server's own text: any printable one without spaces, a number
+        // as its text.
         {token, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f"},
-        {token, "a3c9e1f07b2d4e68", "a3c9e1f07b2d4e68"},
+        {token, "tok100000", "tok100000"},
+        {token, "20261215093012", "20261215093012"},
+        {token, "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk",
+         "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"},
+        {token, "q8Z+3nV/xk1Lr0m2YtB9aQ==", "q8Z+3nV/xk1Lr0m2YtB9aQ=="},
         {token, "Tok-1_AbCdEfGhIjKl", "Tok-1_AbCdEfGhIjKl"},
+        {token, std::string(1269, 'k'), std::string(1269, 'k')},
         {token, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
-        {token, std::string(kQMShortestToken - 1, 'x'), none},
+        {token, "-1", "-1"},
+        {token, "0", "0"},
+        {token, "../../x", "../../x"},
+        {token, "读者0123456789abcdef", "读者0123456789abcdef"},
+        {token, 12345, "12345"},
+        {token, 20261215093012LL, "20261215093012"},
         {token, std::string(kQMLongestToken + 1, 'x'), none},
         {token, std::string(100000, 'x'), none},
-        {token, "-1", none},
-        {token, "0", none},
-        {token, "NaN", none},
-        {token, "1e308", none},
-        {token, "2147483648", none},
-        {token, "../../x", none},
-        {token, "../../0123456789abcdef", none},
-        {token, "0123456789abcdef.", none},
         {token, "a b0123456789abcdef", none},
-        {token, "读者0123456789abcdef", none},
+        {token, "a\u00A0b", none},
+        {token, "a\u3000b", none},
+        {token, "a\tb", none},
+        {token, "a\nb", none},
+        {token, std::string("a\0b", 3), none},
+        {token, "a\x1B[2J", none},
+        {token, "a\u0085b", none},
+        {token, "\xFF\xFE", none},
         {token, "", none},
+        {token, "null", none},
         {token, "(null)", none},
         {token, true, none},
-        {token, 12345, none},
+        {token, nullptr, none},
+        {token, json::array({"x"}), none},
+        {token, json::object(), none},
         {account, "fv12", "fv12"},
         {account, "tok-1_A.b", "tok-1_A.b"},
-        {account, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
-        {account, std::string(kQMLongestToken + 1, 'x'), none},
+        {account, std::string(kQMLongestAccount, 'x'), std::string(kQMLongestAccount, 'x')},
+        {account, std::string(kQMLongestAccount + 1, 'x'), none},
         {account, "a b", none},
         {account, "a\tb", none},
         {account, "读者", none},
@@ -151,6 +165,36 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
     for (std::string_view plain : {"1", "88", "2147483647"}) EXPECT_TRUE(QMIsPlainId(plain)) << plain;
     for (std::string_view junk : {"", "0", "-1", "007", "2147483648", "1e308", "NaN", "b1", "1 "})
         EXPECT_FALSE(QMIsPlainId(junk)) << junk;
+}
+
+// A token handed out beside a held one (a profile or purchase answer) replaces it
+// only in the held one's form: a rotation in each form the server may issue is taken,
+// a damaged value is not, whatever the held token's form.
+TEST(QMValueKindsTest, ATokenReplacesAHeldOneOnlyInItsForm)
+{
+    const json damaged[] = {"-1", "0", "NaN", "../../x", std::string(10000, 'a'), std::string(10000, 'Z'),
+                            "null", "a b", -1, 0, true, json::array({"x"})};
+    for (server::TokenForm form : server::kTokenForms) {
+        const std::string name(server::tokenFormName(form));
+        for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+            const std::string held = server::tokenOfForm(form, seed);
+            const std::string rotated = server::tokenOfForm(form, seed + 1000);
+            ASSERT_EQ(QMToken(held), held) << name;
+            EXPECT_EQ(QMTokenLikeHeld(rotated, held), rotated) << name << " " << held << " -> " << rotated;
+        }
+        const std::string held = server::tokenOfForm(form, 7);
+        for (const json& value : damaged) {
+            EXPECT_FALSE(QMTokenLikeHeld(value, held)) << name << " took " << value.dump().substr(0, 40);
+        }
+    }
+    EXPECT_FALSE(QMTokenLikeHeld("0", "tok100000"));
+    EXPECT_FALSE(QMTokenLikeHeld("5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "20261215093012")) << "hex for digits";
+    EXPECT_FALSE(QMTokenLikeHeld("TOK100000", "tok100000")) << "letters of the other case";
+    EXPECT_FALSE(QMTokenLikeHeld("tok1000000000000000", "tok100000")) << "longer than twice";
+    EXPECT_FALSE(QMTokenLikeHeld("tok100000", "5f2b9c0e7a1d4c3b")) << "letters past hex";
+    // With nothing held, any token.
+    EXPECT_EQ(QMTokenLikeHeld("tok1", ""), "tok1");
+    EXPECT_FALSE(QMTokenLikeHeld("a b", ""));
 }
 
 // A name's bound counts characters, not bytes: a name of Chinese characters up to the
