@@ -1,5 +1,6 @@
 #include "core/util/QMValueKinds.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -214,16 +215,95 @@ std::optional<std::string> QMShortName(const nlohmann::json& value)
     const auto& text = value.get_ref<const std::string&>();
     if (valuekinds::isNullText(text)) return std::string();
     // Four bytes at most per character: a longer text is not counted through.
-    if (text.size() > 4 * kQMLongestShortName) return std::nullopt;
+    if (text.size() > 4 * kQMLongestName) return std::nullopt;
     const std::optional<std::size_t> count = valuekinds::characterCount(text);
-    if (!count || *count > kQMLongestShortName || valuekinds::hasControl(text)) return std::nullopt;
+    if (!count || *count > kQMLongestName || valuekinds::hasControl(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMEmail(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || valuekinds::isNullText(text)) return std::string();
+    if (text.size() > 4 * kQMLongestEmail || text.find('@') == std::string::npos) return std::nullopt;
+    const std::optional<std::size_t> count = valuekinds::characterCount(text);
+    if (!count || *count > kQMLongestEmail || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMAddress(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || valuekinds::isNullText(text)) return std::string();
+    if (text.size() > kQMLongestAddress) return std::nullopt;
+    std::string scheme = text.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme.rfind("http://", 0) != 0 && scheme.rfind("https://", 0) != 0) return std::nullopt;
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
+    // Nothing after the scheme is no address.
+    if (text.size() <= (scheme.rfind("https://", 0) == 0 ? 8u : 7u)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMText(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (valuekinds::isNullText(text)) return std::string();
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text)) return std::nullopt;
     return text;
 }
 
 std::optional<std::string> QMFreeText(const nlohmann::json& value)
 {
     if (value.is_array() || value.is_object()) return std::nullopt;
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (!valuekinds::characterCount(text) || valuekinds::hasControl(text)) return std::nullopt;
+    }
     return QMSafeString(value);
+}
+
+std::string QMShownTip(std::string_view tip)
+{
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < tip.size();) {
+        const auto lead = static_cast<unsigned char>(tip[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::string_view character = tip.substr(i, length == 0 ? 1 : length);
+        i += character.size();
+        // A broken byte, a cut character or a control is not shown; a tab or line end is a space.
+        if (length == 0 || character.size() < length || !valuekinds::characterCount(character)) continue;
+        if (character == "\t" || character == "\n" || character == "\r") {
+            if (!shown.empty() && shown.back() != ' ') {
+                shown += ' ';
+                ++characters;
+            }
+        } else if (valuekinds::hasControl(character)) {
+            continue;
+        } else {
+            shown += character;
+            ++characters;
+        }
+        if (characters > kQMLongestTip) break;
+    }
+    if (characters <= kQMLongestTip) return shown;
+    // Cut after the last whole character that fits, and say that more was said.
+    std::size_t kept = 0, bytes = 0;
+    while (kept < kQMLongestTip - 1) {
+        const auto lead = static_cast<unsigned char>(shown[bytes]);
+        bytes += lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+        ++kept;
+    }
+    return shown.substr(0, bytes) + "…";
 }
 
 std::optional<std::string> QMPlainIdList(const nlohmann::json& value)
@@ -266,6 +346,9 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::Token: return QMToken(value);
     case QMValueKind::Account: return QMAccount(value);
     case QMValueKind::ShortName: return QMShortName(value);
+    case QMValueKind::Email: return QMEmail(value);
+    case QMValueKind::Address: return QMAddress(value);
+    case QMValueKind::Text: return QMText(value);
     case QMValueKind::FreeText: return QMFreeText(value);
     case QMValueKind::PlainIdList: return QMPlainIdList(value);
     }

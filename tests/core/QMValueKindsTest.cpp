@@ -29,7 +29,10 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
 {
     const QMValueRule id{QMValueKind::PlainId}, chapter{QMValueKind::ChapterId}, count{QMValueKind::Count}, money{QMValueKind::Money},
         gender{QMValueKind::Flag, kGenders}, token{QMValueKind::Token}, account{QMValueKind::Account}, name{QMValueKind::ShortName},
-        text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList};
+        text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList}, email{QMValueKind::Email},
+        address{QMValueKind::Address}, message{QMValueKind::Text};
+    // The widest e-mail address a mail path carries: 64 before the "@", 189 after.
+    const std::string widestEmail = std::string(64, 'm') + "@" + std::string(185, 'd') + ".com";
     const std::optional<std::string> none;
     const std::vector<KindCase> cases = {
         {id, "1", "1"},
@@ -137,13 +140,53 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {name, "我的书架", "我的书架"},
         {name, "", ""},
         {name, nullptr, ""},
-        {name, std::string(kQMLongestShortName, 'a'), std::string(kQMLongestShortName, 'a')},
-        {name, std::string(kQMLongestShortName + 1, 'a'), none},
+        {name, std::string(kQMLongestName, 'a'), std::string(kQMLongestName, 'a')},
+        {name, std::string(kQMLongestName + 1, 'a'), none},
         {name, std::string(100000, 'a'), none},
         {name, "\xFF\xFE", none},
         {name, 0, none},
         {name, json::array({"x"}), none},
+        {name, std::string(109, 'a'), std::string(109, 'a')},
+        {name, "甲\x1B[2J乙", none},
+        {name, 12345, none},
+        {email, "reader@example.com", "reader@example.com"},
+        {email, widestEmail, widestEmail},
+        {email, std::string(100, 'r') + "@example.com", std::string(100, 'r') + "@example.com"},
+        {email, "读者@例子.中国", "读者@例子.中国"},
+        {email, "", ""},
+        {email, nullptr, ""},
+        {email, "(null)", ""},
+        {email, "m" + widestEmail, none},
+        {email, "reader.example.com", none},
+        {email, "a b@example.com", none},
+        {email, "a\x01@example.com", none},
+        {email, "-1", none},
+        {email, 12345, none},
+        {email, json::array({"a@b"}), none},
+        {address, "http://a/t.jpg", "http://a/t.jpg"},
+        {address, "HTTPS://pic.example.com/a/b.png?x=1&y=%20", "HTTPS://pic.example.com/a/b.png?x=1&y=%20"},
+        {address, "https://" + std::string(kQMLongestAddress - 8, 'p'), "https://" + std::string(kQMLongestAddress - 8, 'p')},
+        {address, "", ""},
+        {address, nullptr, ""},
+        {address, "https://" + std::string(kQMLongestAddress - 7, 'p'), none},
+        {address, "https://", none},
+        {address, "ftp://a/t.jpg", none},
+        {address, "../../x", none},
+        {address, "javascript:alert(1)", none},
+        {address, std::string("http://a/\0t.jpg", 15), none},
+        {address, "http://a/ t.jpg", none},
+        {address, 12345, none},
+        {address, json::object(), none},
+        {message, "第一行\n第二行\t完", "第一行\n第二行\t完"},
+        {message, std::string(100000, 'a'), std::string(100000, 'a')},
+        {message, nullptr, ""},
+        {message, "甲\x1B[2J乙", none},
+        {message, 12, none},
+        {message, true, none},
+        {message, json::array({"x"}), none},
+        {message, "\xFF", none},
         {text, "任意", "任意"},
+        {text, "甲\x1B[2J乙", none},
         {text, 12, "12"},
         {text, nullptr, ""},
         {text, json::object(), none},
@@ -197,12 +240,30 @@ TEST(QMValueKindsTest, ATokenReplacesAHeldOneOnlyInItsForm)
     EXPECT_FALSE(QMTokenLikeHeld("a b", ""));
 }
 
+// A tip is shown as a toast shows it: no control character, tabs and line ends as
+// spaces, and a long one cut between whole characters.
+TEST(QMValueKindsTest, ATipIsShownWithoutControlsAndCutBetweenWholeCharacters)
+{
+    EXPECT_EQ(QMShownTip("打赏失败"), "打赏失败");
+    EXPECT_EQ(QMShownTip("打赏失败?\x1B[2J\x1B\x1B完"), "打赏失败?[2J完");
+    EXPECT_EQ(QMShownTip("一\n二\t三\r\n四"), "一 二 三 四");
+    EXPECT_EQ(QMShownTip(std::string("a\0b\xFF\xC2\x85" "c", 7)), "abc");
+    EXPECT_EQ(QMShownTip(""), "");
+    std::string fits;
+    for (std::size_t i = 0; i < kQMLongestTip; ++i) fits += "字";
+    EXPECT_EQ(QMShownTip(fits), fits);
+    std::string long5000;
+    for (int i = 0; i < 5000; ++i) long5000 += "字";
+    const std::string shown = QMShownTip(long5000);
+    EXPECT_EQ(shown, fits.substr(0, (kQMLongestTip - 1) * 3) + "…");
+}
+
 // A name's bound counts characters, not bytes: a name of Chinese characters up to the
 // bound is one.
 TEST(QMValueKindsTest, AShortNameIsBoundedInCharacters)
 {
     std::string name;
-    for (std::size_t i = 0; i < kQMLongestShortName; ++i) name += "书";
+    for (std::size_t i = 0; i < kQMLongestName; ++i) name += "书";
     EXPECT_EQ(QMShortName(name), name);
     EXPECT_FALSE(QMShortName(name + "书"));
 }
