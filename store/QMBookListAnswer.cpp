@@ -9,9 +9,13 @@ const QMModelClass& QMBookListAnswer::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMBookListAnswer>(
         "QMBookListAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMBookListAnswer>& f) {
             f.notStored("book_list", &QMBookListAnswer::book_list)
+                .kind({QMValueKind::List})
                 .notStored("search_book_list", &QMBookListAnswer::search_book_list)
+                .kind({QMValueKind::List})
                 .notStored("your_book_list", &QMBookListAnswer::your_book_list)
-                .notStored("tag_list", &QMBookListAnswer::tag_list);
+                .kind({QMValueKind::List})
+                .notStored("tag_list", &QMBookListAnswer::tag_list)
+                .kind({QMValueKind::List});
         });
     return cls;
 }

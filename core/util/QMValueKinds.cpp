@@ -351,6 +351,8 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::Text: return QMText(value);
     case QMValueKind::FreeText: return QMFreeText(value);
     case QMValueKind::PlainIdList: return QMPlainIdList(value);
+    case QMValueKind::List: return value.is_array() ? std::optional<std::string>(value.dump()) : std::nullopt;
+    case QMValueKind::Object: return value.is_object() ? std::optional<std::string>(value.dump()) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -26,6 +26,8 @@
 //   free text    a text without control characters but tab and line ends, a number or
 //                a bool (never a list or an object): times, codes and the like
 //   id list      plain ids joined with "," (the server sends a list of them)
+//   list, object a JSON list or object, as its JSON text (an answer's member whose items
+//                its caller reads into records of their own)
 //
 // A reader gives nothing for a value not of its kind: the caller then keeps the
 // stored value, or, where the value identifies a row or unlocks or charges, takes the
@@ -70,7 +72,9 @@ enum class QMValueKind {
     Address,
     Text,
     FreeText,
-    PlainIdList
+    PlainIdList,
+    List,
+    Object
 };
 
 // A field's kind; a flag also names the values it takes.
