@@ -7,11 +7,11 @@ const QMModelClass& QMBBSModel::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMBBSModel>(
         "QMBBSModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMBBSModel>& f) {
             f.text("bbs_content", &QMBBSModel::bbs_content)
-                .kind({QMValueKind::Text})
+                .kind({QMValueKind::FreeText})
                 .text("bbs_id", &QMBBSModel::bbs_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("bbs_title", &QMBBSModel::bbs_title)
-                .kind({QMValueKind::ShortName})
+                .kind({QMValueKind::FreeText})
                 .text("comment_amount", &QMBBSModel::comment_amount)
                 .kind({QMValueKind::Count})
                 .text("ctime", &QMBBSModel::ctime)

@@ -443,7 +443,7 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsAStoredNameWhereTheListedOneIsNotOfIt
         {"a NUL inside", std::string("唐诗\0x", 8), held},
         {"an escape", "唐诗\x1b[2J", held},
         {"a C1 control", "唐诗\xc2\x85", held},
-        {"over-long", std::string(400, 'x'), held},
+        {"over-long", std::string(kQMLongestName + 1, 'x'), held},
         {"a tab", "唐\t诗", "唐\t诗"},
     };
     for (const auto& c : cases) {
