@@ -38,13 +38,19 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value, std::int64_
     return number;
 }
 
+// The bytes of the UTF-8 character that starts with `lead`; 0 for no lead byte.
+std::size_t characterLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+}
+
 // The number of UTF-8 characters of `text`, or nothing when it is no valid UTF-8.
 std::optional<std::size_t> characterCount(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = characterLength(text[i]);
         if (length == 0 || i + length > text.size()) return std::nullopt;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return std::nullopt;
@@ -276,8 +282,7 @@ std::string QMShownTip(std::string_view tip)
     std::string shown;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < tip.size();) {
-        const auto lead = static_cast<unsigned char>(tip[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = valuekinds::characterLength(tip[i]);
         const std::string_view character = tip.substr(i, length == 0 ? 1 : length);
         i += character.size();
         // A broken byte, a cut character or a control is not shown; a tab or line end is a space.
@@ -298,11 +303,7 @@ std::string QMShownTip(std::string_view tip)
     if (characters <= kQMLongestTip) return shown;
     // Cut after the last whole character that fits, and say that more was said.
     std::size_t kept = 0, bytes = 0;
-    while (kept < kQMLongestTip - 1) {
-        const auto lead = static_cast<unsigned char>(shown[bytes]);
-        bytes += lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
-        ++kept;
-    }
+    for (; kept < kQMLongestTip - 1; ++kept) bytes += valuekinds::characterLength(shown[bytes]);
     return shown.substr(0, bytes) + "…";
 }
 
