@@ -505,7 +505,8 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
             return;
         }
         QMHandle::showAlertViewWith("绑定成功", 0);
-        reader->setModelValueWithDict(data);
+        // A binding logs the reader in anew: its token is the server's as given.
+        reader->setModelValueWithDict(data, QMUserBase::QMTokenTaking::AsGiven);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         if (nav) nav->popViewController(ui::Animated::Yes);

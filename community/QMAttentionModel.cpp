@@ -7,7 +7,9 @@ const QMModelClass& QMAttentionModel::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMAttentionModel>(
         "QMAttentionModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMAttentionModel>& f) {
             f.text("last_dynamic_ctime", &QMAttentionModel::last_dynamic_ctime)
+                .kind({QMValueKind::FreeText})
                 .text("last_dynamic_type", &QMAttentionModel::last_dynamic_type)
+                .kind({QMValueKind::FreeText})
                 .nested("readerModel", &QMAttentionModel::readerModel, "reader_info")
                 .readJSON(community::readerSummary(&QMAttentionModel::readerModel));
         });

@@ -11,10 +11,13 @@ const QMModelClass& QMBBSComment::modelClass()
                 .text("comment_id", &QMBBSComment::comment_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("comment_content", &QMBBSComment::comment_content)
+                .kind({QMValueKind::FreeText})
                 .text("bbs_id", &QMBBSComment::bbs_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("rank", &QMBBSComment::rank)
-                .text("ctime", &QMBBSComment::ctime);
+                .kind({QMValueKind::FreeText})
+                .text("ctime", &QMBBSComment::ctime)
+                .kind({QMValueKind::FreeText});
         });
     return cls;
 }

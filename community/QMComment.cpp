@@ -9,10 +9,13 @@ const QMModelClass& QMComment::modelClass()
             f.text("comment_id", &QMComment::comment_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("comment_content", &QMComment::comment_content)
+                .kind({QMValueKind::FreeText})
                 .text("review_id", &QMComment::review_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("rank", &QMComment::rank)
+                .kind({QMValueKind::FreeText})
                 .text("ctime", &QMComment::ctime)
+                .kind({QMValueKind::FreeText})
                 .nested("reader", &QMComment::reader, "reader_info")
                 .readJSON(community::readerSummary(&QMComment::reader));
         });

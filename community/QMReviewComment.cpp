@@ -16,8 +16,11 @@ const QMModelClass& QMReviewComment::modelClass()
                 .text("comment_id", &QMReviewComment::comment_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("reply_content", &QMReviewComment::reply_content)
+                .kind({QMValueKind::FreeText})
                 .text("rank", &QMReviewComment::rank)
-                .text("ctime", &QMReviewComment::ctime);
+                .kind({QMValueKind::FreeText})
+                .text("ctime", &QMReviewComment::ctime)
+                .kind({QMValueKind::FreeText});
         });
     return cls;
 }

@@ -3,6 +3,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ QMEnvelope QMEnvelope::fromObject(nlohmann::json object)
     if (!object.is_object()) return {};
     QMEnvelope envelope;
     envelope.code = QMSafeString(object, "code");
-    envelope.tip = QMSafeString(object, "tip");
+    // The tip is shown as the reader's toast: no control character of it reaches the
+    // screen, and no tip covers it.
+    envelope.tip = QMShownTip(QMSafeString(object, "tip"));
     if (auto it = object.find("data"); it != object.end()) envelope.data = *it;
     envelope.object = std::move(object);
     return envelope;

@@ -41,7 +41,7 @@ public:
     static constexpr int kMaxDepth = 256;
 
     std::string code;      // `code` through QMSafeString; a number 100000 reads "100000"
-    std::string tip;       // `tip` through QMSafeString
+    std::string tip;       // `tip` through QMSafeString, as a toast shows it (QMShownTip)
     nlohmann::json data;   // `data`; null when missing
     nlohmann::json object; // the whole envelope; null when there is none
 

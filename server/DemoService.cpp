@@ -232,8 +232,17 @@ json DemoService::readerData(const DemoReader& reader) const
 
 Envelope DemoService::getMyInfo(const Call& call)
 {
-    json data = readerData(*call.reader);
-    data["category_prefer"] = call.reader->categoryPrefer;
+    std::optional<DemoReader> reader = *call.reader;
+    if (readers_->rotatesTokens()) {
+        // A new token for the profile, the one the request came with retired.
+        const auto changed = readers_->changeReader(reader->readerId, [&](DemoReader& r) {
+            r.loginToken = readers_->newToken();
+            return !r.loginToken.empty();
+        });
+        if (changed == ReaderStore::Change::Saved) reader = readers_->reader(reader->readerId);
+    }
+    json data = readerData(*reader);
+    data["category_prefer"] = reader->categoryPrefer;
     return Envelope::success(std::move(data));
 }
 

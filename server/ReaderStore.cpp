@@ -156,7 +156,7 @@ bool ReaderStore::save(const std::vector<DemoReader>& readers) const
 std::optional<DemoReader> ReaderStore::loginDevice(const std::string& uuid, const std::string& gender,
                                                    const std::vector<std::string>& shelfBooks, int64_t now)
 {
-    const std::string token = randomHex(16);
+    const std::string token = newToken();
     if (token.empty()) return std::nullopt;
 
     std::lock_guard lock(mutex_);
@@ -190,7 +190,7 @@ std::optional<DemoReader> ReaderStore::loginDevice(const std::string& uuid, cons
 std::optional<DemoReader> ReaderStore::registerReader(const std::function<void(DemoReader&)>& fill,
                                                       const std::vector<std::string>& shelfBooks, int64_t now)
 {
-    const std::string token = randomHex(16);
+    const std::string token = newToken();
     if (token.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
     std::vector<DemoReader> readers = readers_;
@@ -216,7 +216,7 @@ std::optional<DemoReader> ReaderStore::registerReader(const std::function<void(D
 
 std::optional<DemoReader> ReaderStore::loginReader(const std::function<bool(const DemoReader&)>& match)
 {
-    const std::string token = randomHex(16);
+    const std::string token = newToken();
     if (token.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
     std::vector<DemoReader> readers = readers_;
@@ -245,9 +245,11 @@ std::string ReaderStore::newSalt()
     return randomHex(16);
 }
 
-std::string ReaderStore::newToken()
+std::string ReaderStore::newToken() const
 {
-    return randomHex(16);
+    std::uint64_t seed = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) return {};
+    return tokenOfForm(tokenForm_, seed);
 }
 
 std::string ReaderStore::passwordDigest(const std::string& salt, const std::string& password)

@@ -3,6 +3,9 @@
 // login tokens and shelves, kept in one JSON file under the server's data folder and
 // rewritten atomically (owner-only) after every change. Internally locked: the server's
 // handler threads call it at once.
+#include "server/TokenForm.h"
+
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -110,8 +113,15 @@ public:
     static bool passwordMatches(const DemoReader& reader, const std::string& password);
     // Keeps `password` as a new salted digest.
     static void setPassword(DemoReader& reader, const std::string& password);
-    // A fresh login token.
-    static std::string newToken();
+    // A fresh login token, in the store's token form.
+    std::string newToken() const;
+    // The form of the login tokens the store issues (hex unless set), and whether a
+    // profile answer hands out a new one each time (the old one retired), as a server
+    // may.
+    void setTokenForm(TokenForm form) { tokenForm_ = form; }
+    TokenForm tokenForm() const { return tokenForm_; }
+    void setRotatesTokens(bool rotates) { rotatesTokens_ = rotates; }
+    bool rotatesTokens() const { return rotatesTokens_; }
 
     // The reader whose account and token these are; nothing for an empty or stale token.
     std::optional<DemoReader> authenticate(const std::string& account, const std::string& loginToken) const;
@@ -136,6 +146,8 @@ private:
     bool save(const std::vector<DemoReader>& readers) const;
 
     std::filesystem::path path_;
+    std::atomic<TokenForm> tokenForm_ = TokenForm::Hex;
+    std::atomic<bool> rotatesTokens_ = false;
     mutable std::mutex mutex_;
     std::vector<DemoReader> readers_;
 };

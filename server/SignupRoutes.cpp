@@ -206,7 +206,7 @@ Envelope modifyPassword(DemoService& service, const DemoService::Call& call)
     std::optional<DemoReader> reader = service.readers().findReader([&](const DemoReader& r) { return ownsAddress(r, address); });
     const auto changed = service.readerStore().changeReader(reader->readerId, [&](DemoReader& r) {
         ReaderStore::setPassword(r, password);
-        r.loginToken = ReaderStore::newToken();
+        r.loginToken = service.readerStore().newToken();
         return !r.loginToken.empty();
     });
     if (changed != ReaderStore::Change::Saved) return notSaved();

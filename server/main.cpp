@@ -4,6 +4,7 @@
 #include "core/QMConfig.h"
 #include "platform/foundation/Sandbox.h"
 #include "server/DemoServer.h"
+#include "server/TokenForm.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,16 +16,20 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: folvane-server --port N --data DIR [--port-file FILE]\n"
-    "  --port N          port on 127.0.0.1 (0 picks a free one)\n"
-    "  --data DIR        folder for the server's own state\n"
-    "  --port-file FILE  write the port listened on to FILE once listening\n"
+    "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
+    "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
+    "  --data DIR         folder for the server's own state\n"
+    "  --port-file FILE   write the port listened on to FILE once listening\n"
+    "  --token-form FORM  the login tokens' form: hex (the default), short, digits, dotted, base64, long\n"
+    "  --rotate-tokens    hand out a new login token with every profile answer, the old one retired\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
     int port = -1;
     std::string data;
     std::string portFile;
+    server::TokenForm tokenForm = server::TokenForm::Hex;
+    bool rotateTokens = false;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -55,6 +60,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
+        if (name == "--rotate-tokens") {
+            arguments.rotateTokens = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             fail("option " + std::string(name) + " needs a value\n" + kUsage, 2);
             return std::nullopt;
@@ -71,6 +80,13 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.data = value;
         } else if (name == "--port-file") {
             arguments.portFile = value;
+        } else if (name == "--token-form") {
+            const auto form = server::tokenFormNamed(value);
+            if (!form) {
+                fail("--token-form must be hex, short, digits, dotted, base64 or long\n" + std::string(kUsage), 2);
+                return std::nullopt;
+            }
+            arguments.tokenForm = *form;
         } else {
             fail("unknown option " + std::string(name) + "\n" + kUsage, 2);
             return std::nullopt;
@@ -100,6 +116,8 @@ int main(int argc, char** argv)
     if (!library) return fail(error);
     auto readers = server::ReaderStore::open(arguments->data, error);
     if (!readers) return fail(error);
+    readers->setTokenForm(arguments->tokenForm);
+    readers->setRotatesTokens(arguments->rotateTokens);
 
     // Block the stop signals before any thread starts, so every thread inherits the mask
     // and only sigwait below takes them.

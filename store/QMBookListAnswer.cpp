@@ -1,5 +1,7 @@
 #include "store/QMBookListAnswer.h"
 
+#include <map>
+
 #include "core/model/QMAnswerFields.h"
 #include "core/model/QMBookListItem.h"
 #include "store/lists/TJFilterTag.h"
@@ -9,9 +11,13 @@ const QMModelClass& QMBookListAnswer::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMBookListAnswer>(
         "QMBookListAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMBookListAnswer>& f) {
             f.notStored("book_list", &QMBookListAnswer::book_list)
+                .kind({QMValueKind::List})
                 .notStored("search_book_list", &QMBookListAnswer::search_book_list)
+                .kind({QMValueKind::List})
                 .notStored("your_book_list", &QMBookListAnswer::your_book_list)
-                .notStored("tag_list", &QMBookListAnswer::tag_list);
+                .kind({QMValueKind::List})
+                .notStored("tag_list", &QMBookListAnswer::tag_list)
+                .kind({QMValueKind::List});
         });
     return cls;
 }
@@ -48,9 +54,20 @@ std::vector<std::string> QMBookListAnswer::tagNames() const
     return names;
 }
 
-nlohmann::json QMBookListAnswer::keptBookList() const
+nlohmann::json QMBookListAnswer::keptBookList(const nlohmann::json& held) const
 {
+    std::map<std::string, std::shared_ptr<QMBook>> heldBooks;
+    if (held.is_object())
+        for (const auto& listed : booksOf(held.value("book_list", nlohmann::json())).items)
+            heldBooks.emplace(listed.book->book_id.value_or(""), listed.book);
     nlohmann::json kept = nlohmann::json::array();
-    for (const auto& listed : booksOf(book_list).items) kept.push_back(listed.book->dictionaryObject());
+    if (!book_list.is_array()) return {{"book_list", kept}};
+    for (const auto& item : book_list) {
+        auto book = QMBaseBook::listItem<QMBook>(item);
+        if (!book || book->book_id.value_or("").empty()) continue;
+        if (const auto found = heldBooks.find(*book->book_id); found != heldBooks.end())
+            book->keepHeldWhereNotOfTheirKinds(item, *found->second);
+        kept.push_back(book->dictionaryObject());
+    }
     return {{"book_list", kept}};
 }

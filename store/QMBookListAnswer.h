@@ -65,6 +65,8 @@ class QMBookListAnswer : public CoreModel {
     // The names of tag_list's tags of their kind, in order.
     std::vector<std::string> tagNames() const;
     // What a ranking keeps of this answer: {"book_list": [...]} with each book as its
-    // record holds it; a book the records left out is not there.
-    nlohmann::json keptBookList() const;
+    // record holds it; a book the records left out is not there. Over what the ranking
+    // kept before (`held`, such a list): a book the answer gives a value not of its
+    // field's kind (a damaged name) keeps the held book's value, as a shelf rewrite does.
+    nlohmann::json keptBookList(const nlohmann::json& held = {}) const;
 };

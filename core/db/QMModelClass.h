@@ -88,7 +88,9 @@ public:
     }
 
     // The kind of server value the field declared last takes (see QMField): a text,
-    // or an integer or bool read from the text of its kind (a count, a flag).
+    // or an integer or bool read from the text of its kind (a count, a flag). A field
+    // not stored keeps the answer's value as given: its kind is the one its caller
+    // reads it by (a list, an object, a count), telling a damaged value from none.
     QMFieldListBuilder& kind(QMValueRule rule)
     {
         if (!m_fields.empty()) m_fields.back().setValueRule(rule, false);

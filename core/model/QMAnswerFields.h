@@ -27,6 +27,17 @@ QMField::JSONReader QMYesNoReader(std::optional<std::string> R::*member)
     };
 }
 
+// The JSON reader of a yes-or-no bool field of record R: the flag as a bool; a value
+// not of its kind (or none) keeps what the field holds.
+template <class R>
+QMField::JSONReader QMYesNoBoolReader(bool R::*member)
+{
+    return [member](CoreModel& record, const nlohmann::json* value) {
+        if (!value) return;
+        if (auto flag = QMYesNoFlag(*value)) static_cast<R&>(record).*member = *flag == "1";
+    };
+}
+
 // The JSON reader of a list field of record R: the list as given (its items are read
 // into their own records by their caller); anything but a list keeps what is held.
 template <class R>

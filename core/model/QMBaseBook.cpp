@@ -11,11 +11,15 @@ const QMModelClass& QMBaseBook::modelClass()
                 .text("book_name", &QMBaseBook::book_name)
                 .kind({QMValueKind::ShortName})
                 .text("book_introduce", &QMBaseBook::book_introduce, "introduce")
+                .kind({QMValueKind::FreeText})
                 .text("book_description", &QMBaseBook::book_description, "description")
+                .kind({QMValueKind::FreeText})
                 .text("cover", &QMBaseBook::cover)
+                .kind({QMValueKind::Address})
                 .text("author_name", &QMBaseBook::author_name)
                 .kind({QMValueKind::ShortName})
                 .text("category_index", &QMBaseBook::category_index)
+                .kind({QMValueKind::Count})
                 .text("total_click", &QMBaseBook::total_click)
                 .kind({QMValueKind::Count})
                 .text("week_click", &QMBaseBook::week_click)
@@ -38,7 +42,8 @@ const QMModelClass& QMBaseBook::modelClass()
                 .kind({QMValueKind::Count})
                 .text("total_yp", &QMBaseBook::total_yp)
                 .kind({QMValueKind::Count})
-                .text("originate", &QMBaseBook::originate, "is_original");
+                .text("originate", &QMBaseBook::originate, "is_original")
+                .kind({QMValueKind::FreeText});
         });
     return cls;
 }

@@ -1,5 +1,6 @@
 #include "core/model/QMBook.h"
 
+#include "core/model/QMAnswerFields.h"
 #include "core/util/QMSafeString.h"
 
 #include <array>
@@ -35,6 +36,7 @@ const QMModelClass& QMBook::modelClass()
     static const QMModelClass& cls =
         QMModelClass::define<QMBook>("QMBook", QMBaseBook::modelClass(), [](QMFieldListBuilder<QMBook>& f) {
             f.text("book_src", &QMBook::book_src)
+                .kind({QMValueKind::FreeText})
                 .text("total_word_count", &QMBook::total_word_count)
                 .kind({QMValueKind::Count})
                 .text("up_status", &QMBook::up_status)
@@ -42,10 +44,15 @@ const QMModelClass& QMBook::modelClass()
                 .text("is_paid", &QMBook::is_paid)
                 .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("discount", &QMBook::discount)
+                .kind({QMValueKind::FreeText})
                 .text("tag", &QMBook::tag)
+                .kind({QMValueKind::FreeText})
                 .text("uptime", &QMBook::uptime)
+                .kind({QMValueKind::FreeText})
                 .text("newtime", &QMBook::newtime)
+                .kind({QMValueKind::FreeText})
                 .text("mod_time", &QMBook::mod_time)
+                .kind({QMValueKind::FreeText})
                 .text("review_amount", &QMBook::review_amount)
                 .kind({QMValueKind::Count})
                 .text("chapter_amount", &QMBook::chapter_amount)
@@ -57,7 +64,9 @@ const QMModelClass& QMBook::modelClass()
                 .text("is_buy", &QMBook::is_buy)
                 .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("read_time", &QMBook::read_time)
+                .kind({QMValueKind::FreeText})
                 .boolean("is_notify", &QMBook::is_notify)
+                .readJSON(QMYesNoBoolReader(&QMBook::is_notify))
                 .text("last_read_chapter_id", &QMBook::last_read_chapter_id)
                 .keyKind({QMValueKind::ChapterId})
                 .real("last_read_chapter_update_time", &QMBook::last_read_chapter_update_time);

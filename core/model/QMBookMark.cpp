@@ -5,12 +5,19 @@ const QMModelClass& QMBookMark::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMBookMark>(
         "QMBookMark", CoreModel::modelClass(), [](QMFieldListBuilder<QMBookMark>& f) {
             f.text("book_id", &QMBookMark::book_id)
+                .keyKind({QMValueKind::PlainId})
                 .text("chapter_index", &QMBookMark::chapter_index)
+                .kind({QMValueKind::Count})
                 .text("chapter_title", &QMBookMark::chapter_title)
+                .kind({QMValueKind::ShortName})
                 .text("mark_content", &QMBookMark::mark_content)
+                .kind({QMValueKind::FreeText})
                 .text("mark_time", &QMBookMark::mark_time)
+                .kind({QMValueKind::FreeText})
                 .text("offset_range", &QMBookMark::offset_range)
-                .text("barrage_open", &QMBookMark::barrage_open);
+                .kind({QMValueKind::FreeText})
+                .text("barrage_open", &QMBookMark::barrage_open)
+                .kind({QMValueKind::Flag, kQMYesNoValues});
         });
     return cls;
 }

@@ -9,10 +9,15 @@ const QMModelClass& QMDivision::modelClass()
                 .text("division_id", &QMDivision::division_id)
                 .keyKind({QMValueKind::PlainId})
                 .integer("division_index", &QMDivision::division_index)
+                .kind({QMValueKind::Count})
                 .text("division_name", &QMDivision::division_name)
+                .kind({QMValueKind::ShortName})
                 .text("division_description", &QMDivision::division_description, "description")
+                .kind({QMValueKind::FreeText})
                 .text("max_update_time", &QMDivision::max_update_time)
-                .integer("max_chapter_index", &QMDivision::max_chapter_index);
+                .kind({QMValueKind::FreeText})
+                .integer("max_chapter_index", &QMDivision::max_chapter_index)
+                .kind({QMValueKind::Count});
         });
     return cls;
 }

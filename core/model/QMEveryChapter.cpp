@@ -1,5 +1,6 @@
 #include "core/model/QMEveryChapter.h"
 
+#include "core/model/QMAnswerFields.h"
 #include "core/util/QMSafeString.h"
 
 #include <array>
@@ -28,14 +29,17 @@ const QMModelClass& QMEveryChapter::modelClass()
                 .text("division_id", &QMEveryChapter::division_id)
                 .keyKind({QMValueKind::PlainId})
                 .integer("chapter_index", &QMEveryChapter::chapter_index)
+                .kind({QMValueKind::Count})
                 .text("chapter_title", &QMEveryChapter::chapter_title)
                 .kind({QMValueKind::ShortName})
                 .text("author_say", &QMEveryChapter::author_say)
+                .kind({QMValueKind::FreeText})
                 .text("word_count", &QMEveryChapter::word_count)
                 .kind({QMValueKind::Count})
                 .text("unit_qmb", &QMEveryChapter::unit_qmb)
                 .kind({QMValueKind::Count})
                 .text("discount", &QMEveryChapter::discount)
+                .kind({QMValueKind::FreeText})
                 .text("is_paid", &QMEveryChapter::is_paid)
                 .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("auth_access", &QMEveryChapter::auth_access)
@@ -45,14 +49,21 @@ const QMModelClass& QMEveryChapter::modelClass()
                 .text("total_qmb", &QMEveryChapter::total_qmb)
                 .kind({QMValueKind::Count})
                 .text("txt_url", &QMEveryChapter::txt_url)
+                .kind({QMValueKind::Address})
                 .text("uptime", &QMEveryChapter::uptime)
+                .kind({QMValueKind::FreeText})
                 .text("isCached", &QMEveryChapter::isCached)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("isLastest", &QMEveryChapter::isLastest)
+                .kind({QMValueKind::Flag, kQMYesNoValues})
                 .text("tsukkomi_amount", &QMEveryChapter::tsukkomi_amount)
                 .kind({QMValueKind::Count})
                 .integer("read_index", &QMEveryChapter::read_index)
+                .kind({QMValueKind::Count})
                 .text("chapter_content", &QMEveryChapter::chapter_content, "txt_content")
-                .boolean("is_valid", &QMEveryChapter::is_valid);
+                .kind({QMValueKind::FreeText})
+                .boolean("is_valid", &QMEveryChapter::is_valid)
+                .readJSON(QMYesNoBoolReader(&QMEveryChapter::is_valid));
         });
     return cls;
 }

@@ -7,6 +7,7 @@ const QMModelClass& QMLVModel::modelClass()
             f.text("lv_index", &QMLVModel::lv_index)
                 .keyKind({QMValueKind::PlainId})
                 .text("lv_name", &QMLVModel::lv_name)
+                .kind({QMValueKind::ShortName})
                 .text("reach_value", &QMLVModel::reach_value)
                 .kind({QMValueKind::Count});
         });

@@ -43,9 +43,9 @@ struct QMReaderFields {
 };
 
 // Lists the reader fields in R's field list, in their order, each with its kind: the
-// account an account name; the avatars free text; the levels, points and status whole
+// account an account name; the avatars addresses; the levels, points and status whole
 // numbers; the gender one of kGenders; the author and uploader flags "0" or "1"; the
-// e-mail, phone number and nickname short names; the reader id a plain id that keys
+// e-mail an e-mail address; the phone number and nickname names; the reader id a plain id that keys
 // the reader. Each field's JSON key is its name after `keyPrefix` ("reader_info.").
 template <class R>
 void declareReaderFields(QMFieldListBuilder<R>& f, const std::string& keyPrefix = {})
@@ -55,13 +55,13 @@ void declareReaderFields(QMFieldListBuilder<R>& f, const std::string& keyPrefix 
     f.text("account", &R::account, key("account"))
         .kind({QMValueKind::Account})
         .text("avatar_thumb_url", &R::avatar_thumb_url, key("avatar_thumb_url"))
-        .kind({QMValueKind::FreeText})
+        .kind({QMValueKind::Address})
         .text("avatar_url", &R::avatar_url, key("avatar_url"))
-        .kind({QMValueKind::FreeText})
+        .kind({QMValueKind::Address})
         .text("base_status", &R::base_status, key("base_status"))
         .kind({QMValueKind::Count})
         .text("email", &R::email, key("email"))
-        .kind({QMValueKind::ShortName})
+        .kind({QMValueKind::Email})
         .text("exp_lv", &R::exp_lv, key("exp_lv"))
         .kind({QMValueKind::Count})
         .text("exp_value", &R::exp_value, key("exp_value"))

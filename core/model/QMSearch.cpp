@@ -5,8 +5,11 @@ const QMModelClass& QMSearch::modelClass()
     static const QMModelClass& cls =
         QMModelClass::define<QMSearch>("QMSearch", CoreModel::modelClass(), [](QMFieldListBuilder<QMSearch>& f) {
             f.integer("search_id", &QMSearch::search_id)
+                .kind({QMValueKind::Count})
                 .text("search_key", &QMSearch::search_key)
-                .integer("search_type", &QMSearch::search_type);
+                .kind({QMValueKind::ShortName})
+                .integer("search_type", &QMSearch::search_type)
+                .kind({QMValueKind::Count});
         });
     return cls;
 }

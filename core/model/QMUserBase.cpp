@@ -107,7 +107,7 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
     return member == info->end() ? none : *member;
 }
 
-void QMUserBase::setModelValueWithDict(const json& dict)
+void QMUserBase::setModelValueWithDict(const json& dict, QMTokenTaking taking)
 {
     if (!dict.is_object()) return;
     // NOTE: a profile answer describes the signed-in reader. One naming another reader
@@ -126,9 +126,6 @@ void QMUserBase::setModelValueWithDict(const json& dict)
     }
     for (const char* key : {"track_amount", "following_amount", "followed_amount", "one_more_task"})
         if (auto it = dict.find(key); it != dict.end()) values[key] = *it;
-    // NOTE: a server may hand out a new token with any answer about the reader (and
-    // retire the old one): it is taken when it is of the kind a server issues; a
-    // damaged value ("-1", "NaN", a path) is none, and the held token stays.
     for (const char* key : {"login_token", "user_code"})
         if (!QMSafeString(dict, key).empty()) values[key] = dict[key];
     // Only the answer's own list counts; one inside "reader_info" is not used.
@@ -137,7 +134,21 @@ void QMUserBase::setModelValueWithDict(const json& dict)
     else
         values.erase("category_prefer");
 
-    for (const auto& [key, value] : values.items()) takeValue(key, value);
+    for (const auto& [key, value] : values.items()) {
+        // NOTE: a server may hand out a new token with any answer about the reader (and
+        // retire the old one). An answer that logs the reader in (a binding) carries the
+        // server's token as given; any other one replaces the held token only with one
+        // of its form, so that a damaged value ("-1", "NaN", a path, a run of letters)
+        // leaves the reader's working token in place.
+        if (key == "login_token" || key == "user_code") {
+            std::optional<std::string>& own = key == "login_token" ? login_token : user_code;
+            std::optional<std::string> token =
+                taking == QMTokenTaking::AsGiven ? QMToken(value) : QMTokenLikeHeld(value, QMSafeString(own));
+            if (token) own = std::move(*token);
+            continue;
+        }
+        takeValue(key, value);
+    }
 }
 
 bool QMUserBase::takeValue(std::string_view name, const json& value)

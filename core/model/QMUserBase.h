@@ -51,17 +51,23 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // valueRule) and says whether it did; a value of another kind leaves the field.
     bool takeValue(std::string_view name, const nlohmann::json& value);
 
+    // How an answer's "login_token" and "user_code" replace the held ones: as given
+    // (an answer that logs the reader in, such as a binding), or only by a token of the
+    // held one's form (QMTokenLikeHeld: a profile, gift code, ticket, purchase or spend
+    // answer).
+    enum class QMTokenTaking { AsGiven, LikeHeld };
     // Fills this record from a profile answer ("reader/get_my_info", and the purchase
     // and spend answers that carry the reader): the members of "prop_info", then of
     // "reader_info", then the answer's own counters, its "login_token" and
-    // "user_code" only when non-empty, and its own "category_prefer" list joined with
-    // ",". Fields the answer does not mention keep their values; so does every field
-    // whose value is not of its kind (see valueRule): an empty or null account, a
-    // gender of "NaN", a token that is no token a server issues ("-1", "NaN", a path),
-    // so a damaged answer never signs the reader out while a server that hands out a
-    // new token is followed. An answer that names another account or reader id than
-    // this record's is about someone else: nothing of it is taken.
-    void setModelValueWithDict(const nlohmann::json& dict);
+    // "user_code" only when non-empty (taken as `taking` says), and its own
+    // "category_prefer" list joined with ",". Fields the answer does not mention keep
+    // their values; so does every field whose value is not of its kind (see
+    // valueRule): an empty or null account, a gender of "NaN", a token not of the held
+    // one's form ("-1", "NaN", a path), so a damaged answer never signs the reader out
+    // while a server that hands out a new token is followed. An answer that names
+    // another account or reader id than this record's is about someone else: nothing
+    // of it is taken.
+    void setModelValueWithDict(const nlohmann::json& dict, QMTokenTaking taking = QMTokenTaking::LikeHeld);
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);

@@ -180,8 +180,10 @@ void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool l
                                            : QMRequestFailure::nothing());
         // An expired token while the silent login is under way, in the answer to the
         // silent login itself or to a request sent before a login, was already told: a
-        // second login would only loop.
-        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || m_silentLoginInFlight);
+        // second login would only loop. A login that still waits for its pace is not
+        // under way: the reader hears of each failure meanwhile.
+        const bool loginUnderWay = m_silentLoginInFlight && !m_silentLoginWaiting;
+        const bool alreadyTold = kind == QMResultKind::LoginTokenOutTime && (expiryTold || loginUnderWay);
         // NOTE: a code sets off its reaction whatever request it answers, but never
         // the reaction whose own work sent the request: the metadata fetched after
         // every login, answered "expired" again, would loop. Another reaction is the
@@ -328,8 +330,12 @@ void QMWebInstance::silentLogin()
         sendSilentLogin();
         return;
     }
+    m_silentLoginWaiting = true;
     ns::DispatchQueue::main()->after(delay, [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->sendSilentLogin();
+        const auto self = weak.lock();
+        if (!self) return;
+        self->m_silentLoginWaiting = false;
+        self->sendSilentLogin();
     });
 }
 
@@ -339,23 +345,32 @@ void QMWebInstance::sendSilentLogin()
         {std::string(QMRequestFormat::kUUIDKey), QMUUIDCenter::getUUID()},
         {std::string(QMRequestFormat::kChannelKey), std::string(kAppChannel)},
     };
-    auto finished = [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->m_silentLoginInFlight = false;
+    auto finished = [weak = weak_from_this()](bool sound) {
+        if (const auto self = weak.lock()) self->silentLoginEnded(sound);
     };
     // The login, and all that its answer sets off, is the reaction's own work.
     const ReactionScope scope(*this, kSilentLogin);
     post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
-        finished();
         // NOTE: an answer without the reader's account and token is a failed login:
         // the stored reader stays, rather than being replaced by empty texts.
         const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data);
+        finished(answered.has_value());
         if (!answered) return;
         const auto reader = QMUserBase::shareInstance();
         reader->setuserBaseWith(*answered);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         QMAppServices::shared()->getPublicDataFromServer();
-    }, [finished](const QMRequestFailure&) { finished(); }, true);
+    }, [finished](const QMRequestFailure&) { finished(false); }, true);
+}
+
+void QMWebInstance::silentLoginEnded(bool sound)
+{
+    m_silentLoginInFlight = false;
+    // A sound login after failed ones ends the wait they built up. One after a sound
+    // login keeps its pace: a server that expires every token it issues is a loop.
+    if (sound && m_silentLoginFailed) m_pace.settle("login");
+    m_silentLoginFailed = !sound;
 }
 
 void QMWebInstance::handleUUIDMistoken()

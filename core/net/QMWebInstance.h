@@ -185,6 +185,8 @@ private:
     void handleTransportFailure(const net::HTTPError& error, const Failure& failure);
     // A failure of a download: no toast when connected.
     void handleDownloadFailure(const net::HTTPError& error, const Failure& failure);
+    // The silent login was answered: `sound` when it logged the reader in.
+    void silentLoginEnded(bool sound);
     // The offline message, at most once until the server answers again.
     void showOfflineMessageOnce();
 
@@ -193,6 +195,11 @@ private:
     bool m_isAllowed = true;
     // A silent login was sent and has not been answered.
     bool m_silentLoginInFlight = false;
+    // The silent login waits for its pace and is not sent yet: an expiry meanwhile is
+    // told as any failure is.
+    bool m_silentLoginWaiting = false;
+    // The last silent login failed (a busy server): the one after it paced.
+    bool m_silentLoginFailed = false;
     // The reactions whose work the client is doing (their requests' answers included).
     unsigned m_reactions = 0;
     unsigned m_identifierRepairs = 0;

@@ -40,3 +40,8 @@ void QMReactionPace::settleAll()
 {
     m_paces.clear();
 }
+
+void QMReactionPace::settle(const std::string& kind)
+{
+    m_paces.erase(kind);
+}

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] double delayFor(const std::string& kind, double now);
     // A sound answer: the next reaction of any kind runs at once.
     void settleAll();
+    // The next reaction of `kind` runs at once.
+    void settle(const std::string& kind);
 
 private:
     struct Pace {

@@ -1,5 +1,6 @@
 #include "core/util/QMValueKinds.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -37,13 +38,19 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value, std::int64_
     return number;
 }
 
+// The bytes of the UTF-8 character that starts with `lead`; 0 for no lead byte.
+std::size_t characterLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+}
+
 // The number of UTF-8 characters of `text`, or nothing when it is no valid UTF-8.
 std::optional<std::size_t> characterCount(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = characterLength(text[i]);
         if (length == 0 || i + length > text.size()) return std::nullopt;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return std::nullopt;
@@ -68,6 +75,51 @@ bool hasControl(std::string_view text)
         if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
     }
     return false;
+}
+
+// Whether valid UTF-8 `text` holds a space: ASCII's, a tab or line end, or one of Unicode's spaces
+// (U+00A0, U+1680, U+2000 .. U+200B, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF).
+bool hasSpace(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return true;
+        const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == 0xC2 && next(1) == 0xA0) return true;
+        if (c == 0xE1 && next(1) == 0x9A && next(2) == 0x80) return true;
+        if (c == 0xE2 && next(1) == 0x80 && (next(2) <= 0x8B || next(2) == 0xA8 || next(2) == 0xA9 || next(2) == 0xAF))
+            return true;
+        if (c == 0xE2 && next(1) == 0x81 && next(2) == 0x9F) return true;
+        if (c == 0xE3 && next(1) == 0x80 && next(2) == 0x80) return true;
+        if (c == 0xEF && next(1) == 0xBB && next(2) == 0xBF) return true;
+    }
+    return false;
+}
+
+// Whether each character of `token` is one of the alphabet `held` is drawn from, as
+// servers draw tokens: digits; hexadecimal digits of one case; digits and letters of
+// one case; digits and letters of both cases (Base64 and Base64url, whose "-" "_" and
+// "+" "/" "=" a short one may hold by chance or not); Base64url's "-" and "_" beside a
+// dot (signed parts joined by dots); any other character only when `held` holds it.
+bool drawnFromAlphabetOf(std::string_view token, std::string_view held)
+{
+    const auto holds = [&held](auto pick) { return std::any_of(held.begin(), held.end(), pick); };
+    const bool lower = holds([](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper = holds([](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool mixed = lower && upper;
+    const bool lowerPastHex = holds([](char c) { return c > 'f' && c <= 'z'; });
+    const bool upperPastHex = holds([](char c) { return c > 'F' && c <= 'Z'; });
+    const bool digits = holds([](char c) { return c >= '0' && c <= '9'; });
+    const bool base64Url = mixed || holds([](char c) { return c == '-' || c == '_' || c == '.'; });
+    const bool base64 = mixed || holds([](char c) { return c == '+' || c == '/' || c == '='; });
+    return std::all_of(token.begin(), token.end(), [&](char c) {
+        if (c >= '0' && c <= '9') return digits || mixed;
+        if (c >= 'a' && c <= 'z') return mixed || (lower && (c <= 'f' || lowerPastHex));
+        if (c >= 'A' && c <= 'Z') return mixed || (upper && (c <= 'F' || upperPastHex));
+        if (c == '-' || c == '_') return base64Url;
+        if (c == '+' || c == '/' || c == '=') return base64;
+        return held.find(c) != std::string_view::npos;
+    });
 }
 
 } // namespace valuekinds
@@ -135,21 +187,29 @@ std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const s
 
 std::optional<std::string> QMToken(const nlohmann::json& value)
 {
+    if (value.is_number()) return QMSafeString(value);
     if (!value.is_string()) return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
-    if (text.size() < kQMShortestToken || text.size() > kQMLongestToken) return std::nullopt;
-    const auto tokenCharacter = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-    };
-    if (!std::all_of(text.begin(), text.end(), tokenCharacter)) return std::nullopt;
+    if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
     return text;
+}
+
+std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held)
+{
+    std::optional<std::string> token = QMToken(value);
+    if (!token || held.empty()) return token;
+    if (token->size() * 2 < held.size() || token->size() > held.size() * 2) return std::nullopt;
+    if (!valuekinds::drawnFromAlphabetOf(*token, held)) return std::nullopt;
+    return token;
 }
 
 std::optional<std::string> QMAccount(const nlohmann::json& value)
 {
     if (!value.is_string()) return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > kQMLongestToken || valuekinds::isNullText(text)) return std::nullopt;
+    if (text.empty() || text.size() > kQMLongestAccount || valuekinds::isNullText(text)) return std::nullopt;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c <= 0x7E; })) return std::nullopt;
     return text;
 }
@@ -161,16 +221,90 @@ std::optional<std::string> QMShortName(const nlohmann::json& value)
     const auto& text = value.get_ref<const std::string&>();
     if (valuekinds::isNullText(text)) return std::string();
     // Four bytes at most per character: a longer text is not counted through.
-    if (text.size() > 4 * kQMLongestShortName) return std::nullopt;
+    if (text.size() > 4 * kQMLongestName) return std::nullopt;
     const std::optional<std::size_t> count = valuekinds::characterCount(text);
-    if (!count || *count > kQMLongestShortName || valuekinds::hasControl(text)) return std::nullopt;
+    if (!count || *count > kQMLongestName || valuekinds::hasControl(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMEmail(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || valuekinds::isNullText(text)) return std::string();
+    if (text.size() > 4 * kQMLongestEmail || text.find('@') == std::string::npos) return std::nullopt;
+    const std::optional<std::size_t> count = valuekinds::characterCount(text);
+    if (!count || *count > kQMLongestEmail || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMAddress(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || valuekinds::isNullText(text)) return std::string();
+    if (text.size() > kQMLongestAddress) return std::nullopt;
+    std::string scheme = text.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme.rfind("http://", 0) != 0 && scheme.rfind("https://", 0) != 0) return std::nullopt;
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
+        return std::nullopt;
+    // Nothing after the scheme is no address.
+    if (text.size() <= (scheme.rfind("https://", 0) == 0 ? 8u : 7u)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> QMText(const nlohmann::json& value)
+{
+    if (value.is_null()) return std::string();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    if (valuekinds::isNullText(text)) return std::string();
+    if (!valuekinds::characterCount(text) || valuekinds::hasControl(text)) return std::nullopt;
     return text;
 }
 
 std::optional<std::string> QMFreeText(const nlohmann::json& value)
 {
     if (value.is_array() || value.is_object()) return std::nullopt;
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (!valuekinds::characterCount(text) || valuekinds::hasControl(text)) return std::nullopt;
+    }
     return QMSafeString(value);
+}
+
+std::string QMShownTip(std::string_view tip)
+{
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < tip.size();) {
+        const std::size_t length = valuekinds::characterLength(tip[i]);
+        const std::string_view character = tip.substr(i, length == 0 ? 1 : length);
+        i += character.size();
+        // A broken byte, a cut character or a control is not shown; a tab or line end is a space.
+        if (length == 0 || character.size() < length || !valuekinds::characterCount(character)) continue;
+        if (character == "\t" || character == "\n" || character == "\r") {
+            if (!shown.empty() && shown.back() != ' ') {
+                shown += ' ';
+                ++characters;
+            }
+        } else if (valuekinds::hasControl(character)) {
+            continue;
+        } else {
+            shown += character;
+            ++characters;
+        }
+        if (characters > kQMLongestTip) break;
+    }
+    if (characters <= kQMLongestTip) return shown;
+    // Cut after the last whole character that fits, and say that more was said.
+    std::size_t kept = 0, bytes = 0;
+    for (; kept < kQMLongestTip - 1; ++kept) bytes += valuekinds::characterLength(shown[bytes]);
+    return shown.substr(0, bytes) + "…";
 }
 
 std::optional<std::string> QMPlainIdList(const nlohmann::json& value)
@@ -213,8 +347,13 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::Token: return QMToken(value);
     case QMValueKind::Account: return QMAccount(value);
     case QMValueKind::ShortName: return QMShortName(value);
+    case QMValueKind::Email: return QMEmail(value);
+    case QMValueKind::Address: return QMAddress(value);
+    case QMValueKind::Text: return QMText(value);
     case QMValueKind::FreeText: return QMFreeText(value);
     case QMValueKind::PlainIdList: return QMPlainIdList(value);
+    case QMValueKind::List: return value.is_array() ? std::optional<std::string>(value.dump()) : std::nullopt;
+    case QMValueKind::Object: return value.is_object() ? std::optional<std::string>(value.dump()) : std::nullopt;
     }
     return std::nullopt;
 }

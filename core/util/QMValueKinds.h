@@ -8,13 +8,26 @@
 //   count/price  a whole number, 0 .. 2^31 - 1, as text or number
 //   flag         one of the values its field knows ("0", "1", ...), as text or number
 //   money        a whole number >= 0 (a balance), in the server's range of counts
-//   token        letters, digits, "-" and "_", 16 .. 256 characters (login tokens and
-//                user codes: the kind a server issues; no number, short word or path)
+//   token        the server's own text (login tokens and user codes): printable
+//                characters without spaces or controls, 1 .. kQMLongestToken bytes; a
+//                number as its text. Its form is the server's, not ours: where a token
+//                may only replace a held one, QMTokenLikeHeld also asks for the held
+//                token's form
 //   account      printable ASCII without spaces, 1 .. 256 characters (account names)
-//   short name   a text of at most kQMLongestShortName characters, without control
-//                characters but tab and line ends
-//   free text    any text, number or bool (never a list or an object)
+//   name         a text of at most kQMLongestName characters, without control
+//                characters but tab and line ends (names and titles: a book's, an
+//                author's, a shelf's, a chapter's, a volume's, a reader's)
+//   e-mail       a text with an "@", without spaces or control characters, of at most
+//                kQMLongestEmail characters
+//   address      an http or https address of printable characters without spaces, of
+//                at most kQMLongestAddress bytes (pictures, files)
+//   text         free text as a text: any length, without control characters but tab
+//                and line ends (messages, comments, introductions); no number or list
+//   free text    a text without control characters but tab and line ends, a number or
+//                a bool (never a list or an object): times, codes and the like
 //   id list      plain ids joined with "," (the server sends a list of them)
+//   list, object a JSON list or object, as its JSON text (an answer's member whose items
+//                its caller reads into records of their own)
 //
 // A reader gives nothing for a value not of its kind: the caller then keeps the
 // stored value, or, where the value identifies a row or unlocks or charges, takes the
@@ -30,16 +43,39 @@
 
 // The largest count or amount an answer may carry: the server's 32-bit whole numbers.
 inline constexpr std::int64_t kQMLargestAmount = 2147483647;
-// Tokens and accounts the server hands out are far shorter; every request carries them.
-inline constexpr std::size_t kQMLongestToken = 256;
-// A token the server issues is a random text of at least this many characters (the
-// server's login tokens have 32, its user codes 16): no number of up to 15 digits, no
-// word such as "NaN" or "true", passes for one.
-inline constexpr std::size_t kQMShortestToken = 16;
-// Names of shelves, readers and the like, in characters (UTF-8 code points).
-inline constexpr std::size_t kQMLongestShortName = 100;
+// A token is whatever text the server issues (hex, digits, dotted or base64 texts, a
+// signed ticket of a thousand characters and more); every request carries it, so a
+// bound no sound server reaches keeps a damaged one from swelling every request.
+inline constexpr std::size_t kQMLongestToken = 8192;
+// Account names the server hands out (a phone number, an e-mail, its own name).
+inline constexpr std::size_t kQMLongestAccount = 256;
+// Names and titles, in characters (UTF-8 code points): a bound no sound server reaches
+// (a name that long still draws only what shows).
+inline constexpr std::size_t kQMLongestName = 1000;
+// An e-mail address, in characters: the longest a mail path carries.
+inline constexpr std::size_t kQMLongestEmail = 254;
+// An address of a picture or file, in bytes.
+inline constexpr std::size_t kQMLongestAddress = 4096;
+// A server's tip as a toast shows it, in characters.
+inline constexpr std::size_t kQMLongestTip = 140;
 
-enum class QMValueKind { PlainId, ChapterId, Count, Flag, Money, Token, Account, ShortName, FreeText, PlainIdList };
+enum class QMValueKind {
+    PlainId,
+    ChapterId,
+    Count,
+    Flag,
+    Money,
+    Token,
+    Account,
+    ShortName,
+    Email,
+    Address,
+    Text,
+    FreeText,
+    PlainIdList,
+    List,
+    Object
+};
 
 // A field's kind; a flag also names the values it takes.
 struct QMValueRule {
@@ -70,22 +106,50 @@ std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
 // The flag's text when `value` (a text, or a whole number) is one of `values`.
 std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
 
-// A login token or user code the server issued, or nothing.
+// A login token or user code the server issued, or nothing: a text of printable
+// characters (valid UTF-8) without spaces or control characters, of 1 ..
+// kQMLongestToken bytes, or a JSON number as its text; "null" and "(null)" are none.
+// What an answer that logs a reader in takes as given.
 std::optional<std::string> QMToken(const nlohmann::json& value);
+// A token handed out anew beside a held one by an answer that does not log in (a
+// profile, a purchase, a spend): QMToken's text when it also has the held token's
+// form: drawn from the alphabet the held one is drawn from (digits; hexadecimal; digits
+// and letters of one case; of both cases with Base64's and Base64url's signs; signed
+// parts joined by dots), and between half and twice as long; nothing otherwise, so a
+// damaged value ("-1", "0", "NaN", a path, a long run of letters) keeps the held
+// token. With nothing held, QMToken's.
+std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held);
 // An account name, or nothing.
 std::optional<std::string> QMAccount(const nlohmann::json& value);
 
-// A short name: a text (not a number or a bool) of valid UTF-8 of at most
-// kQMLongestShortName characters, holding no control character (C0, DEL, C1) but tab,
+// A name (a short name: a title, not a text): a text (not a number or a bool) of
+// valid UTF-8 of at most kQMLongestName characters, holding no control character (C0, DEL, C1) but tab,
 // line feed and carriage return; the empty text is one, and so are null, "null" and
 // "(null)", read as it. A name with a control in it is not cleaned but refused: the
 // name held stays, as for every value not of its kind, and nothing stored or drawn is a
 // text the server never sent.
 std::optional<std::string> QMShortName(const nlohmann::json& value);
 
-// Free text: the null-safe text of a text, number, bool or null; nothing for a list
-// or an object.
+// An e-mail address: a text of valid UTF-8 holding an "@", without spaces or control
+// characters, of at most kQMLongestEmail characters; null, "", "null" and "(null)"
+// read as "" (no address).
+std::optional<std::string> QMEmail(const nlohmann::json& value);
+// An address of a picture or file: "http://" or "https://" (in any case) and printable
+// characters without spaces, at most kQMLongestAddress bytes; null, "", "null" and
+// "(null)" read as "" (none).
+std::optional<std::string> QMAddress(const nlohmann::json& value);
+// Free text as a text: a text of valid UTF-8 without control characters but tab and
+// line ends, of any length; null, "null" and "(null)" read as "". A number, bool, list
+// or object is none.
+std::optional<std::string> QMText(const nlohmann::json& value);
+// Free text: the null-safe text of a text, number, bool or null; nothing for a list,
+// an object or a text with a control character (but tab and line ends) or no valid UTF-8.
 std::optional<std::string> QMFreeText(const nlohmann::json& value);
+
+// A server's tip as a toast shows it: valid UTF-8 without control characters (tabs and
+// line ends become spaces, other controls and broken bytes go), cut between whole
+// characters to kQMLongestTip with "…" when longer.
+std::string QMShownTip(std::string_view tip);
 
 // Plain ids joined with ",": a list of plain ids, or a text of them joined with ","
 // (the empty list or text gives ""); nothing when any item is no plain id.

@@ -2,6 +2,9 @@
 
 #include "core/model/QMAnswerFields.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
+
+#include <algorithm>
 
 using nlohmann::json;
 
@@ -33,7 +36,18 @@ std::vector<std::shared_ptr<BookShelf>> QMShelfListAnswer::shelves(const std::ve
 {
     std::vector<std::shared_ptr<BookShelf>> out;
     if (!hasList()) return out;
-    for (const auto& item : shelf_list) out.push_back(BookShelf::shelfWithJSON(item, held));
+    const std::optional<QMValueRule> nameRule = BookShelf::modelClass().field("shelf_name")->valueRule();
+    for (const auto& item : shelf_list) {
+        auto shelf = BookShelf::shelfWithJSON(item, held);
+        // NOTE: a name not of its kind keeps the held one; a shelf held nowhere (a new
+        // reader's first list) has none to keep and would be stored nameless: the item
+        // is refused like any damaged one.
+        const bool isHeld = shelf && std::any_of(held.begin(), held.end(), [&shelf](const auto& stored) {
+                                return stored && QMSafeString(stored->shelf_id) == QMSafeString(shelf->shelf_id);
+                            });
+        if (shelf && !isHeld && nameRule && !QMNoneOrOfKind(*nameRule, item, "shelf_name")) shelf = nullptr;
+        out.push_back(std::move(shelf));
+    }
     return out;
 }
 

@@ -28,8 +28,8 @@ class QMShelfListAnswer : public CoreModel {
     // an empty one).
     bool hasList() const { return shelf_list.is_array(); }
     // The listed shelves in order, each read by kind over the shelf of its id in `held`
-    // (see BookShelf::shelfWithJSON); nullptr for an item that is no shelf object or
-    // whose id is no plain id.
+    // (see BookShelf::shelfWithJSON); nullptr for an item that is no shelf object, whose
+    // id is no plain id, or that names a shelf held nowhere by a name not of its kind.
     std::vector<std::shared_ptr<BookShelf>> shelves(const std::vector<std::shared_ptr<BookShelf>>& held = {}) const;
     // The same as the list alone tells them: a shelf whose name is not of its kind
     // holds no name (nothing), so that it is told from one named "".

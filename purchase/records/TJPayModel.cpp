@@ -6,7 +6,10 @@ const QMModelClass& TJPayModel::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<TJPayModel>(
         "TJPayModel", CoreModel::modelClass(), [](QMFieldListBuilder<TJPayModel>& f) {
-            f.text("reader_id", &TJPayModel::reader_id).text("receipt", &TJPayModel::receipt);
+            f.text("reader_id", &TJPayModel::reader_id)
+                .kind({QMValueKind::PlainId})
+                .text("receipt", &TJPayModel::receipt)
+                .kind({QMValueKind::FreeText});
         });
     return cls;
 }

@@ -95,10 +95,13 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
                     const QMBookListAnswer answer(data);
                     if (QMBookListAnswer::damaged(answer.book_list)) return;
                     *answered = true;
-                    tab->handleReceiveData(data, title);
-                    // What is kept is what the records hold: a book the records left out
-                    // is neither shown nor written.
-                    (void)TJCache::tj_cacheJSONString(answer.keptBookList().dump(), cacheKey);
+                    // What is kept and shown is what the records hold, merged over what
+                    // the cache holds: a book the records left out is neither shown nor
+                    // written, and a cached book's value the answer damages stays.
+                    const json held = json::parse(TJCache::tj_JSONStringForCacheKey(cacheKey).value_or(""), nullptr, false);
+                    const json kept = answer.keptBookList(held);
+                    tab->handleReceiveData(kept, title);
+                    (void)TJCache::tj_cacheJSONString(kept.dump(), cacheKey);
                     tab->tableView()->reloadData();
                     tab->loadingView()->stopAnimating();
                 },

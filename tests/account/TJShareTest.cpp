@@ -1,5 +1,6 @@
 // Sharing a book: the share record built from the server's dictionary, the cover
 // thumbnail kept within 32 KB and the share panel's targets.
+#include "core/util/QMValueKinds.h"
 #include "frame/share/TJShareCover.h"
 #include "frame/share/TJShareInfo.h"
 #include "frame/share/TJShareView.h"
@@ -62,8 +63,9 @@ TEST_F(TJShareTest, TheRecordIsReadFromTheBooksDictionary)
 // a name may be, is none, so the title never carries what a name cannot hold.
 TEST_F(TJShareTest, NamesNotOfTheirKindAreLeftOutOfTheTitle)
 {
+    // One character on screen, past the names' bound.
     std::string accents = "a";
-    for (int i = 0; i < 120; ++i) accents += "\u0301";
+    for (std::size_t i = 0; i < kQMLongestName; ++i) accents += "\u0301";
     struct Case {
         json name, author;
         std::string title;

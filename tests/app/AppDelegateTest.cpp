@@ -92,7 +92,7 @@ protected:
         QMDataBase::shareInstance()->creatTable();
         QMUserBase reader;
         reader.account = "reader7";
-        reader.login_token = "token7";
+        reader.login_token = "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f";
         reader.user_code = "code7";
         reader.reader_name = "旧名字";
         QMUserBaseDAL::updateUserBaseWithModel(reader);
@@ -225,7 +225,7 @@ TEST_F(AppDelegateTest, LaunchWithStoredReaderShowsRootAndRefreshesBoth)
         auto request = server.lastRequestTo(path);
         ASSERT_TRUE(request) << path;
         EXPECT_EQ(request->field("account"), "reader7") << path;
-        EXPECT_EQ(request->field("login_token"), "token7") << path;
+        EXPECT_EQ(request->field("login_token"), "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f") << path;
     }
     ASSERT_TRUE(runUntil([] { return QMSafeString(QMUserBase::shareInstance()->reader_name) == "新名字"; }));
     EXPECT_EQ(QMSafeString(QMUserBaseDAL::getUserInfomationFromDB()->reader_name), "新名字");

@@ -56,7 +56,7 @@ protected:
         QMDataBase::shareInstance()->creatTable();
         QMUserBase reader;
         reader.account = "reader7";
-        reader.login_token = "token7";
+        reader.login_token = "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f";
         reader.reader_name = "旧名字";
         reader.rest_qmb = "12";
         QMUserBaseDAL::updateUserBaseWithModel(reader);
@@ -99,7 +99,7 @@ TEST_P(StartupBadAnswerTest, LeavesTheReaderAndEverythingStoredAsTheyWere)
     EXPECT_TRUE(before == after) << "changed: " << test::describeDifference(before, after);
     auto reader = QMUserBase::shareInstance();
     EXPECT_EQ(reader->account, "reader7");
-    EXPECT_EQ(reader->login_token, "token7");
+    EXPECT_EQ(reader->login_token, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
     EXPECT_EQ(reader->reader_name, "旧名字");
 }
 
@@ -182,7 +182,7 @@ TEST_P(StartupDamagedAnswerTest, TakesNothingNotOfItsKind)
     const test::StoredState after = comparable(test::storedState());
     EXPECT_TRUE(comparable(before) == after) << "changed: " << test::describeDifference(comparable(before), after);
     auto reader = QMUserBase::shareInstance();
-    EXPECT_EQ(reader->login_token, "token7");
+    EXPECT_EQ(reader->login_token, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
     EXPECT_EQ(reader->rest_qmb, "12");
     EXPECT_EQ(reader->rest_yp, "2");
     EXPECT_EQ(reader->exp_lv, "3");

@@ -24,6 +24,8 @@ TEST(QMEnvelopeTest, ReadsCodeTipAndData)
     EXPECT_TRUE(envelope.isSuccess());
     EXPECT_EQ(envelope.code, "100000");
     EXPECT_EQ(envelope.tip, "成功");
+    EXPECT_EQ(read(R"({"code":"1","tip":"打赏失败?\u001b[2J\u001b\u001b完"})").tip, "打赏失败?[2J完")
+        << "a tip is read as a toast shows it";
     EXPECT_EQ(envelope.data, (json{{"book_id", "12"}}));
     EXPECT_EQ(envelope.object["tip"], "成功");
 }

@@ -2,6 +2,7 @@
 #include "core/util/QMValueKinds.h"
 
 #include "core/util/QMSafeString.h"
+#include "server/TokenForm.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -28,7 +29,10 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
 {
     const QMValueRule id{QMValueKind::PlainId}, chapter{QMValueKind::ChapterId}, count{QMValueKind::Count}, money{QMValueKind::Money},
         gender{QMValueKind::Flag, kGenders}, token{QMValueKind::Token}, account{QMValueKind::Account}, name{QMValueKind::ShortName},
-        text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList};
+        text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList}, email{QMValueKind::Email},
+        address{QMValueKind::Address}, message{QMValueKind::Text};
+    // The widest e-mail address a mail path carries: 64 before the "@", 189 after.
+    const std::string widestEmail = std::string(64, 'm') + "@" + std::string(185, 'd') + ".com";
     const std::optional<std::string> none;
     const std::vector<KindCase> cases = {
         {id, "1", "1"},
@@ -87,32 +91,45 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {gender, "NaN", none},
         {gender, true, none},
         {gender, "", none},
-        // Tokens as servers issue them: hexadecimal, Base64url, with "-" and "_".
+        // A token is the server's own text: any printable one without spaces, a number
+        // as its text.
         {token, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f"},
-        {token, "a3c9e1f07b2d4e68", "a3c9e1f07b2d4e68"},
+        {token, "tok100000", "tok100000"},
+        {token, "20261215093012", "20261215093012"},
+        {token, "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk",
+         "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"},
+        {token, "q8Z+3nV/xk1Lr0m2YtB9aQ==", "q8Z+3nV/xk1Lr0m2YtB9aQ=="},
         {token, "Tok-1_AbCdEfGhIjKl", "Tok-1_AbCdEfGhIjKl"},
+        {token, std::string(1269, 'k'), std::string(1269, 'k')},
         {token, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
-        {token, std::string(kQMShortestToken - 1, 'x'), none},
+        {token, "-1", "-1"},
+        {token, "0", "0"},
+        {token, "../../x", "../../x"},
+        {token, "读者0123456789abcdef", "读者0123456789abcdef"},
+        {token, 12345, "12345"},
+        {token, 20261215093012LL, "20261215093012"},
         {token, std::string(kQMLongestToken + 1, 'x'), none},
         {token, std::string(100000, 'x'), none},
-        {token, "-1", none},
-        {token, "0", none},
-        {token, "NaN", none},
-        {token, "1e308", none},
-        {token, "2147483648", none},
-        {token, "../../x", none},
-        {token, "../../0123456789abcdef", none},
-        {token, "0123456789abcdef.", none},
         {token, "a b0123456789abcdef", none},
-        {token, "读者0123456789abcdef", none},
+        {token, "a\u00A0b", none},
+        {token, "a\u3000b", none},
+        {token, "a\tb", none},
+        {token, "a\nb", none},
+        {token, std::string("a\0b", 3), none},
+        {token, "a\x1B[2J", none},
+        {token, "a\u0085b", none},
+        {token, "\xFF\xFE", none},
         {token, "", none},
+        {token, "null", none},
         {token, "(null)", none},
         {token, true, none},
-        {token, 12345, none},
+        {token, nullptr, none},
+        {token, json::array({"x"}), none},
+        {token, json::object(), none},
         {account, "fv12", "fv12"},
         {account, "tok-1_A.b", "tok-1_A.b"},
-        {account, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
-        {account, std::string(kQMLongestToken + 1, 'x'), none},
+        {account, std::string(kQMLongestAccount, 'x'), std::string(kQMLongestAccount, 'x')},
+        {account, std::string(kQMLongestAccount + 1, 'x'), none},
         {account, "a b", none},
         {account, "a\tb", none},
         {account, "读者", none},
@@ -123,13 +140,53 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {name, "我的书架", "我的书架"},
         {name, "", ""},
         {name, nullptr, ""},
-        {name, std::string(kQMLongestShortName, 'a'), std::string(kQMLongestShortName, 'a')},
-        {name, std::string(kQMLongestShortName + 1, 'a'), none},
+        {name, std::string(kQMLongestName, 'a'), std::string(kQMLongestName, 'a')},
+        {name, std::string(kQMLongestName + 1, 'a'), none},
         {name, std::string(100000, 'a'), none},
         {name, "\xFF\xFE", none},
         {name, 0, none},
         {name, json::array({"x"}), none},
+        {name, std::string(109, 'a'), std::string(109, 'a')},
+        {name, "甲\x1B[2J乙", none},
+        {name, 12345, none},
+        {email, "reader@example.com", "reader@example.com"},
+        {email, widestEmail, widestEmail},
+        {email, std::string(100, 'r') + "@example.com", std::string(100, 'r') + "@example.com"},
+        {email, "读者@例子.中国", "读者@例子.中国"},
+        {email, "", ""},
+        {email, nullptr, ""},
+        {email, "(null)", ""},
+        {email, "m" + widestEmail, none},
+        {email, "reader.example.com", none},
+        {email, "a b@example.com", none},
+        {email, "a\x01@example.com", none},
+        {email, "-1", none},
+        {email, 12345, none},
+        {email, json::array({"a@b"}), none},
+        {address, "http://a/t.jpg", "http://a/t.jpg"},
+        {address, "HTTPS://pic.example.com/a/b.png?x=1&y=%20", "HTTPS://pic.example.com/a/b.png?x=1&y=%20"},
+        {address, "https://" + std::string(kQMLongestAddress - 8, 'p'), "https://" + std::string(kQMLongestAddress - 8, 'p')},
+        {address, "", ""},
+        {address, nullptr, ""},
+        {address, "https://" + std::string(kQMLongestAddress - 7, 'p'), none},
+        {address, "https://", none},
+        {address, "ftp://a/t.jpg", none},
+        {address, "../../x", none},
+        {address, "javascript:alert(1)", none},
+        {address, std::string("http://a/\0t.jpg", 15), none},
+        {address, "http://a/ t.jpg", none},
+        {address, 12345, none},
+        {address, json::object(), none},
+        {message, "第一行\n第二行\t完", "第一行\n第二行\t完"},
+        {message, std::string(100000, 'a'), std::string(100000, 'a')},
+        {message, nullptr, ""},
+        {message, "甲\x1B[2J乙", none},
+        {message, 12, none},
+        {message, true, none},
+        {message, json::array({"x"}), none},
+        {message, "\xFF", none},
         {text, "任意", "任意"},
+        {text, "甲\x1B[2J乙", none},
         {text, 12, "12"},
         {text, nullptr, ""},
         {text, json::object(), none},
@@ -153,12 +210,60 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         EXPECT_FALSE(QMIsPlainId(junk)) << junk;
 }
 
+// A token handed out beside a held one (a profile or purchase answer) replaces it
+// only in the held one's form: a rotation in each form the server may issue is taken,
+// a damaged value is not, whatever the held token's form.
+TEST(QMValueKindsTest, ATokenReplacesAHeldOneOnlyInItsForm)
+{
+    const json damaged[] = {"-1", "0", "NaN", "../../x", std::string(10000, 'a'), std::string(10000, 'Z'),
+                            "null", "a b", -1, 0, true, json::array({"x"})};
+    for (server::TokenForm form : server::kTokenForms) {
+        const std::string name(server::tokenFormName(form));
+        for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+            const std::string held = server::tokenOfForm(form, seed);
+            const std::string rotated = server::tokenOfForm(form, seed + 1000);
+            ASSERT_EQ(QMToken(held), held) << name;
+            EXPECT_EQ(QMTokenLikeHeld(rotated, held), rotated) << name << " " << held << " -> " << rotated;
+        }
+        const std::string held = server::tokenOfForm(form, 7);
+        for (const json& value : damaged) {
+            EXPECT_FALSE(QMTokenLikeHeld(value, held)) << name << " took " << value.dump().substr(0, 40);
+        }
+    }
+    EXPECT_FALSE(QMTokenLikeHeld("0", "tok100000"));
+    EXPECT_FALSE(QMTokenLikeHeld("5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "20261215093012")) << "hex for digits";
+    EXPECT_FALSE(QMTokenLikeHeld("TOK100000", "tok100000")) << "letters of the other case";
+    EXPECT_FALSE(QMTokenLikeHeld("tok1000000000000000", "tok100000")) << "longer than twice";
+    EXPECT_FALSE(QMTokenLikeHeld("tok100000", "5f2b9c0e7a1d4c3b")) << "letters past hex";
+    // With nothing held, any token.
+    EXPECT_EQ(QMTokenLikeHeld("tok1", ""), "tok1");
+    EXPECT_FALSE(QMTokenLikeHeld("a b", ""));
+}
+
+// A tip is shown as a toast shows it: no control character, tabs and line ends as
+// spaces, and a long one cut between whole characters.
+TEST(QMValueKindsTest, ATipIsShownWithoutControlsAndCutBetweenWholeCharacters)
+{
+    EXPECT_EQ(QMShownTip("打赏失败"), "打赏失败");
+    EXPECT_EQ(QMShownTip("打赏失败?\x1B[2J\x1B\x1B完"), "打赏失败?[2J完");
+    EXPECT_EQ(QMShownTip("一\n二\t三\r\n四"), "一 二 三 四");
+    EXPECT_EQ(QMShownTip(std::string("a\0b\xFF\xC2\x85" "c", 7)), "abc");
+    EXPECT_EQ(QMShownTip(""), "");
+    std::string fits;
+    for (std::size_t i = 0; i < kQMLongestTip; ++i) fits += "字";
+    EXPECT_EQ(QMShownTip(fits), fits);
+    std::string long5000;
+    for (int i = 0; i < 5000; ++i) long5000 += "字";
+    const std::string shown = QMShownTip(long5000);
+    EXPECT_EQ(shown, fits.substr(0, (kQMLongestTip - 1) * 3) + "…");
+}
+
 // A name's bound counts characters, not bytes: a name of Chinese characters up to the
 // bound is one.
 TEST(QMValueKindsTest, AShortNameIsBoundedInCharacters)
 {
     std::string name;
-    for (std::size_t i = 0; i < kQMLongestShortName; ++i) name += "书";
+    for (std::size_t i = 0; i < kQMLongestName; ++i) name += "书";
     EXPECT_EQ(QMShortName(name), name);
     EXPECT_FALSE(QMShortName(name + "书"));
 }

@@ -442,6 +442,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = error;
         return outcome;
     }
+    if (rewrite && rewrite->tokenForm) readers->setTokenForm(*rewrite->tokenForm);
+    if (rewrite) readers->setRotatesTokens(rewrite->rotateTokens);
     const std::set<std::string> serverIds = libraryIds(*shared);
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     RequestLog log(damage, rewrite, *shared);

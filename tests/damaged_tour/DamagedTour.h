@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "server/DemoLibrary.h"
 #include "server/DemoService.h"
+#include "server/TokenForm.h"
 #include "tests/damaged_tour/DamagedAnswers.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FolvaneTest.h"
@@ -53,6 +54,10 @@ struct SoundRewrite {
     std::function<bool(const AnswerTurn&, server::Envelope& answer)> rewrite;
     // Steps after the tour's own (the shelf pulled once its list may be asked again).
     std::string moreSteps = {};
+    // The form of the server's login tokens (its own when none), and whether each
+    // profile answer hands out a new one, the old one retired.
+    std::optional<server::TokenForm> tokenForm = {};
+    bool rotateTokens = false;
 };
 
 // One state change's answer lost on the way back after the server made it.

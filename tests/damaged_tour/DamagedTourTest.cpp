@@ -338,6 +338,21 @@ std::vector<SoundRow> soundRows()
                        if (!outcome.failedStep.empty()) return outcome.failedStep;
                        return stillLoggedIn(outcome);
                    }});
+    // The server's tokens in each form it may issue, a new one handed out with every
+    // profile answer: the tour's first start takes the token, each later request goes
+    // out with the newest, and the reader stays logged in.
+    for (server::TokenForm form : server::kTokenForms) {
+        SoundRewrite rotation{"tokens_" + std::string(server::tokenFormName(form)),
+                              [](const AnswerTurn& turn, server::Envelope&) { return turn.path == "reader/get_my_info"; }};
+        rotation.tokenForm = form;
+        rotation.rotateTokens = true;
+        all.push_back({rotation, [](const TourOutcome& outcome) -> std::string {
+                           if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+                           if (answersOf(outcome, "signup/auto_reg") + answersOf(outcome, "signup/auto_login") == 0)
+                               return "no login answered";
+                           return stillLoggedIn(outcome);
+                       }});
+    }
     // Two expiries of the token, a tap between: a silent login each time.
     all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                        if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";

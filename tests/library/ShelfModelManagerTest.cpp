@@ -349,6 +349,27 @@ TEST_F(ShelfModelManagerTest, AShelfListWithOneBadItemIsRefusedWhole)
     }
 }
 
+// A new reader's first shelf list naming a shelf by a value not of its kind (an escape
+// sequence, a list, a number) has no held name to keep: the answer is refused whole,
+// nothing is stored, and the next load asks again and takes a sound list.
+TEST_F(ShelfModelManagerTest, AFirstShelfListWithADamagedNameIsRefusedAndAskedAgain)
+{
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011")})));
+    for (const json& name : {json("甲\x1b[2J乙"), json::array({"x"}), json(7)}) {
+        SCOPED_TRACE(name.dump());
+        json shelf = managerShelfDict("101", "");
+        shelf["shelf_name"] = name;
+        server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {shelf}}}));
+        EXPECT_EQ(localLoad(), Outcome::Failure);
+        EXPECT_TRUE(QMBookShelfDAL::getAllShelfFromTable("301").empty()) << "no shelf stored without its name";
+    }
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "我的书架")}}}));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    const auto stored = QMBookShelfDAL::getAllShelfFromTable("301");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->shelf_name, "我的书架");
+}
+
 TEST_F(ShelfModelManagerTest, ANewestChapterWithoutBookIdIsSkipped)
 {
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict("101", "一")}}}));
@@ -437,7 +458,7 @@ TEST_F(ShelfModelManagerTest, ARewriteKeepsAStoredNameWhereTheListedOneIsNotOfIt
         {"a NUL inside", std::string("唐诗\0x", 8), held},
         {"an escape", "唐诗\x1b[2J", held},
         {"a C1 control", "唐诗\xc2\x85", held},
-        {"over-long", std::string(400, 'x'), held},
+        {"over-long", std::string(kQMLongestName + 1, 'x'), held},
         {"a tab", "唐\t诗", "唐\t诗"},
     };
     for (const auto& c : cases) {

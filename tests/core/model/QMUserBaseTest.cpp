@@ -3,6 +3,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/util/QMSafeString.h"
+#include "server/TokenForm.h"
 #include "tests/support/FolvaneTest.h"
 
 #include <gtest/gtest.h>
@@ -141,29 +142,47 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
 }
 
 // A profile, purchase or spend answer may hand out a new token and user code (the
-// server retires the old token): one of the kind a server issues is taken, in the
-// answer's own members or in "reader_info"; a damaged value keeps the held one.
-TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheServersKind)
+// server retires the old token): one of the held one's form is taken, in the answer's
+// own members or in "reader_info", whatever form the server issues; a damaged value
+// keeps the held one. A login and a binding take the server's token as given.
+TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheHeldOnesForm)
 {
-    const QMUserBase sound = *QMUserBase::modelWithJSON(serverDictionary());
-    const std::string rotated = "0c1d2e3f405162738495a6b7c8d9eaf1";
-    const std::string code = "Code_2-9a8b7c6d5e";
-    for (const json& answer : {json{{"login_token", rotated}, {"user_code", code}},
-                               json{{"reader_info", {{"login_token", rotated}, {"user_code", code}}}}}) {
-        QMUserBase reader = sound;
-        reader.setModelValueWithDict(answer);
-        EXPECT_EQ(reader.login_token, rotated) << answer.dump();
-        EXPECT_EQ(reader.user_code, code) << answer.dump();
-    }
-    for (const json& damaged : {json("-1"), json("0"), json("NaN"), json("1e308"), json("2147483648"), json("../../x"),
-                                json("true"), json("null"), json("abc"), json("0123456789abcdef/"),
-                                json("0123456789.abcdef"), json(std::string(kQMLongestToken + 1, 'a')), json(-1),
-                                json(0), json(2147483648LL), json(1e308), json::array({rotated})}) {
-        QMUserBase reader = sound;
-        reader.setModelValueWithDict({{"login_token", damaged}, {"user_code", damaged},
-                                      {"reader_info", {{"login_token", damaged}}}});
-        EXPECT_EQ(reader.login_token, sound.login_token) << damaged.dump();
-        EXPECT_EQ(reader.user_code, sound.user_code) << damaged.dump();
+    const json damagedTokens[] = {"-1",  "0", "NaN", "1e308", "../../x", "true", "null", std::string(10000, 'a'),
+                                  "a b", -1,  0,     1e308,   true,      json::array({"x"})};
+    for (server::TokenForm form : server::kTokenForms) {
+        const std::string name(server::tokenFormName(form));
+        const std::string token = server::tokenOfForm(form, 1), code = server::tokenOfForm(form, 2);
+        json login = serverDictionary();
+        login["login_token"] = token;
+        login["user_code"] = code;
+        const auto sound = QMUserBase::loginRecordWithJSON(login);
+        ASSERT_TRUE(sound) << name << ": a login takes the server's token as given";
+        EXPECT_EQ(sound->login_token, token) << name;
+        EXPECT_EQ(sound->user_code, code) << name;
+
+        const std::string rotated = server::tokenOfForm(form, 3), rotatedCode = server::tokenOfForm(form, 4);
+        for (const json& answer : {json{{"login_token", rotated}, {"user_code", rotatedCode}},
+                                   json{{"reader_info", {{"login_token", rotated}, {"user_code", rotatedCode}}}}}) {
+            QMUserBase reader = *sound;
+            reader.setModelValueWithDict(answer);
+            EXPECT_EQ(reader.login_token, rotated) << name << " " << answer.dump();
+            EXPECT_EQ(reader.user_code, rotatedCode) << name << " " << answer.dump();
+        }
+        for (const json& damaged : damagedTokens) {
+            // Five digits and a letter is a short token's form: its server may issue it.
+            if (form == server::TokenForm::Short && damaged == "1e308") continue;
+            QMUserBase reader = *sound;
+            reader.setModelValueWithDict(
+                {{"login_token", damaged}, {"user_code", damaged}, {"reader_info", {{"login_token", damaged}}}});
+            EXPECT_EQ(reader.login_token, token) << name << " took " << damaged.dump().substr(0, 40);
+            EXPECT_EQ(reader.user_code, code) << name << " took " << damaged.dump().substr(0, 40);
+        }
+        // A binding logs in anew: another form is the server's to give.
+        QMUserBase bound = *sound;
+        bound.setModelValueWithDict({{"login_token", "tok100000"}}, QMUserBase::QMTokenTaking::AsGiven);
+        EXPECT_EQ(bound.login_token, "tok100000") << name;
+        bound.setModelValueWithDict({{"login_token", "a b"}}, QMUserBase::QMTokenTaking::AsGiven);
+        EXPECT_EQ(bound.login_token, "tok100000") << name << ": a text with a space is no token";
     }
 }
 
@@ -178,6 +197,7 @@ TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", ""}},
                                 // A token that is no token is no login either.
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", {1, "x"}}},
+                                json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "a b"}},
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", std::string(100000, 'x')}},
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t\x01"}}})
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged)) << damaged.dump();
@@ -298,7 +318,8 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
     }
     // Logins read the token by the same kind: one that is no token is no login.
-    for (const json& token : notAToken) {
+    for (const json& token : {json(std::string(100000, 'x')), json(true), json::array({"a"}), json("a b"), json("t\x01"),
+                              json("(null)")}) {
         const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", token}};
         EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
     }

@@ -128,8 +128,27 @@ const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "
 const std::vector<std::pair<json, std::string>> kFlags = {{"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}};
 const std::vector<std::pair<json, std::string>> kCounts = {{"12", "12"}, {12, "12"}, {0, "0"}, {"0", "0"}};
 // Tabs and line ends are a name's own.
+std::string repeated(std::string_view text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
 const std::vector<std::pair<json, std::string>> kNames = {
-    {"唐诗三百首", "唐诗三百首"}, {"上\t下\r\n尾", "上\t下\r\n尾"}, {"Ä", "Ä"}, {"(null)", ""}};
+    {"唐诗三百首", "唐诗三百首"}, {"上\t下\r\n尾", "上\t下\r\n尾"}, {"Ä", "Ä"}, {"(null)", ""},
+    {repeated("名", 101), repeated("名", 101)}, {repeated("名", kQMLongestName), repeated("名", kQMLongestName)}};
+// The widest address a mail path carries: 64 before the "@", 189 after; one of 109.
+const std::string kWidestEmail = std::string(64, 'm') + "@" + std::string(185, 'd') + ".com";
+const std::vector<std::pair<json, std::string>> kEmails = {
+    {"reader@example.com", "reader@example.com"},
+    {kWidestEmail, kWidestEmail},
+    {std::string(97, 'r') + "@example.com", std::string(97, 'r') + "@example.com"}};
+const std::vector<json> kNotEmails = {"唐诗三百首", "a b@example.com", "a\x01@example.com", "m" + kWidestEmail, 5, true,
+                                      json::array({"a@b"})};
+const std::vector<std::pair<json, std::string>> kAddresses = {
+    {"http://a/t.jpg", "http://a/t.jpg"}, {"https://pic.example.com/a/b.png?s=1", "https://pic.example.com/a/b.png?s=1"}};
+const std::vector<json> kNotAddresses = {std::string("http://a/\0t.jpg", 15), "../../x", "ftp://a/t.jpg", "甲\x1b[2J乙",
+                                         12345, json::array({"http://a"})};
 
 std::vector<FieldCase> cases()
 {
@@ -189,7 +208,12 @@ std::vector<FieldCase> cases()
         {&kMessage, "from_reader_info.reader_name", "readerModel.reader_name", false, kNotNames, kNames},
         {&kReview, "book_name", "book_name", false, kNotNames, kNames},
         // The reader fields read alike in a summary and in the logged-in reader.
-        {&kReader, "email", "email", false, kNotNames, kNames},
+        {&kReader, "email", "email", false, kNotEmails, kEmails},
+        {&kUser, "reader_info.email", "email", false, kNotEmails, kEmails},
+        {&kReader, "avatar_thumb_url", "avatar_thumb_url", false, kNotAddresses, kAddresses},
+        {&kUser, "reader_info.avatar_thumb_url", "avatar_thumb_url", false, kNotAddresses, kAddresses},
+        {&kVolume, "division_name", "division_name", false, kNotNames, kNames},
+        {&kChapter, "chapter_title", "chapter_title", false, kNotNames, kNames},
         {&kReader, "phone_num", "phone_num", false, kNotNames, kNames},
         {&kUser, "reader_info.reader_name", "reader_name", false, kNotNames, kNames},
         {&kUser, "reader_info.reader_id", "reader_id", true, kNotIds, kIds},

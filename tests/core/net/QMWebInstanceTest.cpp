@@ -542,6 +542,36 @@ TEST_F(QMWebInstanceTest, FailedSilentLoginChangesNothing)
     EXPECT_EQ(app->publicDataFetches, 0);
 }
 
+// After a failed silent login the next one waits for its pace; meanwhile every
+// request answered "expired" still fails with its tip shown, never in silence. A silent
+// login that succeeds ends the wait: the next expiry logs in at once.
+TEST_F(QMWebInstanceTest, WhileTheSilentLoginIsPacedAnExpiryIsStillTold)
+{
+    logIn("dev_old", "stale");
+    server.route("book/x", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("signup/auto_login", FakeAnswer::failure("310002", "服务器繁忙"));
+    post("book/x");
+    ASSERT_TRUE(passTimeUntil([&] { return server.requestCount("signup/auto_login") == 1 && app->toasts.size() == 2; }));
+    // The next expiry sets off a login that waits for its pace.
+    post("book/x");
+    ASSERT_TRUE(settleRequests());
+    ASSERT_EQ(server.requestCount("signup/auto_login"), 1u) << "the second login waits";
+    for (int tap = 0; tap < 3; ++tap) {
+        const Outcome outcome = post("book/x");
+        EXPECT_EQ(outcome.failure.code(), "200100");
+    }
+    const std::vector<std::string> toasts = app->toastMessages();
+    const auto told = std::count(toasts.begin(), toasts.end(), "登录已过期");
+    EXPECT_EQ(told, 5) << "each expired answer is told while the login waits";
+
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    ASSERT_TRUE(passTimeUntil([&] { return app->publicDataFetches == 1; }, 60));
+    // A sound login ends the pace: the next expiry logs in without waiting.
+    post("book/x");
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 3u) << "a login after a sound one waits for nothing";
+}
+
 TEST_F(QMWebInstanceTest, AnswersOverTheLimitFailAsTransportFailures)
 {
     limitAnswersTo(64 * 1024);

@@ -82,6 +82,33 @@ TEST_P(ChartsCacheKindsTest, ADamagedCachedTextShowsOnlyItsRecords)
         EXPECT_EQ(heldIds(Charts::keyArray()[i]), (std::vector<std::string>{"501", "502"})) << i;
 }
 
+// A ranking's answer giving a cached book a name not of its kind (an escape sequence, a
+// list, a number) keeps the name the cache holds, on screen and in the cache written
+// anew; a sound new name is taken.
+TEST_F(ChartsCacheKindsTest, ADamagedNameKeepsTheCachedOne)
+{
+    const auto ranking = [](const json& name501, const json& name502) {
+        return json{{"book_list", json::array({{{"book_id", "501"}, {"book_name", name501}},
+                                               {{"book_id", "502"}, {"book_name", name502}}})}};
+    };
+    for (size_t i = 0; i < Charts::kRankingCount; ++i)
+        ASSERT_TRUE(TJCache::tj_cacheJSONString(ranking("旧五〇一", "旧五〇二").dump(), Charts::cacheKeyArray()[i]));
+    server.route(Charts::kRankListPath, FakeAnswer::success(ranking("甲\x1b[2J乙", "新五〇二")));
+    tab = std::make_shared<Charts>();
+    show(tab);
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(Charts::kRankListPath) == 6; }, 5));
+    ASSERT_TRUE(settleRequests());
+    for (size_t i = 0; i < Charts::kRankingCount; ++i) {
+        const auto& held = tab->dataDict().at(Charts::keyArray()[i]);
+        ASSERT_EQ(held.size(), 2u) << i;
+        EXPECT_EQ(held[0]->book_name, "旧五〇一") << i;
+        EXPECT_EQ(held[1]->book_name, "新五〇二") << i;
+        const json cache = json::parse(TJCache::tj_JSONStringForCacheKey(Charts::cacheKeyArray()[i]).value_or("null"),
+                                       nullptr, false);
+        EXPECT_EQ(storetest::valuesUnder(cache, "book_name"), (std::vector<json>{"旧五〇一", "新五〇二"})) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ids, ChartsCacheKindsTest, ::testing::ValuesIn(storetest::damagedIds()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -425,7 +425,7 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfKeepsAStoredNameWhereTheAnswersIs
     } cases[] = {
         {"a NUL inside", std::string("唐诗\0x", 8), "书41"},
         {"an escape", "唐诗\x1b[2J", "书41"},
-        {"over-long", std::string(400, 'x'), "书41"},
+        {"over-long", std::string(kQMLongestName + 1, 'x'), "书41"},
         {"a tab", "唐\t诗", "唐\t诗"},
     };
     for (const auto& c : cases) {

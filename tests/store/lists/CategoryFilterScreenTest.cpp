@@ -3,6 +3,7 @@
 // back to its no-limit option leaving its key out, a change not applied staying out of
 // the next pull-up, the tag panel without tags and with tags that came later, the tag
 // chips' wrapping on a phone and a tablet, and a refused answer ending the refresh.
+#include "core/util/QMValueKinds.h"
 #include "core/model/QMCategory.h"
 #include "frame/kit/DefaultColor.h"
 #include "platform/foundation/Device.h"
@@ -269,8 +270,9 @@ TEST_F(CategoryFilterScreenTest, WithoutTagsTheTagPanelIsAnEmptyRowUntilTagsArri
 // may be makes no chip, the others keep their order.
 TEST_F(CategoryFilterScreenTest, TagNamesNotOfTheirKindMakeNoChip)
 {
+    // One character on screen, past the names' bound.
     std::string accents = "a";
-    for (int i = 0; i < 120; ++i) accents += "\u0301";
+    for (std::size_t i = 0; i < kQMLongestName; ++i) accents += "\u0301";
     serve({"都市", std::string("玄幻\0x", 8), "热血\x1b", accents, "历史"});
     open();
     ASSERT_TRUE(driver->waitUntil([&] { return !screen->tagsArray().empty(); }, 5));

@@ -206,7 +206,7 @@ TEST_F(SearchScreenTest, SuggestionsFollowTheTextAndARowIsNeverReadFromAnotherLi
 TEST_F(SearchScreenTest, ASuggestionNotOfItsKindIsLeftOut)
 {
     std::string overLong = "雪";
-    while (text::utf16Length(overLong) <= kQMLongestShortName) overLong += "长";
+    while (text::utf16Length(overLong) <= kQMLongestName) overLong += "长";
     const nlohmann::json keys = {"雪一", std::string("雪\0x", 5), "雪\x1b[2J", "雪\u0085", "雪\x7f", overLong, "", 7,
                                  nullptr, nlohmann::json::array({"雪三"}), "雪\t二"};
     server.route("bookcity/get_search_keys", FakeAnswer::success({{"key_list", keys}}));
