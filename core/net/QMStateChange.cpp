@@ -1,9 +1,11 @@
 #include "core/net/QMStateChange.h"
 
 #include "core/app/QMAppServices.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPResult.h"
 
@@ -21,22 +23,118 @@ void tellReader(std::string_view message)
 
 } // namespace
 
+namespace {
+
+// The change `sent`, given up on, read again once a late request would have arrived:
+// made, what it did is stored; not made, that is final; nothing tells, the note stays
+// for the next start.
+void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent)
+{
+    if (!check) return;
+    ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent] {
+        const auto pending = QMPendingChanges::find(sent.path, sent.form);
+        if (!pending || !pending->givenUp) return;
+        check([sent](QMStateChange::Verdict verdict, const json& state) {
+            if (verdict == QMStateChange::Verdict::Done)
+                QMPendingChanges::applyDone(sent.path, sent.form, state);
+            else if (verdict == QMStateChange::Verdict::NotDone)
+                QMPendingChanges::known(sent.path, sent.form);
+        });
+    });
+}
+
+} // namespace
+
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     ns::assertMainQueue("QMStateChange");
     if (!check) check = listCheck(path, dict);
+    // A change whose outcome is not known is not sent again: the server's state tells.
+    // Once a late request would have arrived, a state that shows it not made is final,
+    // and the change asked again goes out.
+    if (const auto pending = check ? QMPendingChanges::find(path, dict) : std::nullopt; pending && pending->givenUp) {
+        auto shared = std::make_shared<Blocks>(std::move(blocks));
+        check([shared, pending = *pending, dict, path = std::string(path), check](Verdict verdict, const json& state) {
+            switch (verdict) {
+            case Verdict::Done:
+                QMPendingChanges::known(path, dict);
+                if (shared->done) shared->done(state);
+                return;
+            case Verdict::NotDone:
+                if (QMPendingChanges::lateArrivalPassed(pending)) {
+                    QMPendingChanges::known(path, dict);
+                    post(dict, path, check, std::move(*shared));
+                    return;
+                }
+                [[fallthrough]];
+            case Verdict::Unknown:
+                tellUnknown();
+                if (shared->unknown) shared->unknown();
+                return;
+            }
+        });
+        return;
+    }
+    const auto sent = sending(path, dict, bool(check));
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
-        [shared](const json& data) {
+        [shared, sent](const json& data) {
+            answered(sent);
             if (shared->done) shared->done(data);
         },
-        [shared, check = std::move(check)](const QMRequestFailure& failure) {
-            if (failure.outcomeUnknown())
+        [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
+            if (failure.outcomeUnknown() && sent)
+                settle(check, failure, *shared, *sent);
+            else if (failure.outcomeUnknown())
                 settle(check, failure, *shared);
-            else if (shared->failed)
-                shared->failed(failure);
+            else {
+                answered(sent);
+                if (shared->failed) shared->failed(failure);
+            }
         });
+}
+
+std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked)
+{
+    const auto* change = QMServerPaths::stateChange(path);
+    if (!checked && (!change || !change->readBack)) return std::nullopt;
+    QMPendingChanges::note(path, form);
+    return Sent{std::string(path), form};
+}
+
+void QMStateChange::answered(const std::optional<Sent>& sent)
+{
+    if (sent) QMPendingChanges::known(sent->path, sent->form);
+}
+
+bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
+{
+    return failure.error && (failure.error->code == net::HTTPErrorCode::TimedOut ||
+                             failure.error->code == net::HTTPErrorCode::NetworkConnectionLost);
+}
+
+void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)
+{
+    auto shared = std::make_shared<Blocks>(std::move(blocks));
+    const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
+        if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
+            answered(sent);
+        } else {
+            // Not known, or not made yet by a request that may still arrive: told as not
+            // known, and read again later.
+            QMPendingChanges::givenUp(sent.path, sent.form);
+            tellUnknown();
+            if (shared->unknown) shared->unknown();
+            readAgainLater(check, sent);
+            return;
+        }
+        settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
+    };
+    if (check)
+        check(tell);
+    else
+        tell(Verdict::Unknown, json());
 }
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks)
