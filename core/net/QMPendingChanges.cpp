@@ -36,8 +36,9 @@ std::set<std::string>& inFlight()
     return *keys;
 }
 
-// The changes this run noted (a note of an earlier run is past any late arrival).
-std::set<std::string>& notedHere()
+// The changes this run sent that may still reach the server late (a note of an earlier
+// run, or of a change the server answered, is past any late arrival).
+std::set<std::string>& mayArriveLate()
 {
     static auto* keys = new std::set<std::string>();
     return *keys;
@@ -120,7 +121,7 @@ void QMPendingChanges::note(std::string_view path, const json& form)
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     inFlight().insert(key);
-    notedHere().insert(key);
+    mayArriveLate().insert(key);
     auto changes = stored();
     std::erase_if(changes, [&](const Change& change) { return keyOf(change.path, change.form) == key; });
     changes.push_back({std::string(path), notedForm(form), ns::now()});
@@ -137,10 +138,11 @@ void QMPendingChanges::known(std::string_view path, const json& form)
         store(changes);
 }
 
-void QMPendingChanges::givenUp(std::string_view path, const json& form)
+void QMPendingChanges::givenUp(std::string_view path, const json& form, bool mayStillArrive)
 {
     const std::lock_guard lock(notesMutex());
     inFlight().erase(keyOf(path, form));
+    if (!mayStillArrive) mayArriveLate().erase(keyOf(path, form));
 }
 
 std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view path, const json& form)
@@ -166,7 +168,7 @@ bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
 bool QMPendingChanges::lateArrivalPassed(const Change& change)
 {
     const std::lock_guard lock(notesMutex());
-    if (!notedHere().count(keyOf(change.path, change.form))) return true;
+    if (!mayArriveLate().count(keyOf(change.path, change.form))) return true;
     return change.givenUp && ns::now() - change.sentAt >= kLateArrivalSeconds;
 }
 

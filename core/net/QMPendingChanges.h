@@ -39,7 +39,9 @@ public:
     // The change's outcome is known: the note goes.
     static void known(std::string_view path, const nlohmann::json& form);
     // The client gave the change up without knowing its outcome: the note stays.
-    static void givenUp(std::string_view path, const nlohmann::json& form);
+    // `mayStillArrive`: the request may yet reach the server (a time-out, a connection
+    // lost), else the server answered and only its answer was lost.
+    static void givenUp(std::string_view path, const nlohmann::json& form, bool mayStillArrive);
     static std::optional<Change> find(std::string_view path, const nlohmann::json& form);
     static std::vector<Change> all();
     // True when a change of one of `paths` is noted.

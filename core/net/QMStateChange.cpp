@@ -123,7 +123,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
         } else {
             // Not known, or not made yet by a request that may still arrive: told as not
             // known, and read again later.
-            QMPendingChanges::givenUp(sent.path, sent.form);
+            QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             tellUnknown();
             if (shared->unknown) shared->unknown();
             readAgainLater(check, sent);
