@@ -109,6 +109,12 @@ const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
     return paths;
 }
 
+bool QMPendingChanges::namesShelfChange(const json& userInfo)
+{
+    const json path = userInfo.is_object() ? userInfo.value("path", json()) : json();
+    return path.is_string() && isShelfPath(path.get<std::string>());
+}
+
 json QMPendingChanges::notedForm(const json& form)
 {
     json noted = form.is_object() ? form : json::object();

@@ -25,6 +25,8 @@ public:
     // The changes of the shelves: the shelf list read whole tells them all, so the shelf
     // tab reads it while one is pending (allShelfChangesShown clears them).
     static const std::vector<std::string_view>& shelfPaths();
+    // True when the user info of a kStateChangeKnownNotification names a shelf change.
+    static bool namesShelfChange(const nlohmann::json& userInfo);
 
     struct Change {
         std::string path;

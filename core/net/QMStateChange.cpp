@@ -26,19 +26,22 @@ void tellReader(std::string_view message)
 namespace {
 
 // The change `sent`, given up on, read again once a late request would have arrived:
-// made, what it did is stored; not made, that is final; nothing tells, the note stays
-// for the next start.
-void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent)
+// made, the sender hears it as answered (`done`, after its `unknown`) and what it did is
+// stored; not made, that is final; nothing tells, the note stays for the next start.
+void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
+                    std::shared_ptr<QMStateChange::Blocks> blocks)
 {
     if (!check) return;
-    ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent] {
+    ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
         if (!pending || !pending->givenUp) return;
-        check([sent](QMStateChange::Verdict verdict, const json& state) {
-            if (verdict == QMStateChange::Verdict::Done)
+        check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
+            if (verdict == QMStateChange::Verdict::Done) {
+                if (blocks->done) blocks->done(state);
                 QMPendingChanges::applyDone(sent.path, sent.form, state);
-            else if (verdict == QMStateChange::Verdict::NotDone)
+            } else if (verdict == QMStateChange::Verdict::NotDone) {
                 QMPendingChanges::known(sent.path, sent.form);
+            }
         });
     });
 }
@@ -49,24 +52,26 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
 {
     ns::assertMainQueue("QMStateChange");
     if (!check) check = listCheck(path, dict);
-    // A change whose outcome is not known is not sent again: the server's state tells.
-    // Once a late request would have arrived, a state that shows it not made is final,
-    // and the change asked again goes out.
+    // A change whose outcome is not known is not sent again. Until a late request would
+    // have arrived it stays not known (it is read then by itself); after, the server's
+    // state tells, and one that shows it not made is final: the change goes out.
     if (const auto pending = check ? QMPendingChanges::find(path, dict) : std::nullopt; pending && pending->givenUp) {
+        if (!QMPendingChanges::lateArrivalPassed(*pending)) {
+            tellUnknown();
+            if (blocks.unknown) blocks.unknown();
+            return;
+        }
         auto shared = std::make_shared<Blocks>(std::move(blocks));
-        check([shared, pending = *pending, dict, path = std::string(path), check](Verdict verdict, const json& state) {
+        check([shared, dict, path = std::string(path), check](Verdict verdict, const json& state) {
             switch (verdict) {
             case Verdict::Done:
                 QMPendingChanges::known(path, dict);
                 if (shared->done) shared->done(state);
                 return;
             case Verdict::NotDone:
-                if (QMPendingChanges::lateArrivalPassed(pending)) {
-                    QMPendingChanges::known(path, dict);
-                    post(dict, path, check, std::move(*shared));
-                    return;
-                }
-                [[fallthrough]];
+                QMPendingChanges::known(path, dict);
+                post(dict, path, check, std::move(*shared));
+                return;
             case Verdict::Unknown:
                 tellUnknown();
                 if (shared->unknown) shared->unknown();
@@ -126,7 +131,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             tellUnknown();
             if (shared->unknown) shared->unknown();
-            readAgainLater(check, sent);
+            readAgainLater(check, sent, shared);
             return;
         }
         settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));

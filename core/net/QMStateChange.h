@@ -15,8 +15,10 @@
 // the outcome is not known. Every change with a read-back is noted pending before it is
 // sent (QMPendingChanges) until its outcome is known; one given up on is read again once
 // a late request would have arrived (QMPendingChanges::kLateArrivalSeconds, on the run
-// loop's clock) and at the next start, and what it is found to have done is stored then.
-// Asked again while its outcome is not known, a change is not sent: its state is read.
+// loop's clock), its sender told `done` then when it was made, and at the next start,
+// and what it is found to have done is stored then.
+// Asked again while its outcome is not known, a change is not sent: it is told not known
+// until a late request would have arrived, and after that its state is read.
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
@@ -50,7 +52,8 @@ public:
         // The server refused, the request never reached it, or the check says the
         // change was not made.
         std::function<void(const QMRequestFailure& failure)> failed;
-        // Nobody can tell yet; the reader has been told so.
+        // Nobody can tell yet; the reader has been told so. When the state read once a
+        // late request would have arrived shows the change made, `done` follows.
         std::function<void()> unknown;
     };
 

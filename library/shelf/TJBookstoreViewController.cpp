@@ -8,8 +8,6 @@
 #include "library/TJDownloadManager.h"
 #include "platform/ui/TabBarController.h"
 
-#include <algorithm>
-
 std::weak_ptr<TJBookstoreViewController> TJBookstoreViewController::weakSelf()
 {
     return std::static_pointer_cast<TJBookstoreViewController>(shared_from_this());
@@ -35,9 +33,7 @@ void TJBookstoreViewController::viewDidLoad()
     // A shelf change found made after the reader was told it was not known: the
     // server's shelves are read again.
     m_observers.push_back(center.addObserver(std::string(kStateChangeKnownNotification), [weak](const ns::Notification& note) {
-        const auto& paths = QMPendingChanges::shelfPaths();
-        const std::string path = note.userInfo.is_object() ? QMSafeString(note.userInfo.value("path", nlohmann::json())) : "";
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) return;
+        if (!QMPendingChanges::namesShelfChange(note.userInfo)) return;
         if (auto shelf = weak.lock()) shelf->reloadAllData();
     }));
     m_observers.push_back(center.addObserver(kBookHaveUpdateNotification, [weak](const ns::Notification&) {

@@ -1,6 +1,8 @@
 // The demo tour with one state change's answer lost on the way back after the server
 // made the change: the connection closed, the answer cut short, held until the client
-// gives up, or a 502 in its place. Each run checks that the change was sent once per tap
+// gives up, or a 502 in its place; or the change itself held until the client gave up
+// and only then passed on to the server; or its answer closed and its read-back's lost
+// too (closed, cut, held). Each run checks that the change was sent once per tap
 // (as often as the clean run sends it), and that what the app holds at the end (after
 // the later sound answers) is what the server holds: the balance, the chapters bought
 // readable and none other opened, the shelves and their books, the reader logged in.
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 using nlohmann::json;
 
@@ -22,6 +25,26 @@ namespace {
 
 using Loss = DroppingProxy::Loss;
 constexpr Loss kLosses[] = {Loss::Closed, Loss::Cut, Loss::Late, Loss::BadGateway};
+// A change that may still arrive after its read-back: the request held until the client
+// gave up, then passed on; and the change's answer closed with its read-back lost too.
+constexpr Loss kReadBackLosses[] = {Loss::Closed, Loss::Cut, Loss::Held};
+
+// Every row of a state change the tour sends: the four lost answers, the change held
+// until given up, and, for a change with a read-back, the read-back lost too.
+std::vector<LostAnswer> rowsOf(const std::string& path)
+{
+    std::vector<LostAnswer> rows;
+    for (const Loss loss : kLosses) rows.push_back({path, loss});
+    rows.push_back({path, Loss::Held});
+    const auto* change = QMServerPaths::stateChange(path);
+    if (change && change->readBack)
+        for (const Loss loss : kReadBackLosses) {
+            LostAnswer row{path, Loss::Closed};
+            row.readBackLoss = loss;
+            rows.push_back(row);
+        }
+    return rows;
+}
 
 json cleanRecording()
 {
@@ -40,10 +63,8 @@ std::optional<LostAnswer> parseLost(std::string_view text)
 {
     const auto space = text.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    for (const Loss loss : kLosses) {
-        LostAnswer lost{std::string(text.substr(0, space)), loss};
+    for (const auto& lost : rowsOf(std::string(text.substr(0, space))))
         if (lost.describe() == text) return lost;
-    }
     return std::nullopt;
 }
 
@@ -96,6 +117,11 @@ const LostAnswer kTable[] = {
     {QMServerPaths::kAddShelf, Loss::Cut},          {QMServerPaths::kAddShelf, Loss::BadGateway},
     {QMServerPaths::kFavor, Loss::Cut},             {QMServerPaths::kFavor, Loss::Closed},
     {QMServerPaths::kSetLastReadChapter, Loss::Cut}, {QMServerPaths::kAutoRegister, Loss::BadGateway},
+    // The change held until given up, then passed on; read-backs lost too.
+    {QMServerPaths::kChapterBuy, Loss::Held},
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
+    {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
+    {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
@@ -128,7 +154,7 @@ TEST_F(LostAnswerWalk, OneRowOfTheWholeWalk)
         std::ofstream out(file);
         for (const auto& entry : clean.at("paths"))
             if (QMServerPaths::stateChange(entry.at("path").get<std::string>()))
-                for (const Loss loss : kLosses) out << LostAnswer{entry.at("path"), loss}.describe() << "\n";
+                for (const auto& row : rowsOf(entry.at("path"))) out << row.describe() << "\n";
         return;
     }
     const char* text = setting("FOLVANE_LOST_ROW");

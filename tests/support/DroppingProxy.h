@@ -3,7 +3,8 @@
 // way back: each request of a client connection goes to the server on a connection of
 // its own, the server answers (and saves whatever the request changed), and the proxy
 // either hands the answer back on the client's connection, kept alive, or loses it
-// (closed without a byte, cut, held back, or a 502 in its place). Which requests lose their answer is set by path
+// (closed without a byte, cut, held back, or a 502 in its place), or holds the request itself until
+// the client gives up and only then passes it on. Which requests lose their answer is set by path
 // ("book/reward" or "/book/reward") and count. Every request it sees is counted by
 // path, dropped or not. Plain loopback traffic only: a body announced by
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
@@ -38,11 +39,16 @@ public:
         Cut,        // half its body, with a length that says so, on a connection kept
         Late,       // held until the client gives up and closes the connection
         BadGateway, // a 502 without a body in its place
+        Held,       // the request itself held until the client gives up, and only then
+                    // passed on to the server (its answer goes nowhere)
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
     // loseAnswers with Loss::Closed.
     void dropAnswers(std::string_view path, int times = 1);
+    // Once a loss of `afterPath` is taken, the next answer to `path` is lost by `loss`
+    // too (a change's read-back lost with it).
+    void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
     // Requests to `path` the proxy passed on to the server.
     std::size_t requestCount(std::string_view path) const;
     // Client connections accepted so far.
@@ -63,6 +69,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Loss>> m_losses;
+    std::map<std::string, std::pair<std::string, Loss>> m_lossesAfter;
     std::map<std::string, std::size_t> m_seen;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;

@@ -256,9 +256,10 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
 
 // A chapter purchase given up on with its read-back lost too: the reader is told only
 // that the outcome is not known. Asked again meanwhile (the chapter shown again, the
-// automatic purchase), nothing is bought: the chapter's state is read, and it tells.
-// Once a late purchase would have arrived, the state is read again by itself and the
-// chapter the server sold is stored readable, with the server's balance.
+// automatic purchase), nothing is sent and it is still not known. Once a late purchase
+// would have arrived the state is read again by itself, and the chapter the server sold
+// is stored readable, with the server's balance; when that read is lost too, the next
+// ask reads the state, which tells, and nothing is bought again.
 TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWithoutATap)
 {
     std::atomic<bool> bought{false}, readLost{true};
@@ -287,32 +288,36 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWitho
         EXPECT_TRUE(settleRequests());
         return std::tuple{done, failed, unknown};
     };
+    const auto paid = [](const char* chapterId) {
+        return QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId)->auth_access) == "1";
+    };
     EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
-    // The chapter shown again: read, not bought; the read lost again, still not known.
+    // The chapter shown again: nothing sent, still not known.
     passTime(5);
     EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
     EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 2u);
-    // The read tells now: bought.
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 1u);
+    // Read again by itself: the chapter the server sold is stored readable.
     readLost = false;
-    EXPECT_EQ(buy("8805"), std::tuple(1, 0, 0));
+    ASSERT_TRUE(passTimeUntil([&] { return paid("8805"); }, QMPendingChanges::kLateArrivalSeconds + 5));
+    settleRequests();
     EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
-    for (const auto& text : app->toastMessages()) EXPECT_EQ(text, QMStateChange::kUnknownOutcomeText);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 2u);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "17");
 
-    // Another chapter, its read-back lost: nothing more is asked of the reader, and the
-    // state read once a late purchase would have arrived stores what the server sold.
+    // Another chapter, every read lost until the reader asks again after the wait: the
+    // state read then tells, bought; nothing is bought twice.
     bought = false;
     readLost = true;
     server.clearRequests();
     EXPECT_EQ(buy("8806"), std::tuple(0, 0, 1));
-    readLost = false;
-    ASSERT_TRUE(passTimeUntil(
-        [] { return QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, "8806")->auth_access) == "1"; },
-        QMPendingChanges::kLateArrivalSeconds + 5));
+    passTime(QMPendingChanges::kLateArrivalSeconds + 5);
     settleRequests();
+    EXPECT_FALSE(paid("8806"));
+    readLost = false;
+    EXPECT_EQ(buy("8806"), std::tuple(1, 0, 0));
     EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
-    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "17");
     for (const auto& text : app->toastMessages()) EXPECT_EQ(text, QMStateChange::kUnknownOutcomeText);
 }
 
