@@ -21,13 +21,9 @@ void tellReader(std::string_view message)
     QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
 }
 
-} // namespace
-
-namespace {
-
 // The change `sent`, given up on, read again once a late request would have arrived:
-// made, the sender hears it as answered (`done`, after its `unknown`) and what it did is
-// stored; not made, that is final; nothing tells, the note stays for the next start.
+// made, a sender of post hears it as answered (`done`, after its `unknown`) and what it
+// did is stored; not made, that is final; nothing tells, the note stays for the next start.
 void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
                     std::shared_ptr<QMStateChange::Blocks> blocks)
 {
@@ -37,7 +33,7 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
         if (!pending || !pending->givenUp) return;
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
             if (verdict == QMStateChange::Verdict::Done) {
-                if (blocks->done) blocks->done(state);
+                if (sent.tellsLater && blocks->done) blocks->done(state);
                 QMPendingChanges::applyDone(sent.path, sent.form, state);
             } else if (verdict == QMStateChange::Verdict::NotDone) {
                 QMPendingChanges::known(sent.path, sent.form);
@@ -80,7 +76,8 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         });
         return;
     }
-    const auto sent = sending(path, dict, bool(check));
+    auto sent = sending(path, dict, bool(check));
+    if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,

@@ -77,6 +77,9 @@ public:
     struct Sent {
         std::string path;
         nlohmann::json form;
+        // Its sender hears a change found made later through `done` (a sender of post,
+        // whose blocks say so; the plain clients' callers have heard their one end).
+        bool tellsLater = false;
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
     // it a read-back (or `checked`: its sender gives one); nothing otherwise.
