@@ -20,6 +20,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMPushPayload.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
@@ -131,6 +132,9 @@ void AppDelegate::showFirstScreen()
     auto stored = QMUserBaseDAL::getUserInfomationFromDB();
     if (stored && !QMSafeString(stored->account).empty()) {
         QMUserBase::shareInstance()->setuserBaseWith(*stored);
+        // The changes an earlier run sent and never learnt the outcome of (a kill between
+        // the send and the read-back) are read back, judged against what the app held.
+        QMPendingChanges::readBackAll();
         getPersonalInfoFromServer();
         getPublicDataFromServer();
         if (auto root = ui::Storyboard::named(std::string(kMainStoryboardName))

@@ -14,3 +14,6 @@ inline constexpr std::string_view kUsersDidLoginedNotification = "kUsersDidLogin
 inline constexpr std::string_view kAccountHaveChangedNotification = "account_have_changed";
 // The shelf drops all its data and loads it again (after a change of account).
 inline constexpr std::string_view kRefreshBookshelfNotification = "refresh_bookshelf";
+// A state change whose outcome the reader was told was not known turned out made (its
+// "path" and "form" in the user info): what shows what it changed is read again.
+inline constexpr std::string_view kStateChangeKnownNotification = "state_change_known";

@@ -1,9 +1,11 @@
 #include "core/net/QMStateChange.h"
 
 #include "core/app/QMAppServices.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPResult.h"
 
@@ -21,24 +23,122 @@ void tellReader(std::string_view message)
     QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
 }
 
+// The change `sent`, given up on, read again once a late request would have arrived:
+// made, a sender of post hears it as answered (`done`, after its `unknown`) and what it
+// did is stored; not made, that is final; nothing tells, the note stays for the next start.
+void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
+                    std::shared_ptr<QMStateChange::Blocks> blocks)
+{
+    if (!check) return;
+    ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
+        const auto pending = QMPendingChanges::find(sent.path, sent.form);
+        if (!pending || !pending->givenUp) return;
+        check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
+            if (verdict == QMStateChange::Verdict::Done) {
+                if (sent.tellsLater && blocks->done) blocks->done(state);
+                QMPendingChanges::applyDone(sent.path, sent.form, state);
+            } else if (verdict == QMStateChange::Verdict::NotDone) {
+                QMPendingChanges::known(sent.path, sent.form);
+            }
+        });
+    });
+}
+
 } // namespace
 
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     ns::assertMainQueue("QMStateChange");
     if (!check) check = listCheck(path, dict);
+    // A change whose outcome is not known is not sent again. Until a late request would
+    // have arrived it stays not known (it is read then by itself); after, the server's
+    // state tells, and one that shows it not made is final: the change goes out.
+    if (const auto pending = check ? QMPendingChanges::find(path, dict) : std::nullopt; pending && pending->givenUp) {
+        if (!QMPendingChanges::lateArrivalPassed(*pending)) {
+            tellUnknown();
+            if (blocks.unknown) blocks.unknown();
+            return;
+        }
+        auto shared = std::make_shared<Blocks>(std::move(blocks));
+        check([shared, dict, path = std::string(path), check](Verdict verdict, const json& state) {
+            switch (verdict) {
+            case Verdict::Done:
+                QMPendingChanges::known(path, dict);
+                if (shared->done) shared->done(state);
+                return;
+            case Verdict::NotDone:
+                QMPendingChanges::known(path, dict);
+                post(dict, path, check, std::move(*shared));
+                return;
+            case Verdict::Unknown:
+                tellUnknown();
+                if (shared->unknown) shared->unknown();
+                return;
+            }
+        });
+        return;
+    }
+    auto sent = sending(path, dict, bool(check));
+    if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
-        [shared](const json& data) {
+        [shared, sent](const json& data) {
+            answered(sent);
             if (shared->done) shared->done(data);
         },
-        [shared, check = std::move(check)](const QMRequestFailure& failure) {
-            if (failure.outcomeUnknown())
+        [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
+            if (failure.outcomeUnknown() && sent)
+                settle(check, failure, *shared, *sent);
+            else if (failure.outcomeUnknown())
                 settle(check, failure, *shared);
-            else if (shared->failed)
-                shared->failed(failure);
+            else {
+                answered(sent);
+                if (shared->failed) shared->failed(failure);
+            }
         });
+}
+
+std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked)
+{
+    const auto* change = QMServerPaths::stateChange(path);
+    if (!checked && (!change || !change->readBack)) return std::nullopt;
+    QMPendingChanges::note(path, form);
+    return Sent{std::string(path), form};
+}
+
+void QMStateChange::answered(const std::optional<Sent>& sent)
+{
+    if (sent) QMPendingChanges::known(sent->path, sent->form);
+}
+
+bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
+{
+    return failure.error && (failure.error->code == net::HTTPErrorCode::TimedOut ||
+                             failure.error->code == net::HTTPErrorCode::NetworkConnectionLost);
+}
+
+void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)
+{
+    auto shared = std::make_shared<Blocks>(std::move(blocks));
+    const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
+        if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
+            answered(sent);
+        } else {
+            // Not known, or not made yet by a request that may still arrive: told as not
+            // known, and read again later.
+            QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
+            tellUnknown();
+            if (shared->unknown) shared->unknown();
+            readAgainLater(check, sent, shared);
+            return;
+        }
+        settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
+    };
+    if (check)
+        check(tell);
+    else
+        tell(Verdict::Unknown, json());
 }
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks)

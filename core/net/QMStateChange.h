@@ -10,12 +10,23 @@
 // answer, a refusal by the server and a request that never went out are told as the
 // callback client tells them.
 //
+// A request the client gave up on (a time-out, a connection lost) may still reach the
+// server after its read-back: a "not done" read then is not final, and the reader is told
+// the outcome is not known. Every change with a read-back is noted pending before it is
+// sent (QMPendingChanges) until its outcome is known; one given up on is read again once
+// a late request would have arrived (QMPendingChanges::kLateArrivalSeconds, on the run
+// loop's clock), its sender told `done` then when it was made, and at the next start,
+// and what it is found to have done is stored then.
+// Asked again while its outcome is not known, a change is not sent: it is told not known
+// until a late request would have arrived, and after that its state is read.
+//
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/Forward.h"
 
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -41,7 +52,8 @@ public:
         // The server refused, the request never reached it, or the check says the
         // change was not made.
         std::function<void(const QMRequestFailure& failure)> failed;
-        // Nobody can tell yet; the reader has been told so.
+        // Nobody can tell yet; the reader has been told so. When the state read once a
+        // late request would have arrived shows the change made, `done` follows.
         std::function<void()> unknown;
     };
 
@@ -60,6 +72,28 @@ public:
     // network toast and `blocks.failed`; no verdict: kUnknownOutcomeText and
     // `blocks.unknown`.
     static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks);
+
+    // A change as noted pending before it was sent.
+    struct Sent {
+        std::string path;
+        nlohmann::json form;
+        // Its sender hears a change found made later through `done` (a sender of post,
+        // whose blocks say so; the plain clients' callers have heard their one end).
+        bool tellsLater = false;
+    };
+    // Notes the change `path` with `form` pending, before it is sent, when the list gives
+    // it a read-back (or `checked`: its sender gives one); nothing otherwise.
+    static std::optional<Sent> sending(std::string_view path, const nlohmann::json& form, bool checked = false);
+    // The change's answer was read: its outcome is known and the note goes.
+    static void answered(const std::optional<Sent>& sent);
+    // settle of the noted change `sent`: made, the note goes; not made, final only when
+    // the request cannot still arrive (mayStillArrive), else told as not known; not
+    // known, the note stays, and the state is read again once a late request would have
+    // arrived.
+    static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent);
+    // True when `failure` leaves the request possibly still on its way to the server: the
+    // client gave up waiting (a time-out) or the connection was lost.
+    static bool mayStillArrive(const QMRequestFailure& failure);
 
     // A check of one read request: its data judged by `judge`; a read that fails tells
     // Unknown.

@@ -117,10 +117,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // holds now, before it is sent.
     QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
     // A change's success envelope is its answer only when it carries what the change's
-    // answer carries, judged against what the app holds now.
+    // answer carries, judged against what the app holds now; and the change is noted
+    // pending until its outcome is known (a caller of QMStateChange notes its own).
     QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
+    auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict);
     net::HTTPTask::Completion completion = [weak = weak_from_this(), path = std::string(path), upload, loginRequest, silentLogin, rule, stateChange,
                                             sentToken = std::move(sentToken), origin, readBack = std::move(readBack), own = std::move(own),
+                                            sent = std::move(sent),
                                             success = std::move(success),
                                             failure = std::move(failure)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -143,11 +146,16 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 if (failure) failure(*lost);
                 return;
             }
-            QMStateChange::settle(readBack, *lost, {success, failure, [failure, lost = *lost] {
-                                                        if (failure) failure(lost);
-                                                    }});
+            QMStateChange::Blocks blocks{success, failure, [failure, lost = *lost] {
+                                             if (failure) failure(lost);
+                                         }};
+            if (sent)
+                QMStateChange::settle(readBack, *lost, std::move(blocks), *sent);
+            else
+                QMStateChange::settle(readBack, *lost, std::move(blocks));
             return;
         }
+        QMStateChange::answered(sent);
         if (result.error) {
             if (upload)
                 self->handleDownloadFailure(*result.error, failure);

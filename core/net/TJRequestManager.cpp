@@ -120,10 +120,12 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
         QMStateChange::Check readBack =
             lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
         QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
+        // ... and noted pending until its outcome is known.
+        auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form) : std::nullopt;
         // The completion runs exactly once on the main thread, also after a cancel.
         net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope, lost,
-                                                readBack = std::move(readBack),
-                                                own = std::move(own)](net::HTTPResult result) {
+                                                readBack = std::move(readBack), own = std::move(own),
+                                                sent = std::move(sent)](net::HTTPResult result) {
             QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
             if (subscriber->isDisposed()) return;
             // A listed change answered by nothing readable may have been made: the server's
@@ -135,17 +137,21 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
                     subscriber->sendError(transportError(error));
                 };
                 if (lost == Lost::CallerTells) return failed(*lostAnswer);
-                QMStateChange::settle(readBack, *lostAnswer,
-                                      {[subscriber, wholeEnvelope](const json& state) {
-                                           const json success = {{"code", std::string(kResultCodeSuccess)},
-                                                                 {"tip", ""},
-                                                                 {"data", state}};
-                                           subscriber->sendNext(wholeEnvelope ? success : state);
-                                           subscriber->sendCompleted();
-                                       },
-                                       failed, [failed, failure = *lostAnswer] { failed(failure); }});
+                QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
+                                                 const json success = {{"code", std::string(kResultCodeSuccess)},
+                                                                       {"tip", ""},
+                                                                       {"data", state}};
+                                                 subscriber->sendNext(wholeEnvelope ? success : state);
+                                                 subscriber->sendCompleted();
+                                             },
+                                             failed, [failed, failure = *lostAnswer] { failed(failure); }};
+                if (sent)
+                    QMStateChange::settle(readBack, *lostAnswer, std::move(blocks), *sent);
+                else
+                    QMStateChange::settle(readBack, *lostAnswer, std::move(blocks));
                 return;
             }
+            QMStateChange::answered(sent);
             if (result.error) {
                 subscriber->sendError(transportError(*result.error));
                 return;

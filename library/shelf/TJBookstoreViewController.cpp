@@ -1,6 +1,8 @@
 #include "library/shelf/TJBookstoreViewController.h"
 
+#include "core/app/QMNotificationNames.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
 #include "library/TJDownloadManager.h"
@@ -27,6 +29,12 @@ void TJBookstoreViewController::viewDidLoad()
             shelf->m_modelManager->cleanAllData();
             shelf->reloadAllData();
         }
+    }));
+    // A shelf change found made after the reader was told it was not known: the
+    // server's shelves are read again.
+    m_observers.push_back(center.addObserver(std::string(kStateChangeKnownNotification), [weak](const ns::Notification& note) {
+        if (!QMPendingChanges::namesShelfChange(note.userInfo)) return;
+        if (auto shelf = weak.lock()) shelf->reloadAllData();
     }));
     m_observers.push_back(center.addObserver(kBookHaveUpdateNotification, [weak](const ns::Notification&) {
         if (auto shelf = weak.lock()) shelf->getUpdateDateFromServerWithJpush(true);

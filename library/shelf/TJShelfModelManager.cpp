@@ -8,6 +8,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -141,8 +142,13 @@ void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, B
     auto stored = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
     // After a shelf change whose outcome nobody could tell, the stored shelves may not be
     // the server's: its list is asked first, and the stored one stands only while it
-    // cannot be had.
-    if (!stored.empty() && TJCacheFlag::tj_boolForKey(kShelvesUnknownKey)) {
+    // cannot be had. A change noted pending (from before it was sent, so a kill before
+    // its outcome was known leaves it) counts as not known, and the books of every
+    // shelf are asked again too.
+    const bool pending = QMPendingChanges::anyOf(QMPendingChanges::shelfPaths());
+    if (pending)
+        for (const auto& shelf : stored) saveBookListUpdateTimeWithShelfId(QMSafeString(shelf->shelf_id), 0);
+    if (!stored.empty() && (pending || TJCacheFlag::tj_boolForKey(kShelvesUnknownKey))) {
         std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
         getShelfFromServerCompleted(success, [weak, success] {
             if (auto self = weak.lock())
@@ -240,6 +246,7 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         return;
     }
     TJCacheFlag::tj_removeValueForKey(kShelvesUnknownKey);
+    QMPendingChanges::allShelfChangesShown();
     shelfArray = std::move(shelves);
     m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is

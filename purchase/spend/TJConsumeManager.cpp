@@ -263,17 +263,18 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto started = joinOrStart(bookId, std::move(success), std::move(failuer), std::move(unknown));
     if (!started) return;
-    // Nothing left to buy says the purchase was made (the price answer itself marks the
-    // chapters bought); once made, the reader's record gives what it left.
+    // Nothing left to buy says the purchase was made, and every paid chapter is the
+    // reader's; once made, the reader's record gives what it left. The price is read as
+    // the list reads it back: a read that is lost too tells nothing, with no word of a
+    // failure.
     const json form = baseForm(book);
-    QMStateChange::Check check = QMStateChange::thenReader([book](QMStateChange::Tell tell) {
-        TJConsumeManager::tjConsumeSubscribeAllOfBook(
-            book,
-            [tell](std::shared_ptr<QMEveryChapter>, std::shared_ptr<QMEveryChapter>, std::int64_t count, std::int64_t) {
-                tell(QMReadBack::chaptersLeft(count), json::object());
-            },
-            [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
-    });
+    QMStateChange::Check check = [bookId, byList = QMStateChange::listCheck(TJConsumeManager::kBuyPath, form)](
+                                     QMStateChange::Tell tell) {
+        byList([tell, bookId](Verdict verdict, const json& state) {
+            if (verdict == Verdict::Done && !bookId.empty()) QMChapterDAL::setAllChapterPaidWithBookId(bookId);
+            tell(verdict, state);
+        });
+    };
     spend(form, TJConsumeManager::kBuyPath, std::move(check),
          [started, book, bookId, listedOnly](const json& data) {
              const std::int64_t after = ticketsIn(data);

@@ -6,6 +6,8 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -321,9 +323,10 @@ TEST_F(QMBindViewControllerTest, BindingStoresTheAnswerAndPops)
     EXPECT_EQ(userCodes, 1);
 }
 
-// A bind whose connection closes after the server bound the phone: sent once, and the
-// reader's record read after it tells the phone bound, so the screen ends as answered.
-// A record that still shows no phone is a failed bind; the screen stays.
+// A bind whose connection closes: sent once, and the reader's record read after it
+// tells. A record that still shows no phone is not final (the bind may still arrive):
+// not known yet, the screen stays. Once a late bind would have arrived, the record is
+// read again by itself; it shows the phone bound, and the screen ends as answered.
 TEST_F(QMBindViewControllerTest, ABindWhoseAnswerIsLostIsToldByTheReadersRecord)
 {
     test::DroppingProxy proxy(server.port());
@@ -339,16 +342,14 @@ TEST_F(QMBindViewControllerTest, ABindWhoseAnswerIsLostIsToldByTheReadersRecord)
     typeInto("bind_code", "123456");
     proxy.dropAnswers("signup/check_bind");
     ASSERT_TRUE(driver->tapName("bind_confirm"));
-    EXPECT_TRUE(sawToast(std::string(QMWebInstance::kNetworkFailureText), 5));
+    EXPECT_TRUE(sawToast(std::string(QMStateChange::kUnknownOutcomeText), 5));
     EXPECT_EQ(navigation->topViewController(), bind);
     EXPECT_EQ(QMUserBase::shareInstance()->phone_num.value_or(""), "");
 
     server.route("reader/get_my_info", FakeAnswer::success(bound));
-    proxy.dropAnswers("signup/check_bind");
-    ASSERT_TRUE(driver->tapName("bind_confirm"));
-    EXPECT_TRUE(sawToast("绑定成功", 5));
+    EXPECT_TRUE(sawToast("绑定成功", QMPendingChanges::kLateArrivalSeconds + 5));
     ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() != bind; }));
-    EXPECT_EQ(proxy.requestCount("signup/check_bind"), 2u);
+    EXPECT_EQ(proxy.requestCount("signup/check_bind"), 1u);
     EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13911112222");
 }
 

@@ -12,6 +12,7 @@
 #include "core/db/QMResultSet.h"
 #include "core/db/QMSQLStatement.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Sandbox.h"
@@ -421,8 +422,14 @@ TourOutcome DamagedTourTest::runTour(const LostAnswer& lost) { return walk(std::
 
 std::string LostAnswer::describe() const
 {
-    static const char* const names[] = {"closed", "cut", "late", "502", "307", "foreign", "foreign-unsent", "bare"};
-    return path + " " + names[static_cast<int>(loss)];
+    static const std::map<DroppingProxy::Loss, const char*> names = {
+        {DroppingProxy::Loss::Closed, "closed"},   {DroppingProxy::Loss::Cut, "cut"},
+        {DroppingProxy::Loss::Late, "late"},       {DroppingProxy::Loss::BadGateway, "502"},
+        {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
+        {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
+        {DroppingProxy::Loss::Held, "held"}};
+    if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
+    return path + " " + names.at(loss);
 }
 
 TourOutcome DamagedTourTest::runScript(const ScriptWalk& script) { return walk(std::nullopt, nullptr, nullptr, &script); }
@@ -479,6 +486,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         proxy->setBareBody(QMEncipherText(
             nlohmann::json{{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", nlohmann::json::object()}}.dump(),
             kAESPassPhrase()));
+        const auto* change = QMServerPaths::stateChange(lost->path);
+        if (lost->readBackLoss && change && change->readBack)
+            proxy->loseNextAnswerAfter(lost->path, change->readBack, *lost->readBackLoss);
         const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                       "signal_request_timeout_seconds = " + timeOut + "\n");
@@ -543,6 +553,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
         }
         driver.wait(1.5);
+        // A change that may have arrived late, or whose read-back was lost too, is read
+        // again once a late change would have arrived: the run waits for that read.
+        if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
+            driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
         ui::AlertController::dismissAll();
 
         const auto now = storedChapters(false);

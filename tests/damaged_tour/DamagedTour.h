@@ -70,7 +70,10 @@ struct LostAnswer {
     std::string slowPath = {};
     std::string slowField = {};
     double slowSeconds = 0;
-    // "chapter/buy closed"
+    // The answer of the change's read-back (the list's) lost too, the change's own
+    // answer closed: its outcome is read again once a late change would have arrived.
+    std::optional<DroppingProxy::Loss> readBackLoss = std::nullopt;
+    // "chapter/buy closed", "chapter/buy readback-cut"
     std::string describe() const;
 };
 

@@ -1,7 +1,9 @@
 // The demo tour with one state change's answer lost on the way back after the server
 // made the change: the connection closed, the answer cut short, held until the client
 // gives up, a 502 or a 307 to the same address in its place, another path's success
-// (also without the change reaching the server), or code "100000" with no data. Each run checks that the change was sent once per tap
+// (also without the change reaching the server), or code "100000" with no data; or the
+// change itself held until the client gave up and only then passed on to the server; or
+// its answer closed and its read-back's lost too (closed, cut, held). Each run checks that the change was sent once per tap
 // (as often as the clean run sends it), and that what the app holds at the end (after
 // the later sound answers) is what the server holds: the balance, the chapters bought
 // readable and none other opened, the shelves and their books, the reader logged in.
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 using nlohmann::json;
 
@@ -24,6 +27,26 @@ namespace {
 using Loss = DroppingProxy::Loss;
 constexpr Loss kLosses[] = {Loss::Closed,   Loss::Cut,     Loss::Late,          Loss::BadGateway,
                             Loss::Redirect, Loss::Foreign, Loss::ForeignUnsent, Loss::Bare};
+// A change that may still arrive after its read-back: the request held until the client
+// gave up, then passed on; and the change's answer closed with its read-back lost too.
+constexpr Loss kReadBackLosses[] = {Loss::Closed, Loss::Cut, Loss::Held};
+
+// Every row of a state change the tour sends: each way of losing its answer, the change
+// held until given up, and, for a change with a read-back, the read-back lost too.
+std::vector<LostAnswer> rowsOf(const std::string& path)
+{
+    std::vector<LostAnswer> rows;
+    for (const Loss loss : kLosses) rows.push_back({path, loss});
+    rows.push_back({path, Loss::Held});
+    const auto* change = QMServerPaths::stateChange(path);
+    if (change && change->readBack)
+        for (const Loss loss : kReadBackLosses) {
+            LostAnswer row{path, Loss::Closed};
+            row.readBackLoss = loss;
+            rows.push_back(row);
+        }
+    return rows;
+}
 
 json cleanRecording()
 {
@@ -42,10 +65,8 @@ std::optional<LostAnswer> parseLost(std::string_view text)
 {
     const auto space = text.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    for (const Loss loss : kLosses) {
-        LostAnswer lost{std::string(text.substr(0, space)), loss};
+    for (const auto& lost : rowsOf(std::string(text.substr(0, space))))
         if (lost.describe() == text) return lost;
-    }
     return std::nullopt;
 }
 
@@ -102,6 +123,11 @@ const LostAnswer kTable[] = {
     // it) and a success without what the change's answer carries: a row of each.
     {QMServerPaths::kChapterBuy, Loss::Redirect},   {QMServerPaths::kFavor, Loss::Foreign},
     {QMServerPaths::kChapterBuy, Loss::ForeignUnsent}, {QMServerPaths::kAddShelf, Loss::Bare},
+    // The change held until given up, then passed on; read-backs lost too.
+    {QMServerPaths::kChapterBuy, Loss::Held},
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
+    {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
+    {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
@@ -134,7 +160,7 @@ TEST_F(LostAnswerWalk, OneRowOfTheWholeWalk)
         std::ofstream out(file);
         for (const auto& entry : clean.at("paths"))
             if (QMServerPaths::stateChange(entry.at("path").get<std::string>()))
-                for (const Loss loss : kLosses) out << LostAnswer{entry.at("path"), loss}.describe() << "\n";
+                for (const auto& row : rowsOf(entry.at("path"))) out << row.describe() << "\n";
         return;
     }
     const char* text = setting("FOLVANE_LOST_ROW");

@@ -12,6 +12,8 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
@@ -614,7 +616,9 @@ TEST_F(ShelfModelManagerTest, MovingABookChangesItsShelfAfterTheServerAgreed)
     ASSERT_TRUE(book);
     const std::string id = QMSafeString(book->book_id);
 
+    // Refused for its status, and the book's place says it did not move: a failure.
     server.route("bookshelf/move_to_shelf", test::FakeAnswer::raw("").withStatus(500));
+    server.route("book/get_info_by_id", test::FakeAnswer::success({{"is_inshelf", "1"}, {"is_inshelf_id", "101"}}));
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Failure);
     EXPECT_EQ(QMSafeString(QMBookDAL::getBookInfo(id)->is_inshelf_id), "101");
 
@@ -710,6 +714,55 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         ASSERT_EQ(localLoad(), Outcome::Success);
         EXPECT_EQ(server.requestCount(kShelfList), 0u);
     }
+}
+
+// A shelf change noted pending and never known (a kill after it was sent, before any
+// flag could be set): the next load reads the server's shelves, the added shelf shows,
+// and the note goes once they are stored; from the other side, no note and no flag
+// reads nothing. A change given up on that may still reach the server stays noted
+// through a read until a late request would have arrived.
+TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
+{
+    serveTwoShelves();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    server.clearRequests();
+    manager = TJShelfModelManager::create();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kShelfList), 0u);
+
+    // An earlier run's add of "三", sent and never known; the server made it.
+    TJCacheFlag::tj_cacheValue(json::array({{{"path", "bookshelf/add_shelf"},
+                                             {"form", json({{"shelf_name", "三"}}).dump()},
+                                             {"sent", 1.0}}}),
+                               QMPendingChanges::kDefaultsKey);
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list",
+                                                          {managerShelfDict("101", "一"), managerShelfDict("102", "二"),
+                                                           managerShelfDict("103", "三")}}}));
+    manager = TJShelfModelManager::create();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kShelfList), 1u);
+    const auto shelves = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
+    EXPECT_EQ(shelves.size(), 3u);
+    EXPECT_TRUE(QMPendingChanges::all().empty());
+    server.clearRequests();
+    manager = TJShelfModelManager::create();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kShelfList), 0u);
+
+    // This run's rename, given up on at its time-out: the list read at once keeps the
+    // note; once a late rename would have arrived, the next read clears it.
+    QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}});
+    QMPendingChanges::givenUp("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, true);
+    server.clearRequests();
+    manager = TJShelfModelManager::create();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kShelfList), 1u);
+    EXPECT_EQ(QMPendingChanges::all().size(), 1u);
+    passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+    manager = TJShelfModelManager::create();
+    ASSERT_EQ(localLoad(), Outcome::Success);
+    EXPECT_EQ(server.requestCount(kShelfList), 2u);
+    EXPECT_TRUE(QMPendingChanges::all().empty());
 }
 
 // The place a book's answer gives, judged for a change from shelf 101 to 102 and for a

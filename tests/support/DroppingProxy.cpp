@@ -232,6 +232,12 @@ void DroppingProxy::setBareBody(std::string body)
     m_bareBody = std::move(body);
 }
 
+void DroppingProxy::loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss)
+{
+    std::lock_guard lock(m_mutex);
+    m_lossesAfter[normalisedPath(afterPath)] = {normalisedPath(path), loss};
+}
+
 std::size_t DroppingProxy::requestCount(std::string_view path) const
 {
     std::lock_guard lock(m_mutex);
@@ -246,6 +252,10 @@ std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& pa
     if (it == m_losses.end() || it->second.empty()) return std::nullopt;
     const Loss loss = it->second.front();
     it->second.erase(it->second.begin());
+    if (const auto after = m_lossesAfter.find(path); after != m_lossesAfter.end()) {
+        m_losses[after->second.first].push_back(after->second.second);
+        m_lossesAfter.erase(after);
+    }
     return loss;
 }
 
@@ -288,6 +298,19 @@ void DroppingProxy::serve(int client)
             foreignPath = m_foreignPath;
             bareBody = m_bareBody;
         }
+        // Nothing until the client gives up (or the proxy stops).
+        const auto untilGivenUp = [&] {
+            while (!m_stopping) {
+                pollfd watched{client, POLLIN, 0};
+                if (::poll(&watched, 1, 100) > 0) break;
+            }
+        };
+        if (loss == Loss::Held) {
+            // The request reaches the server only after the client gave it up.
+            untilGivenUp();
+            if (!m_stopping) (void)askUpstream(m_upstreamPort, *request);
+            break;
+        }
         // The server never hears of a request answered by another path's answer alone.
         auto answer = loss == Loss::ForeignUnsent ? std::optional<std::string>(std::string()) : askUpstream(m_upstreamPort, *request);
         if (answer && (loss == Loss::Foreign || loss == Loss::ForeignUnsent))
@@ -295,11 +318,7 @@ void DroppingProxy::serve(int client)
         if (!answer) break;
         if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
         if (loss == Loss::Late) {
-            // Nothing until the client gives up (or the proxy stops).
-            while (!m_stopping) {
-                pollfd watched{client, POLLIN, 0};
-                if (::poll(&watched, 1, 100) > 0) break;
-            }
+            untilGivenUp();
             break;
         }
         const std::string sent = loss == Loss::Cut          ? cutShort(keptAlive(*answer))

@@ -4,7 +4,8 @@
 // its own, the server answers (and saves whatever the request changed), and the proxy
 // either hands the answer back on the client's connection, kept alive, or loses it
 // (closed without a byte, cut, held back, a 502 or a redirect in its place, another
-// path's answer, or a bare body in its place). Which requests lose their answer is set by path
+// path's answer, or a bare body in its place), or holds the request itself until the
+// client gives up and only then passes it on. Which requests lose their answer is set by path
 // ("book/reward" or "/book/reward") and count. Every request it sees is counted by
 // path, dropped or not. Plain loopback traffic only: a body announced by
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
@@ -43,6 +44,8 @@ public:
         Foreign,    // the answer of the foreign path (setForeignPath) to the same request
         ForeignUnsent, // the same, and the request never reaches the server
         Bare,       // its body replaced by the bare one (setBareBody), headers kept
+        Held,       // the request itself held until the client gives up, and only then
+                    // passed on to the server (its answer goes nowhere)
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
@@ -53,7 +56,10 @@ public:
     void setForeignPath(std::string_view path);
     // The body that stands in for a Bare loss's answer.
     void setBareBody(std::string body);
-    // Requests to `path` the proxy received (ForeignUnsent ones included).
+    // Once a loss of `afterPath` is taken, the next answer to `path` is lost by `loss`
+    // too (a change's read-back lost with it).
+    void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
+    // Requests to `path` the proxy received (ForeignUnsent and Held ones included).
     std::size_t requestCount(std::string_view path) const;
     // Client connections accepted so far.
     std::size_t connectionCount() const { return m_connections.load(); }
@@ -73,6 +79,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Loss>> m_losses;
+    std::map<std::string, std::pair<std::string, Loss>> m_lossesAfter;
     std::map<std::string, std::size_t> m_seen;
     std::string m_foreignPath;
     std::string m_bareBody;

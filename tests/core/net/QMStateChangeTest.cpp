@@ -2,9 +2,12 @@
 // and its verdict, not the lost answer, decides what the caller hears.
 #include "core/QMConfig.h"
 #include "core/model/QMUserBase.h"
+#include "core/TJCacheFlag.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "core/net/TJRequestManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/BadAnswers.h"
@@ -20,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -66,6 +70,8 @@ protected:
         });
     }
     static json balance(const std::string& qmb) { return {{"prop_info", {{"rest_qmb", qmb}}}}; }
+    // The changes noted pending go: each case sends its change anew.
+    static void forgetPending() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
 
     void send(Ending& ending, QMStateChange::Check check = balanceCheck())
     {
@@ -135,7 +141,10 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
     const std::vector<Case> cases = {
         {"time-out, bought", late, test::FakeAnswer::success(balance("900")), 1, 0, 0, {}},
-        {"time-out, not bought", late, test::FakeAnswer::success(balance("1000")), 0, 1, 0, {lost}},
+        // A request given up on may still arrive: not known yet.
+        {"time-out, not bought", late, test::FakeAnswer::success(balance("1000")), 0, 0, 1, {unknown}},
+        {"status 500, not bought", test::FakeAnswer::raw("x").withStatus(500),
+         test::FakeAnswer::success(balance("1000")), 0, 1, 0, {lost}},
         {"time-out, state says neither", late, test::FakeAnswer::success(balance("555")), 0, 0, 1, {unknown}},
         {"time-out, state refused", late, test::FakeAnswer::failure("340001", "忙"), 0, 0, 1, {unknown, "忙"}},
         {"time-out, state lost too", late, std::nullopt, 0, 0, 1, {unknown}},
@@ -146,6 +155,7 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         app->toasts.clear();
+        forgetPending();
         server.route(kChangePath, c.change);
         if (c.state)
             server.route(QMStateChange::kMyInfoPath, *c.state);
@@ -162,6 +172,134 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
         EXPECT_EQ(app->toastMessages(), c.toasts);
     }
+}
+
+// A request the client gave up on may still reach the server after its read-back: a
+// "not done" read then is not final. The reader is told the outcome is not known, the
+// change stays noted, and once a late request would have arrived the state is read again
+// and what the server did is stored. From the other side: an answer the server gave
+// (cut short here) that the state says was not acted on is a failure, told so at once.
+TEST_F(QMStateChangeTest, AChangeGivenUpOnIsReadAgainOnceALateRequestWouldHaveArrived)
+{
+    const json form = {{"qmb", "100"}};
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    QMUserBase::shareInstance()->rest_qmb = "1000";
+    struct Case {
+        const char* name;
+        bool dropped; // the connection closed under the request, else its time-out
+    };
+    for (const Case c : {Case{"time-out", false}, Case{"connection lost", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        std::optional<test::DroppingProxy> proxy;
+        if (c.dropped) {
+            proxy.emplace(server.port());
+            pointAt(proxy->baseURL());
+            proxy->dropAnswers(kChangePath);
+            server.route(kChangePath, test::FakeAnswer::success(balance("1000")));
+        } else {
+            server.route(kChangePath, test::timeOutAnswer().make(balance("1000")));
+        }
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("1000")));
+        Ending ending;
+        send(ending);
+        EXPECT_EQ(ending.unknown, 1);
+        EXPECT_EQ(ending.failed, 0);
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+        ASSERT_TRUE(QMPendingChanges::find(kChangePath, form));
+        // The change reaches the server late; once a late request would have arrived,
+        // the state is read again and tells it.
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+        passTime(QMPendingChanges::kLateArrivalSeconds - 1);
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
+        ASSERT_TRUE(passTimeUntil([] { return !QMPendingChanges::find(kChangePath, {{"qmb", "100"}}); }, 5));
+        settleRequests();
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 2u);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "900");
+        EXPECT_EQ(server.requestCount(kChangePath), 1u);
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        pointAt(server.baseURL());
+    }
+
+    // The server answered, cut short: its "not done" is final.
+    server.clearRequests();
+    app->toasts.clear();
+    server.route(kChangePath, test::FakeAnswer::raw("{\"code\":\"1000").withStatus(200));
+    server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("1000")));
+    Ending cut;
+    send(cut);
+    EXPECT_EQ(cut.failed, 1);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
+    EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
+}
+
+// A change is noted pending before it goes out, and its note outlives the run: the next
+// start reads it back and stores what the server did, or drops it when the server did
+// nothing; a note nothing can tell yet stays. Asked again while its outcome is not
+// known, the change is not sent: its state is read.
+TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
+{
+    const json form = {{"qmb", "100"}};
+    std::optional<bool> notedWhenSent;
+    server.route(kChangePath, [&](const test::FakeRequest&) {
+        const auto stored = TJCacheFlag::tj_valueForKey(QMPendingChanges::kDefaultsKey);
+        notedWhenSent = stored && stored->is_array() && stored->size() == 1;
+        return test::FakeAnswer::success(balance("900"));
+    });
+    Ending answered;
+    send(answered);
+    EXPECT_EQ(notedWhenSent, true);
+    EXPECT_EQ(answered.done, 1);
+    EXPECT_TRUE(QMPendingChanges::all().empty());
+
+    // A note an earlier run left (killed before the read-back): read back at the start.
+    const auto earlierRun = [](const json& noted) {
+        TJCacheFlag::tj_cacheValue(
+            json::array({{{"path", kChangePath}, {"form", noted.dump()}, {"sent", 1.0}}}), QMPendingChanges::kDefaultsKey);
+    };
+    struct Case {
+        const char* name;
+        json state;
+        bool stays;
+        std::string qmb;
+    };
+    for (const auto& c : {Case{"made", balance("900"), false, "900"}, Case{"not made", balance("1000"), false, "1000"},
+                          Case{"nothing tells", balance("555"), true, "1000"}}) {
+        SCOPED_TRACE(c.name);
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        earlierRun(form);
+        server.clearRequests();
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(c.state));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }));
+        settleRequests();
+        EXPECT_EQ(bool(QMPendingChanges::find(kChangePath, form)), c.stays);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.qmb);
+        EXPECT_EQ(server.requestCount(kChangePath), 0u);
+    }
+
+    // Still not known, the same change asked again is not sent; the state read tells.
+    for (const auto& [state, done, unknown] :
+         {std::tuple{balance("555"), 0, 1}, std::tuple{balance("900"), 1, 0}}) {
+        server.clearRequests();
+        app->toasts.clear();
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(state));
+        Ending again;
+        QMStateChange::post(form, kChangePath, balanceCheck(), again.blocks());
+        ASSERT_TRUE(runUntil([&] { return again.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(server.requestCount(kChangePath), 0u);
+        EXPECT_EQ(again.done, done);
+        EXPECT_EQ(again.unknown, unknown);
+    }
+    EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
+    // Known now, it goes out when asked.
+    Ending sentAgain;
+    send(sentAgain);
+    EXPECT_EQ(sentAgain.done, 1);
 }
 
 // Anything but a readable envelope (a cut or garbled body, no code, another status, a

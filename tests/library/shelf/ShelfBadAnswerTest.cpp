@@ -6,6 +6,7 @@
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMStateChange.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "frame/kit/QMInputView.h"
@@ -136,11 +137,14 @@ TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
     const auto toasts = app->toastMessages();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), QMStateChange::kUnknownOutcomeText), toasts.end())
         << ::testing::PrintToString(toasts);
-    // Nothing stored changes but the mark that sends the next load to the server's shelves.
+    // Nothing stored changes but the marks that send the next load to the server's
+    // shelves: the flag, and the add noted pending.
     EXPECT_TRUE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
+    EXPECT_TRUE(QMPendingChanges::find(ManageBookShelfNameViewController::kAddPath, {{"shelf_name", "小说"}}));
     test::StoredState after = test::storedState();
     auto keys = ns::UserDefaults::standard().allKeys();
     std::erase(keys, std::string(TJShelfModelManager::kShelvesUnknownKey));
+    std::erase(keys, std::string(QMPendingChanges::kDefaultsKey));
     EXPECT_EQ(keys, keysBefore);
     const std::string preferences = "Library/Preferences/org.folvane.reader.plist";
     after.files.erase(preferences);

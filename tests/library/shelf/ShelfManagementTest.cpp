@@ -3,7 +3,9 @@
 #include "tests/library/shelf/ShelfScreenFixture.h"
 
 #include "core/QMConfig.h"
+#include "core/TJCacheFlag.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -306,8 +308,9 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutAReadableShelfIsToldByTheShelfList
 // An add or a rename whose connection closes after the server took it, or whose answer
 // comes after the time-out: sent once, and before anything is told the shelf list is
 // read. A list holding the change shows it as the answer would have (on the screen and
-// in the store, no failure); a list without it is the failure; a list that cannot be
-// read says the result is not known.
+// in the store, no failure); a list without it is the failure when the server answered
+// (the answer cut short), and not known yet when the request may still arrive (the
+// connection lost); a list that cannot be read says the result is not known.
 TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
 {
     ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, test::kShortTimeOutSettings));
@@ -322,11 +325,19 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
         bool late;      // its answer is held past the time-out, else dropped
         bool shown;
         std::string toast; // empty: no toast at all
+        bool cut = false;  // its answer cut short instead of dropped
     };
-    for (const Case& c : {Case{"saved", true, false, false, true, ""}, Case{"not saved", false, false, false, false, failed},
+    for (const Case& c : {Case{"saved", true, false, false, true, ""},
+                          Case{"not saved, connection lost", false, false, false, false, unknown},
+                          Case{"not saved, answer cut", false, false, false, false, failed, true},
                           Case{"list unreadable", true, true, false, false, unknown},
                           Case{"saved, answer late", true, false, true, true, ""}}) {
         SCOPED_TRACE(c.name);
+        // Each case sends its changes anew.
+        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+        const auto lose = [&](const char* path) {
+            if (!c.late) proxy.loseAnswers(path, c.cut ? test::DroppingProxy::Loss::Cut : test::DroppingProxy::Loss::Closed);
+        };
         {
             std::lock_guard lock(mutex);
             state.shelves = {shelfDict("101", "我的书架"), shelfDict("102", "收藏")};
@@ -356,11 +367,11 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
         const size_t adds = proxy.requestCount(ManageBookShelfNameViewController::kAddPath);
         const size_t renames = proxy.requestCount(ManageBookShelfNameViewController::kRenamePath);
 
-        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kAddPath);
+        lose(ManageBookShelfNameViewController::kAddPath);
         ASSERT_TRUE(driver->tap(ManageBookShelfNameViewController::kAddRowTitle));
         confirmInput("小说");
         ASSERT_TRUE(settleRequests());
-        if (!c.late) proxy.dropAnswers(ManageBookShelfNameViewController::kRenamePath);
+        lose(ManageBookShelfNameViewController::kRenamePath);
         ASSERT_TRUE(driver->tapName("shelf_edit_0"));
         confirmInput("新名字");
         ASSERT_TRUE(settleRequests());

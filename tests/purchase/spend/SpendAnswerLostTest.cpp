@@ -5,6 +5,8 @@
 
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/TJCacheFlag.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <tuple>
 
 namespace spendtest {
 namespace {
@@ -69,6 +72,8 @@ protected:
                      [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.now()); });
     }
     static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }
+    // The spends noted pending go: each case sends its spend anew.
+    static void forgetPending() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
 
     bool toldOfAFailure() const
     {
@@ -132,27 +137,35 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
     }
 }
 
-// The state decides: a spend the server did not take fails, one the state cannot tell
-// is called not known; neither is sent again.
+// The state decides: a spend the server answered and did not take fails; one given up
+// on (its time-out passed) may still arrive, and one the state cannot tell is called not
+// known; neither is sent again.
 TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIsNotKnown)
 {
-    server.route(TJConsumeManager::kTicketPath, test::timeOutAnswer().make(holdings.now()));
+    const auto late = test::timeOutAnswer().make(holdings.now());
+    const auto cut = test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
     struct Case {
         const char* name;
+        test::FakeAnswer change;
         test::FakeAnswer state;
         int failed, unknown;
         std::string toast;
     };
+    const std::string unknownText(QMStateChange::kUnknownOutcomeText);
     const std::vector<Case> cases = {
-        {"unchanged", test::FakeAnswer::success(holdings.now()), 1, 0, std::string(QMWebInstance::kNetworkFailureText)},
-        {"moved otherwise", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "1"}}}}), 0, 1,
-         std::string(QMStateChange::kUnknownOutcomeText)},
-        {"no holdings", test::FakeAnswer::success(json::object()), 0, 1, std::string(QMStateChange::kUnknownOutcomeText)},
+        {"answered cut, unchanged", cut, test::FakeAnswer::success(holdings.now()), 1, 0,
+         std::string(QMWebInstance::kNetworkFailureText)},
+        {"time-out, unchanged", late, test::FakeAnswer::success(holdings.now()), 0, 1, unknownText},
+        {"time-out, moved otherwise", late, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "1"}}}}), 0, 1,
+         unknownText},
+        {"time-out, no holdings", late, test::FakeAnswer::success(json::object()), 0, 1, unknownText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         app->toasts.clear();
+        forgetPending();
+        server.route(TJConsumeManager::kTicketPath, c.change);
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
         TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
@@ -179,6 +192,7 @@ TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
     for (const auto& kind : test::badAnswers()) {
         SCOPED_TRACE(kind.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
+        forgetPending();
         server.route(QMStateChange::kMyInfoPath, kind.make(after));
         const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
         proxy.dropAnswers(TJConsumeManager::kAwardPath);
@@ -227,7 +241,8 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     EXPECT_EQ((*data)["prop_info"]["rest_qmb"], "17");
     EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
 
-    // Not bought after all: the purchase failed, and the caller hears that.
+    // Not bought when read back: the request given up on may still arrive, so the
+    // outcome is not known yet.
     bought = false;
     server.route(TJConsumeManager::kChapterBuyPath, test::timeOutAnswer().make(json::object()));
     data.reset();
@@ -235,8 +250,94 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure&) { ++failed; },
                                           [&] { ++unknown; });
     ASSERT_TRUE(runUntil([&] { return data || failed || unknown; }));
-    EXPECT_EQ(failed, 1);
-    EXPECT_EQ(unknown, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(unknown, 1);
+}
+
+// A chapter purchase given up on with its read-back lost too: the reader is told only
+// that the outcome is not known. Asked again meanwhile (the chapter shown again, the
+// automatic purchase), nothing is sent and it is still not known. Once a late purchase
+// would have arrived the state is read again by itself, and the chapter the server sold
+// is stored readable, with the server's balance; when that read is lost too, the next
+// ask reads the state, which tells, and nothing is bought again.
+TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWithoutATap)
+{
+    std::atomic<bool> bought{false}, readLost{true};
+    server.route(TJConsumeManager::kChapterBuyPath, [&](const test::FakeRequest&) {
+        bought = true;
+        std::lock_guard lock(holdings.mutex);
+        holdings.qmb = 17;
+        return test::timeOutAnswer().make(holdings.prop());
+    });
+    server.route(TJConsumeManager::kChapterInfoPath, [&](const test::FakeRequest& request) {
+        const json info = {{"chapter_info", {{"chapter_id", request.field("chapter_id")}, {"book_id", kBookId},
+                                             {"auth_access", bought ? "1" : "0"}}}};
+        return readLost ? test::timeOutAnswer().make(info) : test::FakeAnswer::success(info);
+    });
+    for (const char* chapterId : {"8805", "8806"}) {
+        auto chapter = QMEveryChapter::modelWithJSON({{"chapter_id", chapterId}, {"book_id", kBookId},
+                                                      {"division_id", "8801"}, {"chapter_index", 5}, {"is_paid", "1"},
+                                                      {"auth_access", "0"}, {"is_valid", "1"}});
+        QMChapterDAL::updateCoreModel(*chapter);
+    }
+    const auto buy = [&](const char* chapterId) {
+        int done = 0, failed = 0, unknown = 0;
+        TJConsumeManager::tjConsumeBuyChapter(kBookId, chapterId, [&](const json&) { ++done; },
+                                              [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
+        EXPECT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+        EXPECT_TRUE(settleRequests());
+        return std::tuple{done, failed, unknown};
+    };
+    const auto paid = [](const char* chapterId) {
+        return QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId)->auth_access) == "1";
+    };
+    EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+    // The chapter shown again: nothing sent, still not known.
+    passTime(5);
+    EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 1u);
+    // Read again by itself: the chapter the server sold is stored readable.
+    readLost = false;
+    ASSERT_TRUE(passTimeUntil([&] { return paid("8805"); }, QMPendingChanges::kLateArrivalSeconds + 5));
+    settleRequests();
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 2u);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "17");
+
+    // Another chapter, every read lost until the reader asks again after the wait: the
+    // state read then tells, bought; nothing is bought twice.
+    bought = false;
+    readLost = true;
+    server.clearRequests();
+    EXPECT_EQ(buy("8806"), std::tuple(0, 0, 1));
+    passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+    settleRequests();
+    EXPECT_FALSE(paid("8806"));
+    readLost = false;
+    EXPECT_EQ(buy("8806"), std::tuple(1, 0, 0));
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
+    for (const auto& text : app->toastMessages()) EXPECT_EQ(text, QMStateChange::kUnknownOutcomeText);
+}
+
+// A whole-book purchase given up on with its read-back (the price left) lost too: "not
+// known yet" stays the last word, never a network failure.
+TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWithItsReadBackLostIsNotKnownToTheEnd)
+{
+    server.route(TJConsumeManager::kBuyPath, test::timeOutAnswer().make(json::object()));
+    server.route(TJConsumeManager::kPricePath,
+                 test::timeOutAnswer().make({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
+    int done = 0, failed = 0, unknown = 0;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto, std::int64_t) { ++done; },
+                                                         [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
+    ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+    ASSERT_TRUE(settleRequests());
+    advance(1);
+    EXPECT_EQ(unknown, 1);
+    EXPECT_EQ(done + failed, 0);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kBuyPath), 1u);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
 }
 
 // A whole-book purchase whose answer was lost: the price left says nothing is, so the

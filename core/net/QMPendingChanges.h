@@ -1,0 +1,69 @@
+#pragma once
+// The state changes whose outcome the app does not know yet, kept in the user defaults
+// (written at once, as a whole) from before each is sent until its outcome is known: a
+// kill between the send and the read-back leaves the change to be read back at the next
+// start (readBackAll), and a change given up on (a time-out, a dropped connection) is
+// read again once a late request would have arrived (QMStateChange::settle).
+//
+// A change is named by its path and the caller's form without the login members, so the
+// same change asked again is found. Notes are taken from any thread; readBackAll and
+// applyDone on the main queue only.
+#include "platform/foundation/Clock.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMPendingChanges {
+public:
+    static constexpr std::string_view kDefaultsKey = "state_changes_pending";
+    // How long a request the client gave up on may still take to reach the server (held
+    // by a proxy or a queue on the way): a "not done" read before then is not final.
+    static constexpr double kLateArrivalSeconds = 30;
+    // The changes of the shelves: the shelf list read whole tells them all, so the shelf
+    // tab reads it while one is pending (allShelfChangesShown clears them).
+    static const std::vector<std::string_view>& shelfPaths();
+    // True when the user info of a kStateChangeKnownNotification names a shelf change.
+    static bool namesShelfChange(const nlohmann::json& userInfo);
+
+    struct Change {
+        std::string path;
+        nlohmann::json form;
+        ns::TimeInterval sentAt = 0;
+        // Given up on in this run, or noted by an earlier run.
+        bool givenUp = false;
+    };
+
+    // Notes the change `path` with `form` as sent now, before it goes out.
+    static void note(std::string_view path, const nlohmann::json& form);
+    // The change's outcome is known: the note goes.
+    static void known(std::string_view path, const nlohmann::json& form);
+    // The client gave the change up without knowing its outcome: the note stays.
+    // `mayStillArrive`: the request may yet reach the server (a time-out, a connection
+    // lost), else the server answered and only its answer was lost.
+    static void givenUp(std::string_view path, const nlohmann::json& form, bool mayStillArrive);
+    static std::optional<Change> find(std::string_view path, const nlohmann::json& form);
+    static std::vector<Change> all();
+    // True when a change of one of `paths` is noted.
+    static bool anyOf(const std::vector<std::string_view>& paths);
+    // The server's shelves were read and stored whole: the shelf changes given up on
+    // before a late request would have arrived stay, the others go.
+    static void allShelfChangesShown();
+    // True once a "not done" read of `change` is final: a late request would have arrived.
+    static bool lateArrivalPassed(const Change& change);
+
+    // Reads back every noted change but the shelves' (the shelf tab reads their list) as
+    // the list of changes says (QMStateChange::listCheck), once each: made, what it
+    // changed is stored (applyDone) and the note goes; not made, the note goes; nothing
+    // tells, it stays for the next start.
+    static void readBackAll();
+    // Stores what a change found made after its sender was told it was not known (the
+    // chapters bought, the reader's record after a spend or a claim) and posts
+    // kStateChangeKnownNotification; a shelf change keeps its note for the shelf tab.
+    static void applyDone(std::string_view path, const nlohmann::json& form, const nlohmann::json& state);
+
+    // The form as noted: without "account", "login_token", "app_version" and "device".
+    static nlohmann::json notedForm(const nlohmann::json& form);
+};
