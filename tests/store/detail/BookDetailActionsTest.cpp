@@ -238,22 +238,27 @@ TEST_F(BookDetailActionsTest, TicketsAndRewardsToastThenReloadThePage)
         const char* function;
         std::string restYpAfter;
         std::string toast;
+        int coinsSpent;
         std::function<void(QMBookDetailViewController&)> act;
     };
     const std::vector<Case> cases = {
-        {"recommendation", "book/give_recommend", "投推荐票", "3", "投推荐票成功",
+        {"recommendation", "book/give_recommend", "投推荐票", "3", "投推荐票成功", 0,
          [](auto& page) { page.postRecommendedVotesForBookWithNumber(1); }},
-        {"monthly", "book/give_yp", "投月票", "2", "投月票成功",
+        {"monthly", "book/give_yp", "投月票", "2", "投月票成功", 0,
          [](auto& page) { page.postMonthlyTicketForBookWithNumber(1); }},
-        {"reward winning none", "book/reward", "打赏", "3", "打赏成功",
+        {"reward winning none", "book/reward", "打赏", "3", "打赏成功", 100,
          [](auto& page) { page.exceptionalForBookWithNumber(100); }},
-        {"reward winning two", "book/reward", "打赏", "5", "打赏成功，获得2张月票",
+        {"reward winning two", "book/reward", "打赏", "5", "打赏成功，获得2张月票", 1000,
          [](auto& page) { page.exceptionalForBookWithNumber(1000); }},
     };
     auto detail = open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // What the answer shows is what the spend left of what the reader held: the
+        // coins a reward took (the answer's 100), one recommendation ticket.
         QMUserBase::shareInstance()->rest_yp = "3";
+        QMUserBase::shareInstance()->rest_recommend = "2";
+        QMUserBase::shareInstance()->rest_qmb = std::to_string(100 + c.coinsSpent);
         server.route(c.path, FakeAnswer::success(readerAnswer(c.restYpAfter)));
         kits::Analytics::reset();
         test::clearToast();
