@@ -3,8 +3,10 @@
 // (automatic subscription on), to a chapter's comment list, to a comment posted from
 // the band and to the spending calls of the sheets. The page stays, the catalogue keeps
 // its chapters, the comment cache its comments, and nothing stored changes.
+#include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/model/QMTsukkomi.h"
+#include "core/net/QMPendingChanges.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/Toast.h"
@@ -39,6 +41,10 @@ protected:
         EXPECT_EQ(screen->catalogueArray()[3]->auth_access, std::optional<std::string>("0"));
     }
 };
+
+// Each bad answer is a change of its own: the one before, whose outcome is not known,
+// would hold the same change back for as long as a late request may take.
+void forgetPendingChanges() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
 
 TEST_F(ScrollViewBadAnswerTest, ABadChapterListChangesNothing)
 {
@@ -88,6 +94,7 @@ TEST_F(ScrollViewBadAnswerTest, ABadPurchaseAnswerChangesNothing)
          {"shelf_id", "3"}});
     for (const auto& kind : test::badAnswers()) {
         SCOPED_TRACE(kind.name);
+        forgetPendingChanges();
         const test::StoredState before = test::storedState();
         const auto asked = server.requestCount(QMScrollViewController::kBuyChapterPath);
         server.route(QMScrollViewController::kBuyChapterPath, test::spoiled(sound, kind));
@@ -209,6 +216,7 @@ TEST_F(ScrollViewBadAnswerTest, BadAnswersToTheSpendingCallsOpenNoChapter)
     for (const auto& row : rows) {
         for (const auto& kind : test::badAnswers()) {
             SCOPED_TRACE(std::string(row.path) + ": " + kind.name);
+            forgetPendingChanges();
             const auto asked = server.requestCount(row.path);
             server.route(row.path, test::spoiled(test::FakeAnswer::success(row.data), kind));
             row.call();
