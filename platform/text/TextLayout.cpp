@@ -228,18 +228,78 @@ struct TextLayout::Paragraph {
     }
 };
 
-TextLayout::TextLayout(Key, const AttributedString& text, double width) : m_text(text), m_width(width)
+namespace {
+
+// A context on this thread's font map, set as every layout's is (Pango keys the faces
+// it has matched by the context's resolution and font options too).
+PangoContext* newContext()
 {
-    m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    pango_cairo_context_set_resolution(m_context, 72); // one point is one device unit
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(context, 72); // one point is one device unit
     // Unhinted metrics and unrounded positions: the same lines at every scale.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(m_context, options);
+    pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(m_context, FALSE);
-    pango_cairo_context_set_shape_renderer(m_context, drawAttachment, nullptr, nullptr);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_cairo_context_set_shape_renderer(context, drawAttachment, nullptr, nullptr);
+    return context;
+}
+
+// The font of text without a font of its own.
+FontResolver::Description defaultFontDescription()
+{
+    return FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
+}
+
+} // namespace
+
+TextLayout::TextLayout(Key, const AttributedString& text, double width)
+    : m_text(text), m_width(width), m_context(newContext())
+{
+}
+
+void TextLayout::prepareFonts(const AttributedString& text)
+{
+    const std::string clean = sanitized(text.string());
+    if (clean.empty()) return;
+    PangoContext* context = newContext();
+    // Pango loads the faces of a run for the language its script is written in: the
+    // context's own where it covers the script, else the script's sample language.
+    PangoLanguage* own = pango_context_get_language(context);
+    std::vector<PangoLanguage*> languages;
+    PangoScriptIter* scripts = pango_script_iter_new(clean.data(), static_cast<int>(clean.size()));
+    do {
+        const char *from = nullptr, *to = nullptr;
+        PangoScript script = PANGO_SCRIPT_COMMON;
+        pango_script_iter_get_range(scripts, &from, &to, &script);
+        PangoLanguage* language = pango_language_includes_script(own, script) ? own : pango_script_get_sample_language(script);
+        if (!language) language = pango_language_from_string("xx");
+        if (std::find(languages.begin(), languages.end(), language) == languages.end()) languages.push_back(language);
+    } while (pango_script_iter_next(scripts));
+    pango_script_iter_free(scripts);
+
+    std::vector<FontResolver::Description> fonts;
+    const auto add = [&](FontResolver::Description d) {
+        for (const auto& f : fonts)
+            if (pango_font_description_equal(f.get(), d.get())) return;
+        fonts.push_back(std::move(d));
+    };
+    std::size_t covered = 0;
+    for (const auto& run : text.runs()) {
+        if (run.range.length == 0) continue;
+        if (run.attributes.font && run.range.location == covered) covered = run.range.max();
+        if (run.attributes.font) add(FontResolver::descriptionForFont(*run.attributes.font));
+    }
+    if (covered < text.length()) add(defaultFontDescription());
+
+    PangoFontMap* map = pango_context_get_font_map(context);
+    for (const auto& font : fonts)
+        for (PangoLanguage* language : languages)
+            if (PangoFontset* fontset = pango_font_map_load_fontset(map, context, font.get(), language))
+                g_object_unref(fontset); // the map keeps its recent fontsets
+    g_object_unref(context);
 }
 
 TextLayout::~TextLayout()
@@ -544,7 +604,7 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
     std::size_t byteEnd = std::max(byteStart, utf8OffsetForUtf16Index(s, end));
     std::size_t u16 = utf16IndexForUtf8Offset(s, byteStart);
     m_range = {u16, utf16Length(std::string_view(s).substr(byteStart, byteEnd - byteStart))};
-    FontResolver::Description defaultFont = FontResolver::descriptionForFont(ui::Font::systemFontOfSize(17));
+    FontResolver::Description defaultFont = defaultFontDescription();
     const std::size_t fixedPieceBytes = longParagraphPieceBytes;
     const bool seatsMarks = marksSeated;
 

@@ -44,6 +44,12 @@ public:
                                                   std::size_t start = 0, std::size_t end = SIZE_MAX,
                                                   int maximumNumberOfLines = 0);
 
+    // Starts the font matching a layout of `text` made later on this thread would wait
+    // for, without setting it: Pango matches the faces of a font at a size new to this
+    // thread on a thread of its own, and the first layout to use them waits until that
+    // is done. Costs this thread little; the matches are kept by this thread's font map.
+    static void prepareFonts(const AttributedString& text);
+
     // A paragraph longer than 4,096 bytes is set in pieces (the lines are the same;
     // only the cost differs), sized from its lines, or with this set, of about this
     // many bytes each. For tests: 0 (the default) sizes them from the lines, else at

@@ -927,16 +927,21 @@ void TJPageController::warmNeighbourFontSizes()
     std::string text = manager->stringOfPage(std::size_t(path->row)) + manager->stringOfPage(std::size_t(path->row) + 1);
     if (text.empty()) return;
     m_warmedSettings = settings;
+    std::vector<TJPaginateManager::Settings> neighbours;
+    for (const int step : {1, -1}) {
+        if (step < 0 && settings.contentFont <= 1) continue;
+        neighbours.push_back(settings);
+        neighbours.back().contentFont = std::uint64_t(std::int64_t(settings.contentFont) + step);
+    }
+    // The first layout at a size new to this thread waits while Pango matches its faces
+    // on a thread of Pango's own, and the glyph thread's matches are its own: started
+    // here, they are done before the tap.
+    for (const auto& neighbour : neighbours) TJPaginateManager::prepareFonts(neighbour, text);
     // The first frame at a size never drawn before rasterises every glyph of its page,
     // tens of milliseconds on the main thread; done here ahead of the tap, that frame
     // finds them ready.
-    glyphQueue()->async([settings, text = std::move(text), scale = ns::Device::current().scale()] {
-        for (const int step : {1, -1}) {
-            if (step < 0 && settings.contentFont <= 1) continue;
-            TJPaginateManager::Settings neighbour = settings;
-            neighbour.contentFont = std::uint64_t(std::int64_t(settings.contentFont) + step);
-            TJPaginateManager::warmGlyphs(neighbour, text, scale);
-        }
+    glyphQueue()->async([neighbours, text = std::move(text), scale = ns::Device::current().scale()] {
+        for (const auto& neighbour : neighbours) TJPaginateManager::warmGlyphs(neighbour, text, scale);
     });
 }
 

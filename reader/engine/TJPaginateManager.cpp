@@ -3,6 +3,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/text/Framesetter.h"
+#include "platform/text/TextLayout.h"
 #include "platform/text/Utf16.h"
 
 #include <cairo.h>
@@ -145,6 +146,13 @@ void TJPaginateManager::warmGlyphs(const Settings& settings, std::string text, d
     frame.draw(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+void TJPaginateManager::prepareFonts(const Settings& settings, std::string text)
+{
+    text::AttributedString attributed(std::move(text));
+    setAttributes(settings, attributed);
+    text::TextLayout::prepareFonts(attributed);
 }
 
 void TJPaginateManager::paginateFrom(std::shared_ptr<QMEveryChapter> chapter, std::size_t anchor, std::size_t count)

@@ -82,6 +82,10 @@ public:
     // before a page shows them: the fonts' glyph caches are shared by every thread, and
     // a page drawn later at the same size finds its glyphs ready. Safe on any thread.
     static void warmGlyphs(const Settings& settings, std::string text, double scale);
+    // Starts the matching of the faces `text` is set in with `settings` for layouts made
+    // later on the calling thread (each thread has fonts of its own), without laying it
+    // out. Safe on any thread.
+    static void prepareFonts(const Settings& settings, std::string text);
 
     // The pages in view while the whole chapter is paginated elsewhere: up to `count`
     // pages from the character at `anchor` (the chapter's start when the anchor lies
