@@ -108,11 +108,11 @@ const QMModelClass& QMTrumpet::modelClass()
             f.text("trumpet_type", &QMTrumpet::trumpet_type)
                 .kind({QMValueKind::Count})
                 .text("introduce", &QMTrumpet::introduce)
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Text})
                 .text("book_id", &QMTrumpet::book_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("page_url", &QMTrumpet::page_url)
-                .kind({QMValueKind::FreeText});
+                .kind({QMValueKind::Address});
         });
     return cls;
 }
@@ -228,7 +228,7 @@ const QMModelClass& PrefectureItem::modelClass()
                 .text("prefectureIntroduce", &PrefectureItem::prefectureIntroduce, "module_introduce")
                 .kind({QMValueKind::FreeText})
                 .text("imageUrl", &PrefectureItem::imageUrl, "module_pic")
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Address})
                 .text("list_id", &PrefectureItem::list_id)
                 .keyKind({QMValueKind::PlainId});
         });
