@@ -193,8 +193,8 @@ QMMainRecommend::QMMainRecommend(const json& dict, const QMHeldBooks& held)
         break;
     case 2: {
         firstModuleType = kFirstOneBook;
-        // Exactly one featured book; a missing one, or one keyed by a damaged id, is a
-        // book with every field empty.
+        // Exactly one featured book; a missing one, one keyed by a damaged id, or one
+        // whose damaged name nothing holds, is a book with every field empty.
         auto featured = bookOf(pic_book_info, held);
         firstArray.push_back(featured ? featured : std::make_shared<QMBaseBook>(json::object()));
         secondModuleType = kSecondWords;
