@@ -58,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkIdsOfTheirKinds(page);
     if (QMRecommendPage(page).dictionary() != page) fuzz::fail("a kept page reads back as another page");
     (void)QMRecommendPage(page).blocks();
+    // The answer merged over what the cache held (the kept page): still of its kinds,
+    // and read back as written.
+    const json merged = QMRecommendPage(*answer, page).dictionary();
+    checkIdsOfTheirKinds(merged);
+    if (QMRecommendPage(merged).dictionary() != merged) fuzz::fail("a page kept over a held one reads back as another page");
 
     const json ranking = QMBookListAnswer(*answer).keptBookList();
     checkIdsOfTheirKinds(ranking);

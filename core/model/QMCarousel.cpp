@@ -13,7 +13,7 @@ const QMModelClass& QMCarousel::modelClass()
                 .text("carousel_type", &QMCarousel::carousel_type)
                 .kind({QMValueKind::Count})
                 .text("carousel_cover", &QMCarousel::carousel_cover)
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Address})
                 .text("book_id", &QMCarousel::book_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("book_list", &QMCarousel::book_list)
@@ -21,7 +21,7 @@ const QMModelClass& QMCarousel::modelClass()
                 .text("list_id", &QMCarousel::list_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("page_url", &QMCarousel::page_url)
-                .kind({QMValueKind::FreeText});
+                .kind({QMValueKind::Address});
         });
     return cls;
 }

@@ -10,7 +10,7 @@ const QMModelClass& TJSimplifyTsukkomi::modelClass()
     static const QMModelClass& cls = QMModelClass::define<TJSimplifyTsukkomi>(
         "TJSimplifyTsukkomi", CoreModel::modelClass(), [](QMFieldListBuilder<TJSimplifyTsukkomi>& f) {
             f.text("avatar_thumb_url", &TJSimplifyTsukkomi::avatar_thumb_url, "A")
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Address})
                 .text("tsukkomi_id", &TJSimplifyTsukkomi::tsukkomi_id, "I")
                 .keyKind({QMValueKind::PlainId})
                 .text("tsukkomi_content", &TJSimplifyTsukkomi::tsukkomi_content, "C")

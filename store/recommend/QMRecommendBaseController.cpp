@@ -120,9 +120,13 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                             if (!page || !data.is_object() || *answered) return;
                             *answered = true;
                             page->loadingView()->stopAnimating();
-                            // What is kept is what the records hold: an item the records
-                            // left out is neither shown nor written.
-                            const QMRecommendPage records(data);
+                            // What is kept and shown is what the records hold, merged over
+                            // what the cache holds: an item the records left out is neither
+                            // shown nor written, and a cached book's value the answer damages
+                            // stays.
+                            const json held =
+                                json::parse(TJCache::tj_JSONStringForCacheKey(key).value_or(""), nullptr, false);
+                            const QMRecommendPage records(data, held);
                             (void)TJCache::tj_cacheJSONString(records.dictionary().dump(), key);
                             page->dataArray = records.blocks();
                             if (serverBlock) serverBlock(true);

@@ -66,11 +66,24 @@ std::vector<Record> recordsOf(const json& list, Read read)
     return records;
 }
 
-std::vector<std::shared_ptr<QMBaseBook>> booksOf(const json& list)
+// A book of one item of a server list over the book `held` holds by its id, or none.
+std::shared_ptr<QMBaseBook> bookOf(const json& item, const QMHeldBooks& held)
+{
+    static const QMValueRule& nameRule = *QMBaseBook::modelClass().field("book_name")->valueRule();
+    auto book = QMBaseBook::listItem(item);
+    if (!book) return nullptr;
+    if (const auto found = held.find(book->book_id.value_or("")); found != held.end())
+        book->keepHeldWhereNotOfTheirKinds(item, *found->second);
+    else if (!QMNoneOrOfKind(nameRule, item, "book_name"))
+        return nullptr;
+    return book;
+}
+
+std::vector<std::shared_ptr<QMBaseBook>> booksOf(const json& list, const QMHeldBooks& held)
 {
     std::vector<std::shared_ptr<QMBaseBook>> books;
     for (const auto& item : itemsOf(list))
-        if (auto book = QMBaseBook::listItem(item)) books.push_back(std::move(book));
+        if (auto book = bookOf(item, held)) books.push_back(std::move(book));
     return books;
 }
 
@@ -108,11 +121,11 @@ const QMModelClass& QMTrumpet::modelClass()
             f.text("trumpet_type", &QMTrumpet::trumpet_type)
                 .kind({QMValueKind::Count})
                 .text("introduce", &QMTrumpet::introduce)
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Text})
                 .text("book_id", &QMTrumpet::book_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("page_url", &QMTrumpet::page_url)
-                .kind({QMValueKind::FreeText});
+                .kind({QMValueKind::Address});
         });
     return cls;
 }
@@ -168,7 +181,7 @@ const QMModelClass& QMMainRecommend::modelClass()
     return cls;
 }
 
-QMMainRecommend::QMMainRecommend(const json& dict)
+QMMainRecommend::QMMainRecommend(const json& dict, const QMHeldBooks& held)
     : QMMainRecommend()
 {
     setValuesWithJSON(dict, kFreshAnswer);
@@ -176,23 +189,23 @@ QMMainRecommend::QMMainRecommend(const json& dict)
     switch (module_type) {
     case 1:
         firstModuleType = kFirstStrip;
-        firstArray = booksOf(pic_book_list);
+        firstArray = booksOf(pic_book_list, held);
         break;
     case 2: {
         firstModuleType = kFirstOneBook;
-        // Exactly one featured book; a missing one, or one keyed by a damaged id, is a
-        // book with every field empty.
-        auto featured = QMBaseBook::listItem(pic_book_info);
+        // Exactly one featured book; a missing one, one keyed by a damaged id, or one
+        // whose damaged name nothing holds, is a book with every field empty.
+        auto featured = bookOf(pic_book_info, held);
         firstArray.push_back(featured ? featured : std::make_shared<QMBaseBook>(json::object()));
         secondModuleType = kSecondWords;
-        secondArray = booksOf(txt_book_list);
+        secondArray = booksOf(txt_book_list, held);
         break;
     }
     case 3:
         firstModuleType = kFirstStrip;
-        firstArray = booksOf(pic_book_list);
+        firstArray = booksOf(pic_book_list, held);
         secondModuleType = kSecondDescriptions;
-        secondArray = booksOf(des_book_list);
+        secondArray = booksOf(des_book_list, held);
         break;
     default:
         break;
@@ -228,7 +241,7 @@ const QMModelClass& PrefectureItem::modelClass()
                 .text("prefectureIntroduce", &PrefectureItem::prefectureIntroduce, "module_introduce")
                 .kind({QMValueKind::FreeText})
                 .text("imageUrl", &PrefectureItem::imageUrl, "module_pic")
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Address})
                 .text("list_id", &PrefectureItem::list_id)
                 .keyKind({QMValueKind::PlainId});
         });
@@ -246,9 +259,10 @@ std::optional<PrefectureItem> PrefectureItem::listItem(const json& item)
     return PrefectureItem(item);
 }
 
-QMRecommendPage::QMRecommendPage(const json& data)
+QMRecommendPage::QMRecommendPage(const json& data, const json& held)
 {
     if (!data.is_object()) return;
+    const QMHeldBooks heldBooks = held.is_object() ? QMRecommendPage(held).books() : QMHeldBooks();
     QMRecommendPageLists lists;
     lists.setValuesWithJSON(data);
     carousels = recordsOf<QMCarousel>(itemsOf(lists.carousel_list), QMCarousel::listItem);
@@ -256,7 +270,7 @@ QMRecommendPage::QMRecommendPage(const json& data)
     for (const auto& entry : itemsOf(lists.module_list)) {
         // A module keyed by a damaged id would open another module's list.
         if (!entry.is_object() || !QMMainRecommend().valuesOfTheirKinds(entry)) continue;
-        auto module = std::make_shared<QMMainRecommend>(entry);
+        auto module = std::make_shared<QMMainRecommend>(entry, heldBooks);
         if (module->module_type == kPrefectureModuleType) {
             auto prefecture = std::make_shared<QMPrefectureRecommend>();
             prefecture->prefectureArray =
@@ -266,8 +280,26 @@ QMRecommendPage::QMRecommendPage(const json& data)
             modules.push_back(std::move(module));
         }
     }
-    newBooks = booksOf(itemsOf(lists.new_book_list));
-    updatedBooks = booksOf(itemsOf(lists.up_book_list));
+    newBooks = booksOf(itemsOf(lists.new_book_list), heldBooks);
+    updatedBooks = booksOf(itemsOf(lists.up_book_list), heldBooks);
+}
+
+QMHeldBooks QMRecommendPage::books() const
+{
+    QMHeldBooks books;
+    const auto add = [&books](const std::vector<std::shared_ptr<QMBaseBook>>& list) {
+        for (const auto& book : list)
+            if (book && book->book_id && !book->book_id->empty()) books.emplace(*book->book_id, book);
+    };
+    for (const auto& block : modules) {
+        if (const auto* module = dynamic_cast<const QMMainRecommend*>(block.get())) {
+            add(module->firstArray);
+            add(module->secondArray);
+        }
+    }
+    add(newBooks);
+    add(updatedBooks);
+    return books;
 }
 
 json QMRecommendPage::dictionary() const

@@ -12,10 +12,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The books a page held before (what its cache holds), by id: a book of the answer
+// whose value is not of its field's kind (a damaged name) keeps the held book's value.
+using QMHeldBooks = std::map<std::string, std::shared_ptr<QMBaseBook>, std::less<>>;
 
 // The base of the three block kinds; baseType decides the row and its height.
 class QMBaseRecommend {
@@ -75,8 +80,9 @@ class QMMainRecommend : public QMBaseRecommend, public CoreModel {
 
     QMMainRecommend() { baseType = kModuleType; }
     // initWithDict: a module_list entry of module_type 1 to 3 (any other type gives an
-    // empty module); its values by their kinds, one not of its kind read as absent.
-    explicit QMMainRecommend(const nlohmann::json& dict);
+    // empty module); its values by their kinds, one not of its kind read as absent; a
+    // book's value not of its kind keeps the one `held` holds for the book.
+    explicit QMMainRecommend(const nlohmann::json& dict, const QMHeldBooks& held = {});
 
     std::int64_t module_id = 0;
     std::int64_t module_type = 0;
@@ -134,7 +140,11 @@ public:
 // caches is dictionary(), what these records hold, never the answer as given.
 class QMRecommendPage {
 public:
-    explicit QMRecommendPage(const nlohmann::json& data);
+    // Over what the page held before (`held`, such a `data`, as the cache keeps it): a
+    // book the answer gives a value not of its kind keeps the held book's value, as a
+    // shelf rewrite does; a book whose name is not of its kind and that nothing holds
+    // is left out, as it could show only untitled.
+    explicit QMRecommendPage(const nlohmann::json& data, const nlohmann::json& held = nullptr);
 
     // The answer's keys with the records' values; every list is there, empty or not.
     nlohmann::json dictionary() const;
@@ -149,6 +159,10 @@ public:
     std::vector<std::shared_ptr<QMBaseRecommend>> modules;
     std::vector<std::shared_ptr<QMBaseBook>> newBooks;
     std::vector<std::shared_ptr<QMBaseBook>> updatedBooks;
+
+private:
+    // Every book the page holds, by id.
+    QMHeldBooks books() const;
 };
 
 // The page model of one answer's `data`: QMRecommendPage(data).blocks().

@@ -4,10 +4,13 @@
 # new reader registers, deciphering the server's envelopes with the shared pass
 # phrase) and leaves its screenshots; the launch never waits for a server that hangs
 # or is not there; and a script that expects what is not there fails naming its line.
-# With a fourth argument "tablet" it walks only the tour, on a tablet. The app looks
-# over each shot of the tour whole: a view cut off or covered fails it.
+# With a fourth argument "tablet" it walks only the tour, on a tablet. With
+# TOUR_TOKEN_FORM set (a --token-form of the demo server: dotted, base64, ...) it walks
+# only the tour, against a server whose login tokens have that form. The app looks over
+# each shot of the tour whole: a view cut off or covered fails it.
 set -euo pipefail
 server=$1 app=$2 listener=$3 device=${4:-phone}
+token_form=${TOUR_TOKEN_FORM:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
@@ -15,7 +18,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppre
 work=$(mktemp -d)
 lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
-"$server" --port 0 --data "$work/server" --port-file "$work/port" &
+"$server" --port 0 --data "$work/server" --port-file "$work/port" ${token_form:+--token-form "$token_form"} &
 pid=$!
 # Waits while the server starts, however long a busy machine takes; only a hang (five
 # minutes) ends the wait.
@@ -28,7 +31,7 @@ done
 [ -s "$work/port" ] || { echo "the demo server wrote no port"; exit 1; }
 url="http://127.0.0.1:$(cat "$work/port")"
 
-if [ "$device" = phone ]; then
+if [ "$device" = phone ] && [ -z "$token_form" ]; then
   out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
   echo "$out"
   grep -q "drew its first screen" <<<"$out"
@@ -47,6 +50,10 @@ done
 shelf=$(ls "$work"/shots/*-shelf-tab.png | head -n 1)
 [ "$(head -c 8 "$shelf" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "the shelf tab shot is no PNG"; exit 1; }
 size=$(od -An -tu1 -j16 -N8 "$shelf" | tr -s ' ' | sed 's/^ //')
+if [ -n "$token_form" ]; then
+  echo "ok"
+  exit 0
+fi
 if [ "$device" = tablet ]; then
   [ "$size" = "0 0 6 0 0 0 8 0" ] || { echo "the shelf tab shot is not 1536 x 2048"; exit 1; }
   echo "ok"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +19,6 @@ namespace fieldkindswalk {
 
 constexpr const char* kRecordFolders[] = {"core",     "community", "legacy_reader", "library", "reader",
                                           "store",    "purchase",  "account",       "app",     "frame"};
-
-// Classes whose answers are still read by key while their field lists are written:
-// the only exceptions, to be closed when they read through their field lists.
-const std::set<std::string> kFieldListsUnderWay = {"QMCarousel", "QMRecommendModel", "TJDanmuNumber",
-                                                   "TJSimplifyTsukkomi", "QMMessageListModel"};
 
 // The text of a source with its line comments left out.
 std::string sourceWithoutComments(const std::filesystem::path& path)
@@ -71,7 +65,6 @@ std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
                     if (std::regex_search(declaration, kind)) continue;
                     // The record's own number, never a server's value.
                     if (name == "CoreModel" && fields[i][2] == "modelId") continue;
-                    if (kFieldListsUnderWay.count(name)) continue;
                     found.push_back({file, name, fields[i][2]});
                 }
             }

@@ -149,6 +149,12 @@ const std::vector<std::pair<json, std::string>> kAddresses = {
     {"http://a/t.jpg", "http://a/t.jpg"}, {"https://pic.example.com/a/b.png?s=1", "https://pic.example.com/a/b.png?s=1"}};
 const std::vector<json> kNotAddresses = {std::string("http://a/\0t.jpg", 15), "../../x", "ftp://a/t.jpg", "甲\x1b[2J乙",
                                          12345, json::array({"http://a"})};
+// Free text as a text (a message): any length, tabs and line ends its own; a control
+// character, a number, a list or an object is none.
+const std::vector<std::pair<json, std::string>> kTexts = {
+    {"你好", "你好"}, {"上\t下\r\n尾", "上\t下\r\n尾"}, {repeated("字", 5000), repeated("字", 5000)}};
+const std::vector<json> kNotTexts = {"甲\x1b[2J乙", std::string("a\0b", 3), "尾\x7f", 12345, true,
+                                     json::array({"x"}), json::object()};
 
 std::vector<FieldCase> cases()
 {
@@ -175,6 +181,9 @@ std::vector<FieldCase> cases()
         {&kCarousel, "list_id", "list_id", true, kNotIds, kIds},
         {&kCarousel, "carousel_id", "carousel_id", false, kNotIds, kIds},
         {&kCarousel, "carousel_type", "carousel_type", false, kNotCounts, kCounts},
+        {&kCarousel, "carousel_cover", "carousel_cover", false, kNotAddresses, kAddresses},
+        {&kCarousel, "page_url", "page_url", false, kNotAddresses, kAddresses},
+        {&kMessage, "message_content", "message_content", false, kNotTexts, kTexts},
         {&kMessage, "from_reader_info.vip_value", "readerModel.vip_value", false, kNotCounts, kCounts},
         {&kMessage, "from_reader_info.base_status", "readerModel.base_status", false, kNotCounts, kCounts},
         {&kReader, "is_bind", "is_bind", false, kNotFlags, kFlags},

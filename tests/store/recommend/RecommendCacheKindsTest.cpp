@@ -143,6 +143,67 @@ TEST_P(RecommendCacheKindsTest, ADamagedCachedTextShowsOnlyItsRecords)
     EXPECT_EQ(shownIds(page->dataArray), kSoundIds);
 }
 
+// The names of the books the page shows, block by block.
+std::vector<std::string> shownNames(const std::vector<std::shared_ptr<QMBaseRecommend>>& blocks)
+{
+    std::vector<std::string> names;
+    for (const auto& block : blocks)
+        if (auto module = std::dynamic_pointer_cast<QMMainRecommend>(block))
+            for (const auto* books : {&module->firstArray, &module->secondArray})
+                for (const auto& book : *books) names.push_back(book->book_name.value_or("<none>"));
+    return names;
+}
+
+// An answer giving a cached book a name not of its kind (an escape sequence, a list, a
+// number) keeps the name the cache holds, on screen and in the cache written anew,
+// wherever on the page the book stands; a sound new name is taken.
+TEST_F(RecommendCacheKindsTest, ADamagedNameKeepsTheCachedOne)
+{
+    const auto page = [](const json& damagedOrOld, const json& renamedOrOld) {
+        const json damaged = {{"book_id", "301"}, {"book_name", damagedOrOld}, {"author_name", "佚名"}};
+        const json renamed = {{"book_id", "302"}, {"book_name", renamedOrOld}, {"author_name", "佚名"}};
+        return json{{"module_list", json::array({{{"module_type", "2"}, {"module_id", "22"}, {"module_title", "男生"},
+                                                   {"pic_book_info", damaged},
+                                                   {"txt_book_list", json::array({renamed, damaged})}},
+                                                  {{"module_type", "3"}, {"module_id", "23"}, {"module_title", "女生"},
+                                                   {"pic_book_list", json::array({damaged})},
+                                                   {"des_book_list", json::array({renamed})}}})},
+                    {"new_book_list", json::array({damaged, renamed})},
+                    {"up_book_list", json::array({damaged})}};
+    };
+    const std::vector<std::string> expected = {"旧三〇一", "新三〇二", "旧三〇一", "旧三〇一", "新三〇二",
+                                               "旧三〇一", "新三〇二", "旧三〇一"};
+    for (const json& damaged : {json("甲\x1b[2J乙"), json::array({"x"}), json(5)}) {
+        SCOPED_TRACE(damaged.dump());
+        ASSERT_TRUE(TJCache::tj_cacheJSONString(page("旧三〇一", "旧三〇二").dump(), TJCache::kTJCacheForRecommendPreferKey));
+        server.route(QMRecommendBaseController::kIndexListPath, FakeAnswer::success(page(damaged, "新三〇二")));
+        const std::size_t asked = server.requestCount(QMRecommendBaseController::kIndexListPath);
+        auto featured = openFeaturedPage();
+        ASSERT_TRUE(driver->waitUntil(
+            [&] { return server.requestCount(QMRecommendBaseController::kIndexListPath) > asked; }, 5));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(shownNames(featured->dataArray), expected);
+        const json cache = cached();
+        EXPECT_EQ(shownNames(QMRecommendPageModel(cache)), expected) << cache.dump();
+        for (const auto& name : storetest::valuesUnder(cache, "book_name")) EXPECT_TRUE(name.is_string() && name != "");
+        EXPECT_EQ(storetest::valuesUnder(cache, "book_name").size(), expected.size());
+        driver->wait(0.5);
+    }
+
+    // A book whose name is damaged and that the cache does not hold would show untitled:
+    // it makes no row and is not written.
+    ASSERT_TRUE(TJCache::tj_cacheJSONString(json{{"new_book_list", json::array()}}.dump(),
+                                            TJCache::kTJCacheForRecommendPreferKey));
+    server.route(QMRecommendBaseController::kIndexListPath,
+                 FakeAnswer::success({{"new_book_list", json::array({{{"book_id", "303"}, {"book_name", json::array()}},
+                                                                     {{"book_id", "302"}, {"book_name", "新三〇二"}}})}}));
+    auto featured = openFeaturedPage();
+    ASSERT_TRUE(driver->waitUntil([&] { return !featured->dataArray.empty(); }, 5));
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(shownNames(featured->dataArray), std::vector<std::string>{"新三〇二"});
+    EXPECT_EQ(storetest::valuesUnder(cached(), "book_name"), std::vector<json>{"新三〇二"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Ids, RecommendCacheKindsTest, ::testing::ValuesIn(storetest::damagedIds()),
                          [](const auto& info) { return std::string(info.param.name); });
 

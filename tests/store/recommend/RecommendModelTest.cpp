@@ -1,5 +1,6 @@
 // The recommendation page model and the row heights: what an answer becomes, block by
 // block, and how high each block's row is on phones and tablets.
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Device.h"
 #include "store/recommend/QMRecommendBaseController.h"
 #include "store/recommend/QMRecommendModel.h"
@@ -141,10 +142,10 @@ TEST(RecommendModelTest, AModuleTypeInAnotherFormIsNoType)
 // keyed by an id not of its kind is left out. What the page keeps reads back the same.
 TEST(RecommendModelTest, EachValueReadsByItsKind)
 {
-    const std::string longTitle(101, 'x');
+    const std::string longTitle(kQMLongestName + 1, 'x');
     const json data = {
         {"carousel_list", json::array({{{"carousel_id", "../1"}, {"carousel_type", "1.0"},
-                                        {"page_url", json::array({"x"})}, {"book_id", "7"}},
+                                        {"page_url", json::array({"x"})}, {"carousel_cover", "ftp://a/c.png"}, {"book_id", "7"}},
                                        {{"carousel_id", "2"}, {"list_id", "abc"}}})},
         {"trumpet_list", json::array({{{"trumpet_type", "x"}, {"introduce", json::object()}, {"book_id", 8}},
                                       {{"introduce", "b"}, {"book_id", "-1"}}})},
@@ -152,7 +153,7 @@ TEST(RecommendModelTest, EachValueReadsByItsKind)
          json::array({{{"module_type", "1"}, {"module_id", 3}, {"module_title", std::string("a\x01") + "b"},
                        {"module_introduce", json::array({1})}, {"right_button_type", "tab3"}, {"pic_book_list", "x"}},
                       {{"module_type", 4},
-                       {"special_module_list", json::array({{{"module_title", longTitle}, {"module_pic", "p"}, {"list_id", "9"}},
+                       {"special_module_list", json::array({{{"module_title", longTitle}, {"module_pic", "https://a/t.png"}, {"list_id", "9"}},
                                                             {{"module_title", "t"}, {"list_id", "0"}}})}}})},
     };
     const QMRecommendPage page(data);
@@ -160,6 +161,7 @@ TEST(RecommendModelTest, EachValueReadsByItsKind)
     EXPECT_EQ(page.carousels[0].carousel_id, "");
     EXPECT_EQ(page.carousels[0].carousel_type, "");
     EXPECT_EQ(page.carousels[0].page_url, "");
+    EXPECT_EQ(page.carousels[0].carousel_cover, "");
     EXPECT_EQ(page.carousels[0].book_id, "7");
     ASSERT_EQ(page.trumpets.size(), 1u);
     EXPECT_EQ(page.trumpets[0].trumpet_type, "");
@@ -178,7 +180,7 @@ TEST(RecommendModelTest, EachValueReadsByItsKind)
     ASSERT_TRUE(tiles);
     ASSERT_EQ(tiles->prefectureArray.size(), 1u);
     EXPECT_EQ(tiles->prefectureArray[0].prefectureTitle, "");
-    EXPECT_EQ(tiles->prefectureArray[0].imageUrl, "p");
+    EXPECT_EQ(tiles->prefectureArray[0].imageUrl, "https://a/t.png");
     EXPECT_EQ(tiles->prefectureArray[0].list_id, "9");
     EXPECT_EQ(QMRecommendPage(page.dictionary()).dictionary(), page.dictionary());
 }

@@ -129,7 +129,10 @@ TEST_F(RecommendScreenTest, ACachedPageShowsAtOnceAndTheAnswerReplacesItWhole)
     EXPECT_FALSE(driver->findByText("旧热门"));
     EXPECT_EQ(pageAt(0)->dataArray.size(), 6u) << "a block the answer lacks is gone";
     EXPECT_EQ(tabTypesAsked(), std::vector<std::string>{"3"});
-    EXPECT_EQ(json::parse(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRecommendPreferKey).value_or("null")), fresh);
+    // A javascript: address is no address: the line keeps none.
+    json kept = fresh;
+    kept["trumpet_list"][1].erase("page_url");
+    EXPECT_EQ(json::parse(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRecommendPreferKey).value_or("null")), kept);
     EXPECT_FALSE(failedPanelShown());
     expectScreenshot("recommend-featured", {"编辑推荐", "书f"});
 }
@@ -345,7 +348,8 @@ TEST_F(RecommendScreenTest, BannerAndAnnouncementTapRules)
     featured->trumptDidSelectAtIndex(7);
     driver->wait(0.5);
     EXPECT_EQ(navigation->viewControllers().size(), before) << "a javascript: address and a missing line open nothing";
-    EXPECT_TRUE(hasEvent("recommend_xiaolaba_3", {{"index", "1"}, {"info", "book_id: page_url:javascript:alert(1)"}}));
+    EXPECT_TRUE(hasEvent("recommend_xiaolaba_3", {{"index", "1"}, {"info", "book_id: page_url:"}}))
+        << "a javascript: address is no address: the line holds none";
 }
 
 TEST_F(RecommendScreenTest, SegmentsSwipesAndModuleButtonsLoadOnlyEmptyPages)
