@@ -278,11 +278,11 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
         {"true", false}, {"yes", false}, {1.0, false}, {2, false}, {"01", false},
     };
     kits::QQKit::setLoginAnswer(kits::QQKit::LoginAnswer::Granted, "qq-open-1");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.isSuccess.dump());
+    // A fresh reader binds QQ, the server answering the flag given.
+    const auto bindAnswered = [&](const json& isSuccess) {
         setReader([](QMUserBase&) {});
         test::clearToast();
-        server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", c.isSuccess}}));
+        server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", isSuccess}}));
         const size_t sent = server.requestCount("reader/oauth_bind");
         auto screen = open();
         tapRow(screen, "绑定QQ");
@@ -290,6 +290,10 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
         ASSERT_TRUE(waitForRequests("reader/oauth_bind", sent + 1));
         settleRequests();
         passTime(0.5);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isSuccess.dump());
+        bindAnswered(c.isSuccess);
         EXPECT_EQ(QMUserBase::shareInstance()->is_bind_qq.value_or(""), c.bound ? "1" : "");
         if (!c.bound) {
             EXPECT_TRUE(sawToast("绑定失败"));
@@ -297,17 +301,8 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
     }
     // An answer without the flag is no answer of the binding's own: its outcome is not
     // known, never told as a failure or a success.
-    setReader([](QMUserBase&) {});
-    test::clearToast();
-    server.route("reader/oauth_bind", FakeAnswer::success({{"is_success", nullptr}}));
     {
-        const size_t sent = server.requestCount("reader/oauth_bind");
-        auto screen = open();
-        tapRow(screen, "绑定QQ");
-        ASSERT_TRUE(confirmAlert("绑定QQ"));
-        ASSERT_TRUE(waitForRequests("reader/oauth_bind", sent + 1));
-        settleRequests();
-        passTime(0.5);
+        bindAnswered(nullptr);
         EXPECT_EQ(QMUserBase::shareInstance()->is_bind_qq.value_or(""), "");
         EXPECT_TRUE(sawToast(std::string(QMStateChange::kUnknownOutcomeText)));
         EXPECT_FALSE(toastShows("绑定失败"));
