@@ -5,6 +5,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
+#include "core/TJUserDefaults.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
@@ -15,6 +16,7 @@
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
@@ -28,12 +30,16 @@
 #include "tests/support/RunProgram.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <charconv>
 #include <chrono>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <sys/wait.h>
 
 namespace test {
 
@@ -285,6 +291,15 @@ public:
         m_sinceInput.clear();
     }
 
+    // A new process starts the app again: what the one before sent counts no more
+    // against what this one sends without input.
+    void startAgain(std::string label)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastInput = std::move(label);
+        m_sinceInput.clear();
+    }
+
     // The paths answered so far, first answered first.
     std::vector<std::string> answered()
     {
@@ -412,6 +427,114 @@ std::string joined(const std::set<std::string>& items)
     return joined(std::vector<std::string>(items.begin(), items.end()));
 }
 
+// The app pointed at the server at `serverURL`, its reader, database and downloads as
+// a start finds them on the data root.
+void pointTheAppAt(const std::string& serverURL)
+{
+    (void)QMConfig::load(std::optional<std::string_view>(serverURL));
+    net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    QMDataBase::resetShareInstance();
+    TJDownloadManager::resetShareInstance();
+}
+
+// The app launched in-process, with the store and the photo library as the app has them
+// (the tour buys a package and picks an avatar), and the driver of its window.
+struct LaunchedApp {
+    static ui::Window::Ptr shownWindow()
+    {
+        installDemoStandIns();
+        auto window = ui::Window::create();
+        window->makeKeyAndVisible();
+        return window;
+    }
+    static std::shared_ptr<AppDelegate> launched(const ui::Window::Ptr& window)
+    {
+        auto delegate = std::make_shared<AppDelegate>(window);
+        delegate->didFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        return delegate;
+    }
+
+    ui::Window::Ptr window = shownWindow();
+    std::shared_ptr<AppDelegate> delegate = launched(window);
+    render::UIDriver driver{window};
+    render::ScriptRunner runner{driver, ns::Sandbox::dataRoot() / "shots"};
+};
+
+// Walks the headless script `steps`, `take` taking each step (with its line number) and
+// telling how it went. A failed step leaves the screen elsewhere than the rest of its
+// section expects: the walk goes on at the next section (each failed find costs real
+// time). The first failure's message, or nothing.
+std::string walkSections(const std::string& steps,
+                         const std::function<render::ScriptRunner::Result(const std::string& step, int number)>& take)
+{
+    std::string firstFailure;
+    std::istringstream lines(steps);
+    int number = 0;
+    bool skipping = false;
+    for (std::string step; std::getline(lines, step);) {
+        ++number;
+        if (step.empty()) skipping = false;
+        if (skipping || step.empty() || step.starts_with('#')) continue;
+        const auto result = take(step, number);
+        if (!result.succeeded) {
+            if (firstFailure.empty()) firstFailure = result.message;
+            skipping = true;
+        }
+    }
+    return firstFailure;
+}
+
+// A killed row's tour, in a process of its own (this binary running kKilledTourTest)
+// on this data root against `proxy`, killed (SIGKILL) from the proxy's thread the moment
+// the server has answered the lost request to `killedAt`, before any of the answer goes
+// back. What went otherwise, or nothing.
+std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
+{
+    struct Kill {
+        std::atomic<int> pid{-1};
+        std::atomic<bool> done{false};
+    };
+    const auto kill = std::make_shared<Kill>();
+    proxy.setAnsweredHook([kill, killedAt](const std::string& path) {
+        if (path != killedAt || kill->done) return;
+        if (const int pid = kill->pid.load(); pid > 0 && ::kill(pid, SIGKILL) == 0) kill->done = true;
+    });
+    const int pid = startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
+                                 {"FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
+                                  "FOLVANE_KILLED_TOUR_URL=" + proxy.baseURL(), "GTEST_TOTAL_SHARDS=1",
+                                  "GTEST_SHARD_INDEX=0"});
+    if (pid < 0) return "the tour's process did not start";
+    kill->pid = pid;
+    const auto status = waitForProgram(pid);
+    proxy.setAnsweredHook(nullptr);
+    if (kill->done && status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) return {};
+    return "the tour's process was not killed at the answer of " + killedAt + " (" +
+           (!status                 ? std::string("it hung")
+            : WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
+                                   : "it ended with status " + std::to_string(WEXITSTATUS(*status))) +
+           ")";
+}
+
+// What a kill left unreadable on the data root: the database not intact, the user
+// defaults no property list. Read before the app starts again.
+std::vector<std::string> storedDataDamage()
+{
+    std::vector<std::string> damage;
+    QMDataBase::resetShareInstance();
+    std::vector<std::string> integrity;
+    QMDataBase::shareInstance()->queryWithSQL("PRAGMA integrity_check", [&](QMResultSet& rs) {
+        while (rs.next()) integrity.push_back(rs.stringForColumn("integrity_check").value_or(""));
+    });
+    if (integrity != std::vector<std::string>{"ok"}) damage.push_back("the database is not intact" + joined(integrity));
+    QMDataBase::resetShareInstance();
+    const auto defaults = ns::UserDefaults::standard().filePath();
+    if (std::filesystem::exists(defaults) && !ns::readPropertyList(defaults))
+        damage.push_back("the user defaults are no property list: " + defaults.string());
+    return damage;
+}
+
 } // namespace
 
 TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { return walk(damage, nullptr, nullptr, nullptr); }
@@ -428,6 +551,7 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
+    if (killed) return path + (readBackLoss ? " kill-readback" : " kill");
     if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
     return path + " " + names.at(loss);
 }
@@ -493,11 +617,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                       "signal_request_timeout_seconds = " + timeOut + "\n");
     }
-    (void)QMConfig::load(std::optional<std::string_view>(proxy ? proxy->baseURL() : demo.baseURL()));
-    net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-    QMDataBase::resetShareInstance();
-    TJDownloadManager::resetShareInstance();
+    pointTheAppAt(proxy ? proxy->baseURL() : demo.baseURL());
 
     const auto serverBalance = [&] {
         auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; });
@@ -509,54 +629,56 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (account.empty() && token.empty()) return ReaderState::None;
         return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
     };
+    std::string steps = script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    if (lost && lost->killed) {
+        // The tour runs in a process of its own up to its kill; this one then starts the
+        // app again on the data it left, as a new process does, and takes no step.
+        const auto* change = QMServerPaths::stateChange(lost->path);
+        outcome.failedStep = runUntilKilled(*proxy, lost->readBackLoss && change && change->readBack ? change->readBack
+                                                                                                      : lost->path);
+        outcome.storedDataDamage = storedDataDamage();
+        ns::UserDefaults::resetStandard();
+        TJUserDefaults::resetShareInstance();
+        pointTheAppAt(proxy->baseURL());
+        outcome.everLoggedIn = demo.service().readers().findReader([](const server::DemoReader&) { return true; }).has_value();
+        log.startAgain("the start after the kill");
+        steps.clear();
+    }
     std::set<std::string> everStored;
     {
-        // The store and the photo library as the app has them: the tour buys a package
-        // and picks an avatar.
-        installDemoStandIns();
-        auto window = ui::Window::create();
-        window->makeKeyAndVisible();
-        auto delegate = std::make_shared<AppDelegate>(window);
-        delegate->didFinishLaunchingWithOptions();
-        delegate->applicationDidBecomeActive();
-        render::UIDriver driver(window);
-        render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
-        std::istringstream steps(script ? script->steps
-                                        : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
-        int number = 0;
-        bool skipping = false;
-        for (std::string step; std::getline(steps, step);) {
-            ++number;
-            // A failed step leaves the screen elsewhere than the rest of its section
-            // expects: the run goes on at the next section (each failed find costs real
-            // time).
-            if (step.empty()) skipping = false;
-            if (skipping || step.empty() || step.starts_with('#')) continue;
+        LaunchedApp app;
+        auto& driver = app.driver;
+        // A damaged answer may leave a screen without what the step looks for; the checks
+        // below judge what the run did.
+        const std::string failed = walkSections(steps, [&](const std::string& step, int number) {
             log.step(step);
             const size_t answeredBefore = script ? log.answered().size() : 0;
-            auto result = script && script->perform ? script->perform(step, number, driver, runner)
+            auto result = script && script->perform ? script->perform(step, number, driver, app.runner)
                                                     : render::ScriptRunner::Result{};
-            if (!script || !script->perform || result.step.empty()) result = runner.run(step, "tour:" + std::to_string(number));
+            if (!script || !script->perform || result.step.empty())
+                result = app.runner.run(step, "tour:" + std::to_string(number));
             if (script && script->stepDone) {
                 const auto answered = log.answered();
                 script->stepDone(number, {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
-                                 *window);
-            }
-            // A damaged answer may leave a screen without what the step looks for; the
-            // checks below judge what the run did.
-            if (!result.succeeded) {
-                if (outcome.failedStep.empty()) outcome.failedStep = result.message;
-                skipping = true;
+                                 *app.window);
             }
             for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
             outcome.balancesSeen.insert(serverBalance().balance);
             if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
-        }
+            return result;
+        });
+        if (outcome.failedStep.empty()) outcome.failedStep = failed;
         driver.wait(1.5);
         // A change that may have arrived late, or whose read-back was lost too, is read
-        // again once a late change would have arrived: the run waits for that read.
-        if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
+        // again once a late change would have arrived: the run waits for that read. After
+        // a kill the start reads back what the killed run left pending: the run waits
+        // until no change is pending (the shelves' once the shelf tab read their list).
+        if (lost && lost->killed)
+            driver.waitUntil([] { return QMPendingChanges::all().empty(); }, QMPendingChanges::kLateArrivalSeconds + 5);
+        else if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
             driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+        if (lost && lost->killed) driver.wait(1.5);
+        for (const auto& change : QMPendingChanges::all()) outcome.pendingAfterStart.push_back(change.path + " " + change.form.dump());
         ui::AlertController::dismissAll();
 
         const auto now = storedChapters(false);
@@ -590,7 +712,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 books.insert(book->book_id.value_or(""));
         }
 
-        delegate.reset();
+        app.delegate.reset();
         driver.wait(2);
     }
     demo.stop();
@@ -602,6 +724,24 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     QMDataBase::resetShareInstance();
     return outcome;
+}
+
+void DamagedTourTest::walkUntilKilled(const std::string& dataRoot, const std::string& serverURL)
+{
+    // The fixture's own data root stays empty: it goes, as the kill leaves no end to
+    // remove it.
+    std::error_code ignored;
+    std::filesystem::remove_all(ns::Sandbox::dataRoot(), ignored);
+    ns::Sandbox::setDataRoot(dataRoot);
+    ns::UserDefaults::resetStandard();
+    TJUserDefaults::resetShareInstance();
+    pointTheAppAt(serverURL);
+    LaunchedApp app;
+    const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {
+        return app.runner.run(step, "tour:" + std::to_string(number));
+    });
+    // Not killed: the row that started this process tells so.
+    if (!failed.empty()) std::fprintf(stderr, "the killed tour's first failed step: %s\n", failed.c_str());
 }
 
 std::filesystem::path DamagedTourTest::recordingPath()
