@@ -38,6 +38,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 #include <sys/wait.h>
 
@@ -486,10 +487,28 @@ std::string walkSections(const std::string& steps,
     return firstFailure;
 }
 
-// A killed row's tour, in a process of its own (this binary running kKilledTourTest)
-// on this data root against `proxy`, killed (SIGKILL) from the proxy's thread the moment
-// the server has answered the lost request to `killedAt`, before any of the answer goes
-// back. What went otherwise, or nothing.
+// What a wait status says.
+std::string statusText(const std::optional<int>& status)
+{
+    if (!status) return "it hung";
+    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
+    return "it ended with status " + std::to_string(WEXITSTATUS(*status));
+}
+
+// Starts this binary's kKilledTourTest in a process of its own on this data root
+// against the server at `serverURL`, to take the part `part` ("walk": the tour until it
+// is killed; "start": the start after the kill): its process id, or -1.
+int startKilledTourPart(const char* part, const std::string& serverURL)
+{
+    return startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
+                        {std::string("FOLVANE_KILLED_TOUR=") + part,
+                         "FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
+                         "FOLVANE_KILLED_TOUR_URL=" + serverURL, "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"});
+}
+
+// A killed row's tour, in a process of its own against `proxy`, killed (SIGKILL) from
+// the proxy's thread the moment the server has answered the lost request to `killedAt`,
+// before any of the answer goes back. What went otherwise, or nothing.
 std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
 {
     struct Kill {
@@ -501,20 +520,31 @@ std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
         if (path != killedAt || kill->done) return;
         if (const int pid = kill->pid.load(); pid > 0 && ::kill(pid, SIGKILL) == 0) kill->done = true;
     });
-    const int pid = startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
-                                 {"FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
-                                  "FOLVANE_KILLED_TOUR_URL=" + proxy.baseURL(), "GTEST_TOTAL_SHARDS=1",
-                                  "GTEST_SHARD_INDEX=0"});
+    const int pid = startKilledTourPart("walk", proxy.baseURL());
     if (pid < 0) return "the tour's process did not start";
     kill->pid = pid;
     const auto status = waitForProgram(pid);
     proxy.setAnsweredHook(nullptr);
     if (kill->done && status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) return {};
-    return "the tour's process was not killed at the answer of " + killedAt + " (" +
-           (!status                 ? std::string("it hung")
-            : WIFSIGNALED(*status) ? "signal " + std::to_string(WTERMSIG(*status))
-                                   : "it ended with status " + std::to_string(WEXITSTATUS(*status))) +
-           ")";
+    return "the tour's process was not killed at the answer of " + killedAt + " (" + statusText(status) + ")";
+}
+
+// What the start after a kill held when it was done, written by its process for the row's.
+constexpr const char* kStartAfterKillFile = "start_after_kill.json";
+
+// The app started again after a kill, in a process of its own against `serverURL`, with
+// no tap, until the changes the killed run left pending are read back. What it held then
+// (its reader in memory, the changes still pending), or a failure's text.
+std::variant<json, std::string> startAfterKill(const std::string& serverURL)
+{
+    const int pid = startKilledTourPart("start", serverURL);
+    if (pid < 0) return std::string("the start after the kill did not start");
+    const auto status = waitForProgram(pid);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return "the start after the kill failed (" + statusText(status) + ")";
+    json held = json::parse(ns::readFile(ns::Sandbox::dataRoot() / kStartAfterKillFile).value_or(""), nullptr, false);
+    if (!held.is_object()) return std::string("the start after the kill told nothing of what it held");
+    return held;
 }
 
 // What a kill left unreadable on the data root: the database not intact, the user
@@ -629,57 +659,64 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (account.empty() && token.empty()) return ReaderState::None;
         return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
     };
-    std::string steps = script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    const std::string steps =
+        script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
     if (lost && lost->killed) {
-        // The tour runs in a process of its own up to its kill; this one then starts the
-        // app again on the data it left, as a new process does, and takes no step.
+        // The tour runs in a process of its own until its kill, and the app starts again
+        // in another, as a new process on the data the killed one left, with no tap. This
+        // one reads what they left.
         const auto* change = QMServerPaths::stateChange(lost->path);
         outcome.failedStep = runUntilKilled(*proxy, lost->readBackLoss && change && change->readBack ? change->readBack
                                                                                                       : lost->path);
         outcome.storedDataDamage = storedDataDamage();
+        outcome.everLoggedIn = demo.service().readers().findReader([](const server::DemoReader&) { return true; }).has_value();
+        log.startAgain("the start after the kill");
+        const auto held = startAfterKill(proxy->baseURL());
         ns::UserDefaults::resetStandard();
         TJUserDefaults::resetShareInstance();
         pointTheAppAt(proxy->baseURL());
-        outcome.everLoggedIn = demo.service().readers().findReader([](const server::DemoReader&) { return true; }).has_value();
-        log.startAgain("the start after the kill");
-        steps.clear();
+        if (const auto* failure = std::get_if<std::string>(&held)) {
+            if (outcome.failedStep.empty()) outcome.failedStep = *failure;
+        } else {
+            const json& report = std::get<json>(held);
+            QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
+            for (const auto& change : report.value("pending", json::array()))
+                outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
+        }
     }
     std::set<std::string> everStored;
     {
-        LaunchedApp app;
-        auto& driver = app.driver;
-        // A damaged answer may leave a screen without what the step looks for; the checks
-        // below judge what the run did.
-        const std::string failed = walkSections(steps, [&](const std::string& step, int number) {
-            log.step(step);
-            const size_t answeredBefore = script ? log.answered().size() : 0;
-            auto result = script && script->perform ? script->perform(step, number, driver, app.runner)
-                                                    : render::ScriptRunner::Result{};
-            if (!script || !script->perform || result.step.empty())
-                result = app.runner.run(step, "tour:" + std::to_string(number));
-            if (script && script->stepDone) {
-                const auto answered = log.answered();
-                script->stepDone(number, {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
-                                 *app.window);
-            }
-            for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
-            outcome.balancesSeen.insert(serverBalance().balance);
-            if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
-            return result;
-        });
-        if (outcome.failedStep.empty()) outcome.failedStep = failed;
-        driver.wait(1.5);
-        // A change that may have arrived late, or whose read-back was lost too, is read
-        // again once a late change would have arrived: the run waits for that read. After
-        // a kill the start reads back what the killed run left pending: the run waits
-        // until no change is pending (the shelves' once the shelf tab read their list).
-        if (lost && lost->killed)
-            driver.waitUntil([] { return QMPendingChanges::all().empty(); }, QMPendingChanges::kLateArrivalSeconds + 5);
-        else if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
-            driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
-        if (lost && lost->killed) driver.wait(1.5);
-        for (const auto& change : QMPendingChanges::all()) outcome.pendingAfterStart.push_back(change.path + " " + change.form.dump());
-        ui::AlertController::dismissAll();
+        // After a kill the app ran in processes of its own: only what it left is read.
+        std::optional<LaunchedApp> app;
+        if (!lost || !lost->killed) {
+            app.emplace();
+            // A damaged answer may leave a screen without what the step looks for; the
+            // checks below judge what the run did.
+            outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
+                log.step(step);
+                const size_t answeredBefore = script ? log.answered().size() : 0;
+                auto result = script && script->perform ? script->perform(step, number, app->driver, app->runner)
+                                                        : render::ScriptRunner::Result{};
+                if (!script || !script->perform || result.step.empty())
+                    result = app->runner.run(step, "tour:" + std::to_string(number));
+                if (script && script->stepDone) {
+                    const auto answered = log.answered();
+                    script->stepDone(number,
+                                     {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
+                                     *app->window);
+                }
+                for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
+                outcome.balancesSeen.insert(serverBalance().balance);
+                if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
+                return result;
+            });
+            app->driver.wait(1.5);
+            // A change that may have arrived late, or whose read-back was lost too, is read
+            // again once a late change would have arrived: the run waits for that read.
+            if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
+                app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+            ui::AlertController::dismissAll();
+        }
 
         const auto now = storedChapters(false);
         log.fill(outcome);
@@ -712,8 +749,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 books.insert(book->book_id.value_or(""));
         }
 
-        app.delegate.reset();
-        driver.wait(2);
+        if (app) {
+            app->delegate.reset();
+            app->driver.wait(2);
+        }
     }
     demo.stop();
     removeDemoStandIns();
@@ -726,9 +765,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     return outcome;
 }
 
-void DamagedTourTest::walkUntilKilled(const std::string& dataRoot, const std::string& serverURL)
+void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::string& dataRoot,
+                                         const std::string& serverURL)
 {
-    // The fixture's own data root stays empty: it goes, as the kill leaves no end to
+    // The fixture's own data root stays empty: it goes now, as a kill leaves no end to
     // remove it.
     std::error_code ignored;
     std::filesystem::remove_all(ns::Sandbox::dataRoot(), ignored);
@@ -737,11 +777,26 @@ void DamagedTourTest::walkUntilKilled(const std::string& dataRoot, const std::st
     TJUserDefaults::resetShareInstance();
     pointTheAppAt(serverURL);
     LaunchedApp app;
-    const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {
-        return app.runner.run(step, "tour:" + std::to_string(number));
-    });
-    // Not killed: the row that started this process tells so.
-    if (!failed.empty()) std::fprintf(stderr, "the killed tour's first failed step: %s\n", failed.c_str());
+    if (part == "walk") {
+        const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {
+            return app.runner.run(step, "tour:" + std::to_string(number));
+        });
+        // Not killed: the row that started this process tells so.
+        ADD_FAILURE() << "the tour ended without its kill" << (failed.empty() ? "" : "; its first failed step: " + failed);
+        return;
+    }
+    // The start reads back what the killed run left pending (the shelves' once the shelf
+    // tab read their list): the start is done once no change is pending.
+    app.driver.wait(1.5);
+    app.driver.waitUntil([] { return QMPendingChanges::all().empty(); }, QMPendingChanges::kLateArrivalSeconds + 5);
+    app.driver.wait(1.5);
+    json pending = json::array();
+    for (const auto& change : QMPendingChanges::all()) pending.push_back(change.path + " " + change.form.dump());
+    const json held = {{"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}};
+    EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / kStartAfterKillFile, held.dump()));
+    ui::AlertController::dismissAll();
+    app.delegate.reset();
+    app.driver.wait(2);
 }
 
 std::filesystem::path DamagedTourTest::recordingPath()

@@ -144,8 +144,8 @@ struct TourOutcome {
     std::vector<std::string> pendingAfterStart;
 };
 
-// The test that walks a killed row's tour in the process the row starts
-// (DamagedTourTest::walkUntilKilled), by the names the row's process runs it with.
+// The test that takes a killed row's part in a process the row starts
+// (DamagedTourTest::takeKilledTourPart), by the name the row runs it with.
 inline constexpr const char* kKilledTourTest = "LostAnswerKilledTour.TheTourUntilItsKill";
 
 class DamagedTourTest : public FolvaneTest {
@@ -168,10 +168,11 @@ protected:
         std::function<void(int number, const std::vector<std::string>& answered, const ui::Window&)> stepDone;
     };
     TourOutcome runScript(const ScriptWalk& script);
-    // The tour of a killed row in the process the row started: the app on the data root
-    // `dataRoot`, against the proxy at `serverURL`, walking the tour's steps until the
-    // row's process kills it.
-    static void walkUntilKilled(const std::string& dataRoot, const std::string& serverURL);
+    // A killed row's part in a process the row started, the app on the data root
+    // `dataRoot` against the proxy at `serverURL`: "walk" walks the tour's steps until
+    // the row kills the process; "start" starts the app again after the kill, with no
+    // tap, until the start's read-back is done, and writes what it held for the row.
+    static void takeKilledTourPart(const std::string& part, const std::string& dataRoot, const std::string& serverURL);
 
 private:
     TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite, const LostAnswer* lost,

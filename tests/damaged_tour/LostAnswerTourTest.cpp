@@ -170,15 +170,17 @@ TEST_F(LostAnswerTourTest, ASlowAnswerBeforeTheChangeIsStillAnAnswer)
     check({QMServerPaths::kFavor, Loss::BadGateway, QMServerPaths::kDivisionList, "book_id=100101", 3.5});
 }
 
-// A kill row's tour in the process the row starts (kKilledTourTest), which kills it.
+// A kill row's part in a process the row starts (kKilledTourTest): the tour until the
+// row kills it, or the start after the kill.
 class LostAnswerKilledTour : public DamagedTourTest {};
 
 TEST_F(LostAnswerKilledTour, TheTourUntilItsKill)
 {
+    const char* part = setting("FOLVANE_KILLED_TOUR");
     const char* root = setting("FOLVANE_KILLED_TOUR_ROOT");
     const char* url = setting("FOLVANE_KILLED_TOUR_URL");
-    if (!root || !url) GTEST_SKIP() << "the process of a kill row of the lost-answer tour (the row starts it)";
-    walkUntilKilled(root, url);
+    if (!part || !root || !url) GTEST_SKIP() << "a process of a kill row of the lost-answer tour (the row starts it)";
+    takeKilledTourPart(part, root, url);
 }
 
 // The whole walk, one row per process: FOLVANE_LOST_ROW="PATH MODE" runs that row;
