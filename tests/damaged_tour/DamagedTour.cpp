@@ -292,13 +292,16 @@ public:
         m_sinceInput.clear();
     }
 
-    // A new process starts the app again: what the one before sent counts no more
-    // against what this one sends without input.
+    // A new process starts the app again after a kill, with no input. The killed run's
+    // inputs were not told here, so its sends are not judged (the in-process rows walk
+    // the same steps); what the new one sends counts from now.
     void startAgain(std::string label)
     {
         std::lock_guard lock(m_mutex);
         m_lastInput = std::move(label);
         m_sinceInput.clear();
+        m_reported.clear();
+        m_repeats.clear();
     }
 
     // The paths answered so far, first answered first.
