@@ -652,8 +652,12 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     }
     pointTheAppAt(proxy ? proxy->baseURL() : demo.baseURL());
 
+    // The demo server's one reader, once registered.
+    const auto serverReader = [&] {
+        return demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+    };
     const auto serverBalance = [&] {
-        auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+        auto reader = serverReader();
         return reader ? server::readerWallet(demo.service(), reader->readerId) : server::DemoWallet();
     };
     // None before the registration; Known while the server takes the account and token.
@@ -672,7 +676,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = runUntilKilled(*proxy, lost->readBackLoss && change && change->readBack ? change->readBack
                                                                                                       : lost->path);
         outcome.storedDataDamage = storedDataDamage();
-        outcome.everLoggedIn = demo.service().readers().findReader([](const server::DemoReader&) { return true; }).has_value();
+        outcome.everLoggedIn = serverReader().has_value();
         log.startAgain("the start after the kill");
         const auto held = startAfterKill(proxy->baseURL());
         ns::UserDefaults::resetStandard();
@@ -741,7 +745,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
         if (proxy) outcome.lostPathRequests = proxy->requestCount(lost->path);
-        if (auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; }))
+        if (auto reader = serverReader())
             for (const auto& shelf : reader->shelves)
                 for (auto& books = outcome.serverShelves[shelf.shelfName]; const auto& book : shelf.books)
                     books.insert(book.bookId);
@@ -785,7 +789,8 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
             return app.runner.run(step, "tour:" + std::to_string(number));
         });
         // Not killed: the row that started this process tells so.
-        ADD_FAILURE() << "the tour ended without its kill" << (failed.empty() ? "" : "; its first failed step: " + failed);
+        ADD_FAILURE() << "the tour ended without its kill"
+                      << (failed.empty() ? "" : "; its first failed step: " + failed);
         return;
     }
     // The start reads back what the killed run left pending (the shelves' once the shelf

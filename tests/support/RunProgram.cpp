@@ -28,7 +28,9 @@ int startProgram(const std::vector<std::string>& arguments, const std::vector<st
     for (auto& e : added) envp.push_back(e.data());
     for (char** inherited = environ; *inherited; ++inherited) {
         const std::string_view entry(*inherited);
-        const auto sameName = [&](const std::string& e) { return entry.substr(0, entry.find('=') + 1) == e.substr(0, e.find('=') + 1); };
+        const auto sameName = [&](const std::string& e) {
+            return entry.substr(0, entry.find('=') + 1) == e.substr(0, e.find('=') + 1);
+        };
         if (std::none_of(added.begin(), added.end(), sameName)) envp.push_back(*inherited);
     }
     envp.push_back(nullptr);
