@@ -117,6 +117,8 @@ struct Bench {
         }
         QMDivisionDAL::updateCoreModelArray(divisions);
         QMChapterDAL::updateCoreModelArray(chapters);
+        // As a catalogue merge leaves the table: with its lookup index.
+        QMChapterDAL::createIndexes();
         QMCommonManager::saveCurrentChapter(kReadIndex, kBook);
         QMCommonManager::saveCurrentPage(std::string("{0, 0}"), kBook);
 
