@@ -56,8 +56,9 @@ public:
 
     const std::shared_ptr<QMDatabaseQueue>& dataBaseQueue() const { return m_queue; }
     bool isOpen() const { return m_queue != nullptr; }
-    // Rows this database has written since it was opened (inserts, updates and deletes,
-    // rolled back or not; 0 when not open): while the count stands still, what a query
+    // Rows this database has written through its connection since it was opened
+    // (inserts, updates and deletes, rolled back or not; 0 when not open). The app writes
+    // its database through this object only: while the count stands still, what a query
     // read is still so (see QMDataBaseMark).
     std::uint64_t changeCount();
 

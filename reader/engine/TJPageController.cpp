@@ -473,7 +473,7 @@ void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t directi
     setDirection(direction);
     // Read again only when the database wrote something since the last reading: a setting
     // change reopens the book without touching it.
-    if (const auto mark = QMDataBaseMark::now(); !(mark == m_stored.readAt)) {
+    if (const auto mark = QMDataBaseMark::now(); mark != m_stored.readAt) {
         m_stored = {mark, QMDivisionDAL::getAllDivisionWithBookId(m_bookId),
                     QMChapterDAL::getChapterTotalCountWithBookId(m_bookId)};
     }

@@ -321,7 +321,7 @@ void TJReaderController::updateTopBarTitle(const std::string& title, std::int64_
 
 std::uint64_t TJReaderController::wordsBeforeChapter(std::int64_t chapterIndex, const std::string& divisionId)
 {
-    if (const auto mark = QMDataBaseMark::now(); !(mark == m_wordsSummedAt)) {
+    if (const auto mark = QMDataBaseMark::now(); mark != m_wordsSummedAt) {
         m_wordsSummedAt = mark;
         m_wordsBefore.clear();
     }
