@@ -202,8 +202,9 @@ void BM_OpenCachedChapter(benchmark::State& state, std::size_t characters)
 // size (one point up), the settings holder takes the size and the engine reopens the
 // book keeping the place. Each iteration is one tap, to a size never drawn before,
 // until every page has arrived; the next tap comes once the reader's background work
-// is done (a reader's taps are hundreds of milliseconds apart). The counter is the
-// longest main-loop task.
+// is done (a reader's taps are hundreds of milliseconds apart). The counters are the
+// longest main-loop task, on the wall clock and in the main thread's CPU time, and apart
+// the change's task, its frame's and the longest task after them.
 // The main thread's own CPU time: unlike the wall clock it does not grow while other
 // processes hold the cores, so it reads the same on a busy machine. Time the thread
 // spends blocked (a disk flush) shows on the wall clock only.
