@@ -117,6 +117,8 @@ struct Bench {
         }
         QMDivisionDAL::updateCoreModelArray(divisions);
         QMChapterDAL::updateCoreModelArray(chapters);
+        // As a catalogue merge leaves the table: with its lookup index.
+        QMChapterDAL::createIndexes();
         QMCommonManager::saveCurrentChapter(kReadIndex, kBook);
         QMCommonManager::saveCurrentPage(std::string("{0, 0}"), kBook);
 
@@ -200,8 +202,9 @@ void BM_OpenCachedChapter(benchmark::State& state, std::size_t characters)
 // size (one point up), the settings holder takes the size and the engine reopens the
 // book keeping the place. Each iteration is one tap, to a size never drawn before,
 // until every page has arrived; the next tap comes once the reader's background work
-// is done (a reader's taps are hundreds of milliseconds apart). The counter is the
-// longest main-loop task.
+// is done (a reader's taps are hundreds of milliseconds apart). The counters are the
+// longest main-loop task, on the wall clock and in the main thread's CPU time, and apart
+// the change's task, its frame's and the longest task after them.
 // The main thread's own CPU time: unlike the wall clock it does not grow while other
 // processes hold the cores, so it reads the same on a busy machine. Time the thread
 // spends blocked (a disk flush) shows on the wall clock only.
@@ -229,7 +232,7 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
     }
     // The window shows the book before the reader changes anything.
     benchmark::DoNotOptimize(render::Renderer::captureWindow(*bench.window));
-    double longest = 0, change = 0, draw = 0, longestCPU = 0;
+    double longest = 0, change = 0, draw = 0, longestCPU = 0, changeCPU = 0, drawCPU = 0, laterCPU = 0;
     std::uint64_t size = 16;
     const auto settled = [] { TJPageController::glyphQueue()->sync([] {}); };
     settled();
@@ -250,7 +253,9 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
         change = std::max(change, ms(changed - start));
         draw = std::max(draw, ms(drawn - changed));
         longest = std::max({longest, change, draw});
-        longestCPU = std::max({longestCPU, cpuChanged - cpu, cpuDrawn - cpuChanged});
+        changeCPU = std::max(changeCPU, cpuChanged - cpu);
+        drawCPU = std::max(drawCPU, cpuDrawn - cpuChanged);
+        longestCPU = std::max({longestCPU, changeCPU, drawCPU});
         // Then every task the loop runs until the pages have arrived: the condition is
         // looked at between any two tasks, so each gap is one task (or a short idle wait,
         // which costs no CPU time).
@@ -261,7 +266,8 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
                 const Clock::time_point now = Clock::now();
                 const double cpuNow = threadMilliseconds();
                 longest = std::max(longest, ms(now - start));
-                longestCPU = std::max(longestCPU, cpuNow - cpu);
+                laterCPU = std::max(laterCPU, cpuNow - cpu);
+                longestCPU = std::max(longestCPU, laterCPU);
                 start = now;
                 cpu = cpuNow;
                 return allPaginated(reader);
@@ -274,12 +280,16 @@ void BM_FontChangeLongestTask(benchmark::State& state, std::size_t characters)
     state.counters["longest_task_cpu_ms"] = longestCPU;
     state.counters["change_ms"] = change;
     state.counters["draw_ms"] = draw;
+    state.counters["change_cpu_ms"] = changeCPU;
+    state.counters["draw_cpu_ms"] = drawCPU;
+    state.counters["later_task_cpu_ms"] = laterCPU;
     bench.navigation->popViewController(ui::Animated::No);
     reader.reset();
     loop->runUntilIdle();
     std::printf("font change on a chapter of %zu characters: longest main-loop task %.1f ms (target <= 16 ms), "
-                "%.1f ms of the main thread's own CPU time; the change %.1f ms, drawing its frame %.1f ms\n",
-                characters, longest, longestCPU, change, draw);
+                "%.1f ms of the main thread's own CPU time; the change %.1f ms (CPU %.1f), drawing its frame %.1f ms "
+                "(CPU %.1f), the longest task after them CPU %.1f ms\n",
+                characters, longest, longestCPU, change, changeCPU, draw, drawCPU, laterCPU);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include "core/model/QMUserBase.h"
 #include "platform/foundation/Sandbox.h"
 
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
 #include <mutex>
 
 namespace {
@@ -156,6 +159,31 @@ void QMDataBase::queryWithSQL(const QMSQLStatement& query, const std::function<v
 {
     if (!m_queue || !resultBlock) return;
     m_queue->inDatabase([&](QMDatabaseConnection& db) { db.executeQuery(query, resultBlock); });
+}
+
+QMDataBaseMark QMDataBaseMark::now()
+{
+    QMDataBaseMark mark;
+    const auto database = QMDataBase::shareInstance();
+    mark.m_database = database;
+    mark.m_changes = database->changeCount();
+    mark.m_taken = true;
+    return mark;
+}
+
+bool QMDataBaseMark::operator==(const QMDataBaseMark& other) const
+{
+    // The same object by its control block, which lives on while a mark holds it.
+    return m_taken && other.m_taken && !m_database.owner_before(other.m_database)
+           && !other.m_database.owner_before(m_database) && m_changes == other.m_changes;
+}
+
+std::uint64_t QMDataBase::changeCount()
+{
+    if (!m_queue) return 0;
+    sqlite3_int64 count = 0;
+    m_queue->inDatabase([&](QMDatabaseConnection& db) { count = sqlite3_total_changes64(db.database().getHandle()); });
+    return count > 0 ? static_cast<std::uint64_t>(count) : 0;
 }
 
 // --- statements ------------------------------------------------------------

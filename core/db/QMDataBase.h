@@ -21,6 +21,24 @@
 #include <string_view>
 #include <vector>
 
+class QMDataBase;
+
+// The shared database at one moment: which object it was and how many rows it had
+// written. Two equal marks mean nothing was written between them, so what a query
+// read at the first is still what it would read at the second: the answer of a costly
+// query is kept for as long as the mark stays the same. Main thread or any, cheap (no
+// statement runs).
+class QMDataBaseMark {
+public:
+    static QMDataBaseMark now();
+    bool operator==(const QMDataBaseMark& other) const;
+
+private:
+    std::weak_ptr<QMDataBase> m_database;
+    std::uint64_t m_changes = 0;
+    bool m_taken = false;
+};
+
 class QMDataBase {
 public:
     static constexpr std::string_view kDataBaseFileName = "person.db";
@@ -38,6 +56,11 @@ public:
 
     const std::shared_ptr<QMDatabaseQueue>& dataBaseQueue() const { return m_queue; }
     bool isOpen() const { return m_queue != nullptr; }
+    // Rows this database has written through its connection since it was opened
+    // (inserts, updates and deletes, rolled back or not; 0 when not open). The app writes
+    // its database through this object only: while the count stands still, what a query
+    // read is still so (see QMDataBaseMark).
+    std::uint64_t changeCount();
 
     // Creates or extends the ten record tables (and the message senders' table)
     // in their fixed order. Once per process, at start-up, on the main thread.

@@ -102,7 +102,12 @@ std::string QMSafeString(const std::string& text)
 
 std::string QMSafeString(const std::optional<std::string>& text)
 {
-    return text ? QMSafeString(std::string_view(*text)) : std::string();
+    return std::string(QMSafeStringView(text));
+}
+
+std::string_view QMSafeStringView(const std::optional<std::string>& text)
+{
+    return !text || isNullText(*text) ? std::string_view() : std::string_view(*text);
 }
 
 std::string QMIntegerString(std::int64_t value)

@@ -24,6 +24,9 @@ std::string QMSafeString(const nlohmann::json& object, std::string_view key);
 std::string QMSafeString(std::string_view text);
 std::string QMSafeString(const std::string& text);
 std::string QMSafeString(const std::optional<std::string>& text);
+// The same text as a view into `text`, nothing copied: for a long text (a chapter's,
+// hundreds of kB) only looked at.
+std::string_view QMSafeStringView(const std::optional<std::string>& text);
 
 // A C text; nullptr reads as missing. A template so that a literal 0 is not taken
 // for a null pointer and silently read as "".

@@ -14,6 +14,15 @@ struct Step {
 
 Step stepAt(std::string_view s, std::size_t i)
 {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char b = at(0);
+    if (b < 0x80) return {1, 1};
+    // Most of a Chinese text: the three-byte forms whose second byte may be any
+    // continuation byte (E0 and ED restrict it), well-formed whenever the two bytes after
+    // the lead continue it. The walks over a long chapter's text take them at once.
+    if (((b >= 0xE1 && b <= 0xEC) || b >= 0xEE) && b <= 0xEF && i + 2 < s.size() && (at(1) & 0xC0) == 0x80 &&
+        (at(2) & 0xC0) == 0x80)
+        return {3, 1};
     std::size_t n = utf8CharacterLength(s, i);
     if (n == 0) return {1, 1};
     return {n, n == 4 ? 2u : 1u};

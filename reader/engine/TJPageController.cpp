@@ -45,9 +45,10 @@ std::string key(std::int64_t readIndex)
     return std::to_string(readIndex);
 }
 
+// Looked at, never copied: a long chapter's text is hundreds of kB.
 bool hasText(const QMEveryChapter& chapter)
 {
-    return !QMSafeString(chapter.chapter_content).empty();
+    return !QMSafeStringView(chapter.chapter_content).empty();
 }
 
 // The page cells' delegate: forwards to the engine while it lives.
@@ -470,8 +471,17 @@ void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t directi
     m_waitingForChapter = false;
     m_refreshedForMissing = false;
     setDirection(direction);
-    m_divisionArr = QMDivisionDAL::getAllDivisionWithBookId(m_bookId);
-    m_totalCount = QMChapterDAL::getChapterTotalCountWithBookId(m_bookId);
+    // Read again only when the database wrote something since the last reading: a setting
+    // change reopens the book without touching it.
+    if (const auto mark = QMDataBaseMark::now(); mark != m_stored.readAt) {
+        m_stored = {mark, QMDivisionDAL::getAllDivisionWithBookId(m_bookId),
+                    QMChapterDAL::getChapterTotalCountWithBookId(m_bookId)};
+    }
+    // Records of their own, as a reading gives: what is done to them leaves the kept ones.
+    m_divisionArr.clear();
+    for (const auto& division : m_stored.divisions)
+        m_divisionArr.push_back(division ? std::make_shared<QMDivision>(*division) : nullptr);
+    m_totalCount = m_stored.totalCount;
     m_tableView->reloadData();
 
     // NOTE: volumes stored without any chapter (a first opening cut short) are opened
@@ -693,7 +703,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
             return;
         }
         turnOverChapter(chapter, current);
-        if (current) paginateBeforeAndAfterChapterAtIndex(this->readIndex());
+        if (current) paginateNeighboursLater();
         return;
     }
 
@@ -848,6 +858,16 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
     paginateChapterBeforeCurrentChapter(readIndex);
 }
 
+void TJPageController::paginateNeighboursLater()
+{
+    std::weak_ptr<TJPageController> weak = weak_from_this();
+    ns::dispatchAsyncMain([weak, generation = m_paginationGeneration] {
+        auto self = weak.lock();
+        if (!self || generation != self->m_paginationGeneration) return;
+        self->paginateBeforeAndAfterChapterAtIndex(self->readIndex());
+    });
+}
+
 void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
 {
     ns::assertMainQueue("TJPageController");
@@ -886,7 +906,7 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     auto manager = paginateManagerWithIndex(index);
     if (!manager->chapter()) {
         const bool locked = QMTextInteger(chapter->auth_access) == 0;
-        if (locked || QMSafeString(chapter->chapter_content).size() <= kInlinePaginationBytes) {
+        if (locked || QMSafeStringView(chapter->chapter_content).size() <= kInlinePaginationBytes) {
             manager->paginateChapter(chapter);
         } else {
             if (!m_paginating.count(index)) paginateElsewhere(chapter, manager->settings());
@@ -1021,7 +1041,13 @@ void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
             if (const auto& chapter = manager->chapter(); chapter && hasText(*chapter))
                 m_shownTexts[QMSafeString(chapter->chapter_id)] = chapter;
         showReaderViewWithTurnPageDitection(m_direction, update);
-        m_shownTexts.clear();
+        // The neighbours are cut in a task after this one (paginateNeighboursLater): their
+        // texts stay until then, unless the book was opened anew meanwhile.
+        std::weak_ptr<TJPageController> weak = weak_from_this();
+        ns::dispatchAsyncMain([weak, generation = m_paginationGeneration] {
+            auto self = weak.lock();
+            if (self && generation == self->m_paginationGeneration) self->m_shownTexts.clear();
+        });
         return;
     }
     if (!m_tableView) return;

@@ -17,6 +17,7 @@
 // screen. Made with initWithViewController (make_shared inside). Main queue only:
 // long chapters are paginated on a worker queue, which receives and returns plain
 // values only, and their pages are put into the table on the main queue.
+#include "core/db/QMDataBase.h"
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
@@ -248,6 +249,11 @@ private:
     // hides the purchase sheet, a locked one asks for it (later, at rest, while the
     // reader moves the pages); the bullet comments follow the chapter.
     void announcePageOfSection(int section);
+    // The chapters before and after the one read, from a task of their own once the page
+    // read shows: each costs a row looked up, maybe a file read and deciphered, and a
+    // pagination handed on, which the task that shows the page (a font step's within its
+    // frame) does without. Dropped when the book is opened anew before it runs.
+    void paginateNeighboursLater();
     ui::View* hostView() const;
     // Hands a long chapter to the pagination queue; its pages reach the table through
     // paginationArrived on the main queue, unless the book was opened anew meanwhile.
@@ -303,9 +309,18 @@ private:
     // saved at every turn and font step, the record goes to the disk only when it
     // changed (a file's flush on the main thread costs a frame).
     std::optional<nlohmann::json> m_archivedChapter;
-    // While a setting change lays the open chapters out again: their texts as they were
-    // shown, by chapter_id, so they are not read from their files and deciphered again.
+    // While a setting change lays the open chapters out again (the chapter read at once,
+    // its neighbours in the task after): their texts as they were shown, by chapter_id,
+    // so they are not read from their files and deciphered again.
     std::map<std::string, std::shared_ptr<const QMEveryChapter>> m_shownTexts;
+    // The book's volumes and valid chapter count as stored, with the database's mark when
+    // they were read.
+    struct StoredCatalogue {
+        QMDataBaseMark readAt;
+        QMDivision::List divisions;
+        std::int64_t totalCount = 0;
+    };
+    StoredCatalogue m_stored;
     // A catalogue walk is under way (volume list asked for, or volumes still to merge).
     bool m_walkActive = false;
     // Counts started walks, so the answers of a walk that a newer one replaced are dropped.

@@ -311,14 +311,25 @@ void TJReaderController::updateTopBarTitle(const std::string& title, std::int64_
                                            const std::string& divisionId, ns::Range currentRange)
 {
     if (!m_topBar) return;
-    const std::string id = bookId();
-    const auto divisions = QMDivisionDAL::getDivisionIdWithBookId(id, divisionId);
-    const std::uint64_t words = QMChapterDAL::getWordCountWithChapterIndex(chapterIndex, divisions, id);
+    const std::uint64_t words = wordsBeforeChapter(chapterIndex, divisionId);
     // A book without a word count shows 0 % instead of dividing by zero.
     const double progress = TJPageController::readProgress(words, currentRange, m_book->total_word_count);
     const ui::Font font = UIFontCategory::readerTextFontSize(11, static_cast<int>(m_readerSetter->fontType),
                                                              m_readerSetter->isFanTi);
     m_topBar->refreshViewWithBookName(QMSafeString(m_book->book_name), title, progress, font);
+}
+
+std::uint64_t TJReaderController::wordsBeforeChapter(std::int64_t chapterIndex, const std::string& divisionId)
+{
+    if (const auto mark = QMDataBaseMark::now(); mark != m_wordsSummedAt) {
+        m_wordsSummedAt = mark;
+        m_wordsBefore.clear();
+    }
+    const auto key = std::make_pair(chapterIndex, divisionId);
+    if (const auto found = m_wordsBefore.find(key); found != m_wordsBefore.end()) return found->second;
+    const std::string id = bookId();
+    const auto divisions = QMDivisionDAL::getDivisionIdWithBookId(id, divisionId);
+    return m_wordsBefore[key] = QMChapterDAL::getWordCountWithChapterIndex(chapterIndex, divisions, id);
 }
 
 void TJReaderController::hideAllOperationViews()

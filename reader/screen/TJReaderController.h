@@ -15,6 +15,7 @@
 // Owns the engine, the strips, the menu manager, the more menu, the tap recogniser,
 // the bullet-comment engine and data, the composer and its notification observations; the engine, the menus and the sheets hold it
 // weakly. Made with make_shared. Main queue only.
+#include "core/db/QMDataBase.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMBookMark.h"
 #include "core/net/QMServerPaths.h"
@@ -315,4 +316,10 @@ private:
     // Locked chapters shown again for automatic purchase once they were reached, with the
     // balance they were shown again at.
     std::map<std::string, std::string> m_autoBuyReshown;
+    // The words before a chapter (by chapter index and volume) for the top strip's
+    // progress, which every page cell made asks for: summed over the catalogue's rows
+    // once, kept while the database writes nothing (the mark they were summed at).
+    QMDataBaseMark m_wordsSummedAt;
+    std::map<std::pair<std::int64_t, std::string>, std::uint64_t> m_wordsBefore;
+    std::uint64_t wordsBeforeChapter(std::int64_t chapterIndex, const std::string& divisionId);
 };

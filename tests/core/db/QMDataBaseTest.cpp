@@ -237,6 +237,33 @@ TEST_F(QMDataBaseTest, StatementListsInATransactionAreAllOrNothing)
     EXPECT_EQ(countRows(kHolderTable), 2);
 }
 
+TEST_F(QMDataBaseTest, AMarkStaysTheSameUntilARowIsWrittenOrTheDatabaseIsOpenedAgain)
+{
+    const QMDataBaseMark start = QMDataBaseMark::now();
+    EXPECT_EQ(QMDataBaseMark::now(), start);
+    // Reads and a write that changes no row leave it.
+    EXPECT_EQ(countRows(kHolderTable), 0);
+    EXPECT_TRUE(db()->updateInDatabsaeWithSQL("delete from holder_table"));
+    EXPECT_EQ(QMDataBaseMark::now(), start);
+    EXPECT_NE(QMDataBaseMark(), start) << "a mark never taken matches none";
+
+    EXPECT_TRUE(db()->updateInDatabsaeWithItem(*holder("a", "x"), kHolderTable));
+    const QMDataBaseMark written = QMDataBaseMark::now();
+    EXPECT_NE(written, start);
+    // A transaction rolled back may have changed rows meanwhile: it counts as a change.
+    EXPECT_FALSE(db()->inTransaction([](QMDatabaseConnection& c, bool& rollback) {
+        c.executeUpdate("delete from holder_table");
+        rollback = true;
+    }));
+    EXPECT_NE(QMDataBaseMark::now(), written);
+
+    // The database opened again counts its writes from 0: never the same as a mark of
+    // the one before.
+    const QMDataBaseMark before = QMDataBaseMark::now();
+    QMDataBase::resetShareInstance();
+    EXPECT_NE(QMDataBaseMark::now(), before);
+}
+
 TEST_F(QMDataBaseTest, ValuesAreBoundNeverSpliced)
 {
     ASSERT_TRUE(db()->updateInDatabsaeWithItem(*holder("a", "t"), kHolderTable));

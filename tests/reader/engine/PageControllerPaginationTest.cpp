@@ -3,6 +3,7 @@
 // arrive when the test lets the queue run, and page turns and setting changes that
 // land in between keep the reader on the text he was at.
 #include "tests/reader/engine/EngineFixture.h"
+#include "tests/support/StatementCounter.h"
 
 #include <deque>
 #include <mutex>
@@ -201,6 +202,47 @@ TEST_F(PageControllerPaginationTest, ASettingChangeWhilePaginationRunsKeepsTheTe
     EXPECT_EQ(pages(1).settings().contentFont, 18u);
     EXPECT_TRUE(visibleRange().contains(place)) << ns::stringFromRange(visibleRange());
     EXPECT_EQ(ns::rangeFromString(storedPage()).location, place) << "the place is the first character seen";
+}
+
+TEST_F(PageControllerPaginationTest, AFontChangeShowsThePageReadInItsOwnTaskAndCutsTheNeighboursInTheNext)
+{
+    openHeld(TJPageController::kDirectionHorizontal);
+    finish();
+    engine().tableView()->scrollToRowAtIndexPath({0, 3}, ui::TableViewScrollPosition::None, false);
+    runUntilIdle();
+    const std::size_t place = visibleRange().location;
+    // A first step reads the volumes the catalogue walk stored since the book opened.
+    setter->font = 20;
+    engine().reloadDataWithCleanOldData(true, false);
+    runUntilIdle();
+    finish();
+
+    // The task of the next change itself: the chapter read's row, its pages from the place
+    // and its whole pagination handed on; nothing of its neighbour, and the volumes and
+    // the chapter count as they were read before (the database wrote nothing since).
+    test::StatementCounter statements;
+    const char* const row = "and read_index = ?";
+    setter->font = 22;
+    engine().reloadDataWithCleanOldData(true, false);
+    EXPECT_EQ(statements.count(row), 1) << "the chapter read's row only";
+    EXPECT_EQ(statements.count("count(*)"), 0);
+    EXPECT_EQ(statements.count("division_index"), 0);
+    EXPECT_EQ(queue->waiting(), 1u) << "the chapter read only";
+    EXPECT_EQ(engine().paginateDict().count("2"), 0u);
+    ASSERT_TRUE(visible());
+    EXPECT_EQ(visibleRange().location, place);
+    EXPECT_EQ(pages(1).pageCount(), TJPageController::kPagesShownFirst);
+
+    // The next task hands the neighbour on, its text taken from memory as the chapter
+    // read's was (a file read would have needed the fake server or the decipherer).
+    runUntilIdle();
+    EXPECT_EQ(statements.count(row), 2);
+    EXPECT_EQ(queue->waiting(), 2u);
+    finish();
+    EXPECT_EQ(pages(1).rangeArr(), wholePages(1));
+    EXPECT_EQ(pages(2).rangeArr(), wholePages(2));
+    EXPECT_EQ(pages(2).settings().contentFont, 22u);
+    EXPECT_TRUE(visibleRange().contains(place)) << ns::stringFromRange(visibleRange());
 }
 
 TEST_F(PageControllerPaginationTest, TheNeighbouringFontSizesAreWarmedOncePerSettingsAndMoveNothing)

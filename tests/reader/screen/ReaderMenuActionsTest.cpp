@@ -6,6 +6,7 @@
 #include "tests/reader/screen/ReaderScreenFixture.h"
 
 #include "core/dal/QMBookMarkDAL.h"
+#include "core/dal/QMChapterDAL.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJChapterFile.h"
 #include "core/util/QMSafeString.h"
@@ -19,6 +20,8 @@
 #include "reader/menus/QMSetterManager.h"
 #include "reader/menus/QMSlider.h"
 #include "reader/menus/QMTopView.h"
+#include "reader/menus/TJReaderTopBar.h"
+#include "tests/support/StatementCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +295,43 @@ TEST_F(ReaderMenuActionsTest, AFontChangeCutsTheShownTextsAgainWithoutReadingThe
     driver->wait(1);
     open(0);
     EXPECT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/get_chapter_info") > fetches; }, 5));
+}
+
+TEST_F(ReaderMenuActionsTest, AFontChangeSumsTheWordsBeforeTheChapterAgainOnlyOnceTheDatabaseChanged)
+{
+    open(0);
+    ASSERT_TRUE(settleRequests());
+    reader->setterManagerClickCatalogue(*reader->setterManager(), 2);
+    ASSERT_TRUE(driver->waitUntil([&] { return shown().chapter == 2; }, 5));
+    driver->wait(1);
+    // The top strip: the 1,500 words of chapter 1 and the page's end of the book's 4,500.
+    const auto progress = [&](std::uint64_t wordsBefore) {
+        return TJReaderTopBar::progressText(TJPageController::readProgress(wordsBefore, shown().range, "4500"));
+    };
+    EXPECT_EQ(reader->topBar()->readerProgressLabel->text(), progress(1500));
+
+    // Every page cell made asks for the progress. A first step may find the chapters
+    // fetched ahead stored since; at the next nothing the progress is summed from changed.
+    ASSERT_TRUE(settleRequests());
+    reader->setterManagerSetReadViewFontSize(*reader->setterManager(), 20);
+    driver->wait(1);
+    test::StatementCounter statements;
+    const char* const sums = "sum(cast(word_count as integer))";
+    reader->setterManagerSetReadViewFontSize(*reader->setterManager(), 19);
+    driver->wait(1);
+    EXPECT_EQ(statements.count(sums), 0);
+    EXPECT_EQ(reader->topBar()->readerProgressLabel->text(), progress(1500));
+
+    // The catalogue now says chapter 1 is longer: the next font step sums anew.
+    auto first = QMChapterDAL::getChapterWithBookIdReadIndex(kBookId, 1);
+    ASSERT_TRUE(first);
+    first->word_count = "3000";
+    QMChapterDAL::updateCoreModel(*first);
+    reader->setterManagerSetReadViewFontSize(*reader->setterManager(), 18);
+    driver->wait(1);
+    EXPECT_GT(statements.count(sums), 0);
+    EXPECT_EQ(shown().chapter, 2);
+    EXPECT_EQ(reader->topBar()->readerProgressLabel->text(), progress(3000));
 }
 
 TEST_F(ReaderMenuActionsTest, DisplayChangesWaitWhileNoReadableChapterIsShown)
