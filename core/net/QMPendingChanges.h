@@ -34,9 +34,13 @@ public:
         ns::TimeInterval sentAt = 0;
         // Given up on in this run, or noted by an earlier run.
         bool givenUp = false;
+        // What the app held when it was sent that its read-back judges against
+        // (QMStateChange::listHeld); null in a note of an earlier version, which holds none.
+        nlohmann::json held;
     };
 
-    // Notes the change `path` with `form` as sent now, before it goes out.
+    // Notes the change `path` with `form` as sent now, before it goes out, with what the
+    // app holds now that its read-back judges against.
     static void note(std::string_view path, const nlohmann::json& form);
     // The change's outcome is known: the note goes.
     static void known(std::string_view path, const nlohmann::json& form);
@@ -55,9 +59,12 @@ public:
     static bool lateArrivalPassed(const Change& change);
 
     // Reads back every noted change but the shelves' (the shelf tab reads their list) as
-    // the list of changes says (QMStateChange::listCheck), once each: made, what it
-    // changed is stored (applyDone) and the note goes; not made, the note goes; nothing
-    // tells, it stays for the next start.
+    // the list of changes says (QMStateChange::listCheck), judged against what was held
+    // at its send, once each: made, what it changed is stored (applyDone) and the note
+    // goes; not made, the note goes; nothing tells, it stays for the next start. A note
+    // of an earlier version lacking what its judgment needs (the balance before a spend)
+    // is read once: only a state that tells without it can show it made, and no later
+    // read could tell more, so it goes whatever it says.
     static void readBackAll();
     // Stores what a change found made after its sender was told it was not known (the
     // chapters bought, the reader's record after a spend or a claim) and posts
