@@ -384,7 +384,9 @@ TEST_F(QMStateChangeTest, ASpendLeftByAnEarlierRunIsJudgedAgainstTheBalanceAtIts
 TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
 {
     const std::set<std::string> readable = {"wrongTypes"};
-    for (const auto& kind : test::badAnswers()) {
+    auto kinds = test::badAnswers();
+    kinds.insert(kinds.end(), test::notOwnAnswers().begin(), test::notOwnAnswers().end());
+    for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         server.clearRequests();
         app->toasts.clear();
