@@ -85,6 +85,25 @@ protected:
                          .withDelay(delay));
     }
 
+    // The chapters' answers: chapter 2 is paid, closed and without its text until
+    // `bought` holds.
+    void routeChapterTwoBoughtOnce(std::shared_ptr<std::atomic<bool>> bought)
+    {
+        server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
+            for (int i = 1; i <= 3; ++i) {
+                if (request.field("chapter_id") != chapterId(i)) continue;
+                auto info = chapterJSON(i);
+                const bool readable = i != 2 || *bought;
+                if (i == 2) info["is_paid"] = "1";
+                info["auth_access"] = readable ? "1" : "0";
+                info["txt_content"] = readable ? chapterText(i) : "";
+                info["author_say"] = "";
+                return test::FakeAnswer::success({{"chapter_info", info}});
+            }
+            return test::FakeAnswer::failure("300003", "章节不存在");
+        });
+    }
+
     // Opens the paid book with automatic purchase on and `balance` left, at the saved chapter.
     std::shared_ptr<TJReaderController> openWithAutomaticPurchase(const std::string& balance)
     {
@@ -274,20 +293,7 @@ TEST_F(ReaderPurchaseTest, APurchaseAnsweredTooLateEndsWithTheChapterReadAtTheSe
         *bought = true;
         return test::timeOutAnswer().make(nlohmann::json::object());
     });
-    server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
-        for (int i = 1; i <= 3; ++i) {
-            if (request.field("chapter_id") != chapterId(i)) continue;
-            auto info = chapterJSON(i);
-            const bool readable = i != 2 || *bought;
-            if (i == 2) info["is_paid"] = "1";
-            info["auth_access"] = readable ? "1" : "0";
-            info["txt_content"] = readable ? chapterText(i) : "";
-            info["txt_content"] = readable ? chapterText(i) : "";
-            info["author_say"] = "";
-            return test::FakeAnswer::success({{"chapter_info", info}});
-        }
-        return test::FakeAnswer::failure("300003", "章节不存在");
-    });
+    routeChapterTwoBoughtOnce(bought);
     server.route("reader/get_my_info", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "15"}}},
                                                                   {"reader_info", {{"account", "reader1"}}}}));
     // Every other read is answered, so that any toast of a failure is the purchase's.
@@ -327,19 +333,7 @@ TEST_F(ReaderPurchaseTest, APurchaseFoundMadeLateShowsTheChapterInPlaceOfItsLock
         auto arrived = std::make_shared<std::atomic<bool>>(false);
         const char* buyPath = wholeBook ? "book/buy" : "chapter/buy";
         server.route(buyPath, test::timeOutAnswer().make(nlohmann::json::object()));
-        server.route("chapter/get_chapter_info", [arrived](const test::FakeRequest& request) {
-            for (int i = 1; i <= 3; ++i) {
-                if (request.field("chapter_id") != chapterId(i)) continue;
-                auto info = chapterJSON(i);
-                const bool readable = i != 2 || *arrived;
-                if (i == 2) info["is_paid"] = "1";
-                info["auth_access"] = readable ? "1" : "0";
-                info["txt_content"] = readable ? chapterText(i) : "";
-                info["author_say"] = "";
-                return test::FakeAnswer::success({{"chapter_info", info}});
-            }
-            return test::FakeAnswer::failure("300003", "章节不存在");
-        });
+        routeChapterTwoBoughtOnce(arrived);
         server.route("book/get_price", [arrived](const test::FakeRequest&) {
             if (*arrived) return test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}});
             return test::FakeAnswer::success({{"buy_info", {{"chapter_num", 1}, {"price", 5},
