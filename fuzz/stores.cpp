@@ -101,6 +101,7 @@ void systemDefaults(std::string_view bytes)
     for (const auto& change : QMPendingChanges::all()) {
         if (!change.form.is_object()) fuzz::fail("a pending change read with a form that is no object", change.path);
         (void)QMStateChange::listCheck(change.path, change.form, change.held);
+        (void)QMStateChange::listHeldWhole(change.path, change.held);
     }
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);

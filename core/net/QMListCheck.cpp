@@ -169,6 +169,19 @@ json QMStateChange::listHeld(std::string_view path, const json& form)
     return nullptr;
 }
 
+bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
+{
+    const auto* change = serverPaths::stateChange(path);
+    if (!change || !change->readBack) return true;
+    const std::string_view p = change->path;
+    if (const auto* spend = spendOf(p)) return heldAmount(held, spend->holding).has_value();
+    if (p == serverPaths::kUseGiftCode) return heldHoldings(held).has_value();
+    if (p == serverPaths::kChangeBoundPhone) return heldText(held, "phone_num").has_value();
+    if (p == serverPaths::kAddShelf) return heldIds(held, "shelf_ids").has_value();
+    if (p == serverPaths::kMoveToShelf) return heldText(held, "is_inshelf_id").has_value();
+    return true;
+}
+
 QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& form)
 {
     return listCheck(path, form, listHeld(path, form));

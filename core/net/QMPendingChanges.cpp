@@ -205,7 +205,7 @@ void QMPendingChanges::readBackAll()
             known(change.path, change.form);
             continue;
         }
-        const bool readOnce = change.held.is_null() && !QMStateChange::listHeld(change.path, change.form).is_null();
+        const bool readOnce = !QMStateChange::listHeldWhole(change.path, change.held);
         check([path = change.path, form = change.form, readOnce](QMStateChange::Verdict verdict, const json& state) {
             if (verdict == QMStateChange::Verdict::Done)
                 applyDone(path, form, state);

@@ -62,9 +62,9 @@ public:
     // the list of changes says (QMStateChange::listCheck), judged against what was held
     // at its send, once each: made, what it changed is stored (applyDone) and the note
     // goes; not made, the note goes; nothing tells, it stays for the next start. A note
-    // of an earlier version lacking what its judgment needs (the balance before a spend)
-    // is read once: only a state that tells without it can show it made, and no later
-    // read could tell more, so it goes whatever it says.
+    // lacking what its judgment needs (an earlier version's holds no balance before a
+    // spend) is read once: only a state that tells without it can show it made, and no
+    // later read could tell more, so it goes whatever it says.
     static void readBackAll();
     // Stores what a change found made after its sender was told it was not known (the
     // chapters bought, the reader's record after a spend or a claim) and posts

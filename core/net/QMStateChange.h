@@ -77,6 +77,10 @@ public:
     // lacks what a judgment needs (a note of an earlier version holds nothing), only a
     // state that tells without it does: never a spend or a gift made.
     static Check listCheck(std::string_view path, const nlohmann::json& form, const nlohmann::json& held);
+    // Whether `held` holds, each of its kind, all that the list's judgment of `path`
+    // needs (true for a judgment that needs nothing held): a change noted without it can
+    // never be judged by it, now or later.
+    static bool listHeldWhole(std::string_view path, const nlohmann::json& held);
     // After a change whose answer was lost (`failure`): asks `check` (none: Unknown) and
     // tells as its verdict says. Done: `blocks.done` with the state read; not done: the
     // network toast and `blocks.failed`; no verdict: kUnknownOutcomeText and

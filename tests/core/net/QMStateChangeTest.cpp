@@ -265,9 +265,10 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     // A note an earlier run left (killed before the read-back): read back at the start.
     // An earlier version noted no balance: nothing but the balance at the send shows a
     // spend made, and no later read shows it better, so its note is read once and goes.
-    const auto earlierRun = [](const json& noted, bool earlierVersion) {
+    // So is a note sent while the app held no balance.
+    const auto earlierRun = [](const json& noted, const json& held) {
         json entry = {{"path", kChangePath}, {"form", noted.dump()}, {"sent", 1.0}};
-        if (!earlierVersion) entry["held"] = {{"rest_qmb", 1000}};
+        if (!held.is_null()) entry["held"] = held;
         TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
     };
     struct Case {
@@ -275,16 +276,17 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
         json state;
         bool stays;
         std::string qmb;
-        bool earlierVersion = false;
+        json held = {{"rest_qmb", 1000}};
     };
-    for (const auto& c : {Case{"an earlier version's, made", balance("900"), false, "1000", true},
-                          Case{"an earlier version's, not made", balance("1000"), false, "1000", true},
-                          Case{"an earlier version's, nothing tells", balance("555"), false, "1000", true},
+    for (const auto& c : {Case{"an earlier version's, made", balance("900"), false, "1000", nullptr},
+                          Case{"an earlier version's, not made", balance("1000"), false, "1000", nullptr},
+                          Case{"an earlier version's, nothing tells", balance("555"), false, "1000", nullptr},
+                          Case{"no balance held, made", balance("900"), false, "1000", json::object()},
                           Case{"made", balance("900"), false, "900"}, Case{"not made", balance("1000"), false, "1000"},
                           Case{"nothing tells", balance("555"), true, "1000"}}) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
-        earlierRun(form, c.earlierVersion);
+        earlierRun(form, c.held);
         server.clearRequests();
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(c.state));
         QMPendingChanges::readBackAll();
