@@ -120,6 +120,18 @@ bool QMPendingChanges::namesShelfChange(const json& userInfo)
     return path.is_string() && isShelfPath(path.get<std::string>());
 }
 
+std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
+{
+    const std::string path = member(userInfo, "path");
+    const json form = userInfo.is_object() ? userInfo.value("form", json()) : json();
+    const std::string named = member(form, "book_id");
+    if (path == serverPaths::kBookBuy) return named == bookId ? std::optional(std::string()) : std::nullopt;
+    const std::string chapterId = member(form, "chapter_id");
+    // A chapter's purchase may name no book: its chapter tells.
+    if (path != serverPaths::kChapterBuy || chapterId.empty() || (!named.empty() && named != bookId)) return std::nullopt;
+    return chapterId;
+}
+
 json QMPendingChanges::notedForm(const json& form)
 {
     json noted = form.is_object() ? form : json::object();

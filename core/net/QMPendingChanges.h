@@ -27,6 +27,9 @@ public:
     static const std::vector<std::string_view>& shelfPaths();
     // True when the user info of a kStateChangeKnownNotification names a shelf change.
     static bool namesShelfChange(const nlohmann::json& userInfo);
+    // The purchase of the book `bookId` such user info names: the chapter bought, or ""
+    // for the whole book; nothing for another change or another book's purchase.
+    static std::optional<std::string> namesPurchaseOf(const nlohmann::json& userInfo, std::string_view bookId);
 
     struct Change {
         std::string path;

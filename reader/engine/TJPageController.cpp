@@ -8,7 +8,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
-#include "core/net/QMServerPaths.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
@@ -844,25 +844,15 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
 void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
 {
     ns::assertMainQueue("TJPageController");
-    const nlohmann::json empty = nlohmann::json::object();
-    const nlohmann::json& path = userInfo.is_object() && userInfo.contains("path") ? userInfo["path"] : empty;
-    const nlohmann::json& form = userInfo.is_object() && userInfo.contains("form") ? userInfo["form"] : empty;
-    const auto member = [&form](const char* key) {
-        return form.is_object() && form.contains(key) ? QMSafeString(form[key]) : std::string();
-    };
-    const bool wholeBook = path == QMServerPaths::kBookBuy;
-    if (!wholeBook && path != QMServerPaths::kChapterBuy) return;
-    // A purchase of another book, or of no chapter, is none of this table's.
-    const std::string bookId = member("book_id");
-    const std::string chapterId = member("chapter_id");
-    if ((wholeBook || !bookId.empty()) && bookId != m_bookId) return;
-    if (!wholeBook && chapterId.empty()) return;
+    // The chapter bought, or "" for the whole book.
+    const auto bought = QMPendingChanges::namesPurchaseOf(userInfo, m_bookId);
+    if (!bought) return;
     bool lockedShown = false;
     for (const auto& [index, manager] : m_paginateDict) {
         const auto& chapter = manager->chapter();
         if (!chapter || QMTextInteger(chapter->auth_access) != 0) continue;
         const std::string id = QMSafeString(chapter->chapter_id);
-        if (!wholeBook && id != chapterId) continue;
+        if (!bought->empty() && id != *bought) continue;
         // Bought: a page still locked after this is the chapter's data, never a reason
         // to buy it again.
         (void)m_purchased.tryStart(id);

@@ -650,6 +650,27 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
     forgetPending();
 }
 
+// What a change found made late tells a reader of the book "1": the chapter bought, the
+// whole book (""), or nothing for another book's purchase or another change.
+TEST(QMPendingChangesTest, AKnownChangeNamesThePurchaseOfItsBook)
+{
+    const auto named = [](const char* path, json form) { return json{{"path", path}, {"form", std::move(form)}}; };
+    const std::vector<std::pair<json, std::optional<std::string>>> cases = {
+        {named("chapter/buy", {{"chapter_id", "7"}}), "7"},
+        {named("chapter/buy", {{"chapter_id", "7"}, {"book_id", "1"}}), "7"},
+        {named("chapter/buy", {{"chapter_id", "7"}, {"book_id", "2"}}), std::nullopt},
+        {named("chapter/buy", json::object()), std::nullopt},
+        {named("book/buy", {{"book_id", "1"}}), ""},
+        {named("book/buy", {{"book_id", "2"}}), std::nullopt},
+        {named("book/buy", json::object()), std::nullopt},
+        {named("book/reward", {{"book_id", "1"}, {"qmb", "100"}}), std::nullopt},
+        {json(), std::nullopt},
+        {json::array({1}), std::nullopt},
+        {json{{"path", 5}, {"form", "x"}}, std::nullopt},
+    };
+    for (const auto& [userInfo, purchase] : cases) EXPECT_EQ(QMPendingChanges::namesPurchaseOf(userInfo, "1"), purchase) << userInfo.dump();
+}
+
 // Every change of the list names what its own answer carries: members its sender reads,
 // a text, or, said so, the envelope alone (kEnvelopeOnly). A new change that names
 // nothing fails here.
