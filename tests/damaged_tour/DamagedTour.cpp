@@ -5,6 +5,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
+#include "core/TJUserDefaults.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
@@ -15,6 +16,7 @@
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
@@ -28,12 +30,17 @@
 #include "tests/support/RunProgram.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <charconv>
 #include <chrono>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <variant>
+
+#include <sys/wait.h>
 
 namespace test {
 
@@ -285,6 +292,18 @@ public:
         m_sinceInput.clear();
     }
 
+    // A new process starts the app again after a kill, with no input. The killed run's
+    // inputs were not told here, so its sends are not judged (the in-process rows walk
+    // the same steps); what the new one sends counts from now.
+    void startAgain(std::string label)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastInput = std::move(label);
+        m_sinceInput.clear();
+        m_reported.clear();
+        m_repeats.clear();
+    }
+
     // The paths answered so far, first answered first.
     std::vector<std::string> answered()
     {
@@ -412,6 +431,143 @@ std::string joined(const std::set<std::string>& items)
     return joined(std::vector<std::string>(items.begin(), items.end()));
 }
 
+// The app pointed at the server at `serverURL`, its reader, database and downloads as
+// a start finds them on the data root.
+void pointTheAppAt(const std::string& serverURL)
+{
+    (void)QMConfig::load(std::optional<std::string_view>(serverURL));
+    net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+    QMDataBase::resetShareInstance();
+    TJDownloadManager::resetShareInstance();
+}
+
+// The app launched in-process, with the store and the photo library as the app has them
+// (the tour buys a package and picks an avatar), and the driver of its window.
+struct LaunchedApp {
+    static ui::Window::Ptr shownWindow()
+    {
+        installDemoStandIns();
+        auto window = ui::Window::create();
+        window->makeKeyAndVisible();
+        return window;
+    }
+    static std::shared_ptr<AppDelegate> launched(const ui::Window::Ptr& window)
+    {
+        auto delegate = std::make_shared<AppDelegate>(window);
+        delegate->didFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        return delegate;
+    }
+
+    ui::Window::Ptr window = shownWindow();
+    std::shared_ptr<AppDelegate> delegate = launched(window);
+    render::UIDriver driver{window};
+    render::ScriptRunner runner{driver, ns::Sandbox::dataRoot() / "shots"};
+};
+
+// Walks the headless script `steps`, `take` taking each step (with its line number) and
+// telling how it went. A failed step leaves the screen elsewhere than the rest of its
+// section expects: the walk goes on at the next section (each failed find costs real
+// time). The first failure's message, or nothing.
+std::string walkSections(const std::string& steps,
+                         const std::function<render::ScriptRunner::Result(const std::string& step, int number)>& take)
+{
+    std::string firstFailure;
+    std::istringstream lines(steps);
+    int number = 0;
+    bool skipping = false;
+    for (std::string step; std::getline(lines, step);) {
+        ++number;
+        if (step.empty()) skipping = false;
+        if (skipping || step.empty() || step.starts_with('#')) continue;
+        const auto result = take(step, number);
+        if (!result.succeeded) {
+            if (firstFailure.empty()) firstFailure = result.message;
+            skipping = true;
+        }
+    }
+    return firstFailure;
+}
+
+// What a wait status says.
+std::string statusText(const std::optional<int>& status)
+{
+    if (!status) return "it hung";
+    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
+    return "it ended with status " + std::to_string(WEXITSTATUS(*status));
+}
+
+// Starts this binary's kKilledTourTest in a process of its own on this data root
+// against the server at `serverURL`, to take the part `part` ("walk": the tour until it
+// is killed; "start": the start after the kill): its process id, or -1.
+int startKilledTourPart(const char* part, const std::string& serverURL)
+{
+    return startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
+                        {std::string("FOLVANE_KILLED_TOUR=") + part,
+                         "FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
+                         "FOLVANE_KILLED_TOUR_URL=" + serverURL, "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"});
+}
+
+// A killed row's tour, in a process of its own against `proxy`, killed (SIGKILL) from
+// the proxy's thread the moment the server has answered the lost request to `killedAt`,
+// before any of the answer goes back. What went otherwise, or nothing.
+std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
+{
+    struct Kill {
+        std::atomic<int> pid{-1};
+        std::atomic<bool> done{false};
+    };
+    const auto kill = std::make_shared<Kill>();
+    proxy.setAnsweredHook([kill, killedAt](const std::string& path) {
+        if (path != killedAt || kill->done) return;
+        if (const int pid = kill->pid.load(); pid > 0 && ::kill(pid, SIGKILL) == 0) kill->done = true;
+    });
+    const int pid = startKilledTourPart("walk", proxy.baseURL());
+    if (pid < 0) return "the tour's process did not start";
+    kill->pid = pid;
+    const auto status = waitForProgram(pid);
+    proxy.setAnsweredHook(nullptr);
+    if (kill->done && status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) return {};
+    return "the tour's process was not killed at the answer of " + killedAt + " (" + statusText(status) + ")";
+}
+
+// What the start after a kill held when it was done, written by its process for the row's.
+constexpr const char* kStartAfterKillFile = "start_after_kill.json";
+
+// The app started again after a kill, in a process of its own against `serverURL`, with
+// no tap, until the changes the killed run left pending are read back. What it held then
+// (its reader in memory, the changes still pending), or a failure's text.
+std::variant<json, std::string> startAfterKill(const std::string& serverURL)
+{
+    const int pid = startKilledTourPart("start", serverURL);
+    if (pid < 0) return std::string("the start after the kill did not start");
+    const auto status = waitForProgram(pid);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return "the start after the kill failed (" + statusText(status) + ")";
+    json held = json::parse(ns::readFile(ns::Sandbox::dataRoot() / kStartAfterKillFile).value_or(""), nullptr, false);
+    if (!held.is_object()) return std::string("the start after the kill told nothing of what it held");
+    return held;
+}
+
+// What a kill left unreadable on the data root: the database not intact, the user
+// defaults no property list. Read before the app starts again.
+std::vector<std::string> storedDataDamage()
+{
+    std::vector<std::string> damage;
+    QMDataBase::resetShareInstance();
+    std::vector<std::string> integrity;
+    QMDataBase::shareInstance()->queryWithSQL("PRAGMA integrity_check", [&](QMResultSet& rs) {
+        while (rs.next()) integrity.push_back(rs.stringForColumn("integrity_check").value_or(""));
+    });
+    if (integrity != std::vector<std::string>{"ok"}) damage.push_back("the database is not intact" + joined(integrity));
+    QMDataBase::resetShareInstance();
+    const auto defaults = ns::UserDefaults::standard().filePath();
+    if (std::filesystem::exists(defaults) && !ns::readPropertyList(defaults))
+        damage.push_back("the user defaults are no property list: " + defaults.string());
+    return damage;
+}
+
 } // namespace
 
 TourOutcome DamagedTourTest::runTour(const std::optional<Damage>& damage) { return walk(damage, nullptr, nullptr, nullptr); }
@@ -428,6 +584,7 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
+    if (killed) return path + (readBackLoss ? " kill-readback" : " kill");
     if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
     return path + " " + names.at(loss);
 }
@@ -493,14 +650,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                       "signal_request_timeout_seconds = " + timeOut + "\n");
     }
-    (void)QMConfig::load(std::optional<std::string_view>(proxy ? proxy->baseURL() : demo.baseURL()));
-    net::Reachability::shared()->setStatus(net::NetworkStatus::ReachableViaWiFi);
-    QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
-    QMDataBase::resetShareInstance();
-    TJDownloadManager::resetShareInstance();
+    pointTheAppAt(proxy ? proxy->baseURL() : demo.baseURL());
 
+    // The demo server's one reader, once registered.
+    const auto serverReader = [&] {
+        return demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+    };
     const auto serverBalance = [&] {
-        auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+        auto reader = serverReader();
         return reader ? server::readerWallet(demo.service(), reader->readerId) : server::DemoWallet();
     };
     // None before the registration; Known while the server takes the account and token.
@@ -509,55 +666,64 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (account.empty() && token.empty()) return ReaderState::None;
         return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
     };
+    const std::string steps =
+        script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    if (lost && lost->killed) {
+        // The tour runs in a process of its own until its kill, and the app starts again
+        // in another, as a new process on the data the killed one left, with no tap. This
+        // one reads what they left.
+        const auto* change = QMServerPaths::stateChange(lost->path);
+        outcome.failedStep = runUntilKilled(*proxy, lost->readBackLoss && change && change->readBack ? change->readBack
+                                                                                                      : lost->path);
+        outcome.storedDataDamage = storedDataDamage();
+        outcome.everLoggedIn = serverReader().has_value();
+        log.startAgain("the start after the kill");
+        const auto held = startAfterKill(proxy->baseURL());
+        ns::UserDefaults::resetStandard();
+        TJUserDefaults::resetShareInstance();
+        pointTheAppAt(proxy->baseURL());
+        if (const auto* failure = std::get_if<std::string>(&held)) {
+            if (outcome.failedStep.empty()) outcome.failedStep = *failure;
+        } else {
+            const json& report = std::get<json>(held);
+            QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
+            for (const auto& change : report.value("pending", json::array()))
+                outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
+        }
+    }
     std::set<std::string> everStored;
     {
-        // The store and the photo library as the app has them: the tour buys a package
-        // and picks an avatar.
-        installDemoStandIns();
-        auto window = ui::Window::create();
-        window->makeKeyAndVisible();
-        auto delegate = std::make_shared<AppDelegate>(window);
-        delegate->didFinishLaunchingWithOptions();
-        delegate->applicationDidBecomeActive();
-        render::UIDriver driver(window);
-        render::ScriptRunner runner(driver, ns::Sandbox::dataRoot() / "shots");
-        std::istringstream steps(script ? script->steps
-                                        : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : ""));
-        int number = 0;
-        bool skipping = false;
-        for (std::string step; std::getline(steps, step);) {
-            ++number;
-            // A failed step leaves the screen elsewhere than the rest of its section
-            // expects: the run goes on at the next section (each failed find costs real
-            // time).
-            if (step.empty()) skipping = false;
-            if (skipping || step.empty() || step.starts_with('#')) continue;
-            log.step(step);
-            const size_t answeredBefore = script ? log.answered().size() : 0;
-            auto result = script && script->perform ? script->perform(step, number, driver, runner)
-                                                    : render::ScriptRunner::Result{};
-            if (!script || !script->perform || result.step.empty()) result = runner.run(step, "tour:" + std::to_string(number));
-            if (script && script->stepDone) {
-                const auto answered = log.answered();
-                script->stepDone(number, {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
-                                 *window);
-            }
+        // After a kill the app ran in processes of its own: only what it left is read.
+        std::optional<LaunchedApp> app;
+        if (!lost || !lost->killed) {
+            app.emplace();
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
-            if (!result.succeeded) {
-                if (outcome.failedStep.empty()) outcome.failedStep = result.message;
-                skipping = true;
-            }
-            for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
-            outcome.balancesSeen.insert(serverBalance().balance);
-            if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
+            outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
+                log.step(step);
+                const size_t answeredBefore = script ? log.answered().size() : 0;
+                auto result = script && script->perform ? script->perform(step, number, app->driver, app->runner)
+                                                        : render::ScriptRunner::Result{};
+                if (!script || !script->perform || result.step.empty())
+                    result = app->runner.run(step, "tour:" + std::to_string(number));
+                if (script && script->stepDone) {
+                    const auto answered = log.answered();
+                    script->stepDone(number,
+                                     {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
+                                     *app->window);
+                }
+                for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
+                outcome.balancesSeen.insert(serverBalance().balance);
+                if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
+                return result;
+            });
+            app->driver.wait(1.5);
+            // A change that may have arrived late, or whose read-back was lost too, is read
+            // again once a late change would have arrived: the run waits for that read.
+            if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
+                app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+            ui::AlertController::dismissAll();
         }
-        driver.wait(1.5);
-        // A change that may have arrived late, or whose read-back was lost too, is read
-        // again once a late change would have arrived: the run waits for that read.
-        if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
-            driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
-        ui::AlertController::dismissAll();
 
         const auto now = storedChapters(false);
         log.fill(outcome);
@@ -579,7 +745,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
         if (proxy) outcome.lostPathRequests = proxy->requestCount(lost->path);
-        if (auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; }))
+        if (auto reader = serverReader())
             for (const auto& shelf : reader->shelves)
                 for (auto& books = outcome.serverShelves[shelf.shelfName]; const auto& book : shelf.books)
                     books.insert(book.bookId);
@@ -590,8 +756,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 books.insert(book->book_id.value_or(""));
         }
 
-        delegate.reset();
-        driver.wait(2);
+        if (app) {
+            app->delegate.reset();
+            app->driver.wait(2);
+        }
     }
     demo.stop();
     removeDemoStandIns();
@@ -602,6 +770,41 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
     QMDataBase::resetShareInstance();
     return outcome;
+}
+
+void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::string& dataRoot,
+                                         const std::string& serverURL)
+{
+    // The fixture's own data root stays empty: it goes now, as a kill leaves no end to
+    // remove it.
+    std::error_code ignored;
+    std::filesystem::remove_all(ns::Sandbox::dataRoot(), ignored);
+    ns::Sandbox::setDataRoot(dataRoot);
+    ns::UserDefaults::resetStandard();
+    TJUserDefaults::resetShareInstance();
+    pointTheAppAt(serverURL);
+    LaunchedApp app;
+    if (part == "walk") {
+        const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {
+            return app.runner.run(step, "tour:" + std::to_string(number));
+        });
+        // Not killed: the row that started this process tells so.
+        ADD_FAILURE() << "the tour ended without its kill"
+                      << (failed.empty() ? "" : "; its first failed step: " + failed);
+        return;
+    }
+    // The start reads back what the killed run left pending (the shelves' once the shelf
+    // tab read their list): the start is done once no change is pending.
+    app.driver.wait(1.5);
+    app.driver.waitUntil([] { return QMPendingChanges::all().empty(); }, QMPendingChanges::kLateArrivalSeconds + 5);
+    app.driver.wait(1.5);
+    json pending = json::array();
+    for (const auto& change : QMPendingChanges::all()) pending.push_back(change.path + " " + change.form.dump());
+    const json held = {{"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}};
+    EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / kStartAfterKillFile, held.dump()));
+    ui::AlertController::dismissAll();
+    app.delegate.reset();
+    app.driver.wait(2);
 }
 
 std::filesystem::path DamagedTourTest::recordingPath()

@@ -73,7 +73,12 @@ struct LostAnswer {
     // The answer of the change's read-back (the list's) lost too, the change's own
     // answer closed: its outcome is read again once a late change would have arrived.
     std::optional<DroppingProxy::Loss> readBackLoss = std::nullopt;
-    // "chapter/buy closed", "chapter/buy readback-cut"
+    // The app walks the tour in a process of its own, killed (SIGKILL) once the server
+    // answered the change (or, with `readBackLoss`, its read-back) and before the answer
+    // reached it; then it starts again on the same data, with no tap.
+    bool killed = false;
+    // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
+    // "chapter/buy kill-readback"
     std::string describe() const;
 };
 
@@ -132,7 +137,16 @@ struct TourOutcome {
     // and the app hold at the end, and the balance the server's wallet holds.
     size_t lostPathRequests = 0;
     std::map<std::string, std::set<std::string>> serverShelves, storedShelves;
+    // A killed run: what the kill left unreadable (the database not intact, the user
+    // defaults no property list), empty when nothing; and the changes still noted as
+    // pending after the start that followed.
+    std::vector<std::string> storedDataDamage;
+    std::vector<std::string> pendingAfterStart;
 };
+
+// The test that takes a killed row's part in a process the row starts
+// (DamagedTourTest::takeKilledTourPart), by the name the row runs it with.
+inline constexpr const char* kKilledTourTest = "LostAnswerKilledTour.TheTourUntilItsKill";
 
 class DamagedTourTest : public FolvaneTest {
 protected:
@@ -154,6 +168,11 @@ protected:
         std::function<void(int number, const std::vector<std::string>& answered, const ui::Window&)> stepDone;
     };
     TourOutcome runScript(const ScriptWalk& script);
+    // A killed row's part in a process the row started, the app on the data root
+    // `dataRoot` against the proxy at `serverURL`: "walk" walks the tour's steps until
+    // the row kills the process; "start" starts the app again after the kill, with no
+    // tap, until the start's read-back is done, and writes what it held for the row.
+    static void takeKilledTourPart(const std::string& part, const std::string& dataRoot, const std::string& serverURL);
 
 private:
     TourOutcome walk(const std::optional<Damage>& damage, const SoundRewrite* rewrite, const LostAnswer* lost,

@@ -3,10 +3,14 @@
 // gives up, a 502 or a 307 to the same address in its place, another path's success
 // (also without the change reaching the server), or code "100000" with no data; or the
 // change itself held until the client gave up and only then passed on to the server; or
-// its answer closed and its read-back's lost too (closed, cut, held). Each run checks that the change was sent once per tap
-// (as often as the clean run sends it), and that what the app holds at the end (after
-// the later sound answers) is what the server holds: the balance, the chapters bought
-// readable and none other opened, the shelves and their books, the reader logged in.
+// its answer closed and its read-back's lost too (closed, cut, held); or the app killed
+// (its own process) once the server answered the change or its read-back, and started
+// again on the same data with no tap. Each run checks that the change was sent once per
+// tap (as often as the clean run sends it; once before a kill, and not again at the
+// start after it), and that what the app holds at the end (after the later sound answers,
+// or the start's read-back) is what the server holds: the balance, the chapters bought
+// readable and none other opened, the shelves and their books, the reader logged in;
+// after a kill, also that the database and the user defaults are still readable.
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
 #include "core/net/QMServerPaths.h"
@@ -32,19 +36,27 @@ constexpr Loss kLosses[] = {Loss::Closed,   Loss::Cut,     Loss::Late,          
 constexpr Loss kReadBackLosses[] = {Loss::Closed, Loss::Cut, Loss::Held};
 
 // Every row of a state change the tour sends: each way of losing its answer, the change
-// held until given up, and, for a change with a read-back, the read-back lost too.
+// held until given up, and, for a change with a read-back, the read-back lost too, and
+// the app killed at the change's answer and at its read-back's.
 std::vector<LostAnswer> rowsOf(const std::string& path)
 {
     std::vector<LostAnswer> rows;
     for (const Loss loss : kLosses) rows.push_back({path, loss});
     rows.push_back({path, Loss::Held});
     const auto* change = QMServerPaths::stateChange(path);
-    if (change && change->readBack)
+    if (change && change->readBack) {
         for (const Loss loss : kReadBackLosses) {
             LostAnswer row{path, Loss::Closed};
             row.readBackLoss = loss;
             rows.push_back(row);
         }
+        for (const bool atReadBack : {false, true}) {
+            LostAnswer row{path, Loss::Closed};
+            row.killed = true;
+            if (atReadBack) row.readBackLoss = Loss::Closed;
+            rows.push_back(row);
+        }
+    }
     return rows;
 }
 
@@ -84,9 +96,17 @@ protected:
         const TourOutcome outcome = runTour(lost);
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
-        EXPECT_EQ(outcome.lostPathRequests, cleanSends)
+        // A kill ends the tour at the change's first send; the start after it has no tap.
+        const size_t taps = lost.killed ? 1 : cleanSends;
+        EXPECT_EQ(outcome.lostPathRequests, taps)
             << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
+        if (lost.killed) {
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            for (const auto& damage : outcome.storedDataDamage) ADD_FAILURE() << row << ": " << damage;
+            for (const auto& change : outcome.pendingAfterStart)
+                ADD_FAILURE() << row << ": still pending after the start's read-back: " << change;
+        }
         // A registration whose answer was lost leaves the app without a reader: the next
         // tap registers again, and there is no reader's state to compare.
         if (outcome.reader == ReaderState::None) {
@@ -128,6 +148,9 @@ const LostAnswer kTable[] = {
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
     {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
+    // The app killed at the change's answer and at its read-back's.
+    {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, std::nullopt, true},
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed, true},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
@@ -145,6 +168,19 @@ TEST_F(LostAnswerTourTest, ASlowAnswerBeforeTheChangeIsStillAnAnswer)
 {
     // The catalogue of the book the tour reads before it puts it on the shelf and buys.
     check({QMServerPaths::kFavor, Loss::BadGateway, QMServerPaths::kDivisionList, "book_id=100101", 3.5});
+}
+
+// A kill row's part in a process the row starts (kKilledTourTest): the tour until the
+// row kills it, or the start after the kill.
+class LostAnswerKilledTour : public DamagedTourTest {};
+
+TEST_F(LostAnswerKilledTour, TheTourUntilItsKill)
+{
+    const char* part = setting("FOLVANE_KILLED_TOUR");
+    const char* root = setting("FOLVANE_KILLED_TOUR_ROOT");
+    const char* url = setting("FOLVANE_KILLED_TOUR_URL");
+    if (!part || !root || !url) GTEST_SKIP() << "a process of a kill row of the lost-answer tour (the row starts it)";
+    takeKilledTourPart(part, root, url);
 }
 
 // The whole walk, one row per process: FOLVANE_LOST_ROW="PATH MODE" runs that row;

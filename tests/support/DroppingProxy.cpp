@@ -238,6 +238,12 @@ void DroppingProxy::loseNextAnswerAfter(std::string_view afterPath, std::string_
     m_lossesAfter[normalisedPath(afterPath)] = {normalisedPath(path), loss};
 }
 
+void DroppingProxy::setAnsweredHook(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_answeredHook = std::move(hook);
+}
+
 std::size_t DroppingProxy::requestCount(std::string_view path) const
 {
     std::lock_guard lock(m_mutex);
@@ -293,10 +299,12 @@ void DroppingProxy::serve(int client)
         }
         const auto loss = takeLoss(path);
         std::string foreignPath, bareBody;
+        std::function<void(const std::string&)> answeredHook;
         {
             std::lock_guard lock(m_mutex);
             foreignPath = m_foreignPath;
             bareBody = m_bareBody;
+            answeredHook = m_answeredHook;
         }
         // Nothing until the client gives up (or the proxy stops).
         const auto untilGivenUp = [&] {
@@ -316,6 +324,7 @@ void DroppingProxy::serve(int client)
         if (answer && (loss == Loss::Foreign || loss == Loss::ForeignUnsent))
             answer = askUpstream(m_upstreamPort, askedOf(*request, foreignPath));
         if (!answer) break;
+        if (loss && loss != Loss::ForeignUnsent && answeredHook) answeredHook(path);
         if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
         if (loss == Loss::Late) {
             untilGivenUp();

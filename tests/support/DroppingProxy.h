@@ -12,6 +12,7 @@
 // close. Threads of its own; stops and joins them in its destructor.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,11 @@ public:
     // Once a loss of `afterPath` is taken, the next answer to `path` is lost by `loss`
     // too (a change's read-back lost with it).
     void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
+    // Called on the proxy's thread with the path of each request whose answer is to be
+    // lost, once the server has answered it and before any byte of the loss goes back:
+    // the moment a test stops the client dead with the change made and its answer
+    // undelivered. Set before the client sends.
+    void setAnsweredHook(std::function<void(const std::string& path)> hook);
     // Requests to `path` the proxy received (ForeignUnsent and Held ones included).
     std::size_t requestCount(std::string_view path) const;
     // Client connections accepted so far.
@@ -83,6 +89,7 @@ private:
     std::map<std::string, std::size_t> m_seen;
     std::string m_foreignPath;
     std::string m_bareBody;
+    std::function<void(const std::string&)> m_answeredHook;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;
 };

@@ -3,7 +3,9 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/HangGuard.h"
 
+#include <algorithm>
 #include <csignal>
+#include <string_view>
 
 #include <poll.h>
 #include <spawn.h>
@@ -16,15 +18,24 @@ extern char** environ;
 
 namespace test {
 
-int startProgram(const std::vector<std::string>& arguments)
+int startProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     if (arguments.empty()) return -1;
-    std::vector<std::string> all = arguments;
-    std::vector<char*> argv;
+    std::vector<std::string> all = arguments, added = environment;
+    std::vector<char*> argv, envp;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (auto& e : added) envp.push_back(e.data());
+    for (char** inherited = environ; *inherited; ++inherited) {
+        const std::string_view entry(*inherited);
+        const auto sameName = [&](const std::string& e) {
+            return entry.substr(0, entry.find('=') + 1) == e.substr(0, e.find('=') + 1);
+        };
+        if (std::none_of(added.begin(), added.end(), sameName)) envp.push_back(*inherited);
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     return pid;
 }
 

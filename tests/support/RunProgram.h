@@ -12,8 +12,9 @@ namespace test {
 // start or did not exit normally.
 int runProgram(const std::vector<std::string>& arguments);
 // Starts `arguments[0]` with the arguments and returns at once: its process id, or -1
-// when it could not start. The caller waits for it (waitpid).
-int startProgram(const std::vector<std::string>& arguments);
+// when it could not start. The caller waits for it (waitpid). It inherits this
+// process's environment, `environment` ("NAME=value") in place of the same names.
+int startProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
 // Whether the started program `pid` has ended; it stays to be waited for (waitpid).
 bool programEnded(int pid);
