@@ -1,13 +1,16 @@
 // The app's stores read from files of any content: the private store (TJUserDefaults)
 // and the system user defaults behind TJCacheFlag, where every stored key reads through
-// every typed getter and a write afterwards keeps every key the file held that has a
-// plist form; and the store stand-in's payment queue with its receipt, where a launch
+// every typed getter, the changes noted pending are read with what was held at their
+// send and made into their read-backs, and a write afterwards keeps every key the file
+// held that has a plist form; and the store stand-in's payment queue with its receipt, where a launch
 // keeps every purchase the receipt held and leaves no paid entry the receipt lacks. The
 // first byte chooses the store (bit 1: the payment queue, else bit 0: the system
 // defaults); the rest is its file, for the payment queue the queue file, a NUL, then
 // the receipt.
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
+#include "core/net/QMPendingChanges.h"
+#include "core/net/QMStateChange.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -94,6 +97,11 @@ void systemDefaults(std::string_view bytes)
         (void)TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, key);
         (void)defaults.stringForKey(key);
         (void)defaults.dataForKey(key);
+    }
+    for (const auto& change : QMPendingChanges::all()) {
+        if (!change.form.is_object()) fuzz::fail("a pending change read with a form that is no object", change.path);
+        (void)QMStateChange::listCheck(change.path, change.form, change.held);
+        (void)QMStateChange::listHeldWhole(change.path, change.held);
     }
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);

@@ -376,14 +376,13 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"gift_code", text}};
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
-    // When the answer is lost, the reader's record tells: holdings that rose, none fell,
-    // are the gift taken (its amounts are the rises); anything else tells nothing, for a
+    // When the answer is lost, the list's read-back tells: the reader's record with
+    // holdings that rose from those noted with the code as it was sent, none fell, is
+    // the gift taken (its amounts are the rises); anything else tells nothing, for a
     // code whose use cannot be seen is not known to have failed.
     const std::optional<Holdings> before = Holdings::held();
-    QMStateChange::Check check =
-        QMStateChange::readerCheck([before](const nlohmann::json& data) { return QMReadBack::giftTaken(data, before); });
     QMStateChange::post(
-        params, kGiftCodePath, std::move(check),
+        params, kGiftCodePath, nullptr,
         {[weak, before](const nlohmann::json& data) {
              // NOTE: the record is stored only from an answer that names the reader.
              if (QMUserBase::profileNamesReader(data)) {

@@ -14,6 +14,9 @@
 #include "core/util/QMValueKinds.h"
 
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 using nlohmann::json;
 using Verdict = QMStateChange::Verdict;
@@ -70,15 +73,24 @@ QMStateChange::Check listClaimCheck(const json& form, const char* listKey)
         }));
 }
 
-QMStateChange::Check listAddShelfCheck(const json& form)
+QMStateChange::Check listAddShelfCheck(const json& form, std::optional<std::vector<std::string>> held)
+{
+    return QMStateChange::readCheck(serverPaths::kShelfList, json::object(),
+                                    [name = formText(form, "shelf_name"), held](const json& data) {
+                                        if (held) return QMReadBack::shelfAdded(data, *held, name).first;
+                                        // Not knowing the shelves held before, a shelf of
+                                        // the name may be an older one: only none tells.
+                                        const auto verdict = QMReadBack::shelfAdded(data, {}, name).first;
+                                        return verdict == Verdict::NotDone ? verdict : Verdict::Unknown;
+                                    });
+}
+
+std::vector<std::string> heldShelfIds()
 {
     std::vector<std::string> held;
     for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)))
         if (shelf) held.push_back(QMSafeString(std::static_pointer_cast<BookShelf>(shelf)->shelf_id));
-    return QMStateChange::readCheck(serverPaths::kShelfList, json::object(),
-                                    [name = formText(form, "shelf_name"), held](const json& data) {
-                                        return QMReadBack::shelfAdded(data, held, name).first;
-                                    });
+    return held;
 }
 
 std::string storedBookPlace(const json& form)
@@ -88,9 +100,94 @@ std::string storedBookPlace(const json& form)
     return book ? QMSafeString(book->is_inshelf_id) : std::string();
 }
 
+// What the app held when a change was sent, as noted (listHeld): a member missing or
+// not of its kind is not known.
+const json& heldMember(const json& held, const char* key)
+{
+    static const json none;
+    return held.is_object() && held.contains(key) ? held[key] : none;
+}
+
+std::optional<std::int64_t> heldAmount(const json& held, std::string_view key)
+{
+    const json& value = heldMember(held, std::string(key).c_str());
+    return value.is_number_integer() ? std::optional(value.get<std::int64_t>()) : std::nullopt;
+}
+
+std::optional<std::string> heldText(const json& held, const char* key)
+{
+    const json& value = heldMember(held, key);
+    return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+}
+
+std::optional<QMReadBack::Holdings> heldHoldings(const json& held)
+{
+    QMReadBack::Holdings holdings;
+    for (size_t i = 0; i < std::size(QMReadBack::kHoldingKeys); ++i) {
+        const auto amount = heldAmount(held, QMReadBack::kHoldingKeys[i]);
+        if (!amount) return std::nullopt;
+        holdings.amounts[i] = *amount;
+    }
+    return holdings;
+}
+
+std::optional<std::vector<std::string>> heldIds(const json& held, const char* key)
+{
+    const json& list = heldMember(held, key);
+    if (!list.is_array()) return std::nullopt;
+    std::vector<std::string> ids;
+    for (const auto& id : list) {
+        if (!id.is_string()) return std::nullopt;
+        ids.push_back(id.get<std::string>());
+    }
+    return ids;
+}
+
+// The holdings `keys` the app holds now, those that are whole amounts (the user
+// defaults, where the notes are kept, hold no null).
+template <class Keys>
+json heldHoldingsNow(const Keys& keys)
+{
+    json held = json::object();
+    for (const auto key : keys)
+        if (const auto amount = QMReadBack::holdingHeld(key)) held[std::string(key)] = *amount;
+    return held;
+}
+
 } // namespace
 
+json QMStateChange::listHeld(std::string_view path, const json& form)
+{
+    const auto* change = serverPaths::stateChange(path);
+    if (!change || !change->readBack) return nullptr;
+    const std::string_view p = change->path;
+    if (const auto* spend = spendOf(p)) return heldHoldingsNow(std::initializer_list<std::string_view>{spend->holding});
+    if (p == serverPaths::kUseGiftCode) return heldHoldingsNow(QMReadBack::kHoldingKeys);
+    if (p == serverPaths::kChangeBoundPhone) return {{"phone_num", QMSafeString(QMUserBase::shareInstance()->phone_num)}};
+    if (p == serverPaths::kAddShelf) return {{"shelf_ids", heldShelfIds()}};
+    if (p == serverPaths::kMoveToShelf) return {{"is_inshelf_id", storedBookPlace(form)}};
+    return nullptr;
+}
+
+bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
+{
+    const auto* change = serverPaths::stateChange(path);
+    if (!change || !change->readBack) return true;
+    const std::string_view p = change->path;
+    if (const auto* spend = spendOf(p)) return heldAmount(held, spend->holding).has_value();
+    if (p == serverPaths::kUseGiftCode) return heldHoldings(held).has_value();
+    if (p == serverPaths::kChangeBoundPhone) return heldText(held, "phone_num").has_value();
+    if (p == serverPaths::kAddShelf) return heldIds(held, "shelf_ids").has_value();
+    if (p == serverPaths::kMoveToShelf) return heldText(held, "is_inshelf_id").has_value();
+    return true;
+}
+
 QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& form)
+{
+    return listCheck(path, form, listHeld(path, form));
+}
+
+QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& form, const json& held)
 {
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return nullptr;
@@ -103,14 +200,15 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
             return QMReadBack::chaptersLeft(QMWholeAmount(info.is_object() ? info.value("chapter_num", json()) : json()));
         }));
     if (const auto* spend = spendOf(p))
-        return QMReadBack::holdingSpentCheck(spend->holding, spentAmount(form, spend->amountKey));
-    if (p == serverPaths::kUseGiftCode)
-        return readerCheck([before = QMReadBack::Holdings::held()](const json& data) {
-            return QMReadBack::giftTaken(data, before);
+        return readerCheck([key = std::string(spend->holding), before = heldAmount(held, spend->holding),
+                            amount = spentAmount(form, spend->amountKey)](const json& data) {
+            return QMReadBack::holdingSpent(data, key, before, amount);
         });
+    if (p == serverPaths::kUseGiftCode)
+        return readerCheck([before = heldHoldings(held)](const json& data) { return QMReadBack::giftTaken(data, before); });
     if (p == serverPaths::kPersonalTaskBonus) return listClaimCheck(form, "personal_task_list");
     if (p == serverPaths::kDailyTaskBonus) return listClaimCheck(form, "daily_task_list");
-    if (p == serverPaths::kAddShelf) return listAddShelfCheck(form);
+    if (p == serverPaths::kAddShelf) return listAddShelfCheck(form, heldIds(held, "shelf_ids"));
     if (p == serverPaths::kRenameShelf)
         return readCheck(serverPaths::kShelfList, json::object(),
                          [id = formText(form, "shelf_id"), name = formText(form, "shelf_name")](const json& data) {
@@ -119,16 +217,20 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
     if (p == serverPaths::kFavor) return listRead(serverPaths::kBookInfo, form, {"book_id"}, &QMReadBack::shelved);
     const std::string bookId = formText(form, "book_id");
     if (p == serverPaths::kDeleteShelfBook) return QMReadBack::bookPlaceCheck(bookId, formText(form, "shelf_id"), "");
-    if (p == serverPaths::kMoveToShelf)
-        return QMReadBack::bookPlaceCheck(bookId, storedBookPlace(form), formText(form, "shelf_id"));
+    if (p == serverPaths::kMoveToShelf) {
+        // Not knowing the shelf it was on, only the shelf asked for tells.
+        const std::string after = formText(form, "shelf_id");
+        return QMReadBack::bookPlaceCheck(bookId, heldText(held, "is_inshelf_id").value_or(after), after);
+    }
     if (p == serverPaths::kFollow || p == serverPaths::kUnfollow)
         return listRead(serverPaths::kHomepageInfo, form, {"reader_id"},
                         [follow = p == serverPaths::kFollow](const json& data) {
                             return QMReadBack::following(data, follow);
                         });
     if (p == serverPaths::kChangeBoundPhone) {
-        const std::string before = QMSafeString(QMUserBase::shareInstance()->phone_num);
-        return readerCheck([before, asked = formText(form, "phone_num")](const json& data) {
+        // Not knowing the phone bound before, only the phone asked for tells.
+        const std::string asked = formText(form, "phone_num");
+        return readerCheck([before = heldText(held, "phone_num").value_or(asked), asked](const json& data) {
             return QMReadBack::boundAddress(data, "phone_num", before, asked);
         });
     }

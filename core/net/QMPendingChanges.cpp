@@ -49,8 +49,9 @@ std::string keyOf(std::string_view path, const json& form)
     return std::string(path) + "?" + QMPendingChanges::notedForm(form).dump();
 }
 
-// The notes as stored: {"path", "form" (as JSON text), "sent"}; an entry not of that
-// shape is no note and is dropped.
+// The notes as stored: {"path", "form" (as JSON text), "sent", "held"}; an entry not of
+// that shape is no note and is dropped. "held" is absent from a note of an earlier
+// version and from one whose read-back judges by the server's state alone.
 std::vector<QMPendingChanges::Change> stored()
 {
     const std::lock_guard lock(notesMutex());
@@ -63,9 +64,10 @@ std::vector<QMPendingChanges::Change> stored()
         json form = json::parse(entry["form"].get<std::string>(), nullptr, false);
         if (!form.is_object()) continue;
         const json sent = entry.value("sent", json());
-        QMPendingChanges::Change change{entry["path"].get<std::string>(), std::move(form),
-                                        sent.is_number() ? sent.get<double>() : 0.0};
-        change.givenUp = !inFlight().count(keyOf(change.path, change.form));
+        const std::string path = entry["path"].get<std::string>();
+        const bool givenUp = !inFlight().count(keyOf(path, form));
+        QMPendingChanges::Change change{path, std::move(form), sent.is_number() ? sent.get<double>() : 0.0, givenUp,
+                                        entry.value("held", json())};
         changes.push_back(std::move(change));
     }
     return changes;
@@ -75,8 +77,11 @@ void store(const std::vector<QMPendingChanges::Change>& changes)
 {
     if (changes.empty()) return TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
     json entries = json::array();
-    for (const auto& change : changes)
-        entries.push_back({{"path", change.path}, {"form", change.form.dump()}, {"sent", change.sentAt}});
+    for (const auto& change : changes) {
+        json entry = {{"path", change.path}, {"form", change.form.dump()}, {"sent", change.sentAt}};
+        if (!change.held.is_null()) entry["held"] = change.held;
+        entries.push_back(std::move(entry));
+    }
     TJCacheFlag::tj_cacheValue(entries, QMPendingChanges::kDefaultsKey);
 }
 
@@ -115,6 +120,18 @@ bool QMPendingChanges::namesShelfChange(const json& userInfo)
     return path.is_string() && isShelfPath(path.get<std::string>());
 }
 
+std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
+{
+    const std::string path = member(userInfo, "path");
+    const json form = userInfo.is_object() ? userInfo.value("form", json()) : json();
+    const std::string named = member(form, "book_id");
+    if (path == serverPaths::kBookBuy) return named == bookId ? std::optional(std::string()) : std::nullopt;
+    const std::string chapterId = member(form, "chapter_id");
+    // A chapter's purchase may name no book: its chapter tells.
+    if (path != serverPaths::kChapterBuy || chapterId.empty() || (!named.empty() && named != bookId)) return std::nullopt;
+    return chapterId;
+}
+
 json QMPendingChanges::notedForm(const json& form)
 {
     json noted = form.is_object() ? form : json::object();
@@ -124,13 +141,14 @@ json QMPendingChanges::notedForm(const json& form)
 
 void QMPendingChanges::note(std::string_view path, const json& form)
 {
+    json held = QMStateChange::listHeld(path, form);
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     inFlight().insert(key);
     mayArriveLate().insert(key);
     auto changes = stored();
     std::erase_if(changes, [&](const Change& change) { return keyOf(change.path, change.form) == key; });
-    changes.push_back({std::string(path), notedForm(form), ns::now()});
+    changes.push_back({std::string(path), notedForm(form), ns::now(), false, std::move(held)});
     store(changes);
 }
 
@@ -193,16 +211,17 @@ void QMPendingChanges::readBackAll()
     ns::assertMainQueue("QMPendingChanges");
     for (const auto& change : stored()) {
         if (isShelfPath(change.path) || !change.givenUp) continue;
-        const auto check = QMStateChange::listCheck(change.path, change.form);
+        const auto check = QMStateChange::listCheck(change.path, change.form, change.held);
         if (!check) {
             // Nothing tells: the note would stay for ever.
             known(change.path, change.form);
             continue;
         }
-        check([path = change.path, form = change.form](QMStateChange::Verdict verdict, const json& state) {
+        const bool readOnce = !QMStateChange::listHeldWhole(change.path, change.held);
+        check([path = change.path, form = change.form, readOnce](QMStateChange::Verdict verdict, const json& state) {
             if (verdict == QMStateChange::Verdict::Done)
                 applyDone(path, form, state);
-            else if (verdict == QMStateChange::Verdict::NotDone)
+            else if (verdict == QMStateChange::Verdict::NotDone || readOnce)
                 known(path, form);
         });
     }

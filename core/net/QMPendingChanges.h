@@ -27,6 +27,9 @@ public:
     static const std::vector<std::string_view>& shelfPaths();
     // True when the user info of a kStateChangeKnownNotification names a shelf change.
     static bool namesShelfChange(const nlohmann::json& userInfo);
+    // The purchase of the book `bookId` such user info names: the chapter bought, or ""
+    // for the whole book; nothing for another change or another book's purchase.
+    static std::optional<std::string> namesPurchaseOf(const nlohmann::json& userInfo, std::string_view bookId);
 
     struct Change {
         std::string path;
@@ -34,9 +37,13 @@ public:
         ns::TimeInterval sentAt = 0;
         // Given up on in this run, or noted by an earlier run.
         bool givenUp = false;
+        // What the app held when it was sent that its read-back judges against
+        // (QMStateChange::listHeld); null in a note of an earlier version, which holds none.
+        nlohmann::json held;
     };
 
-    // Notes the change `path` with `form` as sent now, before it goes out.
+    // Notes the change `path` with `form` as sent now, before it goes out, with what the
+    // app holds now that its read-back judges against.
     static void note(std::string_view path, const nlohmann::json& form);
     // The change's outcome is known: the note goes.
     static void known(std::string_view path, const nlohmann::json& form);
@@ -55,9 +62,12 @@ public:
     static bool lateArrivalPassed(const Change& change);
 
     // Reads back every noted change but the shelves' (the shelf tab reads their list) as
-    // the list of changes says (QMStateChange::listCheck), once each: made, what it
-    // changed is stored (applyDone) and the note goes; not made, the note goes; nothing
-    // tells, it stays for the next start.
+    // the list of changes says (QMStateChange::listCheck), judged against what was held
+    // at its send, once each: made, what it changed is stored (applyDone) and the note
+    // goes; not made, the note goes; nothing tells, it stays for the next start. A note
+    // lacking what its judgment needs (an earlier version's holds no balance before a
+    // spend) is read once: only a state that tells without it can show it made, and no
+    // later read could tell more, so it goes whatever it says.
     static void readBackAll();
     // Stores what a change found made after its sender was told it was not known (the
     // chapters bought, the reader's record after a spend or a claim) and posts

@@ -123,11 +123,6 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
     };
 }
 
-QMStateChange::Check holdingSpentCheck(std::string_view key, std::optional<std::int64_t> amount)
-{
-    return QMStateChange::readerCheck(holdingSpentJudge(key, amount));
-}
-
 namespace {
 
 template <class Amount>

@@ -47,9 +47,8 @@ std::optional<std::int64_t> holdingIn(const nlohmann::json& data, std::string_vi
 Verdict holdingSpent(const nlohmann::json& data, std::string_view key, std::optional<std::int64_t> before,
                      std::optional<std::int64_t> amount);
 // The judgment of such a spend against what the app holds now (make it as the spend is
-// sent), and its check: the reader's record read and so judged.
+// sent).
 QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::int64_t> amount);
-QMStateChange::Check holdingSpentCheck(std::string_view key, std::optional<std::int64_t> amount);
 
 // All three holdings, or nothing when one is no whole amount.
 struct Holdings {

@@ -49,18 +49,22 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     ns::assertMainQueue("QMStateChange");
-    if (!check) check = listCheck(path, dict);
+    const Check sendersCheck = check;
     // A change whose outcome is not known is not sent again. Until a late request would
     // have arrived it stays not known (it is read then by itself); after, the server's
-    // state tells, and one that shows it not made is final: the change goes out.
-    if (const auto pending = check ? QMPendingChanges::find(path, dict) : std::nullopt; pending && pending->givenUp) {
+    // state tells, judged against what was held when it was sent, and one that shows it
+    // not made is final: the change goes out.
+    auto pending = QMPendingChanges::find(path, dict);
+    if (pending && !pending->givenUp) pending.reset();
+    if (!check) check = pending ? listCheck(path, dict, pending->held) : listCheck(path, dict);
+    if (pending && check) {
         if (!QMPendingChanges::lateArrivalPassed(*pending)) {
             tellUnknown();
             if (blocks.unknown) blocks.unknown();
             return;
         }
         auto shared = std::make_shared<Blocks>(std::move(blocks));
-        check([shared, dict, path = std::string(path), check](Verdict verdict, const json& state) {
+        check([shared, dict, path = std::string(path), sendersCheck](Verdict verdict, const json& state) {
             switch (verdict) {
             case Verdict::Done:
                 QMPendingChanges::known(path, dict);
@@ -68,7 +72,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
                 return;
             case Verdict::NotDone:
                 QMPendingChanges::known(path, dict);
-                post(dict, path, check, std::move(*shared));
+                post(dict, path, sendersCheck, std::move(*shared));
                 return;
             case Verdict::Unknown:
                 tellUnknown();

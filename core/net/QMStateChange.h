@@ -67,6 +67,20 @@ public:
     // when it is made (make it as the change is sent). Null for a path with no read-back.
     // Both request clients read a listed change back so when its sender gave no check.
     static Check listCheck(std::string_view path, const nlohmann::json& form);
+    // What that check judges against, as the app holds it now: the holdings before a
+    // spend or a gift, the bound phone, the shelves known before an add, the book's
+    // shelf before a move. Null for a read-back that judges by the server's state alone.
+    // Noted with the change as it is sent (QMPendingChanges), so that a read-back after
+    // the run, or once the app's copy has moved on, judges against the send.
+    static nlohmann::json listHeld(std::string_view path, const nlohmann::json& form);
+    // listCheck judged against `held` (listHeld as the change was sent). Where `held`
+    // lacks what a judgment needs (a note of an earlier version holds nothing), only a
+    // state that tells without it does: never a spend or a gift made.
+    static Check listCheck(std::string_view path, const nlohmann::json& form, const nlohmann::json& held);
+    // Whether `held` holds, each of its kind, all that the list's judgment of `path`
+    // needs (true for a judgment that needs nothing held): a change noted without it can
+    // never be judged by it, now or later.
+    static bool listHeldWhole(std::string_view path, const nlohmann::json& held);
     // After a change whose answer was lost (`failure`): asks `check` (none: Unknown) and
     // tells as its verdict says. Done: `blocks.done` with the state read; not done: the
     // network toast and `blocks.failed`; no verdict: kUnknownOutcomeText and

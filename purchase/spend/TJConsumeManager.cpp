@@ -69,7 +69,8 @@ void tellUnknown(const TJConsumeManager::Unknown& unknown, const TJConsumeManage
 }
 
 // A spend: sent once; `done` gets the answer's data, or the state `check` read when the
-// answer was lost and the state shows the spend made.
+// answer was lost and the state shows the spend made. Without a check, the list's:
+// a spend of a holding is judged against the holding noted with it as it was sent.
 void spend(const json& form, std::string_view path, QMStateChange::Check check, std::function<void(const json&)> done,
            TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
@@ -152,12 +153,12 @@ std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
     return chapterId.empty() ? bookId : bookId + "/" + chapterId;
 }
 
-void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path, const char* holding,
+void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path,
           TJConsumeManager::Success success, TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
-    spend(form, path, QMReadBack::holdingSpentCheck(holding, count),
+    spend(form, path, nullptr,
           [success = std::move(success)](const json& data) {
               storeReader(data);
               if (success) success();
@@ -171,14 +172,14 @@ void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& boo
                                               Success success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kRecommendPath, "rest_recommend", std::move(success), std::move(failuer), std::move(unknown));
+    vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                            Success success, Failure failuer, Unknown unknown)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kTicketPath, "rest_yp", std::move(success), std::move(failuer), std::move(unknown));
+    vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer), std::move(unknown));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
@@ -187,7 +188,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
-    spend(form, kAwardPath, QMReadBack::holdingSpentCheck("rest_qmb", forNumber),
+    spend(form, kAwardPath, nullptr,
           [success = std::move(success)](const json& data) {
               const std::int64_t after = ticketsIn(data);
               const std::int64_t before = ticketsHeld();

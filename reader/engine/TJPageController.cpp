@@ -4,9 +4,11 @@
 #include "reader/engine/TJReaderPictures.h"
 
 #include "core/TJUserDefaults.h"
+#include "core/app/QMNotificationNames.h"
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
@@ -146,6 +148,10 @@ TJPageController::Ptr TJPageController::initWithViewController(const std::shared
     auto engine = std::make_shared<TJPageController>(Token{}, viewController, std::move(bookId));
     engine->m_cellDelegate = std::make_shared<CellDelegate>(engine);
     engine->setDirection(kDirectionHorizontal);
+    engine->m_stateChangeKnownObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        std::string(kStateChangeKnownNotification), [weak = std::weak_ptr(engine)](const ns::Notification& note) {
+            if (auto self = weak.lock()) self->purchaseFoundMade(note.userInfo);
+        });
     return engine;
 }
 
@@ -843,6 +849,27 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
         && isStoredCurrentChapter(chapter->read_index))
         if (auto owner = delegate())
             owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
+}
+
+void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
+{
+    ns::assertMainQueue("TJPageController");
+    // The chapter bought, or "" for the whole book.
+    const auto bought = QMPendingChanges::namesPurchaseOf(userInfo, m_bookId);
+    if (!bought) return;
+    bool lockedShown = false;
+    for (const auto& [index, manager] : m_paginateDict) {
+        const auto& chapter = manager->chapter();
+        if (!chapter || QMTextInteger(chapter->auth_access) != 0) continue;
+        const std::string id = QMSafeString(chapter->chapter_id);
+        if (!bought->empty() && id != *bought) continue;
+        // Bought: a page still locked after this is the chapter's data, never a reason
+        // to buy it again.
+        (void)m_purchased.tryStart(id);
+        lockedShown = true;
+    }
+    // The place is kept; the chapters are read again from their rows, bought now.
+    if (lockedShown) reloadDataWithCleanOldData(true, false);
 }
 
 void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex)

@@ -23,6 +23,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
@@ -237,6 +238,10 @@ private:
     void refreshCatalogue();
     void divisionMerged(std::int64_t index, bool withRead, const std::shared_ptr<QMDivision>& division);
     void saveNewestChapterAndReload();
+    // A purchase whose outcome was not known, found made later (`userInfo` of
+    // kStateChangeKnownNotification): the chapters of this book it bought that show
+    // their locked page are laid out again from the stored rows, read.
+    void purchaseFoundMade(const nlohmann::json& userInfo);
     // Asks the owner for the purchase sheet when the pages came to rest on a locked
     // page that showed while they moved.
     void announceLockedPageAtRest();
@@ -335,4 +340,6 @@ private:
     // The table is reloaded and put back at the stored place: the pages it shows
     // meanwhile are not reached.
     bool m_restoringPlace = false;
+    // Listens for changes whose outcome was not known, found made later.
+    ns::ObserverToken m_stateChangeKnownObserver;
 };

@@ -78,6 +78,22 @@ const std::vector<BadAnswer>& badAnswers()
     return kinds;
 }
 
+const std::vector<BadAnswer>& notOwnAnswers()
+{
+    static const std::vector<BadAnswer> kinds = {
+        {"emptyData", [](const json&) { return FakeAnswer::success(json::object()); }},
+        {"anotherPathsAnswer",
+         [](const json& data) {
+             if (data.is_object() && data.contains("prop_info"))
+                 return FakeAnswer::success({{"shelf_info", {{"shelf_id", "9"}, {"shelf_name", "新书架"}}}});
+             return FakeAnswer::success({{"reader_info", {{"reader_id", "1"}, {"reader_name", "读者"}}},
+                                         {"prop_info", {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}}},
+                                         {"login_token", "token1"}});
+         }},
+    };
+    return kinds;
+}
+
 const BadAnswer& timeOutAnswer()
 {
     static const BadAnswer kind = {"timeOut", [](const json& data) {

@@ -25,6 +25,13 @@ struct BadAnswer {
 // the clients' time-out runs on the real clock, so each table has one row of it.)
 const std::vector<BadAnswer>& badAnswers();
 
+// Success envelopes that are no answer of the change they come for, beside the code
+// alone ("noData" above): the data emptied, and another path's answer in its place (a
+// reader's record; a shelf's where the sound data is a reader's record). A readable
+// envelope, each reaches a state change's own-answer judgment (QMStateChange::ownAnswer),
+// which reads the change back as if its answer were lost.
+const std::vector<BadAnswer>& notOwnAnswers();
+
 // No answer within the clients' time-out: the answer is held back on the real clock
 // until both clients' time-outs (when the answer is made) have passed. A table that
 // uses it sets the short time-outs below, so that its row takes about a second.

@@ -1,6 +1,7 @@
 // A change whose answer is lost: the server's state is asked before anything is told,
 // and its verdict, not the lost answer, decides what the caller hears.
 #include "core/QMConfig.h"
+#include "core/app/QMNotificationNames.h"
 #include "core/model/QMUserBase.h"
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
@@ -9,6 +10,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "core/net/TJRequestManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/DroppingProxy.h"
@@ -72,6 +74,12 @@ protected:
     static json balance(const std::string& qmb) { return {{"prop_info", {{"rest_qmb", qmb}}}}; }
     // The changes noted pending go: each case sends its change anew.
     static void forgetPending() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
+    // The notes stay as stored while this run forgets it sent them: the next start finds
+    // them so.
+    static void leftByAnEarlierRun()
+    {
+        for (const auto& change : QMPendingChanges::all()) QMPendingChanges::givenUp(change.path, change.form, false);
+    }
 
     void send(Ending& ending, QMStateChange::Check check = balanceCheck())
     {
@@ -255,21 +263,30 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     EXPECT_TRUE(QMPendingChanges::all().empty());
 
     // A note an earlier run left (killed before the read-back): read back at the start.
-    const auto earlierRun = [](const json& noted) {
-        TJCacheFlag::tj_cacheValue(
-            json::array({{{"path", kChangePath}, {"form", noted.dump()}, {"sent", 1.0}}}), QMPendingChanges::kDefaultsKey);
+    // An earlier version noted no balance: nothing but the balance at the send shows a
+    // spend made, and no later read shows it better, so its note is read once and goes.
+    // So is a note sent while the app held no balance.
+    const auto earlierRun = [](const json& noted, const json& held) {
+        json entry = {{"path", kChangePath}, {"form", noted.dump()}, {"sent", 1.0}};
+        if (!held.is_null()) entry["held"] = held;
+        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
     };
     struct Case {
         const char* name;
         json state;
         bool stays;
         std::string qmb;
+        json held = {{"rest_qmb", 1000}};
     };
-    for (const auto& c : {Case{"made", balance("900"), false, "900"}, Case{"not made", balance("1000"), false, "1000"},
+    for (const auto& c : {Case{"an earlier version's, made", balance("900"), false, "1000", nullptr},
+                          Case{"an earlier version's, not made", balance("1000"), false, "1000", nullptr},
+                          Case{"an earlier version's, nothing tells", balance("555"), false, "1000", nullptr},
+                          Case{"no balance held, made", balance("900"), false, "1000", json::object()},
+                          Case{"made", balance("900"), false, "900"}, Case{"not made", balance("1000"), false, "1000"},
                           Case{"nothing tells", balance("555"), true, "1000"}}) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
-        earlierRun(form);
+        earlierRun(form, c.held);
         server.clearRequests();
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(c.state));
         QMPendingChanges::readBackAll();
@@ -302,6 +319,64 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     EXPECT_EQ(sentAgain.done, 1);
 }
 
+// A spend an earlier run noted and could not read back (killed) is judged at the next
+// start against the balance the app held when it was sent, never against the one
+// restored from the database: that may be the server's later balance, stored after the
+// send, or an older one. Made: stored and told (the known-change notification); not
+// made: the note goes, nothing told or stored.
+TEST_F(QMStateChangeTest, ASpendLeftByAnEarlierRunIsJudgedAgainstTheBalanceAtItsSend)
+{
+    const json form = {{"book_id", "1"}, {"qmb", "100"}};
+    int told = 0;
+    const auto observer = ns::NotificationCenter::defaultCenter().addObserver(
+        std::string(kStateChangeKnownNotification), [&](const ns::Notification&) { ++told; });
+    struct Case {
+        const char* name;
+        const char* restored; // the balance the database holds at the next start
+        const char* server;   // the balance the server's record reads
+        bool made;
+    };
+    for (const Case& c : {Case{"made, the later balance stored", "900", "900", true},
+                          Case{"made, an older balance stored", "1100", "900", true},
+                          Case{"not made, an older balance stored", "1100", "1000", false},
+                          Case{"made, the balance at the send stored", "1000", "900", true},
+                          Case{"not made, the balance at the send stored", "1000", "1000", false}}) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        told = 0;
+        // Sent at 1000, then the run ends before its read-back.
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        ASSERT_TRUE(QMStateChange::sending(kChangePath, form));
+        leftByAnEarlierRun();
+        QMUserBase::shareInstance()->rest_qmb = c.restored;
+        server.clearRequests();
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance(c.server)));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }));
+        settleRequests();
+        EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
+        EXPECT_EQ(told, c.made ? 1 : 0);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.made ? c.server : c.restored);
+        EXPECT_EQ(server.requestCount(kChangePath), 0u);
+
+        // Asked again before the start read it: the state read, so judged, tells the
+        // sender; the spend goes out again only when it was not made.
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        ASSERT_TRUE(QMStateChange::sending(kChangePath, form));
+        leftByAnEarlierRun();
+        QMUserBase::shareInstance()->rest_qmb = c.restored;
+        server.clearRequests();
+        server.route(kChangePath, test::FakeAnswer::success(balance(c.made ? c.server : "900")));
+        Ending again;
+        QMStateChange::post(form, kChangePath, nullptr, again.blocks());
+        ASSERT_TRUE(runUntil([&] { return again.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(again.done, 1);
+        EXPECT_EQ(server.requestCount(kChangePath), c.made ? 0u : 1u);
+    }
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
 // Anything but a readable envelope (a cut or garbled body, no code, another status, a
 // body over the cap, a type not taken) tells nothing of what the server did: the state
 // is asked before anything is told, and it decides; so does code "100000" without the
@@ -311,7 +386,9 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
 TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
 {
     const std::set<std::string> readable = {"wrongTypes"};
-    for (const auto& kind : test::badAnswers()) {
+    auto kinds = test::badAnswers();
+    kinds.insert(kinds.end(), test::notOwnAnswers().begin(), test::notOwnAnswers().end());
+    for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         server.clearRequests();
         app->toasts.clear();
@@ -538,6 +615,61 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
     EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
 }
 
+// Every listed read-back of a change noted as it was sent judges against what the app
+// held then, however the app's copy moved on since (the run ended, or a record read
+// later was stored): made, Done; not made, NotDone.
+TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
+{
+    const json movedOn = {{"rest_qmb", "1"}, {"rest_yp", "1"}, {"rest_recommend", "1"}, {"phone_num", "13700000000"}};
+    for (const auto& row : listedReadBacks()) {
+        SCOPED_TRACE(row.path);
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        QMUserBase::shareInstance()->account = "reader1";
+        QMUserBase::shareInstance()->login_token = "token1";
+        hold(row.held);
+        forgetPending();
+        ASSERT_TRUE(QMStateChange::sending(row.path, row.form));
+        leftByAnEarlierRun();
+        const auto noted = QMPendingChanges::find(row.path, row.form);
+        ASSERT_TRUE(noted);
+        hold(movedOn);
+        std::vector<std::pair<json, Verdict>> states = {{row.done, Verdict::Done}};
+        if (!row.notDone.is_null()) states.emplace_back(row.notDone, Verdict::NotDone);
+        for (const auto& [state, expected] : states) {
+            const std::string readBack = QMServerPaths::stateChange(row.path)->readBack;
+            server.route(readBack, test::FakeAnswer::success(state));
+            if (readBack != QMStateChange::kMyInfoPath)
+                server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
+            std::optional<Verdict> told;
+            QMStateChange::listCheck(noted->path, noted->form, noted->held)(
+                [&told](Verdict verdict, const json&) { told = verdict; });
+            ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+            EXPECT_EQ(*told, expected) << state.dump();
+        }
+    }
+    forgetPending();
+}
+
+// What a change found made late tells a reader of the book "1": the chapter bought, the
+// whole book (""), or nothing for another book's purchase or another change.
+TEST(QMPendingChangesTest, AKnownChangeNamesThePurchaseOfItsBook)
+{
+    const auto named = [](const char* path, json form) { return json{{"path", path}, {"form", std::move(form)}}; };
+    const std::vector<std::pair<json, std::optional<std::string>>> cases = {
+        {named("chapter/buy", {{"chapter_id", "7"}}), "7"},
+        {named("chapter/buy", {{"chapter_id", "7"}, {"book_id", "1"}}), "7"},
+        {named("chapter/buy", {{"chapter_id", "7"}, {"book_id", "2"}}), std::nullopt},
+        {named("chapter/buy", json::object()), std::nullopt},
+        {named("book/buy", {{"book_id", "1"}}), ""},
+        {named("book/buy", {{"book_id", "2"}}), std::nullopt},
+        {named("book/buy", json::object()), std::nullopt},
+        {named("book/reward", {{"book_id", "1"}, {"qmb", "100"}}), std::nullopt},
+        {json(), std::nullopt},
+        {json::array({1}), std::nullopt},
+        {json{{"path", 5}, {"form", "x"}}, std::nullopt},
+    };
+    for (const auto& [userInfo, purchase] : cases) EXPECT_EQ(QMPendingChanges::namesPurchaseOf(userInfo, "1"), purchase) << userInfo.dump();
+}
 
 // Every change of the list names what its own answer carries: members its sender reads,
 // a text, or, said so, the envelope alone (kEnvelopeOnly). A new change that names

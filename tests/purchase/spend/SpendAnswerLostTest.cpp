@@ -343,15 +343,18 @@ TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWithItsReadBackLostIsNotKnownToThe
 // A whole-book purchase whose answer was lost: the price left says nothing is, so the
 // purchase was made; every paid chapter of the book becomes readable without a second
 // charge. A later price check that says nothing is left marks them too.
-// Lost late, cut short or refused for its status, through either way of buying the
-// whole book: the price read after it says nothing is left to buy, and the chapters are
+// Lost late, cut short, refused for its status or answered by a success that is not
+// its own, through either way of buying the whole book: the price read after it says nothing is left to buy, and the chapters are
 // marked paid.
 TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWhoseAnswerWasLostEndsWithTheChaptersBought)
 {
     std::vector<test::BadAnswer> losses = {test::timeOutAnswer()};
     for (const auto& kind : test::badAnswers())
-        if (std::string_view(kind.name) == "truncatedBody" || std::string_view(kind.name) == "status500")
+        if (std::string_view(kind.name) == "truncatedBody" || std::string_view(kind.name) == "status500" ||
+            std::string_view(kind.name) == "noData")
             losses.push_back(kind);
+    // A success that is not the purchase's own tells nothing either.
+    losses.insert(losses.end(), test::notOwnAnswers().begin(), test::notOwnAnswers().end());
     for (const bool listed : {false, true})
         for (const auto& loss : losses) {
             SCOPED_TRACE(std::string(loss.name) + (listed ? ", listed chapters" : ", whole book"));

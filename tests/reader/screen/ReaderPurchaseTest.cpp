@@ -6,6 +6,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
@@ -82,6 +83,25 @@ protected:
                                                                {"mod_time", "1"}, {"is_buy", "0"}}},
                                                 {"shelf_id", "9"}})
                          .withDelay(delay));
+    }
+
+    // The chapters' answers: chapter 2 is paid, closed and without its text until
+    // `bought` holds.
+    void routeChapterTwoBoughtOnce(std::shared_ptr<std::atomic<bool>> bought)
+    {
+        server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
+            for (int i = 1; i <= 3; ++i) {
+                if (request.field("chapter_id") != chapterId(i)) continue;
+                auto info = chapterJSON(i);
+                const bool readable = i != 2 || *bought;
+                if (i == 2) info["is_paid"] = "1";
+                info["auth_access"] = readable ? "1" : "0";
+                info["txt_content"] = readable ? chapterText(i) : "";
+                info["author_say"] = "";
+                return test::FakeAnswer::success({{"chapter_info", info}});
+            }
+            return test::FakeAnswer::failure("300003", "章节不存在");
+        });
     }
 
     // Opens the paid book with automatic purchase on and `balance` left, at the saved chapter.
@@ -273,20 +293,7 @@ TEST_F(ReaderPurchaseTest, APurchaseAnsweredTooLateEndsWithTheChapterReadAtTheSe
         *bought = true;
         return test::timeOutAnswer().make(nlohmann::json::object());
     });
-    server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
-        for (int i = 1; i <= 3; ++i) {
-            if (request.field("chapter_id") != chapterId(i)) continue;
-            auto info = chapterJSON(i);
-            const bool readable = i != 2 || *bought;
-            if (i == 2) info["is_paid"] = "1";
-            info["auth_access"] = readable ? "1" : "0";
-            info["txt_content"] = readable ? chapterText(i) : "";
-            info["txt_content"] = readable ? chapterText(i) : "";
-            info["author_say"] = "";
-            return test::FakeAnswer::success({{"chapter_info", info}});
-        }
-        return test::FakeAnswer::failure("300003", "章节不存在");
-    });
+    routeChapterTwoBoughtOnce(bought);
     server.route("reader/get_my_info", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "15"}}},
                                                                   {"reader_info", {{"account", "reader1"}}}}));
     // Every other read is answered, so that any toast of a failure is the purchase's.
@@ -305,6 +312,72 @@ TEST_F(ReaderPurchaseTest, APurchaseAnsweredTooLateEndsWithTheChapterReadAtTheSe
     for (const auto& text : app->toastMessages()) {
         EXPECT_NE(text, QMWebInstance::kNetworkFailureText);
         EXPECT_NE(text, QMStateChange::kUnknownOutcomeText);
+    }
+}
+
+// A purchase held on the way past the time-out, its read-back showing it not made yet:
+// the reader is told it is not known and stays on the locked page. The purchase reaches
+// the server late; once a late request would have arrived, the state read again shows
+// it made, and the open page shows the chapter read, without a second purchase. So for
+// the chapter bought alone and for the whole book.
+TEST_F(ReaderPurchaseTest, APurchaseFoundMadeLateShowsTheChapterInPlaceOfItsLockedPage)
+{
+    EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                        test::kShortTimeOutSettings));
+    EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+    for (const bool wholeBook : {false, true}) {
+        SCOPED_TRACE(wholeBook ? "whole book" : "chapter");
+        lockChapterTwo();
+        // Bought by the row before: locked again.
+        if (QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))) QMChapterDAL::updateCoreModel(*paidChapter());
+        auto arrived = std::make_shared<std::atomic<bool>>(false);
+        const char* buyPath = wholeBook ? "book/buy" : "chapter/buy";
+        server.route(buyPath, test::timeOutAnswer().make(nlohmann::json::object()));
+        routeChapterTwoBoughtOnce(arrived);
+        server.route("book/get_price", [arrived](const test::FakeRequest&) {
+            if (*arrived) return test::FakeAnswer::success({{"buy_info", {{"chapter_num", 0}}}});
+            return test::FakeAnswer::success({{"buy_info", {{"chapter_num", 1}, {"price", 5},
+                                                            {"first_chapter_info", chapterJSON(2)},
+                                                            {"last_chapter_info", chapterJSON(2)}}}});
+        });
+        server.route("reader/get_my_info", test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "15"}}},
+                                                                      {"reader_info", {{"account", "reader1"}}}}));
+        server.route("chapter/get_tsukkomi_num",
+                     test::FakeAnswer::success({{"tsukkomi_num_info", nlohmann::json::array()}}));
+        QMCommonManager::saveCurrentChapter(2, kBookId);
+        app->toasts.clear();
+        auto reader = wholeBook ? push([] {
+            auto book = shelfBook();
+            book->is_paid = "1";
+            return book;
+        }())
+                                : openWithAutomaticPurchase("20");
+        ASSERT_TRUE(
+            driver->waitUntil([&] { return bool(driver->findByText(TJPageController::kLockedChapterMessage)); }, 20));
+        if (wholeBook) reader->confirmSubcrite();
+        ASSERT_TRUE(driver->waitUntil(
+            [&] {
+                const auto told = app->toastMessages();
+                return std::find(told.begin(), told.end(), QMStateChange::kUnknownOutcomeText) != told.end();
+            },
+            20));
+        driver->wait(1);
+        EXPECT_TRUE(driver->findByText(TJPageController::kLockedChapterMessage));
+        EXPECT_FALSE(reader->chapterContentIsDisplay());
+
+        // The purchase reaches the server late.
+        *arrived = true;
+        ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, QMPendingChanges::kLateArrivalSeconds + 15));
+        driver->wait(1);
+        EXPECT_FALSE(driver->findByText(TJPageController::kLockedChapterMessage));
+        EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
+        EXPECT_NE(reader->pageController()->visiableText().value_or("").find("第2章开篇之句"), std::string::npos);
+        EXPECT_EQ(server.requestCount(buyPath), 1u);
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+        EXPECT_FALSE(driver->findByText(TJPageController::kBuyFailedMessage));
+        navigation->popViewController(ui::Animated::No);
+        driver->wait(1);
+        server.clearRequests();
     }
 }
 
