@@ -678,9 +678,10 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     auto session = Session::start(programs, box.device, error, box.road);
     if (!session) return flood.error = error, flood;
     if (session->ask("box") != "yes") return flood.error = "the road put the focus in no box: " + session->appErrors(), flood;
-    // What the road left in the box comes before the keys (the tour's second try in a form).
-    const auto left = session->ask("text");
-    if (!left) return flood.error = "the app told nothing of the box", flood;
+    // What the road left in the box comes before the keys (the tour's second try in a
+    // form), unless the first key replaced it (a prompt kept as the box's text).
+    const auto leftInBox = session->ask("text");
+    if (!leftInBox) return flood.error = "the app told nothing of the box", flood;
     const auto cycle = codePointsOf(box.typed);
     if (cycle.empty()) return flood.error = "the tour types nothing there", flood;
     std::vector<char32_t> typed;
@@ -693,23 +694,26 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     flood.sendingMs = std::chrono::duration<double, std::milli>(sent - start).count();
 
     // The box has taken the keys once it holds them all, or once it has stood still a while.
-    const std::string whole = *left + utf8(typed);
-    std::string held = *left;
+    const std::string keysTyped = utf8(typed);
+    const std::string afterLeft = *leftInBox + keysTyped;
+    const auto holdsAll = [&](const std::string& text) { return text == afterLeft || text == keysTyped; };
+    std::string held = *leftInBox;
     auto changed = sent;
     for (;;) {
         const auto answer = session->ask("text", 600);
         if (!answer) return flood.error = "the app told nothing of the box: " + session->appErrors(), flood;
         if (*answer != held) held = *answer, changed = Clock::now();
-        if (held == whole || secondsSince(changed) > 3) break;
+        if (holdsAll(held) || secondsSince(changed) > 3) break;
         pause(0.01);
     }
     flood.handledMs = std::chrono::duration<double, std::milli>(changed - sent).count();
     flood.boxBytes = held.size();
-    flood.boxHoldsTyped = held == whole;
-    if (!flood.boxHoldsTyped && !held.empty() && whole.compare(0, held.size(), held) == 0) {
+    flood.boxHoldsTyped = holdsAll(held);
+    const auto startOf = [&held](const std::string& whole) { return whole.compare(0, held.size(), held) == 0; };
+    if (!flood.boxHoldsTyped && !held.empty() && (startOf(afterLeft) || startOf(keysTyped))) {
         // A start of what was typed: the box's own limit when it refuses one key more, keys
         // lost when it takes it.
-        const auto kept = codePointsOf(held).size(), before = codePointsOf(*left).size();
+        const auto kept = codePointsOf(held).size(), before = startOf(afterLeft) ? codePointsOf(*leftInBox).size() : 0;
         session->type({cycle[(kept > before ? kept - before : 0) % cycle.size()]});
         const auto more = Clock::now();
         std::optional<std::string> answer;
@@ -721,21 +725,42 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     const bool byReturn = flood.act == "return";
     const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act);
     if (!target && !byReturn) {
-        if (flood.error.empty()) flood.error = "no control to act with after the keys (" + box.act + ")";
+        if (flood.error.empty()) flood.error = "no control to act with after the keys (" + box.act + ")" + *session->ask("find 确认") + "|" + *session->ask("find 修改昵称") + "|" + *session->ask("find-name back");
         return flood;
     }
-    // The whole window is watched when it stands still (the act may answer anywhere: a
-    // toast, a button's count-down, the next screen), else the tapped control.
+    // The whole window is watched (the act may answer anywhere: a toast, a button's
+    // count-down, the next screen), but for what changes on its own meanwhile (a
+    // count-down already running, a caret): the box around what changed over a second
+    // and more before the tap.
     const Rect window = session->windowRect();
-    auto before = session->pixels(window);
-    pause(0.3);
-    Rect watched = window;
-    if (auto now = session->pixels(window); now != before && target) watched = *target, before = session->pixels(watched);
-    else before = std::move(now);
+    const auto before = session->pixels(window);
+    int left = window.width, top = window.height, right = -1, bottom = -1;
+    for (int look = 0; look < 12; ++look) {
+        pause(0.1);
+        const auto now = session->pixels(window);
+        for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+            if (now[i] == before[i]) continue;
+            const int x = static_cast<int>(i % static_cast<std::size_t>(window.width));
+            const int y = static_cast<int>(i / static_cast<std::size_t>(window.width));
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const auto outsideLive = [&](const std::vector<std::uint32_t>& pixels) {
+        std::vector<std::uint32_t> kept = pixels;
+        for (int y = std::max(0, top - 4); right >= 0 && y <= std::min(window.height - 1, bottom + 4); ++y)
+            for (int x = std::max(0, left - 4); x <= std::min(window.width - 1, right + 4); ++x)
+                kept[static_cast<std::size_t>(y) * static_cast<std::size_t>(window.width) + static_cast<std::size_t>(x)] = 0;
+        return kept;
+    };
+    const auto still = outsideLive(session->pixels(window));
     if (byReturn) session->pressReturn();
     else session->tap(*target);
-    if (auto answered = session->msUntilChanged(watched, before, 60)) flood.tapAnsweredMs = *answered;
-    else if (flood.error.empty()) flood.error = "the act (" + flood.act + ") was not answered";
+    const auto tapped = Clock::now();
+    while (flood.tapAnsweredMs < 0 && secondsSince(tapped) < 60) {
+        if (outsideLive(session->pixels(window)) != still) flood.tapAnsweredMs = secondsSince(tapped) * 1000;
+        else pause(0.005);
+    }
+    if (flood.tapAnsweredMs < 0 && flood.error.empty()) flood.error = "the act (" + flood.act + ") was not answered";
     return flood;
 }
 
