@@ -97,14 +97,20 @@ std::string WindowProbe::answer(const std::string& question) const
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
     if (command != "find" && command != "find-name") return "unknown question";
     render::UIDriver driver(m_window);
-    const auto view = command == "find" ? driver.findByText(argument) : driver.findByName(argument);
-    const ui::Rect rect = view ? driver.visibleRect(view) : ui::Rect{};
+    const auto views = command == "find" ? driver.findAllByText(argument) : driver.findAllByName(argument);
+    // The last of them a tap at its middle reaches: the view, a control holding it or a
+    // view of its own (one shown but covered, as hot keys under a list of suggestions or
+    // a closed alert's button under the screen, is not).
+    ui::Rect rect;
+    for (auto it = views.rbegin(); it != views.rend() && rect.isEmpty(); ++it) {
+        const ui::Rect shown = driver.visibleRect(*it);
+        if (shown.isEmpty()) continue;
+        const auto reached =
+            m_window->hitTest({shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2});
+        if (reached && (reached == *it || (*it)->isDescendantOf(*reached) || reached->isDescendantOf(**it)))
+            rect = shown;
+    }
     if (rect.isEmpty()) return "none";
-    // Only what a tap at its middle reaches: the view, a control holding it or a view of
-    // its own (a view shown but covered, as hot keys under a list of suggestions, is not).
-    const auto reached = m_window->hitTest({rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
-    if (!reached || !(reached == view || view->isDescendantOf(*reached) || reached->isDescendantOf(*view)))
-        return "none";
     const ui::Rect bounds = m_window->bounds();
     std::ostringstream out;
     out << rect.origin.x << ' ' << rect.origin.y << ' ' << rect.size.width << ' ' << rect.size.height << ' '

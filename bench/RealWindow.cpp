@@ -725,7 +725,7 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     const bool byReturn = flood.act == "return";
     const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act);
     if (!target && !byReturn) {
-        if (flood.error.empty()) flood.error = "no control to act with after the keys (" + box.act + ")" + *session->ask("find 确认") + "|" + *session->ask("find 修改昵称") + "|" + *session->ask("find-name back");
+        if (flood.error.empty()) flood.error = "no control to act with after the keys (" + box.act + ")";
         return flood;
     }
     // The whole window is watched (the act may answer anywhere: a toast, a button's
