@@ -725,7 +725,8 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     const bool byReturn = flood.act == "return";
     const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act);
     if (!target && !byReturn) {
-        if (flood.error.empty()) flood.error = "no control to act with after the keys (" + box.act + ")";
+        if (flood.error.empty())
+            flood.error = "no control to act with after the keys (" + box.act + "): " + session->appErrors();
         return flood;
     }
     // The whole window is watched (the act may answer anywhere: a toast, a button's
