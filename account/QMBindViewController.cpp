@@ -17,7 +17,6 @@
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Timer.h"
-#include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
@@ -33,14 +32,6 @@ bool readerHasAddress()
 {
     const auto reader = QMUserBase::shareInstance();
     return !safe(reader->phone_num).empty() || !safe(reader->email).empty();
-}
-
-// The field's text once `replacement` has taken `range` (UTF-16 units).
-std::string textAfterChange(const std::string& text, ns::Range range, const std::string& replacement)
-{
-    const size_t from = text::utf8OffsetForUtf16Index(text, range.location);
-    const size_t to = text::utf8OffsetForUtf16Index(text, range.max());
-    return text.substr(0, std::min(from, text.size())) + replacement + text.substr(std::min(to, text.size()));
 }
 
 } // namespace
@@ -202,11 +193,14 @@ std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std:
     label->setUserInteractionEnabled(false);
     field->addSubview(label);
     std::weak_ptr<ui::Label> weakLabel = label;
-    field->shouldChangeCharacters = [weakLabel](ui::TextField& sender, ns::Range range, const std::string& replacement) {
-        if (auto hintLabel = weakLabel.lock())
-            hintLabel->setHidden(!textAfterChange(sender.text(), range, replacement).empty());
-        return true;
-    };
+    // Told once the key has changed the text: whether it is empty costs nothing, where
+    // building the text the key would make walked all of it at every key.
+    std::weak_ptr<ui::TextField> weakField = field;
+    field->addAction(ui::ControlEventEditingChanged, [weakLabel, weakField](ui::Control&) {
+        auto hintLabel = weakLabel.lock();
+        auto typed = weakField.lock();
+        if (hintLabel && typed) hintLabel->setHidden(!typed->text().empty());
+    });
     row->addSubview(field);
     auto line = ui::View::create(ui::Rect{0, kRowHeight - 0.5, w, 0.5});
     line->setBackgroundColor(DefaultColor::defaultLineColor());

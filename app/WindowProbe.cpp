@@ -1,13 +1,18 @@
 #include "app/WindowProbe.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/render/HeadlessHost.h"
+#include "platform/render/ScriptRunner.h"
 #include "platform/render/UIDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -22,7 +27,54 @@ std::string textOf(const std::shared_ptr<ui::Responder>& box)
     return {};
 }
 
+bool isTextBox(const std::shared_ptr<ui::Responder>& responder)
+{
+    return std::dynamic_pointer_cast<ui::TextField>(responder) || std::dynamic_pointer_cast<ui::TextView>(responder);
+}
+
+// Real time, from the moment the road's clock had reached: the timers the road set stay
+// due when they were.
+class RunningOnFrom final : public ns::Clock {
+public:
+    explicit RunningOnFrom(ns::TimeInterval reached) : m_reached(reached) {}
+    ns::TimeInterval now() const override
+    {
+        return m_reached + std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+
+private:
+    ns::TimeInterval m_reached;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
 } // namespace
+
+std::optional<std::filesystem::path> WindowProbe::road()
+{
+    const char* probe = std::getenv("FOLVANE_WINDOW_PROBE");
+    const char* road = std::getenv("FOLVANE_WINDOW_PROBE_ROAD");
+    if (!probe || !*probe || !road || !*road) return std::nullopt;
+    return std::filesystem::path(road);
+}
+
+void WindowProbe::startRoadClock()
+{
+    ns::setClock(std::make_shared<ns::ManualClock>(ns::SystemClock().now()));
+}
+
+std::string WindowProbe::walkRoad(const std::shared_ptr<ui::Window>& window, const std::filesystem::path& road)
+{
+    std::string failed;
+    {
+        render::HeadlessHost host(window);
+        render::UIDriver driver(host.window());
+        render::ScriptRunner runner(driver, road.parent_path() / "road-shots");
+        const auto result = runner.runFile(road);
+        if (!result.succeeded) failed = result.message;
+    }
+    ns::setClock(std::make_shared<RunningOnFrom>(ns::now()));
+    return failed;
+}
 
 WindowProbe::WindowProbe(std::shared_ptr<ui::Window> window, std::filesystem::path folder)
     : m_window(std::move(window)), m_folder(std::move(folder))
@@ -42,10 +94,22 @@ std::string WindowProbe::answer(const std::string& question) const
     const std::string command = question.substr(0, space);
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);
     if (command == "text") return textOf(m_box);
+    if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
     if (command != "find" && command != "find-name") return "unknown question";
     render::UIDriver driver(m_window);
-    const auto view = command == "find" ? driver.findByText(argument) : driver.findByName(argument);
-    const ui::Rect rect = view ? driver.visibleRect(view) : ui::Rect{};
+    const auto views = command == "find" ? driver.findAllByText(argument) : driver.findAllByName(argument);
+    // The last of them a tap at its middle reaches: the view, a control holding it or a
+    // view of its own (one shown but covered, as hot keys under a list of suggestions or
+    // a closed alert's button under the screen, is not).
+    ui::Rect rect;
+    for (auto it = views.rbegin(); it != views.rend() && rect.isEmpty(); ++it) {
+        const ui::Rect shown = driver.visibleRect(*it);
+        if (shown.isEmpty()) continue;
+        const auto reached =
+            m_window->hitTest({shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2});
+        if (reached && (reached == *it || (*it)->isDescendantOf(*reached) || reached->isDescendantOf(**it)))
+            rect = shown;
+    }
     if (rect.isEmpty()) return "none";
     const ui::Rect bounds = m_window->bounds();
     std::ostringstream out;
@@ -56,10 +120,7 @@ std::string WindowProbe::answer(const std::string& question) const
 
 void WindowProbe::look()
 {
-    auto responder = m_window->firstResponder();
-    if (responder && (std::dynamic_pointer_cast<ui::TextField>(responder) ||
-                      std::dynamic_pointer_cast<ui::TextView>(responder)))
-        m_box = std::move(responder);
+    if (auto responder = m_window->firstResponder(); isTextBox(responder)) m_box = std::move(responder);
     const auto ask = m_folder / "ask";
     std::error_code error;
     if (!std::filesystem::exists(ask, error)) return;

@@ -4,13 +4,21 @@
 // keys and taps as a keyboard and a mouse do, and asks here where a control is and what
 // the box being typed into holds. A question is a file DIR/ask (written whole, then
 // renamed into place) holding one line:
-//   find TEXT       the visible view showing TEXT: "x y width height windowWidth windowHeight" in points, or "none"
+//   find TEXT       the visible view showing TEXT, when a tap at its middle reaches it: "x y width height windowWidth windowHeight" in points, or "none"
 //   find-name NAME  the same for the view with that accessibility name
 //   text            the text of the last text field or text view that was first responder
+//   box             "yes" when a text field or text view is first responder now, else "no"
 // and the answer comes as DIR/answer the same way, from the main loop (so while the
 // window works off a backlog of events the answer waits for the turn). Main queue only.
+//
+// A road (FOLVANE_WINDOW_PROBE_ROAD=FILE, a script of UI steps as the demo tour writes
+// them) is walked before the window opens, as a script is walked headless: its waits
+// move the app's clock rather than sleeping, so the driving program finds the app on a
+// screen deep in the tour within seconds. The clock then runs on in real time from
+// where the road left it.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ns {
@@ -30,6 +38,14 @@ public:
 
     // The answer to one question (see above).
     std::string answer(const std::string& question) const;
+
+    // The road asked for, when a driving program asked for one.
+    static std::optional<std::filesystem::path> road();
+    // Before the launch when a road is to be walked: the app's timers run on its clock.
+    static void startRoadClock();
+    // Walks `road` in `window` (startRoadClock first), then lets the clock run on in real
+    // time: what failed on the way, or empty.
+    static std::string walkRoad(const std::shared_ptr<ui::Window>& window, const std::filesystem::path& road);
 
 private:
     void look();

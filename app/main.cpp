@@ -158,6 +158,8 @@ int main(int argc, char** argv)
     bool headless = options->headless || options->script || !render::WindowHost::displayAvailable();
     // Before the launch, so that every timer the app sets runs on the script's clock.
     if (options->script) ns::setClock(std::make_shared<ns::ManualClock>(ns::SystemClock().now()));
+    const auto road = headless ? std::nullopt : WindowProbe::road();
+    if (road) WindowProbe::startRoadClock();
 
     // The launch never waits for the server: the screens show what is stored.
     auto delegate = launch(*options);
@@ -176,6 +178,9 @@ int main(int argc, char** argv)
             status = fail("could not draw the first screen");
         }
         std::fflush(stdout);
+    } else if (const std::string failed = road ? WindowProbe::walkRoad(delegate->window(), *road) : "";
+               !failed.empty()) {
+        status = fail("the road to the window failed: " + failed);
     } else {
         status = runWindow(delegate->window());
     }

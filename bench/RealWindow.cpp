@@ -2,11 +2,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +142,8 @@ struct Session::State {
 Session::Session(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 Session::~Session() = default;
 
-std::unique_ptr<Session> Session::start(const Programs& programs, const std::string& device, std::string& error)
+std::unique_ptr<Session> Session::start(const Programs& programs, const std::string& device, std::string& error,
+                                        const std::string& road)
 {
     auto state = std::make_unique<State>();
     char pattern[] = "/tmp/folvane-real-window-XXXXXX";
@@ -185,17 +189,23 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
     while (!port.empty() && (port.back() == '\n' || port.back() == ' ')) port.pop_back();
     const std::string url = "http://127.0.0.1:" + port;
 
-    // The app in a window on the display.
+    // The app in a window on the display, after the road when there is one.
+    std::string roadFile;
+    if (!road.empty()) {
+        roadFile = (state->root / "road.script").string();
+        std::ofstream(roadFile, std::ios::binary | std::ios::trunc) << road;
+    }
     state->app = startProcess({programs.app, "--data", (state->root / "app").string(), "--server", url, "--device",
                                device, "--network", "wifi"},
                               {{"DISPLAY", name},
                                {"WAYLAND_DISPLAY", ""},
                                {"SDL_VIDEODRIVER", ""},
-                               {"FOLVANE_WINDOW_PROBE", (state->root / "probe").string()}},
+                               {"FOLVANE_WINDOW_PROBE", (state->root / "probe").string()},
+                               {"FOLVANE_WINDOW_PROBE_ROAD", roadFile}},
                               (state->root / "app.out").string(), (state->root / "app.err").string());
     const auto appStart = Clock::now();
     while (!(state->window = shownWindow(state->display, "folvane"))) {
-        if (!running(state->app) || secondsSince(appStart) > 120)
+        if (!running(state->app) || secondsSince(appStart) > 300)
             return error = "the app showed no window: " + readWhole(state->root / "app.err"), nullptr;
         pause(0.02);
     }
@@ -274,6 +284,13 @@ Rect Session::phonePoint(double x, double y) const
     return {static_cast<int>(x / 375 * attributes.width), static_cast<int>(y / 667 * attributes.height), 1, 1};
 }
 
+Rect Session::windowRect() const
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_state->display, m_state->window, &attributes);
+    return {0, 0, attributes.width, attributes.height};
+}
+
 namespace {
 
 // Moves the pointer to a point of `window`.
@@ -327,6 +344,13 @@ bool Session::type(const std::vector<char32_t>& codePoints)
         if (keys.count(c)) continue;
         const KeySym sym = c < 0x100 ? static_cast<KeySym>(c) : static_cast<KeySym>(0x01000000 | c);
         KeyCode code = XKeysymToKeycode(display, sym);
+        // A key whose plain press gives another symbol (a capital needs Shift) will not do.
+        if (code) {
+            int perKey = 0;
+            KeySym* map = XGetKeyboardMapping(display, code, 1, &perKey);
+            if (!map || perKey < 1 || map[0] != sym) code = 0;
+            if (map) XFree(map);
+        }
         if (!code) {
             if (auto it = m_state->bound.find(c); it != m_state->bound.end()) {
                 code = it->second;
@@ -358,6 +382,15 @@ bool Session::type(const std::vector<char32_t>& codePoints)
     }
     XSync(display, False);
     return running(m_state->app);
+}
+
+void Session::pressReturn()
+{
+    Display* display = m_state->display;
+    const KeyCode code = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
 }
 
 std::vector<std::uint32_t> Session::pixels(const Rect& rect)
@@ -398,8 +431,13 @@ std::string utf8(const std::vector<char32_t>& codePoints)
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
+        } else if (c < 0x10000) {
             out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
@@ -492,6 +530,244 @@ Flood floodComposer(Session& session, std::size_t accents)
     std::vector<char32_t> keys{U'a'};
     keys.resize(accents + 1, U'\u0301');
     return floodThenTap(session, keys, *cancel, "find-name general_cancel");
+}
+
+namespace {
+
+std::vector<char32_t> codePointsOf(const std::string& text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+// One step of the tour's script.
+struct TourStep {
+    int line = 0;
+    std::string device; // empty: every device
+    std::string command, argument, text;
+};
+
+std::vector<TourStep> tourSteps(const std::string& tour, std::vector<std::string>& lines)
+{
+    std::vector<TourStep> steps;
+    std::istringstream in(tour);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+        std::string text = line;
+        const auto trim = [](std::string& t) {
+            t.erase(0, t.find_first_not_of(" \t\r"));
+            t.erase(t.find_last_not_of(" \t\r") + 1);
+        };
+        trim(text);
+        if (text.empty() || text[0] == '#') continue;
+        TourStep step;
+        step.line = static_cast<int>(lines.size());
+        for (const char* device : {"phone:", "tablet:"}) {
+            if (text.rfind(device, 0) == 0) {
+                step.device = std::string(device, std::strlen(device) - 1);
+                text = text.substr(std::strlen(device));
+                trim(text);
+            }
+        }
+        step.text = text;
+        const auto space = text.find(' ');
+        step.command = text.substr(0, space);
+        step.argument = space == std::string::npos ? std::string() : text.substr(space + 1);
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+bool isTap(const TourStep& step)
+{
+    return step.command == "tap" || step.command == "tap-name" || step.command == "tap-at";
+}
+
+// Steps that look and wait but act on nothing.
+bool onlyLooks(const TourStep& step)
+{
+    return step.command == "wait" || step.command == "expect" || step.command == "expect-not" ||
+           step.command == "shot";
+}
+
+} // namespace
+
+std::vector<TourBox> tourBoxes(const std::string& tour, const std::string& device)
+{
+    std::vector<std::string> lines;
+    const auto all = tourSteps(tour, lines);
+    std::vector<TourStep> steps;
+    for (const auto& step : all)
+        if (step.device.empty() || step.device == device) steps.push_back(step);
+    std::vector<TourBox> boxes;
+    std::vector<std::string> focuses;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].command != "type") continue;
+        std::string focus;
+        for (std::size_t j = i; j-- > 0 && focus.empty();)
+            if (isTap(steps[j])) focus = steps[j].text;
+        if (focus.empty() || std::find(focuses.begin(), focuses.end(), focus) != focuses.end()) continue;
+        focuses.push_back(focus);
+        TourBox box;
+        box.device = device;
+        box.line = steps[i].line;
+        box.focus = focus;
+        box.typed = steps[i].argument;
+        // The act: the first tap (or Return) after the typing that is not followed by more
+        // typing, which would make it a tap into the next box of the form.
+        for (std::size_t j = i + 1; j < steps.size() && box.act.empty(); ++j) {
+            if (!isTap(steps[j]) && steps[j].command != "return") continue;
+            std::size_t next = j + 1;
+            while (next < steps.size() && onlyLooks(steps[next])) ++next;
+            if (next == steps.size() || steps[next].command != "type") box.act = steps[j].text;
+        }
+        // The road: the lines before the typing, its shots left out (they cost the walk
+        // time and show nothing the flood needs).
+        for (int n = 0; n + 1 < box.line; ++n) {
+            std::string line = lines[static_cast<std::size_t>(n)];
+            const auto shot = line.find("shot ");
+            if (shot != std::string::npos && line.find_first_not_of(" \t") == shot) line = "#";
+            box.road += line + "\n";
+        }
+        boxes.push_back(std::move(box));
+    }
+    return boxes;
+}
+
+namespace {
+
+// The act's target on the window: the step's own, or, where what the flood typed left it
+// away (a suggestion the tour's word brings), the screen's way out.
+std::optional<Rect> actTarget(Session& session, std::string& act)
+{
+    const auto space = act.find(' ');
+    const std::string command = act.substr(0, space);
+    const std::string argument = space == std::string::npos ? std::string() : act.substr(space + 1);
+    std::optional<Rect> target;
+    if (command == "tap") target = session.find(argument, 20);
+    if (command == "tap-name") target = session.findName(argument, 20);
+    if (command == "tap-at") {
+        double x = 0, y = 0;
+        std::istringstream(argument) >> x >> y;
+        const Rect point = session.phonePoint(x, y);
+        target = Rect{point.x - 12, point.y - 12, 24, 24};
+    }
+    if (target) return target;
+    for (const auto& [way, name] : {std::pair{"tap 取消", false}, {"tap-name back", true}, {"tap-name general_cancel", true}}) {
+        const std::string what = std::string(way).substr(std::string(way).find(' ') + 1);
+        if ((target = name ? session.findName(what, 2) : session.find(what, 2))) {
+            act = way;
+            return target;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t keys)
+{
+    Flood flood;
+    flood.act = box.act;
+    std::string error;
+    auto session = Session::start(programs, box.device, error, box.road);
+    if (!session) return flood.error = error, flood;
+    if (session->ask("box") != "yes") return flood.error = "the road put the focus in no box: " + session->appErrors(), flood;
+    // What the road left in the box comes before the keys (the tour's second try in a
+    // form), unless the first key replaced it (a prompt kept as the box's text).
+    const auto leftInBox = session->ask("text");
+    if (!leftInBox) return flood.error = "the app told nothing of the box", flood;
+    const auto cycle = codePointsOf(box.typed);
+    if (cycle.empty()) return flood.error = "the tour types nothing there", flood;
+    std::vector<char32_t> typed;
+    typed.reserve(keys);
+    for (std::size_t i = 0; i < keys; ++i) typed.push_back(cycle[i % cycle.size()]);
+    const auto start = Clock::now();
+    if (!session->type(typed)) return flood.error = "the app ended while typing: " + session->appErrors(), flood;
+    flood.keys = typed.size();
+    const auto sent = Clock::now();
+    flood.sendingMs = std::chrono::duration<double, std::milli>(sent - start).count();
+
+    // The box has taken the keys once it holds them all, or once it has stood still a while.
+    const std::string keysTyped = utf8(typed);
+    const std::string afterLeft = *leftInBox + keysTyped;
+    const auto holdsAll = [&](const std::string& text) { return text == afterLeft || text == keysTyped; };
+    std::string held = *leftInBox;
+    auto changed = sent;
+    for (;;) {
+        const auto answer = session->ask("text", 600);
+        if (!answer) return flood.error = "the app told nothing of the box: " + session->appErrors(), flood;
+        if (*answer != held) held = *answer, changed = Clock::now();
+        if (holdsAll(held) || secondsSince(changed) > 3) break;
+        pause(0.01);
+    }
+    flood.handledMs = std::chrono::duration<double, std::milli>(changed - sent).count();
+    flood.boxBytes = held.size();
+    flood.boxHoldsTyped = holdsAll(held);
+    const auto startOf = [&held](const std::string& whole) { return whole.compare(0, held.size(), held) == 0; };
+    if (!flood.boxHoldsTyped && !held.empty() && (startOf(afterLeft) || startOf(keysTyped))) {
+        // A start of what was typed: the box's own limit when it refuses one key more, keys
+        // lost when it takes it.
+        const auto kept = codePointsOf(held).size(), before = startOf(afterLeft) ? codePointsOf(*leftInBox).size() : 0;
+        session->type({cycle[(kept > before ? kept - before : 0) % cycle.size()]});
+        const auto more = Clock::now();
+        std::optional<std::string> answer;
+        while ((answer = session->ask("text", 600)) == held && secondsSince(more) < 2) pause(0.02);
+        if (answer == held) flood.limit = kept, flood.boxHoldsTyped = true;
+    }
+    if (!flood.boxHoldsTyped) flood.error = "the box does not hold what was typed";
+
+    const bool byReturn = flood.act == "return";
+    const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act);
+    if (!target && !byReturn) {
+        if (flood.error.empty())
+            flood.error = "no control to act with after the keys (" + box.act + "): " + session->appErrors();
+        return flood;
+    }
+    // The whole window is watched (the act may answer anywhere: a toast, a button's
+    // count-down, the next screen), but for what changes on its own meanwhile (a
+    // count-down already running, a caret): the box around what changed over a second
+    // and more before the tap.
+    const Rect window = session->windowRect();
+    const auto before = session->pixels(window);
+    int left = window.width, top = window.height, right = -1, bottom = -1;
+    for (int look = 0; look < 12; ++look) {
+        pause(0.1);
+        const auto now = session->pixels(window);
+        for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+            if (now[i] == before[i]) continue;
+            const int x = static_cast<int>(i % static_cast<std::size_t>(window.width));
+            const int y = static_cast<int>(i / static_cast<std::size_t>(window.width));
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const auto outsideLive = [&](const std::vector<std::uint32_t>& pixels) {
+        std::vector<std::uint32_t> kept = pixels;
+        for (int y = std::max(0, top - 4); right >= 0 && y <= std::min(window.height - 1, bottom + 4); ++y)
+            for (int x = std::max(0, left - 4); x <= std::min(window.width - 1, right + 4); ++x)
+                kept[static_cast<std::size_t>(y) * static_cast<std::size_t>(window.width) + static_cast<std::size_t>(x)] = 0;
+        return kept;
+    };
+    const auto still = outsideLive(session->pixels(window));
+    if (byReturn) session->pressReturn();
+    else session->tap(*target);
+    const auto tapped = Clock::now();
+    while (flood.tapAnsweredMs < 0 && secondsSince(tapped) < 60) {
+        if (outsideLive(session->pixels(window)) != still) flood.tapAnsweredMs = secondsSince(tapped) * 1000;
+        else pause(0.005);
+    }
+    if (flood.tapAnsweredMs < 0 && flood.error.empty()) flood.error = "the act (" + flood.act + ") was not answered";
+    return flood;
 }
 
 } // namespace realwindow

@@ -28,8 +28,11 @@ struct Programs {
 class Session {
 public:
     // The display, the server and the app in its window, ready for input; nothing (with
-    // `error` saying what failed) otherwise. `device`: "phone" or "tablet".
-    static std::unique_ptr<Session> start(const Programs& programs, const std::string& device, std::string& error);
+    // `error` saying what failed) otherwise. `device`: "phone" or "tablet". A `road` (UI
+    // steps as the demo tour writes them) is walked by the app before its window opens
+    // (app/WindowProbe.h), so the session starts where the road ends.
+    static std::unique_ptr<Session> start(const Programs& programs, const std::string& device, std::string& error,
+                                          const std::string& road = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -43,6 +46,8 @@ public:
     std::optional<Rect> findName(const std::string& name, double seconds = 30);
     // A point of the phone's screen (375 x 667 points) on the window, as the scripts give it.
     Rect phonePoint(double x, double y) const;
+    // The whole window.
+    Rect windowRect() const;
 
     // A tap at the middle of `rect`.
     void tap(const Rect& rect);
@@ -51,6 +56,8 @@ public:
     // Each code point one key, pressed and released, as fast as the display takes them
     // (code points missing from the keymap are bound to a spare key first).
     bool type(const std::vector<char32_t>& codePoints);
+    // Return, pressed and released.
+    void pressReturn();
 
     // The window's pixels in `rect`, row by row.
     std::vector<std::uint32_t> pixels(const Rect& rect);
@@ -72,9 +79,12 @@ private:
 struct Flood {
     std::size_t keys = 0;       // keys sent
     double sendingMs = 0;       // from the first key sent to the display having taken the last
+    double handledMs = -1;      // from the last key sent to the box holding what it kept (tour boxes)
     double tapAnsweredMs = -1;  // from the tap to the window changed under it; -1: never
     std::size_t boxBytes = 0;   // what the box held afterwards, in bytes of UTF-8
-    bool boxHoldsTyped = false; // exactly what was typed
+    bool boxHoldsTyped = false; // exactly what was typed (up to the box's own limit)
+    std::size_t limit = 0;      // the box's own limit, in code points, when it refused a key more; 0: none met
+    std::string act;            // the step that acted after the keys
     std::string error;          // what went wrong on the way, empty when nothing did
 };
 
@@ -83,5 +93,28 @@ Flood floodSearch(Session& session, std::size_t letters);
 // "a" and `accents` combining acute accents (U+0301) into the paragraph composer (写吐槽),
 // then a tap on its ✕.
 Flood floodComposer(Session& session, std::size_t accents);
+
+// A text box the demo tour types into, and the way to it: the tour's steps before the
+// typing (the last tap among them puts the focus in the box), what the tour types there
+// and the step after it that acts on what was typed.
+struct TourBox {
+    std::string device; // "phone" or "tablet"
+    int line = 0;       // the typing step's line in the tour
+    std::string focus;  // the tap that put the focus in the box ("tap-name login_account")
+    std::string typed;  // what the tour types there
+    std::string act;    // the tap (or "return") that acts on it: the first after the typing not followed by more typing
+    std::string road;   // the tour's lines before the typing step
+};
+
+// Every box the tour types into on `device` (its script's text), each once: the first
+// time the tour's steps put the focus in it by the same tap. In the tour's order.
+std::vector<TourBox> tourBoxes(const std::string& tour, const std::string& device);
+
+// A session of its own on the road to `box`: `keys` keys of what the tour types there,
+// repeated, as fast as the display takes them; then, once the box has taken them, the
+// act's tap (or, where what the flood typed leaves its target away, the screen's way out:
+// 取消, back, ✕), timed to the window changed under it. The box holds what was typed, or
+// exactly its start when the box refuses a key more (its own limit).
+Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t keys);
 
 } // namespace realwindow

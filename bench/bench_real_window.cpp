@@ -6,12 +6,23 @@
 // 1 s) and whether the box held exactly what was typed (target: yes), beside how long
 // the display took to take the keys. Each row starts its own display, demo server and
 // app (this build's, beside this program) on fresh data.
+//
+// Then every text box the demo tour types into, on the phone and on the tablet (the
+// tour's script read for them: bench/RealWindow.h, tourBoxes): the app walks the tour's
+// road to the box, 200,000 keys of what the tour types there go in, and once the box has
+// taken them the step that acts on it (确认, 发送, 提交, ...) is tapped. Each row reports
+// how long the box took to take the keys after the last was sent, the time from the tap
+// to the window changed under it (target: under 1 s) and whether the box holds exactly
+// what was typed, or its start where the box refuses more (its own limit, reported).
 #include "bench/RealWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -19,6 +30,23 @@ realwindow::Programs thisBuildsPrograms()
 {
     const std::filesystem::path build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
     return {(build / "app" / "folvane").string(), (build / "server" / "folvane-server").string()};
+}
+
+// The demo tour's script, from the checkout the build was configured from.
+std::string tourScript()
+{
+    const std::filesystem::path build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    std::ifstream cache(build / "CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    std::string line;
+    while (std::getline(cache, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::ifstream in(std::filesystem::path(line.substr(key.size())) / "resources" / "demo" / "tour.script");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return {};
 }
 
 void report(benchmark::State& state, const char* what, const realwindow::Flood& flood)
@@ -61,8 +89,50 @@ void BM_RealWindowComposerAccents(benchmark::State& state)
              [](realwindow::Session& session) { return realwindow::floodComposer(session, 5000); });
 }
 
+// FOLVANE_REAL_WINDOW_KEYS sets another number of keys (a quicker look).
+std::size_t tourBoxKeys()
+{
+    const char* keys = std::getenv("FOLVANE_REAL_WINDOW_KEYS");
+    return keys && *keys ? std::strtoul(keys, nullptr, 10) : 200000;
+}
+
+void floodTourBox(benchmark::State& state, const realwindow::TourBox& box)
+{
+    realwindow::Flood flood;
+    for (auto _ : state) flood = realwindow::floodTourBox(thisBuildsPrograms(), box, tourBoxKeys());
+    if (!flood.error.empty()) state.SkipWithError(flood.error.c_str());
+    state.counters["tap_answered_ms"] = flood.tapAnsweredMs;
+    state.counters["box_holds_typed"] = flood.boxHoldsTyped ? 1 : 0;
+    state.counters["sending_ms"] = flood.sendingMs;
+    state.counters["handled_ms"] = flood.handledMs;
+    std::printf("through a real X display, %s line %d (%s, typing \"%s\"): %zu keys sent in %.0f ms, taken by the "
+                "box %.0f ms after the last; then %s answered after %.0f ms (target < 1000 ms); the box holds %zu "
+                "bytes, %s%s\n",
+                box.device.c_str(), box.line, box.focus.c_str(), box.typed.c_str(), flood.keys, flood.sendingMs,
+                flood.handledMs, flood.act.c_str(), flood.tapAnsweredMs, flood.boxBytes,
+                flood.boxHoldsTyped ? "exactly what was typed" : "NOT what was typed",
+                flood.limit ? (" up to its own limit of " + std::to_string(flood.limit) + " characters").c_str() : "");
+}
+
 } // namespace
 
 BENCHMARK(BM_RealWindowSearchFlood)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RealWindowComposerAccents)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    const std::string tour = tourScript();
+    for (const char* device : {"phone", "tablet"}) {
+        for (const auto& box : realwindow::tourBoxes(tour, device)) {
+            const std::string name = std::string("BM_RealWindowTourBox/") + device + "/line" + std::to_string(box.line);
+            benchmark::RegisterBenchmark(name.c_str(), [box](benchmark::State& state) { floodTourBox(state, box); })
+                ->Unit(benchmark::kSecond)
+                ->Iterations(1);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -31,8 +31,18 @@ std::shared_ptr<QMAlertView> QMAlertView::shareInstance()
 
 void QMAlertView::showTitle(const std::string& title, const std::string& message, unsigned location)
 {
+    if (m_isAppear && superview() && title == m_title && message == m_message && location == m_location &&
+        !(title.empty() && message.empty())) {
+        // Showing already: laid out and kept clear as it is, its wait starts again.
+        ++m_fadeGeneration;
+        removeAllAnimations();
+        setAlpha(0.8);
+        fadeAway(kFadeDuration);
+        return;
+    }
     // A toast still fading must not take this one away, nor keep fading it on screen.
     ++m_showGeneration;
+    ++m_fadeGeneration;
     removeAllAnimations();
     for (auto subview : std::vector<ui::View::Ptr>(subviews())) subview->removeFromSuperview();
     const double width = ns::Device::current().screenWidth() - 40;
@@ -40,6 +50,8 @@ void QMAlertView::showTitle(const std::string& title, const std::string& message
     setAlpha(0.8);
     startY = 10;
     addSubviewWithTitle(title, message, location, true);
+    m_title = title;
+    m_message = message;
     present(true, kFadeDuration);
 }
 
@@ -118,7 +130,10 @@ void QMAlertView::addSubviewWithTitle(const std::string& title, const std::strin
 void QMAlertView::showSuccessWithTitle(const std::string& title, const std::string& message)
 {
     ++m_showGeneration;
+    ++m_fadeGeneration;
     removeAllAnimations();
+    m_title.clear();
+    m_message.clear();
     const bool pad = ns::Device::current().isPad();
     setBackgroundColor(ui::Color::black());
     setAlpha(0.9);
@@ -157,14 +172,19 @@ void QMAlertView::present(bool toFront, double fadeDuration)
         else if (toFront) window->bringSubviewToFront(self);
     }
     keepClear();
-    const unsigned generation = m_showGeneration;
-    watchWords(generation);
+    watchWords(m_showGeneration);
     m_isAppear = true;
-    std::weak_ptr<ui::View> weak = self;
+    fadeAway(fadeDuration);
+}
+
+void QMAlertView::fadeAway(double fadeDuration)
+{
+    const unsigned fade = m_fadeGeneration;
+    std::weak_ptr<ui::View> weak = shared_from_this();
     ui::View::animate(fadeDuration, kFadeDelay, ui::AnimationOptions{}, [this] { setAlpha(0); },
-                      [weak, generation](bool) {
+                      [weak, fade](bool) {
                           auto view = std::static_pointer_cast<QMAlertView>(weak.lock());
-                          if (!view || view->m_showGeneration != generation) return;
+                          if (!view || view->m_fadeGeneration != fade) return;
                           view->removeFromSuperview();
                           view->m_isAppear = false;
                       });

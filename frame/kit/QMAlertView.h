@@ -3,7 +3,9 @@
 // put on top of the key window, kept for a moment and then faded away (a plain toast
 // waits 1 s and fades over 2 s; the success toast adds a check mark, keeps a fixed
 // size and fades over 3 s). A new toast reuses the panel: the old texts go, the panel is
-// laid out again and the wait and fade start again. Owns its labels. Main queue only.
+// laid out again and the wait and fade start again; the same words shown again while
+// they show (a box past its limit tells it at every key) only start the wait and fade
+// again. Owns its labels. Main queue only.
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -47,10 +49,16 @@ private:
     // On the key window, faded out after the wait; only the fade of the newest toast
     // takes the panel away.
     void present(bool toFront, double fadeDuration);
+    // The wait and the fade of the toast showing, from now; only the newest fade's end
+    // takes the panel away.
+    void fadeAway(double fadeDuration);
     // Keeps the toast of show `generation` clear (keepClear) while it shows.
     void watchWords(unsigned generation);
     static constexpr double kWordsWatchInterval = 0.1;
     bool m_isAppear = false;
     unsigned m_showGeneration = 0;
+    unsigned m_fadeGeneration = 0;
     unsigned m_location = 1;
+    // The words of the plain toast showing (none while a success toast shows).
+    std::string m_title, m_message;
 };

@@ -4,6 +4,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 
@@ -56,6 +57,9 @@ void TJSearchResultViewController::setNavigationBarTitle(const std::string& titl
         }
     };
     m_searchBar->textDidChange = [self](ui::SearchBar&, const std::string& text) {
+        // A longer text (a paste, a stuck key) is no key to search at every change: a key
+        // typed on in it sends no request and copies nothing, costing what it adds.
+        if (text::utf16LengthExceeds(text, kLongestKeySearchedAsTyped)) return;
         if (auto page = self()) page->searchResultHandle(text, false);
     };
     if (navigation) navigation->navigationBar()->addSubview(m_searchBar);

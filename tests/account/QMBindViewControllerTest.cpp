@@ -11,6 +11,8 @@
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/TextField.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
@@ -414,6 +416,27 @@ TEST_F(QMBindViewControllerTest, AFieldsHintShowsExactlyWhileItIsEmpty)
     EXPECT_TRUE(hint->isHidden());
     ASSERT_TRUE(driver->deleteBackward());
     EXPECT_FALSE(hint->isHidden()) << "deleting the last character shows the hint again";
+}
+
+TEST_F(QMBindViewControllerTest, AKeyInALongFieldCostsWhatItAddsNotTheTextBeforeIt)
+{
+    // A flood of keys (a stuck key, a paste typed out) into any of the form's fields: each
+    // key walks what it adds, never the text before it, and the hint stays away.
+    auto bind = open(0);
+    const std::string longText(100000, '1');
+    for (const char* name : {"bind_account", "bind_code", "bind_password", "bind_password_ok"}) {
+        SCOPED_TRACE(name);
+        auto field = std::dynamic_pointer_cast<ui::TextField>(driver->findByName(name));
+        ASSERT_TRUE(field);
+        typeInto(name, "1");
+        field->setText(longText);
+        const std::size_t before = text::bytesWalked();
+        ASSERT_TRUE(driver->type("2"));
+        ASSERT_TRUE(driver->deleteBackward());
+        EXPECT_LE(text::bytesWalked() - before, 64u) << "a key walked the text before it";
+        EXPECT_TRUE(bind->hintOf(field)->isHidden());
+        EXPECT_EQ(field->text(), longText);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "frame/kit/QMHandle.h"
 #include "tests/frame/kit/OverlayFixture.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -123,6 +124,31 @@ TEST_F(QMAlertViewTest, AToastShownDuringAnOlderFadeIsNotRemovedByThatFade)
     advance(2.2); // the second toast's own fade ends 3 s after it showed
     EXPECT_FALSE(onWindow(toast));
     EXPECT_FALSE(toast->isAppear());
+}
+
+TEST_F(QMAlertViewTest, TheSameToastShownAgainWhileItShowsOnlyStartsItsWaitAgain)
+{
+    // A box past its limit shows its tip at every key a flood types: the toast showing
+    // the same words stays as it is laid out and leaves no work behind per showing, and
+    // the wait and fade start again from the last.
+    QMHandle::showAlertViewWith("内容过长");
+    const auto laidOut = labels();
+    const std::size_t timers = ns::RunLoop::main()->timerCount();
+    for (int key = 0; key < 1000; ++key) QMHandle::showAlertViewWith("内容过长");
+    EXPECT_EQ(labels(), laidOut) << "the same words were laid out anew";
+    EXPECT_LE(ns::RunLoop::main()->timerCount(), timers + 1) << "each showing left a task behind";
+    advance(2.5);
+    QMHandle::showAlertViewWith("内容过长");
+    EXPECT_DOUBLE_EQ(toast->presentationAlpha(), 0.8);
+    advance(2.9);
+    EXPECT_TRUE(onWindow(toast)) << "the fade starts again from the last showing";
+    advance(0.2);
+    EXPECT_FALSE(onWindow(toast));
+    // Other words are laid out anew.
+    QMHandle::showAlertViewWith("内容过长");
+    QMHandle::showAlertViewWith("网络连接失败");
+    EXPECT_TRUE(driver->expectText("网络连接失败"));
+    EXPECT_TRUE(driver->expectNoText("内容过长"));
 }
 
 TEST_F(QMAlertViewTest, TheSuccessToastKeepsItsSizeAndFadesOverThreeSeconds)

@@ -7,6 +7,8 @@
 #include "core/dal/QMSearchDAL.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/search/TJSearchResultViewController.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/SearchBar.h"
 #include "tests/support/LibraryScreenFixture.h"
 
 #include <algorithm>
@@ -163,6 +165,35 @@ TEST_F(SearchResultScreenTest, ANewKeywordEmptiesEveryTabAndOlderAnswersAreDropp
     ASSERT_TRUE(driver->tap("最新"));
     ASSERT_TRUE(driver->waitUntil([&] { return results->pageAt(1)->books().size() == 3; }, 5));
     EXPECT_EQ(results->pageAt(1)->books()[0]->book_id, bookIdOf("诗春江", 0));
+}
+
+TEST_F(SearchResultScreenTest, AKeyTypedIntoALongTextInTheBarSearchesNothingAndWalksNoText)
+{
+    // A flood of keys (a stuck key, a paste typed out) into the page's bar: past the
+    // longest key searched as it is typed, a key sends no request and walks no text; the
+    // search key still searches the whole text once.
+    auto results = openResults("诗");
+    ASSERT_TRUE(driver->tapName("result_search_bar"));
+    results->searchBar()->setText(std::string(100000, 'a'));
+    const auto sentBefore = server.requestsTo("bookcity/get_search_book_list").size();
+    const std::size_t walkedBefore = text::bytesWalked();
+    ASSERT_TRUE(driver->type("b"));
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_LE(text::bytesWalked() - walkedBefore, 1024u) << "a key walked the text before it";
+    driver->wait(1);
+    EXPECT_EQ(server.requestsTo("bookcity/get_search_book_list").size(), sentBefore) << "a key sent a search";
+    ASSERT_TRUE(driver->pressReturn());
+    driver->wait(1);
+    const auto keys = asked("key");
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), std::string(100000, 'a'));
+
+    // A short key still searches as it is typed.
+    ASSERT_TRUE(driver->tapName("result_search_bar"));
+    results->searchBar()->setText("春");
+    ASSERT_TRUE(driver->type("江"));
+    driver->wait(1);
+    EXPECT_EQ(asked("key").back(), "春江");
 }
 
 // The first "最新" answer is late: chosen again after a new keyword, the tab asks for
