@@ -44,6 +44,9 @@ public:
     // is for a moment; nothing when none does within `seconds`.
     std::optional<Rect> find(const std::string& text, double seconds = 30);
     std::optional<Rect> findName(const std::string& name, double seconds = 30);
+    // What the last find or findName that found nothing saw: its answers and what shows
+    // the text or name (for a failure's message).
+    std::string missed() const;
     // A point of the phone's screen (375 x 667 points) on the window, as the scripts give it.
     Rect phonePoint(double x, double y) const;
     // The whole window.
