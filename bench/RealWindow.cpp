@@ -749,6 +749,8 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     std::string missed;
     const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act, missed);
     if (!target && !byReturn) {
+        const Rect window = session->windowRect();
+        flood.shot = session->pixels(window), flood.shotWidth = window.width, flood.shotHeight = window.height;
         if (flood.error.empty())
             flood.error = "no control to act with after the keys (" + box.act + "): " + missed + "; " +
                           session->appErrors();

@@ -89,6 +89,9 @@ struct Flood {
     std::size_t limit = 0;      // the box's own limit, in code points, when it refused a key more; 0: none met
     std::string act;            // the step that acted after the keys
     std::string error;          // what went wrong on the way, empty when nothing did
+    // The window when the act's control was not found (0xRRGGBB, row by row), and its size.
+    std::vector<std::uint32_t> shot;
+    int shotWidth = 0, shotHeight = 0;
 };
 
 // `letters` letters into the search field of the shelf tab, then a tap on 取消.
