@@ -260,7 +260,7 @@ std::optional<Rect> Session::findStill(const std::string& question, double secon
         // What shows instead ("find X" asked as "seen X", "find-name X" as "seen-name X").
         const auto seen = ask("seen" + question.substr(std::string("find").size()), 10);
         m_state->missed = "\"" + question + "\" " + why + " (" + std::to_string(answers) + " answers in " +
-                          std::to_string(secondsSince(start)) + " s, the last \"" + last + "\"); seen: " +
+                          std::to_string(secondsSince(start)) + " s, the last \"" + last.substr(0, 200) + "\"); seen: " +
                           seen.value_or("no answer");
         return std::nullopt;
     };
@@ -272,8 +272,9 @@ std::optional<Rect> Session::findStill(const std::string& question, double secon
             double x = 0, y = 0, width = 0, height = 0, windowWidth = 0, windowHeight = 0;
             std::istringstream(*answer) >> x >> y >> width >> height >> windowWidth >> windowHeight;
             XWindowAttributes attributes{};
-            if (windowWidth <= 0 || !XGetWindowAttributes(m_state->display, m_state->window, &attributes))
-                return std::nullopt;
+            if (windowWidth <= 0) return missed("got an answer that is no place");
+            if (!XGetWindowAttributes(m_state->display, m_state->window, &attributes))
+                return missed("found no window to scale it to");
             const double scale = attributes.width / windowWidth;
             return Rect{static_cast<int>(x * scale), static_cast<int>(y * scale), static_cast<int>(width * scale),
                         static_cast<int>(height * scale)};
@@ -751,8 +752,13 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     if (!target && !byReturn) {
         const Rect window = session->windowRect();
         flood.shot = session->pixels(window), flood.shotWidth = window.width, flood.shotHeight = window.height;
+        // Whether the box was still taking keys when it was judged to have taken them.
+        const auto now = session->ask("text", 10);
         if (flood.error.empty())
-            flood.error = "no control to act with after the keys (" + box.act + "): " + missed + "; " +
+            flood.error = "no control to act with after the keys (" + box.act + "): " + missed + "; the box held " +
+                          std::to_string(held.size()) + " bytes " + std::to_string(flood.handledMs) +
+                          " ms after the last key" + (flood.limit ? " (its limit)" : "") + ", and now " +
+                          (now ? std::to_string(now->size()) : std::string("(no answer)")) + "; " +
                           session->appErrors();
         return flood;
     }
