@@ -205,22 +205,18 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
                                {"FOLVANE_WINDOW_PROBE", (state->root / "probe").string()},
                                {"FOLVANE_WINDOW_PROBE_ROAD", roadFile}},
                               (state->root / "app.out").string(), (state->root / "app.err").string());
-    // The window is looked for once the app answers from its main loop: SDL maps a first X
-    // window and, making the renderer, may replace it by another, and driving the first one
-    // (gone by then) would lose the keyboard's focus and every question put to the window.
-    std::unique_ptr<Session> session(new Session(std::move(state)));
-    if (!session->ask("find-name none", 300))
-        return error = "the app's window answers nothing: " + session->appErrors(), nullptr;
-    State& shown = *session->m_state;
     const auto appStart = Clock::now();
-    while (!(shown.window = shownWindow(shown.display, "folvane"))) {
-        if (!running(shown.app) || secondsSince(appStart) > 60)
-            return error = "the app showed no window: " + session->appErrors(), nullptr;
+    while (!(state->window = shownWindow(state->display, "folvane"))) {
+        if (!running(state->app) || secondsSince(appStart) > 300)
+            return error = "the app showed no window: " + readWhole(state->root / "app.err"), nullptr;
         pause(0.02);
     }
     // No window manager: the keyboard's focus is given to the window, as a click would.
-    XSetInputFocus(shown.display, shown.window, RevertToParent, CurrentTime);
-    XSync(shown.display, False);
+    XSetInputFocus(state->display, state->window, RevertToParent, CurrentTime);
+    XSync(state->display, False);
+    std::unique_ptr<Session> session(new Session(std::move(state)));
+    if (!session->ask("find-name none"))
+        return error = "the app's window answers nothing: " + session->appErrors(), nullptr;
     return session;
 }
 
