@@ -273,8 +273,17 @@ std::optional<Rect> Session::findStill(const std::string& question, double secon
             std::istringstream(*answer) >> x >> y >> width >> height >> windowWidth >> windowHeight;
             XWindowAttributes attributes{};
             if (windowWidth <= 0) return missed("got an answer that is no place");
-            if (!XGetWindowAttributes(m_state->display, m_state->window, &attributes))
-                return missed("found no window to scale it to");
+            if (!XGetWindowAttributes(m_state->display, m_state->window, &attributes)) {
+                // SDL maps a first window and, making the renderer, may replace it: the
+                // session may have met the first one, gone now. The app's window is the
+                // one it shows now, and the keyboard's focus goes there.
+                const Window shown = shownWindow(m_state->display, "folvane");
+                if (!shown || !XGetWindowAttributes(m_state->display, shown, &attributes))
+                    return missed("found no window to scale it to");
+                m_state->window = shown;
+                XSetInputFocus(m_state->display, shown, RevertToParent, CurrentTime);
+                XSync(m_state->display, False);
+            }
             const double scale = attributes.width / windowWidth;
             return Rect{static_cast<int>(x * scale), static_cast<int>(y * scale), static_cast<int>(width * scale),
                         static_cast<int>(height * scale)};
