@@ -47,6 +47,44 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
+ui::Point middleOf(const ui::Rect& rect)
+{
+    return {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+}
+
+std::string rectText(const ui::Rect& rect)
+{
+    std::ostringstream out;
+    out << rect.origin.x << ',' << rect.origin.y << ' ' << rect.size.width << 'x' << rect.size.height;
+    return out.str();
+}
+
+std::string viewText(const ui::View::Ptr& view)
+{
+    if (!view) return "nothing";
+    std::string out = view->className();
+    if (!view->accessibilityIdentifier().empty()) out += " named " + view->accessibilityIdentifier();
+    if (const auto text = view->displayedText(); !text.empty()) out += " \"" + text.substr(0, 40) + "\"";
+    return out;
+}
+
+// What shows for a `find` that found nothing: each matching view, where it shows and what
+// a tap at its middle reaches; or, when none shows, the texts on screen.
+std::string seenOf(const render::UIDriver& driver, const std::vector<ui::View::Ptr>& views)
+{
+    std::ostringstream out;
+    for (const auto& view : views) {
+        const ui::Rect shown = driver.visibleRect(view);
+        out << viewText(view) << " at " << rectText(shown) << ", a tap there reaches "
+            << viewText(shown.isEmpty() ? nullptr : driver.window()->hitTest(middleOf(shown))) << "; ";
+    }
+    if (views.empty()) {
+        out << "no view shows it; on screen:";
+        for (const auto& text : driver.visibleTexts()) out << " \"" << text.substr(0, 40) << '"';
+    }
+    return out.str();
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> WindowProbe::road()
@@ -95,9 +133,12 @@ std::string WindowProbe::answer(const std::string& question) const
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);
     if (command == "text") return textOf(m_box);
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
-    if (command != "find" && command != "find-name") return "unknown question";
+    const bool seen = command == "seen" || command == "seen-name";
+    if (command != "find" && command != "find-name" && !seen) return "unknown question";
     render::UIDriver driver(m_window);
-    const auto views = command == "find" ? driver.findAllByText(argument) : driver.findAllByName(argument);
+    const bool byText = command == "find" || command == "seen";
+    const auto views = byText ? driver.findAllByText(argument) : driver.findAllByName(argument);
+    if (seen) return seenOf(driver, views);
     // The last of them a tap at its middle reaches: the view, a control holding it or a
     // view of its own (one shown but covered, as hot keys under a list of suggestions or
     // a closed alert's button under the screen, is not).
@@ -105,8 +146,7 @@ std::string WindowProbe::answer(const std::string& question) const
     for (auto it = views.rbegin(); it != views.rend() && rect.isEmpty(); ++it) {
         const ui::Rect shown = driver.visibleRect(*it);
         if (shown.isEmpty()) continue;
-        const auto reached =
-            m_window->hitTest({shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2});
+        const auto reached = m_window->hitTest(middleOf(shown));
         if (reached && (reached == *it || (*it)->isDescendantOf(*reached) || reached->isDescendantOf(**it)))
             rect = shown;
     }

@@ -6,6 +6,8 @@
 // renamed into place) holding one line:
 //   find TEXT       the visible view showing TEXT, when a tap at its middle reaches it: "x y width height windowWidth windowHeight" in points, or "none"
 //   find-name NAME  the same for the view with that accessibility name
+//   seen TEXT       what shows TEXT when `find` answers none: each such view, where it shows and what a tap at its middle reaches (a line for a failure's message)
+//   seen-name NAME  the same by the accessibility name
 //   text            the text of the last text field or text view that was first responder
 //   box             "yes" when a text field or text view is first responder now, else "no"
 // and the answer comes as DIR/answer the same way, from the main loop (so while the

@@ -127,6 +127,8 @@ struct Session::State {
     Window window = 0;
     // Spare keys bound to the code points missing from the keymap.
     std::map<char32_t, KeyCode> bound;
+    // What the last find that found nothing saw (for a failure's message).
+    std::string missed;
 
     ~State()
     {
@@ -223,6 +225,11 @@ std::string Session::appErrors() const
     return readWhole(m_state->root / "app.err");
 }
 
+std::string Session::missed() const
+{
+    return m_state->missed;
+}
+
 std::optional<std::string> Session::ask(const std::string& question, double seconds)
 {
     const fs::path folder = m_state->root / "probe";
@@ -248,15 +255,35 @@ std::optional<Rect> Session::findStill(const std::string& question, double secon
 {
     const auto start = Clock::now();
     std::string last;
+    int answers = 0;
+    const auto missed = [&](const std::string& why) {
+        // What shows instead ("find X" asked as "seen X", "find-name X" as "seen-name X").
+        const auto seen = ask("seen" + question.substr(std::string("find").size()), 10);
+        m_state->missed = "\"" + question + "\" " + why + " (" + std::to_string(answers) + " answers in " +
+                          std::to_string(secondsSince(start)) + " s, the last \"" + last.substr(0, 200) + "\"); seen: " +
+                          seen.value_or("no answer");
+        return std::nullopt;
+    };
     while (secondsSince(start) < seconds) {
         const auto answer = ask(question, seconds);
-        if (!answer) return std::nullopt;
+        if (!answer) return missed("got no answer");
+        ++answers;
         if (*answer != "none" && *answer == last) {
             double x = 0, y = 0, width = 0, height = 0, windowWidth = 0, windowHeight = 0;
             std::istringstream(*answer) >> x >> y >> width >> height >> windowWidth >> windowHeight;
             XWindowAttributes attributes{};
-            if (windowWidth <= 0 || !XGetWindowAttributes(m_state->display, m_state->window, &attributes))
-                return std::nullopt;
+            if (windowWidth <= 0) return missed("got an answer that is no place");
+            if (!XGetWindowAttributes(m_state->display, m_state->window, &attributes)) {
+                // SDL maps a first window and, making the renderer, may replace it: the
+                // session may have met the first one, gone now. The app's window is the
+                // one it shows now, and the keyboard's focus goes there.
+                const Window shown = shownWindow(m_state->display, "folvane");
+                if (!shown || !XGetWindowAttributes(m_state->display, shown, &attributes))
+                    return missed("found no window to scale it to");
+                m_state->window = shown;
+                XSetInputFocus(m_state->display, shown, RevertToParent, CurrentTime);
+                XSync(m_state->display, False);
+            }
             const double scale = attributes.width / windowWidth;
             return Rect{static_cast<int>(x * scale), static_cast<int>(y * scale), static_cast<int>(width * scale),
                         static_cast<int>(height * scale)};
@@ -264,7 +291,7 @@ std::optional<Rect> Session::findStill(const std::string& question, double secon
         last = *answer;
         pause(0.15);
     }
-    return std::nullopt;
+    return missed("found nothing still");
 }
 
 std::optional<Rect> Session::find(const std::string& text, double seconds)
@@ -648,7 +675,7 @@ namespace {
 
 // The act's target on the window: the step's own, or, where what the flood typed left it
 // away (a suggestion the tour's word brings), the screen's way out.
-std::optional<Rect> actTarget(Session& session, std::string& act)
+std::optional<Rect> actTarget(Session& session, std::string& act, std::string& missed)
 {
     const auto space = act.find(' ');
     const std::string command = act.substr(0, space);
@@ -663,6 +690,7 @@ std::optional<Rect> actTarget(Session& session, std::string& act)
         target = Rect{point.x - 12, point.y - 12, 24, 24};
     }
     if (target) return target;
+    missed = session.missed();
     for (const auto& [way, name] : {std::pair{"tap 取消", false}, {"tap-name back", true}, {"tap-name general_cancel", true}}) {
         const std::string what = std::string(way).substr(std::string(way).find(' ') + 1);
         if ((target = name ? session.findName(what, 2) : session.find(what, 2))) {
@@ -728,10 +756,19 @@ Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t key
     if (!flood.boxHoldsTyped) flood.error = "the box does not hold what was typed";
 
     const bool byReturn = flood.act == "return";
-    const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act);
+    std::string missed;
+    const auto target = byReturn ? std::nullopt : actTarget(*session, flood.act, missed);
     if (!target && !byReturn) {
+        const Rect window = session->windowRect();
+        flood.shot = session->pixels(window), flood.shotWidth = window.width, flood.shotHeight = window.height;
+        // Whether the box was still taking keys when it was judged to have taken them.
+        const auto now = session->ask("text", 10);
         if (flood.error.empty())
-            flood.error = "no control to act with after the keys (" + box.act + "): " + session->appErrors();
+            flood.error = "no control to act with after the keys (" + box.act + "): " + missed + "; the box held " +
+                          std::to_string(held.size()) + " bytes " + std::to_string(flood.handledMs) +
+                          " ms after the last key" + (flood.limit ? " (its limit)" : "") + ", and now " +
+                          (now ? std::to_string(now->size()) : std::string("(no answer)")) + "; " +
+                          session->appErrors();
         return flood;
     }
     // The whole window is watched (the act may answer anywhere: a toast, a button's

@@ -44,6 +44,9 @@ public:
     // is for a moment; nothing when none does within `seconds`.
     std::optional<Rect> find(const std::string& text, double seconds = 30);
     std::optional<Rect> findName(const std::string& name, double seconds = 30);
+    // What the last find or findName that found nothing saw: its answers and what shows
+    // the text or name (for a failure's message).
+    std::string missed() const;
     // A point of the phone's screen (375 x 667 points) on the window, as the scripts give it.
     Rect phonePoint(double x, double y) const;
     // The whole window.
@@ -86,6 +89,9 @@ struct Flood {
     std::size_t limit = 0;      // the box's own limit, in code points, when it refused a key more; 0: none met
     std::string act;            // the step that acted after the keys
     std::string error;          // what went wrong on the way, empty when nothing did
+    // The window when the act's control was not found (0xRRGGBB, row by row), and its size.
+    std::vector<std::uint32_t> shot;
+    int shotWidth = 0, shotHeight = 0;
 };
 
 // `letters` letters into the search field of the shelf tab, then a tap on 取消.

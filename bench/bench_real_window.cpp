@@ -101,6 +101,16 @@ void floodTourBox(benchmark::State& state, const realwindow::TourBox& box)
     realwindow::Flood flood;
     for (auto _ : state) flood = realwindow::floodTourBox(thisBuildsPrograms(), box, tourBoxKeys());
     if (!flood.error.empty()) state.SkipWithError(flood.error.c_str());
+    if (!flood.shot.empty()) {
+        // The window as the check saw it, beside the bench's output (a PPM picture).
+        const std::string file = "real-window-" + box.device + "-line" + std::to_string(box.line) + ".ppm";
+        std::ofstream out(file, std::ios::binary);
+        out << "P6\n" << flood.shotWidth << ' ' << flood.shotHeight << "\n255\n";
+        for (const std::uint32_t pixel : flood.shot)
+            out << static_cast<char>(pixel >> 16 & 0xff) << static_cast<char>(pixel >> 8 & 0xff)
+                << static_cast<char>(pixel & 0xff);
+        std::printf("the window when the act's control was not found: %s\n", file.c_str());
+    }
     state.counters["tap_answered_ms"] = flood.tapAnsweredMs;
     state.counters["box_holds_typed"] = flood.boxHoldsTyped ? 1 : 0;
     state.counters["sending_ms"] = flood.sendingMs;
