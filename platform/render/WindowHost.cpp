@@ -95,13 +95,17 @@ bool WindowHost::create(const std::string& title)
     auto& device = ns::Device::current();
     int width = static_cast<int>(std::lround(device.screenWidth()));
     int height = static_cast<int>(std::lround(device.screenHeight()));
+    // Hidden until the renderer is made: for one of its own kind SDL may make the X window
+    // anew, and a window shown before that is one the display (and whoever finds the app
+    // by its window) met and then lost.
     m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                   SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_sdlWindow) return false;
     m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) return false;
-    // After the renderer: for one of its own kind SDL may make the X window anew.
+    // After the renderer, on the window it left.
+    SDL_ShowWindow(m_sdlWindow);
     stopKeyReleases(m_sdlWindow);
     SDL_StartTextInput();
     return true;
