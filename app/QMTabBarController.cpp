@@ -207,7 +207,7 @@ void QMTabBarController::searchControllerSearchKeyword(CustomSearchController&, 
     TJEventAnalytics::tj_event(TJEventAnalytics::kSearch, std::move(attributes));
     // No key the server suggests is this long: a longer text (a paste, a stuck key) asks
     // for nothing, so typing on in it sends no request per change.
-    if (text::utf16LengthExceeds(keyword, kLongestSuggestedKey)) {
+    if (text::utf16LengthExceeds(keyword, TJSearchController::kLongestKeyAskedAsTyped)) {
         if (m_searchController) m_searchController->reloadTableViewWithResultArray(std::nullopt);
         return;
     }

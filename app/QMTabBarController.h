@@ -15,8 +15,6 @@ public:
     static constexpr size_t kPersonalTabIndex = 4;
     static constexpr const char* kSearchImageName = "nav_search";
     static constexpr const char* kSearchKeysPath = QMServerPaths::kSearchKeys;
-    // The longest key (UTF-16 units) suggestions are asked for.
-    static constexpr std::size_t kLongestSuggestedKey = 100;
     static constexpr double kRedDotSize = 7;
 
     struct TabSpec {

@@ -22,6 +22,10 @@ public:
     static constexpr const char* kCleanHistoryTitle = "清空搜索历史";
     static constexpr std::int64_t kHotKeyType = 1;
     static constexpr std::int64_t kHistoryType = 2;
+    // The longest key (UTF-16 units) asked of the server as it is typed, for suggestions
+    // or results: no key the server suggests is longer, and a longer text (a paste, a
+    // stuck key) typed on would send a request per key. The search key searches any.
+    static constexpr std::size_t kLongestKeyAskedAsTyped = 100;
 
     static std::shared_ptr<TJSearchController> initWithParentViewController(
         const std::shared_ptr<CustomNavigationBarView>& bar)

@@ -7,6 +7,7 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "store/search/TJSearchController.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void TJSearchResultViewController::setNavigationBarTitle(const std::string& titl
     m_searchBar->textDidChange = [self](ui::SearchBar&, const std::string& text) {
         // A longer text (a paste, a stuck key) is no key to search at every change: a key
         // typed on in it sends no request and copies nothing, costing what it adds.
-        if (text::utf16LengthExceeds(text, kLongestKeySearchedAsTyped)) return;
+        if (text::utf16LengthExceeds(text, TJSearchController::kLongestKeyAskedAsTyped)) return;
         if (auto page = self()) page->searchResultHandle(text, false);
     };
     if (navigation) navigation->navigationBar()->addSubview(m_searchBar);

@@ -15,8 +15,6 @@
 class TJSearchResultViewController : public TJMoreViewController, public TJSearchResultParent {
 public:
     static constexpr const char* kPlaceholder = "搜索更多作品或作者";
-    // The longest key (UTF-16 units) searched as it is typed; the search key searches any.
-    static constexpr std::size_t kLongestKeySearchedAsTyped = 100;
 
     // Set before the page loads.
     void setSearch_key(std::string key) { m_searchKey = std::move(key); }
