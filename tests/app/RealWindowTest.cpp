@@ -16,7 +16,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <utility>
+
+namespace realwindow {
+// A failing row names its box, not its bytes.
+void PrintTo(const TourBox& box, std::ostream* out)
+{
+    *out << box.device << " line " << box.line << " (" << box.focus << ", typing \"" << box.typed << "\", then " << box.act
+         << ")";
+}
+} // namespace realwindow
 
 TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAnswered)
 {
