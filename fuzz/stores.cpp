@@ -11,9 +11,11 @@
 #include "core/TJUserDefaults.h"
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMStateChange.h"
+#include "core/store/QMCommonManager.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Range.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/PaymentQueue.h"
 
@@ -97,6 +99,18 @@ void systemDefaults(std::string_view bytes)
         (void)TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, key);
         (void)defaults.stringForKey(key);
         (void)defaults.dataForKey(key);
+    }
+    // The reading place kept beside a stored page reads as a character of that page
+    // (or the page's start), whatever the file holds.
+    for (const auto& key : keysOf(before)) {
+        const std::string_view suffix = "_read_place";
+        if (key.size() <= suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string bookId = key.substr(0, key.size() - suffix.size());
+        const std::uint64_t place = QMCommonManager::getReadedPlaceWithBookID(bookId);
+        const auto page = QMCommonManager::getReadedPageBeforeWithBookID(bookId);
+        const ns::Range range = page ? ns::rangeFromString(*page) : ns::Range{};
+        if (place != range.location && !range.contains(place)) fuzz::fail("a kept place off its stored page", key);
     }
     for (const auto& change : QMPendingChanges::all()) {
         if (!change.form.is_object()) fuzz::fail("a pending change read with a form that is no object", change.path);

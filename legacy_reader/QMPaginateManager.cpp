@@ -128,3 +128,10 @@ std::size_t QMPaginateManager::pageOfRange(ns::Range range) const
 {
     return pageOfStirng(subStringWithRange(range));
 }
+
+std::size_t QMPaginateManager::pageOfLocation(std::size_t location) const
+{
+    for (std::size_t i = 0; i < m_rangeArr.size(); ++i)
+        if (m_rangeArr[i].contains(location)) return i;
+    return 0;
+}

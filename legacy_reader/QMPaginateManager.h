@@ -55,6 +55,8 @@ public:
     // The text's first occurrence; {0, 0} when it does not occur or is empty.
     ns::Range rangeOfString(std::string_view string) const;
     std::size_t pageOfRange(ns::Range range) const;
+    // The page that holds the character at `location` (0 when it lies past the text).
+    std::size_t pageOfLocation(std::size_t location) const;
 
     const std::vector<ns::Range>& rangeArr() const { return m_rangeArr; }
 

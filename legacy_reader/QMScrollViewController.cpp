@@ -697,7 +697,13 @@ void QMScrollViewController::initPageViewControler()
     pageView->setFrame(view()->bounds());
     pageView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     if (pageView->superview() != view()) view()->addSubview(pageView);
-    showPage(m_paginaterManager->pageOfRange(QMBookSource::shareInstance().openRange()));
+    // The stored page as it stands, unless a place reached on it is kept beside it.
+    const auto& source = QMBookSource::shareInstance();
+    const ns::Range stored = source.openRange();
+    const std::size_t reached = QMCommonManager::getReadedPlaceWithBookID(bookId());
+    m_reached = Reached{source.currentChapterIndex, reached};
+    showPage(reached != stored.location ? m_paginaterManager->pageOfLocation(reached)
+                                        : m_paginaterManager->pageOfRange(stored));
 }
 
 void QMScrollViewController::showSubscribeSheet()
@@ -835,7 +841,9 @@ void QMScrollViewController::didFinishAnimating(ui::PageViewController&, bool, c
 void QMScrollViewController::saveReadingPosition(const std::shared_ptr<QMReaderViewController>& page, bool boundary)
 {
     const std::string id = bookId();
-    QMCommonManager::saveCurrentPage(ns::stringFromRange(page->textRange), id);
+    const std::string range = ns::stringFromRange(page->textRange);
+    QMCommonManager::saveReadedPlace(static_cast<std::int64_t>(page->current_index), range, placeOnPage(*page), id);
+    QMCommonManager::saveCurrentPage(range, id);
     const bool edge = page->currentPage == 0 || page->currentPage + 1 >= page->totlePage;
     if (!boundary && !edge) return;
     const auto chapter = chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1);
@@ -850,6 +858,8 @@ void QMScrollViewController::didFinishedTurnOver(const std::shared_ptr<QMReaderV
     const auto chapter = chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1);
     if (!chapter) return;
     if (hasAccess(*chapter)) {
+        // A turn moves the place to the page turned to.
+        m_reached = Reached{page->current_index, page->textRange.location};
         saveReadingPosition(page, false);
         // At a chapter's first or last page the bullet comments play that chapter.
         const bool edge = page->currentPage == 0 || page->currentPage + 1 >= page->totlePage;
@@ -1035,15 +1045,27 @@ void QMScrollViewController::jumpToChapter(std::int64_t chapter, const std::stri
     });
 }
 
-void QMScrollViewController::repaginateKeepingText(bool byRange)
+std::size_t QMScrollViewController::placeOnPage(const QMReaderViewController& page) const
+{
+    if (m_reached && m_reached->chapter == page.current_index && page.textRange.contains(m_reached->location))
+        return m_reached->location;
+    return page.textRange.location;
+}
+
+void QMScrollViewController::repaginateKeepingText()
 {
     const auto page = currentReaderController();
     if (!page || !paginatorHolds(page->current_index)) return;
+    // NOTE: the page that holds the place reached, not the one that holds most of the
+    // page shown: that one may start after the place (the text between skipped), and
+    // each change would move the reader again from where the last one left him.
+    const std::size_t reached = placeOnPage(*page);
+    m_reached = Reached{page->current_index, reached};
     m_paginaterManager->contentFont = m_readerSetter->font;
     m_paginaterManager->rowHeight = m_readerSetter->rowHeight;
     m_paginaterManager->textReaderSize = m_readerSetter->textReadSize;
     m_paginaterManager->paginateChapter();
-    showPage(byRange ? m_paginaterManager->pageOfRange(page->textRange) : m_paginaterManager->pageOfStirng(page->text()));
+    showPage(m_paginaterManager->pageOfLocation(reached));
 }
 
 void QMScrollViewController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
@@ -1312,14 +1334,14 @@ void QMScrollViewController::openBarrageView()
 {
     QMCommonManager::saveBarrageFlag(true);
     openDanmu(true);
-    repaginateKeepingText(true);
+    repaginateKeepingText();
 }
 
 void QMScrollViewController::closeDanmu()
 {
     QMCommonManager::saveBarrageFlag(false);
     openDanmu(false);
-    repaginateKeepingText(false);
+    repaginateKeepingText();
 }
 
 void QMScrollViewController::sendDanmu()

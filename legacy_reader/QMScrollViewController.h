@@ -321,8 +321,11 @@ private:
     // from the chapter table and opens the book there.
     void jumpToChapter(std::int64_t chapter, const std::string& range);
     // Re-paginates the shown page's chapter after a layout change and shows the page
-    // that now holds the shown text.
-    void repaginateKeepingText(bool byRange = false);
+    // that now holds the place the reader reached.
+    void repaginateKeepingText();
+    // The place to keep with `page`: the place reached while it lies on that page,
+    // else the page's first character (the reader turned to it).
+    std::size_t placeOnPage(const QMReaderViewController& page) const;
     // Loads a chapter's comments unless the cache holds them or they are on the way.
     void loadTsukkomiIfMissing(std::int64_t chapter);
     // One page of a chapter's comments for the load `load` of that chapter.
@@ -358,6 +361,15 @@ private:
     std::set<std::string> m_tsukkomiLoading;
     std::uint64_t m_tsukkomiLoads = 0;
     QMPaginateManager::Ptr m_paginaterManager;
+    // The place the reader reached: the first character of the page he last turned to,
+    // or, on opening, the place kept beside the stored page. A change of layout shows
+    // the page that holds it and leaves it where it is, so changes out and back end on
+    // the page they began on.
+    struct Reached {
+        std::uint64_t chapter = 0; // chapter_index
+        std::size_t location = 0;
+    };
+    std::optional<Reached> m_reached;
     std::shared_ptr<ns::OperationQueue> m_operationQueue;
     std::weak_ptr<ui::View> m_guideView;
     std::shared_ptr<DanmuManager> m_danmuManager;

@@ -1,6 +1,11 @@
 #include "core/store/QMCommonManager.h"
 
+#include "platform/foundation/Range.h"
 #include "platform/foundation/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
 
 namespace {
 
@@ -49,6 +54,11 @@ std::string QMCommonManager::savePageKey(std::string_view bookId)
     return joined(bookId, kSavePage);
 }
 
+std::string QMCommonManager::readPlaceKey(std::string_view bookId)
+{
+    return joined(bookId, kReadPlace);
+}
+
 std::string QMCommonManager::bookCachedKey(std::string_view bookId)
 {
     return joined(kBookCached, bookId);
@@ -73,14 +83,69 @@ void QMCommonManager::saveCurrentChapter(std::int64_t readIndex, std::string_vie
     storeInteger(readIndex, openKey(bookId));
 }
 
-void QMCommonManager::saveCurrentPlace(std::int64_t readIndex, const std::string& range, std::string_view bookId)
+namespace {
+
+// The place reached, with the chapter and page it was saved with (a dictionary beside
+// the two keys, which keep their own forms for every other reader of them).
+constexpr std::string_view kPlaceChapter = "chapter";
+constexpr std::string_view kPlacePage = "page";
+constexpr std::string_view kPlaceLocation = "location";
+
+void storePlace(std::int64_t readIndex, const std::string& range, std::uint64_t reached, std::string_view bookId)
+{
+    // A place beyond the signed range is no character of any text: it is not kept.
+    if (reached > static_cast<std::uint64_t>(INT64_MAX)) {
+        defaults().removeObjectForKey(QMCommonManager::readPlaceKey(bookId));
+        return;
+    }
+    nlohmann::json place = nlohmann::json::object();
+    place[std::string(kPlaceChapter)] = readIndex;
+    place[std::string(kPlacePage)] = range;
+    place[std::string(kPlaceLocation)] = static_cast<std::int64_t>(reached);
+    (void)defaults().setObject(place, QMCommonManager::readPlaceKey(bookId));
+}
+
+} // namespace
+
+void QMCommonManager::saveCurrentPlace(std::int64_t readIndex, const std::string& range, std::uint64_t reached,
+                                       std::string_view bookId)
 {
     defaults().setInteger(readIndex, openKey(bookId));
     defaults().setString(range, savePageKey(bookId));
+    storePlace(readIndex, range, reached, bookId);
     // The place is saved at every turn and every change of the layout (a font step),
     // mid-frame on the main thread: it goes to the disk at once, but beside it, so the
     // frame never waits on the disk's flush.
     defaults().synchronizeInBackground();
+}
+
+void QMCommonManager::saveReadedPlace(std::int64_t readIndex, const std::string& range, std::uint64_t reached,
+                                      std::string_view bookId)
+{
+    storePlace(readIndex, range, reached, bookId);
+    (void)defaults().synchronize();
+}
+
+std::uint64_t QMCommonManager::getReadedPlaceWithBookID(std::string_view bookId)
+{
+    const auto page = getReadedPageBeforeWithBookID(bookId);
+    if (!page) return 0;
+    const ns::Range range = ns::rangeFromString(*page);
+    const auto place = defaults().objectForKey(readPlaceKey(bookId));
+    if (!place || !place->is_object()) return range.location;
+    const auto chapter = place->find(kPlaceChapter);
+    const auto savedWith = place->find(kPlacePage);
+    const auto location = place->find(kPlaceLocation);
+    if (chapter == place->end() || !chapter->is_number_integer() || savedWith == place->end() ||
+        !savedWith->is_string() || location == place->end() || !location->is_number_integer())
+        return range.location;
+    // Kept only beside the very chapter and page it was saved with, and on that page.
+    if (chapter->get<std::int64_t>() != static_cast<std::int64_t>(getReadedChapterBeforeWithBookID(bookId)) ||
+        savedWith->get_ref<const std::string&>() != *page)
+        return range.location;
+    const std::int64_t reached = location->get<std::int64_t>();
+    if (reached < 0 || !range.contains(static_cast<std::uint64_t>(reached))) return range.location;
+    return static_cast<std::uint64_t>(reached);
 }
 
 std::uint64_t QMCommonManager::getReadedChapterBeforeWithBookID(std::string_view bookId)
@@ -93,6 +158,7 @@ void QMCommonManager::deleteReadInfoWith(std::string_view bookId)
 {
     defaults().removeObjectForKey(openKey(bookId));
     defaults().removeObjectForKey(savePageKey(bookId));
+    defaults().removeObjectForKey(readPlaceKey(bookId));
     defaults().removeObjectForKey(bookCachedKey(bookId));
 }
 

@@ -629,8 +629,8 @@ void TJPageController::divisionMerged(std::int64_t index, bool withRead, const s
             const auto path = visiablePath();
             const auto manager = paginateManagerWithIndex(visible->read_index);
             const ns::Range range = manager->rangOfPage(path ? std::size_t(path->row) : 0);
-            QMCommonManager::saveCurrentChapter(row->read_index, m_bookId);
-            QMCommonManager::saveCurrentPage(ns::stringFromRange(range), m_bookId);
+            QMCommonManager::saveCurrentPlace(row->read_index, ns::stringFromRange(range),
+                                              placeOnPage(visible->read_index, range), m_bookId);
             showReaderViewWithTurnPageDitection(m_direction, false);
         } else if (index == std::int64_t(m_divisionArr.size()) - 1 &&
                    (!division || QMSafeString(visible->division_id) != QMSafeString(division->division_id))) {
@@ -1105,25 +1105,21 @@ std::int64_t TJPageController::readPage()
     ns::assertMainQueue("TJPageController");
     const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
     ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
-    // The page that holds the first character the reader saw, while the stored place
-    // is still the one saved with it.
-    if (const auto anchor = readAnchor(); anchor && *anchor != range.location) range = {*anchor, 0};
+    // The page that holds the place the reader reached, kept beside the stored page:
+    // after a change of layout that page starts before it.
+    if (const std::size_t reached = readLocation(); reached != range.location) range = {reached, 0};
     return static_cast<std::int64_t>(paginateManagerWithIndex(readIndex())->pageOfRange(range));
-}
-
-std::optional<std::size_t> TJPageController::readAnchor() const
-{
-    if (!m_anchor || m_anchor->chapter != readIndex()) return std::nullopt;
-    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
-    if (!stored || *stored != m_anchor->stored) return std::nullopt;
-    return m_anchor->location;
 }
 
 std::size_t TJPageController::readLocation() const
 {
-    if (const auto anchor = readAnchor()) return *anchor;
-    const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
-    return stored ? ns::rangeFromString(*stored).location : 0;
+    return static_cast<std::size_t>(QMCommonManager::getReadedPlaceWithBookID(m_bookId));
+}
+
+std::size_t TJPageController::placeOnPage(std::int64_t chapterIndex, ns::Range range) const
+{
+    const std::size_t reached = readLocation();
+    return readIndex() == chapterIndex && range.contains(reached) ? reached : range.location;
 }
 
 void TJPageController::saveReadProgress()
@@ -1148,14 +1144,12 @@ void TJPageController::saveReadProgress()
     const ns::Range pageRange = manager->rangOfPage(std::size_t(path->row));
     // NOTE: what is stored is the range of the page in view. After a change of font,
     // spacing or mode the page that holds the reader's place starts earlier, and going
-    // back to that page's start at every change would walk him back a page each time:
-    // so the first character he saw is kept in memory beside the stored place, as long
-    // as it lies on the page in view, and the next layout shows the page that holds it.
-    const std::size_t held = readLocation();
-    const std::size_t anchor = readIndex() == chapterIndex && pageRange.contains(held) ? held : pageRange.location;
-    const std::string range = ns::stringFromRange(pageRange);
-    QMCommonManager::saveCurrentPlace(chapterIndex, range, m_bookId);
-    m_anchor = Anchor{chapterIndex, anchor, range};
+    // back to that page's start at every change would walk him back a page each time
+    // (and a launch between changes forgets what memory holds): so the place he reached
+    // is stored beside the page, as long as it lies on the page in view, and the next
+    // layout shows the page that holds it.
+    QMCommonManager::saveCurrentPlace(chapterIndex, ns::stringFromRange(pageRange), placeOnPage(chapterIndex, pageRange),
+                                      m_bookId);
     if (const auto& chapter = manager->chapter()) {
         auto copy = std::make_shared<QMEveryChapter>(*chapter);
         copy->chapter_content = std::nullopt;

@@ -245,11 +245,13 @@ private:
     // Asks the owner for the purchase sheet when the pages came to rest on a locked
     // page that showed while they moved.
     void announceLockedPageAtRest();
-    // The first character the reader saw, while the stored place is the one saved with
-    // it; and the character to open chapter readIndex at (that one, else the stored
-    // range's start, else 0).
-    std::optional<std::size_t> readAnchor() const;
+    // The character to open chapter readIndex at: the place the reader reached, kept
+    // beside the stored page (else the stored range's start, else 0).
     std::size_t readLocation() const;
+    // The place to keep with the page `range` of chapter `chapterIndex` shown now: the
+    // place reached while it lies on that page of the stored chapter, else the page's
+    // first character (the reader turned to it).
+    std::size_t placeOnPage(std::int64_t chapterIndex, ns::Range range) const;
     // Tells the owner of the page of `section` coming into view: a readable chapter
     // hides the purchase sheet, a locked one asks for it (later, at rest, while the
     // reader moves the pages); the bullet comments follow the chapter.
@@ -302,14 +304,6 @@ private:
     std::uint64_t m_paginationGeneration = 0;
     // The settings whose neighbouring font sizes were warmed last.
     std::optional<TJPaginateManager::Settings> m_warmedSettings;
-    // The first character the reader saw (see saveReadProgress), with the chapter and
-    // the stored page text it was saved with; in memory only.
-    struct Anchor {
-        std::int64_t chapter = 0;
-        std::size_t location = 0;
-        std::string stored;
-    };
-    std::optional<Anchor> m_anchor;
     // The chapter record this controller last archived as the one read: the place is
     // saved at every turn and font step, the record goes to the disk only when it
     // changed (a file's flush on the main thread costs a frame).

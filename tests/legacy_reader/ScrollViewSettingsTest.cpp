@@ -8,6 +8,7 @@
 #include "legacy_reader/QMBookSource.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "platform/foundation/Range.h"
+#include "platform/foundation/UserDefaults.h"
 #include "reader/comments/QMCorrectViewController.h"
 #include "reader/menus/QMBottomView.h"
 #include "reader/menus/QMSetterManager.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -101,6 +103,102 @@ TEST_F(ScrollViewSettingsTest, AnotherFontSizeOrSpacingKeepsTheTextOfThePageShow
     EXPECT_EQ(screen->readerSetter()->rowHeight, 30);
     EXPECT_EQ(screen->paginaterManager()->rowHeight, 30);
     EXPECT_TRUE(overlaps(page()->textRange, larger)) << ns::stringFromRange(page()->textRange);
+}
+
+// The reader's place across layout changes made a launch apart: each change shows the
+// page that holds the place he reached (no text he has not read skipped), and changes
+// out and back end on the page they began on, however many there are.
+TEST_F(ScrollViewSettingsTest, LayoutStepsALaunchApartEndOnThePageTheyBeganOn)
+{
+    // Leaving stores the place (the book is on the shelf); the next launch reads the
+    // user defaults as the disk holds them and opens the book where it was left.
+    const auto quit = [&] {
+        screen->leftBtnClicked();
+        pass(1);
+        screen.reset();
+    };
+    const auto launch = [&] {
+        ns::UserDefaults::resetStandard();
+        push(book(true));
+        ASSERT_TRUE(waitForPage(2));
+        pass(1);
+    };
+    const auto relaunch = [&] {
+        quit();
+        launch();
+    };
+    using Step = std::pair<std::string, std::function<void()>>;
+    const auto font = [&](std::int64_t size) {
+        return Step{"font " + std::to_string(size), [&, size] {
+                        QMCommonManager::saveFontSize(static_cast<std::uint64_t>(size));
+                        screen->setterManagerSetReadViewFontSize(manager(), size);
+                    }};
+    };
+    const auto spacing = [&](std::int64_t height) {
+        return Step{"spacing " + std::to_string(height), [&, height] {
+                        QMCommonManager::setReadRowHeight(height);
+                        screen->setterManagerSetReadTextRowHeight(manager(), height);
+                    }};
+    };
+    const Step night{"night theme", [&] {
+                         QMCommonManager::saveCurrentThemeID(2);
+                         screen->setterManagerSetReadViewBackgroundColor(manager(), 2);
+                     }};
+    const Step comments{"bullet comments on", [&] { screen->openBarrageView(); }};
+    const Step noComments{"bullet comments off", [&] { screen->closeDanmu(); }};
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"five steps up and five down", {font(17), font(18), font(19), font(20), font(21),
+                                         font(20), font(19), font(18), font(17), font(16)}},
+        {"spacing out and back", {spacing(20), spacing(15), spacing(10)}},
+        {"a theme and a smaller box between font steps", {night, font(18), comments, font(16), noComments}},
+    };
+
+    storeCatalogue(kChapters);
+    QMCommonManager::saveCurrentChapter(2, kBookId);
+    push(book(true));
+    ASSERT_TRUE(waitForPage(2));
+    screen->showPage(2);
+    const ns::Range start = page()->textRange;
+    ASSERT_GT(start.location, 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quit();
+        QMCommonManager::deleteReadInfoWith(kBookId);
+        QMCommonManager::saveCurrentChapter(2, kBookId);
+        QMCommonManager::saveCurrentPage(ns::stringFromRange(start), kBookId);
+        launch();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(ns::stringFromRange(page()->textRange), ns::stringFromRange(start));
+        for (const auto& [name, act] : c.steps) {
+            SCOPED_TRACE(name);
+            act();
+            pass(1);
+            ASSERT_EQ(page()->current_index, 2u);
+            const ns::Range changed = page()->textRange;
+            EXPECT_TRUE(changed.contains(start.location))
+                << start.location << " not on " << ns::stringFromRange(changed);
+            relaunch();
+            if (::testing::Test::HasFatalFailure()) return;
+            EXPECT_EQ(ns::stringFromRange(page()->textRange), ns::stringFromRange(changed))
+                << "the launch shows the page left";
+        }
+        EXPECT_EQ(ns::stringFromRange(page()->textRange), ns::stringFromRange(start));
+    }
+
+    // A page turned moves the place: a change shows the page that holds the start of
+    // the page turned to.
+    font(19).second();
+    turn(true);
+    turn(true);
+    const ns::Range turned = page()->textRange;
+    ASSERT_FALSE(start.contains(turned.location));
+    relaunch();
+    font(16).second();
+    EXPECT_TRUE(page()->textRange.contains(turned.location)) << ns::stringFromRange(page()->textRange);
 }
 
 TEST_F(ScrollViewSettingsTest, ALayoutChangeWhileThePaginatorHoldsTheNextChapterStaysInTheShownOne)

@@ -4,7 +4,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FolvaneTest.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -156,7 +159,7 @@ TEST_F(QMCommonManagerTest, DeletingReadInfoRemovesTheBooksThreeKeysOnly)
 TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
 {
     ns::setAtomicWriteHook(nullptr);
-    QMCommonManager::saveCurrentPlace(3, "{1200, 480}", "100");
+    QMCommonManager::saveCurrentPlace(3, "{1200, 480}", 1300, "100");
     (void)defaults().synchronize();
     std::atomic<size_t> writes = 0;
     std::atomic<bool> onTheCallersThread = false;
@@ -165,7 +168,7 @@ TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
         if (step == ns::AtomicWriteStep::Renamed) ++writes;
         if (std::this_thread::get_id() == caller) onTheCallersThread = true;
     });
-    QMCommonManager::saveCurrentPlace(4, "{0, 500}", "100");
+    QMCommonManager::saveCurrentPlace(4, "{0, 500}", 260, "100");
     // The write runs beside the caller (a page turn, a font step on the main thread
     // never waits on the disk's flush); a reload of the defaults waits for it.
     EXPECT_FALSE(onTheCallersThread) << "the caller waited on the disk";
@@ -176,6 +179,48 @@ TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
     restart();
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID("100"), 4u);
     EXPECT_EQ(QMCommonManager::getReadedPageBeforeWithBookID("100"), "{0, 500}");
+    EXPECT_EQ(QMCommonManager::getReadedPlaceWithBookID("100"), 260u);
+}
+
+// The place reached counts only beside the chapter and page it was saved with, and on
+// that page; anything else reads the stored page's start, as a store without it does.
+TEST_F(QMCommonManagerTest, ThePlaceReachedCountsOnlyBesideItsOwnChapterAndPage)
+{
+    using json = nlohmann::json;
+    struct Case {
+        const char* what;
+        std::function<void()> change; // after the place {349} was saved on chapter 2, page {300, 160}
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"as saved", [] {}, 349},
+        {"through a restart", [] { restart(); }, 349},
+        {"the page stored again by a reader that keeps only ranges", [] { QMCommonManager::saveCurrentPage("{300, 160}", "5"); }, 349},
+        {"another page stored", [] { QMCommonManager::saveCurrentPage("{460, 160}", "5"); }, 460},
+        {"another chapter stored", [] { QMCommonManager::saveCurrentChapter(3, "5"); }, 300},
+        {"a chapter's first page stored", [] { QMCommonManager::saveCurrentPlace(4, "{0, 0}", 0, "5"); }, 0},
+        {"the page removed", [] { QMCommonManager::saveCurrentPage(std::nullopt, "5"); }, 0},
+        {"the read info deleted", [] { QMCommonManager::deleteReadInfoWith("5"); }, 0},
+        {"a store from before the place was kept", [] { defaults().removeObjectForKey("5_read_place"); }, 300},
+        {"a place off its page", [] { defaults().setObject(json{{"chapter", 2}, {"page", "{300, 160}"}, {"location", 460}}, "5_read_place"); }, 300},
+        {"a negative place", [] { defaults().setObject(json{{"chapter", 2}, {"page", "{300, 160}"}, {"location", -1}}, "5_read_place"); }, 300},
+        {"a place as text", [] { defaults().setObject(json{{"chapter", 2}, {"page", "{300, 160}"}, {"location", "349"}}, "5_read_place"); }, 300},
+        {"no chapter with it", [] { defaults().setObject(json{{"page", "{300, 160}"}, {"location", 349}}, "5_read_place"); }, 300},
+        {"a place that is no dictionary", [] { defaults().setString("349", "5_read_place"); }, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults().removeAllObjects();
+        QMCommonManager::saveCurrentPlace(2, "{300, 160}", 349, "5");
+        (void)defaults().synchronize();
+        c.change();
+        EXPECT_EQ(QMCommonManager::getReadedPlaceWithBookID("5"), c.expected);
+    }
+    // The page range keeps its own form beside the place.
+    defaults().removeAllObjects();
+    QMCommonManager::saveCurrentPlace(2, "{300, 160}", 349, "5");
+    EXPECT_EQ(defaults().stringForKey("5_save_page"), "{300, 160}");
+    EXPECT_EQ(defaults().integerForKey("5_open"), 2);
 }
 
 TEST_F(QMCommonManagerTest, SavingNoRangeRemovesTheKey)

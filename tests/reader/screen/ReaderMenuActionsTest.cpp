@@ -13,7 +13,9 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/catalogue/QMCatalogueViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/ui/Switch.h"
 #include "reader/engine/TJReaderSetter.h"
@@ -111,6 +113,29 @@ protected:
         for (const auto& event : kits::Analytics::recordedEvents())
             if (event.name == name && event.attributes == attributes) return true;
         return false;
+    }
+
+    // The app quits while reading (the place stored as on quitting) and starts again on
+    // the same data: the user defaults as the disk holds them, a new window stack, the
+    // book opened where it was left.
+    void quit()
+    {
+        ns::NotificationCenter::defaultCenter().post("app_will_exit");
+        navigation->popViewController(ui::Animated::No);
+        driver->wait(0.5);
+        reader.reset();
+    }
+    void launch()
+    {
+        ns::UserDefaults::resetStandard();
+        navigation = ui::NavigationController::create(std::make_shared<SubBaseViewController>());
+        window->setRootViewController(navigation);
+        open(0);
+    }
+    void relaunch()
+    {
+        quit();
+        launch();
     }
 
     std::shared_ptr<TJReaderController> reader;
@@ -448,6 +473,109 @@ TEST_F(ReaderMenuActionsTest, TheCatalogueFromTheMenuJumpsToAChapterAndABookmark
     reader->setterManagerClickBookmark(*reader->setterManager(), 2, ns::stringFromRange(older));
     ASSERT_TRUE(driver->waitUntil([&] { return shown().chapter == 2; }, 10));
     EXPECT_EQ(reader->pageController()->currentReadPage(), 2);
+}
+
+// The reader's place across setting changes made a launch apart, as a reader changes
+// the size over days: each step shows the page that holds the place he reached, so no
+// step skips text he has not read, and steps out and back end on the page they began
+// on, however many there are.
+TEST_F(ReaderMenuActionsTest, SettingStepsALaunchApartEndOnThePageTheyBeganOn)
+{
+    open(3);
+    const Place start = shown();
+    ASSERT_EQ(start.chapter, 1);
+    ASSERT_GT(start.range.location, 0u);
+
+    using Step = std::pair<std::string, std::function<void()>>;
+    const Step up{"A+", [&] { openDisplayPanel(); tapText("A+"); }};
+    const Step down{"A-", [&] { openDisplayPanel(); tapText("A-"); }};
+    const Step wide{"wide spacing", [&] { openDisplayPanel(); tapName("行距大"); }};
+    const Step middle{"middle spacing", [&] { openDisplayPanel(); tapName("行距中"); }};
+    const Step narrow{"narrow spacing", [&] { openDisplayPanel(); tapName("行距小"); }};
+    const Step song{"song typeface", [&] { choose("方正兰亭纤黑", {"宋体"}); }};
+    const Step systemFanTi{"system typeface, traditional", [&] { choose("宋体", {"系统字体"}, true); }};
+    const Step lanTing{"default typeface, simplified", [&] { choose("系统字体", {"方正兰亭纤黑"}, true); }};
+    const Step songBack{"default typeface from song", [&] { choose("宋体", {"方正兰亭纤黑"}); }};
+    const Step night{"night theme", [&] { openDisplayPanel(); tapName("夜间"); }};
+    const Step white{"white theme", [&] { openDisplayPanel(); tapName("白天"); }};
+
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"five steps up and five down", {up, up, up, up, up, down, down, down, down, down}},
+        {"spacing out and back", {wide, middle, narrow}},
+        {"typefaces out and back", {song, systemFanTi, lanTing}},
+        {"themes between font steps", {night, up, up, white, down, down}},
+        {"every kind mixed", {up, wide, song, night, down, narrow, white, songBack}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each sequence begins at the same place.
+        quit();
+        QMCommonManager::deleteReadInfoWith(kBookId);
+        QMCommonManager::saveCurrentChapter(start.chapter, kBookId);
+        QMCommonManager::saveCurrentPage(ns::stringFromRange(start.range), kBookId);
+        launch();
+        ASSERT_EQ(ns::stringFromRange(shown().range), ns::stringFromRange(start.range));
+        for (const auto& [name, act] : c.steps) {
+            SCOPED_TRACE(name);
+            act();
+            if (::testing::Test::HasFatalFailure()) return;
+            reader->hideAllOperationViews();
+            driver->wait(1);
+            const Place changed = shown();
+            EXPECT_EQ(changed.chapter, 1);
+            EXPECT_TRUE(changed.range.contains(start.range.location))
+                << start.range.location << " not on " << ns::stringFromRange(changed.range);
+            relaunch();
+            const Place launched = shown();
+            EXPECT_EQ(launched.chapter, 1);
+            EXPECT_EQ(ns::stringFromRange(launched.range), ns::stringFromRange(changed.range))
+                << "the launch shows the page left";
+        }
+        EXPECT_EQ(ns::stringFromRange(shown().range), ns::stringFromRange(start.range));
+        EXPECT_EQ(QMCommonManager::fontSize(), 16u);
+        EXPECT_EQ(QMCommonManager::readRowHeight(), 10);
+        EXPECT_EQ(QMCommonManager::readerFontStyle(), 0u);
+    }
+}
+
+// A page turned moves the place: the next change shows the page that holds the start
+// of the page turned to, not the place reached before the turns.
+TEST_F(ReaderMenuActionsTest, PagesTurnedMoveThePlaceKeptAcrossChanges)
+{
+    open(3);
+    const Place start = shown();
+    openDisplayPanel();
+    tapText("A+");
+    tapText("A+");
+    reader->hideAllOperationViews();
+    driver->wait(1);
+    ASSERT_TRUE(shown().range.contains(start.range.location));
+    // Turned on to a page that starts after the page the turns began on, at the first
+    // size: back at that size the place turned to is on a later page than the start.
+    for (int i = 0; i < 6 && shown().range.location < start.range.max(); ++i) {
+        ASSERT_TRUE(driver->swipe(render::SwipeDirection::Left));
+        driver->wait(1);
+    }
+    const Place turned = shown();
+    ASSERT_EQ(turned.chapter, 1);
+    ASSERT_GE(turned.range.location, start.range.max()) << ns::stringFromRange(turned.range);
+    relaunch();
+    ASSERT_EQ(ns::stringFromRange(shown().range), ns::stringFromRange(turned.range));
+
+    openDisplayPanel();
+    tapText("A-");
+    tapText("A-");
+    reader->hideAllOperationViews();
+    driver->wait(1);
+    EXPECT_TRUE(shown().range.contains(turned.range.location))
+        << turned.range.location << " not on " << ns::stringFromRange(shown().range);
+    relaunch();
+    EXPECT_TRUE(shown().range.contains(turned.range.location))
+        << turned.range.location << " not on " << ns::stringFromRange(shown().range);
 }
 
 } // namespace
