@@ -498,6 +498,9 @@ TEST_F(ReaderMenuActionsTest, SettingStepsALaunchApartEndOnThePageTheyBeganOn)
     const Step songBack{"default typeface from song", [&] { choose("宋体", {"方正兰亭纤黑"}); }};
     const Step night{"night theme", [&] { openDisplayPanel(); tapName("夜间"); }};
     const Step white{"white theme", [&] { openDisplayPanel(); tapName("白天"); }};
+    const Step vertical{"vertical scrolling", [&] { choose("左右滑动", {"上下滑动"}); }};
+    const Step tapTurning{"tap turning", [&] { choose("上下滑动", {"上下点击"}); }};
+    const Step sideways{"sideways again", [&] { choose("上下点击", {"左右滑动"}); }};
 
     struct Case {
         std::string name;
@@ -509,6 +512,7 @@ TEST_F(ReaderMenuActionsTest, SettingStepsALaunchApartEndOnThePageTheyBeganOn)
         {"typefaces out and back", {song, systemFanTi, lanTing}},
         {"themes between font steps", {night, up, up, white, down, down}},
         {"every kind mixed", {up, wide, song, night, down, narrow, white, songBack}},
+        {"turn modes between font steps", {vertical, up, tapTurning, down, sideways}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
