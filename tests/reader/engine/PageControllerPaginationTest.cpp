@@ -3,6 +3,8 @@
 // arrive when the test lets the queue run, and page turns and setting changes that
 // land in between keep the reader on the text he was at.
 #include "tests/reader/engine/EngineFixture.h"
+#include "platform/foundation/Range.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/StatementCounter.h"
 
 #include <deque>
@@ -202,6 +204,37 @@ TEST_F(PageControllerPaginationTest, ASettingChangeWhilePaginationRunsKeepsTheTe
     EXPECT_EQ(pages(1).settings().contentFont, 18u);
     EXPECT_TRUE(visibleRange().contains(place)) << ns::stringFromRange(visibleRange());
     EXPECT_EQ(ns::rangeFromString(storedPage()).location, place) << "the place is the first character seen";
+}
+
+// Chapters laid out on the queue, font steps out and back with a launch between them
+// (the place saved as on quitting, the user defaults read again from the disk, a new
+// engine): each step shows the page that holds the place reached, each launch the
+// page left, and the last step the page the steps began on.
+TEST_F(PageControllerPaginationTest, FontStepsALaunchApartEndOnThePageTheyBeganOn)
+{
+    openHeld(TJPageController::kDirectionHorizontal);
+    finish();
+    engine().tableView()->scrollToRowAtIndexPath({0, 3}, ui::TableViewScrollPosition::None, false);
+    runUntilIdle();
+    ASSERT_EQ(*visible(), (ui::IndexPath{0, 3}));
+    const ns::Range start = visibleRange();
+    for (const std::uint64_t size : {17, 18, 19, 18, 17, 16}) {
+        SCOPED_TRACE(size);
+        setter->font = size;
+        engine().reloadDataWithCleanOldData(true, false);
+        runUntilIdle();
+        finish();
+        const ns::Range shown = visibleRange();
+        EXPECT_TRUE(shown.contains(start.location)) << start.location << " not on " << ns::stringFromRange(shown);
+
+        engine().saveReadProgress();
+        ns::UserDefaults::resetStandard();
+        open(TJPageController::kDirectionHorizontal, false);
+        runUntilIdle();
+        finish();
+        EXPECT_EQ(ns::stringFromRange(visibleRange()), ns::stringFromRange(shown)) << "the launch shows the page left";
+    }
+    EXPECT_EQ(ns::stringFromRange(visibleRange()), ns::stringFromRange(start));
 }
 
 TEST_F(PageControllerPaginationTest, AFontChangeShowsThePageReadInItsOwnTaskAndCutsTheNeighboursInTheNext)
