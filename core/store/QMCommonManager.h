@@ -2,9 +2,9 @@
 // The reader's settings and each book's reading position, kept in the system user
 // defaults: global settings of the reading screen, and four keys per book (the
 // chapter being read, the page range within it, the place reached on that page, and
-// whether the whole book was downloaded). Keys are built from the book id at each call; nothing is held in
-// memory. Getters give the replacement values for absent or 0 values. Setters
-// synchronize at once, except setBookCached, setReaderFontStyle,
+// whether the whole book was downloaded). Keys are built from the book id at each
+// call; nothing is held in memory. Getters give the replacement values for absent or
+// 0 values. Setters synchronize at once, except setBookCached, setReaderFontStyle,
 // setReaderFontModeToFanTi and deleteReadInfoWith, which leave it to the next save.
 // No state; safe from any thread (the user defaults lock themselves).
 #include <cstdint>
