@@ -79,7 +79,7 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     if (book.introduce.empty()) book.introduce = FortuneText::prefix(opening, kIntroduceCharacters);
     book.writerId = source.writerId;
     book.finished = source.finished;
-    book.original = ordinal % 2 == 0;
+    book.original = source.writerId.empty() ? ordinal % 2 == 0 : source.writersOwn;
 
     const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
     const size_t perDivision = std::max<size_t>(1, options.chaptersPerDivision);
@@ -157,7 +157,7 @@ std::vector<FortuneSource> DemoLibrary::fortuneSources()
          "有短章数十字，可供茶余；亦有笑谈与掌故，读来会心。编排不拘体例，每章若干条，"
          "前后并无次第，读者尽可从任意一页读起，读到哪里算哪里，闲时翻阅，忙时放下。"
          "书分若干册，每册百余章；旧时笔记的趣味、乡间俚语的机锋、诗人偶得的佳句，"
-         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}, {}, 2, originalAuthor},
+         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}, {}, 2, originalAuthor, true, true},
         {"chinese", "论语", "孔子弟子", "2", "儒家,经典", "孔子及其弟子的言行，一句一则，常读常新。", 1004, {}, {"《论语》"}, 0,
          uploader},
         {"chinese", "菜根谭", "洪应明", "2", "格言,处世", "处世修身的格言小品，字字平实，耐人咀嚼。", 1005, {}, {"《菜根谭》"}, 0,

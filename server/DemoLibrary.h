@@ -32,6 +32,8 @@ struct FortuneSource {
     std::string writerId = {};
     // Whether the books are finished (else still serialising).
     bool finished = true;
+    // Whether the writer wrote the books (original works of the site), else uploaded them.
+    bool writersOwn = false;
 };
 
 struct DemoChapter {
@@ -74,7 +76,8 @@ struct DemoBook {
     int64_t chapterAmount = 0;
     std::string uptime; // uptime of its last chapter
     // An original work of the site (monthly tickets, subscription and rewards are for
-    // these only): every other book of the library, the first included.
+    // these only): a book its community writer wrote; of the books without one, every
+    // other book of the library, the first included.
     bool original = false;
 
     const DemoChapter& lastChapter() const { return divisions.back().chapters.back(); }
