@@ -91,7 +91,7 @@ const std::vector<DemoCommunityReader>& CommentStore::demoReaders()
     // writers the highest.
     static const std::vector<DemoCommunityReader> readers = {
         {"90001", "书虫小甲", "1", 158, 2600},
-        {"90002", "青灯夜读", "2", 98, 2150},
+        {"90002", "青灯夜读", "2", 128, 2150},
         {"90003", "路过的猫", "2", 328, 620},
         {"90004", "长安少年", "1", 68, 180},
         {"90005", "半盏清茶", "2", 24, 130},

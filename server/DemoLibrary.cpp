@@ -64,6 +64,24 @@ std::string chapterName(const std::vector<FortuneText::Entry>& entries)
     return FortuneText::wholeClauses(entries.front().front(), kLongChapterName);
 }
 
+// A book's chapter times: the library's `ordinal`-th book starts `ordinal` weeks after
+// `firstUptime`, its chapters an hour apart.
+int64_t chapterTime(size_t ordinal, int64_t chapterIndex, int64_t firstUptime)
+{
+    return firstUptime + static_cast<int64_t>(ordinal) * kBookStride + chapterIndex * kChapterStride;
+}
+
+void stampTimes(DemoBook& book, size_t ordinal, int64_t firstUptime)
+{
+    for (auto& division : book.divisions) {
+        for (auto& chapter : division.chapters) {
+            chapter.uptime = DemoLibrary::timeText(chapterTime(ordinal, chapter.chapterIndex, firstUptime));
+            division.maxUpdateTime = chapter.uptime;
+            book.uptime = chapter.uptime;
+        }
+    }
+}
+
 DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t ordinal,
                   const std::vector<std::vector<FortuneText::Entry>>& chapters, const DemoLibrary::Options& options)
 {
@@ -109,16 +127,12 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
         chapter.wordCount = FortuneText::characterCount(chapter.text);
         chapter.paid = options.freeChapters > 0 && chapter.chapterIndex > options.freeChapters;
         chapter.unitQmb = chapter.paid ? DemoLibrary::chapterPrice(chapter.wordCount) : 0;
-        chapter.uptime = DemoLibrary::timeText(kFirstUptime + static_cast<int64_t>(ordinal) * kBookStride
-                                               + chapter.chapterIndex * kChapterStride);
-
-        division.maxUpdateTime = chapter.uptime;
         division.maxChapterIndex = chapter.chapterIndex;
         book.totalWordCount += chapter.wordCount;
         book.chapterAmount += 1;
-        book.uptime = chapter.uptime;
         division.chapters.push_back(std::move(chapter));
     }
+    stampTimes(book, ordinal, kFirstUptime);
     for (auto& division : book.divisions)
         division.description = "第" + std::to_string(division.chapters.front().chapterIndex) + "章至第"
                                 + std::to_string(division.chapters.back().chapterIndex) + "章";
@@ -237,6 +251,14 @@ DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, 
                                                                      chapters.begin() + static_cast<std::ptrdiff_t>(last));
             library.books_.push_back(makeBook(source, part + 1, parts, library.books_.size(), slice, options));
         }
+    }
+    // Dates that move with the clock: the newest chapter at `lastUptime`.
+    if (options.lastUptime > 0 && !library.books_.empty()) {
+        int64_t newest = kFirstUptime;
+        for (size_t b = 0; b < library.books_.size(); ++b)
+            newest = std::max(newest, chapterTime(b, library.books_[b].chapterAmount, kFirstUptime));
+        for (size_t b = 0; b < library.books_.size(); ++b)
+            stampTimes(library.books_[b], b, kFirstUptime + options.lastUptime - newest);
     }
     library.index();
     return library;

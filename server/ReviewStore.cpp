@@ -110,7 +110,8 @@ void ReviewStore::seed(const DemoService& service)
             comment.pieceId = piece.pieceId;
             comment.content = kCommentTexts[c % std::size(kCommentTexts)];
             comment.authorId = other(c, piece.authorId);
-            comment.ctime = time(int64_t(10 + c * 30));
+            const int64_t commentAge = int64_t(60 + c * 30);
+            comment.ctime = time(commentAge);
             const size_t replies = c == 0 ? kLongReplies : c == 1 ? 1 : c % 3 == 0 ? 3 : 0;
             for (size_t r = 0; r < replies; ++r) {
                 DemoReply reply;
@@ -119,7 +120,8 @@ void ReviewStore::seed(const DemoService& service)
                 reply.content = kReplyTexts[replyText++ % std::size(kReplyTexts)];
                 reply.oldAuthorId = r == 0 ? comment.authorId : comment.replies.back().authorId;
                 reply.authorId = other(c + r + 1, reply.oldAuthorId);
-                reply.ctime = time(int64_t(9 + c * 30 - r));
+                // After the comment, two minutes apart, and all before now.
+                reply.ctime = time(commentAge - 2 * int64_t(r + 1));
                 comment.replies.push_back(std::move(reply));
             }
             piece.comments.push_back(std::move(comment));
@@ -149,7 +151,7 @@ void ReviewStore::seed(const DemoService& service)
         post.authorId = who(k + 2);
         // Among the newest of the community's pieces (older than their comments): the
         // activity feed opens with them.
-        post.ctime = time(int64_t(360 + k * 60));
+        post.ctime = time(int64_t(420 + k * 60));
         withComments(std::move(post), k == 0 ? 12 : 0);
     }
     // More than a page of posts in each area, posted an hour apart, with comment counts

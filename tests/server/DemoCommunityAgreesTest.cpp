@@ -254,7 +254,7 @@ TEST_F(DemoCommunityAgreesTest, AFreeBookHasNoSubscribersAndNothingToSubscribe)
     EXPECT_GT(free, 0u) << "the library has a free book to check";
 }
 
-TEST_F(DemoCommunityAgreesTest, NobodyAnswersThemselvesAndTheRepliesVary)
+TEST_F(DemoCommunityAgreesTest, NobodyAnswersThemselvesRepliesVaryAndTimesFollowEachOther)
 {
     std::set<std::string> replyTexts;
     size_t replies = 0;
@@ -263,8 +263,12 @@ TEST_F(DemoCommunityAgreesTest, NobodyAnswersThemselvesAndTheRepliesVary)
         const std::string owner = piece["reader_info"].value("reader_id", "");
         const auto comments = all(isPost ? "bbs/get_bbs_comment_list" : "book/get_review_comment_list",
                                   isPost ? "bbs_comment_list" : "review_comment_list", {{isPost ? "bbs_id" : "review_id", pieceId}});
+        const std::string serverNow = server::DemoLibrary::timeText(now);
         for (const auto& comment : comments) {
             const std::string text = comment.value("comment_content", "");
+            // Said after the piece, and not after the server's now.
+            EXPECT_GE(comment.value("ctime", ""), piece.value("ctime", "")) << pieceId << ": " << text;
+            EXPECT_LE(comment.value("ctime", ""), serverNow) << pieceId << ": " << text;
             if (comment["reader_info"].value("reader_id", "") == owner) {
                 EXPECT_EQ(text.find("楼主"), std::string::npos) << pieceId << ": the writer answers themselves: " << text;
             }
@@ -279,6 +283,8 @@ TEST_F(DemoCommunityAgreesTest, NobodyAnswersThemselvesAndTheRepliesVary)
                     << "a reply said twice in one thread: " << reply.value("reply_content", "");
                 EXPECT_NE(reply["reader_info"].value("reader_id", ""), reply["old_reader_info"].value("reader_id", ""))
                     << "a reply to oneself: " << reply.value("reply_content", "");
+                EXPECT_GE(reply.value("ctime", ""), comment.value("ctime", "")) << reply.value("reply_content", "");
+                EXPECT_LE(reply.value("ctime", ""), serverNow) << "a reply from the future: " << reply.value("reply_content", "");
             }
         }
     };
