@@ -369,14 +369,6 @@ std::vector<std::string> CommentStore::followers(const std::string& readerId) co
     return found;
 }
 
-std::optional<DemoComment> CommentStore::latestCommentBy(const std::string& readerId) const
-{
-    std::lock_guard lock(mutex_);
-    for (auto it = state_.comments.rbegin(); it != state_.comments.rend(); ++it)
-        if (it->authorId == readerId) return *it;
-    return std::nullopt;
-}
-
 std::vector<DemoComment> CommentStore::latestCommentOfEachAuthor() const
 {
     std::lock_guard lock(mutex_);

@@ -86,8 +86,6 @@ public:
     std::vector<std::string> followers(const std::string& readerId) const;
     // Every comment the reader wrote, newest first.
     std::vector<DemoComment> commentsBy(const std::string& readerId) const;
-    // The newest comment the reader wrote, if any.
-    std::optional<DemoComment> latestCommentBy(const std::string& readerId) const;
     // The newest comment of each reader who wrote one.
     std::vector<DemoComment> latestCommentOfEachAuthor() const;
 

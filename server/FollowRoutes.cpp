@@ -1,7 +1,8 @@
 // The follow lists of the demo server: the readers a reader follows and the readers
 // who follow it, ten a page, each with their latest action, their newest item of the
-// activity feed. The demo community's readers follow every reader. Follows themselves are made by the paragraph comment calls and kept in
-// CommentStore. The big spenders of the week, the month and all time are fixed.
+// activity feed. The demo community's readers follow every reader. Follows themselves
+// are made by the paragraph comment calls and kept in CommentStore. The big spenders of
+// the week, the month and all time are fixed.
 #include "server/DemoRoutes.h"
 
 #include "server/CallFields.h"
