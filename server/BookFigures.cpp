@@ -37,9 +37,11 @@ int64_t figureBetween(const DemoBook& book, uint64_t salt, int64_t low, int64_t 
 }
 
 // How many fans a book had before this server: none, a few, more than the detail page's
-// avatar places, and more than its badge counts.
+// avatar places, and more than its badge counts. Fans subscribe or reward, so a book
+// that is neither paid nor original has none.
 int64_t pastFanCount(const DemoBook& book)
 {
+    if (!book.isPaid() && !book.original) return 0;
     static constexpr int64_t kCounts[] = {1200, 3, 23, 0};
     size_t sum = 0;
     for (const unsigned char c : book.bookId) sum += c;
@@ -47,7 +49,7 @@ int64_t pastFanCount(const DemoBook& book)
 }
 
 // Past support record n (from 0, the newest) of a book: its fans took turns casting
-// monthly tickets and giving rewards, an hour apart.
+// monthly tickets and giving rewards, an hour apart; both are for original works only.
 struct PastSupport {
     int64_t fan;
     bool tickets;
@@ -57,7 +59,7 @@ struct PastSupport {
 
 std::vector<PastSupport> pastSupport(const DemoBook& book)
 {
-    const int64_t fans = pastFanCount(book);
+    const int64_t fans = book.original ? pastFanCount(book) : 0;
     std::vector<PastSupport> list;
     for (int64_t n = 0; n < std::min(fans, kMaxPastSupport); ++n) {
         const bool tickets = n % 2 == 0;
@@ -66,16 +68,50 @@ std::vector<PastSupport> pastSupport(const DemoBook& book)
     return list;
 }
 
-json pastFanInfo(const DemoBook& book, int64_t n)
+// What each past fan spent on the book: subscriptions, more the higher they rank, and
+// their rewards.
+std::vector<int64_t> pastFanSpending(const DemoBook& book)
 {
-    const std::string number = std::to_string(n + 1);
-    return {{"reader_id", "8" + book.bookId + number},
-            {"reader_name", "书友" + number},
+    const int64_t past = pastFanCount(book);
+    std::vector<int64_t> spent(static_cast<size_t>(past), 0);
+    for (int64_t n = 0; n < past; ++n) spent[size_t(n)] = (past - n) * 10;
+    for (const auto& support : pastSupport(book))
+        if (!support.tickets) spent[size_t(support.fan)] += support.num;
+    return spent;
+}
+
+// A past fan's nickname: two halves, a pair of its own for each of a book's fans (up to
+// 30 x 40 of them), starting at a place of the book's own so that books' fans differ.
+std::string pastFanName(const DemoBook& book, int64_t n)
+{
+    static constexpr const char* kFirst[] = {
+        "听雨", "南山", "半窗", "清风", "松间", "竹影", "小楼", "北海", "青衫", "夜航",
+        "折柳", "月下", "江南", "孤舟", "溪亭", "西窗", "桃源", "山间", "落花", "白鹭",
+        "云深", "秋水", "长亭", "烟波", "陌上", "东篱", "寒江", "晚照", "书斋", "梧桐"};
+    static constexpr const char* kSecond[] = {
+        "居士", "书客", "旧友", "闲人", "行者", "小筑", "读者", "归人", "拾遗", "故人",
+        "过客", "听风", "煮茶", "看云", "寻梅", "渔夫", "散人", "守夜人", "采薇", "醉翁",
+        "抄书人", "种花人", "踏雪", "问月", "吹笛", "提灯", "观潮", "晚归", "清欢", "知秋",
+        "小满", "初晴", "微澜", "长歌", "独酌", "浅吟", "临帖", "画眉", "听蝉", "拾光"};
+    constexpr int64_t kFirstCount = std::size(kFirst), kSecondCount = std::size(kSecond);
+    const int64_t k = (n + static_cast<int64_t>(bookNumber(book, 13) % uint64_t(kFirstCount * kSecondCount)))
+                      % (kFirstCount * kSecondCount);
+    const int64_t first = k % kFirstCount;
+    return std::string(kFirst[first]) + kSecond[(k / kFirstCount + first) % kSecondCount];
+}
+
+// Past fan n of a book as every row shows them: a plain reader whose badge is the
+// grade their spending on the book needs recharged (a hundred of the currency to the
+// yuan).
+json pastFanInfo(const DemoBook& book, int64_t n, int64_t spent)
+{
+    return {{"reader_id", "8" + book.bookId + std::to_string(n + 1)},
+            {"reader_name", pastFanName(book, n)},
             {"avatar_thumb_url", ""},
             {"gender", n % 2 == 0 ? "1" : "2"},
-            {"vip_lv", "0"},
+            {"vip_lv", std::to_string(vipLevelForRecharge((spent + 99) / 100))},
             {"exp_lv", "1"},
-            {"is_author", n == 0 ? "1" : "0"},
+            {"is_author", "0"},
             {"is_uploader", "0"},
             {"is_following", "0"}};
 }
@@ -154,12 +190,8 @@ std::vector<json> bookFans(DemoService& service, const DemoBook& book, const std
         int64_t qmb;
     };
     std::vector<Fan> fans;
-    const int64_t past = pastFanCount(book);
-    std::vector<int64_t> pastQmb(static_cast<size_t>(past), 0);
-    for (int64_t n = 0; n < past; ++n) pastQmb[size_t(n)] = (past - n) * 10;
-    for (const auto& support : pastSupport(book))
-        if (!support.tickets) pastQmb[size_t(support.fan)] += support.num;
-    for (int64_t n = 0; n < past; ++n) fans.push_back({pastFanInfo(book, n), pastQmb[size_t(n)]});
+    const auto pastQmb = pastFanSpending(book);
+    for (size_t n = 0; n < pastQmb.size(); ++n) fans.push_back({pastFanInfo(book, int64_t(n), pastQmb[n]), pastQmb[n]});
 
     std::map<std::string, int64_t> spent; // by reader, in the order of their first gift
     std::vector<std::string> order;
@@ -186,8 +218,10 @@ std::vector<json> bookSupportFeed(DemoService& service, const DemoBook& book, co
     };
     const int64_t now = service.now();
     std::vector<Record> records;
+    const auto pastQmb = pastFanSpending(book);
     for (const auto& past : pastSupport(book))
-        records.push_back({pastFanInfo(book, past.fan), past.tickets, past.num, now - 3600 * past.hoursAgo});
+        records.push_back({pastFanInfo(book, past.fan, pastQmb[size_t(past.fan)]), past.tickets, past.num,
+                           now - 3600 * past.hoursAgo});
     for (const auto& [readerId, support] : bookSupports(service, book.bookId)) {
         if (support.kind != DemoSupport::Kind::MonthTickets && support.kind != DemoSupport::Kind::Reward) continue;
         if (auto info = communityReaderInfo(service, readerId, viewerId))

@@ -62,21 +62,18 @@ json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::s
 {
     const DemoBook* book = service.library().book(comment.bookId);
     const DemoChapter* chapter = service.library().chapter(comment.chapterId);
-    json readerInfo = {{"reader_id", comment.authorId},
-                             {"reader_name", comment.authorName},
-                             {"avatar_thumb_url", ""},
-                             {"gender", comment.authorGender},
-                             {"is_author", "0"},
-                             {"is_uploader", "0"},
-                             {"is_following", service.areaState<CommentStore>().isFollowing(viewerId, comment.authorId) ? "1" : "0"},
-                             {"vip_lv", "0"},
-                             {"exp_lv", "1"}};
-    // The demo community's readers show their badges wherever they write.
-    if (const DemoCommunityReader* demo = CommentStore::demoReader(comment.authorId)) {
-        readerInfo["is_author"] = demo->isAuthor;
-        readerInfo["is_uploader"] = demo->isUploader;
-        readerInfo["vip_lv"] = demo->vipLv;
-    }
+    // The writer as every other row shows them; the name the comment kept for a writer
+    // the server no longer knows.
+    const json readerInfo = communityReaderInfo(service, comment.authorId, viewerId)
+                                .value_or(json{{"reader_id", comment.authorId},
+                                               {"reader_name", comment.authorName},
+                                               {"avatar_thumb_url", ""},
+                                               {"gender", comment.authorGender},
+                                               {"is_author", "0"},
+                                               {"is_uploader", "0"},
+                                               {"is_following", "0"},
+                                               {"vip_lv", "0"},
+                                               {"exp_lv", "1"}});
     return {{"tsukkomi_id", comment.tsukkomiId},
             {"book_id", comment.bookId},
             {"book_name", book ? book->bookName : std::string()},

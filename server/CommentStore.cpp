@@ -85,13 +85,16 @@ constexpr size_t kSeedAuthors[] = {0, 1, 0, 1, 0, 2, 1, 0, 3, 1, 0, 4, 1, 0, 2};
 
 const std::vector<DemoCommunityReader>& CommentStore::demoReaders()
 {
-    // An author who uploads, an original author, both VIP grades and a plain reader.
+    // Spending in the big spenders' ranking needs as much recharged (a hundred of the
+    // currency to the yuan): both VIP grades and readers without one; and levels from
+    // the second to the fourth (each has written hundreds of comments), the busiest
+    // writers the highest.
     static const std::vector<DemoCommunityReader> readers = {
-        {"90001", "书虫小甲", "1", "1", "1", "0", "bbs", 2 * 3600},
-        {"90002", "青灯夜读", "2", "1", "0", "3", "review", 26 * 3600},
-        {"90003", "路过的猫", "2", "0", "0", "2", "tsukkomi", 15 * 60},
-        {"90004", "长安少年", "1", "0", "1", "0", "review", 3 * 24 * 3600},
-        {"90005", "半盏清茶", "2", "0", "0", "1", "tsukkomi", 30},
+        {"90001", "书虫小甲", "1", 158, 2600},
+        {"90002", "青灯夜读", "2", 128, 2150},
+        {"90003", "路过的猫", "2", 328, 620},
+        {"90004", "长安少年", "1", 68, 180},
+        {"90005", "半盏清茶", "2", 24, 130},
     };
     return readers;
 }
@@ -366,12 +369,14 @@ std::vector<std::string> CommentStore::followers(const std::string& readerId) co
     return found;
 }
 
-std::optional<DemoComment> CommentStore::latestCommentBy(const std::string& readerId) const
+std::vector<DemoComment> CommentStore::latestCommentOfEachAuthor() const
 {
     std::lock_guard lock(mutex_);
+    std::vector<DemoComment> found;
+    std::set<std::string> authors;
     for (auto it = state_.comments.rbegin(); it != state_.comments.rend(); ++it)
-        if (it->authorId == readerId) return *it;
-    return std::nullopt;
+        if (authors.insert(it->authorId).second) found.push_back(*it);
+    return found;
 }
 
 } // namespace server

@@ -35,16 +35,15 @@ struct DemoComment {
 };
 
 // A reader of the demo community: the seeded comments' authors. Each follows every
-// reader of the server and has a latest community action of one of the three kinds.
+// reader of the server. What they recharged and the experience they earned before this
+// server give their VIP grade and level; their author marks come from their works and
+// their latest action from what they wrote, so no answer can tell another story.
 struct DemoCommunityReader {
     const char* readerId;
     const char* name;
-    const char* gender;     // "1" boy
-    const char* isAuthor;   // "1" an author
-    const char* isUploader; // "1" an uploader
-    const char* vipLv;      // "3" high, "2" low
-    const char* lastDynamicType; // "bbs", "review" or "tsukkomi"
-    int64_t lastDynamicAgo;      // seconds before now
+    const char* gender;    // "1" boy
+    int64_t rechargedYuan; // in all, at least a hundredth of what they spent
+    int64_t experience;
 };
 
 class CommentStore {
@@ -87,8 +86,8 @@ public:
     std::vector<std::string> followers(const std::string& readerId) const;
     // Every comment the reader wrote, newest first.
     std::vector<DemoComment> commentsBy(const std::string& readerId) const;
-    // The newest comment the reader wrote, if any.
-    std::optional<DemoComment> latestCommentBy(const std::string& readerId) const;
+    // The newest comment of each reader who wrote one.
+    std::vector<DemoComment> latestCommentOfEachAuthor() const;
 
 private:
     struct State {

@@ -64,6 +64,24 @@ std::string chapterName(const std::vector<FortuneText::Entry>& entries)
     return FortuneText::wholeClauses(entries.front().front(), kLongChapterName);
 }
 
+// A book's chapter times: the library's `ordinal`-th book starts `ordinal` weeks after
+// `firstUptime`, its chapters an hour apart.
+int64_t chapterTime(size_t ordinal, int64_t chapterIndex, int64_t firstUptime)
+{
+    return firstUptime + static_cast<int64_t>(ordinal) * kBookStride + chapterIndex * kChapterStride;
+}
+
+void stampTimes(DemoBook& book, size_t ordinal, int64_t firstUptime)
+{
+    for (auto& division : book.divisions) {
+        for (auto& chapter : division.chapters) {
+            chapter.uptime = DemoLibrary::timeText(chapterTime(ordinal, chapter.chapterIndex, firstUptime));
+            division.maxUpdateTime = chapter.uptime;
+            book.uptime = chapter.uptime;
+        }
+    }
+}
+
 DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t ordinal,
                   const std::vector<std::vector<FortuneText::Entry>>& chapters, const DemoLibrary::Options& options)
 {
@@ -79,7 +97,7 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
     if (book.introduce.empty()) book.introduce = FortuneText::prefix(opening, kIntroduceCharacters);
     book.writerId = source.writerId;
     book.finished = source.finished;
-    book.original = ordinal % 2 == 0;
+    book.original = source.writerId.empty() ? ordinal % 2 == 0 : source.writersOwn;
 
     const int64_t bookId = source.baseId * 100 + static_cast<int64_t>(part);
     const size_t perDivision = std::max<size_t>(1, options.chaptersPerDivision);
@@ -109,16 +127,12 @@ DemoBook makeBook(const FortuneSource& source, size_t part, size_t parts, size_t
         chapter.wordCount = FortuneText::characterCount(chapter.text);
         chapter.paid = options.freeChapters > 0 && chapter.chapterIndex > options.freeChapters;
         chapter.unitQmb = chapter.paid ? DemoLibrary::chapterPrice(chapter.wordCount) : 0;
-        chapter.uptime = DemoLibrary::timeText(kFirstUptime + static_cast<int64_t>(ordinal) * kBookStride
-                                               + chapter.chapterIndex * kChapterStride);
-
-        division.maxUpdateTime = chapter.uptime;
         division.maxChapterIndex = chapter.chapterIndex;
         book.totalWordCount += chapter.wordCount;
         book.chapterAmount += 1;
-        book.uptime = chapter.uptime;
         division.chapters.push_back(std::move(chapter));
     }
+    stampTimes(book, ordinal, kFirstUptime);
     for (auto& division : book.divisions)
         division.description = "第" + std::to_string(division.chapters.front().chapterIndex) + "章至第"
                                 + std::to_string(division.chapters.back().chapterIndex) + "章";
@@ -157,7 +171,7 @@ std::vector<FortuneSource> DemoLibrary::fortuneSources()
          "有短章数十字，可供茶余；亦有笑谈与掌故，读来会心。编排不拘体例，每章若干条，"
          "前后并无次第，读者尽可从任意一页读起，读到哪里算哪里，闲时翻阅，忙时放下。"
          "书分若干册，每册百余章；旧时笔记的趣味、乡间俚语的机锋、诗人偶得的佳句，"
-         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}, {}, 2, originalAuthor},
+         "都在其中。读罢一条，掩卷一笑，或有所思，便是此书的用处。", 1003, {}, {}, 2, originalAuthor, true, true},
         {"chinese", "论语", "孔子弟子", "2", "儒家,经典", "孔子及其弟子的言行，一句一则，常读常新。", 1004, {}, {"《论语》"}, 0,
          uploader},
         {"chinese", "菜根谭", "洪应明", "2", "格言,处世", "处世修身的格言小品，字字平实，耐人咀嚼。", 1005, {}, {"《菜根谭》"}, 0,
@@ -237,6 +251,14 @@ DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, 
                                                                      chapters.begin() + static_cast<std::ptrdiff_t>(last));
             library.books_.push_back(makeBook(source, part + 1, parts, library.books_.size(), slice, options));
         }
+    }
+    // Dates that move with the clock: the newest chapter at `lastUptime`.
+    if (options.lastUptime > 0 && !library.books_.empty()) {
+        int64_t newest = kFirstUptime;
+        for (size_t b = 0; b < library.books_.size(); ++b)
+            newest = std::max(newest, chapterTime(b, library.books_[b].chapterAmount, kFirstUptime));
+        for (size_t b = 0; b < library.books_.size(); ++b)
+            stampTimes(library.books_[b], b, kFirstUptime + options.lastUptime - newest);
     }
     library.index();
     return library;

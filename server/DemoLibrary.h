@@ -2,8 +2,9 @@
 // The demo server's books, made at start from Chinese fortune texts: each source (a file,
 // or the entries of a file signed with one work's or one poet's name) becomes one book
 // (or several, when it is long), its entries grouped into chapters and
-// its chapters into volumes. Ids, titles and times depend only on the text, so they stay
-// the same from one start to the next. Immutable once built; safe to read from any thread.
+// its chapters into volumes. Ids and titles depend only on the text, so they stay the
+// same from one start to the next; so do the times, unless the options date the newest
+// chapter. Immutable once built; safe to read from any thread.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,6 +33,8 @@ struct FortuneSource {
     std::string writerId = {};
     // Whether the books are finished (else still serialising).
     bool finished = true;
+    // Whether the writer wrote the books (original works of the site), else uploaded them.
+    bool writersOwn = false;
 };
 
 struct DemoChapter {
@@ -74,7 +77,8 @@ struct DemoBook {
     int64_t chapterAmount = 0;
     std::string uptime; // uptime of its last chapter
     // An original work of the site (monthly tickets, subscription and rewards are for
-    // these only): every other book of the library, the first included.
+    // these only): a book its community writer wrote; of the books without one, every
+    // other book of the library, the first included.
     bool original = false;
 
     const DemoChapter& lastChapter() const { return divisions.back().chapters.back(); }
@@ -96,6 +100,9 @@ public:
         size_t maxChaptersPerBook = 120;   // longer sources are split into parts
         // Chapters after this many are paid in every book (0: all free).
         int64_t freeChapters = kFreeChapters;
+        // The newest chapter's time, seconds since 1970, the others as far before it as
+        // they are apart (0: the library's own dates, from 2024-01-01 on).
+        int64_t lastUptime = 0;
     };
 
     // Where Debian's fortunes-zh puts its texts.

@@ -52,10 +52,35 @@ struct DemoReaderCounts {
 DemoReaderCounts readerCounts(DemoService& service, const std::string& readerId);
 
 // The "reader_info" of a community reader (a demo community reader or a registered
-// one) as `viewerId` sees it; nothing for a reader the server does not know
-// (FollowRoutes.cpp).
+// one) as `viewerId` sees it, the same in every row that shows them: the VIP grade their
+// recharges reach, the level of their experience, the author marks of their works
+// (an author of original works, or an uploader), their avatar; nothing for a reader
+// the server does not know (FollowRoutes.cpp).
 std::optional<nlohmann::json> communityReaderInfo(DemoService& service, const std::string& readerId,
                                                   const std::string& viewerId);
+// The VIP grade a recharge total in yuan reaches, by the rule the recharge centre shows
+// ("等级权限"): 3 (高V) from 120, 2 (初V) from 30, else 0 (FollowRoutes.cpp).
+int64_t vipLevelForRecharge(int64_t yuan);
+// A registered reader's VIP grade (FollowRoutes.cpp).
+int64_t readerVipLevel(const DemoService& service, const std::string& readerId);
+// The recommendation tickets the daily sign-in gives at a VIP grade, as the recharge
+// centre's rights promise them (ProfileRoutes.cpp).
+int64_t signInRecommendTickets(int64_t vipLevel);
+
+// One item of the activity feed: a review, a post or a reader's newest paragraph
+// comment, with its time and writer (ReviewRoutes.cpp).
+struct DemoFeedEntry {
+    std::string type;     // "review", "bbs" or "tsukkomi"
+    std::string ctime;    // "yyyy-MM-dd HH:mm:ss"
+    std::string authorId;
+    std::string pieceId;  // the review or post
+    std::string bookId;   // the review's or the comment's book
+    std::string tsukkomiId;
+};
+// The whole feed, newest first.
+std::vector<DemoFeedEntry> communityFeed(DemoService& service);
+// A reader's latest action: their newest item of the feed, if any.
+std::optional<DemoFeedEntry> latestAction(DemoService& service, const std::string& readerId);
 // One paragraph comment as the app reads it ("tsukkomi_info"), seen by the reader
 // `viewerId` (CommentRoutes.cpp).
 nlohmann::json tsukkomiInfo(DemoService& service, const DemoComment& comment, const std::string& viewerId);
@@ -183,5 +208,7 @@ struct CreditedRecharge {
     int64_t ctime = 0; // seconds since 1970, the service's clock
 };
 std::vector<CreditedRecharge> readerRecharges(const DemoService& service, const std::string& readerId);
+// What the reader recharged in all, in yuan (RechargeRoutes.cpp).
+int64_t rechargedYuan(const DemoService& service, const std::string& readerId);
 
 } // namespace server

@@ -207,8 +207,7 @@ json DemoService::readerData(const DemoReader& reader) const
                              {"phone_num", reader.phone},
                              {"reader_id", reader.readerId},
                              {"reader_name", reader.readerName},
-                             // The top VIP grade, so that a demo reader can add shelves.
-                             {"vip_lv", "3"},
+                             {"vip_lv", std::to_string(readerVipLevel(*this, reader.readerId))},
                              {"vip_value", "0"},
                              {"book_age", "0"},
                              {"is_bind", reader.phone.empty() && reader.email.empty() ? "0" : "1"},

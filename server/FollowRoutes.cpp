@@ -1,8 +1,8 @@
 // The follow lists of the demo server: the readers a reader follows and the readers
-// who follow it, ten a page. The demo community's readers follow every reader and
-// each has a latest action; another reader's latest action is its newest paragraph
-// comment. Follows themselves are made by the paragraph comment calls and kept in
-// CommentStore. The big spenders of the week, the month and all time are fixed.
+// who follow it, ten a page, each with their latest action, their newest item of the
+// activity feed. The demo community's readers follow every reader. Follows themselves
+// are made by the paragraph comment calls and kept in CommentStore. The big spenders of
+// the week, the month and all time are fixed.
 #include "server/DemoRoutes.h"
 
 #include "server/CallFields.h"
@@ -21,22 +21,16 @@ using nlohmann::json;
 
 constexpr int64_t kPageSize = 10;
 
-// One item of "reader_list" for the reader `readerId`, as `viewerId` sees it; nothing
-// for a reader the server does not know.
+// One item of "reader_list" for the reader `readerId`, as `viewerId` sees it, with
+// their latest action; nothing for a reader the server does not know.
 std::optional<json> listItem(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {
     auto info = communityReaderInfo(service, readerId, viewerId);
     if (!info) return std::nullopt;
-    std::string type;
-    std::string ctime;
-    if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
-        type = demo->lastDynamicType;
-        ctime = DemoLibrary::timeText(service.now() - demo->lastDynamicAgo);
-    } else if (auto comment = service.areaState<CommentStore>().latestCommentBy(readerId)) {
-        type = "tsukkomi";
-        ctime = comment->ctime;
-    }
-    return json{{"reader_info", *info}, {"last_dynamic_type", type}, {"last_dynamic_ctime", ctime}};
+    const auto action = latestAction(service, readerId);
+    return json{{"reader_info", *info},
+                {"last_dynamic_type", action ? action->type : std::string()},
+                {"last_dynamic_ctime", action ? action->ctime : std::string()}};
 }
 
 Envelope listPage(DemoService& service, const DemoService::Call& call, const std::vector<std::string>& readerIds)
@@ -69,6 +63,15 @@ std::vector<std::string> followerIds(DemoService& service, const std::string& re
     return ids;
 }
 
+// Whom the reader follows: a demo community reader every other reader of the server,
+// anyone else those they chose.
+size_t followingCount(DemoService& service, const std::string& readerId)
+{
+    if (CommentStore::demoReader(readerId))
+        return CommentStore::demoReaders().size() - 1 + service.readers().readerCount();
+    return service.areaState<CommentStore>().following(readerId).size();
+}
+
 // "reader/get_followed_list"
 Envelope getFollowedList(DemoService& service, const DemoService::Call& call)
 {
@@ -96,16 +99,16 @@ struct Spender {
     const char* readerId;
     const char* name; // only for those outside the demo community
     const char* gender;
-    const char* vipLv;
+    int64_t rechargedYuan; // at least a hundredth of the most they spent
     int64_t week;
     int64_t month;
     int64_t total;
 };
 constexpr Spender kSpenders[] = {
-    {"90001", "", "", "", 880, 2600, 12000},   {"90002", "", "", "", 120, 4100, 9800},
-    {"90003", "", "", "", 450, 900, 31000},    {"90004", "", "", "", 60, 1500, 5200},
-    {"90005", "", "", "", 990, 1990, 2300},    {"96001", "金色年华", "1", "3", 300, 5600, 46000},
-    {"96002", "一掷千金", "2", "2", 1500, 3300, 8800}, {"96003", "打赏达人", "1", "0", 20, 700, 15500},
+    {"90001", "", "", 0, 880, 2600, 12000},   {"90002", "", "", 0, 120, 4100, 9800},
+    {"90003", "", "", 0, 450, 900, 31000},    {"90004", "", "", 0, 60, 1500, 5200},
+    {"90005", "", "", 0, 990, 1990, 2300},    {"96001", "金色年华", "1", 468, 300, 5600, 46000},
+    {"96002", "一掷千金", "2", 98, 1500, 3300, 8800}, {"96003", "打赏达人", "1", 158, 20, 700, 15500},
 };
 
 // "reader/get_consume_most": "time_type" week, month or total (total when missing).
@@ -124,7 +127,7 @@ Envelope getConsumeMost(DemoService& service, const DemoService::Call& call)
                                        {"reader_name", s->name},
                                        {"avatar_thumb_url", ""},
                                        {"gender", s->gender},
-                                       {"vip_lv", s->vipLv},
+                                       {"vip_lv", std::to_string(vipLevelForRecharge(s->rechargedYuan))},
                                        {"is_author", "0"},
                                        {"is_uploader", "0"},
                                        {"is_following", "0"}});
@@ -144,26 +147,46 @@ DemoReaderCounts readerCounts(DemoService& service, const std::string& readerId)
     const auto& reviews = service.areaState<ReviewStore>();
     return {comments.commentsBy(readerId).size() + reviews.piecesBy(readerId, false).size() +
                 reviews.piecesBy(readerId, true).size(),
-            comments.following(readerId).size(), followerIds(service, readerId).size()};
+            followingCount(service, readerId), followerIds(service, readerId).size()};
+}
+
+int64_t vipLevelForRecharge(int64_t yuan)
+{
+    return yuan >= 120 ? 3 : yuan >= 30 ? 2 : 0;
+}
+
+int64_t readerVipLevel(const DemoService& service, const std::string& readerId)
+{
+    // Every registered reader of the demo starts a high VIP, so that a new reader can
+    // add the shelves only that grade may add; a recharge never lowers it.
+    constexpr int64_t kRegisteredReaderVipLevel = 3;
+    return std::max(kRegisteredReaderVipLevel, vipLevelForRecharge(rechargedYuan(service, readerId)));
 }
 
 std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)
 {
-    json info = {{"reader_id", readerId},     {"avatar_thumb_url", ""}, {"is_author", "0"}, {"is_uploader", "0"},
-                 {"vip_lv", "0"},             {"exp_lv", "1"},
+    json info = {{"reader_id", readerId},
                  {"is_following", service.areaState<CommentStore>().isFollowing(viewerId, readerId) ? "1" : "0"}};
     if (const DemoCommunityReader* demo = CommentStore::demoReader(readerId)) {
         info["reader_name"] = demo->name;
         info["gender"] = demo->gender;
-        info["is_author"] = demo->isAuthor;
-        info["is_uploader"] = demo->isUploader;
-        info["vip_lv"] = demo->vipLv;
+        info["avatar_thumb_url"] = "";
+        info["vip_lv"] = std::to_string(vipLevelForRecharge(demo->rechargedYuan));
+        info["exp_lv"] = std::to_string(DemoService::levelForExperience(demo->experience));
     } else if (auto reader = service.readers().reader(readerId)) {
         info["reader_name"] = reader->readerName;
         info["gender"] = reader->gender;
+        info["avatar_thumb_url"] = avatarURL(service.baseURL(), *reader);
+        info["vip_lv"] = std::to_string(readerVipLevel(service, readerId));
+        info["exp_lv"] = std::to_string(DemoService::levelForExperience(reader->expValue));
     } else {
         return std::nullopt;
     }
+    // An author of original works only, or (with any book of others) an uploader.
+    const auto works = readerWorks(service, readerId);
+    const bool uploads = std::any_of(works.begin(), works.end(), [](const DemoBook* book) { return !book->original; });
+    info["is_author"] = works.empty() ? "0" : "1";
+    info["is_uploader"] = uploads ? "1" : "0";
     return info;
 }
 

@@ -21,14 +21,22 @@ constexpr size_t kMaxAvatarBytes = 4u << 20;
 constexpr size_t kMaxNicknameUnits = 8;
 
 // The tasks, in the order the app lists them: the basic ones (bonus once, in the
-// currency), then the daily ones (sign-in with recommendation tickets, the others with
-// experience; once a day each).
+// currency), then the daily ones (sign-in with recommendation tickets, as many as the
+// reader's VIP grade gives, the others with experience; once a day each).
 struct Task {
     int64_t type;
     int64_t qmb, recommend, exp;
 };
 constexpr Task kPersonalTasks[] = {{101, 20, 0, 0}, {102, 30, 0, 0}, {103, 50, 0, 0}};
 constexpr Task kDailyTasks[] = {{201, 0, 1, 0}, {202, 0, 0, 20}, {203, 0, 0, 30}, {204, 0, 0, 10}};
+constexpr int64_t kSignInTask = 201;
+
+// The task as the reader gets it: the sign-in's tickets by their VIP grade.
+Task readersTask(const DemoService& service, const DemoReader& reader, Task task)
+{
+    if (task.type == kSignInTask) task.recommend = signInRecommendTickets(readerVipLevel(service, reader.readerId));
+    return task;
+}
 
 Envelope serverBusy()
 {
@@ -236,7 +244,8 @@ Envelope getTaskList(DemoService& service, const DemoService::Call& call)
     const bool done[] = {dailyClaimedToday(service, reader, kDailyTasks[0].type), writing.post, writing.review, writing.reply};
     nlohmann::json daily = nlohmann::json::array();
     for (size_t i = 0; i < std::size(kDailyTasks); ++i)
-        daily.push_back(taskRecord(reader, kDailyTasks[i], done[i], dailyClaimedToday(service, reader, kDailyTasks[i].type)));
+        daily.push_back(taskRecord(reader, readersTask(service, reader, kDailyTasks[i]), done[i],
+                                   dailyClaimedToday(service, reader, kDailyTasks[i].type)));
     return Envelope::success({{"personal_task_list", personal}, {"daily_task_list", daily}});
 }
 
@@ -250,13 +259,13 @@ Envelope claimBonus(DemoService& service, const DemoService::Call& call, bool da
     int64_t type = 0;
     if (!isDigits(typeText) || std::from_chars(typeText.data(), typeText.data() + typeText.size(), type).ec != std::errc())
         return Envelope::failure(kCodeRefused, "任务不存在");
-    const Task* task = nullptr;
+    std::optional<Task> task;
     size_t index = 0;
     const auto& tasks = daily ? std::vector<Task>(std::begin(kDailyTasks), std::end(kDailyTasks))
                               : std::vector<Task>(std::begin(kPersonalTasks), std::end(kPersonalTasks));
     for (size_t i = 0; i < tasks.size(); ++i)
         if (tasks[i].type == type) {
-            task = &tasks[i];
+            task = readersTask(service, *call.reader, tasks[i]);
             index = i;
         }
     if (!task) return Envelope::failure(kCodeRefused, "任务不存在");
@@ -327,6 +336,11 @@ Envelope personalTaskShared(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
+
+int64_t signInRecommendTickets(int64_t vipLevel)
+{
+    return vipLevel == 3 ? 6 : vipLevel == 2 ? 3 : 1;
+}
 
 bool oauthBound(const DemoReader& reader, const std::string& type)
 {

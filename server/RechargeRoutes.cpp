@@ -153,6 +153,14 @@ Envelope alipayOrder(DemoService&, const DemoService::Call& call)
 
 } // namespace
 
+int64_t rechargedYuan(const DemoService& service, const std::string& readerId)
+{
+    int64_t yuan = 0;
+    for (const auto& recharge : readerRecharges(service, readerId))
+        if (const Package* bought = package(recharge.productId)) yuan += bought->rmb;
+    return yuan;
+}
+
 std::vector<DemoService::Route> rechargeRoutes()
 {
     return {

@@ -294,40 +294,33 @@ Envelope postList(DemoService& service, const DemoService::Call& call)
     return Envelope::success({{"bbs_list", list}});
 }
 
-// The activity feed: the reviews, posts and paragraph comments of the community (a
-// reader's newest paragraph comment each), newest first whatever their kind; a page at
-// a time.
+// The activity feed, a page at a time (see communityFeed).
 Envelope dynamicList(DemoService& service, const DemoService::Call& call)
 {
     const std::string& me = call.reader->readerId;
-    // Every kind in one list, newest first: the feed is what the community did lately.
-    std::vector<json> dated;
-    for (const auto& book : service.library().books())
-        for (const auto& review : service.areaState<ReviewStore>().pieces(false, book.bookId))
-            dated.push_back({{"time", review.ctime},
-                             {"item", {{"dynamic_type", "review"},
-                                       {"review_info", pieceInfo(service, review, me)},
-                                       {"book_info", service.bookInfo(book)}}}});
-    for (const auto& post : service.areaState<ReviewStore>().pieces(true))
-        dated.push_back({{"time", post.ctime}, {"item", {{"dynamic_type", "bbs"}, {"bbs_info", pieceInfo(service, post, me)}}}});
-    for (const auto& reader : CommentStore::demoReaders()) {
-        const auto comment = service.areaState<CommentStore>().latestCommentBy(reader.readerId);
-        const DemoBook* book = comment ? service.library().book(comment->bookId) : nullptr;
-        if (!book) continue;
-        dated.push_back({{"time", comment->ctime},
-                         {"item", {{"dynamic_type", "tsukkomi"},
-                                   {"tsukkomi_info", tsukkomiInfo(service, *comment, me)},
-                                   {"book_info", service.bookInfo(*book)}}}});
-    }
-    std::stable_sort(dated.begin(), dated.end(), [](const json& a, const json& b) {
-        return a.value("time", std::string()) > b.value("time", std::string());
-    });
-    std::vector<json> feed;
-    for (auto& entry : dated) feed.push_back(std::move(entry["item"]));
+    const auto feed = communityFeed(service);
     const int64_t page = requestedPage(call);
     const int64_t count = requestedCount(call);
+    auto& reviews = service.areaState<ReviewStore>();
     json list = json::array();
-    for (int64_t i = page * count; i < int64_t(feed.size()) && i < (page + 1) * count; ++i) list.push_back(feed[size_t(i)]);
+    for (int64_t i = page * count; i < int64_t(feed.size()) && i < (page + 1) * count; ++i) {
+        const DemoFeedEntry& entry = feed[size_t(i)];
+        const DemoBook* book = service.library().book(entry.bookId);
+        if (entry.type == "tsukkomi") {
+            const auto comment = service.areaState<CommentStore>().comment(entry.tsukkomiId);
+            if (!comment || !book) continue;
+            list.push_back({{"dynamic_type", "tsukkomi"},
+                            {"tsukkomi_info", tsukkomiInfo(service, *comment, me)},
+                            {"book_info", service.bookInfo(*book)}});
+            continue;
+        }
+        const bool isPost = entry.type == "bbs";
+        const auto piece = reviews.piece(entry.pieceId, isPost);
+        if (!piece) continue;
+        json item = {{"dynamic_type", entry.type}, {infoKey(isPost), pieceInfo(service, *piece, me)}};
+        if (book) item["book_info"] = service.bookInfo(*book);
+        list.push_back(std::move(item));
+    }
     return Envelope::success({{"dynamic_list", list}});
 }
 
@@ -344,6 +337,30 @@ Envelope reaction(DemoService& service, const DemoService::Call& call)
 }
 
 } // namespace
+
+// The reviews, posts and paragraph comments of the community (each reader's newest
+// paragraph comment), newest first whatever their kind: what the community did lately.
+std::vector<DemoFeedEntry> communityFeed(DemoService& service)
+{
+    std::vector<DemoFeedEntry> feed;
+    auto& reviews = service.areaState<ReviewStore>();
+    for (const auto& book : service.library().books())
+        for (const auto& review : reviews.pieces(false, book.bookId))
+            feed.push_back({"review", review.ctime, review.authorId, review.pieceId, book.bookId, {}});
+    for (const auto& post : reviews.pieces(true)) feed.push_back({"bbs", post.ctime, post.authorId, post.pieceId, {}, {}});
+    for (const auto& comment : service.areaState<CommentStore>().latestCommentOfEachAuthor())
+        if (service.library().book(comment.bookId))
+            feed.push_back({"tsukkomi", comment.ctime, comment.authorId, {}, comment.bookId, comment.tsukkomiId});
+    std::stable_sort(feed.begin(), feed.end(), [](const DemoFeedEntry& a, const DemoFeedEntry& b) { return a.ctime > b.ctime; });
+    return feed;
+}
+
+std::optional<DemoFeedEntry> latestAction(DemoService& service, const std::string& readerId)
+{
+    for (auto& entry : communityFeed(service))
+        if (entry.authorId == readerId) return std::move(entry);
+    return std::nullopt;
+}
 
 std::vector<DemoService::Route> reviewRoutes()
 {

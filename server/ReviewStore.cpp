@@ -26,11 +26,21 @@ constexpr SeededReviews kReviewTexts[] = {
      "一首一首地读，读完再回头看看题目，常有新的发现。",
      "有几首以前没读过，意外地喜欢，已经抄在本子上了。"},
 };
+// Comments on another reader's review or post (nobody comments on their own with these).
 constexpr const char* kCommentTexts[] = {
     "同意楼主的看法", "写得很中肯", "我也是这么觉得的", "第二卷更精彩", "收藏了，慢慢看",
-    "说到心坎里了", "有不同意见，不过尊重", "这本书值得一读",
+    "说到心坎里了", "有不同意见，不过尊重", "这本书值得一读", "楼主的注释读得很细", "看完想去重读一遍",
+    "这段评论比书还好看", "被你说动了，加入书架", "我倒觉得开头最好", "枕边书加一", "一起慢慢读",
+    "这几首我也背过", "谢谢推荐，刚读完", "原来还有这层意思", "读得好认真", "每晚读两首正合适",
+    "同感，越读越静", "第一次注意到这首", "说得太好了", "抄下来了", "慢读才有味道",
 };
-constexpr const char* kReplyTexts[] = {"对，就是这样", "哈哈有同感", "我再去读一遍", "说得好"};
+// Replies in a comment's thread: each thread says each at most once.
+constexpr const char* kReplyTexts[] = {
+    "对，就是这样", "哈哈有同感", "我再去读一遍", "说得好", "原来如此", "受教了",
+    "我也喜欢这一段", "有道理", "回头找来看看", "这个角度没想到", "同去同去", "确实耐读",
+    "你也在读这本？", "谢谢指点", "我投了推荐票", "下次一起讨论", "这句我也抄了", "嗯，慢慢品",
+    "看法不太一样，不过挺有意思", "被你说服了", "读到深夜了", "好久没读得这么安静", "收藏这条回复", "赞同楼上",
+};
 // The discussion areas' posts, each with its own title and body: the general area's
 // and the book-famine help area's, taking turns from the newest.
 struct SeededPost {
@@ -41,7 +51,7 @@ constexpr SeededPost kGeneralPosts[] = {
     {"今天读到一段好文字", "睡前翻到“海内存知己，天涯若比邻”，想起很久没联系的老同学，明天给他打个电话。"},
     {"推荐一本冷门好书", "《菜根谭》评论不多，其实很耐读，一条几十个字，坐地铁的时候读两条刚好。"},
     {"聊聊最喜欢的配角", "读《论语》最喜欢子路，冲动又真诚，每次被孔子数落完还是照样直来直去。"},
-    {"有没有一起追更的", "《汉语拾珠》每周都有新章节，想找几个书友一起追，看完在这里聊聊。"},
+    {"完结感言", "《汉语拾珠》两册都已完结，谢谢一路读下来的书友。想从头再读的，每天两章，读完在这里聊聊。"},
     {"背诗的小窍门", "我把喜欢的诗抄在便利贴上贴在冰箱门口，每天开冰箱读一遍，一个月背下来二十多首。"},
     {"东坡和稼轩更喜欢谁", "同样是豪放，苏轼读着旷达，辛弃疾读着悲壮，大家更偏爱哪一位？说说理由。"},
     {"书签功能真好用", "以前总忘记读到哪一页，现在每次打开都接着上次的地方，连段落都不会错。"},
@@ -66,6 +76,7 @@ constexpr SeededPost kHelpPosts[] = {
 static_assert(std::size(kGeneralPosts) >= ReviewStore::kSeededAreaPosts && std::size(kHelpPosts) >= ReviewStore::kSeededAreaPosts,
               "every seeded post has a title and body of its own");
 static_assert(std::size(kReviewTexts) >= ReviewStore::kSeededBooks, "every seeded book has reviews of its own");
+static_assert(std::size(kReplyTexts) >= ReviewStore::kLongReplies, "a thread never says a reply twice");
 
 } // namespace
 
@@ -81,25 +92,36 @@ void ReviewStore::seed(const DemoService& service)
     auto who = [&](size_t i) { return std::string(readers[i % readers.size()].readerId); };
     auto time = [&](int64_t minutesAgo) { return DemoLibrary::timeText(now - minutesAgo * 60); };
 
-    // A piece with `count` comments, newest first: the first has kLongReplies replies,
-    // every third one three, the second one.
+    // Another reader than `not`, the i-th of them in turn.
+    auto other = [&](size_t i, const std::string& not_) {
+        std::vector<std::string> others;
+        for (const auto& reader : readers)
+            if (not_ != reader.readerId) others.push_back(reader.readerId);
+        return others[i % others.size()];
+    };
+    // A piece with `count` comments by others than its writer, newest first: the first
+    // has kLongReplies replies, every third one three, the second one; each reply
+    // answers the comment or the reply before it, never by the reader it answers.
+    size_t replyText = 0;
     auto withComments = [&](DemoPiece piece, size_t count) {
         for (size_t c = 0; c < count; ++c) {
             DemoPieceComment comment;
             comment.commentId = std::to_string(nextId_++);
             comment.pieceId = piece.pieceId;
             comment.content = kCommentTexts[c % std::size(kCommentTexts)];
-            comment.authorId = who(c + 1);
-            comment.ctime = time(int64_t(10 + c * 30));
+            comment.authorId = other(c, piece.authorId);
+            const int64_t commentAge = int64_t(60 + c * 30);
+            comment.ctime = time(commentAge);
             const size_t replies = c == 0 ? kLongReplies : c == 1 ? 1 : c % 3 == 0 ? 3 : 0;
             for (size_t r = 0; r < replies; ++r) {
                 DemoReply reply;
                 reply.replyId = std::to_string(nextId_++);
                 reply.commentId = comment.commentId;
-                reply.content = kReplyTexts[r % std::size(kReplyTexts)];
-                reply.authorId = who(c + r + 2);
-                reply.oldAuthorId = r == 0 ? comment.authorId : who(c + r + 1);
-                reply.ctime = time(int64_t(9 + c * 30 - r));
+                reply.content = kReplyTexts[replyText++ % std::size(kReplyTexts)];
+                reply.oldAuthorId = r == 0 ? comment.authorId : comment.replies.back().authorId;
+                reply.authorId = other(c + r + 1, reply.oldAuthorId);
+                // After the comment, two minutes apart, and all before now.
+                reply.ctime = time(commentAge - 2 * int64_t(r + 1));
                 comment.replies.push_back(std::move(reply));
             }
             piece.comments.push_back(std::move(comment));
@@ -129,7 +151,7 @@ void ReviewStore::seed(const DemoService& service)
         post.authorId = who(k + 2);
         // Among the newest of the community's pieces (older than their comments): the
         // activity feed opens with them.
-        post.ctime = time(int64_t(360 + k * 60));
+        post.ctime = time(int64_t(420 + k * 60));
         withComments(std::move(post), k == 0 ? 12 : 0);
     }
     // More than a page of posts in each area, posted an hour apart, with comment counts

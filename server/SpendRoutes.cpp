@@ -24,8 +24,6 @@ constexpr std::string_view kTipNoRecommend = "推荐票不足";
 constexpr std::string_view kTipNoMonthTicket = "月票不足";
 constexpr std::string_view kTipBadAmount = "数量不正确";
 constexpr std::string_view kTipNothingToBuy = "没有可订阅的章节";
-// The demo reader's VIP grade (see DemoService::readerData).
-constexpr int64_t kDemoVipLevel = 3;
 // No call spends more than this at once.
 constexpr int64_t kMaxAmount = 100'000'000;
 
@@ -103,10 +101,11 @@ Envelope reward(DemoService& service, const DemoService::Call& call)
     if (!book) return Envelope::failure(kCodeNotFound, "书籍不存在");
     const auto qmb = amount(call.field("qmb"));
     if (!qmb) return Envelope::failure(kCodeBadAmount, kTipBadAmount);
+    const int64_t vipLevel = readerVipLevel(service, call.reader->readerId);
     Envelope answer = changeWallet(service, call.reader->readerId, [&](DemoWallet& wallet) {
         if (wallet.balance < *qmb) return Envelope::failure(kCodeBalanceTooLow, kTipBalanceTooLow);
         wallet.balance -= *qmb;
-        wallet.monthTickets += ticketsForReward(*qmb, kDemoVipLevel);
+        wallet.monthTickets += ticketsForReward(*qmb, vipLevel);
         wallet.supports.push_back({book->bookId, DemoSupport::Kind::Reward, *qmb, service.now()});
         return Envelope::success(json::object());
     });

@@ -22,23 +22,22 @@ using nlohmann::json;
 constexpr size_t kMaxRelated = 6;
 constexpr int64_t kDefaultFansCount = 15;
 
-// The book's uploader: the demo community reader who wrote or uploaded it, else its
-// author as a reader of the demo; for an original work an original author rather than
-// an uploader, for another book its uploader.
+// The book's uploader: the demo community reader who wrote or uploaded it (marked by
+// their works), else its author as a reader of the demo, for an original work an
+// original author rather than an uploader.
 json uploaderOf(DemoService& service, const DemoBook& book, const std::string& viewerId)
 {
-    json info = {{"reader_id", "9" + book.bookId},
-                 {"reader_name", book.authorName},
-                 {"avatar_thumb_url", ""},
-                 {"gender", "1"},
-                 {"vip_lv", "0"},
-                 {"exp_lv", "1"},
-                 {"is_following", "0"}};
     if (!book.writerId.empty())
-        if (auto writer = communityReaderInfo(service, book.writerId, viewerId)) info = std::move(*writer);
-    info["is_author"] = book.original ? "1" : "0";
-    info["is_uploader"] = book.original ? "0" : "1";
-    return info;
+        if (auto writer = communityReaderInfo(service, book.writerId, viewerId)) return std::move(*writer);
+    return {{"reader_id", "9" + book.bookId},
+            {"reader_name", book.authorName},
+            {"avatar_thumb_url", ""},
+            {"gender", "1"},
+            {"vip_lv", "0"},
+            {"exp_lv", "1"},
+            {"is_following", "0"},
+            {"is_author", book.original ? "1" : "0"},
+            {"is_uploader", book.original ? "0" : "1"}};
 }
 
 Envelope getBookFansList(DemoService& service, const DemoService::Call& call)

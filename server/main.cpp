@@ -7,6 +7,7 @@
 #include "server/TokenForm.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -112,7 +113,12 @@ int main(int argc, char** argv)
     if (auto loaded = QMConfig::load(); !loaded) return fail(loaded.message);
 
     std::string error;
-    auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error);
+    // The books' dates move with the clock, the same all day: the newest chapter came out
+    // the evening before, so that a reader finds the store's new books as new.
+    server::DemoLibrary::Options libraryOptions;
+    libraryOptions.lastUptime = std::time(nullptr) / 86400 * 86400 - 4 * 3600;
+    auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error,
+                                                             libraryOptions);
     if (!library) return fail(error);
     auto readers = server::ReaderStore::open(arguments->data, error);
     if (!readers) return fail(error);

@@ -137,6 +137,26 @@ TEST(DemoLibrary, SplitsLongSourcesIntoNumberedParts)
     EXPECT_GT(second[0].uptime, library.books()[0].divisions[0].chapters[0].uptime);
 }
 
+// Dated by the clock, the newest chapter comes out at the time given and every other
+// keeps its distance to it: the same order and spacing as the library's own dates.
+TEST(DemoLibrary, DatesMoveWithTheClockKeepingTheirSpacing)
+{
+    auto options = smallOptions();
+    options.maxChaptersPerBook = 3;
+    const DemoLibrary own = DemoLibrary::fromSources({fixtureSource()}, options);
+    const int64_t evening = 1'780'000'000;
+    options.lastUptime = evening;
+    const DemoLibrary dated = DemoLibrary::fromSources({fixtureSource()}, options);
+    ASSERT_EQ(dated.books().size(), 2u);
+    EXPECT_EQ(dated.books().back().uptime, DemoLibrary::timeText(evening));
+    EXPECT_EQ(dated.books().back().divisions.back().maxUpdateTime, DemoLibrary::timeText(evening));
+    // The first book's first chapter: a week and an hour (the second book's first
+    // chapter and its one after) before the newest, as in the library's own dates.
+    EXPECT_EQ(dated.books()[0].divisions[0].chapters[0].uptime, DemoLibrary::timeText(evening - 7 * 24 * 3600 - 3600));
+    EXPECT_EQ(own.books()[0].divisions[0].chapters[0].uptime.substr(0, 4), "2024");
+    EXPECT_EQ(dated.books()[0].bookId, own.books()[0].bookId);
+}
+
 TEST(DemoLibrary, LooksUpByIdAndSkipsEmptySources)
 {
     const DemoLibrary library = DemoLibrary::fromSources({fixtureSource("%\n\x1b[m\n%\n"), fixtureSource()}, smallOptions());

@@ -107,7 +107,8 @@ TEST_F(HomepageRoutesTest, TheHomepageCountsFootmarksFollowsAndWorks)
                           page(kTsukkomi, viewer, author.readerId, 1).size() +
                           page(kReviews, viewer, author.readerId, 0).size() + page(kPosts, viewer, author.readerId, 0).size();
     EXPECT_EQ(data.value("track_amount", ""), std::to_string(tracks));
-    EXPECT_EQ(data.value("following_amount", ""), "0");
+    // The demo community follows every other reader: the others of the community and the viewer.
+    EXPECT_EQ(data.value("following_amount", ""), std::to_string(CommentStore::demoReaders().size()));
     const std::string followers = data.value("followed_amount", "");
     EXPECT_FALSE(data.value("upload_amount", "").empty());
     EXPECT_NE(data.value("upload_amount", ""), "0") << "an author has works";

@@ -68,6 +68,9 @@ TEST_F(RankRoutesTest, EveryOrderRanksEachBookOnceByItsFigure)
 
 TEST_F(RankRoutesTest, FanSupportComesPageByPageFromTheBooksFans)
 {
+    // Enough books for one original work with more than a page of support.
+    library = smallLibrary(13);
+    open();
     const auto me = login("device-1");
     bool sawTickets = false, sawRewards = false, sawNone = false, sawPaging = false;
     for (const auto& book : library->books()) {

@@ -28,8 +28,12 @@ protected:
         for (int i = 1; i <= 3; ++i)
             sources.push_back({"s" + std::to_string(i), "诗集" + std::to_string(i), "佚名", "1", "诗",
                                i == 3 ? longIntroduction : "简介", 5000 + i, "第一句话\n%\n第二句话\n"});
-        // A demo community reader wrote two of them: the homepage's works row lists both.
+        // A demo community reader wrote two of them: the homepage's works row lists both;
+        // another wrote the third. Each is the writer's own, an original work, so that
+        // its fans may reward it though it is free.
         sources[0].writerId = sources[2].writerId = "90001";
+        sources[1].writerId = "90002";
+        for (auto& source : sources) source.writersOwn = true;
         library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources));
         std::string error;
         auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "demo-server", error);
