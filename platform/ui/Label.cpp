@@ -273,7 +273,6 @@ void Label::keepNumbersWhole(text::AttributedString& drawn, double width) const
     std::size_t start = number->first;
     while (start > 0 && utf8[start - 1] == ' ') --start;
     text::AttributedString cut = drawn.attributedSubstring({0, text::utf16Length(std::string_view(utf8).substr(0, start))});
-    if (cut.empty()) cut = drawn.attributedSubstring({0, 0});
     const text::TextAttributes last = drawn.attributesAtIndex(drawn.length() - 1);
     cut.append(kEllipsis, last);
     drawn = std::move(cut);
