@@ -4,6 +4,7 @@
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Window.h"
 
 LoadingView::LoadingView(ui::Rect frame)
@@ -50,8 +51,42 @@ void LoadingView::build()
 void LoadingView::startAnimating()
 {
     ++m_showGeneration;
+    m_stopping = false;
     // A fade still running would keep taking the panel away on screen.
     removeAllAnimations();
+    // One panel at a time: while a result's toast shows, the box waits for it to go (a
+    // stop before then shows nothing); the work it stands for goes on meanwhile.
+    const auto toast = QMAlertView::shareInstance();
+    if (auto window = ui::Window::keyWindow(); window && toast->isAppear() && toast->superview() == window) {
+        removeFromSuperview();
+        waitForToast(m_showGeneration);
+        return;
+    }
+    showNow();
+}
+
+void LoadingView::waitForToast(unsigned generation)
+{
+    std::weak_ptr<ui::View> weak = shared_from_this();
+    m_toastWait = ns::Timer::scheduledTimer(kToastWatchInterval, ns::Repeats::No, [weak, generation](ns::Timer&) {
+        auto view = std::static_pointer_cast<LoadingView>(weak.lock());
+        if (!view || view->m_showGeneration != generation || view->m_stopping) return;
+        if (QMAlertView::shareInstance()->isAppear()) view->waitForToast(generation);
+        else view->showNow();
+    });
+}
+
+void LoadingView::finishStopping()
+{
+    if (!m_stopping) return;
+    removeAllAnimations();
+    removeFromSuperview();
+}
+
+void LoadingView::showNow()
+{
+    if (m_toastWait) m_toastWait->invalidate();
+    m_toastWait.reset();
     setAlpha(kShownAlpha);
     actView->startAnimating();
     auto window = ui::Window::keyWindow();
@@ -90,6 +125,9 @@ void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& me
 
 void LoadingView::stopAnimating()
 {
+    m_stopping = true;
+    if (m_toastWait) m_toastWait->invalidate();
+    m_toastWait.reset();
     const unsigned generation = m_showGeneration;
     std::weak_ptr<ui::View> weak = shared_from_this();
     ui::View::animate(kFadeDuration, [this] { setAlpha(0); },

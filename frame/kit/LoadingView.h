@@ -11,6 +11,10 @@
 #include <optional>
 #include <string>
 
+namespace ns {
+class Timer;
+}
+
 class LoadingView : public ui::View {
 public:
     static constexpr const char* kDefaultMessage = "正在加载中";
@@ -30,6 +34,10 @@ public:
     // Fades the panel out over 0.25 s, then takes it off the window. A start during the
     // fade keeps it on the window.
     void stopAnimating();
+    // A panel stopped and fading goes at once (a toast that shows takes its place).
+    void finishStopping();
+    // Whether a start waits for the toast showing to go.
+    bool isWaitingForToast() const { return m_toastWait != nullptr; }
 
     std::shared_ptr<ui::ActivityIndicatorView> actView;
     std::shared_ptr<ui::Label> messageLabel;
@@ -39,6 +47,11 @@ public:
 
 private:
     void build();
+    void showNow();
+    void waitForToast(unsigned generation);
+    static constexpr double kToastWatchInterval = 0.1;
+    std::shared_ptr<ns::Timer> m_toastWait;
+    bool m_stopping = false;
     // Counts the starts, so that the end of an older fade leaves a newer start alone.
     unsigned m_showGeneration = 0;
 };

@@ -1,5 +1,6 @@
 #include "frame/kit/QMAlertView.h"
 
+#include "frame/kit/LoadingView.h"
 #include "frame/kit/PanelPlacement.h"
 #include "frame/kit/UIFactory.h"
 #include "platform/foundation/Device.h"
@@ -168,6 +169,9 @@ void QMAlertView::present(bool toFront, double fadeDuration)
 {
     auto self = shared_from_this();
     if (auto window = ui::Window::keyWindow()) {
+        // One panel at a time: a loading box on its way out is gone before the toast shows.
+        for (const auto& view : std::vector<ui::View::Ptr>(window->subviews()))
+            if (auto box = std::dynamic_pointer_cast<LoadingView>(view)) box->finishStopping();
         if (superview() != window) window->addSubview(self);
         else if (toFront) window->bringSubviewToFront(self);
     }

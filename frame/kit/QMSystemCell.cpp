@@ -3,6 +3,8 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 
+#include <algorithm>
+
 QMSystemCell::QMSystemCell(ui::TableViewCellStyle, std::string reuseIdentifier)
     : TJBaseCell(ui::TableViewCellStyle::Value1, std::move(reuseIdentifier))
 {
@@ -58,10 +60,15 @@ void QMSystemCell::layoutRow(ui::Size content)
     arrawImageView->setFrame(
         {content.width - margin - kArrowSize, (content.height - kArrowSize) / 2, kArrowSize, kArrowSize});
 
-    const ui::Size title = labelSize(*titleLabel);
+    // The title, then the value in what is left between it and the row's end: a value
+    // wider than that is cut there (its label ends it in "…"), never drawn over the title.
+    const double right = contentRightEdge();
+    ui::Size title = labelSize(*titleLabel);
+    title.width = std::min(title.width, std::max(0.0, right - titleLeftEdge()));
     titleLabel->setFrame({titleLeftEdge(), (content.height - title.height) / 2, title.width, title.height});
 
-    const ui::Size value = labelSize(*contentLabel);
-    contentLabel->setFrame(
-        {contentRightEdge() - value.width, (content.height - value.height) / 2, value.width, value.height});
+    ui::Size value = labelSize(*contentLabel);
+    const double room = right - (titleLeftEdge() + title.width + kValueGap);
+    value.width = std::min(value.width, std::max(0.0, room));
+    contentLabel->setFrame({right - value.width, (content.height - value.height) / 2, value.width, value.height});
 }

@@ -16,6 +16,8 @@ public:
     static constexpr double kArrowSize = 15;
     static constexpr double kTitleFontSize = 15;
     static constexpr double kContentFontSize = 13;
+    // The least space between the title and the value.
+    static constexpr double kValueGap = 10;
     static constexpr const char* kArrowImageName = "General_Go";
 
     explicit QMSystemCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1, std::string reuseIdentifier = {});

@@ -304,6 +304,12 @@ struct WholeScreenWalk {
                 add(*view, describe(*view, r) + " draws " + inQuotes(missing) + " with no glyph in any installed font");
             if (auto off = label->marksOffTheirLetters(); !off.empty())
                 add(*view, describe(*view, r) + " draws the marks of " + inQuotes(off) + " off their letters");
+            if (label->numberOfLines() == 1) {
+                const auto drawn = label->drawnText();
+                if (auto number = ui::numberCutOnOneLine(drawn, label->bounds().width()))
+                    add(*view, describe(*view, r) + " cuts the number " +
+                                   inQuotes(drawn.string().substr(number->first, number->second - number->first)));
+            }
         }
         ui::Rect childClip = view->clipsToBounds() ? onScreen : clip;
         ui::Rect childReach = reach, childVisible = visible;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -131,6 +132,10 @@ void WindowHost::stop()
 
 int WindowHost::takeEvent(void* queue, SDL_Event* event)
 {
+    // A window event goes on into SDL's own queue (taken from there in its turn): the
+    // renderer learns a new size of the window only from events that pass the filter,
+    // and a renderer that did not would draw a resized window at its old size.
+    if (event->type == SDL_WINDOWEVENT) return 1;
     auto& taken = *static_cast<Queue*>(queue);
     std::lock_guard<std::mutex> hold(taken.lock);
     taken.arrived.push_back(*event);
@@ -183,13 +188,41 @@ bool WindowHost::redrawDue()
     return due;
 }
 
-void WindowHost::toPoints(int x, int y, double& px, double& py) const
+WindowHost::Fit WindowHost::fitScreen(ui::Size screen, ui::Size drawable)
 {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(m_sdlWindow, &w, &h);
+    if (!(screen.width > 0 && screen.height > 0 && drawable.width > 0 && drawable.height > 0)) return {};
+    const double scale = std::min(drawable.width / screen.width, drawable.height / screen.height);
+    const double width = screen.width * scale, height = screen.height * scale;
+    return {scale, {(drawable.width - width) / 2, (drawable.height - height) / 2, width, height}};
+}
+
+WindowHost::Fit WindowHost::currentFit() const
+{
+    int outW = 0, outH = 0;
+    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0) return {};
     auto& device = ns::Device::current();
-    px = w > 0 ? x * device.screenWidth() / w : x;
-    py = h > 0 ? y * device.screenHeight() / h : y;
+    return fitScreen({device.screenWidth(), device.screenHeight()}, {double(outW), double(outH)});
+}
+
+bool WindowHost::toPoints(int x, int y, double& px, double& py) const
+{
+    // Window coordinates to the drawable's pixels (more of them on a dense display),
+    // then through the picture's place and scale.
+    int w = 0, h = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(m_sdlWindow, &w, &h);
+    const Fit fit = currentFit();
+    if (w <= 0 || h <= 0 || !(fit.scale > 0) || !m_renderer || SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0) {
+        px = x, py = y;
+        return true;
+    }
+    const double dx = x * double(outW) / w, dy = y * double(outH) / h;
+    px = (dx - fit.picture.minX()) / fit.scale;
+    py = (dy - fit.picture.minY()) / fit.scale;
+    auto& device = ns::Device::current();
+    const bool inside = px >= 0 && py >= 0 && px <= device.screenWidth() && py <= device.screenHeight();
+    px = std::clamp(px, 0.0, device.screenWidth());
+    py = std::clamp(py, 0.0, device.screenHeight());
+    return inside;
 }
 
 void WindowHost::handleEvent(const SDL_Event& event)
@@ -225,8 +258,9 @@ void WindowHost::handleEvent(const SDL_Event& event)
         m_dirty = true;
         return;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT || m_mouseDown) return;
-        toPoints(event.button.x, event.button.y, x, y);
+        // A press on the margin around the picture touches nothing.
+        if (event.button.button != SDL_BUTTON_LEFT || m_mouseDown || !toPoints(event.button.x, event.button.y, x, y))
+            return;
         m_mouseDown = true;
         m_lastTouch = {x, y};
         m_window->sendTouchBegan({x, y});
@@ -252,7 +286,7 @@ void WindowHost::handleEvent(const SDL_Event& event)
         constexpr double kLine = 40;
         int mouseX = 0, mouseY = 0;
         SDL_GetMouseState(&mouseX, &mouseY);
-        toPoints(mouseX, mouseY, x, y);
+        if (!toPoints(mouseX, mouseY, x, y)) return;
         const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         for (auto view = m_window->hitTest({x, y}); view; view = view->superview()) {
             if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view)) {
@@ -286,13 +320,13 @@ void WindowHost::redraw()
     m_dirty = false;
     m_idleTicks = 0;
     if (!m_renderer) return;
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
-    // Draw at the window's own pixel density, not the phone's 2x, then show it 1:1.
-    auto& device = ns::Device::current();
-    const double scale = outW / device.screenWidth();
-    const int width = static_cast<int>(std::ceil(device.screenWidth() * scale));
-    const int height = static_cast<int>(std::ceil(device.screenHeight() * scale));
+    // The whole screen scaled to fit the window, its shape kept, drawn at the window's
+    // own pixel density (not the phone's 2x) and shown 1:1, with a plain margin around.
+    const Fit fit = currentFit();
+    if (!(fit.scale > 0)) return;
+    const double scale = fit.scale;
+    const int width = static_cast<int>(std::lround(fit.picture.width()));
+    const int height = static_cast<int>(std::lround(fit.picture.height()));
     if (width <= 0 || height <= 0 || width > ui::Image::kMaxSide || height > ui::Image::kMaxSide) return;
     // One canvas and one texture, kept from frame to frame while the size holds: a frame
     // costs its drawing, not a fresh window-sized buffer to fault in and give back.
@@ -323,8 +357,11 @@ void WindowHost::redraw()
     cairo_surface_t* surface = m_canvas->surface;
     cairo_surface_flush(surface);
     SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    const SDL_Rect place{static_cast<int>(std::lround(fit.picture.minX())), static_cast<int>(std::lround(fit.picture.minY())),
+                         width, height};
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &place);
     SDL_RenderPresent(m_renderer);
     ++m_redraws;
 }

@@ -93,10 +93,24 @@ public:
     const TurnTimes& lastTurn() const { return m_lastTurn; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
 
+    // Where the screen's picture stands in a drawable of `drawable` pixels: the whole
+    // screen scaled to fit, its shape kept, centred (the rest is a plain margin), and
+    // the scale from points to those pixels. A resized window shows it so, and a press
+    // is read through the same place.
+    struct Fit {
+        double scale = 0;
+        ui::Rect picture;
+    };
+    static Fit fitScreen(ui::Size screen, ui::Size drawable);
+    SDL_Window* sdlWindow() const { return m_sdlWindow; }
+
 private:
     bool create(const std::string& title);
-    // SDL window coordinates to window points (the SDL window may have been resized).
-    void toPoints(int x, int y, double& px, double& py) const;
+    Fit currentFit() const;
+    // SDL window coordinates to window points through the picture's place (the SDL
+    // window may have been resized): false for a place on the margin, which is clamped
+    // to the picture's nearest edge.
+    bool toPoints(int x, int y, double& px, double& py) const;
     bool redrawDue();
 
     // What the window is drawn into, kept between frames.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ui {
 
@@ -72,6 +73,8 @@ constexpr double kNarrowestGlyph = 0.2;
 constexpr double kLowestLine = 0.5;
 constexpr std::size_t kCharactersBeyond = 16;
 constexpr const char* kEllipsis = "\u2026";
+// Widths closer than this are the same (rounding of the measure).
+constexpr double kSameWidth = 0.5;
 
 double within(double value, double most)
 {
@@ -194,7 +197,85 @@ text::AttributedString Label::effectiveText() const
 
 text::AttributedString Label::drawnText() const
 {
-    return styledText(drawableTextLength(bounds().size, m_numberOfLines, smallestFontSize()));
+    text::AttributedString drawn = styledText(drawableTextLength(bounds().size, m_numberOfLines, smallestFontSize()));
+    if (m_numberOfLines == 1) keepNumbersWhole(drawn, bounds().width());
+    return drawn;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number (its UTF-8 bytes) that a cut before byte `at` of `utf8` falls inside: digits
+// on both sides, or a decimal point or a thousands comma between digits.
+std::optional<std::pair<std::size_t, std::size_t>> numberAround(std::string_view utf8, std::size_t at)
+{
+    const auto inNumber = [&](std::size_t i) {
+        if (i >= utf8.size()) return false;
+        if (isDigit(utf8[i])) return true;
+        return (utf8[i] == '.' || utf8[i] == ',') && i > 0 && i + 1 < utf8.size() && isDigit(utf8[i - 1]) &&
+               isDigit(utf8[i + 1]);
+    };
+    if (at == 0 || at >= utf8.size() || !inNumber(at - 1) || !inNumber(at)) return std::nullopt;
+    std::size_t start = at - 1, end = at;
+    while (start > 0 && inNumber(start - 1)) --start;
+    while (end < utf8.size() && inNumber(end)) ++end;
+    return std::pair{start, end};
+}
+
+// `text` with every run's paragraph set by `change`.
+text::AttributedString withParagraphs(text::AttributedString text, const std::function<void(text::TextAttributes&)>& change)
+{
+    for (const auto& run : std::vector<text::AttributedString::Run>(text.runs())) {
+        text::TextAttributes attributes = run.attributes;
+        change(attributes);
+        text.setAttributes(attributes, run.range);
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text::AttributedString& text, double width)
+{
+    if (!(width > 0) || text.empty()) return std::nullopt;
+    if (text::TextMeasurer::measure(text, 0, 1).size.width <= width + kSameWidth) return std::nullopt;
+    // Where a one-line cut falls: the characters that fit before the "…".
+    const text::TextAttributes last = text.attributesAtIndex(text.length() - 1);
+    const double ellipsis = text::TextMeasurer::measure(text::AttributedString(kEllipsis, last), 0, 1).size.width;
+    const text::AttributedString wrapped = withParagraphs(text, [](text::TextAttributes& a) {
+        text::ParagraphStyle style = a.paragraphStyle.value_or(text::ParagraphStyle{});
+        style.lineBreakMode = text::LineBreakMode::CharWrap;
+        a.paragraphStyle = style;
+    });
+    text::Framesetter setter(wrapped, 1);
+    const text::Frame frame = setter.frame({0, 0, std::max(1.0, width - ellipsis), 1e6});
+    const std::size_t shown = frame.visibleRange().max();
+    const std::string& utf8 = text.string();
+    return numberAround(utf8, text::utf8OffsetForUtf16Index(utf8, shown));
+}
+
+void Label::keepNumbersWhole(text::AttributedString& drawn, double width) const
+{
+    // Most texts hold no digit: no measuring for them.
+    if (drawn.string().find_first_of("0123456789") == std::string::npos) return;
+    const auto number = numberCutOnOneLine(drawn, width);
+    if (!number) return;
+    const double scale = width / text::TextMeasurer::measure(drawn, 0, 1).size.width;
+    if (scale >= kSmallestNumberScale) {
+        drawn = withParagraphs(drawn, [scale](text::TextAttributes& a) {
+            if (a.font) a.font->pointSize *= scale;
+        });
+        return;
+    }
+    // Too long to show whole in any readable size: the text is cut before the number.
+    const std::string& utf8 = drawn.string();
+    std::size_t start = number->first;
+    while (start > 0 && utf8[start - 1] == ' ') --start;
+    text::AttributedString cut = drawn.attributedSubstring({0, text::utf16Length(std::string_view(utf8).substr(0, start))});
+    const text::TextAttributes last = drawn.attributesAtIndex(drawn.length() - 1);
+    cut.append(kEllipsis, last);
+    drawn = std::move(cut);
 }
 
 double Label::smallestFontSize() const
@@ -227,6 +308,10 @@ text::AttributedString Label::styledText(std::size_t most) const
     for (const auto& run : std::vector<text::AttributedString::Run>(result.runs())) {
         text::TextAttributes merged = base;
         merged.merge(run.attributes);
+        // A paragraph style given for its spacing wraps by word, its default: the
+        // label's own cut still holds, so that a cut text says it was cut.
+        if (merged.paragraphStyle && merged.paragraphStyle->lineBreakMode == text::LineBreakMode::WordWrap)
+            merged.paragraphStyle->lineBreakMode = m_lineBreakMode;
         result.setAttributes(merged, run.range);
     }
     if (cut) markCut(result);
@@ -244,12 +329,20 @@ Size Label::sizeThatFits(Size size) const
 text::Frame Label::drawnFrame() const
 {
     Rect b = bounds();
-    text::Framesetter setter(drawnText(), m_numberOfLines);
+    const text::AttributedString drawn = drawnText();
+    text::Framesetter setter(drawn, m_numberOfLines);
     Size used = setter.suggestFrameSize({b.width(), 0});
     double height = std::min(used.height, b.height());
     // Vertically centred, as much of the text as the bounds hold.
     double top = b.minY() + std::max(0.0, (b.height() - height) / 2);
-    text::Frame frame = setter.frame({b.minX(), top, b.width(), b.maxY() - top});
+    const Rect box{b.minX(), top, b.width(), b.maxY() - top};
+    text::Frame frame = setter.frame(box);
+    // Bounds lower than the text's lines cut it as a line limit does: the last line
+    // shown ends in "…" (in a truncating paragraph).
+    const int shownLines = static_cast<int>(frame.lines().size());
+    if (shownLines > 0 && (m_numberOfLines == 0 || shownLines < m_numberOfLines) &&
+        frame.visibleRange().max() < drawn.length())
+        frame = text::Framesetter(drawn, shownLines).frame(box);
     if (frame.visibleRange().length == 0) {
         // Bounds lower than one line still show that line, centred on them (clipping,
         // when asked for, is the renderer's).

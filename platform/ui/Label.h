@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,16 @@ text::AttributedString withFewMarks(const text::AttributedString& text);
 // even where the characters drawn do not fill the view.
 void markCut(text::AttributedString& text);
 
+// The number (its UTF-8 bytes in the text) that one line of `width` points would cut:
+// a count cut after some of its digits reads as a smaller count. Nothing when the text
+// fits or the cut falls outside a number.
+std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text::AttributedString& text, double width);
+
 class Label : public View {
 public:
+    // The least a one-line text with a number is shrunk to show that number whole.
+    static constexpr double kSmallestNumberScale = 0.5;
+
     explicit Label(Rect frame = {});
     static std::shared_ptr<Label> create(Rect frame = {}) { return std::make_shared<Label>(frame); }
 
@@ -92,6 +101,9 @@ private:
     text::AttributedString styledText(std::size_t most) const;
     // The smallest font size the text is drawn in.
     double smallestFontSize() const;
+    // A one-line text that runs past `width` is never cut inside a number: it is drawn
+    // smaller until it fits (down to kSmallestNumberScale), or else cut before the number.
+    void keepNumbersWhole(text::AttributedString& drawn, double width) const;
 
     std::string m_text;
     std::optional<text::AttributedString> m_attributedText;

@@ -36,6 +36,35 @@ ScrollView::ScrollView(Rect frame) : View(frame)
 ScrollView::~ScrollView()
 {
     if (m_timer) m_timer->invalidate();
+    if (m_indicatorTimer) m_indicatorTimer->invalidate();
+}
+
+void ScrollView::didMoveToWindow()
+{
+    View::didMoveToWindow();
+    // Coming on screen, a list tells once that it goes on past what is seen.
+    if (window()) flashScrollIndicators();
+}
+
+void ScrollView::flashScrollIndicators()
+{
+    showIndicatorFor(kIndicatorFlash);
+}
+
+void ScrollView::showIndicatorFor(double seconds)
+{
+    const double until = ns::now() + seconds;
+    if (until <= m_indicatorShownUntil) return;
+    m_indicatorShownUntil = until;
+    setNeedsDisplay();
+    if (m_indicatorTimer) m_indicatorTimer->invalidate();
+    std::weak_ptr<View> weak = weak_from_this();
+    m_indicatorTimer = ns::Timer::scheduledTimer(seconds, ns::Repeats::No, [weak](ns::Timer&) {
+        if (auto self = std::static_pointer_cast<ScrollView>(weak.lock())) {
+            self->m_indicatorTimer.reset();
+            self->setNeedsDisplay();
+        }
+    });
 }
 
 void ScrollView::didMoveToSuperview()
@@ -90,6 +119,8 @@ std::optional<Rect> ScrollView::verticalIndicatorRect() const
     // Less than a point to scroll, or no room for a bar: nothing to show.
     if (!m_showsVerticalIndicator || !(range >= 1) || !(track > 0) || !(b.size.width > 2 * kIndicatorWidth))
         return std::nullopt;
+    // At rest, and no longer just moved or come on screen: nothing to tell.
+    if (!m_dragging && m_motion == Motion::None && !(ns::now() < m_indicatorShownUntil)) return std::nullopt;
     const double length = std::clamp(track * b.size.height / (b.size.height + range), std::min(kIndicatorShortest, track), track);
     const double share = std::clamp((b.origin.y - lo) / range, 0.0, 1.0);
     return Rect{b.maxX() - kIndicatorMargin - kIndicatorWidth, b.origin.y + kIndicatorMargin + share * (track - length),
@@ -156,6 +187,7 @@ void ScrollView::applyOffset(Point offset)
     b.origin = offset;
     setBounds(b);
     setNeedsLayout();
+    showIndicatorFor(kIndicatorLinger);
     contentOffsetDidChange();
     notifyDidScroll();
 }

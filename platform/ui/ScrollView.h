@@ -100,13 +100,19 @@ public:
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
     // The vertical scroll indicator: a thin bar along the right edge that shows a reader
     // the content goes on past what is seen and how far down it is. It is drawn (over
-    // the content) whenever the content is taller than the view and the indicator is
-    // on; its length is the share of the content seen, its place the offset's.
-    // Bounds coordinates; nothing when no bar is drawn.
+    // the content) only where the content is taller than the view and the indicator is
+    // on, and only while the content moves (a finger, a run-on, an animated or set
+    // offset) and kIndicatorLinger seconds after, or for kIndicatorFlash seconds after
+    // the view comes on screen or is flashed; its length is the share of the content
+    // seen, its place the offset's. Bounds coordinates; nothing when no bar is drawn.
     static constexpr double kIndicatorWidth = 3;
     static constexpr double kIndicatorMargin = 3;
     static constexpr double kIndicatorShortest = 36;
+    static constexpr double kIndicatorLinger = 0.5;
+    static constexpr double kIndicatorFlash = 1.0;
     std::optional<Rect> verticalIndicatorRect() const;
+    // Shows the indicator for kIndicatorFlash seconds (where the content scrolls).
+    void flashScrollIndicators();
     // Its colour: dark over a light background or none, light over a dark one.
     Color verticalIndicatorColor() const;
     // Hides the keyboard when a drag begins.
@@ -123,6 +129,7 @@ public:
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return m_pan; }
 
     void didMoveToSuperview() override;
+    void didMoveToWindow() override;
     std::string className() const override { return "ScrollView"; }
 
 protected:
@@ -178,6 +185,11 @@ private:
     double m_motionDuration = 0;
     bool m_motionExponential = false;
     std::shared_ptr<ns::Timer> m_timer;
+    // Until when (the clock's time) the indicator shows once the content rests, and
+    // the timer that takes it away then.
+    void showIndicatorFor(double seconds);
+    double m_indicatorShownUntil = 0;
+    std::shared_ptr<ns::Timer> m_indicatorTimer;
 };
 
 } // namespace ui

@@ -137,6 +137,40 @@ TEST_F(PersonalInformationTest, RowsAndHeadersFollowTheReader)
     }
 }
 
+// Values as long as their kinds allow (a nickname of 1,000 characters, an e-mail of 254)
+// are drawn within their own rows, cut with "…", never over the rows' titles; a short
+// value shows whole.
+TEST_F(PersonalInformationTest, WideValuesStayWithinTheirRows)
+{
+    std::string nickname;
+    for (int i = 0; i < 1000; ++i) nickname += "昵";
+    const std::string email = std::string(64, 'a') + "@" + std::string(185, 'b') + ".com";
+    ASSERT_EQ(email.size(), 254u);
+    setReader([&](QMUserBase& r) {
+        r.reader_name = nickname;
+        r.email = email;
+        r.account = email;
+    });
+    auto screen = open();
+    const auto& sections = screen->dataArray();
+    for (size_t s = 0; s < sections.size(); ++s)
+        for (size_t r = 0; r < sections[s].size(); ++r) {
+            SCOPED_TRACE(sections[s][r].title);
+            screen->tableView()->scrollToRowAtIndexPath({int(s), int(r)}, ui::TableViewScrollPosition::Middle, false);
+            runUntilIdle();
+            auto cell = cellAt(screen, int(s), int(r));
+            ASSERT_TRUE(cell);
+            cell->layoutIfNeeded();
+            EXPECT_TRUE(driver->expectText(sections[s][r].title));
+            if (!cell->contentLabel->text().empty()) {
+                EXPECT_GE(cell->contentLabel->frame().minX(), cell->titleLabel->frame().maxX())
+                    << "the value starts after its title";
+            }
+            for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+        }
+    EXPECT_TRUE(driver->expectText("2年")) << "a short value shows whole";
+}
+
 TEST_F(PersonalInformationTest, GenderShowsItsTextAndPlaceholder)
 {
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {

@@ -127,6 +127,37 @@ TEST_F(PersonalCentreTest, TheHeaderAndTheStripShowTheReaderRecordFromTheServer)
     expectScreenshot("personal-centre", {"LV.2", "青芒币 200", "消息中心"});
 }
 
+// The widest values a sound server sends: a name of 1,000 characters, a balance of
+// 2,147,483,647 and counts of 10^9. Each count shows every digit (a count
+// cut to "1000000…" reads as a million), and nothing is drawn over anything else.
+TEST_F(PersonalCentreTest, TheWidestValuesShowWholeNumbersWithinTheirPlaces)
+{
+    std::string name;
+    for (int i = 0; i < 1000; ++i) name += "读";
+    server.route("reader/get_my_info",
+                 test::FakeAnswer::success(centretest::profile(
+                     {{"reader_info", {{"reader_name", name}}},
+                      {"prop_info", {{"rest_qmb", "2147483647"}, {"rest_yp", "2147483647"}, {"rest_recommend", "1000000000"}}},
+                      {"track_amount", "1000000000"},
+                      {"following_amount", "1000000000"},
+                      {"followed_amount", "1000000000"}})));
+    auto screen = open();
+    auto header = screen->personView();
+    ASSERT_TRUE(header);
+    std::vector<std::shared_ptr<ui::Label>> counts{header->footmarkLabel(), header->attentionCountLabel(),
+                                                   header->beLovedCountLabel()};
+    for (const auto& label : screen->operateView()->countLabels()) counts.push_back(label);
+    const std::vector<std::string> numbers{"1000000000", "2147483647", "2147483647",
+                                           "0", "1000000000", "1000000000", "1000000000"};
+    ASSERT_EQ(counts.size(), numbers.size());
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const auto shown = counts[i]->drawnText();
+        EXPECT_NE(shown.string().find(numbers[i]), std::string::npos) << shown.string();
+        EXPECT_FALSE(ui::numberCutOnOneLine(shown, counts[i]->bounds().width())) << shown.string();
+    }
+    for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+}
+
 TEST_F(PersonalCentreTest, TheGiftRowFollowsTheServersVersionComparedFieldByFieldAsNumbers)
 {
     struct Case {

@@ -54,22 +54,37 @@ TEST_F(LoadingViewTest, StartPutsOnePanelInFrontInTheMiddleOfTheKeyWindow)
     expectScreenshot("loading", {"正在加载中"});
 }
 
-// A toast stays on top of everything: a loading box started while it shows (a screen
-// that reloads after its success toast) goes below it, and the screen is whole.
-TEST_F(LoadingViewTest, ALoadingBoxStartedUnderAToastLeavesTheToastInFront)
+// One panel at a time where a screen shows a result: a loading box started while a
+// toast shows (a screen that reloads after its success toast) waits until the toast is
+// gone, and a stop before then shows nothing; a box still fading out when a toast shows
+// is gone before it. The screen is whole all along.
+TEST_F(LoadingViewTest, ALoadingBoxAndAToastNeverShowAtOnce)
 {
     auto panel = LoadingView::create();
-    QMHandle::showAlertViewWith("投推荐票成功");
-    panel->startAnimating();
     const auto& toast = QMAlertView::shareInstance();
-    ASSERT_TRUE(onWindow(panel));
-    EXPECT_EQ(window->subviews().back(), toast);
-    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
-    // Once the toast has gone, a start puts the box in front again.
-    driver->wait(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5);
-    window->addSubview(ui::View::create(ui::Rect{0, 0, 10, 10}));
+    // The spend's order: the box stops, the toast shows, the reload starts the box.
     panel->startAnimating();
+    ASSERT_TRUE(onWindow(panel));
+    panel->stopAnimating();
+    QMHandle::showAlertViewWith("投推荐票成功");
+    EXPECT_FALSE(onWindow(panel)) << "the box fading out is gone before the toast";
+    panel->startAnimating();
+    EXPECT_FALSE(onWindow(panel)) << "the reload's box waits for the toast";
+    EXPECT_TRUE(onWindow(toast));
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+    driver->wait(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5);
+    EXPECT_FALSE(onWindow(toast));
+    EXPECT_TRUE(onWindow(panel)) << "the box shows once the toast is gone, its work still under way";
     EXPECT_EQ(window->subviews().back(), panel);
+
+    // A reload that ends while the toast shows shows no box at all.
+    panel->stopAnimating();
+    driver->wait(LoadingView::kFadeDuration + 0.1);
+    QMHandle::showAlertViewWith("投月票成功");
+    panel->startAnimating();
+    panel->stopAnimating();
+    driver->wait(QMAlertView::kFadeDelay + QMAlertView::kFadeDuration + 0.5);
+    EXPECT_FALSE(onWindow(panel));
 }
 
 TEST_F(LoadingViewTest, MessageFitsThePanelWidthAndAWrappingMessageGrowsIt)

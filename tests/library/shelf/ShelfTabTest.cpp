@@ -12,6 +12,7 @@
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/MoveBookShelfView.h"
 #include "library/shelf/ShelfTableViewCell.h"
+#include "library/shelf/TJBookStroeRecommendCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "reader/screen/TJReaderController.h"
 #include "store/detail/QMBookDetailViewController.h"
@@ -58,6 +59,40 @@ TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecomme
     ASSERT_TRUE(request);
     EXPECT_EQ(request->field("shelf_id"), "101");
     EXPECT_EQ(request->field("direction"), "prev");
+}
+
+// The floating download button stands over the list's lower right corner: a
+// recommendation row's read count is never under it, wherever the list rests.
+TEST_F(ShelfTabTest, TheFloatingDownloadButtonNeverCoversARowsReadCount)
+{
+    {
+        std::lock_guard lock(mutex);
+        state.recommend.clear();
+        for (int i = 0; i < 6; ++i)
+            state.recommend.push_back({{"book_id", std::to_string(310 + i)}, {"book_name", "登鹳雀楼"},
+                                       {"introduce", "白日依山尽"}, {"total_favor", "17000"}, {"tag", "诗"}});
+    }
+    showShelf();
+    ASSERT_TRUE(showsText("登鹳雀楼"));
+    auto button = driver->findByName("shelf_download_manager");
+    ASSERT_TRUE(button);
+    const ui::Rect cover = driver->visibleRect(button);
+    const auto& table = shelf->uiManager()->tableView();
+    int counts = 0;
+    for (double y = table->minimumContentOffset().y; y <= table->maximumContentOffset().y + 0.5; y += 5) {
+        table->setContentOffset({0, y});
+        window->layoutIfNeeded();
+        for (const auto& cell : table->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<TJBookStroeRecommendCell>(cell);
+            if (!row) continue;
+            for (const auto& line : row->totleReadLabel->lineInks()) {
+                const ui::Rect ink = row->totleReadLabel->convertRectToView(line, nullptr);
+                ++counts;
+                EXPECT_FALSE(ink.intersects(cover)) << row->totleReadLabel->text() << " under the button at offset " << y;
+            }
+        }
+    }
+    EXPECT_GT(counts, 0) << "no read count seen";
 }
 
 TEST_F(ShelfTabTest, WithoutAnAccountTheShelfShowsNothingAndAsksNothing)

@@ -383,6 +383,71 @@ TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
     EXPECT_LT(scroll->contentOffset().y, down);
 }
 
+// A resized window shows the whole screen scaled to fit, its shape kept, on a plain
+// margin, and a press lands on what shows under it: larger, smaller, wider, taller.
+TEST_F(WindowHostTest, AResizedWindowShowsTheWholeScreenAndAPressLandsOnWhatShowsUnderIt)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::white());
+    window->setRootView(root);
+    // A red corner at the screen's bottom right, under a touch pad of the whole screen.
+    auto corner = View::create({345, 637, 30, 30});
+    corner->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(corner);
+    auto pad = std::make_shared<TouchLog>(ui::Rect{0, 0, 375, 667});
+    root->addSubview(pad);
+
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    struct Case {
+        int width, height;
+    };
+    for (const auto& c : std::vector<Case>{{500, 889}, {300, 500}, {800, 667}, {375, 1000}, {375, 667}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(host->sdlWindow(), c.width, c.height);
+        host->pump();
+        host->redraw();
+        const auto fit = render::WindowHost::fitScreen({375, 667}, {double(c.width), double(c.height)});
+        EXPECT_NEAR(fit.picture.width() / fit.picture.height(), 375.0 / 667, 0.01) << "the shape is kept";
+        EXPECT_TRUE(std::abs(fit.picture.width() - c.width) < 1 || std::abs(fit.picture.height() - c.height) < 1)
+            << "the picture fills the window one way";
+
+        // What the window shows: the red corner at the picture's bottom right, the margin plain.
+        SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
+        ASSERT_TRUE(renderer);
+        const auto pixel = [&](int x, int y) {
+            Uint32 value = 0;
+            SDL_Rect one{x, y, 1, 1};
+            EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &value, 4), 0) << SDL_GetError();
+            return value & 0xFFFFFF;
+        };
+        const int right = int(fit.picture.maxX()) - 3, bottom = int(fit.picture.maxY()) - 3;
+        EXPECT_EQ(pixel(right, bottom), 0xFF0000u) << "the screen's corner is drawn in the window's";
+        EXPECT_EQ(pixel(int(fit.picture.midX()), int(fit.picture.midY())), 0xFFFFFFu);
+        if (fit.picture.minX() >= 2) {
+            EXPECT_EQ(pixel(0, c.height / 2), 0u) << "a plain margin at the side";
+        }
+        if (fit.picture.minY() >= 2) {
+            EXPECT_EQ(pixel(c.width / 2, 0), 0u) << "a plain margin above";
+        }
+
+        // A press where the corner shows lands on the corner; one on the margin on nothing.
+        pad->events.clear();
+        host->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, right, bottom));
+        host->handleEvent(mouse(SDL_MOUSEBUTTONUP, right, bottom));
+        ASSERT_EQ(pad->events.size(), 2u);
+        const std::string at = pad->events[0].substr(pad->events[0].find(' ') + 1);
+        const int x = std::stoi(at), y = std::stoi(at.substr(at.find(',') + 1));
+        EXPECT_TRUE(x >= 345 && x <= 375 && y >= 637 && y <= 667) << pad->events[0];
+        if (fit.picture.minX() >= 2) {
+            pad->events.clear();
+            host->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 0, c.height / 2));
+            host->handleEvent(mouse(SDL_MOUSEBUTTONUP, 0, c.height / 2));
+            EXPECT_TRUE(pad->events.empty()) << "a press on the margin touches nothing";
+        }
+    }
+}
+
 } // namespace
 
 // A view that fills its bounds blue and counts how often it was drawn.

@@ -268,3 +268,41 @@ TEST_F(ScrollViews, TheIndicatorShowsOnlyWhileTheContentOverflowsAndFollowsTheOf
     scroll->setBackgroundColor(Color::white());
     EXPECT_LT(scroll->verticalIndicatorColor().red, 0.5);
 }
+
+// A phone's indicator: briefly when the list comes on screen, while the content moves
+// and a moment after, never at rest, and never where nothing scrolls, whatever moves.
+TEST_F(ScrollViews, TheIndicatorShowsOnlyWhileTheContentMovesOrJustAfterItAppears)
+{
+    struct Case {
+        const char* what;
+        double contentHeight;
+        bool scrolls;
+    };
+    for (const auto& c : std::vector<Case>{{"content twice the view", 1200, true},
+                                           {"content that fits", 600, false},
+                                           {"an empty list", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        auto list = ScrollView::create(Rect{0, 0, 375, 600});
+        list->setContentSize({375, c.contentHeight});
+        EXPECT_FALSE(list->verticalIndicatorRect()) << "off screen";
+        window->addSubview(list);
+        EXPECT_EQ(list->verticalIndicatorRect().has_value(), c.scrolls) << "flashed as it comes on screen";
+        advance(ScrollView::kIndicatorFlash + 0.1);
+        EXPECT_FALSE(list->verticalIndicatorRect()) << "at rest after the flash";
+
+        window->drag({100, 500}, {100, 300}, 5);
+        runUntilIdle();
+        EXPECT_EQ(list->verticalIndicatorRect().has_value(), c.scrolls) << "just after a drag";
+        passTime(ScrollView::kLongestDeceleration + ScrollView::kIndicatorLinger + 0.1);
+        EXPECT_FALSE(list->isMovingByItself());
+        EXPECT_FALSE(list->verticalIndicatorRect()) << "at rest after a drag";
+
+        list->setContentOffset({0, c.scrolls ? 100.0 : 0.0});
+        EXPECT_EQ(list->verticalIndicatorRect().has_value(), c.scrolls) << "an offset set";
+        advance(ScrollView::kIndicatorLinger + 0.1);
+        EXPECT_FALSE(list->verticalIndicatorRect()) << "at rest after an offset set";
+        list->flashScrollIndicators();
+        EXPECT_EQ(list->verticalIndicatorRect().has_value(), c.scrolls) << "flashed";
+        list->removeFromSuperview();
+    }
+}
