@@ -5,6 +5,9 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
+#include <cctype>
+#include <optional>
+
 namespace {
 
 // True when arrays and objects in `text` nest at most `maxDepth` deep. Brackets inside
@@ -32,6 +35,63 @@ bool nestsWithin(std::string_view text, int maxDepth)
     return true;
 }
 
+// Whether the digits of a whole number (after its sign, without a leading 0) are past
+// what 64 bits hold: an unsigned one past 2^64 - 1, a negative one past 2^63.
+bool pastSixtyFourBits(std::string_view digits, bool negative)
+{
+    const std::string_view largest = negative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() > largest.size() || (digits.size() == largest.size() && digits > largest);
+}
+
+// `text` with each whole number past 64 bits outside strings written as a string of its
+// own digits, or nothing when it holds none. A parser holds such a number only as a
+// double, which rounds it ("1.0040053804230606e+24" for 25 digits) or, past a double's
+// range, refuses the whole text; as a string it reads as what was sent, so a kind that
+// takes a number as text (a token) keeps its digits, and one with a bound (an id, a
+// count) refuses it as before. Fractions, exponents and anything that is no JSON number
+// (a leading 0) are left to the parser.
+std::optional<std::string> withWholeNumbersAsDigits(std::string_view text)
+{
+    std::optional<std::string> written;
+    std::size_t copied = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        // A number's whole text: its sign, digits, point and exponent.
+        std::size_t end = i;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                                     text[end] == '+' || text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+            ++end;
+        const std::string_view number = text.substr(i, end - i);
+        const bool negative = number.front() == '-';
+        const std::string_view digits = number.substr(negative ? 1 : 0);
+        const bool whole = !digits.empty() && digits.front() != '0' &&
+                           digits.find_first_not_of("0123456789") == std::string_view::npos;
+        if (whole && pastSixtyFourBits(digits, negative)) {
+            if (!written) written.emplace();
+            written->append(text.substr(copied, i - copied)).append("\"").append(number).append("\"");
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (written) written->append(text.substr(copied));
+    return written;
+}
+
 } // namespace
 
 QMEnvelope QMEnvelope::fromBody(std::string_view body, std::string_view passPhrase)
@@ -39,7 +99,9 @@ QMEnvelope QMEnvelope::fromBody(std::string_view body, std::string_view passPhra
     try {
         const std::optional<std::string> text = QMDecipherText(body, passPhrase);
         if (!text || !nestsWithin(*text, kMaxDepth)) return {};
-        nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        const std::optional<std::string> digitsKept = withWholeNumbersAsDigits(*text);
+        nlohmann::json parsed =
+            nlohmann::json::parse(digitsKept ? *digitsKept : *text, nullptr, /*allow_exceptions=*/false);
         return fromObject(std::move(parsed));
     } catch (const std::exception&) {
         // Only running out of memory gets here; the answer then has no envelope.
