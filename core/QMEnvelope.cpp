@@ -10,23 +10,39 @@
 
 namespace {
 
-// True when arrays and objects in `text` nest at most `maxDepth` deep. Brackets inside
-// strings do not count; the text need not be valid JSON (the parser judges that).
+// Reads a JSON text character by character and tells whether each is outside a string
+// (quotes, escapes and what they enclose are inside). The text need not be valid JSON:
+// the parser judges that.
+class OutsideStrings {
+public:
+    bool next(char c)
+    {
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+            return false;
+        }
+        m_inString = c == '"';
+        return !m_inString;
+    }
+
+private:
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
+// True when arrays and objects in `text` nest at most `maxDepth` deep.
 bool nestsWithin(std::string_view text, int maxDepth)
 {
     int depth = 0;
-    bool inString = false, escaped = false;
+    OutsideStrings outside;
     for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (!outside.next(c)) continue;
+        if (c == '[' || c == '{') {
             if (++depth > maxDepth) return false;
         } else if (c == ']' || c == '}') {
             --depth;
@@ -54,23 +70,10 @@ std::optional<std::string> withWholeNumbersAsDigits(std::string_view text)
 {
     std::optional<std::string> written;
     std::size_t copied = 0;
-    bool inString = false, escaped = false;
+    OutsideStrings outside;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            continue;
-        }
-        if (c != '-' && (c < '0' || c > '9')) continue;
+        if (!outside.next(c) || (c != '-' && (c < '0' || c > '9'))) continue;
         // A number's whole text: its sign, digits, point and exponent.
         std::size_t end = i;
         while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||

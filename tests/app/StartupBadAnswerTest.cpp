@@ -273,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedRow{"tokenAList", kProfile, profile(json::object(), {{"login_token", json::array({1, "x"})}})},
         DamagedRow{"tokenAnObject", kProfile, profile(json::object(), {{"login_token", {{"a", 1}}}})},
-        DamagedRow{"tokenANumber", kProfile, profile(json::object(), {{"login_token", 12345}})},
+        // A number is a token of the server's (tried beside the held one); a space is none.
+        DamagedRow{"tokenWithASpace", kProfile, profile(json::object(), {{"login_token", "ab cd"}})},
         DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(5000, 'x')}})},
         DamagedRow{"tokenWithALineBreak", kProfile, profile(json::object(), {{"login_token", "ab\ncd"}})},
         DamagedRow{"balanceNaN", kProfile, profile({{"rest_qmb", "NaN"}})},
