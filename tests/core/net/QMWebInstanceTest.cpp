@@ -582,12 +582,13 @@ TEST_F(QMWebInstanceTest, ARequestCarryingARetiredTokenGoesOnceMoreWithTheHeldOn
     logIn("dev_old", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
     WebInstanceTokenServer tokens(server, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
     server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    // The server has handed out a new token and retired the old one; the request goes
+    // out with the old one before the answer that hands out the new one is handled.
+    const std::string rotated = "0a9d2c7b1e4f5f2b9c0e7a1d4c3b8e6f";
+    tokens.rotateTo(rotated);
     auto outcome = std::make_shared<Outcome>();
     client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f"}}, "book/x",
                              successBlock(outcome), failureBlock(outcome));
-    // The profile answer hands out a token of the held one's form and retires the old.
-    const std::string rotated = "0a9d2c7b1e4f5f2b9c0e7a1d4c3b8e6f";
-    tokens.rotateTo(rotated);
     QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", rotated}});
     runUntil([&] { return outcome->done(); });
     ASSERT_TRUE(settleRequests());
