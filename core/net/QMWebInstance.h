@@ -12,7 +12,11 @@
 // notification sets off) never sets off that same reaction again, so a server stuck
 // on "200100" is not asked to log in without end, but does set off the other one (a
 // silent login answered "310001" repairs the identifier). Reactions of one kind that follow each other without a sound
-// answer between wait longer each time (QMReactionPace), never for good.
+// answer between wait longer each time (QMReactionPace), never for good. An "expired"
+// to a token on trial or to one no longer held is no expiry of the reader's login: the
+// request goes once more with the token held now (QMLoginTokenTrial); and an expiry of
+// the token held waits while other requests that carried it are under way, since one of
+// their answers may hand out the token that replaced it.
 //
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
