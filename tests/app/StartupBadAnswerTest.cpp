@@ -16,6 +16,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Window.h"
 
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"tokenAnObject", kProfile, profile(json::object(), {{"login_token", {{"a", 1}}}})},
         // A number is a token of the server's (tried beside the held one); a space is none.
         DamagedRow{"tokenWithASpace", kProfile, profile(json::object(), {{"login_token", "ab cd"}})},
-        DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(5000, 'x')}})},
+        DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(kQMLongestToken + 1, 'x')}})},
         DamagedRow{"tokenWithALineBreak", kProfile, profile(json::object(), {{"login_token", "ab\ncd"}})},
         DamagedRow{"balanceNaN", kProfile, profile({{"rest_qmb", "NaN"}})},
         DamagedRow{"balance1e308", kProfile, profile({{"rest_qmb", "1e308"}})},
