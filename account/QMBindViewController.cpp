@@ -499,8 +499,8 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
             return;
         }
         QMHandle::showAlertViewWith("绑定成功", 0);
-        // A binding logs the reader in anew: its token is the server's as given.
-        reader->setModelValueWithDict(data, QMUserBase::QMTokenTaking::AsGiven);
+        // A binding may hand out a new token, of any form: it is tried as any other.
+        reader->setModelValueWithDict(data);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         if (nav) nav->popViewController(ui::Animated::Yes);

@@ -24,7 +24,8 @@ enum class QMResultKind {
 
 class QMEnvelope {
 public:
-    // Deciphers `body` with the pass phrase and parses it. A body that does not
+    // Deciphers `body` with the pass phrase and parses it; a whole number past 64 bits
+    // reads as a text of its own digits (no double rounds it). A body that does not
     // decipher, is not JSON, is not a JSON object or nests deeper than kMaxDepth gives
     // an envelope without an object: empty code and tip, null data. Never throws.
     static QMEnvelope fromBody(std::string_view body, std::string_view passPhrase);

@@ -235,7 +235,7 @@ Envelope DemoService::getMyInfo(const Call& call)
     if (readers_->rotatesTokens()) {
         // A new token for the profile, the one the request came with retired.
         const auto changed = readers_->changeReader(reader->readerId, [&](DemoReader& r) {
-            r.loginToken = readers_->newToken();
+            r.loginToken = readers_->rotatedToken();
             return !r.loginToken.empty();
         });
         if (changed == ReaderStore::Change::Saved) reader = readers_->reader(reader->readerId);

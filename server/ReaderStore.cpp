@@ -252,6 +252,13 @@ std::string ReaderStore::newToken() const
     return tokenOfForm(tokenForm_, seed);
 }
 
+std::string ReaderStore::rotatedToken() const
+{
+    std::uint64_t seed = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) return {};
+    return tokenOfForm(hasRotationForm_ ? rotationForm_.load() : tokenForm_.load(), seed);
+}
+
 std::string ReaderStore::passwordDigest(const std::string& salt, const std::string& password)
 {
     const std::string input = salt + ":" + password;

@@ -115,13 +115,23 @@ public:
     static void setPassword(DemoReader& reader, const std::string& password);
     // A fresh login token, in the store's token form.
     std::string newToken() const;
+    // A fresh login token for a profile answer that hands out a new one: in the
+    // rotation's form when one is set, else in the store's token form.
+    std::string rotatedToken() const;
     // The form of the login tokens the store issues (hex unless set), and whether a
-    // profile answer hands out a new one each time (the old one retired), as a server
-    // may.
+    // profile answer hands out a new one each time (the old one retired at once), as a
+    // server may.
     void setTokenForm(TokenForm form) { tokenForm_ = form; }
     TokenForm tokenForm() const { return tokenForm_; }
     void setRotatesTokens(bool rotates) { rotatesTokens_ = rotates; }
-    bool rotatesTokens() const { return rotatesTokens_; }
+    bool rotatesTokens() const { return rotatesTokens_ || hasRotationForm_; }
+    // Profile answers hand out tokens of `form` (rotating, the old one retired at
+    // once), whatever form the logins issue: a server that changes its tokens' form.
+    void setRotationForm(TokenForm form)
+    {
+        rotationForm_ = form;
+        hasRotationForm_ = true;
+    }
 
     // The reader whose account and token these are; nothing for an empty or stale token.
     std::optional<DemoReader> authenticate(const std::string& account, const std::string& loginToken) const;
@@ -148,6 +158,8 @@ private:
     std::filesystem::path path_;
     std::atomic<TokenForm> tokenForm_ = TokenForm::Hex;
     std::atomic<bool> rotatesTokens_ = false;
+    std::atomic<TokenForm> rotationForm_ = TokenForm::Hex;
+    std::atomic<bool> hasRotationForm_ = false;
     mutable std::mutex mutex_;
     std::vector<DemoReader> readers_;
 };

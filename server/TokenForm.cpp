@@ -6,7 +6,7 @@ namespace server {
 
 namespace {
 
-constexpr std::string_view kFormNames[] = {"hex", "short", "digits", "dotted", "base64", "long"};
+constexpr std::string_view kFormNames[] = {"hex", "short", "digits", "dotted", "base64", "long", "uuid"};
 
 // `count` characters of `alphabet`, drawn from `random`.
 std::string drawn(std::mt19937_64& random, std::string_view alphabet, std::size_t count)
@@ -49,6 +49,11 @@ std::string tokenOfForm(TokenForm form, std::uint64_t seed)
         // Sixteen bytes: 22 characters and the padding; the signs are sure to show.
         return drawn(random, kBase64, 10) + "+" + drawn(random, kBase64, 10) + "/==";
     case TokenForm::Long: return drawn(random, kBase64Url, 1269);
+    case TokenForm::Uuid: {
+        constexpr std::string_view hex = "0123456789abcdef";
+        return drawn(random, hex, 8) + "-" + drawn(random, hex, 4) + "-" + drawn(random, hex, 4) + "-" +
+               drawn(random, hex, 4) + "-" + drawn(random, hex, 12);
+    }
     }
     return {};
 }

@@ -11,12 +11,12 @@
 
 namespace server {
 
-enum class TokenForm { Hex, Short, Digits, Dotted, Base64, Long };
+enum class TokenForm { Hex, Short, Digits, Dotted, Base64, Long, Uuid };
 
-inline constexpr TokenForm kTokenForms[] = {TokenForm::Hex,    TokenForm::Short,  TokenForm::Digits,
-                                            TokenForm::Dotted, TokenForm::Base64, TokenForm::Long};
+inline constexpr TokenForm kTokenForms[] = {TokenForm::Hex,    TokenForm::Short, TokenForm::Digits, TokenForm::Dotted,
+                                            TokenForm::Base64, TokenForm::Long,  TokenForm::Uuid};
 
-// "hex", "short", "digits", "dotted", "base64", "long".
+// "hex", "short", "digits", "dotted", "base64", "long", "uuid".
 std::string_view tokenFormName(TokenForm form);
 std::optional<TokenForm> tokenFormNamed(std::string_view name);
 
@@ -27,6 +27,7 @@ std::optional<TokenForm> tokenFormNamed(std::string_view name);
 //   dotted  three Base64url parts joined by "." (a signed ticket's shape)
 //   base64  24 characters of Base64 with "+", "/" and "==" padding
 //   long    1,269 characters of Base64url
+//   uuid    a UUID's 36 characters: lower-case hex digits in groups of 8, 4, 4, 4 and 12
 std::string tokenOfForm(TokenForm form, std::uint64_t seed);
 
 } // namespace server

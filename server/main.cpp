@@ -18,11 +18,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
+    "                      [--rotate-token-form FORM]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
-    "  --token-form FORM  the login tokens' form: hex (the default), short, digits, dotted, base64, long\n"
+    "  --token-form FORM  the login tokens' form: hex (the default), short, digits, dotted, base64, long, uuid\n"
     "  --rotate-tokens    hand out a new login token with every profile answer, the old one retired\n"
+    "  --rotate-token-form FORM\n"
+    "                     the same, each new token of FORM (another form than the logins' own)\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
@@ -31,6 +34,7 @@ struct Arguments {
     std::string portFile;
     server::TokenForm tokenForm = server::TokenForm::Hex;
     bool rotateTokens = false;
+    std::optional<server::TokenForm> rotationForm;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -81,13 +85,16 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.data = value;
         } else if (name == "--port-file") {
             arguments.portFile = value;
-        } else if (name == "--token-form") {
+        } else if (name == "--token-form" || name == "--rotate-token-form") {
             const auto form = server::tokenFormNamed(value);
             if (!form) {
-                fail("--token-form must be hex, short, digits, dotted, base64 or long\n" + std::string(kUsage), 2);
+                fail(std::string(name) + " must be hex, short, digits, dotted, base64, long or uuid\n" + kUsage, 2);
                 return std::nullopt;
             }
-            arguments.tokenForm = *form;
+            if (name == "--token-form")
+                arguments.tokenForm = *form;
+            else
+                arguments.rotationForm = *form;
         } else {
             fail("unknown option " + std::string(name) + "\n" + kUsage, 2);
             return std::nullopt;
@@ -124,6 +131,7 @@ int main(int argc, char** argv)
     if (!readers) return fail(error);
     readers->setTokenForm(arguments->tokenForm);
     readers->setRotatesTokens(arguments->rotateTokens);
+    if (arguments->rotationForm) readers->setRotationForm(*arguments->rotationForm);
 
     // Block the stop signals before any thread starts, so every thread inherits the mask
     // and only sigwait below takes them.

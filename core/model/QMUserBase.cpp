@@ -9,6 +9,9 @@ using nlohmann::json;
 
 namespace {
 
+// The app's own field of a token on trial: no answer sets it.
+constexpr std::string_view kHeldLoginTokenField = "held_login_token";
+
 // The text the field `name` takes from a server value, or nothing when the value is
 // not of the field's kind (the field then keeps what it holds).
 std::optional<std::string> fieldText(std::string_view name, const json& value)
@@ -59,7 +62,12 @@ const QMModelClass& QMUserBase::modelClass()
                 .text("login_token", &QMUserBase::login_token)
                 .kind({QMValueKind::Token})
                 .text("user_code", &QMUserBase::user_code)
-                .kind({QMValueKind::Token});
+                .kind({QMValueKind::Token})
+                .text(std::string(kHeldLoginTokenField), &QMUserBase::held_login_token)
+                .kind({QMValueKind::Token})
+                .readJSON([](CoreModel&, const json*) {
+                    // NOTE: the app's own record of a trial: no answer sets it.
+                });
         });
     return cls;
 }
@@ -107,7 +115,7 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
     return member == info->end() ? none : *member;
 }
 
-void QMUserBase::setModelValueWithDict(const json& dict, QMTokenTaking taking)
+void QMUserBase::setModelValueWithDict(const json& dict)
 {
     if (!dict.is_object()) return;
     // NOTE: a profile answer describes the signed-in reader. One naming another reader
@@ -135,16 +143,11 @@ void QMUserBase::setModelValueWithDict(const json& dict, QMTokenTaking taking)
         values.erase("category_prefer");
 
     for (const auto& [key, value] : values.items()) {
-        // NOTE: a server may hand out a new token with any answer about the reader (and
-        // retire the old one). An answer that logs the reader in (a binding) carries the
-        // server's token as given; any other one replaces the held token only with one
-        // of its form, so that a damaged value ("-1", "NaN", a path, a run of letters)
-        // leaves the reader's working token in place.
-        if (key == "login_token" || key == "user_code") {
-            std::optional<std::string>& own = key == "login_token" ? login_token : user_code;
-            std::optional<std::string> token =
-                taking == QMTokenTaking::AsGiven ? QMToken(value) : QMTokenLikeHeld(value, QMSafeString(own));
-            if (token) own = std::move(*token);
+        // NOTE: a server may hand out a new token with any answer about the reader, in
+        // any form, and retire the old one. It is tried beside the held one: a damaged
+        // value of the token's kind is refused by the server, and the held one returns.
+        if (key == "login_token") {
+            if (const std::optional<std::string> token = fieldText(key, value)) tryLoginToken(*token);
             continue;
         }
         takeValue(key, value);
@@ -158,7 +161,7 @@ bool QMUserBase::takeValue(std::string_view name, const json& value)
     // Only the reader's text fields: a member named like the record's own number
     // (modelId) is none of them.
     const QMField* field = objectClass().field(name);
-    if (!field || field->kind() != QMFieldKind::Text) return false;
+    if (!field || field->kind() != QMFieldKind::Text || name == kHeldLoginTokenField) return false;
     std::optional<std::string> text = fieldText(name, value);
     if (!text) return false;
     field->text(*this) = std::move(*text);
@@ -169,6 +172,39 @@ std::optional<QMValueRule> QMUserBase::valueRule(std::string_view name)
 {
     const QMField* field = modelClass().field(name);
     return field ? field->valueRule() : std::nullopt;
+}
+
+void QMUserBase::tryLoginToken(const std::string& token)
+{
+    const std::string current = QMSafeString(login_token);
+    if (token.empty() || token == current) return;
+    const std::string held = QMSafeString(held_login_token);
+    // The server's own last word stays held through a run of new ones; a new one that
+    // is the held one ends the trial.
+    if (held.empty())
+        held_login_token = current;
+    else if (token == held)
+        held_login_token = std::string();
+    login_token = token;
+}
+
+bool QMUserBase::loginTokenAccepted(std::string_view sent)
+{
+    if (sent.empty() || sent != QMSafeString(login_token) || QMSafeString(held_login_token).empty()) return false;
+    held_login_token = std::string();
+    return true;
+}
+
+bool QMUserBase::loginTokenRefused(std::string_view sent)
+{
+    const std::string current = QMSafeString(login_token);
+    if (sent.empty() || current.empty()) return false;
+    if (sent != current) return true;
+    const std::string held = QMSafeString(held_login_token);
+    if (held.empty()) return false;
+    login_token = held;
+    held_login_token = std::string();
+    return true;
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

@@ -51,23 +51,35 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // valueRule) and says whether it did; a value of another kind leaves the field.
     bool takeValue(std::string_view name, const nlohmann::json& value);
 
-    // How an answer's "login_token" and "user_code" replace the held ones: as given
-    // (an answer that logs the reader in, such as a binding), or only by a token of the
-    // held one's form (QMTokenLikeHeld: a profile, gift code, ticket, purchase or spend
-    // answer).
-    enum class QMTokenTaking { AsGiven, LikeHeld };
-    // Fills this record from a profile answer ("reader/get_my_info", and the purchase
-    // and spend answers that carry the reader): the members of "prop_info", then of
-    // "reader_info", then the answer's own counters, its "login_token" and
-    // "user_code" only when non-empty (taken as `taking` says), and its own
-    // "category_prefer" list joined with ",". Fields the answer does not mention keep
-    // their values; so does every field whose value is not of its kind (see
-    // valueRule): an empty or null account, a gender of "NaN", a token not of the held
-    // one's form ("-1", "NaN", a path), so a damaged answer never signs the reader out
-    // while a server that hands out a new token is followed. An answer that names
+    // Fills this record from a profile answer ("reader/get_my_info", a binding, and the
+    // purchase and spend answers that carry the reader): the members of "prop_info",
+    // then of "reader_info", then the answer's own counters, its "login_token" and
+    // "user_code" only when non-empty, and its own "category_prefer" list joined with
+    // ",". Fields the answer does not mention keep their values; so does every field
+    // whose value is not of its kind (see valueRule): an empty or null account, a
+    // gender of "NaN", a token with a space or a control in it. A token of any form is
+    // the server's to hand out: it is tried (tryLoginToken). An answer that names
     // another account or reader id than this record's is about someone else: nothing
     // of it is taken.
-    void setModelValueWithDict(const nlohmann::json& dict, QMTokenTaking taking = QMTokenTaking::LikeHeld);
+    void setModelValueWithDict(const nlohmann::json& dict);
+
+    // A token handed out anew is tried, not trusted: it becomes the token requests
+    // carry, while the one held before stays beside it (held_login_token) until the
+    // server has accepted the new one. So a server that hands out a token of another
+    // form is followed, and a damaged value of the token's kind ("undefined", a number)
+    // costs the reader nothing: the server refuses it and the held token comes back.
+    // A token the record holds already changes nothing.
+    void tryLoginToken(const std::string& token);
+    // The server answered a request that carried `sent` with a success: a token on
+    // trial is the reader's for good. True when that changed the record.
+    bool loginTokenAccepted(std::string_view sent);
+    // The server answered a request that carried `sent` with "200100" (expired). True
+    // when the request is to go once more with login_token rather than set off a login:
+    // `sent` was on trial (the held token is back, and the record changed), or it is no
+    // longer the token the record holds (a token handed out meanwhile, or one that came
+    // back). False when `sent` is the held token with nothing on trial: the reader's
+    // login did expire.
+    bool loginTokenRefused(std::string_view sent);
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);
@@ -87,4 +99,8 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     std::optional<std::string> category_prefer;
     std::optional<std::string> login_token;
     std::optional<std::string> user_code;
+    // The app's own, never read from an answer: the token the server last accepted,
+    // kept while login_token is a new one on trial (empty: nothing on trial). Stored
+    // with the record, so that a trial outlives a restart.
+    std::optional<std::string> held_login_token = std::string();
 };

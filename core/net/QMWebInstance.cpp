@@ -8,6 +8,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
@@ -82,7 +83,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, 
 std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
                                                    std::optional<std::string> fileBytes, ToastRule rule,
                                                    Success success, Failure failure, bool silentLogin,
-                                                   bool stateChange)
+                                                   bool stateChange, bool resent)
 {
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
@@ -103,15 +104,29 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     const bool loginRequest = path == kAutoLoginPath;
     if (upload)
         request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
-                                     std::string(kUploadMimeType), std::move(*fileBytes)};
+                                     std::string(kUploadMimeType), *fileBytes};
     else
         ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
 
     // NOTE: a request sent with a token that a login replaces while it is under way is
     // answered "expired"; the reader is logged in already, and another login would only
     // replace the token once more.
-    std::string sentToken = QMSafeString(parameters, "login_token");
-    const Origin origin{m_reactions, m_identifierRepairs};
+    auto sending = std::make_shared<Sending>();
+    sending->path = std::string(path);
+    sending->sentToken = QMSafeString(parameters, "login_token");
+    // What a second sending needs, while the reader's login may still be sound.
+    if (!resent && !sending->sentToken.empty()) {
+        sending->again = dict;
+        sending->fileBytes = std::move(fileBytes);
+    }
+    sending->rule = rule;
+    sending->loginRequest = loginRequest;
+    sending->silentLogin = silentLogin;
+    sending->stateChange = stateChange;
+    sending->origin = Origin{m_reactions, m_identifierRepairs};
+    sending->success = std::move(success);
+    sending->failure = std::move(failure);
+    if (!sending->sentToken.empty()) ++m_underWay[sending->sentToken];
     const std::string url = request.url;
     // A listed change sent plainly is read back as the list says, against what the app
     // holds now, before it is sent.
@@ -121,32 +136,32 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     // pending until its outcome is known (a caller of QMStateChange notes its own).
     QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
     auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict);
-    net::HTTPTask::Completion completion = [weak = weak_from_this(), path = std::string(path), upload, loginRequest, silentLogin, rule, stateChange,
-                                            sentToken = std::move(sentToken), origin, readBack = std::move(readBack), own = std::move(own),
-                                            sent = std::move(sent),
-                                            success = std::move(success),
-                                            failure = std::move(failure)](net::HTTPResult result) {
+    net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
+                                            own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
+        const Failure& failure = sending->failure;
         const auto self = weak.lock();
         if (!self) {
             // The client went away, and its requests were cancelled with it.
             if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
             return;
         }
+        // Expiries that wait for this answer are told once it has been handled.
+        const UnderWay underWay(*self, sending->sentToken);
         // What the answer's blocks send belongs to the reaction that sent the request.
-        const ReactionScope scope(*self, origin.reactions);
+        const ReactionScope scope(*self, sending->origin.reactions);
         // A change answered by nothing the client can read may have been made: a caller
         // of QMStateChange asks the server's state before anything is told; any other
         // request to a listed change is read back the same way, and is told not known yet
         // when nothing can be asked, never refused.
-        if (const auto lost = stateChange ? QMStateChange::lostAnswer(result, own)
-                                          : QMStateChange::lostChange(path, result, own)) {
+        if (const auto lost = sending->stateChange ? QMStateChange::lostAnswer(result, own)
+                                                   : QMStateChange::lostChange(sending->path, result, own)) {
             if (!result.error) self->m_isAllowed = true;
-            if (stateChange) {
+            if (sending->stateChange) {
                 if (failure) failure(*lost);
                 return;
             }
-            QMStateChange::Blocks blocks{success, failure, [failure, lost = *lost] {
+            QMStateChange::Blocks blocks{sending->success, failure, [failure, lost = *lost] {
                                              if (failure) failure(lost);
                                          }};
             if (sent)
@@ -163,18 +178,73 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 self->handleTransportFailure(*result.error, failure);
             return;
         }
-        const bool tokenReplaced =
-            !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
-        self->handleAnswer(result.response.body, rule, loginRequest, silentLogin || tokenReplaced, origin, success,
-                           failure);
+        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        // NOTE: a server that retires a token the moment it hands out another answers
+        // "expired" to the requests that follow, and such an answer may come before the
+        // one that hands out the new token: an expiry of the token held waits until the
+        // other requests that carried it are answered.
+        const auto others = self->m_underWay.find(sending->sentToken);
+        if (envelope.kind() == QMResultKind::LoginTokenOutTime && sending->again && others != self->m_underWay.end()) {
+            self->m_expiriesWaiting[sending->sentToken].push_back({sending, std::move(envelope)});
+            return;
+        }
+        self->answerEnvelope(sending, std::move(envelope));
     };
     return m_manager->start(std::move(request), QMActionHold::held(url, std::move(completion)));
 }
 
-void QMWebInstance::handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool expiryTold,
+void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope)
+{
+    const ReactionScope scope(*this, sending->origin.reactions);
+    // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing of
+    // the reader's login: the request goes once more with the token held now, and only
+    // its answer is told.
+    if (QMLoginTokenTrial::sendAgain(sending->sentToken, envelope.kind()) && sending->again) {
+        json form = *sending->again;
+        const auto field = std::string(QMRequestFormat::kLoginTokenKey);
+        // A caller's own token was the reader's as it stood: the one held stands now.
+        if (form.is_object() && form.contains(field))
+            form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
+        post(form, sending->path, sending->fileBytes, sending->rule, sending->success, sending->failure,
+             sending->silentLogin, sending->stateChange, true);
+        return;
+    }
+    const bool tokenReplaced = !sending->sentToken.empty() &&
+                               sending->sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
+    handleAnswer(std::move(envelope), sending->rule, sending->loginRequest, sending->silentLogin || tokenReplaced,
+                 sending->origin, sending->success, sending->failure);
+}
+
+QMWebInstance::UnderWay::UnderWay(QMWebInstance& client, std::string token)
+    : m_client(client)
+    , m_token(std::move(token))
+{
+    if (m_token.empty()) return;
+    const auto found = m_client.m_underWay.find(m_token);
+    if (found != m_client.m_underWay.end() && --found->second == 0) m_client.m_underWay.erase(found);
+}
+
+QMWebInstance::UnderWay::~UnderWay()
+{
+    if (m_token.empty() || m_client.m_underWay.count(m_token)) return;
+    const auto waiting = m_client.m_expiriesWaiting.find(m_token);
+    if (waiting == m_client.m_expiriesWaiting.end()) return;
+    std::vector<WaitingExpiry> expiries = std::move(waiting->second);
+    m_client.m_expiriesWaiting.erase(waiting);
+    for (auto& [sending, envelope] : expiries) m_client.answerEnvelope(sending, std::move(envelope));
+}
+
+QMWebInstance::~QMWebInstance()
+{
+    // As for a request cancelled with its client: the caller hears that nothing came.
+    for (auto& [token, expiries] : m_expiriesWaiting)
+        for (const auto& expiry : expiries)
+            if (expiry.sending->failure) expiry.sending->failure(QMRequestFailure::nothing());
+}
+
+void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool loginRequest, bool expiryTold,
                                  Origin origin, const Success& success, const Failure& failure)
 {
-    QMEnvelope envelope = QMEnvelope::fromBody(body);
     const QMResultKind kind = envelope.kind();
     if (kind == QMResultKind::Success) {
         // A sound answer to the reader's own request: the login and the device work.

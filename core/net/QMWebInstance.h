@@ -12,7 +12,11 @@
 // notification sets off) never sets off that same reaction again, so a server stuck
 // on "200100" is not asked to log in without end, but does set off the other one (a
 // silent login answered "310001" repairs the identifier). Reactions of one kind that follow each other without a sound
-// answer between wait longer each time (QMReactionPace), never for good.
+// answer between wait longer each time (QMReactionPace), never for good. An "expired"
+// to a token on trial or to one no longer held is no expiry of the reader's login: the
+// request goes once more with the token held now (QMLoginTokenTrial); and an expiry of
+// the token held waits while other requests that carried it are under way, since one of
+// their answers may hand out the token that replaced it.
 //
 // One instance serves the process (shareInstance); it owns its request settings and
 // reads the reachability monitor. Main queue only: every block, toast and reaction
@@ -34,11 +38,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 class HTTPClient;
@@ -77,6 +83,7 @@ public:
     // app uses shareInstance()). Hold it in a std::shared_ptr: a request whose client
     // has gone away fails with its error, or with nothing, and no reaction.
     QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shared_ptr<net::Reachability> reachability);
+    ~QMWebInstance();
 
     // POSTs `dict` to `urlString` ("module/action") and answers through one of the
     // blocks; the failure block gets the envelope, the transport error or nothing.
@@ -167,14 +174,49 @@ private:
         unsigned m_outer;
     };
 
+    // `resent`: the request goes once more with the token the reader holds now (see
+    // QMLoginTokenTrial); its "expired" sends it no third time.
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
-                                        Failure failure, bool silentLogin = false, bool stateChange = false);
+                                        Failure failure, bool silentLogin = false, bool stateChange = false,
+                                        bool resent = false);
+    // One request as sent: what its answer is handled with, and what sends it once more.
+    struct Sending {
+        std::string path;
+        // The token it carried ("" for none).
+        std::string sentToken;
+        // The caller's parameters and file, kept while it may go once more.
+        std::optional<nlohmann::json> again;
+        std::optional<std::string> fileBytes;
+        ToastRule rule = ToastRule::Post;
+        bool loginRequest = false;
+        bool silentLogin = false;
+        bool stateChange = false;
+        Origin origin;
+        Success success;
+        Failure failure;
+    };
+    // Counts a request's answer while it is handled; once no request that carried its
+    // token is under way any more, tells the expiries that waited for them.
+    class UnderWay {
+    public:
+        UnderWay(QMWebInstance& client, std::string token);
+        ~UnderWay();
+        UnderWay(const UnderWay&) = delete;
+        UnderWay& operator=(const UnderWay&) = delete;
+
+    private:
+        QMWebInstance& m_client;
+        std::string m_token;
+    };
+    // The answer's envelope to a request: sent once more where the answer says nothing of
+    // the reader's login (QMLoginTokenTrial), else handled.
+    void answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since
     // replaced); `origin`: what the answer may set off.
-    void handleAnswer(const std::string& body, ToastRule rule, bool loginRequest, bool expiryTold, Origin origin,
+    void handleAnswer(QMEnvelope envelope, ToastRule rule, bool loginRequest, bool expiryTold, Origin origin,
                       const Success& success, const Failure& failure);
     // The silent login, once the pace of logins allows; one at a time.
     void silentLogin();
@@ -205,5 +247,13 @@ private:
     unsigned m_identifierRepairs = 0;
     // A repair is waiting for its pace.
     bool m_repairWaiting = false;
+    // The requests under way by the token they carried, and the expiries of each token
+    // that wait for them.
+    std::map<std::string, std::size_t> m_underWay;
+    struct WaitingExpiry {
+        std::shared_ptr<const Sending> sending;
+        QMEnvelope envelope;
+    };
+    std::map<std::string, std::vector<WaitingExpiry>> m_expiriesWaiting;
     QMReactionPace m_pace;
 };

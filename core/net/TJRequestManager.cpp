@@ -6,6 +6,7 @@
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -114,65 +115,95 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
     return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
                                       request = std::move(request), filter, wholeEnvelope,
                                       lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
-        onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
-        // A listed change is read back as the list says, against what the app holds as
-        // it is sent.
-        QMStateChange::Check readBack =
-            lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
-        QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
-        // ... and noted pending until its outcome is known.
-        auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form) : std::nullopt;
-        // The completion runs exactly once on the main thread, also after a cancel.
-        net::HTTPTask::Completion completion = [subscriber, path, filter, wholeEnvelope, lost,
-                                                readBack = std::move(readBack), own = std::move(own),
-                                                sent = std::move(sent)](net::HTTPResult result) {
-            QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-            if (subscriber->isDisposed()) return;
-            // A listed change answered by nothing readable may have been made: the server's
-            // state tells the subscriber, as an answer, as the transport's error, or (when
-            // nothing can tell) as that error with the reader told it is not known yet. A
-            // caller who tells it itself hears the error alone.
-            if (const auto lostAnswer = QMStateChange::lostChange(path, result, own)) {
-                const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
-                    subscriber->sendError(transportError(error));
-                };
-                if (lost == Lost::CallerTells) return failed(*lostAnswer);
-                QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
-                                                 const json success = {{"code", std::string(kResultCodeSuccess)},
-                                                                       {"tip", ""},
-                                                                       {"data", state}};
-                                                 subscriber->sendNext(wholeEnvelope ? success : state);
-                                                 subscriber->sendCompleted();
-                                             },
-                                             failed, [failed, failure = *lostAnswer] { failed(failure); }};
-                if (sent)
-                    QMStateChange::settle(readBack, *lostAnswer, std::move(blocks), *sent);
-                else
-                    QMStateChange::settle(readBack, *lostAnswer, std::move(blocks));
-                return;
-            }
-            QMStateChange::answered(sent);
-            if (result.error) {
-                subscriber->sendError(transportError(*result.error));
-                return;
-            }
-            const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-            if (!passes(envelope.kind(), filter == Filter::Post)) {
-                // A refusal without words (or no envelope at all) is told as the network's.
-                QMAppServices::shared()->showAlertViewWithAtIndex(
-                    envelope.tip.empty() ? QMWebInstance::kNetworkFailureText : std::string_view(envelope.tip),
-                    kToastLocationUpperQuarter);
-                // NOTE: ending with an error rather than a bare completion, so that a
-                // subscriber waiting for a value always learns that none will come.
-                subscriber->sendError(resultError(envelope));
-                return;
-            }
-            subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
-            subscriber->sendCompleted();
-        };
-        auto task = client->start(request, QMActionHold::held(request.url, std::move(completion)));
-        return sig::Disposable::create([task] { task->cancel(); });
+        // The request under way: the first, or the one sent once more in its place.
+        auto task = std::make_shared<std::shared_ptr<net::HTTPTask>>();
+        sendEnvelopeRequest({client, path, form, filter, wholeEnvelope, lost, subscriber, task}, request, false);
+        return sig::Disposable::create([task] {
+            if (*task) (*task)->cancel();
+        });
     });
+}
+
+void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
+{
+    const std::string& path = sending.path;
+    const json& form = sending.form;
+    const Lost lost = sending.lost;
+    onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
+    // A listed change is read back as the list says, against what the app holds as
+    // it is sent.
+    QMStateChange::Check readBack =
+        lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
+    QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
+    // ... and noted pending until its outcome is known.
+    auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form) : std::nullopt;
+    std::string sentToken;
+    for (const auto& [name, value] : request.fields)
+        if (name == QMRequestFormat::kLoginTokenKey) sentToken = value;
+    // What a second sending needs, while the reader's login may still be sound.
+    std::optional<net::HTTPRequest> again;
+    if (!resent && !sentToken.empty()) again = request;
+    // The completion runs exactly once on the main thread, also after a cancel.
+    net::HTTPTask::Completion completion = [sending, sentToken, again = std::move(again),
+                                            readBack = std::move(readBack), own = std::move(own),
+                                            sent = std::move(sent)](net::HTTPResult result) mutable {
+        const auto& subscriber = sending.subscriber;
+        const bool wholeEnvelope = sending.wholeEnvelope;
+        QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
+        if (subscriber->isDisposed()) return;
+        // A listed change answered by nothing readable may have been made: the server's
+        // state tells the subscriber, as an answer, as the transport's error, or (when
+        // nothing can tell) as that error with the reader told it is not known yet. A
+        // caller who tells it itself hears the error alone.
+        if (const auto lostAnswer = QMStateChange::lostChange(sending.path, result, own)) {
+            const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
+                subscriber->sendError(transportError(error));
+            };
+            if (sending.lost == Lost::CallerTells) return failed(*lostAnswer);
+            QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
+                                             const json success = {{"code", std::string(kResultCodeSuccess)},
+                                                                   {"tip", ""},
+                                                                   {"data", state}};
+                                             subscriber->sendNext(wholeEnvelope ? success : state);
+                                             subscriber->sendCompleted();
+                                         },
+                                         failed, [failed, failure = *lostAnswer] { failed(failure); }};
+            if (sent)
+                QMStateChange::settle(readBack, *lostAnswer, std::move(blocks), *sent);
+            else
+                QMStateChange::settle(readBack, *lostAnswer, std::move(blocks));
+            return;
+        }
+        QMStateChange::answered(sent);
+        if (result.error) {
+            subscriber->sendError(transportError(*result.error));
+            return;
+        }
+        const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing
+        // of the reader's login: the request goes once more with the token held now.
+        if (QMLoginTokenTrial::sendAgain(sentToken, envelope.kind()) && again) {
+            const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
+            for (auto& [name, value] : again->fields)
+                if (name == QMRequestFormat::kLoginTokenKey) value = held;
+            sendEnvelopeRequest(sending, std::move(*again), true);
+            return;
+        }
+        if (!passes(envelope.kind(), sending.filter == Filter::Post)) {
+            // A refusal without words (or no envelope at all) is told as the network's.
+            QMAppServices::shared()->showAlertViewWithAtIndex(
+                envelope.tip.empty() ? QMWebInstance::kNetworkFailureText : std::string_view(envelope.tip),
+                kToastLocationUpperQuarter);
+            // NOTE: ending with an error rather than a bare completion, so that a
+            // subscriber waiting for a value always learns that none will come.
+            subscriber->sendError(resultError(envelope));
+            return;
+        }
+        subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
+        subscriber->sendCompleted();
+    };
+    const std::string url = request.url;
+    *sending.task = sending.client->start(std::move(request), QMActionHold::held(url, std::move(completion)));
 }
 
 sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters,

@@ -36,6 +36,7 @@
 
 namespace net {
 class HTTPClient;
+class HTTPTask;
 class Reachability;
 struct HTTPError;
 struct HTTPRequest;
@@ -127,6 +128,22 @@ private:
                                                net::HTTPRequest request, Filter filter, bool wholeEnvelope,
                                                Lost lost = Lost::ReadBack) const;
     net::HTTPRequest postRequest(std::string_view path, const nlohmann::json& parameters) const;
+    // What every sending of one subscription's request shares.
+    struct EnvelopeSending {
+        std::shared_ptr<net::HTTPClient> client;
+        std::string path;
+        nlohmann::json form;
+        Filter filter;
+        bool wholeEnvelope;
+        Lost lost;
+        sig::Signal<nlohmann::json>::SubscriberPtr subscriber;
+        // The request under way, which disposing the subscription cancels.
+        std::shared_ptr<std::shared_ptr<net::HTTPTask>> task;
+    };
+    // Sends `request` for `sending`'s subscriber. `resent`: it goes once more with the
+    // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
+    // third time.
+    static void sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;
     std::shared_ptr<net::Reachability> m_reachability;

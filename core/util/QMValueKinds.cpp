@@ -96,32 +96,6 @@ bool hasSpace(std::string_view text)
     return false;
 }
 
-// Whether each character of `token` is one of the alphabet `held` is drawn from, as
-// servers draw tokens: digits; hexadecimal digits of one case; digits and letters of
-// one case; digits and letters of both cases (Base64 and Base64url, whose "-" "_" and
-// "+" "/" "=" a short one may hold by chance or not); Base64url's "-" and "_" beside a
-// dot (signed parts joined by dots); any other character only when `held` holds it.
-bool drawnFromAlphabetOf(std::string_view token, std::string_view held)
-{
-    const auto holds = [&held](auto pick) { return std::any_of(held.begin(), held.end(), pick); };
-    const bool lower = holds([](char c) { return c >= 'a' && c <= 'z'; });
-    const bool upper = holds([](char c) { return c >= 'A' && c <= 'Z'; });
-    const bool mixed = lower && upper;
-    const bool lowerPastHex = holds([](char c) { return c > 'f' && c <= 'z'; });
-    const bool upperPastHex = holds([](char c) { return c > 'F' && c <= 'Z'; });
-    const bool digits = holds([](char c) { return c >= '0' && c <= '9'; });
-    const bool base64Url = mixed || holds([](char c) { return c == '-' || c == '_' || c == '.'; });
-    const bool base64 = mixed || holds([](char c) { return c == '+' || c == '/' || c == '='; });
-    return std::all_of(token.begin(), token.end(), [&](char c) {
-        if (c >= '0' && c <= '9') return digits || mixed;
-        if (c >= 'a' && c <= 'z') return mixed || (lower && (c <= 'f' || lowerPastHex));
-        if (c >= 'A' && c <= 'Z') return mixed || (upper && (c <= 'F' || upperPastHex));
-        if (c == '-' || c == '_') return base64Url;
-        if (c == '+' || c == '/' || c == '=') return base64;
-        return held.find(c) != std::string_view::npos;
-    });
-}
-
 } // namespace valuekinds
 
 bool QMIsPlainId(std::string_view text)
@@ -194,15 +168,6 @@ std::optional<std::string> QMToken(const nlohmann::json& value)
     if (!valuekinds::characterCount(text) || valuekinds::hasControl(text) || valuekinds::hasSpace(text))
         return std::nullopt;
     return text;
-}
-
-std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held)
-{
-    std::optional<std::string> token = QMToken(value);
-    if (!token || held.empty()) return token;
-    if (token->size() * 2 < held.size() || token->size() > held.size() * 2) return std::nullopt;
-    if (!valuekinds::drawnFromAlphabetOf(*token, held)) return std::nullopt;
-    return token;
 }
 
 std::optional<std::string> QMAccount(const nlohmann::json& value)

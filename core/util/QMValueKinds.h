@@ -10,9 +10,7 @@
 //   money        a whole number >= 0 (a balance), in the server's range of counts
 //   token        the server's own text (login tokens and user codes): printable
 //                characters without spaces or controls, 1 .. kQMLongestToken bytes; a
-//                number as its text. Its form is the server's, not ours: where a token
-//                may only replace a held one, QMTokenLikeHeld also asks for the held
-//                token's form
+//                number as its own digits. Its form is the server's, never ours
 //   account      printable ASCII without spaces, 1 .. 256 characters (account names)
 //   name         a text of at most kQMLongestName characters, without control
 //                characters but tab and line ends (names and titles: a book's, an
@@ -109,16 +107,9 @@ std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const s
 // A login token or user code the server issued, or nothing: a text of printable
 // characters (valid UTF-8) without spaces or control characters, of 1 ..
 // kQMLongestToken bytes, or a JSON number as its text; "null" and "(null)" are none.
-// What an answer that logs a reader in takes as given.
+// Any form: whether the server takes a token handed out anew is for the server to say
+// (see QMUserBase::tryLoginToken).
 std::optional<std::string> QMToken(const nlohmann::json& value);
-// A token handed out anew beside a held one by an answer that does not log in (a
-// profile, a purchase, a spend): QMToken's text when it also has the held token's
-// form: drawn from the alphabet the held one is drawn from (digits; hexadecimal; digits
-// and letters of one case; of both cases with Base64's and Base64url's signs; signed
-// parts joined by dots), and between half and twice as long; nothing otherwise, so a
-// damaged value ("-1", "0", "NaN", a path, a long run of letters) keeps the held
-// token. With nothing held, QMToken's.
-std::optional<std::string> QMTokenLikeHeld(const nlohmann::json& value, std::string_view held);
 // An account name, or nothing.
 std::optional<std::string> QMAccount(const nlohmann::json& value);
 

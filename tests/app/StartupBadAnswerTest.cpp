@@ -16,6 +16,7 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Window.h"
 
@@ -273,8 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedRow{"tokenAList", kProfile, profile(json::object(), {{"login_token", json::array({1, "x"})}})},
         DamagedRow{"tokenAnObject", kProfile, profile(json::object(), {{"login_token", {{"a", 1}}}})},
-        DamagedRow{"tokenANumber", kProfile, profile(json::object(), {{"login_token", 12345}})},
-        DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(5000, 'x')}})},
+        // A number is a token of the server's (tried beside the held one); a space is none.
+        DamagedRow{"tokenWithASpace", kProfile, profile(json::object(), {{"login_token", "ab cd"}})},
+        DamagedRow{"tokenTooLong", kProfile, profile(json::object(), {{"login_token", std::string(kQMLongestToken + 1, 'x')}})},
         DamagedRow{"tokenWithALineBreak", kProfile, profile(json::object(), {{"login_token", "ab\ncd"}})},
         DamagedRow{"balanceNaN", kProfile, profile({{"rest_qmb", "NaN"}})},
         DamagedRow{"balance1e308", kProfile, profile({{"rest_qmb", "1e308"}})},

@@ -6,11 +6,14 @@
 # or is not there; and a script that expects what is not there fails naming its line.
 # With a fourth argument "tablet" it walks only the tour, on a tablet. With
 # TOUR_TOKEN_FORM set (a --token-form of the demo server: dotted, base64, ...) it walks
-# only the tour, against a server whose login tokens have that form. The app looks over
-# each shot of the tour whole: a view cut off or covered fails it.
+# only the tour, against a server whose login tokens have that form; with
+# TOUR_ROTATE_TOKEN_FORM set too, a server that hands out a token of that other form
+# with every profile answer and retires the old one at once. The app looks over each
+# shot of the tour whole: a view cut off or covered fails it.
 set -euo pipefail
 server=$1 app=$2 listener=$3 device=${4:-phone}
 token_form=${TOUR_TOKEN_FORM:-}
+rotate_form=${TOUR_ROTATE_TOKEN_FORM:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
@@ -18,7 +21,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppre
 work=$(mktemp -d)
 lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
-"$server" --port 0 --data "$work/server" --port-file "$work/port" ${token_form:+--token-form "$token_form"} &
+"$server" --port 0 --data "$work/server" --port-file "$work/port" ${token_form:+--token-form "$token_form"} \
+  ${rotate_form:+--rotate-token-form "$rotate_form"} &
 pid=$!
 # Waits while the server starts, however long a busy machine takes; only a hang (five
 # minutes) ends the wait.

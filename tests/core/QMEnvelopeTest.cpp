@@ -2,6 +2,8 @@
 
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
+#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,42 @@ TEST(QMEnvelopeTest, DeepNestingIsRefusedWithoutOverrunningTheStack)
     const QMEnvelope texts = read(R"({"code":"100000","tip":"\")" + brackets + R"(\\","data":")" + brackets + "\"}");
     EXPECT_TRUE(texts.isSuccess());
     EXPECT_EQ(texts.data, brackets);
+}
+
+// A number is its own digits as the server sent them, whatever its length: a whole
+// number past 64 bits is kept as its digits, never rounded through a double, so that a
+// kind that takes a number as text (a token) reads exactly what was sent, and a kind
+// with a bound (an id, a count) still refuses it. Fractions and exponents stay numbers.
+TEST(QMEnvelopeTest, ANumberKeepsItsOwnDigits)
+{
+    const std::string longDigits = "9" + std::string(7999, '1');
+    struct Case {
+        std::string literal;
+        std::optional<std::string> token; // QMToken of the value
+        std::string safe;                 // QMSafeString of the value
+        bool count;                       // read as a count at all
+    };
+    const Case cases[] = {
+        {"1004005380423060606060606", "1004005380423060606060606", "1004005380423060606060606", false},
+        {"-1004005380423060606060606", "-1004005380423060606060606", "-1004005380423060606060606", false},
+        {"18446744073709551616", "18446744073709551616", "18446744073709551616", false},
+        {longDigits, longDigits, longDigits, false},
+        {"9223372036854775807", "9223372036854775807", "9223372036854775807", false},
+        {"2147483647", "2147483647", "2147483647", true},
+        {"1.5", "1.5", "1.5", false},
+    };
+    for (const Case& c : cases) {
+        const QMEnvelope envelope = read(R"({"code":"100000","data":{"login_token":)" + c.literal + "}}");
+        ASSERT_TRUE(envelope.isSuccess()) << c.literal.substr(0, 40);
+        const json& value = envelope.data["login_token"];
+        EXPECT_EQ(QMToken(value), c.token) << c.literal.substr(0, 40);
+        EXPECT_EQ(QMSafeString(value), c.safe) << c.literal.substr(0, 40);
+        EXPECT_EQ(QMWholeAmount(value).has_value(), c.count) << c.literal.substr(0, 40);
+    }
+    // A number with an exponent is a number still, and no count.
+    EXPECT_TRUE(read(R"({"code":"100000","data":1e308})").data.is_number_float());
+    // A whole number past 64 bits in the code is no success.
+    EXPECT_EQ(read(R"({"code":100000000000000000000})").kind(), QMResultKind::Failure);
 }
 
 TEST(QMEnvelopeTest, DefaultPassPhraseIsTheSetting)

@@ -102,6 +102,10 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {token, "Tok-1_AbCdEfGhIjKl", "Tok-1_AbCdEfGhIjKl"},
         {token, std::string(1269, 'k'), std::string(1269, 'k')},
         {token, std::string(kQMLongestToken, 'x'), std::string(kQMLongestToken, 'x')},
+        {token, "3f2504e0-4f89-41d3-9a0c-0305e82c3301", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"},
+        {token, "v2:a1b2~c3d4%2Fe5f6.N:x", "v2:a1b2~c3d4%2Fe5f6.N:x"},
+        {token, "undefined", "undefined"},
+        {token, 2147483648LL, "2147483648"},
         {token, "-1", "-1"},
         {token, "0", "0"},
         {token, "../../x", "../../x"},
@@ -210,34 +214,15 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         EXPECT_FALSE(QMIsPlainId(junk)) << junk;
 }
 
-// A token handed out beside a held one (a profile or purchase answer) replaces it
-// only in the held one's form: a rotation in each form the server may issue is taken,
-// a damaged value is not, whatever the held token's form.
-TEST(QMValueKindsTest, ATokenReplacesAHeldOneOnlyInItsForm)
+// A token is the server's text whatever its form: every form a server issues is one
+// (whether the server takes a token handed out anew is for the server to say).
+TEST(QMValueKindsTest, EveryFormAServerIssuesIsAToken)
 {
-    const json damaged[] = {"-1", "0", "NaN", "../../x", std::string(10000, 'a'), std::string(10000, 'Z'),
-                            "null", "a b", -1, 0, true, json::array({"x"})};
-    for (server::TokenForm form : server::kTokenForms) {
-        const std::string name(server::tokenFormName(form));
-        for (std::uint64_t seed = 1; seed <= 50; ++seed) {
-            const std::string held = server::tokenOfForm(form, seed);
-            const std::string rotated = server::tokenOfForm(form, seed + 1000);
-            ASSERT_EQ(QMToken(held), held) << name;
-            EXPECT_EQ(QMTokenLikeHeld(rotated, held), rotated) << name << " " << held << " -> " << rotated;
+    for (server::TokenForm form : server::kTokenForms)
+        for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+            const std::string token = server::tokenOfForm(form, seed);
+            EXPECT_EQ(QMToken(token), token) << server::tokenFormName(form);
         }
-        const std::string held = server::tokenOfForm(form, 7);
-        for (const json& value : damaged) {
-            EXPECT_FALSE(QMTokenLikeHeld(value, held)) << name << " took " << value.dump().substr(0, 40);
-        }
-    }
-    EXPECT_FALSE(QMTokenLikeHeld("0", "tok100000"));
-    EXPECT_FALSE(QMTokenLikeHeld("5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "20261215093012")) << "hex for digits";
-    EXPECT_FALSE(QMTokenLikeHeld("TOK100000", "tok100000")) << "letters of the other case";
-    EXPECT_FALSE(QMTokenLikeHeld("tok1000000000000000", "tok100000")) << "longer than twice";
-    EXPECT_FALSE(QMTokenLikeHeld("tok100000", "5f2b9c0e7a1d4c3b")) << "letters past hex";
-    // With nothing held, any token.
-    EXPECT_EQ(QMTokenLikeHeld("tok1", ""), "tok1");
-    EXPECT_FALSE(QMTokenLikeHeld("a b", ""));
 }
 
 // A tip is shown as a toast shows it: no control character, tabs and line ends as

@@ -608,6 +608,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     }
     if (rewrite && rewrite->tokenForm) readers->setTokenForm(*rewrite->tokenForm);
     if (rewrite) readers->setRotatesTokens(rewrite->rotateTokens);
+    if (rewrite && rewrite->rotationForm) readers->setRotationForm(*rewrite->rotationForm);
     const std::set<std::string> serverIds = libraryIds(*shared);
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     RequestLog log(damage, rewrite, *shared);

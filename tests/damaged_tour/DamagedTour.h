@@ -58,6 +58,9 @@ struct SoundRewrite {
     // profile answer hands out a new one, the old one retired.
     std::optional<server::TokenForm> tokenForm = {};
     bool rotateTokens = false;
+    // The form of the tokens the profile answers hand out, when it is another (the
+    // server rotates them, the old one retired at once).
+    std::optional<server::TokenForm> rotationForm = {};
 };
 
 // One state change's answer lost on the way back after the server made it.

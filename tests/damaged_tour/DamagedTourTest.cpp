@@ -353,6 +353,24 @@ std::vector<SoundRow> soundRows()
                            return stillLoggedIn(outcome);
                        }});
     }
+    // A server that changes its tokens' form as it rotates them, the old one retired the
+    // moment the profile answer hands out the new: each new token is taken, requests
+    // already on their way with the old one go once more with the new, and no login is
+    // spent on it.
+    using Form = server::TokenForm;
+    for (const auto& [from, to] : {std::pair{Form::Short, Form::Dotted}, {Form::Hex, Form::Long},
+                                   {Form::Digits, Form::Uuid}, {Form::Long, Form::Short}}) {
+        SoundRewrite rotation{"tokens_" + std::string(server::tokenFormName(from)) + "_to_" +
+                                  std::string(server::tokenFormName(to)),
+                              [](const AnswerTurn& turn, server::Envelope&) { return turn.path == "reader/get_my_info"; }};
+        rotation.tokenForm = from;
+        rotation.rotationForm = to;
+        all.push_back({rotation, [](const TourOutcome& outcome) -> std::string {
+                           if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+                           if (answersOf(outcome, "signup/auto_login") != 0) return "a login was spent on a rotation";
+                           return stillLoggedIn(outcome);
+                       }});
+    }
     // Two expiries of the token, a tap between: a silent login each time.
     all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                        if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";

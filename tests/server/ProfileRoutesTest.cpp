@@ -47,6 +47,22 @@ protected:
     Fields me;
 };
 
+// A server that changes its tokens' form: each profile answer hands out a token of the
+// rotation's form and retires the one the request came with at once.
+TEST_F(ProfileRoutesTest, ARotationToAnotherFormRetiresTheOldTokenAtOnce)
+{
+    service->readerStore().setRotationForm(server::TokenForm::Uuid);
+    const Envelope profile = call("reader/get_my_info");
+    ASSERT_EQ(profile.code, kResultCodeSuccess);
+    const std::string rotated = profile.data.value("login_token", "");
+    ASSERT_EQ(rotated.size(), 36u) << rotated;
+    EXPECT_EQ(rotated[8], '-');
+    EXPECT_NE(rotated, me["login_token"]);
+    EXPECT_EQ(call("reader/get_my_info").code, kResultCodeLoginTokenOutTime) << "the old token is retired";
+    me["login_token"] = rotated;
+    EXPECT_EQ(call("reader/get_my_info").code, kResultCodeSuccess);
+}
+
 TEST_F(ProfileRoutesTest, EachFieldIsCheckedChangedAndKept)
 {
     struct Case {

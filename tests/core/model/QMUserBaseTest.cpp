@@ -61,12 +61,13 @@ protected:
 TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
 {
     const auto& fields = QMUserBase::modelClass().fields();
-    ASSERT_EQ(fields.size(), 30u);
+    ASSERT_EQ(fields.size(), 31u);
     EXPECT_EQ(fields.front().name(), "account");
     EXPECT_EQ(fields[28].name(), "user_code");
+    EXPECT_EQ(fields[29].name(), "held_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields.back().name(), "modelId");
     size_t renamed = 0;
-    for (size_t i = 0; i < 29; ++i) {
+    for (size_t i = 0; i < 30; ++i) {
         EXPECT_EQ(fields[i].kind(), QMFieldKind::Text) << fields[i].name();
         if (fields[i].jsonKey() != fields[i].name()) ++renamed;
     }
@@ -141,14 +142,16 @@ TEST_F(QMUserBaseTest, ProfileAnswerUpdatesOnlyWhatItMentions)
     EXPECT_EQ(reader.modelId, 4) << "only the reader's texts are set";
 }
 
-// A profile, purchase or spend answer may hand out a new token and user code (the
-// server retires the old token): one of the held one's form is taken, in the answer's
-// own members or in "reader_info", whatever form the server issues; a damaged value
-// keeps the held one. A login and a binding take the server's token as given.
-TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheHeldOnesForm)
+// A profile, purchase, spend or binding answer may hand out a new token and user code
+// (the server may retire the old token at once), in its own members or in
+// "reader_info": the token is tried beside the held one, whatever its form; the
+// server's answer to it decides (a success keeps it, "200100" brings the held one back).
+// A value that is no token at all keeps the held one and tries nothing.
+TEST_F(QMUserBaseTest, AProfileAnswerTriesANewTokenBesideTheHeldOne)
 {
-    const json damagedTokens[] = {"-1",  "0", "NaN", "1e308", "../../x", "true", "null", std::string(10000, 'a'),
-                                  "a b", -1,  0,     1e308,   true,      json::array({"x"})};
+    const json noTokens[] = {"", "null", "(null)", std::string(10000, 'a'), "a b", "t\n1", std::string("t\0" "1", 3),
+                             true, json::array({"x"}), json::object(), nullptr};
+    const json fittingDamage[] = {"-1", "0", "NaN", "../../x", "undefined", -1, 0, 2147483648LL};
     for (server::TokenForm form : server::kTokenForms) {
         const std::string name(server::tokenFormName(form));
         const std::string token = server::tokenOfForm(form, 1), code = server::tokenOfForm(form, 2);
@@ -159,6 +162,7 @@ TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheHeldOnesForm)
         ASSERT_TRUE(sound) << name << ": a login takes the server's token as given";
         EXPECT_EQ(sound->login_token, token) << name;
         EXPECT_EQ(sound->user_code, code) << name;
+        EXPECT_EQ(QMSafeString(sound->held_login_token), "") << name << ": a login tries nothing";
 
         const std::string rotated = server::tokenOfForm(form, 3), rotatedCode = server::tokenOfForm(form, 4);
         for (const json& answer : {json{{"login_token", rotated}, {"user_code", rotatedCode}},
@@ -166,23 +170,104 @@ TEST_F(QMUserBaseTest, AProfileAnswerHandsOutATokenOnlyOfTheHeldOnesForm)
             QMUserBase reader = *sound;
             reader.setModelValueWithDict(answer);
             EXPECT_EQ(reader.login_token, rotated) << name << " " << answer.dump();
+            EXPECT_EQ(reader.held_login_token, token) << name << " " << answer.dump();
             EXPECT_EQ(reader.user_code, rotatedCode) << name << " " << answer.dump();
+            EXPECT_FALSE(reader.loginTokenAccepted(token)) << name << ": the held token's success decides nothing";
+            EXPECT_TRUE(reader.loginTokenAccepted(rotated)) << name;
+            EXPECT_EQ(QMSafeString(reader.held_login_token), "") << name;
+            EXPECT_FALSE(reader.loginTokenRefused(rotated)) << name << ": accepted, its expiry is the reader's";
         }
-        for (const json& damaged : damagedTokens) {
-            // Five digits and a letter is a short token's form: its server may issue it.
-            if (form == server::TokenForm::Short && damaged == "1e308") continue;
+        for (const json& damaged : noTokens) {
             QMUserBase reader = *sound;
             reader.setModelValueWithDict(
                 {{"login_token", damaged}, {"user_code", damaged}, {"reader_info", {{"login_token", damaged}}}});
             EXPECT_EQ(reader.login_token, token) << name << " took " << damaged.dump().substr(0, 40);
+            EXPECT_EQ(QMSafeString(reader.held_login_token), "") << name << " tried " << damaged.dump().substr(0, 40);
             EXPECT_EQ(reader.user_code, code) << name << " took " << damaged.dump().substr(0, 40);
         }
-        // A binding logs in anew: another form is the server's to give.
-        QMUserBase bound = *sound;
-        bound.setModelValueWithDict({{"login_token", "tok100000"}}, QMUserBase::QMTokenTaking::AsGiven);
-        EXPECT_EQ(bound.login_token, "tok100000") << name;
-        bound.setModelValueWithDict({{"login_token", "a b"}}, QMUserBase::QMTokenTaking::AsGiven);
-        EXPECT_EQ(bound.login_token, "tok100000") << name << ": a text with a space is no token";
+        for (const json& damaged : fittingDamage) {
+            QMUserBase reader = *sound;
+            reader.setModelValueWithDict({{"login_token", damaged}});
+            const std::string tried = QMSafeString(reader.login_token);
+            EXPECT_NE(tried, token) << name << ": " << damaged.dump() << " is the server's to refuse";
+            EXPECT_TRUE(reader.loginTokenRefused(tried)) << name << " " << damaged.dump();
+            EXPECT_EQ(reader.login_token, token) << name << ": refused, the held token is back";
+            EXPECT_EQ(QMSafeString(reader.held_login_token), "") << name;
+        }
+    }
+}
+
+// The trial's steps: the held token stays through a run of new ones, a new one that is
+// the held one ends the trial, an expiry to a token no longer held sends again without
+// changing anything, and one to the held token with nothing on trial is the reader's.
+TEST_F(QMUserBaseTest, ATokenOnTrialKeepsTheLastAcceptedOneBesideIt)
+{
+    QMUserBase reader = *QMUserBase::modelWithJSON(serverDictionary());
+    reader.tryLoginToken("second");
+    reader.tryLoginToken("third");
+    EXPECT_EQ(reader.login_token, "third");
+    EXPECT_EQ(reader.held_login_token, kToken);
+    EXPECT_TRUE(reader.loginTokenRefused("second")) << "no longer held: sent again";
+    EXPECT_EQ(reader.login_token, "third");
+    EXPECT_TRUE(reader.loginTokenRefused("third"));
+    EXPECT_EQ(reader.login_token, kToken);
+    EXPECT_FALSE(reader.loginTokenRefused(kToken)) << "the held token expired: the reader's login did";
+    EXPECT_FALSE(reader.loginTokenRefused("")) << "a request without a token says nothing of one";
+
+    reader.tryLoginToken("fourth");
+    reader.tryLoginToken(kToken);
+    EXPECT_EQ(reader.login_token, kToken);
+    EXPECT_EQ(QMSafeString(reader.held_login_token), "") << "handed the held one back: nothing on trial";
+
+    // The trial is stored with the record, and no answer sets the field.
+    reader.tryLoginToken("fifth");
+    QMUserBaseDAL::updateUserBaseWithModel(reader);
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->login_token, "fifth");
+    EXPECT_EQ(stored->held_login_token, kToken);
+    reader.setModelValueWithDict({{"held_login_token", "x"}, {"reader_info", {{"held_login_token", "y"}}}});
+    EXPECT_EQ(reader.held_login_token, kToken);
+    json login = serverDictionary();
+    login["held_login_token"] = "z";
+    EXPECT_EQ(QMUserBase::modelWithJSON(login)->held_login_token, "");
+}
+
+// `count` characters of Base64url, varied as a signature's are.
+std::string userBaseSignatureText(size_t count, size_t seed)
+{
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += alphabet[(i * 7 + seed * 13 + i / 5) % alphabet.size()];
+    return text;
+}
+
+// A token handed out anew by an answer about the reader is the server's, whatever its
+// form: each rotation to another form is taken (the held token kept beside it, below).
+TEST_F(QMUserBaseTest, ARotationToAnotherFormIsTaken)
+{
+    const std::string jwt =
+        "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." + userBaseSignatureText(83, 1) + "." + userBaseSignatureText(342, 2);
+    ASSERT_EQ(jwt.size(), 463u);
+    const struct {
+        std::string held;
+        json handedOut;
+        std::string taken;
+    } rotations[] = {
+        {"tok123456", jwt, jwt},
+        {"5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", std::string(70, 'c') , std::string(70, 'c')},
+        {"5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f", "9a1e" + std::string(62, '0') + "beef", "9a1e" + std::string(62, '0') + "beef"},
+        {"20261215093012", "3f2504e0-4f89-41d3-9a0c-0305e82c3301", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"},
+        {"20261215093012", "dGhpcyBpcyBhIHRva2Vu+/==", "dGhpcyBpcyBhIHRva2Vu+/=="},
+        {"tok123456", "v2:a1b2~c3d4%2Fe5f6.N:x", "v2:a1b2~c3d4%2Fe5f6.N:x"},
+        {"tok123456", 1004005380423060606LL, "1004005380423060606"},
+    };
+    for (const auto& r : rotations) {
+        QMUserBase reader = *QMUserBase::modelWithJSON(serverDictionary());
+        reader.login_token = r.held;
+        reader.setModelValueWithDict({{"login_token", r.handedOut}});
+        EXPECT_EQ(reader.login_token, r.taken) << r.held << " -> " << r.handedOut.dump().substr(0, 40);
+        EXPECT_EQ(reader.held_login_token, r.held) << r.held << " -> " << r.handedOut.dump().substr(0, 40);
     }
 }
 
@@ -267,9 +352,9 @@ TEST_F(QMUserBaseTest, AProfileAnswerAboutAnotherReaderIsNotTaken)
 TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
 {
     const json notAnAccount = {std::string(100000, 'x'), true, false, 1.5, json::array({"a"}), "a b", "t\x01", "(null)"};
-    json notAToken = notAnAccount;
-    for (const char* damaged : {"-1", "0", "NaN", "1e308", "2147483648", "../../x", "05", "true"})
-        notAToken.push_back(damaged);
+    // A damaged value that fits the token's kind ("-1", "NaN", 1.5) is tried beside the
+    // held one (see AProfileAnswerTriesANewTokenBesideTheHeldOne); these are no tokens.
+    const json notAToken = {std::string(100000, 'x'), true, false, json::array({"a"}), "a b", "t\x01", "(null)"};
     const json notAnId = {"-1", "0", "NaN", "1e308", "2147483648", "", "007", "12a", -1, 0, 1e308, 2147483648LL, true, 1.5};
     const json notACount = {"-1", "NaN", "1e308", "2147483648", "", "1.5", -1, 1e308, 2147483648LL, true, 1.5, json::object()};
     const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
@@ -388,7 +473,11 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         "rest_recommend", "track_amount", "following_amount", "followed_amount", "one_more_task",  "book_age",
         "is_bind",     "is_bind_qq",     "is_bind_weixin",   "category_prefer", "login_token",     "user_code",
         "modelId"};
-    ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), columns);
+    // The table grew by the app's own field of a token on trial; a row without it is one
+    // with nothing on trial.
+    std::vector<std::string> grown = columns;
+    grown.insert(grown.end() - 1, "held_login_token");
+    ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), grown);
 
     std::string names;
     std::string values;
@@ -406,6 +495,7 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         ASSERT_TRUE(field) << columns[i];
         EXPECT_EQ(field->text(*stored), columns[i] + "-v");
     }
+    EXPECT_EQ(QMSafeString(stored->held_login_token), "");
 }
 
 TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)

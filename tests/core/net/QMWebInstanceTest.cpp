@@ -5,6 +5,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/ActionScope.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -16,6 +17,8 @@
 #include "tests/core/net/NetClientTest.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using nlohmann::json;
 using test::FakeAnswer;
@@ -480,11 +483,15 @@ TEST_F(QMWebInstanceTest, AReactionToAnAnswerRunsOnceWhileTheServerSaysTheSameAg
 }
 
 // A request that went out with the token a login has since replaced is answered
-// "expired": the reader is logged in already, so no second login follows, and no toast.
+// "expired": the reader is logged in already, so no second login follows, and no toast;
+// the request goes once more with the token held now.
 TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther)
 {
     logIn("dev_old", "stale-token");
-    server.route("bookshelf/get_shelf_book_list", FakeAnswer::failure("200100", "登录已过期"));
+    server.route("bookshelf/get_shelf_book_list", [](const test::FakeRequest& request) {
+        return request.field("login_token") == "stale-token" ? FakeAnswer::failure("200100", "登录已过期")
+                                                             : FakeAnswer::success({{"book_list", json::array()}});
+    });
     server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
     auto outcome = std::make_shared<Outcome>();
     client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "stale-token"}}, "bookshelf/get_shelf_book_list",
@@ -493,14 +500,143 @@ TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther
     QMUserBase::shareInstance()->login_token = "fresh-token-5f2b9c0e";
     runUntil([&] { return outcome->done(); });
     ASSERT_TRUE(settleRequests());
-    EXPECT_EQ(outcome->failure.code(), "200100");
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(server.lastRequestTo("bookshelf/get_shelf_book_list")->field("login_token"), "fresh-token-5f2b9c0e");
     EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
     EXPECT_TRUE(app->toastMessages().empty());
 
     // Sent with the token the reader holds, the same answer logs in silently.
+    server.route("bookshelf/get_shelf_book_list", FakeAnswer::failure("200100", "登录已过期"));
     const Outcome current = post("bookshelf/get_shelf_book_list", {{"account", "dev_old"}, {"login_token", "fresh-token-5f2b9c0e"}});
     EXPECT_EQ(current.failure.code(), "200100");
     runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
+}
+
+// A server that takes only the token it holds as live: any other is answered "200100".
+class WebInstanceTokenServer {
+public:
+    WebInstanceTokenServer(test::FakeBookServer& server, std::string live)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->live = std::move(live);
+        server.route("book/x", [state = m_state](const test::FakeRequest& request) {
+            std::lock_guard lock(state->mutex);
+            if (request.field("login_token") != state->live) return FakeAnswer::failure("200100", "登录已过期");
+            return FakeAnswer::success({{"ok", 1}});
+        });
+    }
+    // The server hands out `token` and retires the one it held.
+    void rotateTo(std::string token)
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->live = std::move(token);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::string live;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// A token an answer about the reader hands out is tried: when the server refuses it
+// ("200100" to a request that carried it), the held one goes back and the request goes
+// once more with it, before any login. A damaged value of the token's kind ("undefined"
+// for "tok123456", 2147483648 for a 14-digit token) so costs the reader nothing: a bound
+// reader is not logged out, a device account does not log in again.
+TEST_F(QMWebInstanceTest, ARefusedNewTokenGoesBackToTheHeldOneBeforeAnyLogin)
+{
+    struct Row {
+        const char* held;
+        json handedOut;
+        const char* phone;
+    };
+    for (const Row& row : {Row{"tok123456", "undefined", "13800000000"}, Row{"20261215093012", 2147483648LL, ""}}) {
+        SCOPED_TRACE(row.held);
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        logIn("reader1", row.held, row.phone);
+        WebInstanceTokenServer tokens(server, row.held);
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", row.handedOut}});
+
+        const Outcome outcome = post("book/x");
+        EXPECT_EQ(outcome.successes, 1) << "the request went once more with the held token";
+        ASSERT_TRUE(settleRequests());
+        const auto sent = server.requestsTo("book/x");
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].field("login_token"), row.held);
+        EXPECT_EQ(QMUserBase::shareInstance()->login_token, row.held);
+        EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        EXPECT_TRUE(app->toastMessages().empty());
+    }
+}
+
+// A server that retires a token the moment it hands out another: a request already on
+// its way with the old one is answered "200100". It goes once more with the token now
+// held and is answered; no login follows.
+TEST_F(QMWebInstanceTest, ARequestCarryingARetiredTokenGoesOnceMoreWithTheHeldOne)
+{
+    logIn("dev_old", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
+    WebInstanceTokenServer tokens(server, "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f");
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    // The server has handed out a new token and retired the old one; the request goes
+    // out with the old one before the answer that hands out the new one is handled.
+    const std::string rotated = "0a9d2c7b1e4f5f2b9c0e7a1d4c3b8e6f";
+    tokens.rotateTo(rotated);
+    auto outcome = std::make_shared<Outcome>();
+    client->asynPostWithDict({{"account", "dev_old"}, {"login_token", "5f2b9c0e7a1d4c3b8e6f0a9d2c7b1e4f"}}, "book/x",
+                             successBlock(outcome), failureBlock(outcome));
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", rotated}});
+    runUntil([&] { return outcome->done(); });
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+    const auto sent = server.requestsTo("book/x");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].field("login_token"), rotated) << "the caller's own token is replaced by the held one";
+    EXPECT_TRUE(app->toastMessages().empty());
+}
+
+// The same server when its "expired" to a request after the rotation comes before the
+// answer that hands out the new token (the requests of a launch go out together): the
+// expiry waits for that answer, then the request goes once more with the new token. No
+// login is spent on a rotation, whichever answer comes first.
+TEST_F(QMWebInstanceTest, AnExpiryBeforeTheAnswerThatHandsOutANewTokenWaitsForIt)
+{
+    logIn("dev_old", "20261215093012");
+    WebInstanceTokenServer tokens(server, "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+    server.route("reader/get_my_info",
+                 FakeAnswer::success({{"login_token", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"}})
+                     .withDelay(std::chrono::milliseconds(500)));
+    auto profile = std::make_shared<Outcome>();
+    auto shelf = std::make_shared<Outcome>();
+    client->asynPostWithDict({}, "reader/get_my_info",
+                             [profile](const json& data) {
+                                 QMUserBase::shareInstance()->setModelValueWithDict(data);
+                                 ++profile->successes;
+                             },
+                             failureBlock(profile));
+    client->asynPostWithDict({}, "book/x", successBlock(shelf), failureBlock(shelf));
+    // The shelf's "expired" is in; the profile's answer is held back by the clock.
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(server.requestCount("book/x"), 1u);
+    EXPECT_FALSE(shelf->done()) << "told before the profile's answer";
+    passTimeUntil([&] { return profile->done() && shelf->done(); });
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(shelf->successes, 1);
+    const auto sent = server.requestsTo("book/x");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].field("login_token"), "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+    EXPECT_TRUE(app->toastMessages().empty());
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->held_login_token), "") << "the server took the new token";
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored) << "the trial's outcome is stored";
+    EXPECT_EQ(stored->login_token, "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 }
 
 TEST_F(QMWebInstanceTest, ExpiredAnswerToTheSilentLoginEndsIt)

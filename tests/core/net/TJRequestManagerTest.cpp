@@ -3,6 +3,7 @@
 #include "core/app/QMUUIDCenter.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMSafeString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/signal/ScopedDisposable.h"
@@ -68,6 +69,36 @@ protected:
 
     std::shared_ptr<TJRequestManager> client = std::make_shared<TJRequestManager>(http, reachability);
 };
+
+// The signal client carries the token as the callback client does: an "expired" to a
+// token on trial brings the held one back and the request goes once more with it; a
+// success to a token on trial keeps it.
+TEST_F(TJRequestManagerTest, ARefusedTokenOnTrialGoesBackToTheHeldOneAndTheRequestOnceMore)
+{
+    logIn("reader1", "tok123456");
+    server.route("book/get_info_by_id", [](const test::FakeRequest& request) {
+        return request.field("login_token") == "tok123456" ? FakeAnswer::success({{"ok", 1}})
+                                                           : FakeAnswer::failure("200100", "登录已过期");
+    });
+    const auto reader = QMUserBase::shareInstance();
+    reader->tryLoginToken("undefined");
+    const Events<json> refused = post("book/get_info_by_id");
+    EXPECT_EQ(refused.values, (std::vector<json>{json{{"ok", 1}}}));
+    EXPECT_FALSE(refused.error);
+    const auto sent = server.requestsTo("book/get_info_by_id");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].field("login_token"), "undefined");
+    EXPECT_EQ(sent[1].field("login_token"), "tok123456");
+    EXPECT_EQ(reader->login_token, "tok123456");
+    EXPECT_TRUE(app->toastMessages().empty());
+
+    // A new token the server takes is the reader's for good.
+    server.route("book/get_info_by_id", FakeAnswer::success({{"ok", 2}}));
+    reader->tryLoginToken("eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
+    EXPECT_EQ(post("book/get_info_by_id").values.size(), 1u);
+    EXPECT_EQ(reader->login_token, "eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "");
+}
 
 TEST_F(TJRequestManagerTest, CommonParametersComeFromTheReaderAndTheCallerWins)
 {

@@ -1,0 +1,23 @@
+#include "core/net/QMLoginTokenTrial.h"
+
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
+#include "platform/foundation/RunLoop.h"
+
+bool QMLoginTokenTrial::sendAgain(std::string_view sentToken, QMResultKind kind)
+{
+    ns::assertMainQueue("QMLoginTokenTrial");
+    const auto reader = QMUserBase::shareInstance();
+    if (kind == QMResultKind::Success) {
+        if (reader->loginTokenAccepted(sentToken)) QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        return false;
+    }
+    if (kind != QMResultKind::LoginTokenOutTime) return false;
+    const std::string before = QMSafeString(reader->login_token);
+    const bool again = reader->loginTokenRefused(sentToken);
+    // NOTE: stored at once: the held token is the one the server takes, and the next
+    // launch must not start with the one it refused.
+    if (QMSafeString(reader->login_token) != before) QMUserBaseDAL::updateUserBaseWithModel(*reader);
+    return again;
+}
