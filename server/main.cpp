@@ -17,11 +17,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
+    "                     [--large-ids]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
     "  --token-form FORM  the login tokens' form: hex (the default), short, digits, dotted, base64, long\n"
     "  --rotate-tokens    hand out a new login token with every profile answer, the old one retired\n"
+    "  --large-ids        hand out every id past 2^62 (19 digits), as a server with 64-bit ids does\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
@@ -30,6 +32,7 @@ struct Arguments {
     std::string portFile;
     server::TokenForm tokenForm = server::TokenForm::Hex;
     bool rotateTokens = false;
+    bool largeIds = false;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -62,6 +65,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         }
         if (name == "--rotate-tokens") {
             arguments.rotateTokens = true;
+            continue;
+        }
+        if (name == "--large-ids") {
+            arguments.largeIds = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -130,6 +137,7 @@ int main(int argc, char** argv)
     const size_t bookCount = library->books().size();
     server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
                             kAESPassPhrase());
+    demo.setLargeIds(arguments->largeIds);
     if (!demo.start(arguments->port, error)) return fail(error);
     if (!arguments->portFile.empty()
         && !ns::writeFileAtomically(arguments->portFile, std::to_string(demo.port()) + "\n",

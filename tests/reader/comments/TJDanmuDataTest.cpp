@@ -216,7 +216,7 @@ TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
     json items = json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "4"}}});
     int paragraph = 2;
     for (const json& bad : {json(huge), json(huge), json("9223372036854775807"), json(9223372036854775807LL), json("1e308"),
-                            json(1e308), json("-1"), json(-1), json("NaN"), json("2147483648")})
+                            json(1e308), json("-1"), json(-1), json("NaN"), json("9223372036854775808")})
         items.push_back({{"paragraph_index", paragraph++}, {"tsukkomi_num", bad}});
     serveCounts(items);
     auto counts = ask("10010100001");
@@ -227,7 +227,7 @@ TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
         QMTsukkomi(json{{"tsukkomi_id", "709"}, {"chapter_id", "10010100001"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"}}));
     EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "1");
 
-    for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(2147483648LL)}) {
+    for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(9223372036854775808ULL)}) {
         storeChapter("10010100002");
         serveList(total, json::array());
         const size_t before = owner->lists.size();
