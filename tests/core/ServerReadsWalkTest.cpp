@@ -525,12 +525,12 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
 
 // Ids and counts are the server's 64-bit numbers: no source of the app or the demo
 // server narrows one to 32 bits by reading a number through a 32-bit reader or bounding
-// it by the 32-bit range.
+// it by the 32-bit range (a real number such as an animation's repeat count is none).
 TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
 {
     static const std::regex narrowing(
-        R"(\b(?:std::)?(?:stoi|atoi|atol|strtol)\s*\(|\b(?:std::)?int32_t\b|\bINT32_MAX\b|\b2147483647\b|)"
-        R"(\b2147483648\b|numeric_limits<\s*(?:std::)?(?:int|int32_t)\s*>)");
+        R"(\b(?:std::)?(?:stoi|atoi|atol|strtol)\s*\(|\b(?:std::)?int32_t\b|\bINT32_MAX\b|)"
+        R"(\b214748364[78]\b(?!\.)|numeric_limits<\s*(?:std::)?(?:int|int32_t)\s*>)");
     constexpr const char* kFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
                                         "purchase", "account",   "app",           "frame",   "server"};
     std::size_t walked = 0;
