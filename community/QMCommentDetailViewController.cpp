@@ -16,6 +16,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMCounts.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMCommunityIcons.h"
@@ -508,7 +509,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
     m_dataArray.insert(m_dataArray.begin(), std::make_shared<QMReView>(*review));
     showFooterText();
     if (m_book) {
-        m_book->review_amount = std::to_string(QMTextInteger(m_book->review_amount) + 1);
+        m_book->review_amount = std::to_string(QMAddCounts(QMTextInteger(m_book->review_amount), 1));
         QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
     }
     if (m_tableView) {

@@ -96,7 +96,7 @@ void chapterList(const json& data)
     }
     if (pair->first->max_chapter_index < 0) fuzz::fail("a volume took a highest position below 0");
     for (const auto& chapter : pair->second)
-        if (!QMIsChapterId(QMSafeString(chapter->chapter_id))) fuzz::fail("a chapter list named a chapter by no chapter id");
+        if (!QMIsPlainId(QMSafeString(chapter->chapter_id))) fuzz::fail("a chapter list named a chapter by no chapter id");
     TJCatalogueManager::mergeDivisionChapters(*pair->first, pair->second);
 }
 

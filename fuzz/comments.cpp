@@ -65,7 +65,7 @@ void checkAnswerRecords(const nlohmann::json& data)
     if (!comments.tsukkomi_info.is_null() && !comments.tsukkomi_info.is_object())
         fuzz::fail("a comment that is no object");
     if (comments.chapter && comments.chapter->chapter_id && !comments.chapter->chapter_id->empty() &&
-        !QMIsChapterId(*comments.chapter->chapter_id))
+        !QMIsPlainId(*comments.chapter->chapter_id))
         fuzz::fail("a paragraph's chapter named by no chapter id", *comments.chapter->chapter_id);
     const QMChapterListAnswer chapters(data);
     if (chapters.need_restore && *chapters.need_restore != "0" && *chapters.need_restore != "1")

@@ -43,7 +43,7 @@ void purchaseAnswer(std::string_view text)
     const auto data = fuzz::answerData(text);
     if (!data || !data->is_object()) return;
     for (const auto& id : QMSpendAnswer(*data).chapterIds())
-        if (!QMIsChapterId(id)) fuzz::fail("a listed chapter that is no chapter id", id);
+        if (!QMIsPlainId(id)) fuzz::fail("a listed chapter that is no chapter id", id);
     if (!data->contains("book_info")) return;
     const auto book = TJConsumeManager::bookFromShelfItem((*data)["book_info"], (*data).value("shelf_id", nlohmann::json()));
     if (!book) return;

@@ -23,7 +23,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <set>
 #include <functional>
@@ -85,10 +84,6 @@ const json* given(const json& value)
     return value.is_null() ? nullptr : &value;
 }
 
-// A position is a positive 32-bit number: "-1", "0" and 2147483648 name nothing the
-// server hands out.
-constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int32_t>::max();
-
 // The records of a volume list whose every item is a volume of its own: an object whose
 // ids are of their kinds (the record reads them, see CoreModel::valuesOfTheirKinds), with
 // a volume id no other item has, and an index when it has one; nothing when an item is
@@ -118,8 +113,8 @@ struct ListedChapters {
 };
 
 // The records of a volume's chapter list whose every item is a chapter of its kinds
-// (see CatalogueDataManager::chaptersOfTheirKinds) at a position from 1 to
-// kLargestNumber, neither id nor position shared with another item; nothing when an
+// (see CatalogueDataManager::chaptersOfTheirKinds) at a position from 1 to 2^63 - 1
+// (a whole count), neither id nor position shared with another item; nothing when an
 // item is not.
 std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
 {
@@ -131,7 +126,7 @@ std::optional<ListedChapters> volumeChaptersOfTheirKinds(const json& list)
     for (size_t i = 0; i < chapters->size(); ++i) {
         const json place = QMChapterItemValues(list[i]).chapter_index;
         const std::optional<std::int64_t> position = place.is_null() ? std::nullopt : QMWholeAmount(place);
-        if (!position || *position < 1 || *position > kLargestNumber || !positions.insert(*position).second ||
+        if (!position || *position < 1 || !positions.insert(*position).second ||
             !ids.insert(QMSafeString((*chapters)[i]->chapter_id)).second)
             return std::nullopt;
         listed.highest = std::max(listed.highest, *position);
@@ -285,11 +280,11 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
         QMSafeString(chapter->chapter_id) != chapterId || QMSafeString(chapter->book_id) != bookId)
         return nullptr;
     // The record also places the chapter in its book: a position that is none (past
-    // 32 bits, negative, a text) would move it out of the book's order.
+    // 2^63 - 1, negative, a text) would move it out of the book's order.
     const QMChapterItemValues values(chapterInfo);
     if (!values.chapter_index.is_null()) {
         const std::optional<std::int64_t> position = QMWholeAmount(values.chapter_index);
-        if (!position || *position < 1 || *position > kLargestNumber) return nullptr;
+        if (!position || *position < 1) return nullptr;
     }
     // The text is what the answer is for: one carrying none (missing, null, a number, a
     // flag, a list) would show an empty chapter the reader may just have paid for, and

@@ -4,6 +4,7 @@
 
 #include "core/QMCipher.h"
 #include "server/DemoRoutes.h"
+#include "server/LargeIds.h"
 #include "server/RequestForm.h"
 
 #include <httplib.h>
@@ -47,12 +48,16 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         const RequestForm form = RequestForm::read(request, reader);
         std::string_view path = request.path;
         if (path.starts_with('/')) path.remove_prefix(1);
+        // The hook sees the fields as the app sent them.
+        DemoService::Fields served = form.fields;
+        if (largeIds_) LargeIds::lower(served);
         Envelope envelope;
         try {
-            envelope = service_.handle(path, form.fields, form.files);
+            envelope = service_.handle(path, served, form.files);
         } catch (const std::exception&) {
             envelope = Envelope::failure(kCodeServerError, "服务器繁忙，请稍后再试");
         }
+        if (largeIds_) LargeIds::raise(envelope.data);
         if (answerHook_) answerHook_(path, form.fields, envelope);
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });

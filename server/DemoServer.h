@@ -52,6 +52,11 @@ public:
         std::function<void(std::string_view path, const DemoService::Fields& fields, Envelope& answer)>;
     void setAnswerHook(AnswerHook hook) { answerHook_ = std::move(hook); }
 
+    // Whether the ids the server hands out are raised past 2^62 (see LargeIds), as a
+    // server whose ids outgrew 32 bits sends them; the answer hook sees them raised. Set
+    // before start.
+    void setLargeIds(bool large) { largeIds_ = large; }
+
 private:
     std::unique_ptr<httplib::Server> http_;
     DemoService service_;
@@ -60,6 +65,7 @@ private:
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};
     bool started_ = false;
+    bool largeIds_ = false;
     int port_ = 0;
 };
 

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
     "                      [--rotate-token-form FORM]\n"
+    "                     [--large-ids]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "  --rotate-tokens    hand out a new login token with every profile answer, the old one retired\n"
     "  --rotate-token-form FORM\n"
     "                     the same, each new token of FORM (another form than the logins' own)\n"
+    "  --large-ids        hand out every id past 2^62 (19 digits), as a server with 64-bit ids does\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
@@ -35,6 +37,7 @@ struct Arguments {
     server::TokenForm tokenForm = server::TokenForm::Hex;
     bool rotateTokens = false;
     std::optional<server::TokenForm> rotationForm;
+    bool largeIds = false;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -67,6 +70,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         }
         if (name == "--rotate-tokens") {
             arguments.rotateTokens = true;
+            continue;
+        }
+        if (name == "--large-ids") {
+            arguments.largeIds = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -144,6 +151,7 @@ int main(int argc, char** argv)
     const size_t bookCount = library->books().size();
     server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
                             kAESPassPhrase());
+    demo.setLargeIds(arguments->largeIds);
     if (!demo.start(arguments->port, error)) return fail(error);
     if (!arguments->portFile.empty()
         && !ns::writeFileAtomically(arguments->portFile, std::to_string(demo.port()) + "\n",

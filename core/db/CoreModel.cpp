@@ -1,5 +1,6 @@
 #include "core/db/CoreModel.h"
 
+#include "core/db/QMDataBase.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/PropertyList.h"
@@ -39,32 +40,53 @@ bool isNumeric(const json& value)
     return value.is_number() || value.is_boolean() || value.is_string();
 }
 
-// Sets one field from a present, non-null value by the standard rules.
-void setFromValue(const QMField& field, CoreModel& record, const json& value, const QMJSONOptions& options)
+// The fields of one read whose values were not of their kinds in a record that holds
+// nothing of its own (never stored nor read from a row): what the stored row the record
+// rewrites holds is kept there.
+using NotOfTheirKinds = std::vector<const QMField*>;
+
+void readValues(CoreModel& record, const json& dict, const QMJSONOptions& options, NotOfTheirKinds* notOfTheirKinds);
+
+// Sets one field from a present, non-null value by the standard rules; a field whose
+// value is not of its kind is added to `notOfTheirKinds` (when given) if the record
+// holds nothing of its own.
+void setFromValue(const QMField& field, CoreModel& record, const json& value, const QMJSONOptions& options,
+                  NotOfTheirKinds* notOfTheirKinds = nullptr)
 {
+    const auto notOfItsKind = [&] {
+        if (notOfTheirKinds && record.modelId == 0) notOfTheirKinds->push_back(&field);
+    };
     switch (field.kind()) {
     case QMFieldKind::Text:
         if (!field.valueRule()) {
             field.text(record) = QMSafeString(value);
         } else if (std::optional<std::string> text = QMValueText(*field.valueRule(), value)) {
             field.text(record) = std::move(*text);
-        } else if (!field.text(record) && options.absentText == QMJSONOptions::Missing::EmptyText) {
+        } else {
             // Not of the field's kind: a held value stays, whatever the options say of
             // absent ones; a field that holds nothing reads it as absent.
-            field.text(record) = std::string();
+            notOfItsKind();
+            if (!field.text(record) && options.absentText == QMJSONOptions::Missing::EmptyText)
+                field.text(record) = std::string();
         }
         break;
     case QMFieldKind::Integer:
         if (field.valueRule()) {
             // Not of the field's kind: the held number stays.
-            if (auto text = QMValueText(*field.valueRule(), value)) field.integer(record) = QMTextInteger(*text);
+            if (auto text = QMValueText(*field.valueRule(), value))
+                field.integer(record) = QMTextInteger(*text);
+            else
+                notOfItsKind();
         } else if (isNumeric(value)) {
             field.integer(record) = ns::integerValue(value);
         }
         break;
     case QMFieldKind::Bool:
         if (field.valueRule()) {
-            if (auto text = QMValueText(*field.valueRule(), value)) field.boolean(record) = QMTextFlag(*text);
+            if (auto text = QMValueText(*field.valueRule(), value))
+                field.boolean(record) = QMTextFlag(*text);
+            else
+                notOfItsKind();
         } else if (isNumeric(value)) {
             field.boolean(record) = ns::boolValue(value);
         }
@@ -85,14 +107,26 @@ void setFromValue(const QMField& field, CoreModel& record, const json& value, co
         break;
     case QMFieldKind::Nested:
         if (value.is_object()) {
+            // A nested record's row is its holder's: it is not looked up on its own.
             auto nested = field.nestedClass().makeRecord();
-            nested->setValuesWithJSON(value, options);
+            readValues(*nested, value, options, nullptr);
             field.setNested(record, std::move(nested));
         }
         break;
     case QMFieldKind::NotStored:
         field.value(record) = value;
         break;
+    }
+}
+
+// Gives `record` the value `held` has for `field`.
+void takeHeld(const QMField& field, CoreModel& record, const CoreModel& held)
+{
+    switch (field.kind()) {
+    case QMFieldKind::Text: field.text(record) = field.text(held); break;
+    case QMFieldKind::Integer: field.integer(record) = field.integer(held); break;
+    case QMFieldKind::Bool: field.boolean(record) = field.boolean(held); break;
+    default: break;
     }
 }
 
@@ -104,22 +138,39 @@ void applyMissing(const QMField& field, CoreModel& record, QMJSONOptions::Missin
     if (field.kind() == QMFieldKind::Bool && zeroNumbers) field.boolean(record) = false;
 }
 
+void readValues(CoreModel& record, const json& dict, const QMJSONOptions& options, NotOfTheirKinds* notOfTheirKinds)
+{
+    for (const QMField& field : record.objectClass().fields()) {
+        const json* value = valueAtPath(dict, field.jsonKey());
+        if (field.jsonReader()) {
+            field.jsonReader()(record, value);
+        } else if (!value) {
+            applyMissing(field, record, options.absentText, options.zeroAbsentNumbers);
+        } else if (value->is_null()) {
+            applyMissing(field, record, options.nullText, options.zeroAbsentNumbers);
+        } else {
+            setFromValue(field, record, *value, options, notOfTheirKinds);
+        }
+    }
+}
+
+// NOTE: a record read afresh from an answer is written over the stored row it
+// rewrites (a volume's, a chapter's, a shelf's, a message's): a value not of its kind
+// keeps what that row holds, as it does in a record that holds it already.
+void keepWhatTheRowHolds(CoreModel& record, const NotOfTheirKinds& notOfTheirKinds)
+{
+    if (notOfTheirKinds.empty() || record.objectClass().rowKey().empty()) return;
+    if (const auto held = QMDataBase::shareInstance()->heldRecord(record))
+        for (const QMField* field : notOfTheirKinds) takeHeld(*field, record, *held);
+}
+
 } // namespace
 
 void CoreModel::setValuesWithJSON(const json& dict, const QMJSONOptions& options)
 {
-    for (const QMField& field : objectClass().fields()) {
-        const json* value = valueAtPath(dict, field.jsonKey());
-        if (field.jsonReader()) {
-            field.jsonReader()(*this, value);
-        } else if (!value) {
-            applyMissing(field, *this, options.absentText, options.zeroAbsentNumbers);
-        } else if (value->is_null()) {
-            applyMissing(field, *this, options.nullText, options.zeroAbsentNumbers);
-        } else {
-            setFromValue(field, *this, *value, options);
-        }
-    }
+    NotOfTheirKinds notOfTheirKinds;
+    readValues(*this, dict, options, &notOfTheirKinds);
+    keepWhatTheRowHolds(*this, notOfTheirKinds);
 }
 
 bool CoreModel::setValueForKey(std::string_view name, const json& value)
@@ -129,7 +180,9 @@ bool CoreModel::setValueForKey(std::string_view name, const json& value)
     if (value.is_null()) {
         applyMissing(*field, *this, QMJSONOptions::Missing::EmptyText);
     } else {
-        setFromValue(*field, *this, value, QMJSONOptions());
+        NotOfTheirKinds notOfTheirKinds;
+        setFromValue(*field, *this, value, QMJSONOptions(), &notOfTheirKinds);
+        keepWhatTheRowHolds(*this, notOfTheirKinds);
     }
     return true;
 }
@@ -144,7 +197,9 @@ void CoreModel::setTextWithDict(std::string_view name, const json& dict)
     if (!value || value->is_null()) {
         field->text(*this) = std::string();
     } else {
-        setFromValue(*field, *this, *value, options);
+        NotOfTheirKinds notOfTheirKinds;
+        setFromValue(*field, *this, *value, options, &notOfTheirKinds);
+        keepWhatTheRowHolds(*this, notOfTheirKinds);
     }
 }
 
@@ -153,7 +208,10 @@ void CoreModel::setFieldWithDict(std::string_view name, const json& dict)
     const QMField* field = objectClass().field(name);
     if (!field) return;
     const json* value = valueAtPath(dict, field->jsonKey());
-    if (value && !value->is_null()) setFromValue(*field, *this, *value, QMJSONOptions());
+    if (!value || value->is_null()) return;
+    NotOfTheirKinds notOfTheirKinds;
+    setFromValue(*field, *this, *value, QMJSONOptions(), &notOfTheirKinds);
+    keepWhatTheRowHolds(*this, notOfTheirKinds);
 }
 
 bool CoreModel::valuesOfTheirKinds(const json& dict) const
@@ -178,12 +236,7 @@ void CoreModel::keepHeldWhereNotOfTheirKinds(const json& dict, const CoreModel& 
         if (!field.valueRule()) continue;
         const json* value = valueAtPath(dict, field.jsonKey());
         if (!value || value->is_null() || QMNoneOrOfKind(*field.valueRule(), value)) continue;
-        switch (field.kind()) {
-        case QMFieldKind::Text: field.text(*this) = field.text(held); break;
-        case QMFieldKind::Integer: field.integer(*this) = field.integer(held); break;
-        case QMFieldKind::Bool: field.boolean(*this) = field.boolean(held); break;
-        default: break;
-        }
+        takeHeld(field, *this, held);
     }
 }
 

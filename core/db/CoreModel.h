@@ -64,6 +64,10 @@ public:
     //   rules; anything else leaves the field as it is;
     // - not stored: the value as it is (absent leaves it).
     // A field with its own JSON reader uses that instead. Other keys are ignored.
+    // In a record that holds nothing of its own (modelId 0) whose class names its row
+    // (QMModelClass::rowKey), a field whose value is not of its kind takes what the
+    // stored row of the same key holds: the row the record will be written over. The
+    // per-field setters below do the same.
     void setValuesWithJSON(const nlohmann::json& dict, const QMJSONOptions& options = {});
 
     // Sets the field called `name` (not its JSON key) from `value` by the rules

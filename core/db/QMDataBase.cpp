@@ -132,6 +132,32 @@ void QMDataBase::lookUpNested(const std::vector<std::shared_ptr<CoreModel>>& rec
     }
 }
 
+std::shared_ptr<CoreModel> QMDataBase::heldRecord(const CoreModel& record)
+{
+    const QMModelClass& cls = record.objectClass();
+    const std::vector<const QMField*> key = cls.rowKey();
+    if (key.empty() || !m_queue || m_queue->inBlockOnThisThread()) return nullptr;
+    const std::string table = TJTableClass::shareInstance()->tableNameFromClass(cls);
+    // A class made known to the map but whose table this database never made holds nothing.
+    if (executeQueryColumnsInTable(table).empty()) return nullptr;
+    QMSQLStatement query("select * from " + QMQuoteIdentifier(table) + " where ", {});
+    for (const QMField* field : key) {
+        if (!query.params.empty()) query.sql += " and ";
+        query.sql += QMQuoteIdentifier(field->name()) + " = ?";
+        if (field->kind() == QMFieldKind::Text) {
+            const auto& text = field->text(record);
+            if (!text || text->empty()) return nullptr;
+            query.params.emplace_back(*text);
+        } else if (field->kind() == QMFieldKind::Integer) {
+            if (field->integer(record) == 0) return nullptr;
+            query.params.emplace_back(field->integer(record));
+        } else {
+            return nullptr;
+        }
+    }
+    return queryWithSQL(query, cls);
+}
+
 std::vector<std::shared_ptr<CoreModel>> QMDataBase::queryListWithSQL(const QMSQLStatement& query,
                                                                      const QMModelClass& cls)
 {

@@ -74,6 +74,11 @@ public:
     std::vector<std::shared_ptr<CoreModel>> queryListWithSQL(const QMSQLStatement& query, const QMModelClass& cls);
     // The record of the LAST row, or none.
     std::shared_ptr<CoreModel> queryWithSQL(const QMSQLStatement& query, const QMModelClass& cls);
+    // The stored row that `record` (read from an answer) rewrites: the row of its
+    // class's table whose row key (QMModelClass::rowKey) holds the record's values;
+    // none when the class has no row key or table, a key field holds nothing, no such
+    // row is stored, or the calling thread is inside one of the queue's blocks.
+    std::shared_ptr<CoreModel> heldRecord(const CoreModel& record);
     // Runs the query and hands its cursor to `resultBlock` inside the queue's
     // block; without a block the query does not run. The block must not start
     // another database operation.

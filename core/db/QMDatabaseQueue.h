@@ -36,6 +36,8 @@ public:
     // sets `rollback`. True when the transaction committed. When the transaction
     // cannot begin the block does not run.
     bool inTransaction(const std::function<void(QMDatabaseConnection&, bool& rollback)>& block);
+    // Whether the calling thread is running a block of this queue (it may not start one).
+    bool inBlockOnThisThread() const { return m_owner.load() == std::this_thread::get_id(); }
 
 private:
     class Enter;

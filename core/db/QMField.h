@@ -89,6 +89,10 @@ public:
         m_valueRule = rule;
         m_identifies = identifies;
     }
+    // Whether the field is (part of) what names the stored row a later answer about the
+    // same thing rewrites: a book's id, a chapter's, a shelf's (see QMModelClass::rowKey).
+    bool isRowKey() const { return m_rowKey; }
+    void setRowKey() { m_rowKey = true; }
 
 private:
     void* raw(CoreModel& record, QMFieldKind expected) const;
@@ -103,4 +107,5 @@ private:
     JSONReader m_jsonReader;
     std::optional<QMValueRule> m_valueRule;
     bool m_identifies = false;
+    bool m_rowKey = false;
 };

@@ -57,6 +57,14 @@ const QMField* QMModelClass::field(std::string_view name) const
     return nullptr;
 }
 
+std::vector<const QMField*> QMModelClass::rowKey() const
+{
+    std::vector<const QMField*> key;
+    for (const QMField& f : m_fields)
+        if (f.isRowKey()) key.push_back(&f);
+    return key;
+}
+
 const QMField* QMModelClass::column(std::string_view name) const
 {
     const QMField* f = field(name);

@@ -103,6 +103,12 @@ public:
         return *this;
     }
 
+    // The field declared last names the row (see QMModelClass::rowKey).
+    QMFieldListBuilder& rowKey()
+    {
+        if (!m_fields.empty()) m_fields.back().setRowKey();
+        return *this;
+    }
     std::vector<QMField> take() { return std::move(m_fields); }
 
 private:
@@ -152,6 +158,10 @@ public:
     const std::vector<QMField>& fields() const { return m_fields; }
     // The field called `name`, or nullptr.
     const QMField* field(std::string_view name) const;
+    // The fields whose values name the stored row of a record (a book's id): a record
+    // read from an answer rewrites the stored row whose key fields hold the same
+    // values. Empty for a class whose records no answer rewrites.
+    std::vector<const QMField*> rowKey() const;
     // The field called `name` when it has a column; a way to check a column name
     // handed in by a caller.
     const QMField* column(std::string_view name) const;

@@ -8,6 +8,7 @@ const QMModelClass& QMBaseBook::modelClass()
         QMModelClass::define<QMBaseBook>("QMBaseBook", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseBook>& f) {
             f.text("book_id", &QMBaseBook::book_id)
                 .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("book_name", &QMBaseBook::book_name)
                 .kind({QMValueKind::ShortName})
                 .text("book_introduce", &QMBaseBook::book_introduce, "introduce")

@@ -68,7 +68,7 @@ const QMModelClass& QMBook::modelClass()
                 .boolean("is_notify", &QMBook::is_notify)
                 .readJSON(QMYesNoBoolReader(&QMBook::is_notify))
                 .text("last_read_chapter_id", &QMBook::last_read_chapter_id)
-                .keyKind({QMValueKind::ChapterId})
+                .keyKind({QMValueKind::PlainId})
                 .real("last_read_chapter_update_time", &QMBook::last_read_chapter_update_time);
         });
     return cls;

@@ -6,8 +6,10 @@ const QMModelClass& QMBookMark::modelClass()
         "QMBookMark", CoreModel::modelClass(), [](QMFieldListBuilder<QMBookMark>& f) {
             f.text("book_id", &QMBookMark::book_id)
                 .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("chapter_index", &QMBookMark::chapter_index)
                 .kind({QMValueKind::Count})
+                .rowKey()
                 .text("chapter_title", &QMBookMark::chapter_title)
                 .kind({QMValueKind::ShortName})
                 .text("mark_content", &QMBookMark::mark_content)
@@ -16,6 +18,7 @@ const QMModelClass& QMBookMark::modelClass()
                 .kind({QMValueKind::FreeText})
                 .text("offset_range", &QMBookMark::offset_range)
                 .kind({QMValueKind::FreeText})
+                .rowKey()
                 .text("barrage_open", &QMBookMark::barrage_open)
                 .kind({QMValueKind::Flag, kQMYesNoValues});
         });

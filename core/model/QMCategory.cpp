@@ -8,6 +8,7 @@ const QMModelClass& QMCategory::modelClass()
         "QMCategory", CoreModel::modelClass(), [](QMFieldListBuilder<QMCategory>& f) {
             f.text("category_id", &QMCategory::category_id)
                 .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("category_index", &QMCategory::category_index)
                 .kind({QMValueKind::Count})
                 .text("category_name", &QMCategory::category_name)

@@ -23,7 +23,8 @@ const QMModelClass& QMEveryChapter::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMEveryChapter>(
         "QMEveryChapter", CoreModel::modelClass(), [](QMFieldListBuilder<QMEveryChapter>& f) {
             f.text("chapter_id", &QMEveryChapter::chapter_id)
-                .keyKind({QMValueKind::ChapterId})
+                .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("book_id", &QMEveryChapter::book_id)
                 .keyKind({QMValueKind::PlainId})
                 .text("division_id", &QMEveryChapter::division_id)

@@ -6,6 +6,7 @@ const QMModelClass& QMLVModel::modelClass()
         "QMLVModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMLVModel>& f) {
             f.text("lv_index", &QMLVModel::lv_index)
                 .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("lv_name", &QMLVModel::lv_name)
                 .kind({QMValueKind::ShortName})
                 .text("reach_value", &QMLVModel::reach_value)

@@ -18,6 +18,7 @@ const QMModelClass& QMMessageListModel::modelClass()
                 .kind({QMValueKind::Text})
                 .integer("message_id", &QMMessageListModel::message_id)
                 .keyKind({QMValueKind::PlainId})
+                .rowKey()
                 .text("message_type", &QMMessageListModel::message_type)
                 .keyKind({QMValueKind::Flag, kMessageTypes})
                 .text("sendtime", &QMMessageListModel::sendtime)
@@ -43,6 +44,7 @@ QMMessageListModel::QMMessageListModel(const nlohmann::json& dict)
     // Only the reader fields: the sender's other fields keep a fresh summary's values.
     for (std::string_view name : QMReaderFields::kNames) readerModel->setTextWithDict(name, *sender);
 
-    for (std::string_view name : {"message_content", "message_type", "sendtime"}) setTextWithDict(name, dict);
+    // The id first: it names the stored message whose values a damaged one keeps.
     setFieldWithDict("message_id", dict);
+    for (std::string_view name : {"message_content", "message_type", "sendtime"}) setTextWithDict(name, dict);
 }

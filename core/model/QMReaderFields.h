@@ -76,6 +76,7 @@ void declareReaderFields(QMFieldListBuilder<R>& f, const std::string& keyPrefix 
         .kind({QMValueKind::ShortName})
         .text("reader_id", &R::reader_id, key("reader_id"))
         .keyKind({QMValueKind::PlainId})
+        .rowKey()
         .text("reader_name", &R::reader_name, key("reader_name"))
         .kind({QMValueKind::ShortName})
         .text("vip_lv", &R::vip_lv, key("vip_lv"))

@@ -8,8 +8,10 @@ const QMModelClass& QMSearch::modelClass()
                 .kind({QMValueKind::Count})
                 .text("search_key", &QMSearch::search_key)
                 .kind({QMValueKind::ShortName})
+                .rowKey()
                 .integer("search_type", &QMSearch::search_type)
-                .kind({QMValueKind::Count});
+                .kind({QMValueKind::Count})
+                .rowKey();
         });
     return cls;
 }

@@ -32,7 +32,9 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value, std::int64_
         const auto& text = value.get_ref<const std::string&>();
         // More digits than the largest value has never fit, and are not read on.
         if (text.empty() || text.size() > std::to_string(largest).size() || !allDigits(text)) return std::nullopt;
-        number = std::stoll(text);
+        // Nineteen digits may still pass 2^63 - 1: that is refused, not wrapped.
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     }
     if (number < 0 || number > largest) return std::nullopt;
     return number;
@@ -100,9 +102,11 @@ bool hasSpace(std::string_view text)
 
 bool QMIsPlainId(std::string_view text)
 {
-    // Ten digits hold the largest id; the first is never 0.
-    if (text.empty() || text.size() > 10 || text.front() == '0' || !valuekinds::allDigits(text)) return false;
-    return std::stoll(std::string(text)) <= kQMLargestAmount;
+    // The first digit is never 0; the number fits 64 bits.
+    if (text.empty() || text.front() == '0' || !valuekinds::allDigits(text)) return false;
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 std::optional<std::string> QMPlainId(const nlohmann::json& value)
@@ -113,26 +117,6 @@ std::optional<std::string> QMPlainId(const nlohmann::json& value)
         return std::to_string(*number);
     }
     if (!value.is_string() || !QMIsPlainId(value.get_ref<const std::string&>())) return std::nullopt;
-    return value.get<std::string>();
-}
-
-bool QMIsChapterId(std::string_view text)
-{
-    if (text.empty() || text.front() == '0' || !valuekinds::allDigits(text)) return false;
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::optional<std::string> QMChapterId(const nlohmann::json& value)
-{
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        const std::optional<std::int64_t> number =
-            valuekinds::wholeNumber(value, std::numeric_limits<std::int64_t>::max());
-        if (!number || *number == 0) return std::nullopt;
-        return std::to_string(*number);
-    }
-    if (!value.is_string() || !QMIsChapterId(value.get_ref<const std::string&>())) return std::nullopt;
     return value.get<std::string>();
 }
 
@@ -305,7 +289,6 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     };
     switch (rule.kind) {
     case QMValueKind::PlainId: return QMPlainId(value);
-    case QMValueKind::ChapterId: return QMChapterId(value);
     case QMValueKind::Count: return asText(QMWholeAmount(value));
     case QMValueKind::Flag: return QMFlag(value, rule.flagValues);
     case QMValueKind::Money: return asText(QMMoney(value));

@@ -2,10 +2,9 @@
 // Values read from server answers into records, rows and requests, by kind. Every
 // reader of such a value asks here, so a field added later reads by the same rules:
 //
-//   plain id     decimal digits without a leading 0, 1 .. 2^31 - 1, as text or number
-//   chapter id   decimal digits without a leading 0, 1 .. 2^63 - 1, as text or number
-//                (the server's chapter ids outgrow 32 bits)
-//   count/price  a whole number, 0 .. 2^31 - 1, as text or number
+//   plain id     decimal digits without a leading 0, 1 .. 2^63 - 1, as text or number
+//                (a sound server's ids of every kind may have 19 digits)
+//   count/price  a whole number, 0 .. 2^63 - 1, as text or number
 //   flag         one of the values its field knows ("0", "1", ...), as text or number
 //   money        a whole number >= 0 (a balance), in the server's range of counts
 //   token        the server's own text (login tokens and user codes): printable
@@ -33,14 +32,17 @@
 // text and short names (which read them as ""). Pure functions, safe on any thread.
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-// The largest count or amount an answer may carry: the server's 32-bit whole numbers.
-inline constexpr std::int64_t kQMLargestAmount = 2147483647;
+// The largest id, count or amount an answer may carry: the server's 64-bit whole
+// numbers. Ids, counts and money are held, compared and sent as 64-bit numbers or as
+// their decimal texts, never narrowed.
+inline constexpr std::int64_t kQMLargestAmount = std::numeric_limits<std::int64_t>::max();
 // A token is whatever text the server issues (hex, digits, dotted or base64 texts, a
 // signed ticket of a thousand characters and more); every request carries it, so a
 // bound no sound server reaches keeps a damaged one from swelling every request.
@@ -59,7 +61,6 @@ inline constexpr std::size_t kQMLongestTip = 140;
 
 enum class QMValueKind {
     PlainId,
-    ChapterId,
     Count,
     Flag,
     Money,
@@ -88,11 +89,6 @@ inline constexpr std::string_view kQMYesNoValues[] = {"0", "1"};
 std::optional<std::string> QMPlainId(const nlohmann::json& value);
 // Whether a text already read (a stored field, a form value) is a plain id.
 bool QMIsPlainId(std::string_view text);
-
-// The chapter id `value` stands for, as its decimal text, or nothing.
-std::optional<std::string> QMChapterId(const nlohmann::json& value);
-// Whether a text already read is a chapter id.
-bool QMIsChapterId(std::string_view text);
 
 // A count, balance or price from an answer, or nothing ("NaN", "1e308", -1, 1.5, "").
 std::optional<std::int64_t> QMWholeAmount(const nlohmann::json& value);

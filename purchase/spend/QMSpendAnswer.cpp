@@ -44,7 +44,7 @@ std::vector<std::string> QMSpendAnswer::chapterIds() const
     std::vector<std::string> ids;
     if (!chapter_id_list.is_array()) return ids;
     for (const auto& entry : chapter_id_list)
-        if (auto id = QMChapterId(entry)) ids.push_back(std::move(*id));
+        if (auto id = QMPlainId(entry)) ids.push_back(std::move(*id));
     return ids;
 }
 

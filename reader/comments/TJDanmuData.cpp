@@ -9,6 +9,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "reader/comments/QMTsukkomiAnswer.h"
+#include "core/util/QMCounts.h"
 #include "core/util/QMSafeString.h"
 
 namespace {
@@ -72,9 +73,9 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
             for (const json& item : QMTsukkomiAnswer::items(answer.tsukkomi_num_info)) {
                 if (!item.is_object()) continue;
                 auto number = TJDanmuNumber::modelWithJSON(item);
-                // A count that is no count reads as "" and adds nothing: bounded counts
-                // never overflow the sum.
-                sum += QMTextInteger(number->tsukkomi_num);
+                // A count that is no count reads as "" and adds nothing; sound counts may
+                // pass 64 bits together, and the sum then stays at the largest.
+                sum = QMAddCounts(sum, QMTextInteger(number->tsukkomi_num));
                 (*numbers)[QMSafeString(number->paragraph_index)] = number;
             }
             self->m_numberDict[chapterId] = numbers;
@@ -131,7 +132,7 @@ void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
         auto& numbers = *it->second;
         if (auto number = numbers.find(key); number != numbers.end() && number->second) {
             const std::int64_t count = QMTextInteger(number->second->tsukkomi_num);
-            number->second->tsukkomi_num = QMIntegerString(count + 1);
+            number->second->tsukkomi_num = QMIntegerString(QMAddCounts(count, 1));
         } else {
             numbers[key] = std::make_shared<TJDanmuNumber>(key, "1");
         }

@@ -1,4 +1,5 @@
 #include "reader/engine/TJPageController.h"
+#include "core/util/QMCounts.h"
 #include "core/util/QMValueKinds.h"
 #include "platform/foundation/RunLoop.h"
 #include "reader/engine/TJReaderPictures.h"
@@ -1301,7 +1302,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
     const std::string index = std::to_string(paragraphIndex);
     auto entry = it->second.find(index);
     if (entry != it->second.end() && entry->second) {
-        entry->second->tsukkomi_num = std::to_string(QMTextInteger(entry->second->tsukkomi_num) + 1);
+        entry->second->tsukkomi_num = std::to_string(QMAddCounts(QMTextInteger(entry->second->tsukkomi_num), 1));
         return;
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");

@@ -254,7 +254,7 @@ TEST_F(ProfileEditorsTest, AnAnswerWithoutTheReadersRecordChangesNothing)
 TEST_F(ProfileEditorsTest, AnAnswerValueNotOfItsKindChangesNothing)
 {
     const json genders = {"NaN", "3", "", -1, 1e308, true, json::array({"2"})};
-    const json preferences = {json{"NaN", "NaN"}, json{0},    json{-1},        json{2147483648LL}, json{"1e308"},
+    const json preferences = {json{"NaN", "NaN"}, json{0},    json{-1},        json{9223372036854775808ULL}, json{"1e308"},
                               json{true},         "NaN",      "1,x",           json::array({json::array({1})}), json::object({{"1", 1}}),
                               json{std::string("1\0" "2", 3)}, "1,\n2"};
     const auto check = [&](const std::string& sent) {

@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"balanceEmpty", kProfile, profile({{"rest_qmb", ""}})},
         DamagedRow{"balanceNull", kProfile, profile({{"rest_qmb", nullptr}})},
         DamagedRow{"balanceText", kProfile, profile({{"rest_qmb", "abc"}})},
-        DamagedRow{"balanceBeyond32Bits", kProfile, profile({{"rest_qmb", 2147483648LL}})},
+        DamagedRow{"balanceBeyondInt64", kProfile, profile({{"rest_qmb", 9223372036854775808ULL}})},
         DamagedRow{"ticketsAFraction", kProfile, profile({{"rest_yp", 1.5}})},
         DamagedRow{"levelMinusOne", kProfile, profile({{"exp_lv", -1}})},
         DamagedRow{"metadataNullLeaves", kMetadata, metadataWithLeaves(nullptr)},
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"metadataIndexMinusOne", kMetadata, metadataWithIndexes(-1)},
         DamagedRow{"metadataIndexNaN", kMetadata, metadataWithIndexes("NaN")},
         DamagedRow{"metadataIndex1e308", kMetadata, metadataWithIndexes(1e308)},
-        DamagedRow{"metadataIndexBeyond32Bits", kMetadata, metadataWithIndexes(2147483648LL)},
+        DamagedRow{"metadataIndexBeyondInt64", kMetadata, metadataWithIndexes(9223372036854775808ULL)},
         // Each index once: a list naming one twice is no sound list.
         DamagedRow{"metadataIndexRepeated", kMetadata, metadataWithIndexes("2")}),
     [](const auto& info) { return std::string(info.param.name); });

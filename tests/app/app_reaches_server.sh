@@ -8,12 +8,16 @@
 # TOUR_TOKEN_FORM set (a --token-form of the demo server: dotted, base64, ...) it walks
 # only the tour, against a server whose login tokens have that form; with
 # TOUR_ROTATE_TOKEN_FORM set too, a server that hands out a token of that other form
-# with every profile answer and retires the old one at once. The app looks over each
+# with every profile answer and retires the old one at once; with TOUR_LARGE_IDS=1,
+# only the tour, against a server whose ids are past 2^62. The app looks over each
 # shot of the tour whole: a view cut off or covered fails it.
 set -euo pipefail
 server=$1 app=$2 listener=$3 device=${4:-phone}
 token_form=${TOUR_TOKEN_FORM:-}
 rotate_form=${TOUR_ROTATE_TOKEN_FORM:-}
+large_ids=${TOUR_LARGE_IDS:-}
+# A flagged server walks only the tour.
+only_tour=$token_form$large_ids
 here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
@@ -22,7 +26,7 @@ work=$(mktemp -d)
 lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" ${token_form:+--token-form "$token_form"} \
-  ${rotate_form:+--rotate-token-form "$rotate_form"} &
+  ${rotate_form:+--rotate-token-form "$rotate_form"} ${large_ids:+--large-ids} &
 pid=$!
 # Waits while the server starts, however long a busy machine takes; only a hang (five
 # minutes) ends the wait.
@@ -35,7 +39,7 @@ done
 [ -s "$work/port" ] || { echo "the demo server wrote no port"; exit 1; }
 url="http://127.0.0.1:$(cat "$work/port")"
 
-if [ "$device" = phone ] && [ -z "$token_form" ]; then
+if [ "$device" = phone ] && [ -z "$only_tour" ]; then
   out=$("$app" --data "$work/app" --server "$url" --network wifi --headless)
   echo "$out"
   grep -q "drew its first screen" <<<"$out"
@@ -54,7 +58,7 @@ done
 shelf=$(ls "$work"/shots/*-shelf-tab.png | head -n 1)
 [ "$(head -c 8 "$shelf" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "the shelf tab shot is no PNG"; exit 1; }
 size=$(od -An -tu1 -j16 -N8 "$shelf" | tr -s ' ' | sed 's/^ //')
-if [ -n "$token_form" ]; then
+if [ -n "$only_tour" ]; then
   echo "ok"
   exit 0
 fi

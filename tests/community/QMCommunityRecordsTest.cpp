@@ -210,7 +210,7 @@ TEST(QMCommunityRecordsTest, AnIdNotOfItsKindMakesNoRecord)
         const char* read; // nullptr: refused
     } values[] = {
         {"90002", "90002"}, {90002, "90002"}, {"+90002", nullptr}, {"090002", nullptr}, {"90002.0", nullptr},
-        {"0x1", nullptr},   {"a/b", nullptr}, {"5/../../x", nullptr}, {"0", nullptr},    {"2147483648", nullptr},
+        {"0x1", nullptr},   {"a/b", nullptr}, {"5/../../x", nullptr}, {"0", nullptr},    {"9223372036854775808", nullptr},
     };
     for (const auto& f : fields) {
         for (const auto& v : values) {

@@ -27,7 +27,7 @@ std::string describe(const KindCase& c)
 
 TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
 {
-    const QMValueRule id{QMValueKind::PlainId}, chapter{QMValueKind::ChapterId}, count{QMValueKind::Count}, money{QMValueKind::Money},
+    const QMValueRule id{QMValueKind::PlainId}, count{QMValueKind::Count}, money{QMValueKind::Money},
         gender{QMValueKind::Flag, kGenders}, token{QMValueKind::Token}, account{QMValueKind::Account}, name{QMValueKind::ShortName},
         text{QMValueKind::FreeText}, ids{QMValueKind::PlainIdList}, email{QMValueKind::Email},
         address{QMValueKind::Address}, message{QMValueKind::Text};
@@ -38,9 +38,13 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {id, "1", "1"},
         {id, 2147483647, "2147483647"},
         {id, "2147483647", "2147483647"},
-        {id, 2147483648LL, none},
-        {id, "2147483648", none},
-        {id, "99999999999", none},
+        // Ids of every kind are whole numbers up to 2^63 - 1, as text or number.
+        {id, 2147483648LL, "2147483648"},
+        {id, "3000000001", "3000000001"},
+        {id, "99999999999", "99999999999"},
+        {id, 9223372036854775807ULL, "9223372036854775807"},
+        {id, 9223372036854775808ULL, none},
+        {id, 18446744073709551615ULL, none},
         {id, 0, none},
         {id, "0", none},
         {id, "007", none},
@@ -56,25 +60,30 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {id, true, none},
         {id, nullptr, none},
         {id, json::array({1}), none},
-        {chapter, "10010100001", "10010100001"},
-        {chapter, 10010100001LL, "10010100001"},
-        {chapter, "9223372036854775807", "9223372036854775807"},
-        {chapter, "9223372036854775808", none},
-        {chapter, "99999999999999999999", none},
-        {chapter, "010010100001", none},
-        {chapter, "+10010100001", none},
-        {chapter, "10010100001.0", none},
-        {chapter, 10010100001.0, none},
-        {chapter, "0x5", none},
-        {chapter, "1e0", none},
-        {chapter, "１２", none},
-        {chapter, 0, none},
-        {chapter, -1, none},
-        {chapter, "", none},
+        {id, "10010100001", "10010100001"},
+        {id, 10010100001LL, "10010100001"},
+        {id, "9223372036854775807", "9223372036854775807"},
+        {id, "9223372036854775808", none},
+        {id, "99999999999999999999", none},
+        {id, "010010100001", none},
+        {id, "+10010100001", none},
+        {id, "10010100001.0", none},
+        {id, 10010100001.0, none},
+        {id, "0x5", none},
+        {id, "1e0", none},
+        {id, "１２", none},
+        {id, 0, none},
+        {id, -1, none},
+        {id, "", none},
         {count, 0, "0"},
         {count, "0", "0"},
         {count, "2147483647", "2147483647"},
-        {count, 2147483648LL, none},
+        {count, 2147483648LL, "2147483648"},
+        {count, "1000000000", "1000000000"},
+        {count, "9223372036854775807", "9223372036854775807"},
+        {count, 9223372036854775807ULL, "9223372036854775807"},
+        {count, "9223372036854775808", none},
+        {count, 9223372036854775808ULL, none},
         {count, -1, none},
         {count, 1.5, none},
         {count, "1.5", none},
@@ -82,6 +91,8 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {count, true, none},
         {count, "", none},
         {money, 30, "30"},
+        {money, 2147483648LL, "2147483648"},
+        {money, "9223372036854775808", none},
         {money, "30", "30"},
         {money, -5, none},
         {money, 1e308, none},
@@ -200,7 +211,10 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
         {ids, "", ""},
         {ids, json::array({"NaN", "NaN"}), none},
         {ids, json::array({0}), none},
-        {ids, json::array({2147483648LL}), none},
+        {ids, json::array({2147483648LL, "9223372036854775807"}), "2147483648,9223372036854775807"},
+        {ids, "3000000001,4", "3000000001,4"},
+        {ids, json::array({9223372036854775808ULL}), none},
+        {ids, "1,9223372036854775808", none},
         {ids, "1,,2", none},
         {ids, "1,", none},
         {ids, 5, none},
@@ -209,8 +223,10 @@ TEST(QMValueKindsTest, EachKindTakesOnlyItsValues)
     for (const KindCase& c : cases) EXPECT_EQ(QMValueText(c.rule, c.value), c.expected) << describe(c);
 
     // A text already read is checked by the same rule.
-    for (std::string_view plain : {"1", "88", "2147483647"}) EXPECT_TRUE(QMIsPlainId(plain)) << plain;
-    for (std::string_view junk : {"", "0", "-1", "007", "2147483648", "1e308", "NaN", "b1", "1 "})
+    for (std::string_view plain : {"1", "88", "2147483647", "2147483648", "9223372036854775807"})
+        EXPECT_TRUE(QMIsPlainId(plain)) << plain;
+    for (std::string_view junk : {"", "0", "-1", "007", "9223372036854775808", "99999999999999999999", "1e308", "NaN",
+                                  "b1", "1 "})
         EXPECT_FALSE(QMIsPlainId(junk)) << junk;
 }
 

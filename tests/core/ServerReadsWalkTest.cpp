@@ -143,7 +143,7 @@ const std::vector<std::regex>& keyReadPatterns()
         // dict["key"] not assigned to (a request's parameter being written).
         std::regex("\\[\\s*" + key + "\\s*\\](?!\\s*=[^=])"),
         // A number, flag or kind reader of a member reached by key.
-        std::regex("(?:QMFlagValue|integerValue|boolValue|doubleValue|QMWholeAmount|QMMoney|QMFlag|QMPlainId|QMChapterId|"
+        std::regex("(?:QMFlagValue|integerValue|boolValue|doubleValue|QMWholeAmount|QMMoney|QMFlag|QMPlainId|"
                    "QMToken|QMAccount|QMShortName|QMFreeText|QMValueText)\\([^;\\n]*(?:member|Member)\\(()"),
     };
     return patterns;
@@ -521,6 +521,29 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
             << entry.file << " no longer calls " << entry.key << ": drop it from the list";
     for (const char* reader : kNumberReaders)
         EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / reader)) << reader << " is gone: drop it from the list";
+}
+
+// Ids and counts are the server's 64-bit numbers: no source of the app or the demo
+// server narrows one to 32 bits by reading a number through a 32-bit reader or bounding
+// it by the 32-bit range (a real number such as an animation's repeat count is none).
+TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
+{
+    static const std::regex narrowing(
+        R"(\b(?:std::)?(?:stoi|atoi|atol|strtol)\s*\(|\b(?:std::)?int32_t\b|\bINT32_MAX\b|)"
+        R"(\b214748364[78]\b(?!\.)|numeric_limits<\s*(?:std::)?(?:int|int32_t)\s*>)");
+    constexpr const char* kFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
+                                        "purchase", "account",   "app",           "frame",   "server"};
+    std::size_t walked = 0;
+    for (const auto& source : walkedSources(kFolders)) {
+        ++walked;
+        std::istringstream lines(source.body);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number)
+            if (std::smatch found; std::regex_search(line, found, narrowing))
+                ADD_FAILURE() << source.file << ":" << number << " narrows a number to 32 bits (" << found.str()
+                              << "): ids and counts are 64-bit";
+    }
+    EXPECT_GT(walked, 500u);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ constexpr std::pair<DamageMode, std::string_view> kNames[] = {
     {DamageMode::WrongTypes, "wrongTypes"}, {DamageMode::MissingKeys, "missingKeys"},
     {DamageMode::Nulls, "nulls"},           {DamageMode::MinusOne, "minusOne"},
     {DamageMode::Zero, "zero"},             {DamageMode::TwoTo31, "twoTo31"},
+    {DamageMode::TwoTo63, "twoTo63"},
     {DamageMode::Huge, "huge"},             {DamageMode::NotANumber, "nan"},
     {DamageMode::LongText, "longText"},     {DamageMode::EmptyLists, "emptyLists"},
     {DamageMode::Code200100, "code200100"},
@@ -87,6 +88,7 @@ json damagedValue(const json& value, DamageMode mode)
     case DamageMode::MinusOne: return numberLike(value, "-1", -1);
     case DamageMode::Zero: return numberLike(value, "0", 0);
     case DamageMode::TwoTo31: return numberLike(value, "2147483648", 2147483648LL);
+    case DamageMode::TwoTo63: return numberLike(value, "9223372036854775808", 9223372036854775808ULL);
     case DamageMode::Huge: return numberLike(value, "1e308", 1e308);
     case DamageMode::NotANumber: return "NaN";
     case DamageMode::LongText: return std::string(kLongTextLength, '9');
@@ -170,8 +172,7 @@ std::string kindOf(const json& value, const std::string& place)
     if (!digits) return isId ? "not an id" : "text";
     const auto number = std::stoull(text);
     if (isId) {
-        const uint64_t highest = place == "chapter_id" ? 9223372036854775807ULL : 2147483647ULL;
-        return number >= 1 && number <= highest ? "digits" : "not an id";
+        return number >= 1 && number <= 9223372036854775807ULL ? "digits" : "not an id";
     }
     return number <= 9223372036854775807ULL ? "digits" : "text";
 }

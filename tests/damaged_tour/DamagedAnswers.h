@@ -24,7 +24,9 @@ enum class DamageMode {
     Nulls,
     MinusOne,
     Zero,
+    // 2^31, a sound id or count of 64 bits but no flag or price; 2^63, past every kind.
     TwoTo31,
+    TwoTo63,
     Huge,
     NotANumber,
     LongText,

@@ -131,29 +131,14 @@ namespace {
 // the damage then stops, so that a loop that lives on it ends and the run goes on.
 constexpr int kMostSendsWithoutInput = 2;
 
+// Ids of every kind are a sound server's whole numbers: decimal, no leading zero, 1 up
+// to 2^63 - 1.
 bool isPlainId(const std::string& text)
-{
-    if (text.empty() || text.size() > 10 || text[0] == '0') return false;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 2147483647;
-}
-
-// Chapter ids are the server's numbers past 2^31: decimal, no leading zero, up to
-// 2^63 - 1.
-bool isChapterId(const std::string& text)
 {
     if (text.empty() || text.size() > 19 || text[0] == '0') return false;
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= 1;
-}
-
-// An id column's value of its kind: a chapter id where the column names a chapter, a
-// plain id elsewhere.
-bool isIdOfItsKind(const std::string& column, const std::string& value)
-{
-    return column.ends_with("chapter_id") ? isChapterId(value) : isPlainId(value);
 }
 
 // The writers store a missing text as "(null)", as the records always have.
@@ -411,7 +396,7 @@ std::vector<std::string> badIds(const std::set<std::string>& serverIds)
     for (const auto& [table, rows] : storedRows())
         for (const auto& row : rows)
             for (const auto& [column, value] : row)
-                if (column.ends_with("_id") && !isAbsent(value) && !isIdOfItsKind(column, value) &&
+                if (column.ends_with("_id") && !isAbsent(value) && !isPlainId(value) &&
                     !serverIds.count(value))
                     bad.push_back(table + "." + column + " = " + value.substr(0, 40));
     for (const auto& key : ns::UserDefaults::standard().allKeys())
@@ -611,6 +596,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     if (rewrite && rewrite->rotationForm) readers->setRotationForm(*rewrite->rotationForm);
     const std::set<std::string> serverIds = libraryIds(*shared);
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
+    demo.setLargeIds(rewrite && rewrite->largeIds);
     RequestLog log(damage, rewrite, *shared);
     demo.setAnswerHook([&log, lost](std::string_view path, const server::DemoService::Fields& fields,
                                     server::Envelope& answer) {

@@ -61,6 +61,8 @@ struct SoundRewrite {
     // The form of the tokens the profile answers hand out, when it is another (the
     // server rotates them, the old one retired at once).
     std::optional<server::TokenForm> rotationForm = {};
+    // Whether the server hands out its ids past 2^62 (server::LargeIds).
+    bool largeIds = false;
 };
 
 // One state change's answer lost on the way back after the server made it.
@@ -97,7 +99,7 @@ struct TourOutcome {
     // Each request sent a third time since the last tap, swipe or typing.
     std::vector<std::string> repeats;
     // "table.column = value" and user defaults keys holding an id that is not plain
-    // (1 to 2^31 - 1 in decimal) and not one of the demo library's own.
+    // (1 to 2^63 - 1 in decimal) and not one of the demo library's own.
     std::vector<std::string> badIds;
     // Chapters stored at some step and gone at the end that no sound answer dropped
     // (an answer judged sound that left them out: a volume emptied or gone).

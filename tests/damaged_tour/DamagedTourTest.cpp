@@ -5,6 +5,8 @@
 // asks, in every mode) runs one row per process through `./run damage`.
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include "server/LargeIds.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -75,11 +77,11 @@ const std::vector<Damage>& subset()
         {"chapter/get_chapter_info", "", M::Code330003},
         {"chapter/get_tsukkomi_num", "tsukkomi_num", M::LongText},
         // The purchase.
-        {"chapter/buy", "", M::TwoTo31},
+        {"chapter/buy", "", M::TwoTo63},
         {"chapter/buy", "", M::WrongTypes},
         // The catalogue.
         {"book/get_division_list", "", M::EmptyLists, true},
-        {"book/get_division_list", "division_id", M::TwoTo31, true},
+        {"book/get_division_list", "division_id", M::TwoTo63, true},
         {"chapter/get_updated_chapter_by_division_id", "", M::EmptyLists, true},
         // Zero everywhere: every chapter id "0", no chapter the server has; spared its
         // first answer, the later ones are sound "volume emptied" answers, which the
@@ -371,6 +373,26 @@ std::vector<SoundRow> soundRows()
                            return stillLoggedIn(outcome);
                        }});
     }
+    // A server whose every id is past 2^62 (19 digits, beyond a double's digits): the
+    // tour reads, buys and shelves as against the default server, by the ids as issued.
+    SoundRewrite large{"largeIds", [](const AnswerTurn& turn, server::Envelope&) {
+                           return turn.path == "bookshelf/get_shelf_book_list";
+                       }};
+    large.largeIds = true;
+    all.push_back({large, [](const TourOutcome& outcome) -> std::string {
+                       if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+                       // The server's wallet names its own ids; the app holds them as issued.
+                       if (outcome.bought.empty()) return "nothing was bought";
+                       for (const auto& chapter : outcome.bought)
+                           if (!outcome.readable.count("book_chapter:" +
+                                                       server::LargeIds::issued(std::stoll(chapter))))
+                               return "chapter " + chapter + " bought and not readable by its issued id";
+                       for (const auto& chapter : outcome.readable)
+                           if (chapter.size() != std::string("book_chapter:").size() + 19)
+                               return "a readable chapter not by its issued id: " + chapter;
+                       if (!outcome.badIds.empty()) return "a stored id of no kind: " + outcome.badIds.front();
+                       return stillLoggedIn(outcome);
+                   }});
     // Two expiries of the token, a tap between: a silent login each time.
     all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                        if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";

@@ -76,7 +76,7 @@ TEST_F(ScrollViewLoadingTest, AListedItemNamedByADamagedIdIsNoChapter)
     pass(1);
     const auto stored = QMChapterDAL::getAllChatperWith(kBookId, true);
     ASSERT_EQ(stored.size(), 4u);
-    for (const auto& chapter : stored) EXPECT_TRUE(QMIsChapterId(QMSafeString(chapter->chapter_id)));
+    for (const auto& chapter : stored) EXPECT_TRUE(QMIsPlainId(QMSafeString(chapter->chapter_id)));
 }
 
 TEST_F(ScrollViewLoadingTest, ARebuiltCatalogueReplacesTheStoredOneAndStartsTheBookAgain)

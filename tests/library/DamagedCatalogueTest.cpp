@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A list that names a volume twice, or by no plain id, says nothing sure of any.
         DamagedCase{"TwoVolumesOfOneId", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(volume101(1), 2)}}}},
         DamagedCase{"EveryVolumeIdMinusOne", kVolumes, {{"division_list", {volume("-1", 1), volume("-1", 2)}}}},
-        DamagedCase{"EveryVolumeIdBeyond32Bits", kVolumes,
-                    {{"division_list", {volume(2147483648LL, 1), volume(2147483648LL, 2)}}}},
+        DamagedCase{"EveryVolumeIdBeyondInt64", kVolumes,
+                    {{"division_list", {volume(9223372036854775808ULL, 1), volume(9223372036854775808ULL, 2)}}}},
         DamagedCase{"OneVolumeIdMinusOne", kVolumes, {{"division_list", {volume(volume101(1), 1), volume(-1, 2)}}}},
         DamagedCase{"OneVolumeIdZero", kVolumes, {{"division_list", {volume(volume101(1), 1), volume("0", 2)}}}},
         DamagedCase{"OneVolumeIdWithLetters", kVolumes,
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HighestPositionMinusOne", kChapters, chapters(json::array(), -1)},
         DamagedCase{"HighestPositionMinusOneAsText", kChapters, chapters(json::array(), "-1")},
         // Above every stored chapter and every listed one: a chapter that exists nowhere.
-        DamagedCase{"HighestPositionBeyond32Bits", kChapters, chapters(json::array(), 2147483648LL)},
+        DamagedCase{"HighestPositionBeyondInt64", kChapters, chapters(json::array(), 9223372036854775808ULL)},
         DamagedCase{"HighestPositionAboveAnyChapter", kChapters, chapters(json::array({chapter(chapter101(1), 1)}), 9)},
         DamagedCase{"ChapterIdMinusOne", kChapters, chapters(json::array({chapter("-1", 1)}), 4)},
         // Chapter ids are the server's 63-bit numbers: no sign, no leading zero.
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers that disagree, and a book without a volume.
         DamagedCase{"HighestBelowItsOwnList", kChapters, chapters(json::array({chapter(chapter101(1), 1)}), 0)},
         DamagedCase{"EmptyVolumeList", kVolumes, {{"division_list", json::array()}}},
-        DamagedCase{"TheOneVolumeUnderATextIdBeyond32Bits", kVolumes, {{"division_list", {volume("2147483648", 1)}}}}),
+        DamagedCase{"TheOneVolumeUnderATextIdBeyondInt64", kVolumes, {{"division_list", {volume("9223372036854775808", 1)}}}}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using nlohmann::json;
@@ -190,6 +191,31 @@ TEST_F(ShelfModelManagerTest, FirstStartFetchesShelvesAndBooksAndStoresThem)
     EXPECT_EQ(manager->managerShelfArrayExceptBook(*manager->bookInShelfAtIndex(0)).size(), 1u);
 }
 
+// A sound server's ids are whole numbers up to 2^63 - 1 (19 digits are common): a
+// shelf and its books keyed past 32 bits are shelved, stored and asked for whole, and
+// one such book beside an old one does not cost the whole list.
+TEST_F(ShelfModelManagerTest, IdsPastThirtyTwoBitsAreShelvedStoredAndSentWhole)
+{
+    const std::string shelfId = "3000000001", wideBook = "3000000001", widest = "9223372036854775807";
+    server.route(kShelfList, test::FakeAnswer::success({{"shelf_list", {managerShelfDict(shelfId, "一")}}}));
+    server.route(kBookList, test::FakeAnswer::success(bookList({managerBookItem("201", "1011"),
+                                                                managerBookItem(wideBook, "300000000100001"),
+                                                                managerBookItem(widest, widest)})));
+    ASSERT_EQ(localLoad(), Outcome::Success);
+
+    ASSERT_TRUE(manager->currentShelf());
+    EXPECT_EQ(QMSafeString(manager->currentShelf()->shelf_id), shelfId);
+    EXPECT_EQ(server.lastRequestTo(kBookList)->field("shelf_id"), shelfId);
+    EXPECT_EQ(manager->numberOfBookInCurrentShelf(), 3u);
+    auto stored = bookIds(QMBookDAL::getBookInShelf(shelfId));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"201", wideBook, widest}));
+    ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey(widest));
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey(widest)->chapter_id), widest);
+    ASSERT_TRUE(ArchiveManager::archiveGetLastestChapterWithKey(wideBook));
+    EXPECT_EQ(QMSafeString(ArchiveManager::archiveGetLastestChapterWithKey(wideBook)->chapter_id), "300000000100001");
+}
+
 TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSeconds)
 {
     serveTwoShelves();
@@ -301,8 +327,9 @@ TEST_F(ShelfModelManagerTest, AnIdThatIsNoPlainIdFailsTheAnswerAndChangesNothing
     const auto shelvesBefore = storedShelves();
     ASSERT_EQ(shelvesBefore.size(), 2u);
     const std::vector<std::string> books = {"201", "202"};
-    for (const json& id : {json(-1), json(0), json("0"), json("-1"), json("NaN"), json(1e308), json("1e308"), json(2147483648LL),
-                           json("2147483648"), json(true), json("")}) {
+    for (const json& id : {json(-1), json(0), json("0"), json("-1"), json("NaN"), json(1e308), json("1e308"),
+                           json(9223372036854775808ULL), json("9223372036854775808"), json("99999999999999999999"),
+                           json(true), json("")}) {
         SCOPED_TRACE(id.dump());
         json junk = managerBookItem("209", "1091");
         junk["book_info"]["book_id"] = id;

@@ -174,6 +174,41 @@ TEST_F(TJCatalogueManagerTest, AChangedTitleNotOfItsKindKeepsTheStoredOne)
     }
 }
 
+// A later volume list rewrites every stored volume: a name not of its kind keeps the
+// stored one, a sound one replaces it.
+TEST_F(TJCatalogueManagerTest, AVolumeNameNotOfItsKindKeepsTheStoredOne)
+{
+    book.install(server);
+    ASSERT_TRUE(refresh("101").completed);
+    const auto storedName = [this] {
+        for (const auto& volume : QMDivisionDAL::getAllDivisionWithBookId("101"))
+            if (QMSafeString(volume->division_id) == book.volumeId(1)) return QMSafeString(volume->division_name);
+        return std::string("(no volume)");
+    };
+    ASSERT_EQ(storedName(), "卷1");
+    const struct {
+        const char* name;
+        json value;
+        std::string expected;
+    } cases[] = {
+        {"an escape", "第1卷\x1b[31m", "卷1"},
+        {"a NUL inside", std::string("第1\0卷", 8), "卷1"},
+        {"a number", 7, "卷1"},
+        {"a list", json::array({"第1卷"}), "卷1"},
+        {"longer than a name", std::string(3000, 'n'), "卷1"},
+        {"a sound new name", "第一卷 启程", "第一卷 启程"},
+        {"then an escape again", "\x1b[2J", "第一卷 启程"},
+    };
+    for (const auto& c : cases) {
+        book.change([&](std::vector<FakeVolume>& volumes) {
+            volumes[0].name = c.value;
+            volumes[0].chapters[0].uptime = book.newUptime();
+        });
+        ASSERT_TRUE(refresh("101").completed) << c.name;
+        EXPECT_EQ(storedName(), c.expected) << c.name;
+    }
+}
+
 TEST_F(TJCatalogueManagerTest, NothingChangedLeavesEveryRowAsItWas)
 {
     book.install(server);
@@ -597,7 +632,7 @@ TEST_F(TJCatalogueManagerTest, ChapterTextWithoutAccessOrWithoutTextIsNotMarkedC
 TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWithAPositionThatIsNoneIsRefused)
 {
     FakeChapter chapter{book.chapterId(1), book.volumeId(1), 1, "第1章", "u1", "1", true, "第一章正文", ""};
-    for (const nlohmann::json& position : {nlohmann::json(2147483648LL), nlohmann::json(-1), nlohmann::json(0),
+    for (const nlohmann::json& position : {nlohmann::json(9223372036854775808ULL), nlohmann::json(-1), nlohmann::json(0),
                                            nlohmann::json("abc"), nlohmann::json(1.5)}) {
         SCOPED_TRACE(position.dump());
         nlohmann::json info = FakeCatalogue::info(chapter, true);

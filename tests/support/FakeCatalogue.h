@@ -36,6 +36,8 @@ struct FakeVolume {
     std::string id;
     std::int64_t index = 0;
     std::vector<FakeChapter> chapters;
+    // The name the volume list gives ("卷" and its index when none); any JSON value.
+    nlohmann::json name = nullptr;
 };
 
 class FakeCatalogue {
@@ -85,7 +87,8 @@ public:
                 for (const auto& volume : m_volumes)
                     list.push_back({{"division_id", volume.id},
                                     {"division_index", volume.index},
-                                    {"division_name", "卷" + std::to_string(volume.index)},
+                                    {"division_name", volume.name.is_null() ? nlohmann::json("卷" + std::to_string(volume.index))
+                                                                            : volume.name},
                                     {"description", ""},
                                     {"max_update_time", maxUpdateTime(volume)},
                                     {"max_chapter_index", maxIndex(volume)}});

@@ -355,11 +355,13 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
     // A damaged value that fits the token's kind ("-1", "NaN", 1.5) is tried beside the
     // held one (see AProfileAnswerTriesANewTokenBesideTheHeldOne); these are no tokens.
     const json notAToken = {std::string(100000, 'x'), true, false, json::array({"a"}), "a b", "t\x01", "(null)"};
-    const json notAnId = {"-1", "0", "NaN", "1e308", "2147483648", "", "007", "12a", -1, 0, 1e308, 2147483648LL, true, 1.5};
-    const json notACount = {"-1", "NaN", "1e308", "2147483648", "", "1.5", -1, 1e308, 2147483648LL, true, 1.5, json::object()};
+    const json notAnId = {"-1", "0", "NaN", "1e308", "9223372036854775808", "", "007", "12a", -1, 0, 1e308,
+                          9223372036854775808ULL, true, 1.5};
+    const json notACount = {"-1", "NaN", "1e308", "9223372036854775808", "", "1.5", -1, 1e308, 9223372036854775808ULL,
+                            true, 1.5, json::object()};
     const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
     const json notAYesNo = {"NaN", "2", "", -1, true, 1e308};
-    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{2147483648LL}, json{"1e308"}, json{json{1}},
+    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{9223372036854775808ULL}, json{"1e308"}, json{json{1}},
                               json{true}, "NaN", "1,,2", 5, true};
     struct Row {
         const char* field;

@@ -262,8 +262,8 @@ TEST_F(ShelfManagementTest, AnAddAnswerWithoutAReadableShelfIsToldByTheShelfList
 {
     const std::string failed(QMWebInstance::kNetworkFailureText);
     size_t asked = 0;
-    for (const json& id : {json(nullptr), json(0), json("0"), json(-1), json("NaN"), json(1e308), json(2147483648LL),
-                           json("2147483648"), json(true), json("")}) {
+    for (const json& id : {json(nullptr), json(0), json("0"), json(-1), json("NaN"), json(1e308), json(9223372036854775808ULL),
+                           json("9223372036854775808"), json(true), json("")}) {
         for (const bool saves : {true, false}) {
             SCOPED_TRACE(id.dump() + (saves ? " saved" : " not saved"));
             {

@@ -148,7 +148,7 @@ TEST_F(TJConsumeManagerTest, ThePriceOfTheRestOfTheBook)
          false},
         {"NaN", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "NaN"}}}}), false, 0, 0, false},
         {"1e308", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 1e308}, {"price", 3}}}}), false, 0, 0, false},
-        {"beyond range", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2147483648LL}, {"price", 3}}}}), false,
+        {"beyond range", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 9223372036854775808ULL}, {"price", 3}}}}), false,
          0, 0, false},
         {"a count with a leading text", test::FakeAnswer::success({{"buy_info", {{"chapter_num", "3 章"}, {"price", 3}}}}),
          false, 0, 0, false},
@@ -157,10 +157,10 @@ TEST_F(TJConsumeManagerTest, ThePriceOfTheRestOfTheBook)
         {"chapters left at a negative price", test::FakeAnswer::success({{"buy_info", {{"chapter_num", 2}, {"price", -5}}}}),
          false, 0, 0, false},
         {"the largest count as text",
-         test::FakeAnswer::success({{"buy_info", {{"chapter_num", "2147483647"}, {"price", "0"},
+         test::FakeAnswer::success({{"buy_info", {{"chapter_num", "9223372036854775807"}, {"price", "0"},
                                                   {"first_chapter_info", chapterJSON(4, "1", "0")},
                                                   {"last_chapter_info", chapterJSON(6, "1", "0")}}}}),
-         true, 2147483647, 0, true},
+         true, 9223372036854775807, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,11 +244,11 @@ TEST_F(TJConsumeManagerTest, ABoughtBookIsStoredOnlyUnderIdsOfTheirKinds)
         bool stored;
     };
     const std::vector<Case> cases = {
-        {kBookId, "7", true},       {88, 7, true},           {kBookId, 2147483647LL, true},
+        {kBookId, "7", true},       {88, 7, true},           {kBookId, 9223372036854775807LL, true},
         {"0x58", "7", false},       {"+88", "7", false},     {"088", "7", false},
         {"88.0", "7", false},       {"a/b", "7", false},     {nullptr, "7", false},
         {kBookId, "s7", false},     {kBookId, "0", false},   {kBookId, "+7", false},
-        {kBookId, nullptr, false},  {kBookId, "1e1", false}, {kBookId, 2147483648LL, false},
+        {kBookId, nullptr, false},  {kBookId, "1e1", false}, {kBookId, 9223372036854775808ULL, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
@@ -425,8 +425,8 @@ TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)
     const std::vector<Case> cases = {{-1, "7"},      {0, "7"},        {"NaN", "7"},      {1e308, "7"},
                                      {"1e308", "7"}, {"-1", "7"},     {kBookId, -1},     {kBookId, 0},
                                      {kBookId, "NaN"}, {kBookId, 1e308}, {kBookId, "-1"}, {kBookId, "2.5"},
-                                     {2147483648LL, "7"}, {"2147483648", "7"}, {true, "7"}, {kBookId, 2147483648LL},
-                                     {kBookId, "99999999999"}, {kBookId, true}};
+                                     {9223372036854775808ULL, "7"}, {"9223372036854775808", "7"}, {true, "7"}, {kBookId, 9223372036854775808ULL},
+                                     {kBookId, "99999999999999999999"}, {kBookId, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bookId.dump() + " on " + c.shelfId.dump());
         json answer = readerAnswer("40", "0", "0");

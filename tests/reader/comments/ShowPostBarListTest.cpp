@@ -336,7 +336,7 @@ TEST_F(ShowPostBarListTest, ACountNotOfItsKindKeepsTheCountShown)
         const char* shown;
     } cases[] = {
         {"1e308", "共12条间贴"}, {1e308, "共12条间贴"}, {-1, "共12条间贴"},  {5.5, "共12条间贴"},
-        {"yes", "共12条间贴"},   {"7abc", "共12条间贴"}, {"2147483648", "共12条间贴"}, {"9", "共9条间贴"},
+        {"yes", "共12条间贴"},   {"7abc", "共12条间贴"}, {"9223372036854775808", "共12条间贴"}, {"9", "共9条间贴"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount.dump());

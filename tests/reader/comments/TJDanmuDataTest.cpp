@@ -209,14 +209,15 @@ TEST_F(TJDanmuDataTest, BadItemsAreSkipped)
 }
 
 // A count that is no count (too large, negative, not a number) adds nothing to the
-// stored total and is not counted on; two of the largest once overflowed the sum.
+// stored total and is not counted on; the largest sound counts together hold the total
+// at the largest, where they once overflowed the sum.
 TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
 {
     const std::string huge(100'000, '9');
     json items = json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "4"}}});
     int paragraph = 2;
-    for (const json& bad : {json(huge), json(huge), json("9223372036854775807"), json(9223372036854775807LL), json("1e308"),
-                            json(1e308), json("-1"), json(-1), json("NaN"), json("2147483648")})
+    for (const json& bad : {json(huge), json(huge), json("1e308"), json(1e308), json("-1"), json(-1), json("NaN"),
+                            json("9223372036854775808"), json(9223372036854775808ULL)})
         items.push_back({{"paragraph_index", paragraph++}, {"tsukkomi_num", bad}});
     serveCounts(items);
     auto counts = ask("10010100001");
@@ -227,7 +228,19 @@ TEST_F(TJDanmuDataTest, CountsThatAreNoCountsAddNothingToTheStoredTotal)
         QMTsukkomi(json{{"tsukkomi_id", "709"}, {"chapter_id", "10010100001"}, {"paragraph_index", 2}, {"tsukkomi_content", "新"}}));
     EXPECT_EQ((*counts)->at("2")->tsukkomi_num, "1");
 
-    for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(2147483648LL)}) {
+    storeChapter("10010100003");
+    serveCounts(json::array({{{"paragraph_index", 1}, {"tsukkomi_num", "9223372036854775807"}},
+                             {{"paragraph_index", 2}, {"tsukkomi_num", 9223372036854775807LL}},
+                             {{"paragraph_index", 3}, {"tsukkomi_num", "4"}}}));
+    auto largest = ask("10010100003");
+    ASSERT_TRUE(runUntil([&] { return *largest != nullptr; }));
+    EXPECT_EQ(storedTotal("10010100003"), "9223372036854775807");
+    // The reader's own comment on the largest count leaves it the largest.
+    data->storeNewDanmuDataWithModel(QMTsukkomi(
+        json{{"tsukkomi_id", "710"}, {"chapter_id", "10010100003"}, {"paragraph_index", 1}, {"tsukkomi_content", "新"}}));
+    EXPECT_EQ((*largest)->at("1")->tsukkomi_num, "9223372036854775807");
+
+    for (const json& total : {json(huge), json("-1"), json(-1), json("1e308"), json("NaN"), json(9223372036854775808ULL)}) {
         storeChapter("10010100002");
         serveList(total, json::array());
         const size_t before = owner->lists.size();

@@ -467,7 +467,7 @@ TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReaderLockedAnswerTest,
-    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1}, LockedAnswerRow{"beyond32Bits", "0", 2147483648LL},
+    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1}, LockedAnswerRow{"beyondInt64", "0", 9223372036854775808ULL},
                       LockedAnswerRow{"textTwo", "0", "2"}, LockedAnswerRow{"textZero", "0", "0"},
                       LockedAnswerRow{"null", "0", nullptr}, LockedAnswerRow{"missing", "0", "missing"},
                       LockedAnswerRow{"unknownThenNull", "", nullptr},
@@ -650,7 +650,7 @@ TEST_F(ReaderPurchaseTest, TheWholeBookRoad)
     // A count that is missing, no whole number or below 0 is a failure too: no sheet,
     // nothing unlocked.
     for (const nlohmann::json& count : {nlohmann::json(), nlohmann::json("abc"), nlohmann::json(-1), nlohmann::json("-1"),
-                                        nlohmann::json(1.5), nlohmann::json(1e308), nlohmann::json(2147483648LL)}) {
+                                        nlohmann::json(1.5), nlohmann::json(1e308), nlohmann::json(9223372036854775808ULL)}) {
         SCOPED_TRACE(count.dump());
         nlohmann::json info = {{"price", 0}, {"first_chapter_info", first}, {"last_chapter_info", last}};
         if (!count.is_null()) info["chapter_num"] = count;

@@ -125,7 +125,7 @@ TEST_F(BookDetailManagerTest, BookInfoFailsOnAnswersWithoutABookAndPassesTheEnve
     };
     // A book whose id is no id would open the reader on it and name its archive by it.
     for (const json& id : {json("0x187cd"), json("+90002"), json("090002"), json("90002.0"), json("a/b"), json(-1),
-                           json(2147483648LL)}) {
+                           json(9223372036854775808ULL)}) {
         json info = bookInfo("11");
         info["book_id"] = id;
         cases.push_back({FakeAnswer::success({{"book_info", info}, {"is_inshelf", "0"}}), ""});
@@ -389,8 +389,8 @@ TEST_F(BookDetailManagerTest, PuttingOnTheShelfStoresTheBookOnTheFirstLocalShelf
     EXPECT_FALSE(QMBookDAL::getBookInfo("41"));
 
     // Nor does one whose book id is no id.
-    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308"), json(2147483648LL),
-                           json("2147483648"), json(true), json("007"), json("0x187cd"), json("a/b")}) {
+    for (const json& id : {json(-1), json(0), json("NaN"), json(1e308), json("-1"), json("1e308"), json(9223372036854775808ULL),
+                           json("9223372036854775808"), json(true), json("007"), json("0x187cd"), json("a/b")}) {
         SCOPED_TRACE(id.dump());
         json item = bookInfo("41");
         item["book_id"] = id;
@@ -481,7 +481,7 @@ TEST_F(BookDetailManagerTest, ANewestChapterOrUploaderWithADamagedIdIsNone)
         bool sound;
     };
     const Case cases[] = {{"9", "31", true},      {9, 31, true},         {"a/b", "a/b", false}, {"+9", "+31", false},
-                          {5.5, -1, false},       {"0x9", "031", false}, {true, 2147483648LL, false}};
+                          {5.5, -1, false},       {"0x9", "031", false}, {true, 9223372036854775808ULL, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chapterId.dump() + " " + c.readerId.dump());
         json info = bookInfo("11");
