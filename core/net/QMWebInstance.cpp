@@ -142,7 +142,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         if (const auto lost = stateChange ? QMStateChange::lostAnswer(result, own)
                                           : QMStateChange::lostChange(path, result, own)) {
             if (!result.error) self->m_isAllowed = true;
-            if (stateChange) {
+            // A change sent without a tap is told to no one: its sender hears the failure alone.
+            if (stateChange || !QMStateChange::tells(path)) {
+                QMStateChange::answered(sent);
                 if (failure) failure(*lost);
                 return;
             }

@@ -136,7 +136,11 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
                 const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
                     subscriber->sendError(transportError(error));
                 };
-                if (lost == Lost::CallerTells) return failed(*lostAnswer);
+                // A change sent without a tap is told to no one.
+                if (lost == Lost::CallerTells || !QMStateChange::tells(path)) {
+                    QMStateChange::answered(sent);
+                    return failed(*lostAnswer);
+                }
                 QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
                                                  const json success = {{"code", std::string(kResultCodeSuccess)},
                                                                        {"tip", ""},
