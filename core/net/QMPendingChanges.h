@@ -37,8 +37,8 @@ public:
         ns::TimeInterval sentAt = 0;
         // Given up on in this run, or noted by an earlier run.
         bool givenUp = false;
-        // What the app held when it was sent that its read-back judges against
-        // (QMStateChange::listHeld); null in a note of an earlier version, which holds none.
+        // What its read-back needs of the app's state at its send (QMStateChange::listHeld);
+        // null in a note of an earlier version, which holds none.
         nlohmann::json held;
     };
 

@@ -1,13 +1,15 @@
 #pragma once
 // Every path of the book server the app asks, each written here once: the paths that
-// change the server's state and the one list of them (kStateChanges) with how the app
-// learns what such a request did when its answer is lost: the read whose answer tells
-// (the request's client asks it before the reader hears anything, QMStateChange), or
-// none when no answer of the server tells (the reader is then told that the outcome is
-// not known yet, and a draft is kept), and what the change's own answer carries. Both
-// request clients read the list: a request to a path of it is sent once, and an answer
-// they cannot read, or a success that is not the change's own, leaves its outcome
-// unknown, never refused nor told as done.
+// change the server's state and the one list of them (kStateChanges), one entry a change
+// that says all the app knows of it: the read that finds the change itself in the
+// server's state when its answer is lost (the request's client asks it before the reader
+// hears anything, QMStateChange), or none (the reader is then told that the outcome is
+// not known yet, and a draft is kept); what its own answer carries; what it stores when
+// found made later; whether it may be sent again while noted; whether it is sent without
+// a tap; and what the reader is told when it is found made at a later start. Both request
+// clients read the list: a request to a path of it is sent once, and an answer they
+// cannot read, or a success that is not the change's own, leaves its outcome unknown,
+// never refused nor told as done.
 //
 // Every other path only reads, and is in the list of reads (kReads). The senders name
 // the paths by these constants; the path walk's test fails on a path written anywhere

@@ -28,7 +28,8 @@ void tellReader(std::string_view message)
 // The change `sent`, given up on, read again once a late request would have arrived:
 // made, a sender of post hears it as answered (`done`, after its `unknown`; a plain
 // client's caller has heard its one end, so the reader is told the list's text) and what
-// it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later send of the same change is that send's: left to it.
+// it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later
+// send of the same change is that send's: left to it.
 void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
                     std::shared_ptr<QMStateChange::Blocks> blocks)
 {

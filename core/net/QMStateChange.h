@@ -74,11 +74,11 @@ public:
     // spend the support records list, the bound phone, the shelves known before an add,
     // the book's shelf before a move. Null for a read-back that needs nothing.
     // Noted with the change as it is sent (QMPendingChanges), so that a read-back after
-    // the run, or once the app's copy has moved on, judges against the send.
+    // the run, or once the app's copy has moved on, reads what held at the send.
     static nlohmann::json listHeld(std::string_view path, const nlohmann::json& form);
-    // listCheck judged against `held` (listHeld as the change was sent). Where `held`
-    // lacks what a judgment needs (a note of an earlier version holds nothing), only a
-    // state that tells without it does: never a spend or a gift made.
+    // listCheck with `held` (listHeld as the change was sent). Where `held` lacks what a
+    // read needs (a note of an earlier version holds nothing), only a state that tells
+    // without it does: never a support record found.
     static Check listCheck(std::string_view path, const nlohmann::json& form, const nlohmann::json& held);
     // Whether `held` holds, each of its kind, all that the list's judgment of `path`
     // needs (true for a judgment that needs nothing held): a change noted without it can

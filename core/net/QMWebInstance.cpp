@@ -113,11 +113,11 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     std::string sentToken = QMSafeString(parameters, "login_token");
     const Origin origin{m_reactions, m_identifierRepairs};
     const std::string url = request.url;
-    // A listed change sent plainly is read back as the list says, against what the app
-    // holds now, before it is sent.
+    // A listed change sent plainly is read back as the list says, with what its read needs
+    // of the app's state as it is sent.
     QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
     // A change's success envelope is its answer only when it carries what the change's
-    // answer carries, judged against what the app holds now; and the change is noted
+    // answer carries, each of its kind; and the change is noted
     // pending until its outcome is known (a caller of QMStateChange notes its own).
     QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
     auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict);

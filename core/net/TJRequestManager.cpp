@@ -115,8 +115,8 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
                                       request = std::move(request), filter, wholeEnvelope,
                                       lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
         onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
-        // A listed change is read back as the list says, against what the app holds as
-        // it is sent.
+        // A listed change is read back as the list says, with what its read needs of the
+        // app's state as it is sent.
         QMStateChange::Check readBack =
             lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
         QMStateChange::Own own = QMStateChange::ownAnswer(path, form);

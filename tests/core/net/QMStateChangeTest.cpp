@@ -677,6 +677,10 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     server.route(change.readBack, verdict.state ? test::FakeAnswer::success(*verdict.state)
                                                                 : test::FakeAnswer::success().withStatus(502));
                     const PlainEnding ending = sendPlain(client, *row);
+                    // The server answered (only its answer was lost): a read that tells
+                    // ends the note; one lost too leaves it for its late read.
+                    EXPECT_EQ(bool(QMPendingChanges::find(change.path, row->form)), !verdict.state.has_value());
+                    forgetPending();
                     EXPECT_EQ(server.requestCount(change.path), 1u);
                     EXPECT_GE(server.requestCount(change.readBack), 1u);
                     EXPECT_EQ(ending.total(), 1);
