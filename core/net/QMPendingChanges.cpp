@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -162,7 +163,7 @@ void QMPendingChanges::known(std::string_view path, const json& form, std::optio
     const std::string key = keyOf(path, form);
     auto changes = stored();
     const auto isIt = [&](const Change& change) {
-        return keyOf(change.path, change.form) == key && (!sentAt || change.sentAt == *sentAt);
+        return keyOf(change.path, change.form) == key && (!sentAt || sameSend(change.sentAt, *sentAt));
     };
     if (std::none_of(changes.begin(), changes.end(), isIt)) {
         if (!sentAt) inFlight().erase(key);
@@ -198,6 +199,11 @@ bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
     for (const auto& change : stored())
         if (std::find(paths.begin(), paths.end(), change.path) != paths.end()) return true;
     return false;
+}
+
+bool QMPendingChanges::sameSend(ns::TimeInterval a, ns::TimeInterval b)
+{
+    return std::abs(a - b) < 0.001;
 }
 
 bool QMPendingChanges::lateArrivalPassed(const Change& change)
@@ -236,7 +242,7 @@ void QMPendingChanges::readBackAll()
         const auto read = [check, path = change.path, form = change.form, sentAt = change.sentAt, readOnce] {
             // Sent again since: the note is that send's.
             const auto noted = find(path, form);
-            if (!noted || noted->sentAt != sentAt) return;
+            if (!noted || !sameSend(noted->sentAt, sentAt)) return;
             check([path, form, sentAt, readOnce](QMStateChange::Verdict verdict, const json& state) {
                 // A note lacking what its read needs can show nothing made, now or later.
                 const bool made = verdict == QMStateChange::Verdict::Done;

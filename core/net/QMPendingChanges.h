@@ -60,6 +60,9 @@ public:
     // The server's shelves were read and stored whole: the shelf changes given up on
     // before a late request would have arrived stay, the others go.
     static void allShelfChangesShown();
+    // True when the send times `a` and `b` name one send (the stored time may have lost
+    // a fraction of its last digit on its way through the property list).
+    static bool sameSend(ns::TimeInterval a, ns::TimeInterval b);
     // True once a "not done" read of `change` is final: its request can no longer arrive
     // (the server answered it, or the time a late request may take has passed since its
     // send, by the wall clock, across runs).

@@ -49,6 +49,7 @@ inline constexpr const char* kOAuthUnbind = "reader/oauth_unbind";
 inline constexpr const char* kAutoRegister = "signup/auto_reg";
 inline constexpr const char* kModifyPassword = "signup/modify_passwd";
 inline constexpr const char* kChangeBoundPhone = "signup/change_bind_phone_num";
+inline constexpr const char* kCheckBind = "signup/check_bind";
 inline constexpr const char* kFeedback = "setting/app_feedback";
 // Writing and rating: reviews, posts, paragraph comments.
 inline constexpr const char* kAddReview = "book/add_review";
@@ -80,7 +81,6 @@ inline constexpr const char* kAutoLogin = "signup/auto_login";
 inline constexpr const char* kSendVerifyCode = "signup/send_verify_code";
 // The other reads.
 inline constexpr const char* kMetaData = "meta/get_meta_data";
-inline constexpr const char* kCheckBind = "signup/check_bind";
 inline constexpr const char* kVersion = "setting/get_version";
 // A page the web view shows, not an answer.
 inline constexpr const char* kMonthlyTicketPage = "setting/view_yp";
@@ -127,7 +127,7 @@ inline constexpr const char* kFilterSearchBookList = "bookcity/get_filter_search
 // Every path that only reads.
 inline constexpr const char* kReads[] = {
     kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
-    kSendVerifyCode, kMetaData, kCheckBind, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
+    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
     kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
     kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
     kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,
@@ -260,6 +260,9 @@ inline constexpr StateChange kStateChanges[] = {
     // A password reset logs in anew: the record read after it cannot tell.
     {kModifyPassword, nullptr, Finds::Nothing, "reader_info login_token"},
     {kChangeBoundPhone, kMyInfo, Finds::PhoneBound, "is_success", "", Stores::ReaderRecord},
+    // An address bound to an account that has none: its sender reads the record back by
+    // the address it asked for (a phone or an e-mail).
+    {kCheckBind, nullptr, Finds::Nothing, "reader_info"},
     {kFeedback, nullptr, Finds::Nothing, kEnvelopeOnly},
     {kAddReview, nullptr, Finds::Nothing, "review_info"},
     {kAddReviewComment, nullptr, Finds::Nothing, "review_info|comment_info"},

@@ -36,7 +36,7 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
     if (!check) return;
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
-        if (!pending || !pending->givenUp || pending->sentAt != sent.sentAt) return;
+        if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
             const bool made = verdict == QMStateChange::Verdict::Done;
             const bool senderTells = made && sent.tellsLater && blocks->done;
