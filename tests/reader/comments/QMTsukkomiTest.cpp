@@ -137,7 +137,7 @@ TEST(QMTsukkomiTest, IdsAreReadByTheirKinds)
     } cases[] = {
         {"tsukkomi_id", "90002", true},       {"tsukkomi_id", 90002, true},        {"tsukkomi_id", "+90002", false},
         {"tsukkomi_id", "090002", false},     {"tsukkomi_id", "90002.0", false},   {"tsukkomi_id", "0x1", false},
-        {"tsukkomi_id", "a/b", false},        {"tsukkomi_id", "4294967296", false}, {"book_id", "101", true},
+        {"tsukkomi_id", "a/b", false},        {"tsukkomi_id", "9223372036854775808", false}, {"book_id", "101", true},
         {"book_id", "../../x", false},        {"book_id", "0", false},             {"chapter_id", "4294967296", true},
         {"chapter_id", "010010100001", false}, {"chapter_id", "c1", false},        {"reader_id", "90002", true},
         {"reader_id", "+90002", false},       {"reader_id", "5/../../x", false},
@@ -178,7 +178,7 @@ TEST(QMTsukkomiTest, AValueNotOfItsKindKeepsTheHeldValueOrIsLeftOut)
     const std::vector<json> notCounts = {"1e3", "+5", "-4", -4, 7.9, "5.0", "abc", "１２", true, json::object(),
                                          json::array({1}), "99999999999999999999999", 1e300};
     const std::vector<json> notFlags = {"true", "01", 2, " 1", "1.0", 1.0, true, json::array()};
-    const std::vector<json> notIds = {"+701", "0701", "0x1", "a/b", "4294967296", 0, -1, 1.5, json::array()};
+    const std::vector<json> notIds = {"+701", "0701", "0x1", "a/b", "9223372036854775808", 0, -1, 1.5, json::array()};
     const struct {
         const char* key;
         const std::vector<json>& bad;
