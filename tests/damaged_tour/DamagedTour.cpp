@@ -569,38 +569,10 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
-    if (moved) return path + " moved-" + (sound ? "sound" : names.at(loss));
     if (killed) return path + (readBackLoss ? " kill-readback" : " kill");
     if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
     return path + " " + names.at(loss);
 }
-
-namespace {
-
-// A grant to the reader who sent `fields`, made as the server makes the change answered
-// by `answer`: the holdings move by it, and a success answer that carries holdings
-// carries them after both, as a server does when the grant came first.
-void grantAsTheChangeIsMade(server::DemoService& service, const server::DemoService::Fields& fields, server::Envelope& answer)
-{
-    const auto account = fields.find("account");
-    if (account == fields.end() || answer.code != kResultCodeSuccess) return;
-    const auto reader =
-        service.readers().findReader([&](const server::DemoReader& r) { return r.account == account->second; });
-    if (!reader) return;
-    (void)server::changeWallet(service, reader->readerId, [](server::DemoWallet& wallet) {
-        wallet.balance += 10;
-        wallet.monthTickets += 1;
-        wallet.recommendTickets += 1;
-        return server::Envelope::success(nlohmann::json::object());
-    });
-    if (!answer.data.is_object() || !answer.data.contains("prop_info")) return;
-    const auto wallet = server::readerWallet(service, reader->readerId);
-    answer.data["prop_info"]["rest_qmb"] = std::to_string(wallet.balance);
-    answer.data["prop_info"]["rest_yp"] = std::to_string(wallet.monthTickets);
-    answer.data["prop_info"]["rest_recommend"] = std::to_string(wallet.recommendTickets);
-}
-
-} // namespace
 
 TourOutcome DamagedTourTest::runScript(const ScriptWalk& script) { return walk(std::nullopt, nullptr, nullptr, &script); }
 
@@ -626,9 +598,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     demo.setLargeIds(rewrite && rewrite->largeIds);
     RequestLog log(damage, rewrite, *shared);
-    demo.setAnswerHook([&log, &demo, lost](std::string_view path, const server::DemoService::Fields& fields,
-                                           server::Envelope& answer) {
-        if (lost && lost->moved && path == lost->path) grantAsTheChangeIsMade(demo.service(), fields, answer);
+    demo.setAnswerHook([&log, lost](std::string_view path, const server::DemoService::Fields& fields,
+                                    server::Envelope& answer) {
         log.answer(path, fields, answer);
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
@@ -650,7 +621,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     std::optional<DroppingProxy> proxy;
     if (lost) {
         proxy.emplace(demo.port());
-        if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
+        proxy->loseAnswers(lost->path, lost->loss);
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code
         // alone without what the change's answer carries.

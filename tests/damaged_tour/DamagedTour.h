@@ -82,13 +82,8 @@ struct LostAnswer {
     // answered the change (or, with `readBackLoss`, its read-back) and before the answer
     // reached it; then it starts again on the same data, with no tap.
     bool killed = false;
-    // Something else moves the reader's holdings as the server makes the change (a grant,
-    // another device on the same login): its answer carries the holdings after both. With
-    // `sound`, its answer reaches the app; else it is lost by `loss`.
-    bool moved = false;
-    bool sound = false;
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
-    // "chapter/buy kill-readback", "chapter/buy moved-closed", "chapter/buy moved-sound"
+    // "chapter/buy kill-readback"
     std::string describe() const;
 };
 

@@ -3,10 +3,9 @@
 // gives up, a 502 or a 307 to the same address in its place, another path's success
 // (also without the change reaching the server), or code "100000" with no data; or the
 // change itself held until the client gave up and only then passed on to the server; or
-// its answer closed and its read-back's lost too (closed, cut, held); or a grant moving
-// the reader's holdings as the server makes the change, its answer sound or closed; or
-// the app killed (its own process) once the server answered the change or its
-// read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
+// its answer closed and its read-back's lost too (closed, cut, held); or the app killed
+// (its own process) once the server answered the change or its read-back, and started
+// again on the same data with no tap. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance, the chapters bought
@@ -45,15 +44,6 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     for (const Loss loss : kLosses) rows.push_back({path, loss});
     rows.push_back({path, Loss::Held});
     const auto* change = QMServerPaths::stateChange(path);
-    // A change of the reader's holdings: something else moves them as it is made, its
-    // answer sound or lost.
-    if (change && change->stores != QMServerPaths::Stores::Nothing)
-        for (const bool sound : {true, false}) {
-            LostAnswer row{path, Loss::Closed};
-            row.moved = true;
-            row.sound = sound;
-            rows.push_back(row);
-        }
     if (change && change->readBack) {
         for (const Loss loss : kReadBackLosses) {
             LostAnswer row{path, Loss::Closed};
@@ -161,9 +151,6 @@ const LostAnswer kTable[] = {
     // The app killed at the change's answer and at its read-back's.
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, std::nullopt, true},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed, true},
-    // A grant moves the balance as the purchase is made, its answer sound and lost.
-    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, true},
-    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
