@@ -323,6 +323,7 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
 {
     std::vector<WalkedKeyRead> calls;
     for (const auto& name : helpers) {
+        if (body.find(name) == std::string::npos) continue;
         const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
         for (std::sregex_iterator it(body.begin(), body.end(), call), end; it != end; ++it) {
             const auto at = static_cast<std::size_t>(it->position(0));
@@ -497,26 +498,50 @@ bool walkedApart(const std::string& file)
 
 // The reads walk over the app's sources, those walked apart or the rest: each unlisted
 // read and helper fails; each listed one that nobody needs any longer fails too.
+struct FoundHelper {
+    std::string file;
+    KeyReadingHelper helper;
+};
+
+// The app's sources without their field lists, and the key-reading helpers they define:
+// read once for both walks.
+struct WalkedApp {
+    std::vector<WalkedSource> files;
+    std::vector<FoundHelper> helpers;
+};
+
+const WalkedApp& walkedApp()
+{
+    static const WalkedApp app = [] {
+        WalkedApp walked;
+        walked.files = walkedSources(kAppFolders);
+        for (auto& source : walked.files) {
+            source.body = withoutFieldLists(source.body);
+            for (auto& helper : keyReadingHelpersIn(source.body)) walked.helpers.push_back({source.file, helper});
+        }
+        return walked;
+    }();
+    return app;
+}
+
 void walkReads(bool apart)
 {
-    auto files = walkedSources(kAppFolders);
-    for (auto& walked : files) walked.body = withoutFieldLists(walked.body);
+    const auto& [files, found] = walkedApp();
     EXPECT_GT(files.size(), 300u) << "the walk found the sources";
     // A listed helper's calls are walked where they are made; any other helper reads
     // beside the records.
     std::set<std::string> helpers;
     std::set<std::pair<std::string, std::string>> helpersSeen;
-    for (const auto& walked : files)
-        for (const auto& helper : keyReadingHelpersIn(walked.body)) {
-            if (!seenByTheForms(helper.name)) helpers.insert(helper.name);
-            if (walkedApart(walked.file) != apart) continue;
-            if (listed(kKeyReadingHelpers, {walked.file, helper.line, helper.name, {}})) {
-                helpersSeen.insert({walked.file, helper.name});
-                continue;
-            }
-            ADD_FAILURE() << walked.file << ":" << helper.line << " defines " << helper.name
-                          << ", which reads a JSON value by a key handed in: read the answer into its record";
+    for (const auto& [file, helper] : found) {
+        if (!seenByTheForms(helper.name)) helpers.insert(helper.name);
+        if (walkedApart(file) != apart) continue;
+        if (listed(kKeyReadingHelpers, {file, helper.line, helper.name, {}})) {
+            helpersSeen.insert({file, helper.name});
+            continue;
         }
+        ADD_FAILURE() << file << ":" << helper.line << " defines " << helper.name
+                      << ", which reads a JSON value by a key handed in: read the answer into its record";
+    }
     std::set<std::pair<std::string, std::string>> listedSeen;
     for (const auto& walked : files) {
         if (walkedApart(walked.file) != apart) continue;
