@@ -8,7 +8,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMFollowRule.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -38,15 +38,11 @@ void QMAttentionViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setShowsHorizontalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("attention_list");
     m_tableView->registerClass(QMAttentionViewCell::kReuseIdentifier, [] { return QMAttentionViewCell::create(); });
     auto self = std::static_pointer_cast<QMAttentionViewController>(shared_from_this());
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(
+        *m_tableView, std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+        std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {"attention_list"});
     view()->addSubview(m_tableView);
 
     auto weak = weakSelf();
