@@ -106,29 +106,28 @@ void readReplies(const QMReviewComment::List& replies)
     }
 }
 
-// A review's comments ("review_comment_list") and a post's ("bbs_comment_list"), each
-// with its replies.
+// A page of comments under `key`, each with its replies, by the mapper and as the
+// review area builds them.
+template <class Comment>
+void commentsWithReplies(const json& data, const char* key)
+{
+    list(data, key, [](const json& item) {
+        for (const auto& record : {Comment::modelWithJSON(item), Comment::commentWithReplies(item)}) {
+            if (!record) continue;
+            read(record->comment_id);
+            read(record->comment_content);
+            read(record->reader);
+            readReplies(record->replyArray);
+        }
+        readReplies(QMReviewComment::repliesWithList(community::member(item, Comment::kReplyListKey)));
+    });
+}
+
+// A review's comments and a post's.
 void comments(const json& data)
 {
-    list(data, "review_comment_list", [](const json& item) {
-        for (const auto& record : {QMComment::modelWithJSON(item), QMComment::commentWithReplies(item)}) {
-            if (!record) continue;
-            read(record->comment_id);
-            read(record->comment_content);
-            read(record->reader);
-            readReplies(record->replyArray);
-        }
-        readReplies(QMReviewComment::repliesWithList(community::member(item, QMComment::kReplyListKey)));
-    });
-    list(data, "bbs_comment_list", [](const json& item) {
-        for (const auto& record : {QMBBSComment::modelWithJSON(item), QMBBSComment::commentWithReplies(item)}) {
-            if (!record) continue;
-            read(record->comment_id);
-            read(record->comment_content);
-            read(record->reader);
-            readReplies(record->replyArray);
-        }
-    });
+    commentsWithReplies<QMComment>(data, "review_comment_list");
+    commentsWithReplies<QMBBSComment>(data, "bbs_comment_list");
 }
 
 void follows(const json& data)
