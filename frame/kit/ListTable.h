@@ -15,7 +15,5 @@ struct ListTableLook {
     bool defaultBackground = true;
 };
 
-void setUpListTable(ui::TableView &table,
-                    std::weak_ptr<ui::TableViewDataSource> dataSource,
-                    std::weak_ptr<ui::TableViewDelegate> delegate,
-                    const ListTableLook &look);
+void setUpListTable(ui::TableView& table, std::weak_ptr<ui::TableViewDataSource> dataSource,
+                    std::weak_ptr<ui::TableViewDelegate> delegate, const ListTableLook& look);
