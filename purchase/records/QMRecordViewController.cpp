@@ -74,7 +74,10 @@ void QMRecordViewController::getMessageFromServer()
 void QMRecordViewController::showRecords(const nlohmann::json& data)
 {
     if (m_header && m_header->isRefreshing()) m_header->endRefreshing();
-    dataArray = QMRechargeHistoryModel::listFromJSON(QMPurchaseListAnswer(data).recharge_record_list);
+    const QMPurchaseListAnswer answer(data);
+    // A damaged answer is no empty list: the rows shown stay.
+    if (answer.recordListDamaged) return;
+    dataArray = QMRechargeHistoryModel::listFromJSON(answer.recharge_record_list);
     if (!dataArray.empty()) {
         if (noRecordView) noRecordView->setHidden(true);
         if (tableView) tableView->reloadData();

@@ -149,6 +149,8 @@ constexpr RecordRows kRecordRows[] = {
     {"QMBookListItem", "records", "tests/store/charts/ChartsBadAnswerTest.cpp", ""},
     {"TJFilterTag", "records", "tests/store/search/SearchBadAnswerTest.cpp", ""},
     {"QMRechargeModel", "records", "tests/purchase/recharge/RechargeFailureTableTest.cpp", ""},
+    {"QMPurchaseListAnswer", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
+    {"QMRechargeHistoryModel", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
     // Read from answers, fuzzed, but no screen's bad-answer table runs their answers yet:
     // each is a row still to write.
     {"QMComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
@@ -163,9 +165,6 @@ constexpr RecordRows kRecordRows[] = {
     {"TJBookDetailAnswer", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
     {"TJFansPage", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
     {"TJShareBook", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
-    {"QMPurchaseListAnswer", "records", nullptr, "a row still to write: the records screens have no bad-answer table"},
-    {"QMRechargeHistoryModel", "records", nullptr,
-     "a row still to write: the records screens have no bad-answer table"},
     {"TJPayModel", nullptr, nullptr, "made by the app from the reader signed in and a receipt; read from no answer"},
 };
 
