@@ -93,6 +93,9 @@ void QMAttentionViewController::endRefreshing()
 void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     endRefreshing();
+    const QMCommunityAnswer answer(data);
+    // A damaged answer is no page: the rows shown stay and the page is asked again.
+    if (answer.readerListDamaged) return;
     // The counter moves on only when a page has come: a failed page is asked again by
     // the next load-more, never skipped.
     m_page = page + 1;
@@ -100,7 +103,7 @@ void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json
 
     // A damaged item is left out; an answer without a list is an empty page.
     size_t added = 0;
-    const nlohmann::json list = QMCommunityAnswer(data).reader_list;
+    const nlohmann::json& list = answer.reader_list;
     if (list.is_array())
         for (const auto& item : list) {
             // A row opens its reader's homepage: a reader id not of its kind makes no row.
