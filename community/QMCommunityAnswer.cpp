@@ -16,14 +16,7 @@ const QMModelClass& QMCommunityAnswer::modelClass()
                 .kind({QMValueKind::Object})
                 .notStored("reader_list", &QMCommunityAnswer::reader_list)
                 .kind({QMValueKind::List})
-                .readJSON([](CoreModel& record, const nlohmann::json* value) {
-                    // A list that is no list is a damaged answer, not an empty one.
-                    auto& answer = static_cast<QMCommunityAnswer&>(record);
-                    if (value && value->is_array())
-                        answer.reader_list = *value;
-                    else if (value && !value->is_null())
-                        answer.readerListDamaged = true;
-                })
+                .readJSON(QMListReader(&QMCommunityAnswer::reader_list, &QMCommunityAnswer::readerListDamaged))
                 .notStored("dynamic_list", &QMCommunityAnswer::dynamic_list)
                 .kind({QMValueKind::List})
                 .notStored("bbs_list", &QMCommunityAnswer::bbs_list)

@@ -9,14 +9,7 @@ const QMModelClass& QMPurchaseListAnswer::modelClass()
             f.notStored("recharge_coupon_list", &QMPurchaseListAnswer::recharge_coupon_list)
                 .readJSON(QMListReader(&QMPurchaseListAnswer::recharge_coupon_list))
                 .notStored("recharge_record_list", &QMPurchaseListAnswer::recharge_record_list)
-                .readJSON([](CoreModel& record, const nlohmann::json* value) {
-                    // A list that is no list is a damaged answer, not an empty one.
-                    auto& answer = static_cast<QMPurchaseListAnswer&>(record);
-                    if (value && value->is_array())
-                        answer.recharge_record_list = *value;
-                    else if (value && !value->is_null())
-                        answer.recordListDamaged = true;
-                });
+                .readJSON(QMListReader(&QMPurchaseListAnswer::recharge_record_list, &QMPurchaseListAnswer::recordListDamaged));
         });
     return cls;
 }
