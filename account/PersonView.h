@@ -15,7 +15,7 @@
 #include <string>
 
 class QMUserBase;
-struct QMPersonalIndex;
+class QMPersonalIndex;
 
 // Every operation is optional: the default answers "not handled", and the header then
 // does nothing for that tap.

@@ -411,6 +411,34 @@ bool Session::type(const std::vector<char32_t>& codePoints)
     return running(m_state->app);
 }
 
+std::optional<int> Session::closeWindow(double seconds)
+{
+    Display* display = m_state->display;
+    // The window shown now: SDL may have made it anew since the session met it.
+    if (const Window shown = shownWindow(display, "folvane")) m_state->window = shown;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_state->window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, m_state->window, False, NoEventMask, &event);
+    XSync(display, False);
+    const auto start = Clock::now();
+    int status = 0;
+    while (secondsSince(start) < seconds) {
+        const pid_t ended = waitpid(m_state->app, &status, WNOHANG);
+        if (ended == m_state->app) {
+            m_state->app = -1;
+            return status;
+        }
+        if (ended < 0) return std::nullopt;
+        pause(0.02);
+    }
+    return std::nullopt;
+}
+
 void Session::pressReturn()
 {
     Display* display = m_state->display;

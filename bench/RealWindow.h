@@ -70,6 +70,11 @@ public:
                                          double seconds);
     // What the app printed to its standard error so far (for a failure's message).
     std::string appErrors() const;
+    // Closes the window as a person does, by its close button: the window manager's
+    // request to delete it (WM_DELETE_WINDOW), as a window manager sends it. The app's
+    // exit status once it has ended (the wait status of waitpid), or nothing when it has
+    // not ended within `seconds`; the session ends nothing itself before then.
+    std::optional<int> closeWindow(double seconds = 60);
 
 private:
     struct State;

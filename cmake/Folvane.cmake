@@ -151,6 +151,37 @@ endfunction()
 # never fails it: the tests wait on conditions and the tours run on the app's own clock.
 set(FOLVANE_TEST_TIMEOUT 1800)
 
+# folvane_test_part(NAME PART FILTER [SHARDS N] [COST C]): the tests of binary NAME that
+# FILTER (a GoogleTest filter) takes run as ctest entries of their own (NAME/PART/0..N-1,
+# GoogleTest's sharding over the filtered tests), and NAME's own entries run the rest.
+# A few long tests then get a core each and start early (COST), instead of lengthening
+# whichever shard GoogleTest's round-robin hands them. Call it after folvane_test(NAME).
+function(folvane_test_part name part filter)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 100)
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    if(test STREQUAL name OR test MATCHES "^${name}/[0-9]+$")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
+    endif()
+  endforeach()
+  set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}/${part}/${index} COMMAND ${name})
+    set_tests_properties(${name}/${part}/${index} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST ${ARG_COST}
+      ENVIRONMENT "${env};GTEST_FILTER=${filter};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # folvane_test(NAME DIR... [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
 # in the DIRs, run by ctest as one test: the binary's start and the fonts' set-up are paid
 # once, not once per test, and a subsystem's tests are linked once, not once per folder.

@@ -8,7 +8,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/comment/QMFollowRule.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -38,15 +38,11 @@ void QMAttentionViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setShowsHorizontalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("attention_list");
     m_tableView->registerClass(QMAttentionViewCell::kReuseIdentifier, [] { return QMAttentionViewCell::create(); });
     auto self = std::static_pointer_cast<QMAttentionViewController>(shared_from_this());
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(
+        *m_tableView, std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+        std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {"attention_list"});
     view()->addSubview(m_tableView);
 
     auto weak = weakSelf();
@@ -97,6 +93,9 @@ void QMAttentionViewController::endRefreshing()
 void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     endRefreshing();
+    const QMCommunityAnswer answer(data);
+    // A damaged answer is no page: the rows shown stay and the page is asked again.
+    if (answer.readerListDamaged) return;
     // The counter moves on only when a page has come: a failed page is asked again by
     // the next load-more, never skipped.
     m_page = page + 1;
@@ -104,7 +103,7 @@ void QMAttentionViewController::showPage(std::int64_t page, const nlohmann::json
 
     // A damaged item is left out; an answer without a list is an empty page.
     size_t added = 0;
-    const nlohmann::json list = QMCommunityAnswer(data).reader_list;
+    const nlohmann::json& list = answer.reader_list;
     if (list.is_array())
         for (const auto& item : list) {
             // A row opens its reader's homepage: a reader id not of its kind makes no row.

@@ -15,6 +15,7 @@
 #include "frame/comment/QMPersonalView.h"
 #include "frame/comment/QMPostingGate.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
@@ -112,13 +113,12 @@ void QMCommentReplyViewController::viewDidLoad()
     m_scrollView->addSubview(m_backView);
 
     m_tableView = ui::TableView::create(ui::Rect{1, 8, textWidth - 2, 2 * h}, ui::TableViewStyle::Plain);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setBackgroundColor(DefaultColor::rgb255(246, 251, 245));
-    m_tableView->setAccessibilityIdentifier("reply_table");
     m_tableView->registerClass(CommentReplyTableViewCell::kReuseIdentifier, [] { return CommentReplyTableViewCell::create(); });
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(*m_tableView,
+                   std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                   std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)),
+                   {"reply_table", false});
     m_backView->addSubview(m_tableView);
     setupFrames();
 

@@ -16,6 +16,7 @@ const QMModelClass& QMCommunityAnswer::modelClass()
                 .kind({QMValueKind::Object})
                 .notStored("reader_list", &QMCommunityAnswer::reader_list)
                 .kind({QMValueKind::List})
+                .readJSON(QMListReader(&QMCommunityAnswer::reader_list, &QMCommunityAnswer::readerListDamaged))
                 .notStored("dynamic_list", &QMCommunityAnswer::dynamic_list)
                 .kind({QMValueKind::List})
                 .notStored("bbs_list", &QMCommunityAnswer::bbs_list)
@@ -33,5 +34,8 @@ const QMModelClass& QMCommunityAnswer::modelClass()
 
 QMCommunityAnswer::QMCommunityAnswer(const nlohmann::json& data)
 {
-    if (data.is_object()) setValuesWithJSON(data);
+    if (data.is_object())
+        setValuesWithJSON(data);
+    else
+        readerListDamaged = true;
 }

@@ -23,6 +23,9 @@ class QMCommunityAnswer : public CoreModel {
     nlohmann::json reply_info;
     nlohmann::json comment_info;
     nlohmann::json reader_list;
+    // The answer is no object, or gives "reader_list" as something other than a list:
+    // which readers it lists is not known (a screen keeps what it shows).
+    bool readerListDamaged = false;
     nlohmann::json dynamic_list;
     nlohmann::json bbs_list;
     nlohmann::json message_list;

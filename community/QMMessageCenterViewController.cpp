@@ -10,6 +10,7 @@
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJCommonImages.h"
@@ -34,15 +35,10 @@ void QMMessageCenterViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_kxtableView->setShowsVerticalScrollIndicator(false);
-    m_kxtableView->setShowsHorizontalScrollIndicator(false);
-    m_kxtableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_kxtableView->setAccessibilityIdentifier("message_center_list");
     m_kxtableView->registerClass<QMMessageCenterTableViewCell>(QMMessageCenterTableViewCell::kReuseIdentifier);
     auto self = std::static_pointer_cast<QMMessageCenterViewController>(shared_from_this());
-    m_kxtableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    m_kxtableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    setUpListTable(*m_kxtableView, std::weak_ptr<ui::TableViewDataSource>(self),
+                   std::weak_ptr<ui::TableViewDelegate>(self), {"message_center_list"});
     view()->addSubview(m_kxtableView);
 
     std::weak_ptr<QMMessageCenterViewController> weak = self;

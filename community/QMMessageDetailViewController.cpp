@@ -3,7 +3,7 @@
 #include "community/QMMessageDetailViewCell.h"
 #include "community/QMSendPrivateViewController.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -21,15 +21,10 @@ void QMMessageDetailViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_kxtableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_kxtableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_kxtableView->setShowsVerticalScrollIndicator(false);
-    m_kxtableView->setShowsHorizontalScrollIndicator(false);
-    m_kxtableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_kxtableView->setAccessibilityIdentifier("message_detail");
     m_kxtableView->registerClass<QMMessageDetailViewCell>(QMMessageDetailViewCell::kReuseIdentifier);
     auto self = std::static_pointer_cast<QMMessageDetailViewController>(shared_from_this());
-    m_kxtableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    m_kxtableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    setUpListTable(*m_kxtableView, std::weak_ptr<ui::TableViewDataSource>(self),
+                   std::weak_ptr<ui::TableViewDelegate>(self), {"message_detail"});
     view()->addSubview(m_kxtableView);
 }
 

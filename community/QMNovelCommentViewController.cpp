@@ -11,7 +11,7 @@
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -34,14 +34,12 @@ void QMNovelCommentViewController::viewDidLoad()
     setNavigationBarTitle(kTitle);
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("novel_comment_list");
     m_tableView->registerNib(CommentTableViewCell::kNibName, [] { return CommentTableViewCell::loadFromNib(); });
     auto self = std::static_pointer_cast<QMNovelCommentViewController>(shared_from_this());
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(*m_tableView,
+                   std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                   std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)),
+                   {"novel_comment_list"});
     view()->addSubview(m_tableView);
 
     std::weak_ptr<QMNovelCommentViewController> weak = self;

@@ -8,7 +8,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
@@ -27,14 +27,11 @@ void QMTrendsViewController::viewDidLoad()
     if (m_tableView) return;
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("trends_list");
     m_tableView->registerClass<TrendsTableViewCell>(TrendsTableViewCell::kReuseIdentifier);
     auto self = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(
+        *m_tableView, std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+        std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {"trends_list"});
     view()->addSubview(m_tableView);
 
     std::weak_ptr<QMTrendsViewController> weak = self;

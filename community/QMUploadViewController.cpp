@@ -6,7 +6,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
@@ -22,15 +22,10 @@ void QMUploadViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setShowsHorizontalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("works_list");
     m_tableView->registerClass<QMOneBookTableViewCell>(QMOneBookTableViewCell::kReuseIdentifier);
     auto self = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
-    m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    setUpListTable(*m_tableView, std::weak_ptr<ui::TableViewDataSource>(self),
+                   std::weak_ptr<ui::TableViewDelegate>(self), {"works_list"});
     view()->addSubview(m_tableView);
 
     getAllBookFromServer();

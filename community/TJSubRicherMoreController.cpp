@@ -57,9 +57,9 @@ sig::Signal<nlohmann::json> TJSubRicherMoreController::packRequest() const
         // Both leave the list as it is.
         const QMEnvelope answer = QMEnvelope::fromObject(envelope);
         if (!answer.isSuccess() || !answer.data.is_object()) return nlohmann::json();
-        const nlohmann::json list = QMCommunityAnswer(answer.data).reader_list;
-        if (list.is_null()) return nlohmann::json::array();
-        return list.is_array() ? list : nlohmann::json();
+        const QMCommunityAnswer ranking(answer.data);
+        if (ranking.readerListDamaged) return nlohmann::json();
+        return ranking.reader_list.is_null() ? nlohmann::json::array() : ranking.reader_list;
     });
 }
 

@@ -1,9 +1,14 @@
 // Server JSON into the readers of a reader's homepage: the homepage record and the
 // items of the lists of their paragraph comments, reviews and posts, read as the
-// homepage and the footmarks read them. The first byte chooses the reader; the rest
+// homepage and the footmarks read them; a review's or a post's comments with their
+// replies, as the review area reads them; and a follow list's rows. The first byte chooses the reader; the rest
 // is the JSON text, read through the envelope as an answer's `data` is. The promise:
 // no crash, the homepage record always has its reader, and every text reads.
+#include "community/QMAttentionModel.h"
+#include "community/QMBBSComment.h"
 #include "community/QMBBSModel.h"
+#include "community/QMComment.h"
+#include "community/QMReviewComment.h"
 #include "community/QMCommunityAnswer.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/model/QMPersonalIndex.h"
@@ -90,6 +95,52 @@ void posts(const json& data)
     });
 }
 
+void readReplies(const QMReviewComment::List& replies)
+{
+    for (const auto& reply : replies) {
+        if (!reply) continue;
+        read(reply->reply_id);
+        read(reply->reply_content);
+        read(reply->replyModel);
+        read(reply->olderModel);
+    }
+}
+
+// A page of comments under `key`, each with its replies, by the mapper and as the
+// review area builds them.
+template <class Comment>
+void commentsWithReplies(const json& data, const char* key)
+{
+    list(data, key, [](const json& item) {
+        for (const auto& record : {Comment::modelWithJSON(item), Comment::commentWithReplies(item)}) {
+            if (!record) continue;
+            read(record->comment_id);
+            read(record->comment_content);
+            read(record->reader);
+            readReplies(record->replyArray);
+        }
+        readReplies(QMReviewComment::repliesWithList(community::member(item, Comment::kReplyListKey)));
+    });
+}
+
+// A review's comments and a post's.
+void comments(const json& data)
+{
+    commentsWithReplies<QMComment>(data, "review_comment_list");
+    commentsWithReplies<QMBBSComment>(data, "bbs_comment_list");
+}
+
+void follows(const json& data)
+{
+    list(data, "reader_list", [](const json& item) {
+        const auto row = QMAttentionModel::initWithDic(item);
+        if (!row->readerModel) fuzz::fail("a follow list's row without its reader");
+        read(row->last_dynamic_ctime);
+        read(row->last_dynamic_type);
+        read(row->readerModel);
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -102,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QMCommunityAnswer record(*answer);
     if (record.is_success && *record.is_success != "0" && *record.is_success != "1")
         fuzz::fail("a success flag of no kind", *record.is_success);
-    void (*const readers[])(const json&) = {homepage, tsukkomis, reviews, posts};
+    void (*const readers[])(const json&) = {homepage, tsukkomis, reviews, posts, comments, follows};
     readers[data[0] % std::size(readers)](*answer);
     return 0;
 }

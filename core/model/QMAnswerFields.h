@@ -50,6 +50,19 @@ QMField::JSONReader QMListReader(nlohmann::json R::*member)
 
 // The JSON reader of an object field of record R: the object as given (read into its
 // own record by its caller); anything but an object keeps what is held.
+// As above, and a value that is neither a list nor null sets `damaged`: a list given as
+// something else is a damaged answer, not an empty one.
+template <class R>
+QMField::JSONReader QMListReader(nlohmann::json R::*member, bool R::*damaged)
+{
+    return [member, damaged](CoreModel& record, const nlohmann::json* value) {
+        if (value && value->is_array())
+            static_cast<R&>(record).*member = *value;
+        else if (value && !value->is_null())
+            static_cast<R&>(record).*damaged = true;
+    };
+}
+
 template <class R>
 QMField::JSONReader QMObjectReader(nlohmann::json R::*member)
 {

@@ -1,16 +1,29 @@
 #include "core/model/QMPersonalIndex.h"
 
 #include "core/model/QMCommunityRecord.h"
-#include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
+
+const QMModelClass& QMPersonalIndex::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMPersonalIndex>(
+        "QMPersonalIndex", CoreModel::modelClass(), [](QMFieldListBuilder<QMPersonalIndex>& f) {
+            f.nested("reader", &QMPersonalIndex::reader, "reader_info")
+                .readJSON(community::readerSummary(&QMPersonalIndex::reader))
+                .text("track_amount", &QMPersonalIndex::track_amount)
+                .kind({QMValueKind::Count})
+                .text("following_amount", &QMPersonalIndex::following_amount)
+                .kind({QMValueKind::Count})
+                .text("followed_amount", &QMPersonalIndex::followed_amount)
+                .kind({QMValueKind::Count})
+                .text("upload_amount", &QMPersonalIndex::upload_amount)
+                .kind({QMValueKind::Count});
+        });
+    return cls;
+}
 
 QMPersonalIndex QMPersonalIndex::initWithDict(const nlohmann::json& dict)
 {
-    const auto& info = community::member(dict, "reader_info");
     QMPersonalIndex index;
-    index.reader = std::make_shared<QMBaseModel>(info.is_object() ? info : nlohmann::json::object());
-    index.track_amount = QMSafeString(community::member(dict, "track_amount"));
-    index.following_amount = QMSafeString(community::member(dict, "following_amount"));
-    index.followed_amount = QMSafeString(community::member(dict, "followed_amount"));
-    index.upload_amount = QMSafeString(community::member(dict, "upload_amount"));
+    community::fillRecord(index, dict);
     return index;
 }

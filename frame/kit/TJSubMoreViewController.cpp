@@ -1,7 +1,7 @@
 #include "frame/kit/TJSubMoreViewController.h"
 
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "platform/ui/TableViewCell.h"
 
 void TJSubMoreViewController::viewDidLoad()
@@ -22,11 +22,9 @@ const std::shared_ptr<ui::TableView>& TJSubMoreViewController::tableView()
         // the page, so its last row ends where the page does, inside the screen.
         m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
         auto self = shared_from_this();
-        m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-        m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
-        m_tableView->setShowsVerticalScrollIndicator(false);
-        m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-        m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
+        setUpListTable(*m_tableView,
+                       std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                       std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {""});
         std::weak_ptr<ui::ViewController> weakSelf = self;
         auto page = [weakSelf]() { return std::dynamic_pointer_cast<TJSubMoreViewController>(weakSelf.lock()); };
         m_attachedHeader = ui::RefreshHeader::attach(m_tableView, [page] {

@@ -1,6 +1,6 @@
 #include "frame/kit/TJTableviewController.h"
 
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/TJTableHeaderSeparateView.h"
 #include "platform/ui/TableViewCell.h"
@@ -17,13 +17,10 @@ const std::shared_ptr<ui::TableView>& TJTableviewController::tableView()
 {
     if (!m_tableView) {
         m_tableView = ui::TableView::create(view()->bounds(), ui::TableViewStyle::Grouped);
-        m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-        m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-        m_tableView->setShowsHorizontalScrollIndicator(false);
-        m_tableView->setShowsVerticalScrollIndicator(false);
         auto self = shared_from_this();
-        m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-        m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+        setUpListTable(*m_tableView,
+                       std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                       std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {""});
         m_tableView->registerHeaderFooterClass("TJTableHeaderSeparateView", [] {
             return std::make_shared<TJTableHeaderSeparateView>("TJTableHeaderSeparateView");
         });

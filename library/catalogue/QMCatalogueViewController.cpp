@@ -9,6 +9,7 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMSameCategoryHeaderView.h"
 #include "frame/kit/ScreenLayout.h"
@@ -103,12 +104,7 @@ void QMCatalogueViewController::createTableViews()
     auto self = std::dynamic_pointer_cast<QMCatalogueViewController>(shared_from_this());
     auto makeTable = [&](const std::string& name) {
         auto table = ui::TableView::create(frame, ui::TableViewStyle::Plain);
-        table->setShowsVerticalScrollIndicator(false);
-        table->setShowsHorizontalScrollIndicator(false);
-        table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-        table->setAccessibilityIdentifier(name);
-        table->setDataSource(self);
-        table->setDelegate(self);
+        setUpListTable(*table, self, self, {name, false});
         return table;
     };
 

@@ -1,20 +1,18 @@
 #include "library/download/QMDownloadViewController.h"
 
-#include "core/dal/QMBookDAL.h"
-#include "core/dal/QMBookShelfDAL.h"
 #include "core/dal/QMChapterDAL.h"
-#include "core/model/QMUserBase.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "library/CatalogueDataManager.h"
 #include "library/QMChapterListAnswer.h"
 #include "library/TJDownloadOperation.h"
+#include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadTableViewCell.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
@@ -25,27 +23,16 @@ void QMDownloadViewController::viewDidLoad()
 {
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
-    m_dataArray.clear();
-    const std::string readerId = QMSafeString(QMUserBase::shareInstance()->reader_id);
-    for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(readerId)) {
-        for (const auto& book : QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id))) {
-            const std::string bookId = QMSafeString(book->book_id);
-            if (QMCommonManager::bookIsCached(bookId)) continue;
-            m_dataArray.push_back(book);
-            if (auto newest = ArchiveManager::archiveGetLastestChapterWithKey(bookId)) m_lastestDict[bookId] = newest;
-        }
+    m_dataArray = downloadlist::booksNotYetDownloaded();
+    for (const auto& book : m_dataArray) {
+        const std::string bookId = QMSafeString(book->book_id);
+        if (auto newest = ArchiveManager::archiveGetLastestChapterWithKey(bookId)) m_lastestDict[bookId] = newest;
     }
     const auto& device = ns::Device::current();
     m_tableView = std::make_shared<ui::TableView>(ui::Rect{0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight});
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setShowsHorizontalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("download_books");
     m_tableView->registerClass<QMDownloadTableViewCell>(kCellIdentifier);
     auto self = std::dynamic_pointer_cast<QMDownloadViewController>(shared_from_this());
-    m_tableView->setDataSource(self);
-    m_tableView->setDelegate(self);
+    setUpListTable(*m_tableView, self, self, {"download_books"});
     view()->addSubview(m_tableView);
     m_tableView->reloadData();
 }
@@ -58,8 +45,7 @@ void QMDownloadViewController::viewWillDisappear(bool animated)
 
 std::shared_ptr<QMBook> QMDownloadViewController::bookAtRow(int row) const
 {
-    if (row < 0 || row >= static_cast<int>(m_dataArray.size())) return nullptr;
-    return m_dataArray[static_cast<size_t>(row)];
+    return downloadlist::bookAtRow(m_dataArray, row);
 }
 
 double QMDownloadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return kRowHeight; }
@@ -69,19 +55,13 @@ int QMDownloadViewController::numberOfRowsInSection(ui::TableView&, int) { retur
 std::shared_ptr<ui::TableViewCell> QMDownloadViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
-    auto book = bookAtRow(indexPath.row);
-    if (!cell || !book) return cell;
-    cell->setDelegate(std::dynamic_pointer_cast<QMDownloadViewController>(shared_from_this()));
-    const std::string bookId = QMSafeString(book->book_id);
+    const auto book = bookAtRow(indexPath.row);
+    const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto progress = m_progressDict.find(bookId);
-    const double p = progress == m_progressDict.end() ? 0 : progress->second;
     const auto flag = m_downflagDict.find(bookId);
-    const bool started = flag != m_downflagDict.end() && flag->second;
-    const int kind = p >= 1 ? QMDownloadTableViewCell::kBtnDone
-                            : (started ? QMDownloadTableViewCell::kBtnDownloading : QMDownloadTableViewCell::kBtnStopped);
-    cell->refreshCellWithName(QMSafeString(book->book_name), kind, p, indexPath);
-    return cell;
+    return downloadlist::rowCell(
+        table, indexPath, book, std::dynamic_pointer_cast<QMDownloadViewController>(shared_from_this()),
+        progress == m_progressDict.end() ? 0 : progress->second, flag != m_downflagDict.end() && flag->second);
 }
 
 void QMDownloadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)

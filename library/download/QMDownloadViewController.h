@@ -8,6 +8,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadDelegate.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/ui/TableView.h"
@@ -25,11 +26,11 @@ class QMDownloadViewController : public SubBaseViewController,
                                  public QMDownloadDelegate {
 public:
     static constexpr const char* kTitle = "下载管理";
-    static constexpr const char* kCellIdentifier = "QMDownloadTableViewCell";
+    static constexpr const char* kCellIdentifier = downloadlist::kCellIdentifier;
     static constexpr const char* kNetworkLostToast = "网络连接已断开";
     static constexpr const char* kDataQueueLabel = "com.data.queue";
     static constexpr const char* kCatalogueQueueLabel = "com.catalogue.queue";
-    static constexpr double kRowHeight = 55;
+    static constexpr double kRowHeight = downloadlist::kRowHeight;
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;

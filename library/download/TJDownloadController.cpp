@@ -1,12 +1,9 @@
 #include "library/download/TJDownloadController.h"
 
 #include "core/app/TJEventAnalytics.h"
-#include "core/dal/QMBookDAL.h"
-#include "core/dal/QMBookShelfDAL.h"
-#include "core/model/QMUserBase.h"
-#include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
+#include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadTableViewCell.h"
 #include "platform/kits/Analytics.h"
 
@@ -20,17 +17,10 @@ void TJDownloadController::viewDidLoad()
 {
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kDownloadTitle);
-    m_dataArray.clear();
+    m_dataArray = downloadlist::booksNotYetDownloaded();
     m_indexDict.clear();
-    const std::string readerId = QMSafeString(QMUserBase::shareInstance()->reader_id);
-    for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(readerId)) {
-        for (const auto& book : QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id))) {
-            const std::string bookId = QMSafeString(book->book_id);
-            if (QMCommonManager::bookIsCached(bookId)) continue;
-            m_dataArray.push_back(book);
-            m_indexDict[bookId] = static_cast<int>(m_dataArray.size()) - 1;
-        }
-    }
+    for (std::size_t row = 0; row < m_dataArray.size(); ++row)
+        m_indexDict[QMSafeString(m_dataArray[row]->book_id)] = static_cast<int>(row);
     TJDownloadManager::shareInstance()->setDelegate(
         std::dynamic_pointer_cast<TJDownloadController>(shared_from_this()));
     tableView()->setAccessibilityIdentifier("download_books");
@@ -52,8 +42,7 @@ void TJDownloadController::viewWillDisappear(bool animated)
 
 std::shared_ptr<QMBook> TJDownloadController::bookAtRow(int row) const
 {
-    if (row < 0 || row >= static_cast<int>(m_dataArray.size())) return nullptr;
-    return m_dataArray[static_cast<size_t>(row)];
+    return downloadlist::bookAtRow(m_dataArray, row);
 }
 
 double TJDownloadController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return kRowHeight; }
@@ -63,19 +52,12 @@ int TJDownloadController::numberOfRowsInSection(ui::TableView&, int) { return st
 std::shared_ptr<ui::TableViewCell> TJDownloadController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
-    auto book = bookAtRow(indexPath.row);
-    if (!cell || !book) return cell;
-    cell->setDelegate(std::dynamic_pointer_cast<TJDownloadController>(shared_from_this()));
+    const auto book = bookAtRow(indexPath.row);
+    const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto manager = TJDownloadManager::shareInstance();
-    const std::string bookId = QMSafeString(book->book_id);
-    const double progress = manager->progressForBook(bookId);
-    const bool downloading = manager->dowmloadStateForBooK(bookId);
-    const int kind = progress >= 1 ? QMDownloadTableViewCell::kBtnDone
-                                   : (downloading ? QMDownloadTableViewCell::kBtnDownloading
-                                                  : QMDownloadTableViewCell::kBtnStopped);
-    cell->refreshCellWithName(QMSafeString(book->book_name), kind, progress, indexPath);
-    return cell;
+    return downloadlist::rowCell(table, indexPath, book,
+                                 std::dynamic_pointer_cast<TJDownloadController>(shared_from_this()),
+                                 manager->progressForBook(bookId), manager->dowmloadStateForBooK(bookId));
 }
 
 void TJDownloadController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)

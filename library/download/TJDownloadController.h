@@ -7,6 +7,7 @@
 #include "core/model/QMBook.h"
 #include "frame/kit/TJTableviewController.h"
 #include "library/TJDownloadManagerDelegate.h"
+#include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadDelegate.h"
 
 #include <map>
@@ -18,8 +19,8 @@ class TJDownloadController : public TJTableviewController,
                              public TJDownloadManagerDelegate,
                              public QMDownloadDelegate {
 public:
-    static constexpr const char* kCellIdentifier = "QMDownloadTableViewCell";
-    static constexpr double kRowHeight = 55;
+    static constexpr const char* kCellIdentifier = downloadlist::kCellIdentifier;
+    static constexpr double kRowHeight = downloadlist::kRowHeight;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -4,6 +4,7 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
@@ -37,14 +38,9 @@ void QMRecentlyReadViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setAccessibilityIdentifier("recently_read_books");
     m_tableView->registerClass<ShelfTableViewCell>(kCellIdentifier);
     auto self = std::dynamic_pointer_cast<QMRecentlyReadViewController>(shared_from_this());
-    m_tableView->setDataSource(self);
-    m_tableView->setDelegate(self);
+    setUpListTable(*m_tableView, self, self, {"recently_read_books"});
     view()->addSubview(m_tableView);
 
     createNoRecord();

@@ -6,6 +6,7 @@
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
@@ -42,11 +43,10 @@ void ManageBookShelfNameViewController::viewDidLoad()
     setNavigationBarTitle(kTitle);
     m_qmTableView = ui::TableView::create({0, 0, layout::screenWidth(), tableHeightForShelfCount(m_bookShelfArr.size())});
     m_qmTableView->setBounces(false);
-    m_qmTableView->setShowsVerticalScrollIndicator(false);
-    m_qmTableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     auto self = std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
-    m_qmTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    m_qmTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    setUpListTable(
+        *m_qmTableView, std::static_pointer_cast<ui::TableViewDataSource>(self),
+        std::static_pointer_cast<ui::TableViewDelegate>(self), {"", false});
     view()->addSubview(m_qmTableView);
 }
 

@@ -19,8 +19,59 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace render {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The shared objects loaded now, by path.
+std::set<std::string> loadedObjects()
+{
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(found)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+#endif
+
+// What SDL loads for the window (the GL driver and what it needs) it unloads again when
+// the video ends. In a sanitizer build those stay loaded to the process's end: the leak
+// check at exit reads an unloaded library's globals no more, so what the driver holds for
+// its life looks leaked, from frames of no module that a suppression could name.
+class KeepLoadedForTheLeakCheck {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    KeepLoadedForTheLeakCheck()
+        : m_before(loadedObjects())
+    {
+    }
+    void keepWhatCameSince() const
+    {
+        for (const std::string& name : loadedObjects())
+            if (!m_before.contains(name))
+                if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+    }
+
+private:
+    std::set<std::string> m_before;
+#else
+    void keepWhatCameSince() const {}
+#endif
+};
+
+} // namespace
 
 WindowHost::Canvas::~Canvas()
 {
@@ -89,6 +140,7 @@ WindowHost::~WindowHost()
 
 bool WindowHost::create(const std::string& title)
 {
+    const KeepLoadedForTheLeakCheck keep;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     m_videoInitialised = true;
     // From the window's first event on, SDL's queue is bypassed (see the header).
@@ -105,6 +157,7 @@ bool WindowHost::create(const std::string& title)
     m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) return false;
+    keep.keepWhatCameSince();
     // After the renderer, on the window it left.
     SDL_ShowWindow(m_sdlWindow);
     stopKeyReleases(m_sdlWindow);

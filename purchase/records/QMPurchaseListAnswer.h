@@ -16,4 +16,7 @@ class QMPurchaseListAnswer : public CoreModel {
     // Null when the answer carried no list.
     nlohmann::json recharge_coupon_list;
     nlohmann::json recharge_record_list;
+    // The answer is no object, or its records are given as something other than a list:
+    // the records it stands for are not known (the screen keeps what it shows).
+    bool recordListDamaged = false;
 };

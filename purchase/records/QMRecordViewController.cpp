@@ -4,6 +4,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
@@ -25,12 +26,11 @@ void QMRecordViewController::viewDidLoad()
 
     const auto& device = ns::Device::current();
     tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - kRecordBarHeight});
-    tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView->setShowsVerticalScrollIndicator(false);
     tableView->registerNib(kCellIdentifier, [] { return QMRecordTableViewCell::loadFromNib(kCellIdentifier); });
     const auto self = std::static_pointer_cast<QMRecordViewController>(shared_from_this());
-    tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    setUpListTable(
+        *tableView, std::static_pointer_cast<ui::TableViewDataSource>(self),
+        std::static_pointer_cast<ui::TableViewDelegate>(self), {"", false});
     view()->addSubview(tableView);
     const std::weak_ptr<QMRecordViewController> weak = self;
     m_header = std::dynamic_pointer_cast<ui::RefreshHeader>(ui::RefreshHeader::attach(tableView, [weak] {
@@ -74,7 +74,10 @@ void QMRecordViewController::getMessageFromServer()
 void QMRecordViewController::showRecords(const nlohmann::json& data)
 {
     if (m_header && m_header->isRefreshing()) m_header->endRefreshing();
-    dataArray = QMRechargeHistoryModel::listFromJSON(QMPurchaseListAnswer(data).recharge_record_list);
+    const QMPurchaseListAnswer answer(data);
+    // A damaged answer is no empty list: the rows shown stay.
+    if (answer.recordListDamaged) return;
+    dataArray = QMRechargeHistoryModel::listFromJSON(answer.recharge_record_list);
     if (!dataArray.empty()) {
         if (noRecordView) noRecordView->setHidden(true);
         if (tableView) tableView->reloadData();

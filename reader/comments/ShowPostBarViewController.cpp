@@ -1,5 +1,6 @@
 #include "reader/comments/ShowPostBarViewController.h"
 
+#include "frame/kit/ListTable.h"
 #include "reader/comments/QMShowWriteView.h"
 #include "reader/comments/QMTsukkomiAnswer.h"
 
@@ -204,12 +205,11 @@ void ShowPostBarViewController::createControls()
     const double h = screenHeight();
     m_tableView = ui::TableView::create(ui::Rect{0, 0, w, h - kCommentBarHeight}, ui::TableViewStyle::Plain);
     auto screen = self();
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(screen, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(screen, static_cast<ui::TableViewDelegate*>(this)));
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->registerClass(kCellIdentifier, [] { return TJTuskkomiCell::create(); });
+    setUpListTable(*m_tableView,
+                   std::shared_ptr<ui::TableViewDataSource>(screen, static_cast<ui::TableViewDataSource*>(this)),
+                   std::shared_ptr<ui::TableViewDelegate>(screen, static_cast<ui::TableViewDelegate*>(this)), {""});
+    m_tableView->registerClass(kCellIdentifier,
+                               [] { return TJTuskkomiCell::create(); });
     auto weak = weakSelf();
     m_header = ui::RefreshHeader::attach(m_tableView, [weak] {
         if (auto s = weak.lock()) s->headerRefreshing();

@@ -73,6 +73,22 @@ double stripHeight()
     return layout::isPad() ? 100 : 40;
 }
 
+// Pushes a chooser with a fresh choice signal; each choice runs `onChoice` on the reader
+// while the reader lives. `subscription` holds the choices: a new push drops the last.
+template <class Chooser, class OnChoice>
+void pushChooser(ui::NavigationController& navigation, std::weak_ptr<TJReaderController> weak,
+                 sig::Disposable& subscription, OnChoice onChoice)
+{
+    auto chooser = std::make_shared<Chooser>();
+    auto subject = Chooser::ChooseSubject::create();
+    chooser->setChooseSignal(subject);
+    subscription.dispose();
+    subscription = subject->subscribeNext([weak = std::move(weak), onChoice = std::move(onChoice)](const auto& choice) {
+        if (auto self = weak.lock()) onChoice(*self, choice);
+    });
+    qmPushViewController(navigation, chooser);
+}
+
 } // namespace
 
 std::weak_ptr<TJReaderController> TJReaderController::weakSelf()
@@ -852,17 +868,11 @@ void TJReaderController::setterManagerShowTurnPageStyleController(QMSetterManage
 {
     auto navigation = navigationController();
     if (!navigation) return;
-    auto chooser = std::make_shared<TJPageSettingController>();
-    auto subject = TJPageSettingController::ChooseSubject::create();
-    chooser->setChooseSignal(subject);
-    m_chooserSubscription.dispose();
-    m_chooserSubscription = subject->subscribeNext([weak = weakSelf()](const std::int64_t& mode) {
-        auto self = weak.lock();
-        if (!self) return;
-        QMCommonManager::setReadTurnPageStyle(mode);
-        self->setterManagerSetTurnPageStyleForRead(mode);
-    });
-    qmPushViewController(*navigation, chooser);
+    pushChooser<TJPageSettingController>(*navigation, weakSelf(), m_chooserSubscription,
+                                         [](TJReaderController& self, const std::int64_t& mode) {
+                                             QMCommonManager::setReadTurnPageStyle(mode);
+                                             self.setterManagerSetTurnPageStyleForRead(mode);
+                                         });
 }
 
 void TJReaderController::setterManagerSetTurnPageStyleForRead(std::int64_t mode)
@@ -1038,23 +1048,20 @@ void TJReaderController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetter
 void TJReaderController::setterManagerShowFontStyleController(QMSetterManager&)
 {
     auto navigation = navigationController();
-    if (!navigation) return;
-    auto chooser = std::make_shared<TJFontSettingController>();
-    auto subject = TJFontSettingController::ChooseSubject::create();
-    chooser->setChooseSignal(subject);
-    m_fontChooserSubscription.dispose();
-    m_fontChooserSubscription = subject->subscribeNext([weak = weakSelf()](const TJFontSettingController::Choice& choice) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_readerSetter->fontType = static_cast<std::uint64_t>(std::max<std::int64_t>(choice.first, 0));
-        self->m_readerSetter->isFanTi = choice.second;
-        QMCommonManager::setReaderFontStyle(choice.first);
-        QMCommonManager::setReaderFontModeToFanTi(choice.second);
-        if (!self->m_pageController) return;
-        self->m_pageController->saveReadProgress();
-        self->m_pageController->showReaderViewWithTurnPageDitection(self->m_direction, false);
-    });
-    qmPushViewController(*navigation, chooser);
+    if (!navigation)
+      return;
+    pushChooser<TJFontSettingController>(
+        *navigation, weakSelf(), m_fontChooserSubscription,
+        [](TJReaderController& self, const TJFontSettingController::Choice& choice) {
+            self.m_readerSetter->fontType = static_cast<std::uint64_t>(std::max<std::int64_t>(choice.first, 0));
+            self.m_readerSetter->isFanTi = choice.second;
+            QMCommonManager::setReaderFontStyle(choice.first);
+            QMCommonManager::setReaderFontModeToFanTi(choice.second);
+            if (!self.m_pageController)
+                return;
+            self.m_pageController->saveReadProgress();
+            self.m_pageController->showReaderViewWithTurnPageDitection(self.m_direction, false);
+        });
 }
 
 // --- bullet comments ---------------------------------------------------------------------------

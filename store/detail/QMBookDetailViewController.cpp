@@ -2,6 +2,7 @@
 
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMValueKinds.h"
+#include "frame/kit/ListTable.h"
 #include "frame/share/TJShareCover.h"
 #include "frame/share/TJShareBook.h"
 #include "frame/share/TJShareInfo.h"
@@ -129,15 +130,15 @@ void QMBookDetailViewController::loadBookInfo()
             if (!self->m_tableView) {
                 const double height = self->view()->bounds().size.height - TJBookDetailBottomView::kHeight;
                 auto table = ui::TableView::create({0, 0, layout::screenWidth(), height});
-                table->setAccessibilityIdentifier(kTableName);
-                table->setShowsVerticalScrollIndicator(false);
-                table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
                 table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
                 table->registerClass<QMRecommendTableViewCell>(kRecommendCell);
                 table->registerClass<QMBookDetailCell>(kDetailCell);
                 table->registerClass<TJBaseCell>(kBaseCell);
-                table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-                table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+                setUpListTable(
+                    *table,
+                    std::static_pointer_cast<ui::TableViewDataSource>(self),
+                    std::static_pointer_cast<ui::TableViewDelegate>(self),
+                    {kTableName, false});
                 self->m_tableView = table;
                 self->view()->insertSubview(table, 0);
             }

@@ -1,7 +1,7 @@
 #include "store/detail/TJBookSpendListViewController.h"
 
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
 #include "frame/kit/ScreenLayout.h"
@@ -14,13 +14,11 @@ void TJBookSpendListViewController::viewDidLoad()
     setNavigationBarTitle(screenTitle());
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     auto self = shared_from_this();
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
-    m_tableView->setAccessibilityIdentifier(rowIdentifier() + "_list");
+    setUpListTable(*m_tableView,
+                   std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                   std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)),
+                   {rowIdentifier() + "_list"});
     registerRow(*m_tableView);
 
     std::weak_ptr<ui::ViewController> weakSelf = self;

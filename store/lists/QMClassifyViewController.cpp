@@ -2,7 +2,7 @@
 
 #include "core/dal/QMCategoryDAL.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "platform/ui/NavigationController.h"
 #include "store/lists/TJMoreCategoryViewController.h"
 
@@ -25,14 +25,11 @@ void QMClassifyViewController::createTableView()
 {
     m_tableView = ui::TableView::create(view()->bounds(), ui::TableViewStyle::Plain);
     m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setAccessibilityIdentifier("classify_blocks");
     auto self = std::static_pointer_cast<QMClassifyViewController>(shared_from_this());
-    m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    m_tableView->registerClass<QMClassifyTableViewCell>(QMClassifyTableViewCell::kReuseIdentifier);
+    setUpListTable(*m_tableView, std::weak_ptr<ui::TableViewDataSource>(self),
+                   std::weak_ptr<ui::TableViewDelegate>(self), {"classify_blocks"});
+    m_tableView->registerClass<QMClassifyTableViewCell>(
+        QMClassifyTableViewCell::kReuseIdentifier);
     view()->addSubview(m_tableView);
 }
 

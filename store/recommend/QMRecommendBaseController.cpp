@@ -5,7 +5,7 @@
 #include "core/store/TJCache.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/QMWebViewController.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIViewLines.h"
@@ -158,12 +158,9 @@ void QMRecommendBaseController::initSubviews()
 {
     const auto& device = ns::Device::current();
     tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight - 48 - 38});
-    tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView->setShowsVerticalScrollIndicator(false);
-    tableView->setAccessibilityIdentifier("recommend_page_" + std::to_string(urlTYpe));
     auto self = std::static_pointer_cast<QMRecommendBaseController>(shared_from_this());
-    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    setUpListTable(*tableView, std::weak_ptr<ui::TableViewDataSource>(self), std::weak_ptr<ui::TableViewDelegate>(self),
+                   {"recommend_page_" + std::to_string(urlTYpe), false});
     tableView->registerClass<QMCarouselTableViewCell>(kCarouselCell);
     tableView->registerClass<QMRecommendTableViewCell>(kRecommendCell);
     tableView->registerClass<QMPrefectureTableViewCell>(kPrefectureCell);

@@ -3,6 +3,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -55,14 +56,11 @@ void QMRecommendTableViewCell::refreshRecommendCellWith(std::shared_ptr<QMMainRe
     if (!tableView) {
         const ui::Rect bounds = this->bounds();
         tableView = ui::TableView::create({0, kTopBand, bounds.size.width, std::max(0.0, bounds.size.height - kTopBand)});
-        tableView->setShowsVerticalScrollIndicator(false);
-        tableView->setShowsHorizontalScrollIndicator(false);
-        tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
         tableView->setScrollEnabled(false);
         tableView->setBounces(false);
         auto self = std::static_pointer_cast<QMRecommendTableViewCell>(shared_from_this());
-        tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-        tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+        setUpListTable(*tableView, std::weak_ptr<ui::TableViewDataSource>(self),
+                       std::weak_ptr<ui::TableViewDelegate>(self), {"", false});
         tableView->registerClass<QMScrollTableViewCell>(kScrollCell);
         tableView->registerClass<QMDescriptionSpreadTableViewCell>(kDescriptionCell);
         tableView->registerClass<QMWordSpreadTableViewCell>(kWordCell);

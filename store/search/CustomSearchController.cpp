@@ -2,6 +2,7 @@
 
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Keyboard.h"
@@ -78,12 +79,11 @@ void CustomSearchController::makeTableView()
 {
     const ui::Size size = m_backView->frame().size;
     m_tableView = ui::TableView::create({0, 0, size.width, size.height - kBottomStripHeight}, ui::TableViewStyle::Grouped);
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setAccessibilityIdentifier("search_table");
     auto self = shared_from_this();
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
+    setUpListTable(*m_tableView,
+                   std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+                   std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)),
+                   {"search_table", false});
 }
 
 void CustomSearchController::showTempSearchController()

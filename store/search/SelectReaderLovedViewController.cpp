@@ -6,7 +6,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
-#include "frame/kit/DefaultColor.h"
+#include "frame/kit/ListTable.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -75,12 +75,9 @@ void SelectReaderLovedViewController::viewDidLoad()
     const auto& device = ns::Device::current();
     m_tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight}, ui::TableViewStyle::Plain);
     auto self = shared_from_this();
-    m_tableView->setDataSource(std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)));
-    m_tableView->setDelegate(std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)));
-    m_tableView->setBackgroundColor(DefaultColor::defaultBackgroundColor());
-    m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    m_tableView->setShowsVerticalScrollIndicator(false);
-    m_tableView->setAccessibilityIdentifier("select_loved");
+    setUpListTable(
+        *m_tableView, std::shared_ptr<ui::TableViewDataSource>(self, static_cast<ui::TableViewDataSource*>(this)),
+        std::shared_ptr<ui::TableViewDelegate>(self, static_cast<ui::TableViewDelegate*>(this)), {"select_loved"});
     view()->addSubview(m_tableView);
 }
 

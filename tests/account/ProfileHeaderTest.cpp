@@ -61,7 +61,12 @@ protected:
         reader->exp_lv = "1";
         reader->is_author = author;
         reader->is_following = following;
-        return {reader, "5", "6", "7"};
+        QMPersonalIndex index;
+        index.reader = reader;
+        index.track_amount = "5";
+        index.following_amount = "6";
+        index.followed_amount = "7";
+        return index;
     }
     std::shared_ptr<PersonView> header(bool isPersonalIndex)
     {
@@ -110,6 +115,34 @@ TEST_F(ProfileHeaderTest, AHomepageShowsTheReadersCountsBadgesAndFollowState)
     for (const auto& c : cases) {
         view->refreshViewWithModel(homepage("88", c.gender, c.vip, "0"));
         EXPECT_EQ(view->nameBadges(), c.badges) << c.gender << "/" << c.vip;
+    }
+}
+
+// The homepage's counts as the answer sends them: a count shows as sent, anything that
+// is no count (a negative, a real number, a word, a list) shows as no count at all.
+TEST_F(ProfileHeaderTest, AHomepageAnswersCountsShowOnlyWhenTheyAreCounts)
+{
+    struct Case {
+        nlohmann::json sent;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"12", "12"},   {12, "12"},       {"0", "0"},         {"2147483647", "2147483647"},
+        {"-1", ""},     {"1e308", ""},    {"abc", ""},        {nlohmann::json::array({3}), ""},
+        {nullptr, ""},  {"../../x", ""},
+    };
+    auto view = header(true);
+    for (const auto& c : cases) {
+        const auto index = QMPersonalIndex::initWithDict({{"reader_info", {{"reader_id", "88"}, {"reader_name", "读者"}}},
+                                                          {"track_amount", c.sent},
+                                                          {"following_amount", c.sent},
+                                                          {"followed_amount", c.sent},
+                                                          {"upload_amount", c.sent}});
+        view->refreshViewWithModel(index);
+        EXPECT_EQ(view->footmarkLabel()->text(), "足迹 " + c.shown) << c.sent.dump();
+        EXPECT_EQ(view->attentionCountLabel()->text(), "关注 " + c.shown) << c.sent.dump();
+        EXPECT_EQ(view->beLovedCountLabel()->text(), "粉丝 " + c.shown) << c.sent.dump();
+        EXPECT_EQ(index.upload_amount.value_or(""), c.shown) << c.sent.dump();
     }
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <ostream>
+#include <sys/wait.h>
 #include <utility>
 
 namespace realwindow {
@@ -44,6 +45,22 @@ TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAn
     EXPECT_EQ(composer.error, "") << session->appErrors();
     EXPECT_TRUE(composer.boxHoldsTyped) << "the composer holds " << composer.boxBytes << " of 1001 bytes";
     EXPECT_GE(composer.tapAnsweredMs, 0) << "the tap on the composer's ✕ after the keys was never answered";
+}
+
+// Closed by its window's close button, the app ends as a program should: status 0, so
+// that a check can close it the way a person does and trust the status (under the
+// sanitizers too: a leak of the app's own fails here, one of a system library is
+// suppressed by name in tests/lsan.supp).
+TEST(RealWindowTest, ClosingTheWindowEndsTheAppWithStatusZero)
+{
+    std::string error;
+    auto session = realwindow::Session::start(
+        {test::builtProgram("app/folvane"), test::builtProgram("server/folvane-server")}, "phone", error);
+    ASSERT_TRUE(session) << error;
+    const auto status = session->closeWindow();
+    ASSERT_TRUE(status) << "the app did not end once its window was closed: " << session->appErrors();
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << session->appErrors();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << session->appErrors();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -73,9 +74,149 @@ std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
     return found;
 }
 
+// Every record with a field list, with the file that declares it.
+std::vector<std::pair<std::string, std::string>> recordsWithFieldLists()
+{
+    static const std::regex record("QMModelClass::define<(\\w+)>");
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const char* folder : kRecordFolders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            const std::string text = sourceWithoutComments(entry.path());
+            for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r)
+                found.emplace_back((*r)[1], entry.path().lexically_relative(test::sourceDir()).string());
+        }
+    return found;
+}
+
+// Where each record's reader is fuzzed (a target of fuzz/, with seeds in its corpus) and
+// which screen's bad-answer table runs the answers it reads (a test under tests/ that
+// runs the rows of tests/support/BadAnswers.h); or, where there is none, why.
+struct RecordRows {
+    const char* record;
+    const char* fuzzTarget;  // nullptr: read from no outside input
+    const char* badAnswers;  // nullptr: see why
+    const char* why;
+};
+
+constexpr RecordRows kRecordRows[] = {
+    {"CoreModel", "records", nullptr, "the base of every record: each record's own row stands for it"},
+    {"QMBaseBook", "records", nullptr, "the base of the books: the book's and the lists' rows stand for it"},
+    {"QMBaseModel", "community", "tests/community/HomepageBadAnswerTest.cpp", ""},
+    {"BookShelf", "shelf", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfListAnswer", "shelf", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfAddAnswer", "shelf", "tests/library/shelf/ShelfManagementTest.cpp", ""},
+    {"QMShelfBookItem", "shelf", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfBookListAnswer", "shelf", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfExtrasAnswer", "records", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfPlaceAnswer", "records", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMShelfItemAnswer", "spend", "tests/purchase/spend/SpendAnswerLostTest.cpp", ""},
+    {"QMCarousel", "records", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMBook", "records", "tests/library/shelf/ShelfBadAnswerTest.cpp", ""},
+    {"QMBookMark", "records", nullptr, "stored by the app itself, never read from an answer"},
+    {"QMSearch", "records", nullptr, "a search the reader typed, stored by the app itself"},
+    {"QMDivision", "catalogue", "tests/library/catalogue/CatalogueBadAnswerTest.cpp", ""},
+    {"QMEveryChapter", "catalogue", "tests/library/catalogue/CatalogueBadAnswerTest.cpp", ""},
+    {"QMCatalogueAnswer", "catalogue", "tests/library/catalogue/CatalogueBadAnswerTest.cpp", ""},
+    {"QMChapterItemValues", "catalogue", "tests/library/catalogue/CatalogueBadAnswerTest.cpp", ""},
+    {"QMChapterListAnswer", "comments", "tests/reader/screen/ReaderBadAnswerTest.cpp", ""},
+    {"QMChapterBuyAnswer", "comments", "tests/reader/screen/ReaderBadAnswerTest.cpp", ""},
+    {"QMTsukkomi", "comments", "tests/reader/comments/ShowPostBarBadAnswerTest.cpp", ""},
+    {"QMTsukkomiAnswer", "comments", "tests/reader/screen/ReaderBadAnswerTest.cpp", ""},
+    {"TJSimplifyTsukkomi", "records", "tests/reader/screen/ReaderBadAnswerTest.cpp", ""},
+    {"TJDanmuNumber", "records", "tests/reader/screen/ReaderBadAnswerTest.cpp", ""},
+    {"QMSpendAnswer", "spend", "tests/purchase/spend/SpendAnswerLostTest.cpp", ""},
+    {"QMUserBase", "profile", "tests/account/centre/PersonalCentreBadAnswerTest.cpp", ""},
+    {"QMReaderAnswer", "profile", "tests/account/ProfileBadAnswerTest.cpp", ""},
+    {"QMGiftAnswer", "profile", "tests/account/centre/PersonalCentreBadAnswerTest.cpp", ""},
+    {"QMVersionAnswer", "records", "tests/account/centre/PersonalCentreBadAnswerTest.cpp", ""},
+    {"QMSuccessAnswer", "records", "tests/account/ProfileBadAnswerTest.cpp", ""},
+    {"QMTaskItem", "profile", "tests/account/ProfileBadAnswerTest.cpp", ""},
+    {"QMCategory", "profile", "tests/store/search/SearchBadAnswerTest.cpp", ""},
+    {"QMCategoryGroup", "records", "tests/app/StartupBadAnswerTest.cpp", ""},
+    {"QMLVModel", "records", "tests/app/StartupBadAnswerTest.cpp", ""},
+    {"QMMetadataAnswer", "records", "tests/app/StartupBadAnswerTest.cpp", ""},
+    {"QMMetadataRow", "records", "tests/app/StartupBadAnswerTest.cpp", ""},
+    {"QMSearchKeysAnswer", "records", "tests/store/search/SearchBadAnswerTest.cpp", ""},
+    {"QMPushPayload", "records", nullptr, "a push's payload, given on the command line, not a server answer"},
+    {"QMPersonalIndex", "community", "tests/community/HomepageBadAnswerTest.cpp", ""},
+    {"QMReView", "community", "tests/community/HomepageBadAnswerTest.cpp", ""},
+    {"QMBBSModel", "community", "tests/community/HomepageBadAnswerTest.cpp", ""},
+    {"QMCommunityAnswer", "community", "tests/community/DiscoverBadAnswerTest.cpp", ""},
+    {"QMAttentionModel", "community", "tests/community/FollowListBadAnswerTest.cpp", ""},
+    {"TJRichReader", "discover", "tests/community/DiscoverBadAnswerTest.cpp", ""},
+    {"QMMessageListModel", "records", "tests/community/MessageCenterBadAnswerTest.cpp", ""},
+    {"QMBookListAnswer", "storecache", "tests/store/charts/ChartsBadAnswerTest.cpp", ""},
+    {"QMBookListItem", "records", "tests/store/charts/ChartsBadAnswerTest.cpp", ""},
+    {"TJFilterTag", "records", "tests/store/search/SearchBadAnswerTest.cpp", ""},
+    {"QMRechargeModel", "records", "tests/purchase/recharge/RechargeFailureTableTest.cpp", ""},
+    {"QMPurchaseListAnswer", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
+    {"QMRechargeHistoryModel", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
+    // Read from answers, fuzzed, but no screen's bad-answer table runs their answers yet:
+    // each is a row still to write.
+    {"QMComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
+    {"QMReviewComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
+    {"QMBBSComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
+    {"QMMainRecommend", "storecache", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
+    {"QMRecommendPageLists", "storecache", nullptr,
+     "a row still to write: the recommendation tab has no bad-answer table"},
+    {"PrefectureItem", "records", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
+    {"QMTrumpet", "records", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
+    {"TJBookDetailAnswer", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
+    {"TJFansPage", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
+    {"TJShareBook", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
+    {"TJPayModel", nullptr, nullptr, "made by the app from the reader signed in and a receipt; read from no answer"},
+};
+
 } // namespace fieldkindswalk
 
 namespace {
+
+// A record with a field list is read from somewhere: the walk asks each for its fuzz
+// target and its screen's bad-answer table, so that a new record cannot land without
+// them (or without saying why it has none).
+TEST(RecordFieldKindsWalk, EveryRecordHasAFuzzTargetAndABadAnswerTable)
+{
+    using fieldkindswalk::kRecordRows;
+    const auto records = fieldkindswalk::recordsWithFieldLists();
+    EXPECT_GT(records.size(), 50u) << "the walk found the records";
+    const auto rowOf = [](const std::string& record) -> const fieldkindswalk::RecordRows* {
+        for (const auto& row : kRecordRows)
+            if (record == row.record) return &row;
+        return nullptr;
+    };
+    const auto text = [](const std::filesystem::path& path) {
+        std::ifstream file(path);
+        std::ostringstream body;
+        body << file.rdbuf();
+        return body.str();
+    };
+    for (const auto& [record, file] : records) {
+        const auto* row = rowOf(record);
+        if (!row) {
+            ADD_FAILURE() << file << ": " << record
+                          << " has a field list but no row here: name its fuzz target and its screen's bad-answer table";
+            continue;
+        }
+        if (row->fuzzTarget) {
+            const auto corpus = test::sourceDir() / "fuzz" / "corpus" / row->fuzzTarget;
+            EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / "fuzz" / (std::string(row->fuzzTarget) + ".cpp")))
+                << record << ": no fuzz target " << row->fuzzTarget;
+            EXPECT_TRUE(std::filesystem::is_directory(corpus) && !std::filesystem::is_empty(corpus))
+                << record << ": the fuzz target " << row->fuzzTarget << " has no seeds";
+        } else {
+            EXPECT_STRNE(row->why, "") << record << " is fuzzed nowhere: say why";
+        }
+        if (row->badAnswers)
+            EXPECT_NE(text(test::sourceDir() / row->badAnswers).find("tests/support/BadAnswers.h"), std::string::npos)
+                << record << ": " << row->badAnswers << " runs no bad-answer table";
+        else
+            EXPECT_STRNE(row->why, "") << record << " has no bad-answer table: say why";
+    }
+    for (const auto& row : kRecordRows)
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.first == row.record; }))
+            << row.record << " has no field list any longer: drop its row";
+}
 
 TEST(RecordFieldKindsWalk, EveryFieldOfEveryRecordHasAKind)
 {

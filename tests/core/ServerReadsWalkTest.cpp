@@ -1,12 +1,13 @@
 // Server values reach screens and managers only through records: a value read by its
 // key beside a record skips the record's kinds, so a damaged id, count, flag or name
 // reaches the screen, a cache or the next request. The walk reads every source of the
-// app's feature folders and fails on a value read by key outside a record file. A
-// record file declares a field list (QMModelClass::define, or asks a record for its
-// class): there every value is read by its field's kind; the few records that read
-// their keys by hand are named below. A dictionary the app made itself (a notification's
-// user information, a platform kit's answer) is no server value; each such read is
-// listed with why.
+// app's folders, the core's included, and fails on a value read by key outside a
+// record's field list (QMModelClass::define's body): there every value is read by its
+// field's kind. Everything else in a record's file is walked as any other code is, so a
+// raw read beside a field list is caught. A dictionary the app made itself (a
+// notification's user information, a platform kit's answer) is no server value, and a
+// record whose kind decides which record reads the rest reads that kind by hand; each
+// such read is listed with why.
 //
 // What counts as reading a value: the null-safe text of a member by key, the flag
 // reader, a member looked up, found, counted or taken by a quoted key, a member's value
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -35,8 +37,9 @@
 
 namespace {
 
-constexpr const char* kWalkedFolders[] = {"community", "legacy_reader", "library", "reader", "store",
-                                          "purchase",  "account",       "app",     "frame"};
+// The app's sources: the core and the feature folders.
+constexpr const char* kAppFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
+                                       "purchase", "account",   "app",           "frame"};
 
 // A file and a key read there (empty when the key is not a quoted text; for a number read,
 // the reader called), with the reason the entry is listed.
@@ -56,15 +59,58 @@ constexpr ListedRead kLocalReads[] = {
     {"frame/share/TJWeChatShareLogin.cpp", "openid", "the login kit's answer, not the book server's"},
 };
 
-// Records that read their few keys by hand, each value by its kind.
-constexpr const char* kHandWrittenRecords[] = {
-    // Items of the activity feed: the kind decides which record reads the rest.
-    "community/QMTrendModel.cpp",
+
+// Reads in a record's own reader beside its field list, each by a kind or of no value at
+// all (an object handed on to a field list, whether a member is there): the file, the key
+// and why.
+constexpr ListedRead kRecordReaderReads[] = {
+    {"core/QMEnvelope.cpp", "code", "the envelope reader: the code every answer carries"},
+    {"core/QMEnvelope.cpp", "tip", "the envelope reader: the message every answer carries"},
+    {"core/QMEnvelope.cpp", "data", "the envelope reader: the data every answer carries, handed to its record"},
+    {"core/net/QMWebInstance.cpp", "login_token", "the app's own request parameters, which carry the token sent"},
+    {"account/QMAccountAnswers.cpp", "gift_info", "whether the answer carries a gift at all: no value read"},
+    {"app/QMAppAnswers.cpp", "url_list", "whether the answer names the share address at all: no value read"},
+    {"community/QMTrendModel.cpp", "dynamic_type", "an activity item's kind, which decides the record that reads it"},
+    {"community/QMTrendModel.cpp", "review_info", "the review handed to its record's field list"},
+    {"community/QMTrendModel.cpp", "bbs_info", "the post handed to its record's field list"},
+    {"community/QMTrendModel.cpp", "tsukkomi_info", "the paragraph comment handed to its record's field list"},
+    {"community/QMTrendModel.cpp", "book_info", "the book handed to its record's field list"},
+    {"community/QMTrendModel.cpp", "last_chapter_info", "the latest chapter handed to its record's field list"},
+    {"core/model/BookShelf.cpp", "shelf_id", "the shelf's key, read as a plain id, to find the shelf held"},
+    {"core/model/QMBook.cpp", "book_info", "a shelf item's book, handed to the book's field list"},
+    {"core/model/QMMessageListModel.cpp", "from_reader_info", "the sender, handed to the reader's field list"},
+    {"core/model/QMTsukkomi.cpp", "reader_info", "whether the comment names an author at all: no value read"},
+    {"core/model/QMUserBase.cpp", "reader_id", "the reader named, read as a plain id"},
+    {"core/model/QMUserBase.cpp", "", "the account named, read as an account; the token and user code, handed to their fields"},
+    {"core/model/QMUserBase.cpp", "account", "the account named, read as an account"},
+    {"core/model/QMUserBase.cpp", "reader_info", "the reader's group, handed to the reader's field list"},
+    {"core/model/QMUserBase.cpp", "category_prefer", "the answer's own preference list, handed to its field"},
+    {"core/net/QMReadBack.cpp", "is_inshelf", "the read-back's judge: a flag of its kind, anything else unknown"},
+    {"core/net/QMReadBack.cpp", "is_inshelf_id", "the read-back's judge: a plain id, anything else unknown"},
+    {"core/net/QMReadBack.cpp", "chapter_info", "the read-back's judge: the chapter's access flag within"},
+    {"core/net/QMReadBack.cpp", "task_type", "the read-back's judge: a plain id, anything else unknown"},
+    {"core/net/QMReadBack.cpp", "is_received_bonus", "the read-back's judge: a flag of its kind, anything else unknown"},
+    {"core/net/QMReadBack.cpp", "shelf_list", "the read-back's judge: each entry read into its shelf record"},
+    {"core/net/QMReadBack.cpp", "reader_info", "the read-back's judge: the follow flag within, of its kind"},
+    {"library/shelf/QMShelfAnswers.cpp", "shelf_name", "the shelf's name, read by its field's kind"},
+    {"store/QMBookListAnswer.cpp", "book_list", "the kept answer the app stored itself, read into its records"},
+    {"store/detail/TJFansPage.cpp", "reader_list", "the list handed to its records' mapper"},
+    {"store/recommend/QMRecommendModel.cpp", "book_name", "the book's name, read by its field's kind"},
 };
 
-// The app's sources the two whole-app walks read: the feature folders and the core.
-constexpr const char* kAppFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
-                                       "purchase", "account",   "app",           "frame"};
+// Helpers that read a JSON value by a key handed in, each with why: their calls with a
+// quoted key are walked where they are made.
+constexpr ListedRead kKeyReadingHelpers[] = {
+    {"core/util/QMSafeString.cpp", "QMSafeString", "the null-safe text; its keyed reads are walked as a form"},
+    {"core/util/QMValueKinds.cpp", "QMNoneOrOfKind", "one value read by a kind; each call is walked where made"},
+    {"core/model/QMCommunityRecord.cpp", "member", "the null-safe member lookup; each call is walked where made"},
+    {"core/net/QMReadBack.cpp", "memberOf", "the read-back's judge's member lookup; each call is walked where made"},
+    {"core/net/QMReadBack.cpp", "boundAddress", "the read-back's judge of a bound address, by its kind"},
+};
+
+// The sources being rewritten elsewhere (the pending changes and their list checks): the
+// walk reads them in a test of their own, so that what it finds there stands apart.
+constexpr const char* kWalkedApart[] = {"core/net/QMPendingChanges.cpp", "core/net/QMListCheck.cpp"};
 
 // Where an answer's value is read by key through the null-safe text: the envelope reader
 // alone; beside it only dictionaries of the app's own.
@@ -239,7 +285,8 @@ bool bodyReadsByKey(const std::string& body, const std::string& value, const std
     const std::string keyed = "(?:std::string(?:_view)?\\(\\s*)?" + key + "\\b";
     const std::regex reads[] = {
         std::regex("\\b" + value + "\\s*(?:\\.|->)\\s*(?:find|at|value|contains|count)\\(\\s*" + keyed),
-        std::regex("\\b" + value + "\\s*\\[\\s*" + keyed),
+        // Written there (dict[key] = text) is no read.
+        std::regex("\\b" + value + "\\s*\\[\\s*" + keyed + "\\s*\\)?\\s*\\](?!\\s*=[^=])"),
         std::regex("\\b(?:[A-Za-z_]*[mM]ember|QMSafeString)\\(\\s*" + value + "\\s*,\\s*" + key + "\\s*\\)"),
     };
     return std::any_of(std::begin(reads), std::end(reads), [&](const std::regex& read) { return std::regex_search(body, read); });
@@ -276,6 +323,7 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
 {
     std::vector<WalkedKeyRead> calls;
     for (const auto& name : helpers) {
+        if (body.find(name) == std::string::npos) continue;
         const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
         for (std::sregex_iterator it(body.begin(), body.end(), call), end; it != end; ++it) {
             const auto at = static_cast<std::size_t>(it->position(0));
@@ -306,12 +354,32 @@ std::vector<WalkedSource> walkedSources(const char* const (&folders)[N])
     return files;
 }
 
-bool isWalkedRecordFile(const std::string& file, const std::string& body)
+// The text with each field list's body (QMModelClass::define's call, its parentheses
+// matched) blanked out, its line ends kept: there every value is read by its field's
+// kind. Quoted texts inside are skipped whole, so a parenthesis in one ends nothing.
+std::string withoutFieldLists(const std::string& body)
 {
-    if (body.find("QMModelClass::define") != std::string::npos || body.find("::modelClass()") != std::string::npos)
-        return true;
-    return std::find(std::begin(kHandWrittenRecords), std::end(kHandWrittenRecords), file) !=
-           std::end(kHandWrittenRecords);
+    static const std::string head = "QMModelClass::define<";
+    std::string out = body;
+    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        const std::size_t open = out.find('(', at);
+        if (open == std::string::npos) break;
+        int depth = 0;
+        std::size_t i = open;
+        for (; i < out.size(); ++i) {
+            const char c = out[i];
+            if (c == '"' || c == '\'') {
+                for (++i; i < out.size() && out[i] != c; ++i)
+                    if (out[i] == '\\') ++i;
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) break;
+        }
+        for (std::size_t j = open; j < std::min(i + 1, out.size()); ++j)
+            if (out[j] != '\n') out[j] = ' ';
+    }
+    return out;
 }
 
 template <std::size_t N>
@@ -356,6 +424,24 @@ TEST(ServerReadsWalk, FindsEachFormOfAKeyedValueRead)
     }
 }
 
+// Only a field list's body is exempt: a read beside it in the same file, before or after,
+// is walked as any other code.
+TEST(ServerReadsWalk, ExemptsFieldListBodiesOnly)
+{
+    const std::string file = R"re(const QMModelClass& QMGift::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMGift>("QMGift", CoreModel::modelClass(),
+        [](QMFieldListBuilder<QMGift>& f) { f.text("rest_qmb", &QMGift::rest_qmb, "prop_info.rest_qmb(\")").kind({QMValueKind::Count}); });
+    return cls;
+}
+QMGift::QMGift(const json& data) : has(member(data, "gift_info").is_object()) { fill(*this, data); }
+)re";
+    std::vector<std::pair<int, std::string>> reads;
+    for (const auto& read : keyReadsIn("x.cpp", withoutFieldLists(codeWithoutComments(file))))
+        reads.emplace_back(read.line, read.key);
+    EXPECT_EQ(reads, (std::vector<std::pair<int, std::string>>{{7, "gift_info"}}));
+}
+
 TEST(ServerReadsWalk, FindsHelpersThatReadByAKeyHandedIn)
 {
     struct Case {
@@ -381,6 +467,8 @@ TEST(ServerReadsWalk, FindsHelpersThatReadByAKeyHandedIn)
         {R"re(Verdict claimVerdict(const nlohmann::json& data, const char* listKey) { return QMReadBack::claimed(data, listKey); })re",
          {}},
         {R"re(std::string title(const json& data, const std::string& fallback) { return data.value("title", fallback); })re", {}},
+        {R"re(void put(json& dict, const char* key, const std::string& t) { if (!t.empty()) dict[key] = t; })re", {}},
+        {R"re(bool same(const json& dict, const char* key, const json& v) { return dict[key] == v; })re", {"same"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
@@ -396,53 +484,99 @@ const json kept = objectAt(data, key);)re";
         << "each call's first quoted key: the inner call is the outer's first key too";
 }
 
-TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
+// A helper whose keyed calls the forms above already see, each argument in place: the
+// crude call form (the statement's first quoted text) would only misread its calls.
+bool seenByTheForms(const std::string& helper)
 {
-    struct WalkedFile {
-        std::string file;
-        std::string body;
-        bool record = false;
-    };
-    std::vector<WalkedFile> files;
-    for (auto& source : walkedSources(kWalkedFolders)) {
-        const bool record = isWalkedRecordFile(source.file, source.body);
-        files.push_back({std::move(source.file), std::move(source.body), record});
-    }
-    EXPECT_GT(files.size(), 200u) << "the walk found the sources";
-    // A record may hand its own key-reading helper out (its calls are checked where they
-    // are made); anywhere else the helper itself reads beside the records.
-    std::set<std::string> helpers;
-    for (const auto& walked : files)
-        for (const auto& helper : keyReadingHelpersIn(walked.body)) {
-            helpers.insert(helper.name);
-            if (!walked.record)
-                ADD_FAILURE() << walked.file << ":" << helper.line << " defines " << helper.name
-                              << ", which reads a JSON value by a key handed in: read the answer into its record";
+    return helper == "QMSafeString" || helper.ends_with("member") || helper.ends_with("Member");
+}
+
+bool walkedApart(const std::string& file)
+{
+    return std::find(std::begin(kWalkedApart), std::end(kWalkedApart), file) != std::end(kWalkedApart);
+}
+
+// The reads walk over the app's sources, those walked apart or the rest: each unlisted
+// read and helper fails; each listed one that nobody needs any longer fails too.
+struct FoundHelper {
+    std::string file;
+    KeyReadingHelper helper;
+};
+
+// The app's sources without their field lists, and the key-reading helpers they define:
+// read once for both walks.
+struct WalkedApp {
+    std::vector<WalkedSource> files;
+    std::vector<FoundHelper> helpers;
+};
+
+const WalkedApp& walkedApp()
+{
+    static const WalkedApp app = [] {
+        WalkedApp walked;
+        walked.files = walkedSources(kAppFolders);
+        for (auto& source : walked.files) {
+            source.body = withoutFieldLists(source.body);
+            for (auto& helper : keyReadingHelpersIn(source.body)) walked.helpers.push_back({source.file, helper});
         }
-    std::vector<WalkedKeyRead> listedSeen;
+        return walked;
+    }();
+    return app;
+}
+
+void walkReads(bool apart)
+{
+    const auto& [files, found] = walkedApp();
+    EXPECT_GT(files.size(), 300u) << "the walk found the sources";
+    // A listed helper's calls are walked where they are made; any other helper reads
+    // beside the records.
+    std::set<std::string> helpers;
+    std::set<std::pair<std::string, std::string>> helpersSeen;
+    for (const auto& [file, helper] : found) {
+        if (!seenByTheForms(helper.name)) helpers.insert(helper.name);
+        if (walkedApart(file) != apart) continue;
+        if (listed(kKeyReadingHelpers, {file, helper.line, helper.name, {}})) {
+            helpersSeen.insert({file, helper.name});
+            continue;
+        }
+        ADD_FAILURE() << file << ":" << helper.line << " defines " << helper.name
+                      << ", which reads a JSON value by a key handed in: read the answer into its record";
+    }
+    std::set<std::pair<std::string, std::string>> listedSeen;
     for (const auto& walked : files) {
-        if (walked.record) continue;
+        if (walkedApart(walked.file) != apart) continue;
         auto reads = keyReadsIn(walked.file, walked.body);
         const auto calls = helperCallsIn(walked.file, walked.body, helpers);
         reads.insert(reads.end(), calls.begin(), calls.end());
         for (const auto& read : reads) {
-            if (listed(kLocalReads, read)) {
-                listedSeen.push_back(read);
+            if (listed(kLocalReads, read) || listed(kRecordReaderReads, read)) {
+                listedSeen.insert({read.file, read.key});
                 continue;
             }
             ADD_FAILURE() << read.file << ":" << read.line << " reads \"" << read.key
                           << "\" by hand outside a record (" << read.text << "): read the answer into its record";
         }
     }
+    if (apart) return;
     // Each listed entry is still needed: an entry nobody needs hides the next read.
-    const auto stillRead = [&](const ListedRead& entry) {
-        return std::any_of(listedSeen.begin(), listedSeen.end(),
-                           [&](const WalkedKeyRead& read) { return read.file == entry.file && read.key == entry.key; });
-    };
-    for (const auto& entry : kLocalReads)
-        EXPECT_TRUE(stillRead(entry)) << entry.file << " no longer reads \"" << entry.key << "\": drop it from the list";
-    for (const char* record : kHandWrittenRecords)
-        EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / record)) << record << " is gone: drop it from the list";
+    for (const auto& entry : kKeyReadingHelpers)
+        EXPECT_TRUE(helpersSeen.count({entry.file, entry.key})) << entry.file << " no longer defines " << entry.key
+                                                                << ": drop it from the list";
+    for (const auto& list : {std::span<const ListedRead>(kLocalReads), std::span<const ListedRead>(kRecordReaderReads)})
+        for (const auto& entry : list)
+            EXPECT_TRUE(listedSeen.count({entry.file, entry.key}))
+                << entry.file << " no longer reads \"" << entry.key << "\": drop it from the list";
+}
+
+TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
+{
+    walkReads(false);
+}
+
+// The same walk over the sources being rewritten elsewhere.
+TEST(ServerReadsWalk, ThePendingChangesReadServerValuesOnlyThroughRecords)
+{
+    walkReads(true);
 }
 
 TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)

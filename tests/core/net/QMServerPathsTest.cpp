@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,10 +54,14 @@ std::string withoutComments(const std::string& source)
     return code;
 }
 
+// A path as a server may name one: two or more parts of letters, digits and the marks
+// a URL's path takes unescaped ("book/get_similar_books2", "v2/book/get-info").
+const std::string kPathText = "[A-Za-z0-9_.~-]+(?:/[A-Za-z0-9_.~-]+)+";
+
 // The list's own names of its paths ("kDeleteShelfBook" for "bookshelf/delete_shelf_book").
 std::map<std::string, std::string> listedNames()
 {
-    static const std::regex named("constexpr const char\\* (k[A-Za-z]+) = \"([a-z_]+/[a-z_]+)\"");
+    static const std::regex named("constexpr const char\\* (k[A-Za-z0-9_]+) = \"(" + kPathText + ")\"");
     std::map<std::string, std::string> names;
     const std::string body = fileText(test::sourceDir() / "core/net/QMServerPaths.h");
     for (std::sregex_iterator it(body.begin(), body.end(), named), end; it != end; ++it) names[(*it)[1]] = (*it)[2];
@@ -77,10 +82,29 @@ struct SourcePaths {
     std::map<std::string, std::string> named;
 };
 
+// `code` (comments gone) without its include lines: a header's name is no path.
+std::string withoutIncludes(const std::string& code)
+{
+    static const std::regex include("^[ \t]*#[ \t]*include\\b.*");
+    std::istringstream lines(code);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) kept += (std::regex_match(line, include) ? "" : line) + "\n";
+    return kept;
+}
+
+// The paths written out, quoted, in `code` (comments and includes gone), in order.
+std::vector<std::string> writtenPathsIn(const std::string& code)
+{
+    static const std::regex quoted("\"/?(" + kPathText + ")/?\"");
+    std::vector<std::string> paths;
+    for (std::sregex_iterator it(code.begin(), code.end(), quoted), end; it != end; ++it)
+        if (!isNoPath((*it)[1])) paths.push_back((*it)[1]);
+    return paths;
+}
+
 SourcePaths pathsInSources()
 {
-    static const std::regex quoted("\"/?([a-z_]+/[a-z_]+)\"");
-    static const std::regex byName("QMServerPaths::(k[A-Za-z]+)");
+    static const std::regex byName("QMServerPaths::(k[A-Za-z0-9_]+)");
     const auto names = listedNames();
     SourcePaths paths;
     for (const char* folder : {"account", "app", "community", "core", "frame", "legacy_reader", "library", "purchase",
@@ -90,12 +114,9 @@ SourcePaths pathsInSources()
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             // The list itself writes every path once.
             if (entry.path().filename() == "QMServerPaths.h") continue;
-            const std::string body = withoutComments(fileText(entry.path()));
+            const std::string body = withoutIncludes(withoutComments(fileText(entry.path())));
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (std::sregex_iterator it(body.begin(), body.end(), quoted), end; it != end; ++it) {
-                const std::string path = (*it)[1];
-                if (!isNoPath(path)) paths.written.emplace(path, file);
-            }
+            for (const auto& path : writtenPathsIn(body)) paths.written.emplace(path, file);
             for (std::sregex_iterator it(body.begin(), body.end(), byName), end; it != end; ++it)
                 if (const auto found = names.find((*it)[1]); found != names.end())
                     paths.named.emplace(found->second, file);
@@ -110,6 +131,27 @@ TEST(QMServerPathsTest, TheWalkBlanksCommentsAndKeepsQuotedTexts)
     EXPECT_EQ(withoutComments("a /* \"x/y\"\n */b"), "a" + blank(9) + "\n" + blank(3) + "b");
     EXPECT_EQ(withoutComments("f(\"http://h\", '\"') // c"), "f(\"http://h\", '\"')" + blank(5));
     EXPECT_EQ(withoutComments("\"a\\\"//b\" c"), "\"a\\\"//b\" c");
+}
+
+// Any path a server may have is seen where it is written, digits and dashes included;
+// a content type, a header's name and a text with no second part are no paths.
+TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {R"(post("book/get_similar_books2", p);)", {"book/get_similar_books2"}},
+        {R"(post("/bookshelf/get_shelf_list", p);)", {"bookshelf/get_shelf_list"}},
+        {R"(post("v2/book/get-info", p); post("Book/GetInfo", q);)", {"v2/book/get-info", "Book/GetInfo"}},
+        {R"(post("reader/get_my_info/", p);)", {"reader/get_my_info"}},
+        {R"(t = "text/plain"; i = "image/png"; a = "application/json";)", {}},
+        {"#include \"core/net/QMWebInstance.h\"\n  #  include \"a/b2.h\"\nint x;", {}},
+        {R"(k = "book_id"; m = "a b/c"; e = "";)", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writtenPathsIn(withoutIncludes(withoutComments(c.code))), c.paths) << c.code;
 }
 
 TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
