@@ -417,6 +417,9 @@ struct LockedAnswerRow {
     const char* name;
     const char* listed;      // chapter 2's access in the chapter list
     nlohmann::json answered; // its access in the chapter answer ("missing": none)
+    // An access not of its kind (no flag value) keeps what the stored row holds: once
+    // bought, the chapter stays readable and no alert is needed.
+    bool keepsBought = false;
 };
 
 class ReaderLockedAnswerTest : public ReaderPurchaseTest, public ::testing::WithParamInterface<LockedAnswerRow> {};
@@ -446,7 +449,8 @@ TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
     QMCommonManager::saveCurrentChapter(2, kBookId);
     auto reader = openWithAutomaticPurchase("20");
     ASSERT_TRUE(driver->waitUntil([&] { return textRequests(2) > 0; }, 20));
-    if (locked) {
+    const bool alerted = locked && !row.keepsBought;
+    if (alerted) {
         EXPECT_TRUE(driver->waitUntil([&] { return ui::AlertController::topAlert() != nullptr; }, 10));
     }
     // Time for any purchase the answers might still set off.
@@ -459,7 +463,11 @@ TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
     EXPECT_LE(textRequests(2), 2u);
     EXPECT_EQ(QMCommonManager::getReadedChapterBeforeWithBookID(kBookId), 2u) << "the place is kept";
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), locked ? "15" : "20");
-    if (!locked) return;
+    if (row.keepsBought) {
+        EXPECT_FALSE(ui::AlertController::topAlert()) << "a bought chapter whose access says nothing of its kind";
+        EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+    }
+    if (!alerted) return;
     auto alert = ui::AlertController::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message().value_or(""), TJPageController::kChapterDataErrorTitle);
@@ -467,8 +475,9 @@ TEST_P(ReaderLockedAnswerTest, TheChapterReadIsBoughtOnceAndNoNeighbourIs)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReaderLockedAnswerTest,
-    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1}, LockedAnswerRow{"beyondInt64", "0", 9223372036854775808ULL},
-                      LockedAnswerRow{"textTwo", "0", "2"}, LockedAnswerRow{"textZero", "0", "0"},
+    ::testing::Values(LockedAnswerRow{"minusOne", "0", -1, true},
+                      LockedAnswerRow{"beyondInt64", "0", 9223372036854775808ULL, true},
+                      LockedAnswerRow{"textTwo", "0", "2", true}, LockedAnswerRow{"textZero", "0", "0"},
                       LockedAnswerRow{"null", "0", nullptr}, LockedAnswerRow{"missing", "0", "missing"},
                       LockedAnswerRow{"unknownThenNull", "", nullptr},
                       LockedAnswerRow{"unknownThenMissing", "", "missing"}),
