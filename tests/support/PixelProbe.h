@@ -44,6 +44,8 @@ public:
 
     // "r,g,b,a" in 0..255, for failure messages.
     static std::string describe(ui::Color color);
+    // Whether two images have the same size and the same pixels, exactly.
+    static bool samePixels(const ui::Image& a, const ui::Image& b);
 
     static constexpr double kTolerance = 0.06;
 

@@ -160,7 +160,8 @@ TEST_F(QMCommonManagerTest, ThePlaceIsSavedInOneWriteAndSurvivesARestart)
 {
     ns::setAtomicWriteHook(nullptr);
     QMCommonManager::saveCurrentPlace(3, "{1200, 480}", 1300, "100");
-    (void)defaults().synchronize();
+    // The first place's write, beside the caller too, ends before the writes are counted.
+    restart();
     std::atomic<size_t> writes = 0;
     std::atomic<bool> onTheCallersThread = false;
     const auto caller = std::this_thread::get_id();

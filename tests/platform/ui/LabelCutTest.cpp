@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/ui/UITest.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ protected:
             context.fillRect({0, 0, s.width, s.height}, Color::white());
             label.draw(context, label.bounds());
         });
-    }
-    static bool samePixels(const Image& a, const Image& b)
-    {
-        if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-        for (int y = 0; y < a.pixelHeight(); ++y)
-            for (int x = 0; x < a.pixelWidth(); ++x)
-                if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
-        return true;
     }
     static text::AttributedString styled(const std::string& text, text::ParagraphStyle paragraph)
     {
@@ -74,7 +67,7 @@ TEST_F(LabelCut, ATextCutAtItsLastLineEndsInAnEllipsisHoweverItWasCut)
         auto label = Label::create({0, 0, 200, 45});
         label->setNumberOfLines(c.lines);
         label->setAttributedText(styled(kDescription, c.paragraph));
-        EXPECT_TRUE(samePixels(*drawn(*label), *expected)) << "the third line shows no ellipsis";
+        EXPECT_TRUE(test::PixelProbe::samePixels(*drawn(*label), *expected)) << "the third line shows no ellipsis";
     }
 
     // A label told to wrap by word keeps its cut unmarked; a text that fits has no mark.
@@ -82,14 +75,14 @@ TEST_F(LabelCut, ATextCutAtItsLastLineEndsInAnEllipsisHoweverItWasCut)
     wrapping->setNumberOfLines(0);
     wrapping->setLineBreakMode(text::LineBreakMode::WordWrap);
     wrapping->setAttributedText(styled(kDescription, spacingOnly));
-    EXPECT_FALSE(samePixels(*drawn(*wrapping), *expected));
+    EXPECT_FALSE(test::PixelProbe::samePixels(*drawn(*wrapping), *expected));
     auto fitting = Label::create({0, 0, 200, 45});
     fitting->setNumberOfLines(0);
     fitting->setAttributedText(styled("书分若干卷", truncating));
     auto fittingLimited = Label::create({0, 0, 200, 45});
     fittingLimited->setNumberOfLines(3);
     fittingLimited->setAttributedText(styled("书分若干卷", truncating));
-    EXPECT_TRUE(samePixels(*drawn(*fitting), *drawn(*fittingLimited)));
+    EXPECT_TRUE(test::PixelProbe::samePixels(*drawn(*fitting), *drawn(*fittingLimited)));
 }
 
 // A count too wide for its one line is drawn smaller and whole ("1000000…" reads as a

@@ -9,6 +9,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/ui/UITest.h"
+#include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +52,6 @@ protected:
             context.fillRect({0, 0, s.width, s.height}, Color::white());
             view.draw(context, view.bounds());
         });
-    }
-    static bool samePixels(const Image& a, const Image& b)
-    {
-        if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-        for (int y = 0; y < a.pixelHeight(); ++y)
-            for (int x = 0; x < a.pixelWidth(); ++x)
-                if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
-        return true;
     }
     static bool inked(const Image& image)
     {
@@ -115,7 +108,7 @@ TEST_F(LongTextDrawing, ALabelLaysOutOnlyWhatItCanShow)
         ASSERT_TRUE(shown);
         auto shorter = make(c.overflowing);
         ASSERT_EQ(shorter->drawnText().length(), c.overflowing) << "the shorter text is laid out whole";
-        EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the label shows";
+        EXPECT_TRUE(test::PixelProbe::samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the label shows";
         EXPECT_EQ(label->text().size(), c.text.size()) << "the label keeps its whole text";
     }
 }
@@ -167,7 +160,7 @@ TEST_F(LongTextDrawing, AFieldLaysOutOnlyWhatItCanShow)
         EXPECT_TRUE(inked(*shown));
         auto shorter = make(c.overflowing);
         ASSERT_EQ(shorter->drawnText().length(), c.overflowing) << "the shorter text is laid out whole";
-        EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the field shows";
+        EXPECT_TRUE(test::PixelProbe::samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the field shows";
     }
 }
 
@@ -283,7 +276,7 @@ TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheEndItShows)
     EXPECT_TRUE(inked(*shown));
     auto shorter = make(repeated("书架\n", 40));
     ASSERT_EQ(shorter->drawnText().length(), 120u) << "the shorter text is laid out whole";
-    EXPECT_TRUE(samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the view shows";
+    EXPECT_TRUE(test::PixelProbe::samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the view shows";
 
     // One paragraph, and control characters: the end is laid out, and shows.
     for (const std::string& text : {repeated("书", kLongTextUnits), controlCharacters()}) {
