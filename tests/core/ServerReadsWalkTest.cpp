@@ -684,4 +684,148 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
     EXPECT_GT(walked, 500u);
 }
 
+// A record's numbers and flags are read out of its texts by the record alone: a screen
+// or manager that parses a record's text again is one more place to read "05", "" or a
+// held value differently from the next one. The walk finds every call of the stored
+// texts' readers (QMTextInteger, QMTextFlag, QMTextDouble) and fails on one outside a
+// record class's own members (a class with a field list, or the reader fields every
+// reader record shares): each call is named with its file and line. A text that is no
+// record's (a dictionary's key, a cached value the app wrote itself) is listed with why.
+const std::regex& storedTextReadPattern()
+{
+    static const std::regex pattern("\\b(QMTextInteger|QMTextFlag|QMTextDouble)\\s*\\(");
+    return pattern;
+}
+
+// The record classes: those with a field list, and the fields every reader record shares.
+std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
+{
+    static const std::regex defined("QMModelClass::define<\\s*(\\w+)\\s*>");
+    std::set<std::string> names = {"QMReaderFields"};
+    for (const auto& source : files)
+        for (std::sregex_iterator it(source.body.begin(), source.body.end(), defined), end; it != end; ++it)
+            names.insert((*it)[1].str());
+    return names;
+}
+
+// For each offset of `body`, whether a record class's member holds it: a class's body,
+// or a member defined outside it (`QMBook::inShelf() {`), with what nests in them. A
+// namespace's braces own nothing.
+std::vector<bool> recordMembersIn(const std::string& body, const std::set<std::string>& records)
+{
+    static const std::regex classHead("\\b(?:class|struct)\\s+(\\w+)[^;]*$");
+    static const std::regex memberHead("\\b(\\w+)\\s*::\\s*~?\\w+\\s*\\(");
+    std::vector<bool> inRecord(body.size());
+    std::vector<std::string> owners;
+    const auto owned = [&owners] { return !owners.empty() && !owners.back().empty(); };
+    std::size_t headStart = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t start = i;
+            for (++i; i < body.size() && body[i] != c; ++i)
+                if (body[i] == '\\') ++i;
+            for (std::size_t j = start; j < std::min(i + 1, body.size()); ++j) inRecord[j] = owned();
+            continue;
+        }
+        if (c == '{') {
+            // A head's last few hundred characters name what the brace opens.
+            const std::size_t from = std::max(headStart, i > 300 ? i - 300 : 0);
+            const std::string head = body.substr(from, i - from);
+            std::string owner = owners.empty() ? std::string() : owners.back();
+            std::smatch named;
+            const bool mayNameAClass = head.find("class") != std::string::npos || head.find("struct") != std::string::npos;
+            if (mayNameAClass && std::regex_search(head, named, classHead)) owner = records.count(named[1]) ? named[1].str() : "";
+            else if (owner.empty() && head.find("::") != std::string::npos && head.find("namespace") == std::string::npos &&
+                     std::regex_search(head, named, memberHead))
+                owner = records.count(named[1]) ? named[1].str() : "";
+            owners.push_back(owner);
+            headStart = i + 1;
+        } else if (c == '}') {
+            if (!owners.empty()) owners.pop_back();
+            headStart = i + 1;
+        } else if (c == ';') {
+            headStart = i + 1;
+        }
+        inRecord[i] = owned();
+    }
+    return inRecord;
+}
+
+// The stored-text reads of one source outside every record's members: line and reader.
+std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std::string& body,
+                                                                         const std::set<std::string>& records)
+{
+    const auto inRecord = recordMembersIn(body, records);
+    std::vector<std::pair<int, std::string>> found;
+    for (std::sregex_iterator it(body.begin(), body.end(), storedTextReadPattern()), end; it != end; ++it) {
+        const auto at = static_cast<std::size_t>(it->position(0));
+        if (inRecord[at]) continue;
+        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')), (*it)[1].str());
+    }
+    return found;
+}
+
+// Stored-text reads of texts no record holds: the file, the reader called, and why.
+constexpr ListedRead kLocalTextReads[] = {
+    {"core/util/QMValueKinds.h", "QMTextInteger", "the one reader of stored texts, declared"},
+    {"core/util/QMValueKinds.h", "QMTextFlag", "the one reader of stored texts, declared"},
+    {"core/util/QMValueKinds.h", "QMTextDouble", "the one reader of stored texts, declared"},
+    {"core/util/QMValueKinds.cpp", "QMTextInteger", "the one reader of stored texts, defining its overloads"},
+    {"core/util/QMValueKinds.cpp", "QMTextFlag", "the one reader of stored texts, defining its overloads"},
+    {"core/util/QMValueKinds.cpp", "QMTextDouble", "the one reader of stored texts, defined"},
+};
+
+TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
+{
+    struct Case {
+        const char* code;
+        std::vector<int> lines;
+    };
+    const std::set<std::string> records = {"QMBook", "QMReaderFields"};
+    const Case cases[] = {
+        {"bool QMBook::inShelf() const\n{\n    return QMTextInteger(is_inshelf) == 1;\n}\n", {}},
+        {"class QMBook : public QMBaseBook {\n    bool paid() const { return QMTextFlag(is_paid); }\n};\n", {}},
+        {"struct QMReaderFields {\n    bool boy() const { return QMTextInteger(gender) == 1; }\n};\n", {}},
+        {"namespace {\nbool QMBook::x() const { auto f = [&] { return QMTextInteger(a); }; return f(); }\n}\n", {}},
+        {"void TJCell::setBook(const QMBook& book)\n{\n    if (QMTextInteger(book.is_paid) != 0) {}\n}\n", {3}},
+        {"namespace {\nbool flagOf(const std::string& t) { return QMTextFlag(t); }\n}\n", {2}},
+        {"class TJCell {\n    bool paid(const QMBook& b) const { return QMTextFlag(b.is_paid); }\n};\n", {2}},
+        {"void f() { const char* s = \"QMBook::x() {\"; g(QMTextDouble(s)); }\n", {1}},
+        {"const QMModelClass& QMBook::modelClass() { return cls; }\nint n = QMTextInteger(x);\n", {2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> lines;
+        for (const auto& [line, reader] : storedTextReadsOutsideRecords(codeWithoutComments(c.code), records))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.code;
+    }
+}
+
+// No screen or manager parses a record's text again: each number and flag is read by the
+// record that holds it.
+TEST(RecordNumbersWalk, RecordsAloneReadTheirNumbersAndFlagsOutOfTheirTexts)
+{
+    const auto files = walkedSources(kAppFolders);
+    EXPECT_GT(files.size(), 300u) << "the walk found the sources";
+    const auto records = recordClassesIn(files);
+    EXPECT_TRUE(records.count("QMBook") && records.count("QMEveryChapter") && records.count("QMUserBase"));
+    std::set<std::pair<std::string, std::string>> seen;
+    std::size_t outside = 0;
+    for (const auto& walked : files)
+        for (const auto& [line, reader] : storedTextReadsOutsideRecords(walked.body, records)) {
+            if (listed(kLocalTextReads, {walked.file, line, reader, {}})) {
+                seen.insert({walked.file, reader});
+                continue;
+            }
+            ++outside;
+            ADD_FAILURE() << walked.file << ":" << line << " parses a text with " << reader
+                          << " outside a record: ask the record for its typed value";
+        }
+    EXPECT_EQ(outside, 0u) << "stored texts parsed outside their records";
+    for (const auto& entry : kLocalTextReads)
+        EXPECT_TRUE(seen.count({entry.file, entry.key}))
+            << entry.file << " no longer calls " << entry.key << ": drop it from the list";
+}
+
 } // namespace
