@@ -4,6 +4,7 @@
 // the store's recommendation modules and never stored by itself; QMBook adds what
 // a shelf and the reader need. A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,12 @@ class QMBaseBook : public CoreModel {
     std::optional<std::string> total_yp;
     // "1" for an original work; JSON "is_original".
     std::optional<std::string> originate;
+
+    // The values above as numbers and flags, read here once for every screen: a count
+    // that holds none is 0, a flag that holds none is not set.
+    bool isOriginal() const { return QMTextInteger(originate) == 1; }
+    std::int64_t totalClick() const { return QMTextInteger(total_click); }
+    std::int64_t totalFavor() const { return QMTextInteger(total_favor); }
 
 protected:
     // Sets this class's own fields (not a subclass's) from `dict`.

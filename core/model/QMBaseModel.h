@@ -29,4 +29,6 @@ class QMBaseModel : public CoreModel, public QMReaderFields {
     std::optional<std::string> is_bind;
     // Preferred category ids joined with ",".
     std::optional<std::string> category_prefer;
+
+    bool isFollowing() const { return QMTextInteger(is_following) == 1; }
 };

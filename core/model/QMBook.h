@@ -69,6 +69,15 @@ class QMBook : public QMBaseBook {
     std::optional<std::string> last_read_chapter_id;
     double last_read_chapter_update_time = 0;
 
+    // The counts and flags above as numbers (see QMBaseBook::isOriginal).
+    bool inShelf() const { return QMTextInteger(is_inshelf) == 1; }
+    // A book whose chapters may cost money.
+    bool isPaidBook() const { return QMTextInteger(is_paid) == 1; }
+    bool boughtWhole() const { return QMTextInteger(is_buy) == 1; }
+    std::int64_t chapterAmount() const { return QMTextInteger(chapter_amount); }
+    std::int64_t totalWordCount() const { return QMTextInteger(total_word_count); }
+    std::int64_t reviewAmount() const { return QMTextInteger(review_amount); }
+
 private:
     // A shelf item's values under the fields' JSON keys.
     static nlohmann::json shelfItemValues(const nlohmann::json& item);

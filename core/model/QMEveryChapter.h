@@ -6,6 +6,7 @@
 // or one not numbered yet. Flags are texts ("1" set). A plain value, copied with
 // its copy constructor (initWithChapter / copyWithZone); one thread at a time.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,4 +67,14 @@ class QMEveryChapter : public CoreModel {
     // NO for a chapter the server withdrew: kept, but out of the reading order, the
     // catalogue and downloads.
     bool is_valid = false;
+
+    // The counts and flags above as numbers, read here once for every screen: a count
+    // that holds none is 0, a flag that holds none is not set (a chapter whose access
+    // holds nothing is locked).
+    bool readable() const { return QMTextInteger(auth_access) == 1; }
+    bool paid() const { return QMTextInteger(is_paid) == 1; }
+    bool cached() const { return QMTextInteger(isCached) == 1; }
+    std::int64_t wordCount() const { return QMTextInteger(word_count); }
+    std::int64_t unitQmb() const { return QMTextInteger(unit_qmb); }
+    std::int64_t tsukkomiAmount() const { return QMTextInteger(tsukkomi_amount); }
 };

@@ -33,6 +33,14 @@ struct QMReaderFields {
     std::optional<std::string> vip_lv;
     std::optional<std::string> vip_value;
 
+    // The levels and flags above as numbers, read here once for every screen: a level
+    // that holds none is 0, a flag that holds none is not set.
+    bool isBoy() const { return QMTextInteger(gender) == 1; }
+    // The gender's value: 1 boy, 2 girl, 0 unknown or none.
+    std::int64_t genderValue() const { return QMTextInteger(gender); }
+    bool isAuthor() const { return QMTextInteger(is_author) == 1; }
+    std::int64_t vipGrade() const { return QMTextInteger(vip_lv); }
+
     // The fields' names, in their order.
     static constexpr std::string_view kNames[] = {
         "account",   "avatar_thumb_url", "avatar_url", "base_status", "email",       "exp_lv",    "exp_value", "gender",

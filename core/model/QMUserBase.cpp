@@ -211,3 +211,14 @@ void QMUserBase::setuserBaseWith(const QMUserBase& other)
 {
     if (&other != this) *this = other;
 }
+
+std::optional<std::int64_t> QMUserBase::holdingOfItsKind(std::string_view key) const
+{
+    const QMField* field = modelClass().field(key);
+    if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
+    const std::optional<std::string>& text = field->text(*this);
+    if (!text) return std::nullopt;
+    const std::optional<std::string> amount = QMValueText(*field->valueRule(), nlohmann::json(*text));
+    if (!amount || amount->empty()) return std::nullopt;
+    return QMTextInteger(*amount);
+}

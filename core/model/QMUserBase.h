@@ -103,4 +103,18 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // kept while login_token is a new one on trial (empty: nothing on trial). Stored
     // with the record, so that a trial outlives a restart.
     std::optional<std::string> held_login_token = std::string();
+
+    // The holdings and counts above as numbers, read here once for every screen: one
+    // that holds none is 0.
+    std::int64_t restQmb() const { return QMTextInteger(rest_qmb); }
+    std::int64_t restYp() const { return QMTextInteger(rest_yp); }
+    std::int64_t restRecommend() const { return QMTextInteger(rest_recommend); }
+    std::int64_t trackAmount() const { return QMTextInteger(track_amount); }
+    std::int64_t followingAmount() const { return QMTextInteger(following_amount); }
+    std::int64_t followedAmount() const { return QMTextInteger(followed_amount); }
+    bool hasOneMoreTask() const { return QMTextInteger(one_more_task) == 1; }
+    // The holding `key` ("rest_qmb", "rest_yp", "rest_recommend"), or nothing when the
+    // record holds none of its kind (a row stored by an earlier version may hold one
+    // that is not).
+    std::optional<std::int64_t> holdingOfItsKind(std::string_view key) const;
 };

@@ -43,20 +43,6 @@ std::optional<std::string> placeOf(const json& data)
     return QMPlainId(memberOf(data, "is_inshelf_id"));
 }
 
-// The holding `key` ("rest_qmb", "rest_yp", "rest_recommend") of a reader record, or
-// nothing when the record holds none of its kind (a row stored by an earlier version
-// may hold one that is not).
-std::optional<std::int64_t> holdingOf(const QMUserBase& reader, std::string_view key)
-{
-    const QMField* field = QMUserBase::modelClass().field(key);
-    if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
-    const std::optional<std::string>& text = field->text(reader);
-    if (!text) return std::nullopt;
-    const std::optional<std::string> amount = QMValueText(*field->valueRule(), json(*text));
-    if (!amount || amount->empty()) return std::nullopt;
-    return QMTextInteger(*amount);
-}
-
 } // namespace
 
 Verdict flag(const json& value, bool wanted)
@@ -98,13 +84,13 @@ QMStateChange::Check bookPlaceCheck(const std::string& bookId, const std::string
 
 std::optional<std::int64_t> holdingHeld(std::string_view key)
 {
-    return holdingOf(*QMUserBase::shareInstance(), key);
+    return QMUserBase::shareInstance()->holdingOfItsKind(key);
 }
 
 std::optional<std::int64_t> holdingIn(const json& data, std::string_view key)
 {
     const auto reader = QMUserBase::modelWithJSON(data);
-    return reader ? holdingOf(*reader, key) : std::nullopt;
+    return reader ? reader->holdingOfItsKind(key) : std::nullopt;
 }
 
 Verdict holdingSpent(const json& data, std::string_view key, std::optional<std::int64_t> before,

@@ -774,6 +774,10 @@ constexpr ListedRead kLocalTextReads[] = {
     {"core/util/QMValueKinds.cpp", "QMTextInteger", "the one reader of stored texts, defining its overloads"},
     {"core/util/QMValueKinds.cpp", "QMTextFlag", "the one reader of stored texts, defining its overloads"},
     {"core/util/QMValueKinds.cpp", "QMTextDouble", "the one reader of stored texts, defined"},
+    {"core/db/CoreModel.cpp", "QMTextInteger", "the records' machinery: an integer field read from the text of its kind"},
+    {"core/db/CoreModel.cpp", "QMTextFlag", "the records' machinery: a bool field read from the text of its kind"},
+    {"core/dal/QMChapterDAL.cpp", "QMTextInteger",
+     "the step a caller hands the comment count's update as text, the interface's own form: no record's field"},
 };
 
 TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
