@@ -8,6 +8,7 @@
 // flag and the time are read by their kinds. Never stored. A plain value; any one
 // thread.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,6 +30,14 @@ class QMCatalogueAnswer : public CoreModel {
     std::optional<std::string> is_success;
     // Seconds since 1970, a whole number, or nothing.
     std::optional<std::string> last_read_chapter_update_time;
+
+    bool succeeded() const { return QMTextInteger(is_success) == 1; }
+    // The reading record's time, or nothing when the answer holds none.
+    std::optional<std::int64_t> lastReadChapterUpdateTime() const
+    {
+        if (!last_read_chapter_update_time || last_read_chapter_update_time->empty()) return std::nullopt;
+        return QMTextInteger(*last_read_chapter_update_time);
+    }
 };
 
 // The values of one chapter or volume item the catalogue checks beside its record: a

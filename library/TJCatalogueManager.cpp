@@ -31,13 +31,6 @@ using nlohmann::json;
 
 namespace {
 
-// True when `text` read as an integer (leading blanks, a sign, digits) is 1.
-bool readsOne(const std::optional<std::string>& text)
-{
-    if (!text) return false;
-    return QMTextInteger(*text) == 1;
-}
-
 sig::Error missingData(std::string_view key)
 {
     return sig::Error{TJCatalogueManager::kErrorDomain, TJCatalogueManager::kErrorMissingData,
@@ -252,8 +245,7 @@ TJCatalogueManager::pullRequestForRecordWithBookId(const std::string& bookId, co
                                  json{{"book_id", bookId}, {"last_read_chapter_id", lastReadChapterId}},
                                  [](const json& data, std::string&) -> std::optional<RecordResult> {
                                      const QMCatalogueAnswer answer(data);
-                                     return RecordResult(answer.is_success.value_or(""),
-                                                         answer.last_read_chapter_update_time.value_or(""));
+                                     return RecordResult(answer.succeeded(), answer.lastReadChapterUpdateTime());
                                  });
 }
 
@@ -299,7 +291,7 @@ std::shared_ptr<QMEveryChapter> TJCatalogueManager::storeChapterInfo(const json&
     }
     // NOTE: a readable chapter counts as cached only once its file holds the text, so
     // a failed write or an empty text is fetched again rather than shown blank.
-    if (readsOne(chapter->auth_access) && stored) chapter->isCached = "1";
+    if (chapter->readable() && stored) chapter->isCached = "1";
     return chapter;
 }
 

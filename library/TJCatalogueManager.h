@@ -55,8 +55,8 @@ public:
 
     // A volume and its chapters changed since the volume's last update time.
     using DivisionChapters = std::pair<std::shared_ptr<QMDivision>, QMEveryChapter::List>;
-    // "is_success" and "last_read_chapter_update_time" as texts (empty when missing).
-    using RecordResult = std::pair<std::string, std::string>;
+    // "is_success" as a flag and "last_read_chapter_update_time" (none when missing).
+    using RecordResult = std::pair<bool, std::optional<std::int64_t>>;
 
     // The book's volumes from "division_list", each with book_id := `bookId`. A list
     // that does not name each volume once fails like a missing list: an item that is

@@ -55,6 +55,8 @@ class QMBaseBook : public CoreModel {
     // that holds none is 0, a flag that holds none is not set.
     bool isOriginal() const { return QMTextInteger(originate) == 1; }
     std::int64_t totalClick() const { return QMTextInteger(total_click); }
+    std::int64_t weekClick() const { return QMTextInteger(week_click); }
+    std::int64_t monthClick() const { return QMTextInteger(month_click); }
     std::int64_t totalFavor() const { return QMTextInteger(total_favor); }
 
 protected:

@@ -2,6 +2,7 @@
 // A bookmark of one reader page, stored in "book_mark" (no unique column: every
 // save adds a row). A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <optional>
 #include <string>
@@ -20,4 +21,8 @@ class QMBookMark : public CoreModel {
     std::optional<std::string> offset_range;
     // "1" when marked with bullet comments shown, else "0".
     std::optional<std::string> barrage_open;
+
+    // The numbers above as numbers: 0 when they hold none.
+    std::int64_t chapterIndex() const { return QMTextInteger(chapter_index); }
+    std::int64_t markTime() const { return QMTextInteger(mark_time); }
 };

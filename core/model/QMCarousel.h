@@ -35,4 +35,7 @@ class QMCarousel : public CoreModel {
     std::optional<std::string> book_list;
     std::optional<std::string> list_id;
     std::optional<std::string> page_url;
+
+    // What a tap opens, as a number (0 when the banner holds none).
+    std::int64_t carouselType() const { return QMTextInteger(carousel_type); }
 };

@@ -40,6 +40,7 @@ struct QMReaderFields {
     std::int64_t genderValue() const { return QMTextInteger(gender); }
     bool isAuthor() const { return QMTextInteger(is_author) == 1; }
     std::int64_t vipGrade() const { return QMTextInteger(vip_lv); }
+    std::int64_t expLevel() const { return QMTextInteger(exp_lv); }
 
     // The fields' names, in their order.
     static constexpr std::string_view kNames[] = {

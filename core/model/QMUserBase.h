@@ -113,6 +113,9 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     std::int64_t followingAmount() const { return QMTextInteger(following_amount); }
     std::int64_t followedAmount() const { return QMTextInteger(followed_amount); }
     bool hasOneMoreTask() const { return QMTextInteger(one_more_task) == 1; }
+    // The bindings, as the platform reads a stored flag ("YES", "true", a number but 0).
+    bool boundToQQ() const { return QMTextFlag(is_bind_qq); }
+    bool boundToWeixin() const { return QMTextFlag(is_bind_weixin); }
     // The holding `key` ("rest_qmb", "rest_yp", "rest_recommend"), or nothing when the
     // record holds none of its kind (a row stored by an earlier version may hold one
     // that is not).

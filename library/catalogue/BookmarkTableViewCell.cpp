@@ -29,7 +29,7 @@ BookmarkTableViewCell::BookmarkTableViewCell(ui::TableViewCellStyle style, std::
 void BookmarkTableViewCell::refreshCellWith(const QMBookMark& bookmark)
 {
     m_chapterLabel->setText(QMSafeString(bookmark.chapter_title));
-    const double seconds = static_cast<double>(QMTextInteger(bookmark.mark_time));
+    const double seconds = static_cast<double>(bookmark.markTime());
     m_timeLabel->setText(QMHandle::convertTimeString(QMDateManager::convertTimeIntervalToString(seconds, true)));
     m_contenLabel->setText(QMSafeString(bookmark.mark_content));
     setNeedsLayout();

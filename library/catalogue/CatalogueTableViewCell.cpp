@@ -37,10 +37,9 @@ CatalogueTableViewCell::CatalogueTableViewCell(ui::TableViewCellStyle style, std
     contentView()->addSubview(m_rightLabel);
 }
 
-std::string CatalogueTableViewCell::badgeText(const std::string& tsukkomiAmount)
+std::string CatalogueTableViewCell::badgeText(std::int64_t count)
 {
-    const std::int64_t count = QMTextInteger(tsukkomiAmount);
-    if (count < 10000) return tsukkomiAmount;
+    if (count < 10000) return std::to_string(count);
     char text[32];
     std::snprintf(text, sizeof text, "%0.1f万", static_cast<double>(count) / 10000.0);
     return text;
@@ -58,7 +57,7 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
         m_timeLabel->removeFromSuperview();
     }
 
-    m_isPaid = QMTextInteger(chapter.is_paid) != 0;
+    m_isPaid = chapter.paid();
     if (m_isPaid) {
         if (!m_vipImageView->superview()) contentView()->addSubview(m_vipImageView);
     } else {
@@ -67,14 +66,14 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
 
     if (textColorChanged)
         m_chapterLabel->setTextColor(DefaultColor::defaultGreenColor());
-    else if (QMTextInteger(chapter.isCached) != 0)
+    else if (chapter.cached())
         m_chapterLabel->setTextColor(ui::Color::black());
     else
         m_chapterLabel->setTextColor(DefaultColor::defaultTextColor());
     m_chapterLabel->setText(QMSafeString(chapter.chapter_title));
 
-    const std::string amount = QMSafeString(chapter.tsukkomi_amount);
-    if (QMTextInteger(amount) < 1) {
+    const std::int64_t amount = chapter.tsukkomiAmount();
+    if (amount < 1) {
         m_rightLabel->setHidden(true);
     } else {
         m_rightLabel->setHidden(false);

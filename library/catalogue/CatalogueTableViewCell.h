@@ -18,8 +18,8 @@ public:
 
     // Fills the row; `textColorChanged`: the chapter is the one being read.
     void refreshCellWith(const QMEveryChapter& chapter, bool textColorChanged);
-    // The badge text of a comment count: the text itself below 10000, else "%0.1f万".
-    static std::string badgeText(const std::string& tsukkomiAmount);
+    // The badge text of a comment count: the count itself below 10000, else "%0.1f万".
+    static std::string badgeText(std::int64_t tsukkomiAmount);
 
     const std::shared_ptr<ui::ImageView>& vipImageView() const { return m_vipImageView; }
     const std::shared_ptr<ui::Label>& chapterLabel() const { return m_chapterLabel; }

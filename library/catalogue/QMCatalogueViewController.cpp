@@ -68,7 +68,7 @@ void QMCatalogueViewController::viewWillAppear(bool animated)
     SubBaseViewController::viewWillAppear(animated);
     if (m_appearedOnce) return;
     m_appearedOnce = true;
-    if (m_book && QMTextFlag(m_book->is_inshelf)) setNavigationBarBottomView();
+    if (m_book && m_book->inShelf()) setNavigationBarBottomView();
 }
 
 void QMCatalogueViewController::didReceiveNotice() { getDateFormLocal(true); }
@@ -97,7 +97,7 @@ void QMCatalogueViewController::createTableViews()
 {
     const auto& device = ns::Device::current();
     const double width = device.screenWidth();
-    const bool inShelf = m_book && QMTextFlag(m_book->is_inshelf);
+    const bool inShelf = m_book && m_book->inShelf();
     const double top = inShelf ? kTabBarHeight : 0;
     const ui::Rect frame{0, top, width, device.screenHeight() - layout::kNavigationBarHeight - top};
 
@@ -250,7 +250,7 @@ void QMCatalogueViewController::getDivisionAndUpdateChapter()
 
 void QMCatalogueViewController::handleDataWithShowReadRow(bool showReadRow)
 {
-    if (m_book && QMTextFlag(m_book->is_inshelf)) {
+    if (m_book && m_book->inShelf()) {
         m_bookmarkArray = QMBookMarkDAL::getAllMarkWith(bookId(), QMCommonManager::isBarrageOpen() ? "1" : "0");
         if (m_bookmarkTableView) m_bookmarkTableView->reloadData();
     }
@@ -380,7 +380,7 @@ void QMCatalogueViewController::didSelectRowAtIndexPath(ui::TableView& table, co
         auto mark = m_bookmarkArray[static_cast<size_t>(indexPath.row)];
         if (auto navigation = navigationController()) qmPopViewController(*navigation);
         if (auto target = delegate())
-            target->selectBookmarkAtIndex(QMTextInteger(mark->chapter_index), QMSafeString(mark->offset_range));
+            target->selectBookmarkAtIndex(mark->chapterIndex(), QMSafeString(mark->offset_range));
         return;
     }
     auto chapter = chapterAt(indexPath);

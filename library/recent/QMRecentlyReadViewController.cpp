@@ -66,7 +66,7 @@ void QMRecentlyReadViewController::deleteArchivesOfBook(const QMBook& book)
     const std::string id = QMSafeString(book.book_id);
     ArchiveManager::deleteLastestReadBook(id);
     // A book on a shelf keeps its chapter archives: the shelf shows them.
-    if (QMTextInteger(book.is_inshelf) == 0) {
+    if (!book.inShelf()) {
         ArchiveManager::deleteLastestChapter(id);
         ArchiveManager::deleteReadChapter(id);
     }

@@ -98,14 +98,14 @@ void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::opti
 {
     TJImageCache::tj_setImageWithURL(novelCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
 
-    if (QMTextInteger(book.originate) == 1) {
+    if (book.isOriginal()) {
         if (!origaniteImageView) origaniteImageView = ui::ImageView::create(TJShelfImages::imageNamed(kOriginalImageName));
         contentView()->addSubview(origaniteImageView);
     } else if (origaniteImageView) {
         origaniteImageView->removeFromSuperview();
     }
 
-    m_showBuy = QMTextInteger(book.is_buy) != 0;
+    m_showBuy = book.boughtWhole();
     m_showUpdate = needUpdate;
     const int marks = (m_showBuy ? 1 : 0) + (m_showUpdate ? 1 : 0);
     const double budget = titleBudget(ns::Device::current().screenWidth(), marks);
@@ -118,7 +118,7 @@ void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::opti
 
     const std::string category = QMSafeString(QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)));
     char words[32];
-    std::snprintf(words, sizeof words, "%.1f", QMTextDouble(book.total_word_count.value_or("")) / 10000.0);
+    std::snprintf(words, sizeof words, "%.1f", static_cast<double>(book.totalWordCount()) / 10000.0);
     authorLabel->setText(QMSafeString(book.author_name) + " 著 /" + category + " /" + words + "万字");
 
     const std::optional<std::string> uptime = updateChapter ? updateChapter->uptime : std::nullopt;

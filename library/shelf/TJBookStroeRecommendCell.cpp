@@ -101,7 +101,7 @@ void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
     TJImageCache::tj_setImageWithURL(bookCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
     bookNameLabel->setText(QMSafeString(book.book_name));
 
-    const long long favor = book.total_favor ? QMTextInteger(*book.total_favor) : 0;
+    const long long favor = book.totalFavor();
     char count[48];
     std::snprintf(count, sizeof count, "%0.1f万人读过", static_cast<double>(favor) / 10000.0);
     totleReadLabel->setText(count);

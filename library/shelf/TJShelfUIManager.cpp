@@ -204,7 +204,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
     const auto items = source->shelfUIManagerCarousels();
     if (static_cast<size_t>(index) >= items.size()) return;
     const QMCarousel& item = items[static_cast<size_t>(index)];
-    switch (QMTextInteger(item.carousel_type)) {
+    switch (item.carouselType()) {
     case 0:
         push(QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail, QMSafeString(item.book_id)));
         break;

@@ -579,7 +579,7 @@ void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath,
     if (!record) return;
     const std::string readerId = record->reader ? QMSafeString(record->reader->reader_id) : std::string();
     const bool shownAsFollowed =
-        record->reader && QMTextInteger(QMSafeString(record->reader->is_following)) != 0;
+        record->reader && record->reader->isFollowing();
     auto weak = weakSelf();
     followOrUnfollowReader(readerId, follow, shownAsFollowed, [weak, record](bool succeeded) {
         auto screen = weak.lock();

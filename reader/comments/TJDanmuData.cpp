@@ -75,7 +75,7 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
                 auto number = TJDanmuNumber::modelWithJSON(item);
                 // A count that is no count reads as "" and adds nothing; sound counts may
                 // pass 64 bits together, and the sum then stays at the largest.
-                sum = QMAddCounts(sum, QMTextInteger(number->tsukkomi_num));
+                sum = QMAddCounts(sum, number->tsukkomiNum());
                 (*numbers)[QMSafeString(number->paragraph_index)] = number;
             }
             self->m_numberDict[chapterId] = numbers;
@@ -131,7 +131,7 @@ void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
         const std::string key = QMIntegerString(model.paragraph_index);
         auto& numbers = *it->second;
         if (auto number = numbers.find(key); number != numbers.end() && number->second) {
-            const std::int64_t count = QMTextInteger(number->second->tsukkomi_num);
+            const std::int64_t count = number->second->tsukkomiNum();
             number->second->tsukkomi_num = QMIntegerString(QMAddCounts(count, 1));
         } else {
             numbers[key] = std::make_shared<TJDanmuNumber>(key, "1");

@@ -3,6 +3,7 @@
 // number and its count, both counts as decimal texts. An answer record, never stored;
 // a plain value; main queue.
 #include "core/db/CoreModel.h"
+#include "core/util/QMValueKinds.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,4 +22,7 @@ class TJDanmuNumber : public CoreModel {
 
     std::optional<std::string> paragraph_index;
     std::optional<std::string> tsukkomi_num;
+
+    // The count as a number: 0 when it holds none.
+    std::int64_t tsukkomiNum() const { return QMTextInteger(tsukkomi_num); }
 };

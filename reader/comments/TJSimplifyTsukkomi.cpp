@@ -35,7 +35,7 @@ std::shared_ptr<TJSimplifyTsukkomi> TJSimplifyTsukkomi::tsukkomiWithLongModel(co
     if (model.reader) {
         record->avatar_thumb_url = model.reader->avatar_thumb_url;
         // The reader's gender was read by its kind: one of the genders or "".
-        record->gender = QMTextInteger(model.reader->gender);
+        record->gender = model.reader->genderValue();
     }
     record->tsukkomi_content = model.tsukkomi_content;
     record->tsukkomi_id = model.tsukkomi_id;

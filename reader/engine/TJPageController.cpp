@@ -274,7 +274,7 @@ int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
     auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
     if (it == m_paginateDict.end()) return 0;
     const auto& chapter = it->second->chapter();
-    if (chapter && QMTextInteger(chapter->auth_access) == 0) return 1;
+    if (chapter && !chapter->readable()) return 1;
     return static_cast<int>(std::min<std::size_t>(it->second->pageCount(), INT_MAX));
 }
 
@@ -306,7 +306,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
     cell->setTsukkomiDict(std::move(counts));
     if (!chapter) return cell;
 
-    if (QMTextInteger(chapter->auth_access) != 0) {
+    if (chapter->readable()) {
         if (hasText(*chapter)) {
             const std::size_t count = manager->pageCount();
             cell->refreshCellWithContentText(manager->stringOfPage(page), QMSafeString(chapter->chapter_title),
@@ -338,7 +338,7 @@ void TJPageController::announcePageOfSection(int section)
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
-    if (QMTextInteger(chapter->auth_access) != 0) {
+    if (chapter->readable()) {
         owner->hideOperateionView();
     } else if (m_tableView && (m_tableView->isDragging() || m_tableView->isDecelerating())) {
         // NOTE: a locked page glimpsed while the reader moves the pages may never be
@@ -360,7 +360,7 @@ void TJPageController::announceLockedPageAtRest()
     if (!m_lockedPageComing) return;
     m_lockedPageComing = false;
     const auto chapter = visibleChapter();
-    if (!chapter || QMTextInteger(chapter->auth_access) != 0) return;
+    if (!chapter || chapter->readable()) return;
     if (auto owner = delegate()) owner->showOperationViewWithType(TJPageControllerDelegate::kOperationViewChapterPurchase);
 }
 
@@ -700,11 +700,11 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     const bool fetchedBefore = m_refetched.hasRun(chapterId);
     const std::string access = QMSafeString(chapter->auth_access);
-    if (access.empty() || QMTextInteger(chapter->auth_access) == 1) {
+    if (access.empty() || chapter->readable()) {
         // NOTE: a text that is missing, empty or does not decipher is fetched again
         // even when the row says cached; once per opening, so a server that sends no
         // text shows the empty page instead of being asked for ever.
-        const bool readable = !access.empty() && QMTextInteger(chapter->isCached) == 1 && hasText(*chapter);
+        const bool readable = !access.empty() && chapter->cached() && hasText(*chapter);
         if (!readable && !fetchedBefore) {
             cacheChapterContentOnBackground(chapter);
             return;
@@ -754,8 +754,8 @@ std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t r
         auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
         if (!row) return row;
         const auto shown = m_shownTexts.find(QMSafeString(row->chapter_id));
-        if (shown != m_shownTexts.end() && QMTextInteger(row->auth_access) == 1 && QMTextInteger(row->isCached) == 1 &&
-            QMTextInteger(shown->second->auth_access) == 1 && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
+        if (shown != m_shownTexts.end() && row->readable() && row->cached() &&
+            shown->second->readable() && QMSafeString(row->uptime) == QMSafeString(shown->second->uptime)) {
             row->chapter_content = shown->second->chapter_content;
             return row;
         }
@@ -787,7 +787,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             const std::string chapterId = QMSafeString(chapter->chapter_id);
             (void)self->m_refetched.tryStart(chapterId);
             if (!fetched) return;
-            if (self->m_purchased.hasRun(chapterId) && QMTextInteger(fetched->auth_access) != 1) {
+            if (self->m_purchased.hasRun(chapterId) && !fetched->readable()) {
                 // The server took the purchase but still says the chapter is locked (or
                 // says nothing of it): the chapter's data is wrong, and buying it again
                 // would not mend it.
@@ -798,7 +798,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
             if (self->isStoredCurrentChapter(fetched->read_index)) {
                 self->stopLoading();
                 self->startRead();
-            } else if (QMTextInteger(fetched->auth_access) == 1) {
+            } else if (fetched->readable()) {
                 self->turnOverChapter(fetched, false);
             }
         },
@@ -861,7 +861,7 @@ void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
     bool lockedShown = false;
     for (const auto& [index, manager] : m_paginateDict) {
         const auto& chapter = manager->chapter();
-        if (!chapter || QMTextInteger(chapter->auth_access) != 0) continue;
+        if (!chapter || chapter->readable()) continue;
         const std::string id = QMSafeString(chapter->chapter_id);
         if (!bought->empty() && id != *bought) continue;
         // Bought: a page still locked after this is the chapter's data, never a reason
@@ -880,7 +880,7 @@ void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readInd
     if (it != m_paginateDict.end()) {
         const auto& chapter = it->second->chapter();
         // A reader standing on a locked chapter causes no further requests.
-        if (chapter && QMTextInteger(chapter->auth_access) == 0) return;
+        if (chapter && !chapter->readable()) return;
     }
     paginateChapterAfterCurrentChapter(readIndex);
     paginateChapterBeforeCurrentChapter(readIndex);
@@ -933,7 +933,7 @@ void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, 
     const std::int64_t index = chapter->read_index;
     auto manager = paginateManagerWithIndex(index);
     if (!manager->chapter()) {
-        const bool locked = QMTextInteger(chapter->auth_access) == 0;
+        const bool locked = !chapter->readable();
         if (locked || QMSafeStringView(chapter->chapter_content).size() <= kInlinePaginationBytes) {
             manager->paginateChapter(chapter);
         } else {
@@ -1177,11 +1177,10 @@ void TJPageController::scrollToRecordLocation()
 }
 
 double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
-                                      const std::optional<std::string>& totalWordCount)
+                                      std::int64_t totalWordCount)
 {
     ns::assertMainQueue("TJPageController");
-    // The book's word count, a count read by its kind.
-    const double total = static_cast<double>(QMTextInteger(totalWordCount));
+    const double total = static_cast<double>(totalWordCount);
     // NOTE: a book without a word count shows no progress rather than a division by 0.
     if (!(total > 0)) return 0;
     const double progress = (double(wordsBefore) + double(pageRange.location) + double(pageRange.length)) / total;
@@ -1302,7 +1301,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
     const std::string index = std::to_string(paragraphIndex);
     auto entry = it->second.find(index);
     if (entry != it->second.end() && entry->second) {
-        entry->second->tsukkomi_num = std::to_string(QMAddCounts(QMTextInteger(entry->second->tsukkomi_num), 1));
+        entry->second->tsukkomi_num = std::to_string(QMAddCounts(entry->second->tsukkomiNum(), 1));
         return;
     }
     auto number = std::make_shared<TJDanmuNumber>(index, "1");

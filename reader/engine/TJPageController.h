@@ -195,10 +195,9 @@ public:
     void showTopAndBottomTools();
 
     // Progress through the book for the top strip: (words before the chapter + the
-    // page range's end) / total words, at most 1; 0 when the total is missing, not a
-    // number or 0.
-    static double readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
-                               const std::optional<std::string>& totalWordCount);
+    // page range's end) / total words, at most 1; 0 when the total is 0 or less (a book
+    // whose word count holds none).
+    static double readProgress(std::uint64_t wordsBefore, ns::Range pageRange, std::int64_t totalWordCount);
 
     // --- table data source and delegate --------------------------------------------
     int numberOfSectionsInTableView(ui::TableView&) override;

@@ -153,7 +153,7 @@ void TJReaderController::viewDidLoad()
     if (m_readerSetter->isBarrageOpen) openBarrage();
 
     // A book read from outside the shelves leaves no stale row behind.
-    if (QMTextInteger(m_book->is_inshelf) == 0) QMBookDAL::deleteBookWith(bookId());
+    if (!m_book->inShelf()) QMBookDAL::deleteBookWith(bookId());
 
     m_pageController = TJPageController::initWithViewController(
         std::static_pointer_cast<SubBaseViewController>(shared_from_this()), bookId());
@@ -271,7 +271,7 @@ void TJReaderController::leave()
 void TJReaderController::setterManagerReaderViewDismiss(QMSetterManager&)
 {
     if (m_danmuManager) m_danmuManager->showDanmuView(false);
-    if (QMTextInteger(m_book->is_inshelf) != 0) {
+    if (m_book->inShelf()) {
         syncRecordToYunDuan();
         leave();
         return;
@@ -329,7 +329,7 @@ void TJReaderController::updateTopBarTitle(const std::string& title, std::int64_
     if (!m_topBar) return;
     const std::uint64_t words = wordsBeforeChapter(chapterIndex, divisionId);
     // A book without a word count shows 0 % instead of dividing by zero.
-    const double progress = TJPageController::readProgress(words, currentRange, m_book->total_word_count);
+    const double progress = TJPageController::readProgress(words, currentRange, m_book->totalWordCount());
     const ui::Font font = UIFontCategory::readerTextFontSize(11, static_cast<int>(m_readerSetter->fontType),
                                                              m_readerSetter->isFanTi);
     m_topBar->refreshViewWithBookName(QMSafeString(m_book->book_name), title, progress, font);
@@ -402,7 +402,7 @@ bool TJReaderController::chapterContentIsDisplay()
 {
     if (!m_pageController) return false;
     auto paginator = m_pageController->paginageManager();
-    return paginator && paginator->chapter() && QMTextInteger(paginator->chapter()->auth_access) != 0;
+    return paginator && paginator->chapter() && paginator->chapter()->readable();
 }
 
 // --- catalogue and chapters ---------------------------------------------------------------
@@ -492,7 +492,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
     // only passed, costs nothing.
     if (!chapter || !autoBuy() || !isCurrentRead) return answer(TJBuyResult::NoPermission);
     const auto reader = QMUserBase::shareInstance();
-    if (QMTextInteger(reader->rest_qmb) >= QMTextInteger(chapter->unit_qmb)) {
+    if (reader->restQmb() >= chapter->unitQmb()) {
         // One request per chapter: asked again while its purchase is under way (the
         // book shown again meanwhile), the decision waits for the same answer.
         const std::string bookId = QMSafeString(chapter->book_id);
@@ -570,7 +570,7 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
     // chapter's page hides it.
     auto paginator = m_pageController->paginageManager();
     const auto chapter = paginator ? paginator->chapter() : nullptr;
-    if (!chapter || QMTextInteger(chapter->auth_access) != 0) return;
+    if (!chapter || chapter->readable()) return;
     const std::string balance = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     const auto [decided, first] = m_autoBuyReshown.try_emplace(QMSafeString(chapter->chapter_id), balance);
     if (!first && decided->second == balance) return;
@@ -638,7 +638,7 @@ void TJReaderController::cancelSubscribeSingleChapter()
 
 void TJReaderController::subscribe(bool wholeBook)
 {
-    if (QMTextInteger(m_book->is_paid) == 0) {
+    if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
@@ -737,7 +737,7 @@ void TJReaderController::makeReaderMenu()
                                        {{kStateAttribute, value != 0 ? "开启" : "关闭"}});
             // A locked chapter in view goes through the purchase decision again.
             auto paginator = self->m_pageController ? self->m_pageController->paginageManager() : nullptr;
-            if (paginator && paginator->chapter() && QMTextInteger(paginator->chapter()->auth_access) == 0)
+            if (paginator && paginator->chapter() && !paginator->chapter()->readable())
                 self->updateShowReadController();
             return;
         }
@@ -826,7 +826,7 @@ void TJReaderController::showSharePanel()
 
 void TJReaderController::downloadBookOnbackground()
 {
-    if (QMTextInteger(m_book->is_inshelf) != 0) {
+    if (m_book->inShelf()) {
         TJDownloadManager::shareInstance()->addBookToDownloadQueue(bookId());
         QMHandle::showAlertViewWith(kCachingToast);
         return;
@@ -914,8 +914,8 @@ void TJReaderController::syncRecordToYunDuan()
     TJCatalogueManager::pullRequestForRecordWithBookId(id, QMSafeString(paginator->chapter()->chapter_id))
         .subscribeNext([id](const TJCatalogueManager::RecordResult& result) {
             // A time not of its kind (none in the record) keeps the time held.
-            if (!QMTextFlag(result.first) || result.second.empty()) return;
-            TJCacheFlag::tj_cacheDouble(QMTextDouble(result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
+            if (!result.first || !result.second) return;
+            TJCacheFlag::tj_cacheDouble(static_cast<double>(*result.second), TJCacheFlag::kBookReadLastTimeAppend, id);
         });
 }
 
@@ -1128,7 +1128,7 @@ void TJReaderController::postComment(const std::string& text)
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
     const auto chapter = paginator ? paginator->chapter() : nullptr;
-    if (!chapter || QMTextInteger(chapter->auth_access) == 0) {
+    if (!chapter || !chapter->readable()) {
         TJCustomAlertView::showMessage(kNoChapterMessage, kNoticeTitle);
         return;
     }

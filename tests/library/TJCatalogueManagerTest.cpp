@@ -692,8 +692,8 @@ TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOfItsOwnAns
                  FakeAnswer::success({{"is_success", true}, {"last_read_chapter_update_time", 1700000000}}));
     auto full = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->first, "1");
-    EXPECT_EQ(full->second, "1700000000");
+    EXPECT_TRUE(full->first);
+    EXPECT_EQ(full->second, 1700000000);
     const auto request = server.lastRequestTo("bookshelf/set_last_read_chapter");
     EXPECT_EQ(request->field("book_id"), "101");
     EXPECT_EQ(request->field("last_read_chapter_id"), book.chapterId(3));

@@ -5,6 +5,7 @@
 
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
+#include "core/model/QMBook.h"
 #include "core/store/TJChapterFile.h"
 #include "frame/kit/LoadingView.h"
 
@@ -335,9 +336,12 @@ TEST(ReadProgressTest, ProgressThroughTheBook)
         {100, {0, 10}, "abc", 0.0},
         {0, {0, 0}, "500", 0.0},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(TJPageController::readProgress(c.words, c.range, c.total), c.expected)
+    for (const auto& c : cases) {
+        QMBook book;
+        book.total_word_count = c.total;
+        EXPECT_DOUBLE_EQ(TJPageController::readProgress(c.words, c.range, book.totalWordCount()), c.expected)
             << c.words << " " << c.total.value_or("<none>");
+    }
 }
 
 } // namespace

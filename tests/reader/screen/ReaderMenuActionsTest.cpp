@@ -331,7 +331,7 @@ TEST_F(ReaderMenuActionsTest, AFontChangeSumsTheWordsBeforeTheChapterAgainOnlyOn
     driver->wait(1);
     // The top strip: the 1,500 words of chapter 1 and the page's end of the book's 4,500.
     const auto progress = [&](std::uint64_t wordsBefore) {
-        return TJReaderTopBar::progressText(TJPageController::readProgress(wordsBefore, shown().range, "4500"));
+        return TJReaderTopBar::progressText(TJPageController::readProgress(wordsBefore, shown().range, 4500));
     };
     EXPECT_EQ(reader->topBar()->readerProgressLabel->text(), progress(1500));
 
