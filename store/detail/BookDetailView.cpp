@@ -149,9 +149,8 @@ double BookDetailView::heightForDescription(const std::optional<std::string>& de
     return isClosed ? kFoldedHeight : *h + 287;
 }
 
-std::string BookDetailView::clickText(const std::optional<std::string>& totalClick)
+std::string BookDetailView::clickText(std::int64_t clicks)
 {
-    const std::int64_t clicks = QMTextInteger(QMSafeString(totalClick));
     if (clicks > 999) return tenThousands(static_cast<double>(clicks), "万点击");
     return "0.1万点击";
 }
@@ -167,7 +166,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     const bool pad = ns::Device::current().isPad();
 
     TJImageCache::tj_setImageWithURL(coverImageView, book.cover, TJStoreImages::imageNamed(kCoverPlaceholderImageName));
-    if (QMTextInteger(QMSafeString(book.originate)) == 1) {
+    if (book.isOriginal()) {
         originalImageView->setFrame({0, 0, originalImageView->frame().size.width, originalImageView->frame().size.height});
         coverImageView->addSubview(originalImageView);
     } else {
@@ -189,7 +188,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     author.size.height = 13;
     authorLabel->setFrame(author);
 
-    const double words = static_cast<double>(QMTextInteger(QMSafeString(book.total_word_count)));
+    const double words = static_cast<double>(book.totalWordCount());
     wordLabel->setText(tenThousands(words, "万字") + " / " + (QMSafeString(book.up_status) == "0" ? "连载中" : "已完结"));
     ui::Rect word = wordLabel->frame();
     word.origin.y = author.origin.y + 13 + 7;
@@ -202,14 +201,14 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     update.size.height = 13;
     updateLabel->setFrame(update);
 
-    if (QMTextInteger(QMSafeString(book.is_inshelf)) != 0) {
+    if (book.inShelf()) {
         setStoreBtnDisabled();
     } else {
         storeButton->setTitleColor(ui::Color::black());
         storeButton->setUserInteractionEnabled(true);
     }
 
-    clickLabel->setText(clickText(book.total_click));
+    clickLabel->setText(clickText(book.totalClick()));
     recommendLabel->setText(QMSafeString(book.total_recommend) + "推荐");
     ticketLabel->setText(QMSafeString(book.total_yp) + "月票");
 

@@ -54,7 +54,7 @@ public:
     // at both ends do not count), folded or open.
     static double heightForDescription(const std::optional<std::string>& description, bool isClosed);
     // The click count as shown: "0.1万点击" up to 999 clicks, else tenths of 万.
-    static std::string clickText(const std::optional<std::string>& totalClick);
+    static std::string clickText(std::int64_t totalClick);
 
     void refreshDetailViewWithBook(const std::shared_ptr<QMBook>& book, const std::shared_ptr<QMEveryChapter>& lastChapter,
                                    const std::shared_ptr<QMBaseModel>& readerModel);

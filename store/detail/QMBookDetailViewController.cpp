@@ -318,7 +318,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
         cell->setAccessibilityIdentifier(kReviewRowName);
         break;
     default:
-        cell->refreshLeftLabel(QMTextInteger(book.originate) == 1 ? kOriginalAuthorTitle : kUploaderTitle,
+        cell->refreshLeftLabel(book.isOriginal() ? kOriginalAuthorTitle : kUploaderTitle,
                                m_readerModel ? QMSafeString(m_readerModel->reader_name) : std::string());
         cell->setAccessibilityIdentifier(kAuthorRowName);
         break;
@@ -389,7 +389,7 @@ void QMBookDetailViewController::startReadBook()
 {
     if (!m_book) return;
     TJEventAnalytics::tj_event("detail_read");
-    if (QMTextInteger(m_book->is_inshelf) != 0) {
+    if (m_book->inShelf()) {
         m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
         QMBookDAL::updateReadTime(m_bookID, QMSafeString(m_book->read_time));
     }
@@ -432,7 +432,7 @@ void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 
 bool QMBookDetailViewController::isAllowedPerformNexOperations()
 {
-    return m_book && QMTextInteger(m_book->originate) == 1;
+    return m_book && m_book->isOriginal();
 }
 
 bool QMBookDetailViewController::subscribeStateIsOpen()
@@ -461,7 +461,7 @@ void QMBookDetailViewController::storeBookIntoBookShelf()
 {
     if (!m_book || m_shelvingUnderWay) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
-    if (QMTextInteger(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
+    if (QMUserBase::shareInstance()->vipGrade() <= 1 && localShelfBookCount() >= kShelfLimit) {
         QMHandle::showAlertViewWith(kShelfFullToast);
         return;
     }
@@ -542,7 +542,7 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 {
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", "订阅"}});
-    if (QMTextInteger(m_book->is_paid) == 0) {
+    if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
@@ -675,9 +675,9 @@ void QMBookDetailViewController::leftBtnClicked()
 {
     // Only a book the server described as on no shelf, and that the local shelf does not
     // hold either, loses its stored catalogue: a failed or offline load keeps everything.
-    if (m_book && !QMTextFlag(m_book->is_inshelf)) {
+    if (m_book && !m_book->inShelf()) {
         const auto stored = QMBookDAL::getBookInfo(m_bookID);
-        if (!stored || !QMTextFlag(stored->is_inshelf)) {
+        if (!stored || !stored->inShelf()) {
             QMChapterDAL::deleteAllChapterWith(m_bookID);
             QMDivisionDAL::deleteBookDivisionWithBookId(m_bookID);
         }

@@ -55,7 +55,7 @@ void TJFansConsumeTrendCell::refreshCellWithModel(const TJRichReader& model)
         m_avatarView->setClipsToBounds(true);
         content->addSubview(m_avatarView);
     }
-    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
+    const bool boy = reader.isBoy();
     TJImageCache::tj_setImageWithURL(m_avatarView, reader.avatar_thumb_url,
                                      TJStoreImages::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));
 

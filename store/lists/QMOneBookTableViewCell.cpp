@@ -35,14 +35,13 @@ QMOneBookTableViewCell::QMOneBookTableViewCell(ui::TableViewCellStyle style, std
 
 double QMOneBookTableViewCell::rowHeight() { return pick(130, 150); }
 
-std::string QMOneBookTableViewCell::clickText(const std::optional<std::string>& clicks)
+std::string QMOneBookTableViewCell::clickText(std::int64_t clicks)
 {
-    const std::string text = QMSafeString(clicks);
     double number = 0.1;
-    if (QMTextInteger(text) >= 1000) {
-        // Read as a single-precision number, as the count is shown in units of 10 000.
-        const float value = static_cast<float>(QMTextDouble(text));
-        number = std::isfinite(value) ? value / 10000.0 : 0.1;
+    if (clicks >= 1000) {
+        // Taken as a single-precision number, as the count is shown in units of 10 000.
+        const float value = static_cast<float>(clicks);
+        number = value / 10000.0;
     }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.1f万点击", number);
@@ -55,9 +54,9 @@ std::string QMOneBookTableViewCell::metricText(const QMBaseBook& book, std::uint
         return QMSafeString(field) + unit;
     };
     switch (kind) {
-    case 0: return clickText(book.total_click);
-    case 1: return clickText(book.week_click);
-    case 2: return clickText(book.month_click);
+    case 0: return clickText(book.totalClick());
+    case 1: return clickText(book.weekClick());
+    case 2: return clickText(book.monthClick());
     case 3: return counted(book.total_recommend, "推荐");
     case 4: return counted(book.week_recommend, "推荐");
     case 5: return counted(book.month_recommend, "推荐");
@@ -115,7 +114,7 @@ void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
     TJImageCache::tj_setImageWithURL(m_bookImageView, book.cover, TJLibraryImages::imageNamed(kPlaceholderImageName));
     content->addSubview(m_bookImageView);
 
-    if (QMSafeString(book.originate) == "1" || QMTextInteger(QMSafeString(book.originate)) == 1) {
+    if (book.isOriginal()) {
         if (!m_originateView) {
             auto badge = TJLibraryImages::imageNamed(kOriginalImageName);
             m_originateView = ui::ImageView::create(badge);

@@ -36,7 +36,7 @@ public:
     // The metric text of a book for a kind and a row ("" for none).
     static std::string metricText(const QMBaseBook& book, std::uint64_t rankMessageType, const ui::IndexPath& indexPath);
     // The click text: the count in units of 10 000 with one decimal, "0.1" below 1000.
-    static std::string clickText(const std::optional<std::string>& clicks);
+    static std::string clickText(std::int64_t clicks);
 
     // `chapter` may be empty: no update line.
     void refreshOneBookCellWithModel(const QMBaseBook& book, const std::shared_ptr<QMEveryChapter>& chapter,

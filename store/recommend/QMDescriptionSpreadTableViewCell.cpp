@@ -36,6 +36,6 @@ void QMDescriptionSpreadTableViewCell::refreshDescriptionCellWithModel(const QMB
     authorLabel->setText(QMSafeString(book.author_name) + " / " +
                          QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)).value_or(""));
     introduceLabel->setAttributedText(bookDescriptionText(QMSafeString(book.book_description)));
-    loveBtn->setTitle(QMOneBookTableViewCell::clickText(book.total_click));
+    loveBtn->setTitle(QMOneBookTableViewCell::clickText(book.totalClick()));
     StoreButtons::alignContentRight(*loveBtn, 0);
 }

@@ -262,7 +262,7 @@ void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->carouselArray.size())) return;
     const QMCarousel banner = block->carouselArray[static_cast<size_t>(index)];
-    switch (QMTextInteger(banner.carousel_type)) {
+    switch (banner.carouselType()) {
     case 0:
         pushBookDetail(QMSafeString(banner.book_id));
         break;
@@ -293,7 +293,7 @@ void QMRecommendBaseController::trumptDidSelectAtIndex(long index)
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->trumpetArray.size())) return;
     const QMTrumpet line = block->trumpetArray[static_cast<size_t>(index)];
-    switch (QMTextInteger(line.trumpet_type)) {
+    switch (line.trumpetType()) {
     case 1:
         pushBookDetail(QMSafeString(line.book_id));
         break;

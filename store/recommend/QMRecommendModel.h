@@ -48,6 +48,8 @@ class QMTrumpet : public CoreModel {
     nlohmann::json dictionary() const { return dictionaryObject(); }
 
     std::optional<std::string> trumpet_type;
+    // What a tap opens, as a number (0 when the line holds none).
+    std::int64_t trumpetType() const { return QMTextInteger(trumpet_type); }
     std::optional<std::string> introduce;
     std::optional<std::string> book_id;
     std::optional<std::string> page_url;

@@ -44,7 +44,7 @@ void QMScrollOneBookView::build()
     });
     addSubview(coverButton);
 
-    if (QMTextInteger(QMSafeString(book->originate)) == 1) {
+    if (book->isOriginal()) {
         auto badge = ui::ImageView::create(TJLibraryImages::imageNamed(QMOneBookTableViewCell::kOriginalImageName));
         if (auto image = badge->image()) badge->setFrame({0, 0, image->size().width, image->size().height});
         badge->setUserInteractionEnabled(false);

@@ -209,7 +209,7 @@ TEST_F(BookDetailViewsTest, TheHeaderShowsCountsStateAndTheShelfButton)
     };
     for (const auto& c : std::vector<Click>{{"", "0.1万点击"}, {"0", "0.1万点击"}, {"999", "0.1万点击"},
                                             {"1000", "0.1万点击"}, {"12345", "1.2万点击"}})
-        EXPECT_EQ(BookDetailView::clickText(c.clicks), c.text) << c.clicks;
+        EXPECT_EQ(BookDetailView::clickText(QMBaseBook(json{{"total_click", c.clicks}}).totalClick()), c.text) << c.clicks;
 
     struct Case {
         json info;

@@ -143,8 +143,8 @@ TEST_F(RecommendRowsTest, OneBookRowMetricKinds)
                  {10, 0, "9月票"},     {11, 0, "第1名"},    {11, 19, "第20名"},  {12, 0, ""},      {40, 3, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(QMOneBookTableViewCell::metricText(book, c.kind, {0, c.row}), c.text) << c.kind << " " << c.row;
-    EXPECT_EQ(QMOneBookTableViewCell::clickText("abc"), "0.1万点击");
-    EXPECT_EQ(QMOneBookTableViewCell::clickText(std::nullopt), "0.1万点击");
+    EXPECT_EQ(QMOneBookTableViewCell::clickText(QMBaseBook(json{{"total_click", "abc"}}).totalClick()), "0.1万点击");
+    EXPECT_EQ(QMOneBookTableViewCell::clickText(QMBaseBook().totalClick()), "0.1万点击");
 
     // The 1000 line: below it the floor 0.1, from it on the count itself, as a text or a
     // number. A count that is no whole number ("1000e3" is a million written as no
