@@ -16,6 +16,8 @@ class QMRechargeModel : public CoreModel {
     std::optional<std::string> rmb;
     std::optional<std::string> qmb;
     std::optional<std::string> bonus_qmb;
+    // The bonus as a number (0 when it holds none).
+    std::int64_t bonusQmb() const { return QMTextInteger(bonus_qmb); }
     std::optional<std::string> bonus_yp;
     std::optional<std::string> bonus_recommend;
     std::optional<std::string> product_id;

@@ -203,7 +203,7 @@ void QMTrantionCompleteViewController::updateSubViews()
     photo->setBackgroundColor(DefaultColor::defaultGreenColor());
 
     // Author mark on the avatar's top left corner.
-    if (QMTextInteger(reader->is_author) != 0) {
+    if (reader->isAuthor()) {
         if (!upImageView) upImageView = std::make_shared<ui::ImageView>(TJPurchaseImages::imageNamed(kAuthorImageName));
         upImageView->setOverlap(ui::View::Overlap::Badge);
         const ui::Size size = upImageView->image() ? upImageView->image()->size() : ui::Size{0, 0};
@@ -222,9 +222,9 @@ void QMTrantionCompleteViewController::updateSubViews()
     text::TextAttributes nameStyle;
     nameStyle.font = UIFontCategory::defaultFontWithSize(15);
     text::AttributedString line(name->text(), nameStyle);
-    appendBadge(line, QMCommunityIcons::imageNamed(QMTextInteger(reader->gender) == 1 ? kBoyImageName : kGirlImageName),
+    appendBadge(line, QMCommunityIcons::imageNamed(reader->isBoy() ? kBoyImageName : kGirlImageName),
                 {12, 12});
-    const long long vip = QMTextInteger(reader->vip_lv);
+    const long long vip = reader->vipGrade();
     if (vip == 2 || vip == 3)
         appendBadge(line, QMCommunityIcons::imageNamed(vip == 2 ? kLowVIPImageName : kHighVIPImageName), {18, 11});
     name->setAttributedText(line);

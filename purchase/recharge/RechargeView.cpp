@@ -79,9 +79,8 @@ void RechargeView::awakeFromNib()
     addSubview(gifImageView);
 }
 
-std::string RechargeView::bonusYuanText(const std::optional<std::string>& bonusQmb)
+std::string RechargeView::bonusYuanText(std::int64_t currency)
 {
-    const std::int64_t currency = bonusQmb ? QMTextInteger(*bonusQmb) : 0;
     return "送" + std::to_string(currency / 100) + "元";
 }
 
@@ -108,7 +107,7 @@ void RechargeView::refreshViewWithModel(const QMRechargeModel& model, long index
     // The bonus badge, as wide as its text and 20 more, centred on the tile as it is now.
     const ui::Font badgeFont = UIFontCategory::defaultFontWithSize(pad ? 11 : 9);
     bounsLabel->setFont(badgeFont);
-    bounsLabel->setText(bonusYuanText(model.bonus_qmb));
+    bounsLabel->setText(bonusYuanText(model.bonusQmb()));
     const double badgeWidth = text::TextMeasurer::measure(bounsLabel->text(), badgeFont, 0).size.width + 20;
     const double badgeHeight = pad ? 16 : 14;
     bounsLabel->setFrame({width / 2 - badgeWidth / 2, bounsLabel->frame().origin.y, badgeWidth, badgeHeight});

@@ -44,7 +44,7 @@ public:
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
 
     // "送<n>元": the bonus currency read as a whole number, 100 to the yuan, truncated.
-    static std::string bonusYuanText(const std::optional<std::string>& bonusQmb);
+    static std::string bonusYuanText(std::int64_t bonusQmb);
 
     std::string className() const override { return "RechargeView"; }
 };

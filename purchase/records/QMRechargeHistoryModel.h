@@ -16,6 +16,7 @@ class QMRechargeHistoryModel : public CoreModel {
     std::optional<std::string> recharge_id;
     std::optional<std::string> reader_id;
     std::optional<std::string> recharge_type; // 1 App Store, 5 Alipay
+    std::int64_t rechargeType() const { return QMTextInteger(recharge_type); }
     std::optional<std::string> rmb;
     std::optional<std::string> qmb;
     std::optional<std::string> bonus_qmb;

@@ -50,9 +50,9 @@ void QMRecordTableViewCell::awakeFromNib()
     contentView()->addSubview(line);
 }
 
-std::string QMRecordTableViewCell::channelText(const std::string& rechargeType)
+std::string QMRecordTableViewCell::channelText(std::int64_t rechargeType)
 {
-    switch (QMTextInteger(rechargeType)) {
+    switch (rechargeType) {
     case 1: return "APP Store 充值";
     case 5: return "支付宝充值";
     default: return "";
@@ -69,7 +69,7 @@ void QMRecordTableViewCell::getRechargeHistoryModel(const QMRechargeHistoryModel
     const double moneyWidth = QMHandle::getSizeWithTitle(rechargeMoneyLabel->text(), {0, kLineHeight}, 0, 15).width;
     rechargeMoneyLabel->setFrame({left, kTop, moneyWidth, kLineHeight});
 
-    rechargeFromLabel->setText(channelText(model.recharge_type.value_or("")));
+    rechargeFromLabel->setText(channelText(model.rechargeType()));
     const double channelWidth = QMHandle::getSizeWithTitle(rechargeFromLabel->text(), {0, kLineHeight}, 0, 15).width;
     rechargeFromLabel->setFrame({rechargeMoneyLabel->frame().maxX() + kChannelGap, kTop, channelWidth, kLineHeight});
 

@@ -29,7 +29,7 @@ public:
     void getRechargeHistoryModel(const QMRechargeHistoryModel& model, const ui::IndexPath& indexPath);
 
     // "APP Store 充值" for type 1, "支付宝充值" for 5, "" for any other.
-    static std::string channelText(const std::string& rechargeType);
+    static std::string channelText(std::int64_t rechargeType);
 
     std::string className() const override { return "QMRecordTableViewCell"; }
 };

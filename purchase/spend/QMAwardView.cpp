@@ -37,7 +37,7 @@ void QMAwardView::build()
 {
     setBackgroundColor(ui::Color::clear());
     const double width = frame().size.width;
-    const std::int64_t vip = QMTextInteger(QMSafeString(QMUserBase::shareInstance()->vip_lv));
+    const std::int64_t vip = QMUserBase::shareInstance()->vipGrade();
     std::array<std::shared_ptr<ui::Button>, 4> made;
     std::array<std::shared_ptr<ui::Label>, 4> texts;
     for (int i = 0; i < 4; ++i) {

@@ -106,7 +106,7 @@ void QMMiddleView::show()
     const std::string rest = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     auto balanceLine = label({m, 11, textWidth, 15}, "您的余额: " + rest + " 青芒币", 13);
     balance->addSubview(balanceLine);
-    if (QMTextInteger(rest) < QMTextInteger(m_totleQmb)) {
+    if (QMUserBase::shareInstance()->restQmb() < QMTextInteger(m_totleQmb)) {
         balance->addSubview(label({m, 34, textWidth, 15}, kShortLine, 13, DefaultColor::defaultRedColor()));
     } else {
         balanceLine->setCenter({balanceLine->center().x, 30});
@@ -157,7 +157,7 @@ void QMMiddleView::hide()
 void QMMiddleView::confirm()
 {
     const std::int64_t total = QMTextInteger(m_totleQmb);
-    const std::int64_t rest = QMTextInteger(QMSafeString(QMUserBase::shareInstance()->rest_qmb));
+    const std::int64_t rest = QMUserBase::shareInstance()->restQmb();
     if (rest < total) {
         QMHandle::showAlertViewWith(kShortToast);
         hide();

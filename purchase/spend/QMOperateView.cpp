@@ -124,7 +124,7 @@ void QMOperateView::answer(Call call)
 
 void QMOperateView::award(std::int64_t amount)
 {
-    if (QMTextInteger(QMUserBase::shareInstance()->rest_qmb) < amount) {
+    if (QMUserBase::shareInstance()->restQmb() < amount) {
         QMHandle::showAlertViewWith(kNoMoneyToast);
         hide();
         return;
@@ -134,7 +134,7 @@ void QMOperateView::award(std::int64_t amount)
 
 void QMOperateView::castRecommendVoteWith(std::int64_t count)
 {
-    if (QMTextInteger(QMUserBase::shareInstance()->rest_recommend) < count) {
+    if (QMUserBase::shareInstance()->restRecommend() < count) {
         QMHandle::showAlertViewWith(kNoRecommendToast);
         hide();
         return;
@@ -144,7 +144,7 @@ void QMOperateView::castRecommendVoteWith(std::int64_t count)
 
 void QMOperateView::castMonthVoteWith(std::int64_t count)
 {
-    if (QMTextInteger(QMUserBase::shareInstance()->rest_yp) < count) {
+    if (QMUserBase::shareInstance()->restYp() < count) {
         QMHandle::showAlertViewWith(kNoMonthTicketToast);
         hide();
         return;

@@ -22,6 +22,9 @@ class QMSpendAnswer : public CoreModel {
     // the first and last of them (objects, read into chapters by the caller).
     std::optional<std::string> chapter_num;
     std::optional<std::string> price;
+    // The two as numbers, or nothing when the answer holds none.
+    std::optional<std::int64_t> chapterCount() const { return chapter_num ? std::optional(QMTextInteger(*chapter_num)) : std::nullopt; }
+    std::optional<std::int64_t> priceAmount() const { return price ? std::optional(QMTextInteger(*price)) : std::nullopt; }
     nlohmann::json first_chapter_info;
     nlohmann::json last_chapter_info;
     // A purchase answer's shelf item (an object, see QMShelfItemAnswer) and the shelf

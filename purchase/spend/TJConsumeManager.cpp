@@ -209,11 +209,8 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
              // the reader's) and fills the purchase sheet, so only a whole number read
              // as such counts; an answer without one, or with a price that is none, is a
              // failure, never "nothing left to buy".
-             const auto amount = [](const std::optional<std::string>& text) {
-                 return text ? std::optional<std::int64_t>(QMTextInteger(*text)) : std::nullopt;
-             };
-             const auto count = amount(answer.chapter_num);
-             const auto price = count && *count >= 1 ? amount(answer.price) : std::optional<std::int64_t>(0);
+             const auto count = answer.chapterCount();
+             const auto price = count && *count >= 1 ? answer.priceAmount() : std::optional<std::int64_t>(0);
              if (!count || !price) {
                  if (failuer) failuer(QMRequestFailure::nothing());
                  return;

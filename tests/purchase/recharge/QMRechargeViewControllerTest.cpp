@@ -5,6 +5,7 @@
 #include "frame/kit/LoadingFailedView.h"
 #include "frame/kit/LoadingView.h"
 #include "platform/render/Renderer.h"
+#include "purchase/recharge/QMRechargeModel.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/recharge/RechargeView.h"
 #include "tests/purchase/PurchaseFixture.h"
@@ -130,7 +131,11 @@ TEST_F(QMRechargeViewControllerTest, BonusTextsReadTheBonusAsWholeYuan)
     const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
         {"550", "送5元"}, {"99", "送0元"}, {"100", "送1元"}, {"0", "送0元"}, {"", "送0元"}, {std::nullopt, "送0元"},
         {"abc", "送0元"}, {"-250", "送-2元"}};
-    for (const auto& [bonus, text] : cases) EXPECT_EQ(RechargeView::bonusYuanText(bonus), text) << bonus.value_or("(none)");
+    for (const auto& [bonus, text] : cases) {
+        QMRechargeModel model;
+        model.bonus_qmb = bonus;
+        EXPECT_EQ(RechargeView::bonusYuanText(model.bonusQmb()), text) << bonus.value_or("(none)");
+    }
 }
 
 TEST_F(QMRechargeViewControllerTest, OnATabletTilesAre140HighAndAShortPanelLeavesTheContentSize)
