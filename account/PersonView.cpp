@@ -124,8 +124,8 @@ void PersonView::awakeFromNib()
 
 void PersonView::refreshViewWithModel(const QMUserBase& model)
 {
-    Shown shown{textOf(model.avatar_thumb_url), textOf(model.reader_id), textOf(model.reader_name), textOf(model.gender),
-                textOf(model.vip_lv), textOf(model.exp_lv), textOf(model.is_author), "0",
+    Shown shown{textOf(model.avatar_thumb_url), textOf(model.reader_id), textOf(model.reader_name), model.isBoy(),
+                textOf(model.vip_lv), textOf(model.exp_lv), model.isAuthor(), false,
                 {"推荐票 " + textOf(model.rest_recommend), "月票 " + textOf(model.rest_yp), "青芒币 " + textOf(model.rest_qmb)}};
     show(shown);
 }
@@ -133,8 +133,8 @@ void PersonView::refreshViewWithModel(const QMUserBase& model)
 void PersonView::refreshViewWithModel(const QMPersonalIndex& model)
 {
     const QMBaseModel reader = model.reader ? *model.reader : QMBaseModel();
-    Shown shown{textOf(reader.avatar_thumb_url), textOf(reader.reader_id), textOf(reader.reader_name), textOf(reader.gender),
-                textOf(reader.vip_lv), textOf(reader.exp_lv), textOf(reader.is_author), textOf(reader.is_following),
+    Shown shown{textOf(reader.avatar_thumb_url), textOf(reader.reader_id), textOf(reader.reader_name), reader.isBoy(),
+                textOf(reader.vip_lv), textOf(reader.exp_lv), reader.isAuthor(), reader.isFollowing(),
                 {"足迹 " + textOf(model.track_amount), "关注 " + textOf(model.following_amount),
                  "粉丝 " + textOf(model.followed_amount)}};
     show(shown);
@@ -143,13 +143,13 @@ void PersonView::refreshViewWithModel(const QMPersonalIndex& model)
 void PersonView::show(const Shown& shown)
 {
     const bool pad = layout::isPad();
-    const bool boy = shown.gender == "1";
+    const bool boy = shown.boy;
     const char* placeholder = pad ? (boy ? kPadBoyPlaceholderName : kPadGirlPlaceholderName)
                                   : (boy ? kBoyPlaceholderName : kGirlPlaceholderName);
     TJImageCache::tj_setImageWithURL(m_photoBtn, shown.avatar.empty() ? std::nullopt : std::optional(shown.avatar),
                                      ui::ControlStateNormal, TJAccountImages::imageNamed(placeholder));
 
-    m_upImageView->setHidden(QMTextInteger(shown.isAuthor) == 0);
+    m_upImageView->setHidden(!shown.isAuthor);
 
     // Oneself gets neither a letter nor a follow button.
     const auto me = QMUserBase::shareInstance();
@@ -157,7 +157,7 @@ void PersonView::show(const Shown& shown)
     m_emailImageBtn->setHidden(isMe);
     m_attentionBtn->setHidden(isMe);
     if (!isMe) {
-        const bool following = QMTextInteger(shown.isFollowing) == 1;
+        const bool following = shown.isFollowing;
         m_attentionBtn->setSelected(following);
         m_attentionBtn->setImage(
             TJAccountImages::imageNamed(following ? kAttentionOKPressedImageName : kAddAttentionPressedImageName),
@@ -173,7 +173,7 @@ void PersonView::show(const Shown& shown)
     text::AttributedString name;
     name.append(shown.name, attributes);
     m_nameBadges.clear();
-    const bool badgeBoy = QMTextInteger(shown.gender) == 1;
+    const bool badgeBoy = shown.boy;
     const char* genderBadge = badgeBoy ? kBoyImageName : kGirlImageName;
     appendBadge(name, TJAccountImages::imageNamed(genderBadge), badgeBoy ? ui::Size{12, 12} : ui::Size{14, 14});
     m_nameBadges.push_back(genderBadge);

@@ -93,7 +93,10 @@ public:
 
 private:
     struct Shown {
-        std::string avatar, readerId, name, gender, vip, expLv, isAuthor, isFollowing;
+        std::string avatar, readerId, name;
+        bool boy;
+        std::string vip, expLv;
+        bool isAuthor, isFollowing;
         std::string counts[3];
     };
     void show(const Shown& shown);

@@ -37,6 +37,10 @@ class QMGiftAnswer : public CoreModel {
     std::optional<std::string> user_bonus_qmb;
     std::optional<std::string> user_bonus_yp;
     std::optional<std::string> user_bonus_recommend;
+    // The bonuses as numbers (0 when they hold none).
+    std::int64_t bonusQmb() const { return QMTextInteger(user_bonus_qmb); }
+    std::int64_t bonusYp() const { return QMTextInteger(user_bonus_yp); }
+    std::int64_t bonusRecommend() const { return QMTextInteger(user_bonus_recommend); }
     std::optional<std::string> rest_qmb;
     std::optional<std::string> rest_yp;
     std::optional<std::string> rest_recommend;

@@ -92,7 +92,7 @@ void QMRankView::refreshView()
     const std::string level = QMSafeString(reader->exp_lv);
     const std::string experience = QMSafeString(reader->exp_value);
     const auto current = QMLVDAL::getModelWithLVIndex(level);
-    const std::int64_t number = QMTextInteger(level);
+    const std::int64_t number = reader->expLevel();
     const std::string nextLevel = std::to_string(number < std::numeric_limits<std::int64_t>::max() ? number + 1 : number);
     const auto next = QMLVDAL::getModelWithLVIndex(nextLevel);
     currentRankLabel->setText("当前等级: LV." + level + " " + (current ? QMSafeString(current->lv_name) : std::string()));

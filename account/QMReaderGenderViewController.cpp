@@ -16,7 +16,7 @@ namespace {
 
 std::int64_t readerGender()
 {
-    return QMTextInteger(QMSafeString(QMUserBase::shareInstance()->gender));
+    return QMUserBase::shareInstance()->genderValue();
 }
 
 } // namespace

@@ -33,18 +33,6 @@ bool isSet(const std::optional<std::string>& text)
     return !QMSafeString(text).empty();
 }
 
-// A stored flag's truth as the platform reads it ("YES", "true", a number other than 0).
-bool isTrue(const std::optional<std::string>& text)
-{
-    return QMTextFlag(QMSafeString(text));
-}
-
-// The reader's gender as an integer (0 for anything that is not a number).
-std::int64_t genderNumber(const std::optional<std::string>& gender)
-{
-    return QMTextInteger(QMSafeString(gender));
-}
-
 } // namespace
 
 void TJPersonalInformationViewController::viewDidLoad()
@@ -91,16 +79,16 @@ TJPersonalInformationViewController::rowsForReader(const QMUserBase& reader)
     info.push_back({"账户名", QMSafeString(reader.account), true});
     if (isSet(reader.phone_num)) info.push_back({"手机号", QMSafeString(reader.phone_num), false});
     if (isSet(reader.email)) info.push_back({"邮箱", QMSafeString(reader.email), true});
-    if (isTrue(reader.is_bind_qq)) info.push_back({"QQ", "已绑定", false});
-    if (isTrue(reader.is_bind_weixin)) info.push_back({"微信", "已绑定", false});
+    if (reader.boundToQQ()) info.push_back({"QQ", "已绑定", false});
+    if (reader.boundToWeixin()) info.push_back({"微信", "已绑定", false});
     info.push_back({"书龄", QMSafeString(reader.book_age) + "年", true});
     info.push_back({"昵称", QMSafeString(reader.reader_name), false});
-    info.push_back({"性别", genderNumber(reader.gender) == 1 ? "男" : "女", false});
+    info.push_back({"性别", reader.isBoy() ? "男" : "女", false});
     info.push_back({"偏好", preferenceText(reader.category_prefer), false});
     if (!isSet(reader.phone_num)) sections[2].push_back({"绑定手机号", "去绑定", false});
     if (!isSet(reader.email)) sections[2].push_back({"绑定邮箱", "去绑定", false});
-    if (!isTrue(reader.is_bind_qq)) sections[3].push_back({"绑定QQ", "去绑定", false});
-    if (!isTrue(reader.is_bind_weixin)) sections[3].push_back({"绑定微信", "去绑定", false});
+    if (!reader.boundToQQ()) sections[3].push_back({"绑定QQ", "去绑定", false});
+    if (!reader.boundToWeixin()) sections[3].push_back({"绑定微信", "去绑定", false});
     return sections;
 }
 
@@ -111,8 +99,8 @@ std::string TJPersonalInformationViewController::headerTitle(const QMUserBase& r
         if (isSet(reader.phone_num)) return "您已绑定手机号，您还可以同时绑定邮箱";
         return "为保护您的账号安全，请绑定手机号或邮箱";
     }
-    if (isTrue(reader.is_bind_qq)) return "您已绑定QQ号，您还可以同时绑定微信账号";
-    if (isTrue(reader.is_bind_weixin)) return "您已绑定微信账号，您还可以同时绑定QQ号";
+    if (reader.boundToQQ()) return "您已绑定QQ号，您还可以同时绑定微信账号";
+    if (reader.boundToWeixin()) return "您已绑定微信账号，您还可以同时绑定QQ号";
     return "为防止账号丢失，您可以绑定QQ或微信账号";
 }
 

@@ -180,7 +180,7 @@ std::shared_ptr<ui::View> QMPersonalViewController::viewForHeaderInSection(ui::T
 
 bool QMPersonalViewController::redDotShownForRow(size_t row, size_t count) const
 {
-    if (row == kTaskRow) return QMTextInteger(QMUserBase::shareInstance()->one_more_task) == 1;
+    if (row == kTaskRow) return QMUserBase::shareInstance()->hasOneMoreTask();
     if (row == kMessageRow) return TJCacheFlag::tj_boolForKey(TJCacheFlag::kHaveNewMessage);
     if (count > 0 && row == count - 1) {
         const auto stored = TJCacheFlag::tj_valueForKey(TJCacheFlag::kMySettingUpdate);
@@ -219,8 +219,8 @@ std::shared_ptr<ui::TableViewCell> QMPersonalViewController::cellForRowAtIndexPa
             }
             m_readArray = std::make_shared<std::vector<std::shared_ptr<QMBook>>>(ArchiveManager::archiveGetLastestReadBook());
             const auto reader = QMUserBase::shareInstance();
-            m_operateView->refreshViewWith(static_cast<std::int64_t>(m_readArray->size()), QMTextInteger(reader->track_amount),
-                                           QMTextInteger(reader->following_amount), QMTextInteger(reader->followed_amount));
+            m_operateView->refreshViewWith(static_cast<std::int64_t>(m_readArray->size()), reader->trackAmount(),
+                                           reader->followingAmount(), reader->followedAmount());
             if (m_operateView->superview() != cell->contentView()) cell->contentView()->addSubview(m_operateView);
         }
         return cell;
@@ -392,8 +392,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
              }
              // A bonus that is no whole count gives nothing to tell.
              const QMGiftAnswer gift(data);
-             std::int64_t qmb = QMTextInteger(gift.user_bonus_qmb), yp = QMTextInteger(gift.user_bonus_yp),
-                          recommend = QMTextInteger(gift.user_bonus_recommend);
+             std::int64_t qmb = gift.bonusQmb(), yp = gift.bonusYp(), recommend = gift.bonusRecommend();
              if (!gift.namesGift && before) {
                  // The reader's record read after a lost answer: the gift is what rose.
                  if (const auto now = Holdings::in(data))
