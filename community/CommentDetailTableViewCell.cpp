@@ -32,16 +32,14 @@ double CommentDetailTableViewCell::textHeight(const std::string& text, unsigned 
 void CommentDetailTableViewCell::refreshCellWithModel(const QMReView& review, const ui::IndexPath& indexPath)
 {
     fill(Item{review.reader.get(), &review.ctime, {}, QMSafeString(review.review_content), false,
-              QMSafeString(review.like_amount), QMSafeString(review.unlike_amount), QMSafeString(review.is_like),
-              QMSafeString(review.is_unlike), QMSafeString(review.comment_amount)},
+              review.likeAmount(), review.unlikeAmount(), review.liked(), review.unliked(), review.commentAmount()},
          indexPath);
 }
 
 void CommentDetailTableViewCell::refreshCellWithModel(const QMBBSModel& post, const ui::IndexPath& indexPath)
 {
     fill(Item{post.reader.get(), &post.ctime, QMSafeString(post.bbs_title), QMSafeString(post.bbs_content), true,
-              QMSafeString(post.like_amount), QMSafeString(post.unlike_amount), QMSafeString(post.is_like),
-              QMSafeString(post.is_unlike), QMSafeString(post.comment_amount)},
+              post.likeAmount(), post.unlikeAmount(), post.liked(), post.unliked(), post.commentAmount()},
          indexPath);
 }
 
@@ -56,8 +54,8 @@ void CommentDetailTableViewCell::fill(const Item& item, const ui::IndexPath& ind
     // 1 to 3. The header with the follow button, the strip above it, the action bar at the foot.
     const ui::Rect headerFrame = m_parts.placeHeader(*content, self, item.reader, *item.ctime, m_isExist);
     m_parts.placeActionBar(*content, self, bounds().size.height)
-        .refreshViewWithPraise(QMTextInteger(item.likes), QMTextInteger(item.unlikes), QMBtnActionView::kReplyType,
-                               QMTextInteger(item.isLike) != 0, QMTextInteger(item.isUnlike) != 0, QMTextInteger(item.comments));
+        .refreshViewWithPraise(item.likes, item.unlikes, QMBtnActionView::kReplyType, item.isLike, item.isUnlike,
+                               item.comments);
 
     // 4 and 5. The title of a post row.
     double y = headerFrame.maxY() + kTextTopGap;

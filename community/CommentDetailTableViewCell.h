@@ -93,7 +93,9 @@ private:
         std::string title;
         std::string text;
         bool isPost;
-        std::string likes, unlikes, isLike, isUnlike, comments;
+        std::int64_t likes, unlikes;
+        bool isLike, isUnlike;
+        std::int64_t comments;
     };
     void fill(const Item& item, const ui::IndexPath& indexPath);
 

@@ -99,9 +99,9 @@ void CommentTableViewCell::layoutSubviews()
     contentView()->bringSubviewToFront(downloadBtn);
 }
 
-std::string CommentTableViewCell::wordCountText(const std::optional<std::string>& totalWordCount)
+std::string CommentTableViewCell::wordCountText(std::int64_t totalWordCount)
 {
-    const float tenThousands = static_cast<float>(QMTextInteger(QMSafeString(totalWordCount))) / 10000.0f;
+    const float tenThousands = static_cast<float>(totalWordCount) / 10000.0f;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.7g万字", static_cast<double>(tenThousands));
     return buffer;
@@ -111,7 +111,7 @@ void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::sh
 {
     TJImageCache::tj_setImageWithURL(novelCoverImageView, QMSafeString(book.cover), TJCommonImages::imageNamed(kPlaceholderImageName));
 
-    if (QMTextInteger(QMSafeString(book.originate)) == 1) {
+    if (book.isOriginal()) {
         if (!originateImageView) {
             auto badge = TJCommonImages::imageNamed(kOriginalImageName);
             originateImageView = ui::ImageView::create(badge);
@@ -129,7 +129,7 @@ void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::sh
 
     const std::string status = QMSafeString(book.up_status);
     const std::string state = status == "0" ? "连载中" : status == "1" ? "已完结" : "";
-    totleSizeLabel->setText(wordCountText(book.total_word_count) + (state.empty() ? "" : " / " + state));
+    totleSizeLabel->setText(wordCountText(book.totalWordCount()) + (state.empty() ? "" : " / " + state));
 
     // A book whose newest chapter was never archived has nothing to say here.
     updateLabel->setText(chapter ? "更新: " + QMHandle::convertTimeString(chapter->uptime) + " / " +

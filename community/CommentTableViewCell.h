@@ -41,7 +41,7 @@ public:
     void downloadBtnDidClicked();
 
     // "%@万字": the word count in ten-thousands as a plain single-precision number.
-    static std::string wordCountText(const std::optional<std::string>& totalWordCount);
+    static std::string wordCountText(std::int64_t totalWordCount);
 
     std::function<void()> block;
 

@@ -111,7 +111,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
     // 4. The name, as wide as it needs within what the row leaves it.
     const std::string name = QMSafeString(reader.reader_name);
     double allowance = w - 140;
-    if (QMTextInteger(QMSafeString(reader.vip_lv)) >= 2) allowance -= 23;
+    if (reader.vipGrade() >= 2) allowance -= 23;
     const double nameWidth =
         std::max(0.0, std::min(QMHandle::getSizeWithTitle(name, ui::Size{w, 16}, 0, 15).width, allowance));
     m_nameLabel->setText(name);

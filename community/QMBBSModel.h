@@ -35,4 +35,12 @@ class QMBBSModel : public CoreModel {
     std::optional<std::string> unlike_amount;
     // From "reader_info".
     std::shared_ptr<QMBaseModel> reader = std::make_shared<QMBaseModel>();
+
+    // The counts and flags as numbers, read here once for every screen: a count that
+    // holds none is 0, a flag that holds none is not set.
+    std::int64_t likeAmount() const { return QMTextInteger(like_amount); }
+    std::int64_t unlikeAmount() const { return QMTextInteger(unlike_amount); }
+    std::int64_t commentAmount() const { return QMTextInteger(comment_amount); }
+    bool liked() const { return QMTextInteger(is_like) == 1; }
+    bool unliked() const { return QMTextInteger(is_unlike) == 1; }
 };

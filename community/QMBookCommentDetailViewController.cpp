@@ -371,7 +371,7 @@ void QMBookCommentDetailViewController::followOrUnfollow(bool follow)
 {
     const auto author = headerAuthor();
     if (!author) return;
-    const bool shownAsFollowed = QMTextInteger(QMSafeString(author->is_following)) != 0;
+    const bool shownAsFollowed = author->isFollowing();
     auto weak = weakSelf();
     followOrUnfollowReader(QMSafeString(author->reader_id), follow, shownAsFollowed, [weak, author, follow](bool ok) {
         if (ok) author->is_following = follow ? "1" : "0";

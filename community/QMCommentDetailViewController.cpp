@@ -464,7 +464,7 @@ void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath,
 {
     auto review = reviewAt(indexPath);
     if (!review || !review->reader) return;
-    const bool shownAsFollowed = QMTextInteger(review->reader->is_following) != 0;
+    const bool shownAsFollowed = review->reader->isFollowing();
     auto weak = weakSelf();
     followOrUnfollowReader(QMSafeString(review->reader->reader_id), follow, shownAsFollowed, [weak](bool ok) {
         // A refused request puts the row's button (flipped at the tap) back.
@@ -509,7 +509,7 @@ void QMCommentDetailViewController::reviewWritten(const ns::Notification& notifi
     m_dataArray.insert(m_dataArray.begin(), std::make_shared<QMReView>(*review));
     showFooterText();
     if (m_book) {
-        m_book->review_amount = std::to_string(QMAddCounts(QMTextInteger(m_book->review_amount), 1));
+        m_book->review_amount = std::to_string(QMAddCounts(m_book->reviewAmount(), 1));
         QMBookDAL::updateProperty("review_amount", QMSafeString(m_book->review_amount), m_bookId);
     }
     if (m_tableView) {
@@ -553,7 +553,7 @@ void QMCommentDetailViewController::startReadBook()
 {
     auto navigation = navigationController();
     if (!m_book || !navigation) return;
-    if (QMTextInteger(m_book->is_inshelf) != 0) {
+    if (m_book->inShelf()) {
         m_book->read_time = QMDateManager::convertDateToString(ns::now(), true);
         QMBookDAL::updateReadTime(m_bookId, QMSafeString(m_book->read_time));
     }
@@ -565,7 +565,7 @@ void QMCommentDetailViewController::startReadBook()
 void QMCommentDetailViewController::storeBookIntoBookShelf()
 {
     const auto reader = QMUserBase::shareInstance();
-    if (QMTextInteger(reader->vip_lv) <= 1) {
+    if (reader->vipGrade() <= 1) {
         std::int64_t count = 0;
         for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(reader->reader_id)))
             if (shelf) count += static_cast<std::int64_t>(QMBookDAL::getBookInShelf(QMSafeString(shelf->shelf_id)).size());
@@ -601,7 +601,7 @@ void QMCommentDetailViewController::putOnShelf(std::function<void()> then)
 
 bool QMCommentDetailViewController::isAllowedPerformNexOperations()
 {
-    return m_book && QMTextInteger(m_book->originate) == 1;
+    return m_book && m_book->isOriginal();
 }
 
 bool QMCommentDetailViewController::subscribeStateIsOpen()
@@ -672,7 +672,7 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
 void QMCommentDetailViewController::subscribeForBook(bool wholeBook)
 {
     if (!m_book) return;
-    if (QMTextInteger(m_book->is_paid) == 0) {
+    if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }

@@ -102,7 +102,7 @@ void QMMessageDetailViewCell::getMessageFromServer(const QMMessageListModel& mes
 
         m_genderImageView->setImage(QMCommunityIcons::imageNamed(boy ? "Found_Boy_L" : "Found_Girl_L"));
         m_genderImageView->setFrame(ui::Rect{m_nameLabel->frame().maxX() + 6, 22, 14, 14});
-        const std::int64_t grade = QMTextInteger(QMSafeString(sender.vip_lv));
+        const std::int64_t grade = sender.vipGrade();
         if (grade != 1) {
             m_vipImageView->setHidden(false);
             m_vipImageView->setImage(grade == 3   ? QMCommunityIcons::imageNamed("Found_HighVIP_L")

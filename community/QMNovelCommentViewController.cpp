@@ -75,7 +75,7 @@ void QMNovelCommentViewController::havePostComment(const ui::IndexPath& indexPat
 {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     auto& book = *m_dataArray[static_cast<size_t>(indexPath.row)];
-    const long long count = QMTextInteger(QMSafeString(book.review_amount));
+    const long long count = book.reviewAmount();
     book.review_amount = std::to_string(count < LLONG_MAX ? count + 1 : count);
     if (m_tableView) m_tableView->reloadRows({ui::IndexPath{0, indexPath.row}}, ui::TableViewRowAnimation::None);
     QMBookDAL::updateProperty("review_amount", *book.review_amount, QMSafeString(book.book_id));

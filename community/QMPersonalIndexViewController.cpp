@@ -142,7 +142,7 @@ void QMPersonalIndexViewController::buildWorksRow(double y)
     m_worksLabel = ui::Label::create(ui::Rect{0, 0, w, kWorksRowHeight});
     m_worksLabel->setTextAlignment(text::TextAlignment::Center);
     m_worksLabel->setUserInteractionEnabled(false);
-    const bool hasWorks = QMTextInteger(QMSafeString(m_personalIndex->upload_amount)) != 0;
+    const bool hasWorks = m_personalIndex->uploadAmount() != 0;
     m_worksLabel->setText(worksTitle(m_personalType, hasWorks));
     if (hasWorks) {
         m_worksLabel->setFont(UIFontCategory::defaultFontWithSize(16));
@@ -223,7 +223,7 @@ void QMPersonalIndexViewController::tjAlertViewClickedIndex(size_t index)
 {
     if (index != 0 || !m_personalIndex || !m_personalIndex->reader) return;
     const auto reader = m_personalIndex->reader;
-    const bool following = QMTextInteger(QMSafeString(reader->is_following)) == 1;
+    const bool following = reader->isFollowing();
     std::weak_ptr<QMPersonalIndexViewController> weak =
         std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
     followOrUnfollowReader(QMSafeString(reader->reader_id), !following, following, [weak, reader, following](bool ok) {

@@ -90,10 +90,10 @@ SameCategoryMarkCell::SameCategoryMarkCell(ui::TableViewCellStyle style, std::st
     content->addSubview(m_bottomView);
 }
 
-std::string SameCategoryMarkCell::replyCountText(const std::optional<std::string>& commentAmount)
+std::string SameCategoryMarkCell::replyCountText(const QMBBSModel& post)
 {
-    const std::string text = QMSafeString(commentAmount);
-    const long long count = QMTextInteger(text);
+    const std::string text = QMSafeString(post.comment_amount);
+    const long long count = post.commentAmount();
     if (count < 10000) return text + "跟帖";
     // Whole thousands, so that the one decimal shown is rounded down.
     char buffer[64];
@@ -136,7 +136,7 @@ void SameCategoryMarkCell::getMessageModel(const std::shared_ptr<QMBBSModel>& mo
     m_lineView->setFrame({0, m_contentLabel->frame().maxY() + kSeparatorGap, width, 0.5});
     const double authorTop = m_lineView->frame().maxY() + kAuthorGap;
 
-    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
+    const bool boy = reader.isBoy();
     m_photoView->setFrame({m, authorTop, kAvatarSize, kAvatarSize});
     TJImageCache::tj_setImageWithURL(m_photoView, QMSafeString(reader.avatar_thumb_url),
                                      QMCommunityIcons::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));
@@ -151,7 +151,7 @@ void SameCategoryMarkCell::getMessageModel(const std::shared_ptr<QMBBSModel>& mo
     m_timeLabel->setFrame({m_nameLabel->frame().maxX() + 10, authorTop, QMHandle::getSizeWithTitle(ctime, {10000, 25}, 0, 9).width,
                            kAvatarSize});
 
-    const std::string replies = replyCountText(post.comment_amount);
+    const std::string replies = replyCountText(post);
     const double replyWidth = QMHandle::getSizeWithTitle(replies, {10000, 25}, 0, 9).width;
     m_replyLabel->setText(replies);
     m_replyLabel->setFrame({width - m - replyWidth, authorTop, replyWidth, kAvatarSize});

@@ -33,9 +33,9 @@ public:
     explicit SameCategoryMarkCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                   std::string reuseIdentifier = kReuseIdentifier);
 
-    // "%@跟帖" below 10,000 replies; from 10,000 the count in ten-thousands, rounded
-    // down to one decimal, "%0.1lf万跟帖" (25,000 → "2.5万跟帖", 19,999 → "1.9万跟帖").
-    static std::string replyCountText(const std::optional<std::string>& commentAmount);
+    // "%@跟帖" (the post's reply count as it holds it) below 10,000 replies; from
+    // 10,000 the count in ten-thousands, rounded down to one decimal, "%0.1lf万跟帖" (25,000 → "2.5万跟帖", 19,999 → "1.9万跟帖").
+    static std::string replyCountText(const QMBBSModel& post);
     // The row's height for `post`: title, body (at most 45), the author line, and the
     // gap unless it is the last row.
     static double rowHeight(const QMBBSModel& post, bool isLast);

@@ -14,7 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-bool flagOf(const std::optional<std::string>& text) { return QMTextInteger(QMSafeString(text)) != 0; }
 const QMBaseModel& readerOf(const std::shared_ptr<QMBaseModel>& reader)
 {
     static const QMBaseModel kNobody(json::object());
@@ -111,16 +110,16 @@ std::shared_ptr<ui::TableViewCell> TJSubFootMarkViewController::cellForRowAtInde
         const auto& r = *row->review;
         cell->setIsClosed(foldedState(*row));
         cell->refreshCellWithModel(readerOf(r.reader), 2, r.ctime, QMSafeString(r.review_content),
-                                   QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0, flagOf(r.is_like),
-                                   flagOf(r.is_unlike), QMSafeString(r.comment_amount), path);
+                                   QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0, r.liked(),
+                                   r.unliked(), QMSafeString(r.comment_amount), path);
         cell->setAttentionBtnHidden();
         cell->addBookName(QMSafeString(r.book_name), "");
     } else if (auto post = std::dynamic_pointer_cast<TJBBSCell>(cell)) {
         const auto& p = *row->post;
         post->setIsClosed(foldedState(*row));
         post->refreshCellWithModel(readerOf(p.reader), 2, p.ctime, QMSafeString(p.bbs_title), QMSafeString(p.bbs_content),
-                                   QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, flagOf(p.is_like),
-                                   flagOf(p.is_unlike), QMSafeString(p.comment_amount), path);
+                                   QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, p.liked(),
+                                   p.unliked(), QMSafeString(p.comment_amount), path);
         post->setAttentionBtnHidden();
     }
     return cell;

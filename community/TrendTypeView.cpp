@@ -81,7 +81,7 @@ void TrendTypeView::getTrendModel(const QMTrendModel& model)
 {
     if (!m_setUp) setUp();
     const QMBaseModel reader = model.reader();
-    const bool boy = QMTextInteger(QMSafeString(reader.gender)) == 1;
+    const bool boy = reader.isBoy();
     TJImageCache::tj_setImageWithURL(m_photoView, QMSafeString(reader.avatar_thumb_url),
                                      QMCommunityIcons::imageNamed(boy ? "gender_boy_25" : "gender_girl_25"));
 

@@ -8,6 +8,7 @@
 #include "community/SameCategoryMarkCell.h"
 #include "core/model/QMCommunityRecord.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "store/detail/TJRichReader.h"
@@ -40,7 +41,7 @@ void posts(const nlohmann::json& data)
     for (const auto& entry : list) {
         auto post = QMBBSModel::initWithDic(entry);
         if (!post || !post->reader) fuzz::fail("a post without its author summary");
-        (void)SameCategoryMarkCell::replyCountText(post->comment_amount);
+        (void)SameCategoryMarkCell::replyCountText(*post);
     }
 }
 
@@ -52,7 +53,7 @@ void spenders(const nlohmann::json& data)
         if (!entry.is_object()) continue;
         TJRichReader reader(entry);
         if (!reader.readerModel) fuzz::fail("a spender without its reader summary");
-        (void)CommentTableViewCell::wordCountText(QMSafeString(reader.total_consume_qmb));
+        (void)CommentTableViewCell::wordCountText(QMTextInteger(reader.total_consume_qmb));
     }
 }
 

@@ -71,7 +71,7 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
             requestsUnderWay().erase(readerId);
             if (follow != shownAsFollowed) {
                 const auto me = QMUserBase::shareInstance();
-                const long long count = QMTextInteger(QMSafeString(me->following_amount));
+                const long long count = me->followingAmount();
                 // A count that cannot move further stays where it is.
                 if (follow ? count < std::numeric_limits<long long>::max() : count > std::numeric_limits<long long>::min())
                     me->following_amount = QMIntegerString(count + (follow ? 1 : -1));

@@ -119,7 +119,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
     const bool isMe = me && model.reader_id && me->reader_id && *model.reader_id == *me->reader_id;
     const bool showFollow = buttonType == kButtonFollow && !isMe;
     m_clickBtn->setHidden(!showFollow);
-    if (showFollow) m_clickBtn->setSelected(QMTextInteger(model.is_following) != 0);
+    if (showFollow) m_clickBtn->setSelected(model.isFollowing());
 
     if (buttonType == kButtonReply) {
         if (!m_replyBtn) {
@@ -156,7 +156,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
         allowance -= 50;
     else if (replyVisible)
         allowance -= 65;
-    const long long vip = QMTextInteger(model.vip_lv);
+    const long long vip = model.vipGrade();
     if (vip >= 2) allowance -= 23;
     ui::Rect nameFrame = m_nameLabel->frame();
     nameFrame.origin.x = m_photoBtn->frame().maxX() + 10;
@@ -210,12 +210,12 @@ void QMPersonalView::replyBtnClicked()
 void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui::ImageView& gender, ui::ImageView& vip,
                        ui::ImageView* author)
 {
-    gender.setImage(QMCommunityIcons::imageNamed(QMTextInteger(reader.gender) == 1 ? QMPersonalView::kBoyImageName
+    gender.setImage(QMCommunityIcons::imageNamed(reader.isBoy() ? QMPersonalView::kBoyImageName
                                                                                : QMPersonalView::kGirlImageName));
     gender.setCenter(ui::Point{nameFrame.maxX() + 5 + gender.frame().size.width / 2, nameFrame.midY()});
 
     // Every fill decides the badge again, so a reused row never keeps another reader's.
-    const long long grade = QMTextInteger(reader.vip_lv);
+    const long long grade = reader.vipGrade();
     if (grade == 3 || grade == 2) {
         vip.setImage(QMCommunityIcons::imageNamed(grade == 3 ? QMPersonalView::kHighVIPImageName
                                                              : QMPersonalView::kLowVIPImageName));
@@ -224,5 +224,5 @@ void applyReaderBadges(const QMBaseModel& reader, const ui::Rect& nameFrame, ui:
     } else {
         vip.setHidden(true);
     }
-    if (author) author->setHidden(QMTextInteger(reader.is_author) == 0);
+    if (author) author->setHidden(!reader.isAuthor());
 }

@@ -69,7 +69,7 @@ std::string TJRicherRankCell::placeText(size_t row, const std::string& amount)
 void TJRicherRankCell::refreshCellWithModel(const QMBaseModel& model, const std::string& consumeQmb, bool isRed)
 {
     TJImageCache::tj_setImageWithURL(m_photoView, model.avatar_thumb_url,
-                                     QMCommunityIcons::imageNamed(QMTextInteger(model.gender) == 1 ? "gender_boy_30"
+                                     QMCommunityIcons::imageNamed(model.isBoy() ? "gender_boy_30"
                                                                                                 : "gender_girl_30"));
     m_arrawImageView->setImage(QMCommunityIcons::imageNamed(isRed ? kRedGoldImageName : kGoldImageName));
     m_qmbLabel->setTextColor(isRed ? DefaultColor::defaultRedColor() : DefaultColor::defaultTextColor());
@@ -78,7 +78,7 @@ void TJRicherRankCell::refreshCellWithModel(const QMBaseModel& model, const std:
     // The name gives way to the amount and, for a VIP, to the badge after it.
     const double amountWidth = QMHandle::getSizeWithTitle(consumeQmb, {10000, 10}, 0, 10).width;
     double room = layout::screenWidth() - 55 - 10 - 5 - kIconSize - amountWidth - 30;
-    if (QMTextInteger(model.vip_lv) > 1) room -= 23;
+    if (model.vipGrade() > 1) room -= 23;
     const std::string name = QMSafeString(model.reader_name);
     const double nameWidth = QMHandle::getSizeWithTitle(name, {10000, 15}, 0, 15).width;
     ui::Rect nameFrame = m_nameLabel->frame();

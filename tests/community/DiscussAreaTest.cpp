@@ -216,7 +216,11 @@ TEST_F(DiscussAreaTest, ReplyCountsShowTenThousandsRoundedDown)
     const Case cases[] = {{"0", "0跟帖"},           {"9999", "9999跟帖"},       {"10000", "1.0万跟帖"},
                           {"19999", "1.9万跟帖"},   {"25000", "2.5万跟帖"},     {"123456", "12.3万跟帖"},
                           {"", "跟帖"},             {"abc", "abc跟帖"}};
-    for (const auto& c : cases) EXPECT_EQ(SameCategoryMarkCell::replyCountText(std::string(c.amount)), c.text) << c.amount;
+    for (const auto& c : cases) {
+        QMBBSModel post;
+        post.comment_amount = c.amount;
+        EXPECT_EQ(SameCategoryMarkCell::replyCountText(post), c.text) << c.amount;
+    }
 
     setPosts({post("9301", "9999"), post("9302", "19999"), post("9303", "25000")});
     open(true);

@@ -9,6 +9,7 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/model/BookShelf.h"
+#include "core/model/QMBook.h"
 #include "core/store/ArchiveManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
@@ -113,8 +114,8 @@ TEST_F(NovelCommentTest, TheBadgeShowsForAnOriginalWorkAndGoesOnReuse)
     cell->refreshCellWithBook(QMBook(book("1003", "", "1", "1")), nullptr);
     EXPECT_EQ(cell->originateImageView->superview(), cell->novelCoverImageView);
     // Word counts as a plain number of ten-thousands; another serial state shows none.
-    EXPECT_EQ(CommentTableViewCell::wordCountText(std::string("50000")), "5万字");
-    EXPECT_EQ(CommentTableViewCell::wordCountText(std::string("")), "0万字");
+    EXPECT_EQ(CommentTableViewCell::wordCountText(QMBook(json{{"total_word_count", "50000"}}).totalWordCount()), "5万字");
+    EXPECT_EQ(CommentTableViewCell::wordCountText(QMBook(json{{"total_word_count", ""}}).totalWordCount()), "0万字");
     json unknownState = book("1004", "");
     unknownState["up_status"] = "7";
     cell->refreshCellWithBook(QMBook(unknownState), nullptr);
