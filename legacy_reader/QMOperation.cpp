@@ -72,7 +72,7 @@ void QMOperation::main()
         runOnMain(m_completeBlock);
         return;
     }
-    if (QMTextInteger(QMSafeString(chapter.auth_access)) == 0) {
+    if (!chapter.readable()) {
         runOnMain(m_completeBlock);
         return;
     }

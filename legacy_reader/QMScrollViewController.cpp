@@ -60,7 +60,7 @@ using nlohmann::json;
 
 bool hasAccess(const QMEveryChapter& chapter)
 {
-    return QMTextInteger(chapter.auth_access) != 0;
+    return chapter.readable();
 }
 
 void onNewSerialQueue(const char* label, std::function<void()> task)
@@ -191,7 +191,7 @@ void QMScrollViewController::viewWillDisappear(bool animated)
     setStatusBarHidden(false);
     if (m_setterManager) m_setterManager->hideAllManagerViews();
     QMOperateView::shareInstance()->hide();
-    if (auto page = currentReaderController(); page && QMTextInteger(m_book->is_inshelf) != 0)
+    if (auto page = currentReaderController(); page && m_book->inShelf())
         saveReadingPosition(page, true);
     if (m_readerSetter->isBarrageOpen && m_danmuManager && m_danmuManager->state() == DanmuManager::Running)
         m_danmuManager->stopDanmu();
@@ -210,7 +210,7 @@ void QMScrollViewController::leftBtnClicked()
     // Leaving stops the whole-book caching: the chapter under way and the rest.
     if (m_cachingCancelled) *m_cachingCancelled = true;
     if (m_operationQueue) m_operationQueue->cancelAllOperations();
-    if (QMTextFlag(m_book->is_inshelf)) {
+    if (m_book->inShelf()) {
         QMOperateView::shareInstance()->hide();
         popScreen();
         return;
@@ -240,7 +240,7 @@ void QMScrollViewController::forgetBookAndLeave()
             // The book may be on a shelf by another way (another screen, a shelf sync):
             // its rows and files stay then.
             const auto stored = QMBookDAL::getBookInfo(id);
-            if (!stored || QMTextInteger(stored->is_inshelf) == 0) {
+            if (!stored || !stored->inShelf()) {
                 QMChapterDAL::deleteAllChapterWith(id);
                 FileManager::deleteBookWithName(id);
             }
@@ -269,7 +269,7 @@ void QMScrollViewController::checkCatalogueAndContent()
             self->m_catalogueArray = std::move(stored);
             const std::uint64_t saved = QMBookSource::getCurrentChapterIndexWithBookID(self->bookId());
             const std::uint64_t held = self->m_catalogueArray.size();
-            const std::int64_t amount = QMTextInteger(self->m_book->chapter_amount);
+            const std::int64_t amount = self->m_book->chapterAmount();
             if (held == 0) {
                 self->downloadCatalogueWithChapterIndex(nullptr, true);
             } else if (held < saved && amount < static_cast<std::int64_t>(saved)) {
@@ -385,7 +385,7 @@ void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, boo
         downloadCatalogueWithChapterIndex(m_catalogueArray.back(), false);
         return;
     }
-    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, QMTextInteger(m_book->chapter_amount)));
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_book->chapterAmount()));
     QMBookSource::shareInstance().totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     // A saved chapter that only the rest of the list brought: the book opens there now.
     // NOTE: a book already opened (its chapter perhaps still on its way, or being
@@ -398,7 +398,7 @@ void QMScrollViewController::setBookSource()
 {
     QMBookSource& source = QMBookSource::shareInstance();
     const std::string id = bookId();
-    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, QMTextInteger(m_book->chapter_amount)));
+    const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_book->chapterAmount()));
     source.bookID = id;
     source.totleChapter = std::max<std::uint64_t>(amount, m_catalogueArray.size());
     source.catalogueArray = m_catalogueArray;
@@ -583,7 +583,7 @@ void QMScrollViewController::updateUserbaseWithDict(const json& dict)
 
 void QMScrollViewController::updateBook()
 {
-    if (QMTextInteger(m_book->is_inshelf) == 0) {
+    if (!m_book->inShelf()) {
         auto weak = weakSelf();
         TJCustomAlertView::showTitle(kNoticeTitle, kCacheNeedsShelfMessage, {kCancelTitle, kAddToShelfTitle},
                                      [weak](size_t index) {
@@ -736,14 +736,14 @@ void QMScrollViewController::showPage(std::size_t page)
 double QMScrollViewController::percentageOf(std::int64_t chapterIndex, ns::Range range, std::size_t chapterEnd) const
 {
     // A book without a word count shows 0 % rather than a division by zero.
-    const double total = static_cast<double>(QMTextInteger(m_book->total_word_count));
+    const double total = static_cast<double>(m_book->totalWordCount());
     if (total <= 0) return 0;
     double before = 0;
     for (const auto& chapter : m_catalogueArray)
-        if (chapter->chapter_index < chapterIndex) before += static_cast<double>(std::max<std::int64_t>(0, QMTextInteger(chapter->word_count)));
+        if (chapter->chapter_index < chapterIndex) before += static_cast<double>(std::max<std::int64_t>(0, chapter->wordCount()));
     const double end = static_cast<double>(range.location + range.length);
     double share;
-    if (chapterIndex == QMTextInteger(m_book->chapter_amount)) {
+    if (chapterIndex == m_book->chapterAmount()) {
         const double done = std::min(1.0, before / total);
         share = done + (1 - done) * (chapterEnd > 0 ? end / static_cast<double>(chapterEnd) : 1.0);
     } else {
@@ -1498,7 +1498,7 @@ void QMScrollViewController::awardMoney(std::int64_t amount)
 
 void QMScrollViewController::subscribe(bool wholeBook)
 {
-    if (QMTextInteger(m_book->is_paid) == 0) {
+    if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
     }
@@ -1534,10 +1534,10 @@ void QMScrollViewController::subscribe(bool wholeBook)
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
     if (!chapter) return;
     if (hasAccess(*chapter)) {
-        QMHandle::showAlertViewWith(QMTextInteger(chapter->is_paid) != 0 ? kChapterPaidToast : kChapterFreeToast);
+        QMHandle::showAlertViewWith(chapter->paid() ? kChapterPaidToast : kChapterFreeToast);
         return;
     }
-    if (QMTextInteger(QMUserBase::shareInstance()->rest_qmb) < QMTextInteger(chapter->unit_qmb)) {
+    if (QMUserBase::shareInstance()->restQmb() < chapter->unitQmb()) {
         QMHandle::showAlertViewWith(kLowBalanceToast);
         return;
     }
