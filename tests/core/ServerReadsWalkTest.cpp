@@ -778,6 +778,19 @@ constexpr ListedRead kLocalTextReads[] = {
     {"core/db/CoreModel.cpp", "QMTextFlag", "the records' machinery: a bool field read from the text of its kind"},
     {"core/dal/QMChapterDAL.cpp", "QMTextInteger",
      "the step a caller hands the comment count's update as text, the interface's own form: no record's field"},
+    {"account/QMTaskModel.cpp", "QMTextInteger", "the task's typed fields, read once from its record (QMTaskItem)"},
+    {"legacy_reader/QMReaderView.cpp", "QMTextInteger", "a comment badge's own text, a number the view wrote itself"},
+    {"legacy_reader/QMScrollViewController.cpp", "QMTextInteger",
+     "the chapter and paragraph numbers the screen wrote itself as the keys of its comment table"},
+    // FIXME: interfaces that still carry a record's count as text to a screen; each takes
+    // its number from a record once its interface carries the number.
+    {"frame/comment/TJFootMarkCell.cpp", "QMTextInteger",
+     "the row's fill takes its praise, step-on and reply counts as the texts its interface names"},
+    {"purchase/spend/QMMiddleView.cpp", "QMTextInteger", "the sheet's total, set as text through its property"},
+    {"store/detail/QMBookDetailViewController.cpp", "QMTextInteger",
+     "the fans total, handed on as the text the fans request's block carries"},
+    {"store/detail/TJFansView.cpp", "QMTextInteger", "the fans total, handed on as the text the strip's fill takes"},
+    {"account/QMRankView.cpp", "QMTextDouble", "the level bar's share, taken by its interface as two texts"},
 };
 
 TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
