@@ -25,6 +25,7 @@ class QMPersonalIndex : public CoreModel {
     std::optional<std::string> followed_amount;
     // Works in the reader's works list.
     std::optional<std::string> upload_amount;
+    // The works the reader uploaded, as a number (0 when it holds none).
     std::int64_t uploadAmount() const { return QMTextInteger(upload_amount); }
 
     // The record from the answer's data; anything but an object reads as an empty one.

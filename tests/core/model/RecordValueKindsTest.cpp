@@ -312,6 +312,53 @@ TEST(RecordValueKinds, EveryIdentifyingTextFieldHasAKind)
         }
 }
 
+// Screens take counts and flags from the records' accessors: what an answer gave, as a
+// number; none (absent, or a value not of its kind in a fresh record) is 0 or not set;
+// a held value stays what the accessor reads when a later answer is damaged.
+TEST(RecordValueKinds, AccessorsReadTheNumbersAndFlagsTheRecordHolds)
+{
+    struct Case {
+        json answer;
+        bool readable, paid, inShelf;
+        std::int64_t price, chapters;
+    };
+    const Case cases[] = {
+        {{{"auth_access", 1}, {"is_paid", "1"}, {"unit_qmb", "25"}, {"is_inshelf", "1"}, {"chapter_amount", 12}},
+         true, true, true, 25, 12},
+        {{{"auth_access", "0"}, {"is_paid", 0}, {"unit_qmb", 0}, {"is_inshelf", "0"}, {"chapter_amount", "0"}},
+         false, false, false, 0, 0},
+        {json::object(), false, false, false, 0, 0},
+        {{{"auth_access", "2"}, {"is_paid", "true"}, {"unit_qmb", -1}, {"is_inshelf", 2}, {"chapter_amount", "1e308"}},
+         false, false, false, 0, 0},
+        {{{"unit_qmb", "9223372036854775807"}, {"chapter_amount", 9223372036854775807LL}}, false, false, false,
+         9223372036854775807LL, 9223372036854775807LL},
+    };
+    for (const auto& c : cases) {
+        const auto chapter = QMEveryChapter::modelWithJSON(c.answer);
+        QMBook book;
+        book.setValuesWithJSON(c.answer);
+        EXPECT_EQ(chapter->readable(), c.readable) << c.answer.dump();
+        EXPECT_EQ(chapter->paid(), c.paid) << c.answer.dump();
+        EXPECT_EQ(chapter->unitQmb(), c.price) << c.answer.dump();
+        EXPECT_EQ(book.inShelf(), c.inShelf) << c.answer.dump();
+        EXPECT_EQ(book.chapterAmount(), c.chapters) << c.answer.dump();
+    }
+
+    // A bought chapter stays readable when a later answer names its access by no flag value.
+    QMEveryChapter held;
+    held.setValuesWithJSON(json{{"auth_access", "1"}});
+    held.setValuesWithJSON(json{{"auth_access", -1}});
+    EXPECT_TRUE(held.readable());
+
+    const QMBaseModel boy(json{{"gender", "1"}, {"vip_lv", 3}, {"is_author", "1"}, {"is_following", 1}});
+    const QMBaseModel girl(json{{"gender", "2"}, {"vip_lv", "x"}, {"is_author", "yes"}});
+    EXPECT_TRUE(boy.isBoy() && boy.isAuthor() && boy.isFollowing());
+    EXPECT_EQ(boy.vipGrade(), 3);
+    EXPECT_FALSE(girl.isBoy() || girl.isAuthor() || girl.isFollowing());
+    EXPECT_EQ(girl.genderValue(), 2);
+    EXPECT_EQ(girl.vipGrade(), 0);
+}
+
 } // namespace
 
 TEST(RecordValueKinds, AnArchivedValueNotOfItsKindIsLeftOut)
