@@ -4,6 +4,7 @@
 #include "core/model/QMAnswerFields.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMServerPaths.h"
+#include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
@@ -121,6 +122,22 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
     return [key = std::string(key), before = holdingHeld(key), amount](const json& data) {
         return holdingSpent(data, key, before, amount);
     };
+}
+
+Verdict supportListed(const json& data, const Support& wanted)
+{
+    const json& list = memberOf(data, "consume_list");
+    if (!list.is_array() || !QMIsPlainId(wanted.readerId) || !wanted.amount || !wanted.since) return Verdict::Unknown;
+    for (const auto& record : list) {
+        if (QMPlainId(memberOf(memberOf(record, "reader_info"), "reader_id")) != wanted.readerId) continue;
+        const json& type = memberOf(record, "operate_type");
+        if ((!type.is_string() && !type.is_number_integer()) || QMSafeString(type) != wanted.operateType) continue;
+        if (QMWholeAmount(memberOf(record, "num")) != wanted.amount) continue;
+        const json& time = memberOf(record, "operate_time");
+        const auto at = time.is_string() ? QMDateManager::convertStringToDate(time.get<std::string>(), true) : std::nullopt;
+        if (at && *at >= static_cast<double>(*wanted.since)) return Verdict::Done;
+    }
+    return Verdict::Unknown;
 }
 
 namespace {
