@@ -7,11 +7,11 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeRecords.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 
 #include "platform/foundation/Clock.h"
 
@@ -27,34 +27,29 @@ namespace serverPaths = QMServerPaths;
 
 namespace {
 
-// The member `key` of the change's form as text ("" when absent).
-std::string formText(const json& form, const char* key)
-{
-    return form.is_object() && form.contains(key) ? QMSafeString(form[key]) : std::string();
-}
-
-// The read of `path` with the members `keys` of the change's form.
-QMStateChange::Check listRead(const char* path, const json& form, std::initializer_list<const char*> keys,
+// The read of `path` with the members `keys` of the change's form, each of its kind.
+QMStateChange::Check listRead(const char* path, const QMNotedForm& form, std::initializer_list<const char*> keys,
                               QMStateChange::Judge judge)
 {
+    const json values = form.dictionaryObject();
     json asked = json::object();
     for (const char* key : keys)
-        if (form.is_object() && form.contains(key)) asked[key] = form[key];
+        if (values.contains(key)) asked[key] = values[key];
     return QMStateChange::readCheck(path, std::move(asked), std::move(judge));
 }
 
-QMStateChange::Check listClaimCheck(const json& form, const char* listKey)
+QMStateChange::Check listClaimCheck(const QMNotedForm& form, const char* listKey)
 {
     return QMStateChange::thenReader(
-        listRead(serverPaths::kTaskList, form, {}, [listKey, taskType = formText(form, "task_type")](const json& data) {
+        listRead(serverPaths::kTaskList, form, {}, [listKey, taskType = form.task_type.value_or("")](const json& data) {
             return QMReadBack::claimed(data, listKey, taskType);
         }));
 }
 
-QMStateChange::Check listAddShelfCheck(const json& form, std::optional<std::vector<std::string>> held)
+QMStateChange::Check listAddShelfCheck(const QMNotedForm& form, std::optional<std::vector<std::string>> held)
 {
     return QMStateChange::readCheck(serverPaths::kShelfList, json::object(),
-                                    [name = formText(form, "shelf_name"), held](const json& data) {
+                                    [name = form.shelf_name.value_or(""), held](const json& data) {
                                         if (held) return QMReadBack::shelfAdded(data, *held, name).first;
                                         // Not knowing the shelves held before, a shelf of
                                         // the name may be an older one: only none tells.
@@ -73,52 +68,20 @@ std::vector<std::string> heldShelfIds()
 
 std::string storedBookPlace(const json& form)
 {
-    const auto stored = QMBookDAL::getBookInfo(formText(form, "book_id"));
+    const auto stored = QMBookDAL::getBookInfo(QMNotedForm(form).book_id.value_or(""));
     const auto book = std::dynamic_pointer_cast<QMBook>(stored);
     return book ? QMSafeString(book->is_inshelf_id) : std::string();
-}
-
-// What the app held when a change was sent, as noted (listHeld): a member missing or
-// not of its kind is not known.
-const json& heldMember(const json& held, const char* key)
-{
-    static const json none;
-    return held.is_object() && held.contains(key) ? held[key] : none;
-}
-
-std::optional<std::int64_t> heldAmount(const json& held, std::string_view key)
-{
-    const json& value = heldMember(held, std::string(key).c_str());
-    return value.is_number_integer() ? std::optional(value.get<std::int64_t>()) : std::nullopt;
-}
-
-std::optional<std::string> heldText(const json& held, const char* key)
-{
-    const json& value = heldMember(held, key);
-    return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
-}
-
-std::optional<std::vector<std::string>> heldIds(const json& held, const char* key)
-{
-    const json& list = heldMember(held, key);
-    if (!list.is_array()) return std::nullopt;
-    std::vector<std::string> ids;
-    for (const auto& id : list) {
-        if (!id.is_string()) return std::nullopt;
-        ids.push_back(id.get<std::string>());
-    }
-    return ids;
 }
 
 // The changes the book's support records list: the record's kind and the form's amount.
 struct Support {
     const char* path;
     const char* operateType;
-    const char* amountKey;
+    std::optional<std::string> QMNotedForm::*amount;
 };
 constexpr Support kSupports[] = {
-    {serverPaths::kGiveMonthlyTicket, "1", "count"},
-    {serverPaths::kReward, "2", "qmb"},
+    {serverPaths::kGiveMonthlyTicket, "1", &QMNotedForm::count},
+    {serverPaths::kReward, "2", &QMNotedForm::qmb},
 };
 
 const Support* supportOf(std::string_view path)
@@ -155,15 +118,16 @@ bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
 {
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return true;
+    const QMHeldValues values(held);
     switch (change->finds) {
     case serverPaths::Finds::SupportRecord:
-        return heldText(held, "reader_id").has_value() && heldAmount(held, "since").has_value();
+        return values.reader_id.has_value() && values.sinceSecond().has_value();
     case serverPaths::Finds::PhoneBound:
-        return heldText(held, "phone_num").has_value();
+        return values.phone_num.has_value();
     case serverPaths::Finds::ShelfAdded:
-        return heldIds(held, "shelf_ids").has_value();
+        return values.shelfIds().has_value();
     case serverPaths::Finds::BookPlaced:
-        return change->path != std::string_view(serverPaths::kMoveToShelf) || heldText(held, "is_inshelf_id").has_value();
+        return change->path != std::string_view(serverPaths::kMoveToShelf) || values.is_inshelf_id.has_value();
     default:
         return true;
     }
@@ -174,12 +138,14 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
     return listCheck(path, form, listHeld(path, form));
 }
 
-QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& form, const json& held)
+QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& noted, const json& held)
 {
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return nullptr;
     const std::string_view p = change->path;
-    const std::string bookId = formText(form, "book_id");
+    const QMNotedForm form(noted);
+    const QMHeldValues values(held);
+    const std::string bookId = form.book_id.value_or("");
     switch (change->finds) {
     case serverPaths::Finds::Nothing:
         return nullptr;
@@ -187,15 +153,13 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
         return thenReader(listRead(change->readBack, form, {"book_id", "chapter_id"}, &QMReadBack::chapterAccess));
     case serverPaths::Finds::NothingToBuy:
         return thenReader(listRead(change->readBack, form, {"book_id"}, [](const json& data) {
-            const json info = data.is_object() ? data.value("buy_info", json()) : json();
-            return QMReadBack::chaptersLeft(QMWholeAmount(info.is_object() ? info.value("chapter_num", json()) : json()));
+            return QMReadBack::chaptersLeft(QMNotedForm::amount(QMChangeStateAnswer(data).chapter_num));
         }));
     case serverPaths::Finds::SupportRecord: {
         const auto* support = supportOf(p);
         if (!support) return nullptr;
-        QMReadBack::Support wanted{heldText(held, "reader_id").value_or(""), support->operateType,
-                                   QMWholeAmount(form.is_object() ? form.value(support->amountKey, json()) : json()),
-                                   heldAmount(held, "since")};
+        QMReadBack::Support wanted{values.reader_id.value_or(""), support->operateType,
+                                   QMNotedForm::amount(form.*(support->amount)), values.sinceSecond()};
         return thenReader(readCheck(change->readBack,
                                     json{{"book_id", bookId}, {"page", "0"}, {"count", QMReadBack::kSupportPageCount}},
                                     [wanted](const json& data) { return QMReadBack::supportListed(data, wanted); }));
@@ -203,19 +167,19 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
     case serverPaths::Finds::TaskClaimed:
         return listClaimCheck(form, p == serverPaths::kDailyTaskBonus ? "daily_task_list" : "personal_task_list");
     case serverPaths::Finds::ShelfAdded:
-        return listAddShelfCheck(form, heldIds(held, "shelf_ids"));
+        return listAddShelfCheck(form, values.shelfIds());
     case serverPaths::Finds::ShelfRenamed:
         return readCheck(change->readBack, json::object(),
-                         [id = formText(form, "shelf_id"), name = formText(form, "shelf_name")](const json& data) {
+                         [id = form.shelf_id.value_or(""), name = form.shelf_name.value_or("")](const json& data) {
                              return QMReadBack::shelfRenamed(data, id, std::nullopt, name);
                          });
     case serverPaths::Finds::BookShelved:
         return listRead(change->readBack, form, {"book_id"}, &QMReadBack::shelved);
     case serverPaths::Finds::BookPlaced: {
-        if (p == serverPaths::kDeleteShelfBook) return QMReadBack::bookPlaceCheck(bookId, formText(form, "shelf_id"), "");
+        if (p == serverPaths::kDeleteShelfBook) return QMReadBack::bookPlaceCheck(bookId, form.shelf_id.value_or(""), "");
         // Not knowing the shelf it was on, only the shelf asked for tells.
-        const std::string after = formText(form, "shelf_id");
-        return QMReadBack::bookPlaceCheck(bookId, heldText(held, "is_inshelf_id").value_or(after), after);
+        const std::string after = form.shelf_id.value_or("");
+        return QMReadBack::bookPlaceCheck(bookId, values.is_inshelf_id.value_or(after), after);
     }
     case serverPaths::Finds::Followed:
         return listRead(change->readBack, form, {"reader_id"}, [follow = p == serverPaths::kFollow](const json& data) {
@@ -223,9 +187,9 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
         });
     case serverPaths::Finds::PhoneBound: {
         // Not knowing the phone bound before, only the phone asked for tells.
-        const std::string asked = formText(form, "phone_num");
-        return readerCheck([before = heldText(held, "phone_num").value_or(asked), asked](const json& data) {
-            return QMReadBack::boundAddress(data, "phone_num", before, asked);
+        const std::string asked = form.phone_num.value_or("");
+        return readerCheck([before = values.phone_num.value_or(asked), asked](const json& data) {
+            return QMReadBack::phoneBound(data, before, asked);
         });
     }
     }

@@ -6,9 +6,9 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeRecords.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -62,15 +62,13 @@ std::vector<QMPendingChanges::Change> stored()
     const auto value = TJCacheFlag::tj_valueForKey(QMPendingChanges::kDefaultsKey);
     if (!value || !value->is_array()) return changes;
     for (const auto& entry : *value) {
-        if (!entry.is_object() || !entry.value("path", json()).is_string() || !entry.value("form", json()).is_string())
-            continue;
-        json form = json::parse(entry["form"].get<std::string>(), nullptr, false);
+        const QMNotedChange noted(entry);
+        if (!noted.path || !noted.form_text) continue;
+        json form = json::parse(*noted.form_text, nullptr, false);
         if (!form.is_object()) continue;
-        const json sent = entry.value("sent", json());
-        const std::string path = entry["path"].get<std::string>();
+        const std::string& path = *noted.path;
         const bool givenUp = !inFlight().count(keyOf(path, form));
-        QMPendingChanges::Change change{path, std::move(form), sent.is_number() ? sent.get<double>() : 0.0, givenUp,
-                                        entry.value("held", json())};
+        QMPendingChanges::Change change{path, std::move(form), noted.sent, givenUp, noted.held};
         changes.push_back(std::move(change));
     }
     return changes;
@@ -102,11 +100,6 @@ void storeReader(const json& state)
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
-std::string member(const json& object, const char* key)
-{
-    return object.is_object() && object.contains(key) ? QMSafeString(object[key]) : std::string();
-}
-
 } // namespace
 
 const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
@@ -119,17 +112,18 @@ const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 
 bool QMPendingChanges::namesShelfChange(const json& userInfo)
 {
-    const json path = userInfo.is_object() ? userInfo.value("path", json()) : json();
-    return path.is_string() && isShelfPath(path.get<std::string>());
+    const auto path = QMNotedChange(userInfo).path;
+    return path && isShelfPath(*path);
 }
 
 std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
 {
-    const std::string path = member(userInfo, "path");
-    const json form = userInfo.is_object() ? userInfo.value("form", json()) : json();
-    const std::string named = member(form, "book_id");
+    const QMNotedChange change(userInfo);
+    const std::string path = change.path.value_or("");
+    const QMNotedForm form(change.form);
+    const std::string named = form.book_id.value_or("");
     if (path == serverPaths::kBookBuy) return named == bookId ? std::optional(std::string()) : std::nullopt;
-    const std::string chapterId = member(form, "chapter_id");
+    const std::string chapterId = form.chapter_id.value_or("");
     // A chapter's purchase may name no book: its chapter tells.
     if (path != serverPaths::kChapterBuy || chapterId.empty() || (!named.empty() && named != bookId)) return std::nullopt;
     return chapterId;
@@ -277,16 +271,16 @@ void QMPendingChanges::applyDone(std::string_view path, const json& form, const 
     if (!change) return;
     switch (change->stores) {
     case serverPaths::Stores::ChapterOpenAndReader: {
-        const json info = state.is_object() ? state.value("chapter_info", json()) : json();
-        std::string bookId = member(form, "book_id");
-        if (bookId.empty()) bookId = member(info, "book_id");
-        const std::string chapterId = member(form, "chapter_id");
+        const QMNotedForm asked(form);
+        std::string bookId = asked.book_id.value_or("");
+        if (bookId.empty()) bookId = QMChangeStateAnswer(state).chapter_book_id.value_or("");
+        const std::string chapterId = asked.chapter_id.value_or("");
         if (!bookId.empty() && !chapterId.empty()) QMChapterDAL::setChapterPaidWith(bookId, chapterId);
         storeReader(state);
         break;
     }
     case serverPaths::Stores::BookBoughtAndReader:
-        if (const std::string bookId = member(form, "book_id"); !bookId.empty())
+        if (const std::string bookId = QMNotedForm(form).book_id.value_or(""); !bookId.empty())
             QMChapterDAL::setAllChapterPaidWithBookId(bookId);
         storeReader(state);
         break;

@@ -3,6 +3,7 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMAnswerFields.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeRecords.h"
 #include "core/net/QMServerPaths.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
@@ -126,15 +127,13 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
 
 Verdict supportListed(const json& data, const Support& wanted)
 {
-    const json& list = memberOf(data, "consume_list");
+    const json& list = QMChangeStateAnswer(data).consume_list;
     if (!list.is_array() || !QMIsPlainId(wanted.readerId) || !wanted.amount || !wanted.since) return Verdict::Unknown;
-    for (const auto& record : list) {
-        if (QMPlainId(memberOf(memberOf(record, "reader_info"), "reader_id")) != wanted.readerId) continue;
-        const json& type = memberOf(record, "operate_type");
-        if ((!type.is_string() && !type.is_number_integer()) || QMSafeString(type) != wanted.operateType) continue;
-        if (QMWholeAmount(memberOf(record, "num")) != wanted.amount) continue;
-        const json& time = memberOf(record, "operate_time");
-        const auto at = time.is_string() ? QMDateManager::convertStringToDate(time.get<std::string>(), true) : std::nullopt;
+    for (const auto& item : list) {
+        const QMSupportRecord record(item);
+        if (record.reader_id != wanted.readerId || record.operate_type != wanted.operateType) continue;
+        if (QMNotedForm::amount(record.num) != wanted.amount) continue;
+        const auto at = record.operate_time ? QMDateManager::convertStringToDate(*record.operate_time, true) : std::nullopt;
         if (at && *at >= static_cast<double>(*wanted.since)) return Verdict::Done;
     }
     return Verdict::Unknown;
@@ -246,6 +245,11 @@ Verdict boundAddress(const json& data, std::string_view key, const std::string& 
     const std::string now = held.is_string() ? held.get<std::string>() : std::string();
     if (!asked.empty() && now == asked) return Verdict::Done;
     return now == before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+Verdict phoneBound(const json& data, const std::string& before, const std::string& asked)
+{
+    return boundAddress(data, "phone_num", before, asked);
 }
 
 } // namespace QMReadBack

@@ -109,5 +109,7 @@ Verdict following(const nlohmann::json& data, bool follow);
 // NotDone; else Unknown.
 Verdict boundAddress(const nlohmann::json& data, std::string_view key, const std::string& before,
                      const std::string& asked);
+// The same for the phone bound ("phone_num").
+Verdict phoneBound(const nlohmann::json& data, const std::string& before, const std::string& asked);
 
 } // namespace QMReadBack

@@ -116,6 +116,14 @@ TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
         {"from before the send", json::array({record("7", "1", "2", at(sentAt - 1))}), Verdict::Unknown},
         {"a time that is no date", json::array({record("7", "1", "2", "昨天")}), Verdict::Unknown},
         {"a kind as a word", json::array({record("7", "yp", "2", at(sentAt + 3))}), Verdict::Unknown},
+        // Each value read by its kind: one of another kind names no record of its.
+        {"an amount past every count", json::array({record("7", "1", "1e308", at(sentAt + 3))}), Verdict::Unknown},
+        {"an amount of another form", json::array({record("7", "1", "2.0", at(sentAt + 3))}), Verdict::Unknown},
+        {"a reader id of another form", json::array({record("07", "1", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"a kind of another form", json::array({record("7", "1.0", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"a time as a number", json::array({record("7", "1", "2", sentAt + 3)}), Verdict::Unknown},
+        {"its record after items that are none",
+         json::array({nullptr, "x", json::array({1}), record("7", "1", "2", at(sentAt + 3))}), Verdict::Done},
         {"none", json::array(), Verdict::Unknown},
         {"no list", json("x"), Verdict::Unknown},
     };

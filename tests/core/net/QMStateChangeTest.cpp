@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -451,6 +453,64 @@ TEST_F(QMStateChangeTest, ANoteNeverBlocksForGood)
     }
 }
 
+// The notes are a file of the app's: an entry whose path or form is not of its kind (no
+// text, a form that is no JSON object) is no note and goes; a send time that is no finite
+// number reads as long past, and what was held as nothing when it is no object. A sound
+// note reads as it was written, and none stops the start's read-back.
+TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
+{
+    const json form = {{"book_id", "1"}, {"qmb", "100"}};
+    const json held = {{"reader_id", "7"}, {"since", 1'700'000'000}};
+    const json sound = {{"path", kChangePath}, {"form", form.dump()}, {"sent", 1'700'000'000.5}, {"held", held}};
+    const auto with = [&](const char* key, std::optional<json> value) {
+        json entry = sound;
+        if (value)
+            entry[key] = std::move(*value);
+        else
+            entry.erase(key);
+        return entry;
+    };
+    struct Case {
+        const char* name;
+        json entry;
+        bool kept;
+        double sentAt;
+        json held;
+    };
+    const Case cases[] = {
+        {"sound", sound, true, 1'700'000'000.5, held},
+        {"a path as a number", with("path", 5), false, 0, nullptr},
+        {"no path", with("path", std::nullopt), false, 0, nullptr},
+        {"a null path", with("path", nullptr), false, 0, nullptr},
+        {"a form as an object", with("form", form), false, 0, nullptr},
+        {"a form that is no JSON", with("form", "not json"), false, 0, nullptr},
+        {"a form that is a list", with("form", "[1]"), false, 0, nullptr},
+        {"a send time as a text", with("sent", "1700000000"), true, 0, held},
+        {"no send time", with("sent", std::nullopt), true, 0, held},
+        {"a send time that is no number", with("sent", std::nan("")), true, 0, held},
+        {"held as a text", with("held", "1000"), true, 1'700'000'000.5, nullptr},
+        {"an entry that is no object", json("book/reward"), false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJCacheFlag::tj_cacheValue(json::array({c.entry}), QMPendingChanges::kDefaultsKey);
+        const auto notes = QMPendingChanges::all();
+        ASSERT_EQ(notes.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(notes[0].path, kChangePath);
+            EXPECT_EQ(notes[0].form, form);
+            EXPECT_EQ(notes[0].sentAt, c.sentAt);
+            EXPECT_EQ(notes[0].held, c.held);
+        }
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
+        QMPendingChanges::readBackAll();
+        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        settleRequests();
+        EXPECT_TRUE(QMPendingChanges::all().empty()) << "a note outlives the read that tells";
+        forgetPending();
+    }
+}
+
 // Only a listed change is sent as one: any other path stops the program, naming it, before
 // anything is sent.
 TEST_F(QMStateChangeTest, AChangeNotListedStops)
@@ -733,6 +793,49 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
         }
     }
     forgetPending();
+}
+
+// Every value of `data` (each leaf, at any depth) replaced by `value`.
+json everyValueAs(const json& data, const json& value)
+{
+    if (!data.is_object() && !data.is_array()) return value;
+    json damaged = data;
+    for (auto& item : damaged) item = everyValueAs(item, value);
+    return damaged;
+}
+
+// A read-back's answer whose members are of other types, or whose values are of no kind
+// its judge reads, tells nothing it does not show: the state of a change made never
+// reads as not made, that of a change not made never as made. (An answer without a
+// readable envelope fails the read itself, whatever the change.)
+TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
+{
+    std::vector<std::pair<std::string, std::function<test::FakeAnswer(const json&)>>> kinds = {
+        {"wrong types", [](const json& data) { return test::FakeAnswer::success(test::withWrongTypes(data)); }}};
+    for (const json& value : {json(-1), json("1e308"), json::array()})
+        kinds.emplace_back("every value " + value.dump(),
+                           [value](const json& data) { return test::FakeAnswer::success(everyValueAs(data, value)); });
+    for (const auto& row : listedReadBacks()) {
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        QMUserBase::shareInstance()->account = "reader1";
+        QMUserBase::shareInstance()->login_token = "token1";
+        hold(row.held);
+        const json held = QMStateChange::listHeld(row.path, row.form);
+        const std::string readBack = QMServerPaths::stateChange(row.path)->readBack;
+        std::vector<std::pair<json, Verdict>> states = {{row.done, Verdict::NotDone}};
+        if (!row.notDone.is_null()) states.emplace_back(row.notDone, Verdict::Done);
+        for (const auto& [state, never] : states)
+            for (const auto& [name, make] : kinds) {
+                SCOPED_TRACE(std::string(row.path) + " " + name);
+                server.route(readBack, make(state));
+                if (readBack != QMStateChange::kMyInfoPath)
+                    server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
+                std::optional<Verdict> told;
+                QMStateChange::listCheck(row.path, row.form, held)([&told](Verdict verdict, const json&) { told = verdict; });
+                ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+                EXPECT_NE(*told, never) << state.dump();
+            }
+    }
 }
 
 // What a change found made late tells a reader of the book "1": the chapter bought, the
