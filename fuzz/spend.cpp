@@ -82,7 +82,7 @@ void stateVerdicts(std::string_view text)
 
     // The whole book's chapters left: a whole number as sent, or none.
     const QMChangeStateAnswer state(*data);
-    const auto left = QMNotedForm::amount(state.chapter_num);
+    const auto left = QMCountOf(state.chapter_num);
     if (left != QMWholeAmount(memberOf(memberOf(*data, "buy_info"), "chapter_num")))
         fuzz::fail("chapters left read otherwise than as a whole number");
     // A monthly ticket of 2 by the reader "7": listed only by a record of that reader and

@@ -27,6 +27,12 @@ void readSent(CoreModel& record, const json* value)
 
 } // namespace
 
+std::optional<std::int64_t> QMCountOf(const std::optional<std::string>& count)
+{
+    if (!count || count->empty()) return std::nullopt;
+    return QMTextInteger(*count);
+}
+
 const QMModelClass& QMNotedChange::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMNotedChange>(
@@ -81,12 +87,6 @@ QMNotedForm::QMNotedForm(const json& form)
     fill(*this, form);
 }
 
-std::optional<std::int64_t> QMNotedForm::amount(const std::optional<std::string>& member)
-{
-    if (!member || member->empty()) return std::nullopt;
-    return QMTextInteger(*member);
-}
-
 const QMModelClass& QMHeldValues::modelClass()
 {
     static const QMModelClass& cls = QMModelClass::define<QMHeldValues>(
@@ -112,7 +112,7 @@ QMHeldValues::QMHeldValues(const json& held)
 
 std::optional<std::int64_t> QMHeldValues::sinceSecond() const
 {
-    return QMNotedForm::amount(since);
+    return QMCountOf(since);
 }
 
 std::optional<std::vector<std::string>> QMHeldValues::shelfIds() const

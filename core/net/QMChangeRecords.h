@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The whole amount a field of the count kind holds, or nothing.
+std::optional<std::int64_t> QMCountOf(const std::optional<std::string>& count);
+
 // A change as noted ({"path", "form" as its JSON text, "sent", "held"}), or as the user
 // info of kStateChangeKnownNotification names it ({"path", "form" as an object}).
 class QMNotedChange : public CoreModel {
@@ -39,9 +42,6 @@ class QMNotedForm : public CoreModel {
     QM_MODEL_CLASS
     QMNotedForm() = default;
     explicit QMNotedForm(const nlohmann::json& form);
-
-    // The whole amount a member such as `count` or `qmb` holds, or nothing.
-    static std::optional<std::int64_t> amount(const std::optional<std::string>& member);
 
     std::optional<std::string> book_id;
     std::optional<std::string> chapter_id;

@@ -153,13 +153,13 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
         return thenReader(listRead(change->readBack, form, {"book_id", "chapter_id"}, &QMReadBack::chapterAccess));
     case serverPaths::Finds::NothingToBuy:
         return thenReader(listRead(change->readBack, form, {"book_id"}, [](const json& data) {
-            return QMReadBack::chaptersLeft(QMNotedForm::amount(QMChangeStateAnswer(data).chapter_num));
+            return QMReadBack::chaptersLeft(QMCountOf(QMChangeStateAnswer(data).chapter_num));
         }));
     case serverPaths::Finds::SupportRecord: {
         const auto* support = supportOf(p);
         if (!support) return nullptr;
         QMReadBack::Support wanted{values.reader_id.value_or(""), support->operateType,
-                                   QMNotedForm::amount(form.*(support->amount)), values.sinceSecond()};
+                                   QMCountOf(form.*(support->amount)), values.sinceSecond()};
         return thenReader(readCheck(change->readBack,
                                     json{{"book_id", bookId}, {"page", "0"}, {"count", QMReadBack::kSupportPageCount}},
                                     [wanted](const json& data) { return QMReadBack::supportListed(data, wanted); }));

@@ -127,12 +127,13 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
 
 Verdict supportListed(const json& data, const Support& wanted)
 {
-    const json& list = QMChangeStateAnswer(data).consume_list;
+    const QMChangeStateAnswer state(data);
+    const json& list = state.consume_list;
     if (!list.is_array() || !QMIsPlainId(wanted.readerId) || !wanted.amount || !wanted.since) return Verdict::Unknown;
     for (const auto& item : list) {
         const QMSupportRecord record(item);
         if (record.reader_id != wanted.readerId || record.operate_type != wanted.operateType) continue;
-        if (QMNotedForm::amount(record.num) != wanted.amount) continue;
+        if (QMCountOf(record.num) != wanted.amount) continue;
         const auto at = record.operate_time ? QMDateManager::convertStringToDate(*record.operate_time, true) : std::nullopt;
         if (at && *at >= static_cast<double>(*wanted.since)) return Verdict::Done;
     }
