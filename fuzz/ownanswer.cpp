@@ -2,11 +2,11 @@
 // (QMStateChange::carriesOwnAnswer, ownAnswer): the input's first line names the change
 // (a path of the list; any other text picks one by its length), the rest is the JSON of
 // the answer's `data`, read through the envelope. What the judgment may not do: take an
-// answer without a member the list says the change's answer carries, a text for an
-// object or an empty text for an order, a member that marks another change's answer
-// for a change whose sender reads only the code, a spend's answer that shows the
-// holding as the app held it before the spend, or a purchase's that shows the chapter
-// still closed; nor judge the same answer two ways.
+// answer without a member the list says the change's answer carries, of its kind, a text
+// for an object or an empty text for an order, a member that marks another change's
+// answer for a change whose sender reads only the code; nor judge an answer by more
+// than that (a spend's holding just as the app held it is the server's word, a grant
+// may have moved it), nor the same answer two ways.
 #include "core/model/QMUserBase.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMServerPaths.h"
@@ -72,7 +72,8 @@ bool carriesMember(const json& data, std::string_view name)
 {
     if (!data.is_object()) return false;
     const auto it = data.find(name);
-    return it != data.end() && !it->is_null();
+    if (it == data.end()) return false;
+    return paths::namesAnObject(name) ? it->is_object() : it->is_string() || it->is_number() || it->is_boolean();
 }
 
 // The members that mark another change's answer and that `change` may not carry.
@@ -113,21 +114,9 @@ void judge(const paths::StateChange& change, const json& data)
         fuzz::fail("a code-only change's answer taken as own with another change's member", change.path);
     }
 
-    // What the answer itself shows of the change.
-    for (const auto& [key, held] : kHeld) {
-        const bool spends = (std::string_view(change.path) == paths::kReward && std::string_view(key) == "rest_qmb") ||
-                            (std::string_view(change.path) == paths::kGiveMonthlyTicket && std::string_view(key) == "rest_yp") ||
-                            (std::string_view(change.path) == paths::kGiveRecommendTicket &&
-                             std::string_view(key) == "rest_recommend");
-        if (spends && own && QMReadBack::holdingIn(data, key) == std::stoll(held))
-            fuzz::fail("a spend's answer showing the holding unspent taken as own", change.path);
-    }
-    if (std::string_view(change.path) == paths::kChapterBuy && own) {
-        const json info = data.is_object() ? data.value("chapter_info", json()) : json();
-        const json access = info.is_object() ? info.value("auth_access", json()) : json();
-        if ((access.is_string() || access.is_number_integer()) && QMSafeString(access) == "0")
-            fuzz::fail("a purchase's answer showing the chapter closed taken as own", change.path);
-    }
+    // The answer's values are the server's word: an answer of the change's own is its
+    // answer whatever holding it shows.
+    if (carries != own) fuzz::fail("an answer judged by more than what it carries", change.path);
 }
 
 } // namespace

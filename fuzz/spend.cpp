@@ -4,8 +4,12 @@
 // chooses: even, the rest is a price answer; odd, a purchase answer. A count or price
 // is a whole number from 0 to the largest amount, or none; a book row only ever has a
 // positive book and shelf id. Either is also read as the state asked after a spend whose
-// answer was lost, whose verdict "made" needs the holding or access it names.
+// answer was lost, whose verdict "made" needs the holding or access it names, the
+// whole book's chapters left or the reader's own support record.
+#include "core/net/QMChangeRecords.h"
+#include "core/net/QMReadBack.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMValueKinds.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "purchase/spend/QMSpendAnswer.h"
@@ -75,6 +79,21 @@ void stateVerdicts(std::string_view text)
     const auto access = TJConsumeManager::chapterAccessVerdict(*data);
     if (access == Verdict::Done && QMSafeString(memberOf(*data, "chapter_info"), "auth_access") != "1")
         fuzz::fail("a chapter told bought without access");
+
+    // The whole book's chapters left: a whole number as sent, or none.
+    const QMChangeStateAnswer state(*data);
+    const auto left = QMCountOf(state.chapter_num);
+    if (left != QMWholeAmount(memberOf(memberOf(*data, "buy_info"), "chapter_num")))
+        fuzz::fail("chapters left read otherwise than as a whole number");
+    // A monthly ticket of 2 by the reader "7": listed only by a record of that reader and
+    // amount.
+    const QMReadBack::Support ticket{"7", "1", 2, 0};
+    if (QMReadBack::supportListed(*data, ticket) != Verdict::Done) return;
+    bool named = false;
+    for (const auto& record : state.consume_list)
+        named = named || (QMPlainId(memberOf(memberOf(record, "reader_info"), "reader_id")) == "7" &&
+                          QMWholeAmount(memberOf(record, "num")) == 2);
+    if (!named) fuzz::fail("a support told listed without its record");
 }
 
 } // namespace

@@ -44,6 +44,9 @@ public:
     void stop();
 
     const DemoService& service() const { return service_; }
+    // The service itself, for a test that changes the server's state as the app would
+    // not (a grant made while a change is on its way); safe from the request threads.
+    DemoService& service() { return service_; }
 
     // Sees each call's path, its fields and the answer the service made, and may
     // change the answer before it is enciphered: how a test puts a damaged answer

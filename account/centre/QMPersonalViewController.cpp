@@ -14,7 +14,6 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMVersion.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -56,7 +55,6 @@ constexpr size_t kMessageRow = 1;
 constexpr size_t kRechargeRow = 2;
 constexpr size_t kRecordRow = 3;
 
-using Holdings = QMReadBack::Holdings;
 
 } // namespace
 
@@ -376,14 +374,12 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
     const auto reader = QMUserBase::shareInstance();
     const nlohmann::json params = {{"gift_code", text}};
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
-    // When the answer is lost, the list's read-back tells: the reader's record with
-    // holdings that rose from those noted with the code as it was sent, none fell, is
-    // the gift taken (its amounts are the rises); anything else tells nothing, for a
-    // code whose use cannot be seen is not known to have failed.
-    const std::optional<Holdings> before = Holdings::held();
+    // When the answer is lost, no read of the server tells (it names no code used, and
+    // the holdings move with every grant): the outcome is not known, and the code typed
+    // again goes out, the server taking a code once.
     QMStateChange::post(
         params, kGiftCodePath, nullptr,
-        {[weak, before](const nlohmann::json& data) {
+        {[weak](const nlohmann::json& data) {
              // NOTE: the record is stored only from an answer that names the reader.
              if (QMUserBase::profileNamesReader(data)) {
                  auto me = QMUserBase::shareInstance();
@@ -392,13 +388,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
              }
              // A bonus that is no whole count gives nothing to tell.
              const QMGiftAnswer gift(data);
-             std::int64_t qmb = gift.bonusQmb(), yp = gift.bonusYp(), recommend = gift.bonusRecommend();
-             if (!gift.namesGift && before) {
-                 // The reader's record read after a lost answer: the gift is what rose.
-                 if (const auto now = Holdings::in(data))
-                     qmb = now->qmb() - before->qmb(), yp = now->yp() - before->yp(),
-                     recommend = now->recommend() - before->recommend();
-             }
+             const std::int64_t qmb = gift.bonusQmb(), yp = gift.bonusYp(), recommend = gift.bonusRecommend();
              const std::string message = giftMessage(qmb, yp, recommend);
              if (message.empty()) return;
              QMHandle::showAlertViewWith(message);

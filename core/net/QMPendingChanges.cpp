@@ -1,17 +1,20 @@
 #include "core/net/QMPendingChanges.h"
 
 #include "core/TJCacheFlag.h"
+#include "core/app/QMAppServices.h"
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeRecords.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "core/util/QMSafeString.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -36,9 +39,9 @@ std::set<std::string>& inFlight()
     return *keys;
 }
 
-// The changes this run sent that may still reach the server late (a note of an earlier
-// run, or of a change the server answered, is past any late arrival).
-std::set<std::string>& mayArriveLate()
+// The changes this run sent that the server answered, only its answer lost: past any
+// late arrival.
+std::set<std::string>& answeredThisRun()
 {
     static auto* keys = new std::set<std::string>();
     return *keys;
@@ -59,15 +62,13 @@ std::vector<QMPendingChanges::Change> stored()
     const auto value = TJCacheFlag::tj_valueForKey(QMPendingChanges::kDefaultsKey);
     if (!value || !value->is_array()) return changes;
     for (const auto& entry : *value) {
-        if (!entry.is_object() || !entry.value("path", json()).is_string() || !entry.value("form", json()).is_string())
-            continue;
-        json form = json::parse(entry["form"].get<std::string>(), nullptr, false);
+        const QMNotedChange noted(entry);
+        if (!noted.path || !noted.form_text) continue;
+        json form = json::parse(*noted.form_text, nullptr, false);
         if (!form.is_object()) continue;
-        const json sent = entry.value("sent", json());
-        const std::string path = entry["path"].get<std::string>();
+        const std::string& path = *noted.path;
         const bool givenUp = !inFlight().count(keyOf(path, form));
-        QMPendingChanges::Change change{path, std::move(form), sent.is_number() ? sent.get<double>() : 0.0, givenUp,
-                                        entry.value("held", json())};
+        QMPendingChanges::Change change{path, std::move(form), noted.sent, givenUp, noted.held};
         changes.push_back(std::move(change));
     }
     return changes;
@@ -99,11 +100,6 @@ void storeReader(const json& state)
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
-std::string member(const json& object, const char* key)
-{
-    return object.is_object() && object.contains(key) ? QMSafeString(object[key]) : std::string();
-}
-
 } // namespace
 
 const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
@@ -116,17 +112,18 @@ const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 
 bool QMPendingChanges::namesShelfChange(const json& userInfo)
 {
-    const json path = userInfo.is_object() ? userInfo.value("path", json()) : json();
-    return path.is_string() && isShelfPath(path.get<std::string>());
+    const auto path = QMNotedChange(userInfo).path;
+    return path && isShelfPath(*path);
 }
 
 std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
 {
-    const std::string path = member(userInfo, "path");
-    const json form = userInfo.is_object() ? userInfo.value("form", json()) : json();
-    const std::string named = member(form, "book_id");
+    const QMNotedChange change(userInfo);
+    const std::string path = change.path.value_or("");
+    const QMNotedForm form(change.form);
+    const std::string named = form.book_id.value_or("");
     if (path == serverPaths::kBookBuy) return named == bookId ? std::optional(std::string()) : std::nullopt;
-    const std::string chapterId = member(form, "chapter_id");
+    const std::string chapterId = form.chapter_id.value_or("");
     // A chapter's purchase may name no book: its chapter tells.
     if (path != serverPaths::kChapterBuy || chapterId.empty() || (!named.empty() && named != bookId)) return std::nullopt;
     return chapterId;
@@ -139,34 +136,43 @@ json QMPendingChanges::notedForm(const json& form)
     return noted;
 }
 
-void QMPendingChanges::note(std::string_view path, const json& form)
+ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form)
 {
     json held = QMStateChange::listHeld(path, form);
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     inFlight().insert(key);
-    mayArriveLate().insert(key);
+    answeredThisRun().erase(key);
     auto changes = stored();
     std::erase_if(changes, [&](const Change& change) { return keyOf(change.path, change.form) == key; });
-    changes.push_back({std::string(path), notedForm(form), ns::now(), false, std::move(held)});
+    const ns::TimeInterval sentAt = ns::now();
+    changes.push_back({std::string(path), notedForm(form), sentAt, false, std::move(held)});
     store(changes);
+    return sentAt;
 }
 
-void QMPendingChanges::known(std::string_view path, const json& form)
+void QMPendingChanges::known(std::string_view path, const json& form, std::optional<ns::TimeInterval> sentAt)
 {
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
-    inFlight().erase(key);
     auto changes = stored();
-    if (std::erase_if(changes, [&](const Change& change) { return keyOf(change.path, change.form) == key; }))
-        store(changes);
+    const auto isIt = [&](const Change& change) {
+        return keyOf(change.path, change.form) == key && (!sentAt || sameSend(change.sentAt, *sentAt));
+    };
+    if (std::none_of(changes.begin(), changes.end(), isIt)) {
+        if (!sentAt) inFlight().erase(key);
+        return;
+    }
+    inFlight().erase(key);
+    std::erase_if(changes, isIt);
+    store(changes);
 }
 
 void QMPendingChanges::givenUp(std::string_view path, const json& form, bool mayStillArrive)
 {
     const std::lock_guard lock(notesMutex());
     inFlight().erase(keyOf(path, form));
-    if (!mayStillArrive) mayArriveLate().erase(keyOf(path, form));
+    if (!mayStillArrive) answeredThisRun().insert(keyOf(path, form));
 }
 
 std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view path, const json& form)
@@ -189,11 +195,20 @@ bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
     return false;
 }
 
+bool QMPendingChanges::sameSend(ns::TimeInterval a, ns::TimeInterval b)
+{
+    return std::abs(a - b) < 0.001;
+}
+
 bool QMPendingChanges::lateArrivalPassed(const Change& change)
 {
     const std::lock_guard lock(notesMutex());
-    if (!mayArriveLate().count(keyOf(change.path, change.form))) return true;
-    return change.givenUp && ns::now() - change.sentAt >= kLateArrivalSeconds;
+    const std::string key = keyOf(change.path, change.form);
+    // Sent by this run and answered by the server (only its answer was lost).
+    if (inFlight().count(key) == 0 && answeredThisRun().count(key)) return true;
+    // NOTE: a clock set back before the send must not hold the change back for as long.
+    const ns::TimeInterval since = ns::now() - change.sentAt;
+    return since >= kLateArrivalSeconds || since < 0;
 }
 
 void QMPendingChanges::allShelfChangesShown()
@@ -213,42 +228,71 @@ void QMPendingChanges::readBackAll()
         if (isShelfPath(change.path) || !change.givenUp) continue;
         const auto check = QMStateChange::listCheck(change.path, change.form, change.held);
         if (!check) {
-            // Nothing tells: the note would stay for ever.
-            known(change.path, change.form);
+            // No read finds it: the note would stay for ever.
+            known(change.path, change.form, change.sentAt);
             continue;
         }
         const bool readOnce = !QMStateChange::listHeldWhole(change.path, change.held);
-        check([path = change.path, form = change.form, readOnce](QMStateChange::Verdict verdict, const json& state) {
-            if (verdict == QMStateChange::Verdict::Done)
-                applyDone(path, form, state);
-            else if (verdict == QMStateChange::Verdict::NotDone || readOnce)
-                known(path, form);
-        });
+        const auto read = [check, path = change.path, form = change.form, sentAt = change.sentAt, readOnce] {
+            // Sent again since: the note is that send's.
+            const auto noted = find(path, form);
+            if (!noted || !sameSend(noted->sentAt, sentAt)) return;
+            check([path, form, sentAt, readOnce](QMStateChange::Verdict verdict, const json& state) {
+                // A note lacking what its read needs can show nothing made, now or later.
+                const bool made = verdict == QMStateChange::Verdict::Done;
+                readLate(path, form, sentAt, made, readOnce && state.is_null() ? json::object() : state,
+                         QMStateChange::tells(path));
+            });
+        };
+        // A request that may still arrive is read once it no longer can: "not made" read
+        // before would not be final, and the note would go as if it were.
+        const ns::TimeInterval wait = lateArrivalPassed(change) ? 0 : change.sentAt + kLateArrivalSeconds - ns::now();
+        if (wait <= 0)
+            read();
+        else
+            ns::DispatchQueue::main()->after(wait, read);
     }
 }
 
-void QMPendingChanges::applyDone(std::string_view path, const json& form, const json& state)
+void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt, bool made,
+                                const json& state, bool tell)
+{
+    if (made)
+        applyDone(path, form, state, tell, sentAt);
+    else if (!state.is_null())
+        known(path, form, sentAt);
+}
+
+void QMPendingChanges::applyDone(std::string_view path, const json& form, const json& state, bool tell,
+                                 std::optional<ns::TimeInterval> sentAt)
 {
     ns::assertMainQueue("QMPendingChanges");
-    if (path == serverPaths::kChapterBuy) {
-        const json info = state.is_object() ? state.value("chapter_info", json()) : json();
-        std::string bookId = member(form, "book_id");
-        if (bookId.empty()) bookId = member(info, "book_id");
-        const std::string chapterId = member(form, "chapter_id");
+    const auto* change = serverPaths::stateChange(path);
+    if (!change) return;
+    switch (change->stores) {
+    case serverPaths::Stores::ChapterOpenAndReader: {
+        const QMNotedForm asked(form);
+        std::string bookId = asked.book_id.value_or("");
+        if (bookId.empty()) bookId = QMChangeStateAnswer(state).chapter_book_id.value_or("");
+        const std::string chapterId = asked.chapter_id.value_or("");
         if (!bookId.empty() && !chapterId.empty()) QMChapterDAL::setChapterPaidWith(bookId, chapterId);
         storeReader(state);
-    } else if (path == serverPaths::kBookBuy) {
-        if (const std::string bookId = member(form, "book_id"); !bookId.empty())
+        break;
+    }
+    case serverPaths::Stores::BookBoughtAndReader:
+        if (const std::string bookId = QMNotedForm(form).book_id.value_or(""); !bookId.empty())
             QMChapterDAL::setAllChapterPaidWithBookId(bookId);
         storeReader(state);
-    } else if (path == serverPaths::kReward || path == serverPaths::kGiveMonthlyTicket ||
-               path == serverPaths::kGiveRecommendTicket || path == serverPaths::kUseGiftCode ||
-               path == serverPaths::kPersonalTaskBonus || path == serverPaths::kDailyTaskBonus ||
-               path == serverPaths::kChangeBoundPhone) {
+        break;
+    case serverPaths::Stores::ReaderRecord:
         storeReader(state);
+        break;
+    case serverPaths::Stores::Nothing:
+        break;
     }
     // A shelf change stays noted until the shelf tab has read the server's list.
-    if (!isShelfPath(path)) known(path, form);
+    if (!isShelfPath(path)) known(path, form, sentAt);
+    if (tell && change->doneText) QMAppServices::shared()->showAlertViewWithAtIndex(change->doneText, kToastLocationUpperQuarter);
     ns::NotificationCenter::defaultCenter().post(std::string(kStateChangeKnownNotification), nullptr,
                                                  json{{"path", std::string(path)}, {"form", notedForm(form)}});
 }

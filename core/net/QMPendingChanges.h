@@ -37,16 +37,18 @@ public:
         ns::TimeInterval sentAt = 0;
         // Given up on in this run, or noted by an earlier run.
         bool givenUp = false;
-        // What the app held when it was sent that its read-back judges against
-        // (QMStateChange::listHeld); null in a note of an earlier version, which holds none.
+        // What its read-back needs of the app's state at its send (QMStateChange::listHeld);
+        // null in a note of an earlier version, which holds none.
         nlohmann::json held;
     };
 
-    // Notes the change `path` with `form` as sent now, before it goes out, with what the
-    // app holds now that its read-back judges against.
-    static void note(std::string_view path, const nlohmann::json& form);
-    // The change's outcome is known: the note goes.
-    static void known(std::string_view path, const nlohmann::json& form);
+    // Notes the change `path` with `form` as sent now, before it goes out, with what its
+    // read-back needs of the app's state at the send; gives the time noted.
+    static ns::TimeInterval note(std::string_view path, const nlohmann::json& form);
+    // The change's outcome is known: the note goes (with `sentAt`, only the note of that
+    // send: a later send of the same change keeps its own).
+    static void known(std::string_view path, const nlohmann::json& form,
+                      std::optional<ns::TimeInterval> sentAt = std::nullopt);
     // The client gave the change up without knowing its outcome: the note stays.
     // `mayStillArrive`: the request may yet reach the server (a time-out, a connection
     // lost), else the server answered and only its answer was lost.
@@ -58,21 +60,34 @@ public:
     // The server's shelves were read and stored whole: the shelf changes given up on
     // before a late request would have arrived stay, the others go.
     static void allShelfChangesShown();
-    // True once a "not done" read of `change` is final: a late request would have arrived.
+    // True when the send times `a` and `b` name one send (the stored time may have lost
+    // a fraction of its last digit on its way through the property list).
+    static bool sameSend(ns::TimeInterval a, ns::TimeInterval b);
+    // True once a "not done" read of `change` is final: its request can no longer arrive
+    // (the server answered it, or the time a late request may take has passed since its
+    // send, by the wall clock, across runs).
     static bool lateArrivalPassed(const Change& change);
 
     // Reads back every noted change but the shelves' (the shelf tab reads their list) as
-    // the list of changes says (QMStateChange::listCheck), judged against what was held
-    // at its send, once each: made, what it changed is stored (applyDone) and the note
-    // goes; not made, the note goes; nothing tells, it stays for the next start. A note
-    // lacking what its judgment needs (an earlier version's holds no balance before a
-    // spend) is read once: only a state that tells without it can show it made, and no
-    // later read could tell more, so it goes whatever it says.
+    // the list of changes says (QMStateChange::listCheck), once its request can no longer
+    // arrive (at once, or when the time a late request may take has passed since its
+    // send): made, what it changed is stored and the reader told (applyDone) and the note
+    // goes; not made, the note goes; nothing tells, it stays for the next start. A change
+    // no read finds goes unread. A note lacking what its read needs (an earlier version's)
+    // is read once: no later read could tell more, so it goes whatever it says.
     static void readBackAll();
+    // What a read of the noted change sent at `sentAt`, made once its request can no
+    // longer arrive, says: made, applyDone (telling the reader when `tell`); not made, or
+    // an answer that does not show it (`state` read, no later read would show more), the
+    // note goes; a read that failed (no state) leaves it for the next start.
+    static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt, bool made,
+                         const nlohmann::json& state, bool tell);
     // Stores what a change found made after its sender was told it was not known (the
-    // chapters bought, the reader's record after a spend or a claim) and posts
+    // chapters bought, the reader's record after a spend or a claim), tells the reader the
+    // list's text for it when `tell` (nothing for a change sent without a tap) and posts
     // kStateChangeKnownNotification; a shelf change keeps its note for the shelf tab.
-    static void applyDone(std::string_view path, const nlohmann::json& form, const nlohmann::json& state);
+    static void applyDone(std::string_view path, const nlohmann::json& form, const nlohmann::json& state,
+                          bool tell = false, std::optional<ns::TimeInterval> sentAt = std::nullopt);
 
     // The form as noted: without "account", "login_token", "app_version" and "device".
     static nlohmann::json notedForm(const nlohmann::json& form);

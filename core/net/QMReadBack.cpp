@@ -3,7 +3,9 @@
 #include "core/model/BookShelf.h"
 #include "core/model/QMAnswerFields.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeRecords.h"
 #include "core/net/QMServerPaths.h"
+#include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
@@ -107,6 +109,21 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
     return [key = std::string(key), before = holdingHeld(key), amount](const json& data) {
         return holdingSpent(data, key, before, amount);
     };
+}
+
+Verdict supportListed(const json& data, const Support& wanted)
+{
+    const QMChangeStateAnswer state(data);
+    const json& list = state.consume_list;
+    if (!list.is_array() || !QMIsPlainId(wanted.readerId) || !wanted.amount || !wanted.since) return Verdict::Unknown;
+    for (const auto& item : list) {
+        const QMSupportRecord record(item);
+        if (record.reader_id != wanted.readerId || record.operate_type != wanted.operateType) continue;
+        if (QMCountOf(record.num) != wanted.amount) continue;
+        const auto at = record.operate_time ? QMDateManager::convertStringToDate(*record.operate_time, true) : std::nullopt;
+        if (at && *at >= static_cast<double>(*wanted.since)) return Verdict::Done;
+    }
+    return Verdict::Unknown;
 }
 
 namespace {
@@ -215,6 +232,11 @@ Verdict boundAddress(const json& data, std::string_view key, const std::string& 
     const std::string now = held.is_string() ? held.get<std::string>() : std::string();
     if (!asked.empty() && now == asked) return Verdict::Done;
     return now == before ? Verdict::NotDone : Verdict::Unknown;
+}
+
+Verdict phoneBound(const json& data, const std::string& before, const std::string& asked)
+{
+    return boundAddress(data, "phone_num", before, asked);
 }
 
 } // namespace QMReadBack

@@ -50,6 +50,21 @@ Verdict holdingSpent(const nlohmann::json& data, std::string_view key, std::opti
 // sent).
 QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::int64_t> amount);
 
+// A reward or a monthly ticket as the book's support records ("consume_list") list it:
+// the reader's, of the kind `operateType` ("1" monthly tickets, "2" a reward), of the
+// amount, at or after `since` (seconds since 1970, by the app's clock as it was sent).
+struct Support {
+    std::string readerId;
+    std::string operateType;
+    std::optional<std::int64_t> amount;
+    std::optional<std::int64_t> since;
+};
+// The page of records asked: the newest, where one made just now stands.
+inline constexpr const char* kSupportPageCount = "50";
+// Such a record listed, Done; else Unknown: a record the page does not hold may stand
+// further on, and the server's clock need not be the app's, so no list says "not made".
+Verdict supportListed(const nlohmann::json& data, const Support& wanted);
+
 // All three holdings, or nothing when one is no whole amount.
 struct Holdings {
     std::array<std::int64_t, std::size(kHoldingKeys)> amounts{};
@@ -94,5 +109,7 @@ Verdict following(const nlohmann::json& data, bool follow);
 // NotDone; else Unknown.
 Verdict boundAddress(const nlohmann::json& data, std::string_view key, const std::string& before,
                      const std::string& asked);
+// The same for the phone bound ("phone_num").
+Verdict phoneBound(const nlohmann::json& data, const std::string& before, const std::string& asked);
 
 } // namespace QMReadBack

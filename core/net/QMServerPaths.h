@@ -1,13 +1,15 @@
 #pragma once
 // Every path of the book server the app asks, each written here once: the paths that
-// change the server's state and the one list of them (kStateChanges) with how the app
-// learns what such a request did when its answer is lost: the read whose answer tells
-// (the request's client asks it before the reader hears anything, QMStateChange), or
-// none when no answer of the server tells (the reader is then told that the outcome is
-// not known yet, and a draft is kept), and what the change's own answer carries. Both
-// request clients read the list: a request to a path of it is sent once, and an answer
-// they cannot read, or a success that is not the change's own, leaves its outcome
-// unknown, never refused nor told as done.
+// change the server's state and the one list of them (kStateChanges), one entry a change
+// that says all the app knows of it: the read that finds the change itself in the
+// server's state when its answer is lost (the request's client asks it before the reader
+// hears anything, QMStateChange), or none (the reader is then told that the outcome is
+// not known yet, and a draft is kept); what its own answer carries; what it stores when
+// found made later; whether it may be sent again while noted; whether it is sent without
+// a tap; and what the reader is told when it is found made at a later start. Both request
+// clients read the list: a request to a path of it is sent once, and an answer they
+// cannot read, or a success that is not the change's own, leaves its outcome unknown,
+// never refused nor told as done.
 //
 // Every other path only reads, and is in the list of reads (kReads). The senders name
 // the paths by these constants; the path walk's test fails on a path written anywhere
@@ -47,6 +49,7 @@ inline constexpr const char* kOAuthUnbind = "reader/oauth_unbind";
 inline constexpr const char* kAutoRegister = "signup/auto_reg";
 inline constexpr const char* kModifyPassword = "signup/modify_passwd";
 inline constexpr const char* kChangeBoundPhone = "signup/change_bind_phone_num";
+inline constexpr const char* kCheckBind = "signup/check_bind";
 inline constexpr const char* kFeedback = "setting/app_feedback";
 // Writing and rating: reviews, posts, paragraph comments.
 inline constexpr const char* kAddReview = "book/add_review";
@@ -78,7 +81,6 @@ inline constexpr const char* kAutoLogin = "signup/auto_login";
 inline constexpr const char* kSendVerifyCode = "signup/send_verify_code";
 // The other reads.
 inline constexpr const char* kMetaData = "meta/get_meta_data";
-inline constexpr const char* kCheckBind = "signup/check_bind";
 inline constexpr const char* kVersion = "setting/get_version";
 // A page the web view shows, not an answer.
 inline constexpr const char* kMonthlyTicketPage = "setting/view_yp";
@@ -125,7 +127,7 @@ inline constexpr const char* kFilterSearchBookList = "bookcity/get_filter_search
 // Every path that only reads.
 inline constexpr const char* kReads[] = {
     kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
-    kSendVerifyCode, kMetaData, kCheckBind, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
+    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
     kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
     kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
     kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,
@@ -134,26 +136,71 @@ inline constexpr const char* kReads[] = {
     kCategoryBookList, kFilterBookList, kFilterSearchBookList,
 };
 
-struct StateChange {
-    const char* path;
-    // The read that tells what the change did; null when no answer tells.
-    const char* readBack;
-    // What the change's own answer carries in its data: of the members its sender
-    // reads, those that mark an answer as this change's (space apart; "a|b": either,
-    // for a change whose senders read one or the other). A success
-    // envelope without one of them is no answer of this change (another path's, or the
-    // code alone) and leaves the outcome unknown: it is read back like a lost answer.
-    // kEnvelopeOnly for a change whose sender reads nothing but the code: its answer is
-    // its own unless it carries a member that marks another change's answer (a
-    // reader's record in place of a rename's answer), bar those named in `mayCarry`.
-    const char* answer;
-    const char* mayCarry = "";
+// How the read-back of a change finds the change itself in the server's state. A count
+// that anything else may move (a holding a grant, another device or another change of
+// the app's own moves too) shows no change: such a change finds nothing.
+enum class Finds {
+    Nothing,       // no read shows the change itself: a lost outcome stays not known
+    ChapterOpen,   // the chapter's answer: open to the reader
+    NothingToBuy,  // the book's price answer: no chapter left to buy
+    SupportRecord, // the book's support records: one of the reader's, of its kind and amount, since its send
+    TaskClaimed,   // the task list: the task's bonus received
+    ShelfAdded,    // the shelf list: one shelf of the name not known at its send
+    ShelfRenamed,  // the shelf list: the shelf bears the name
+    BookShelved,   // the book's answer: on a shelf
+    BookPlaced,    // the book's answer: on the shelf asked for (none for a removal)
+    Followed,      // the reader's homepage: followed (unfollowed for an unfollow)
+    PhoneBound,    // the reader's record: the phone asked for bound
 };
 
-// The answer of a change whose sender reads nothing but the envelope's code: a rename,
-// a book's removal or move, a follow, a letter, a share, a feedback, a post. The
-// server's answer to them holds nothing the app reads, so the envelope is all there is
-// to tell them by.
+// What a change found made after its sender was told it was not known stores.
+enum class Stores {
+    Nothing,
+    ReaderRecord,          // the reader's record read with it (holdings, the bound phone)
+    ChapterOpenAndReader,  // the chapter marked bought, and the reader's record
+    BookBoughtAndReader,   // every paid chapter of the book marked bought, and the reader's record
+};
+
+// How a change is asked again while its outcome is not known.
+enum class Again {
+    // The server makes it at most once (a code used, a chapter bought, a reader followed, a
+    // book shelved): sent again on the reader's tap whatever is noted, its answer tells.
+    Sent,
+    // The server would make it twice (a spend of a holding): held back until its outcome is
+    // known or its request can no longer arrive, then sent.
+    HeldUntilKnown,
+};
+
+struct StateChange {
+    const char* path;
+    // The read that finds the change in the server's state; null when none does.
+    const char* readBack;
+    Finds finds;
+    // The members of its answer's data that its sender reads (space apart; "a|b": either,
+    // for a change whose senders read one or the other), each of its kind: one named
+    // "..._info" an object, any other a text or a number. A success envelope without one
+    // of them is no answer of this change (another path's, or the code alone) and leaves
+    // the outcome unknown: it is read back like a lost answer; their values are the
+    // server's word, never compared with what the app held.
+    // kEnvelopeOnly for a change whose sender reads nothing of the data (or names each
+    // member it reads as possibly missing): its answer is its own unless it carries a
+    // member that marks another change's answer (a reader's record in place of a rename's
+    // answer), bar those named in `mayCarry`.
+    const char* answer;
+    const char* mayCarry = "";
+    Stores stores = Stores::Nothing;
+    Again again = Again::Sent;
+    // Sent without a tap of the reader's (a reading place uploaded, a receipt verified
+    // again at start): a lost answer is told to no one, its outcome stored quietly.
+    bool tapless = false;
+    // What the reader is told when it is found made once its sender has gone (at the next
+    // start): the text its sender tells on success; null for one told to no one then.
+    const char* doneText = nullptr;
+};
+
+// The answer of a change whose sender reads nothing of the data: a rename, a book's
+// removal or move, a follow, a letter, a share, a feedback, a post. The envelope is all
+// there is to tell them by.
 inline constexpr const char* kEnvelopeOnly = "";
 // The member of a reader's record that a spend, a claim or a verified recharge answers
 // with: the holdings it left.
@@ -164,53 +211,72 @@ inline constexpr const char* kMarkingNone = "is_success";
 // The answer of a change whose data is one text (an order to pay), not an object.
 inline constexpr const char* kAnswerText = "(text)";
 
+// A member the answers name that must be an object (else a text or a number).
+constexpr bool namesAnObject(std::string_view member)
+{
+    return member.size() > 5 && member.substr(member.size() - 5) == "_info";
+}
+
 inline constexpr StateChange kStateChanges[] = {
-    {kChapterBuy, kChapterInfo, "chapter_info"},
-    {kBookBuy, kBookPrice, "book_info"},
-    {kReward, kMyInfo, kReaderRecord},
-    {kGiveMonthlyTicket, kMyInfo, kReaderRecord},
-    {kGiveRecommendTicket, kMyInfo, kReaderRecord},
-    {kUseGiftCode, kMyInfo, kReaderRecord},
+    {kChapterBuy, kChapterInfo, Finds::ChapterOpen, "chapter_info", "", Stores::ChapterOpenAndReader},
+    {kBookBuy, kBookPrice, Finds::NothingToBuy, "book_info", "", Stores::BookBoughtAndReader, Again::Sent, false,
+     "全本订阅成功"},
+    {kReward, kBookOperateList, Finds::SupportRecord, kReaderRecord, "", Stores::ReaderRecord, Again::HeldUntilKnown,
+     false, "打赏成功"},
+    {kGiveMonthlyTicket, kBookOperateList, Finds::SupportRecord, kReaderRecord, "", Stores::ReaderRecord,
+     Again::HeldUntilKnown, false, "投月票成功"},
+    // The book's support records list no recommendation ticket, and the reader's count of
+    // them is moved by the daily grants too.
+    {kGiveRecommendTicket, nullptr, Finds::Nothing, kReaderRecord, "", Stores::Nothing, Again::HeldUntilKnown},
+    // No read of the server names the codes a reader used; the server takes a code once.
+    {kUseGiftCode, nullptr, Finds::Nothing, kReaderRecord},
     // An order only starts a payment; the recharge is told by its verification.
-    {kAlipayOrder, nullptr, kAnswerText},
+    {kAlipayOrder, nullptr, Finds::Nothing, kAnswerText},
     // A receipt is verified again at the next start until the server has taken it.
-    {kVerifyRecharge, nullptr, kReaderRecord},
-    {kPersonalTaskBonus, kTaskList, kReaderRecord},
-    {kDailyTaskBonus, kTaskList, kReaderRecord},
-    {kPersonalTaskShared, nullptr, kEnvelopeOnly},
-    {kAddShelf, kShelfList, "shelf_info"},
-    {kRenameShelf, kShelfList, kEnvelopeOnly},
-    {kFavor, kBookInfo, "reader_book_info"},
-    {kDeleteShelfBook, kBookInfo, kEnvelopeOnly},
-    {kMoveToShelf, kBookInfo, kEnvelopeOnly},
-    // The reading place is sent again at the next turn of a page.
-    {kSetLastReadChapter, nullptr, "is_success last_read_chapter_update_time"},
-    {kFollow, kHomepageInfo, kEnvelopeOnly},
-    {kUnfollow, kHomepageInfo, kEnvelopeOnly},
+    {kVerifyRecharge, nullptr, Finds::Nothing, kReaderRecord},
+    {kPersonalTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
+    {kDailyTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
+    {kPersonalTaskShared, nullptr, Finds::Nothing, kEnvelopeOnly},
+    {kAddShelf, kShelfList, Finds::ShelfAdded, "shelf_info", "", Stores::Nothing, Again::HeldUntilKnown},
+    {kRenameShelf, kShelfList, Finds::ShelfRenamed, kEnvelopeOnly},
+    {kFavor, kBookInfo, Finds::BookShelved, "reader_book_info", "", Stores::Nothing, Again::Sent, false, "已放入书架"},
+    {kDeleteShelfBook, kBookInfo, Finds::BookPlaced, kEnvelopeOnly},
+    {kMoveToShelf, kBookInfo, Finds::BookPlaced, kEnvelopeOnly},
+    // The reading place is sent again at the next turn of a page. Its answer's time may
+    // be missing: the place is kept all the same.
+    {kSetLastReadChapter, nullptr, Finds::Nothing, kEnvelopeOnly, "is_success last_read_chapter_update_time",
+     Stores::Nothing, Again::Sent, true},
+    {kFollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly},
+    {kUnfollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly},
     // The server lists only the letters a reader received.
-    {kSendMessage, nullptr, kEnvelopeOnly},
-    {kInform, nullptr, "is_success"},
-    {kModMyInfo, nullptr, "reader_info"},
-    {kOAuthBind, nullptr, "is_success"},
-    {kOAuthUnbind, nullptr, "is_success"},
-    {kAutoRegister, nullptr, "reader_info login_token"},
+    {kSendMessage, nullptr, Finds::Nothing, kEnvelopeOnly},
+    {kInform, nullptr, Finds::Nothing, "is_success"},
+    // The nickname's sender reads nothing of the answer, the others read its record's
+    // members where they are.
+    {kModMyInfo, nullptr, Finds::Nothing, kEnvelopeOnly, "reader_info"},
+    {kOAuthBind, nullptr, Finds::Nothing, "is_success"},
+    {kOAuthUnbind, nullptr, Finds::Nothing, "is_success"},
+    {kAutoRegister, nullptr, Finds::Nothing, "reader_info login_token"},
     // A password reset logs in anew: the record read after it cannot tell.
-    {kModifyPassword, nullptr, "reader_info login_token"},
-    {kChangeBoundPhone, kMyInfo, "is_success"},
-    {kFeedback, nullptr, kEnvelopeOnly},
-    {kAddReview, nullptr, "review_info"},
-    {kAddReviewComment, nullptr, "review_info|comment_info"},
-    {kAddReviewCommentReply, nullptr, "reply_info"},
-    {kLikeReview, nullptr, "review_info"},
-    {kUnlikeReview, nullptr, "review_info"},
-    {kAddBBS, nullptr, kEnvelopeOnly, "bbs_info"},
-    {kAddBBSComment, nullptr, "bbs_info|comment_info"},
-    {kAddBBSCommentReply, nullptr, "reply_info"},
-    {kLikeBBS, nullptr, "bbs_info"},
-    {kUnlikeBBS, nullptr, "bbs_info"},
-    {kAddTsukkomi, nullptr, "tsukkomi_info"},
-    {kLikeTsukkomi, nullptr, "tsukkomi_info"},
-    {kUnlikeTsukkomi, nullptr, "tsukkomi_info"},
+    {kModifyPassword, nullptr, Finds::Nothing, "reader_info login_token"},
+    {kChangeBoundPhone, kMyInfo, Finds::PhoneBound, "is_success", "", Stores::ReaderRecord},
+    // An address bound to an account that has none: its sender reads the record back by
+    // the address it asked for (a phone or an e-mail).
+    {kCheckBind, nullptr, Finds::Nothing, "reader_info"},
+    {kFeedback, nullptr, Finds::Nothing, kEnvelopeOnly},
+    {kAddReview, nullptr, Finds::Nothing, "review_info"},
+    {kAddReviewComment, nullptr, Finds::Nothing, "review_info|comment_info"},
+    {kAddReviewCommentReply, nullptr, Finds::Nothing, "reply_info"},
+    {kLikeReview, nullptr, Finds::Nothing, "review_info"},
+    {kUnlikeReview, nullptr, Finds::Nothing, "review_info"},
+    {kAddBBS, nullptr, Finds::Nothing, kEnvelopeOnly, "bbs_info"},
+    {kAddBBSComment, nullptr, Finds::Nothing, "bbs_info|comment_info"},
+    {kAddBBSCommentReply, nullptr, Finds::Nothing, "reply_info"},
+    {kLikeBBS, nullptr, Finds::Nothing, "bbs_info"},
+    {kUnlikeBBS, nullptr, Finds::Nothing, "bbs_info"},
+    {kAddTsukkomi, nullptr, Finds::Nothing, "tsukkomi_info"},
+    {kLikeTsukkomi, nullptr, Finds::Nothing, "tsukkomi_info"},
+    {kUnlikeTsukkomi, nullptr, Finds::Nothing, "tsukkomi_info"},
 };
 
 // The list's entry of `path`; null for a path that only reads.

@@ -10,6 +10,8 @@
 #include "platform/net/HTTPResult.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <utility>
@@ -24,22 +26,23 @@ void tellReader(std::string_view message)
 }
 
 // The change `sent`, given up on, read again once a late request would have arrived:
-// made, a sender of post hears it as answered (`done`, after its `unknown`) and what it
-// did is stored; not made, that is final; nothing tells, the note stays for the next start.
+// made, a sender of post hears it as answered (`done`, after its `unknown`; a plain
+// client's caller has heard its one end, so the reader is told the list's text) and what
+// it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later
+// send of the same change is that send's: left to it.
 void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
                     std::shared_ptr<QMStateChange::Blocks> blocks)
 {
     if (!check) return;
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
-        if (!pending || !pending->givenUp) return;
+        if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
-            if (verdict == QMStateChange::Verdict::Done) {
-                if (sent.tellsLater && blocks->done) blocks->done(state);
-                QMPendingChanges::applyDone(sent.path, sent.form, state);
-            } else if (verdict == QMStateChange::Verdict::NotDone) {
-                QMPendingChanges::known(sent.path, sent.form);
-            }
+            const bool made = verdict == QMStateChange::Verdict::Done;
+            const bool senderTells = made && sent.tellsLater && blocks->done;
+            if (senderTells) blocks->done(state);
+            QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, made, state,
+                                       !senderTells && QMStateChange::tells(sent.path));
         });
     });
 }
@@ -49,39 +52,26 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     ns::assertMainQueue("QMStateChange");
-    const Check sendersCheck = check;
-    // A change whose outcome is not known is not sent again. Until a late request would
-    // have arrived it stays not known (it is read then by itself); after, the server's
-    // state tells, judged against what was held when it was sent, and one that shows it
-    // not made is final: the change goes out.
-    auto pending = QMPendingChanges::find(path, dict);
-    if (pending && !pending->givenUp) pending.reset();
-    if (!check) check = pending ? listCheck(path, dict, pending->held) : listCheck(path, dict);
-    if (pending && check) {
-        if (!QMPendingChanges::lateArrivalPassed(*pending)) {
+    const auto* change = QMServerPaths::stateChange(path);
+    if (!change) {
+        // Only a listed change is noted and read back: one sent unlisted would be told
+        // as a plain request is, a lost answer as a failure.
+        std::fprintf(stderr, "QMStateChange: %.*s is no listed change\n", int(path.size()), path.data());
+        std::abort();
+    }
+    // A spend the server would make twice is not sent again while an earlier one may
+    // still be made: until its outcome is known or its request can no longer arrive
+    // (read by itself then). Any other change goes out whatever is noted: the server
+    // makes it once, and its answer tells.
+    if (change->again == QMServerPaths::Again::HeldUntilKnown) {
+        const auto pending = QMPendingChanges::find(path, dict);
+        if (pending && pending->givenUp && !QMPendingChanges::lateArrivalPassed(*pending)) {
             tellUnknown();
             if (blocks.unknown) blocks.unknown();
             return;
         }
-        auto shared = std::make_shared<Blocks>(std::move(blocks));
-        check([shared, dict, path = std::string(path), sendersCheck](Verdict verdict, const json& state) {
-            switch (verdict) {
-            case Verdict::Done:
-                QMPendingChanges::known(path, dict);
-                if (shared->done) shared->done(state);
-                return;
-            case Verdict::NotDone:
-                QMPendingChanges::known(path, dict);
-                post(dict, path, sendersCheck, std::move(*shared));
-                return;
-            case Verdict::Unknown:
-                tellUnknown();
-                if (shared->unknown) shared->unknown();
-                return;
-            }
-        });
-        return;
     }
+    if (!check) check = listCheck(path, dict);
     auto sent = sending(path, dict, bool(check));
     if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
@@ -107,13 +97,12 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
 {
     const auto* change = QMServerPaths::stateChange(path);
     if (!checked && (!change || !change->readBack)) return std::nullopt;
-    QMPendingChanges::note(path, form);
-    return Sent{std::string(path), form};
+    return Sent{std::string(path), form, false, QMPendingChanges::note(path, form)};
 }
 
 void QMStateChange::answered(const std::optional<Sent>& sent)
 {
-    if (sent) QMPendingChanges::known(sent->path, sent->form);
+    if (sent) QMPendingChanges::known(sent->path, sent->form, sent->sentAt);
 }
 
 bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
@@ -132,9 +121,9 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             // Not known, or not made yet by a request that may still arrive: told as not
             // known, and read again later.
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
-            tellUnknown();
-            if (shared->unknown) shared->unknown();
             readAgainLater(check, sent, shared);
+            if (tells(sent.path)) tellUnknown();
+            if (shared->unknown) shared->unknown();
             return;
         }
         settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
@@ -247,7 +236,9 @@ bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, c
             const auto either = split(entry, '|');
             return std::any_of(either.begin(), either.end(), [&data](std::string_view name) {
                 const auto it = data.find(name);
-                return it != data.end() && !it->is_null();
+                if (it == data.end()) return false;
+                return QMServerPaths::namesAnObject(name) ? it->is_object()
+                                                          : it->is_string() || it->is_number() || it->is_boolean();
             });
         });
     }
@@ -261,6 +252,12 @@ bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, c
             if (data.contains(name) && std::find(own.begin(), own.end(), name) == own.end()) return false;
     }
     return true;
+}
+
+bool QMStateChange::tells(std::string_view path)
+{
+    const auto* change = QMServerPaths::stateChange(path);
+    return change && !change->tapless;
 }
 
 void QMStateChange::tellUnknown()

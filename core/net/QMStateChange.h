@@ -14,15 +14,17 @@
 // server after its read-back: a "not done" read then is not final, and the reader is told
 // the outcome is not known. Every change with a read-back is noted pending before it is
 // sent (QMPendingChanges) until its outcome is known; one given up on is read again once
-// a late request would have arrived (QMPendingChanges::kLateArrivalSeconds, on the run
-// loop's clock), its sender told `done` then when it was made, and at the next start,
-// and what it is found to have done is stored then.
-// Asked again while its outcome is not known, a change is not sent: it is told not known
-// until a late request would have arrived, and after that its state is read.
+// a late request would have arrived (QMPendingChanges::kLateArrivalSeconds), its sender
+// told `done` then when it was made, and at the next start, and what it is found to have
+// done is stored then.
+// Asked again while its outcome is not known, a change the server makes at most once is
+// sent (its answer tells); a spend the server would make twice is held back, told not
+// known, until its request can no longer arrive (QMServerPaths::Again).
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/Clock.h"
 #include "platform/net/Forward.h"
 
 #include <functional>
@@ -59,23 +61,24 @@ public:
 
     // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
     // in one of `blocks`, asking `check` first when the answer is lost; without a check,
-    // the list's (listCheck).
+    // the list's (listCheck). `path` is one of the list's changes (kStateChanges): any
+    // other stops the program, naming it.
     static void post(const nlohmann::json& dict, std::string_view path, Check check, Blocks blocks);
 
     // The check the list of changes gives `path` sent with `form`: the path's read-back,
-    // asked with the change's identifying members and judged against what the app held
-    // when it is made (make it as the change is sent). Null for a path with no read-back.
+    // asked with the change's identifying members, finding the change itself as the
+    // list's entry says (make it as the change is sent). Null for a path no read finds.
     // Both request clients read a listed change back so when its sender gave no check.
     static Check listCheck(std::string_view path, const nlohmann::json& form);
-    // What that check judges against, as the app holds it now: the holdings before a
-    // spend or a gift, the bound phone, the shelves known before an add, the book's
-    // shelf before a move. Null for a read-back that judges by the server's state alone.
+    // What that check needs of the app's state at the send: the reader and the time of a
+    // spend the support records list, the bound phone, the shelves known before an add,
+    // the book's shelf before a move. Null for a read-back that needs nothing.
     // Noted with the change as it is sent (QMPendingChanges), so that a read-back after
-    // the run, or once the app's copy has moved on, judges against the send.
+    // the run, or once the app's copy has moved on, reads what held at the send.
     static nlohmann::json listHeld(std::string_view path, const nlohmann::json& form);
-    // listCheck judged against `held` (listHeld as the change was sent). Where `held`
-    // lacks what a judgment needs (a note of an earlier version holds nothing), only a
-    // state that tells without it does: never a spend or a gift made.
+    // listCheck with `held` (listHeld as the change was sent). Where `held` lacks what a
+    // read needs (a note of an earlier version holds nothing), only a state that tells
+    // without it does: never a support record found.
     static Check listCheck(std::string_view path, const nlohmann::json& form, const nlohmann::json& held);
     // Whether `held` holds, each of its kind, all that the list's judgment of `path`
     // needs (true for a judgment that needs nothing held): a change noted without it can
@@ -94,6 +97,8 @@ public:
         // Its sender hears a change found made later through `done` (a sender of post,
         // whose blocks say so; the plain clients' callers have heard their one end).
         bool tellsLater = false;
+        // When it was noted: a later send of the same change replaces its note.
+        ns::TimeInterval sentAt = 0;
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
     // it a read-back (or `checked`: its sender gives one); nothing otherwise.
@@ -123,10 +128,9 @@ public:
     // Whether the data of a success envelope answering a change is the change's own.
     using Own = std::function<bool(const nlohmann::json& data)>;
     // The test of what answers the change to `path` sent with `form` (null for a read):
-    // the data carries what the list says its answer carries (carriesOwnAnswer), and
-    // shows the change made where it can tell: a spend's holding changed from what the
-    // app held when it is made (make it as the change is sent), a bought chapter open.
-    // Both request clients make it as they send a change.
+    // the data carries what the list says its answer carries, each of its kind
+    // (carriesOwnAnswer); its values are never compared with what the app held. Both
+    // request clients make it as they send a change.
     static Own ownAnswer(std::string_view path, const nlohmann::json& form);
     // The list's rule alone: `data` holds every member the change's answer carries, or,
     // for a change whose sender reads only the code, no member that marks another
@@ -144,4 +148,7 @@ public:
     static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
                                                       const Own& own = nullptr);
     static void tellUnknown();
+    // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
+    // answer of it is told to no one.
+    static bool tells(std::string_view path);
 };

@@ -128,11 +128,11 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     sending->failure = std::move(failure);
     if (!sending->sentToken.empty()) ++m_underWay[sending->sentToken];
     const std::string url = request.url;
-    // A listed change sent plainly is read back as the list says, against what the app
-    // holds now, before it is sent.
+    // A listed change sent plainly is read back as the list says, with what its read needs
+    // of the app's state as it is sent.
     QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
     // A change's success envelope is its answer only when it carries what the change's
-    // answer carries, judged against what the app holds now; and the change is noted
+    // answer carries, each of its kind; and the change is noted
     // pending until its outcome is known (a caller of QMStateChange notes its own).
     QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
     auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict);
@@ -157,7 +157,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         if (const auto lost = sending->stateChange ? QMStateChange::lostAnswer(result, own)
                                                    : QMStateChange::lostChange(sending->path, result, own)) {
             if (!result.error) self->m_isAllowed = true;
-            if (sending->stateChange) {
+            // A change sent without a tap is told to no one: its sender hears the failure alone.
+            if (sending->stateChange || !QMStateChange::tells(sending->path)) {
+                QMStateChange::answered(sent);
                 if (failure) failure(*lost);
                 return;
             }

@@ -130,8 +130,8 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
     const json& form = sending.form;
     const Lost lost = sending.lost;
     onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
-    // A listed change is read back as the list says, against what the app holds as
-    // it is sent.
+    // A listed change is read back as the list says, with what its read needs of the
+    // app's state as it is sent.
     QMStateChange::Check readBack =
         lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
     QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
@@ -159,7 +159,11 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
             const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
                 subscriber->sendError(transportError(error));
             };
-            if (sending.lost == Lost::CallerTells) return failed(*lostAnswer);
+            // A change sent without a tap is told to no one.
+            if (sending.lost == Lost::CallerTells || !QMStateChange::tells(sending.path)) {
+                QMStateChange::answered(sent);
+                return failed(*lostAnswer);
+            }
             QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
                                              const json success = {{"code", std::string(kResultCodeSuccess)},
                                                                    {"tip", ""},

@@ -307,7 +307,7 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
     };
     const std::vector<Case> cases = {
         {"1", true}, {1, true}, {true, true},
-        {"0", false}, {0, false}, {false, false}, {"no", false}, {json::array({1}), false},
+        {"0", false}, {0, false}, {false, false}, {"no", false},
         // Flags as words and whole numbers in another form are none of the flag's values.
         {"true", false}, {"yes", false}, {1.0, false}, {2, false}, {"01", false},
     };
@@ -333,10 +333,12 @@ TEST_F(PersonalInformationTest, IsSuccessReadsAsAFlagFromTextNumberOrBoolean)
             EXPECT_TRUE(sawToast("绑定失败"));
         }
     }
-    // An answer without the flag is no answer of the binding's own: its outcome is not
-    // known, never told as a failure or a success.
-    {
-        bindAnswered(nullptr);
+    // An answer without the flag, or with one that is no text, number or boolean, is no
+    // answer of the binding's own: its outcome is not known, never told as a failure or a
+    // success.
+    for (const json& notAFlag : {json(nullptr), json::array({1}), json::object()}) {
+        SCOPED_TRACE(notAFlag.dump());
+        bindAnswered(notAFlag);
         EXPECT_EQ(QMUserBase::shareInstance()->is_bind_qq.value_or(""), "");
         EXPECT_TRUE(sawToast(std::string(QMStateChange::kUnknownOutcomeText)));
         EXPECT_FALSE(toastShows("绑定失败"));

@@ -166,6 +166,12 @@ constexpr RecordRows kRecordRows[] = {
     {"TJFansPage", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
     {"TJShareBook", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
     {"TJPayModel", nullptr, nullptr, "made by the app from the reader signed in and a receipt; read from no answer"},
+    {"QMNotedChange", "stores", nullptr,
+     "a change the app noted in its own user defaults, never an answer: damaged notes in QMStateChangeTest"},
+    {"QMNotedForm", "stores", nullptr, "the app's own request form, as sent or as noted in its user defaults"},
+    {"QMHeldValues", "stores", nullptr, "what the app held at a change's send, noted in its own user defaults"},
+    {"QMChangeStateAnswer", "spend", "tests/core/net/QMStateChangeTest.cpp", ""},
+    {"QMSupportRecord", "spend", "tests/core/net/QMStateChangeTest.cpp", ""},
 };
 
 } // namespace fieldkindswalk

@@ -92,6 +92,7 @@ constexpr ListedRead kRecordReaderReads[] = {
     {"core/net/QMReadBack.cpp", "is_received_bonus", "the read-back's judge: a flag of its kind, anything else unknown"},
     {"core/net/QMReadBack.cpp", "shelf_list", "the read-back's judge: each entry read into its shelf record"},
     {"core/net/QMReadBack.cpp", "reader_info", "the read-back's judge: the follow flag within, of its kind"},
+    {"core/net/QMReadBack.cpp", "phone_num", "the read-back's judge: the phone bound, a text or none, else unknown"},
     {"library/shelf/QMShelfAnswers.cpp", "shelf_name", "the shelf's name, read by its field's kind"},
     {"store/QMBookListAnswer.cpp", "book_list", "the kept answer the app stored itself, read into its records"},
     {"store/detail/TJFansPage.cpp", "reader_list", "the list handed to its records' mapper"},
@@ -108,8 +109,8 @@ constexpr ListedRead kKeyReadingHelpers[] = {
     {"core/net/QMReadBack.cpp", "boundAddress", "the read-back's judge of a bound address, by its kind"},
 };
 
-// The sources being rewritten elsewhere (the pending changes and their list checks): the
-// walk reads them in a test of their own, so that what it finds there stands apart.
+// The pending changes and their list checks: the walk reads them in a test of its own, so
+// that what it finds there stands apart.
 constexpr const char* kWalkedApart[] = {"core/net/QMPendingChanges.cpp", "core/net/QMListCheck.cpp"};
 
 // Where an answer's value is read by key through the null-safe text: the envelope reader
@@ -573,12 +574,9 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
     walkReads(false);
 }
 
-// The same walk over the sources being rewritten elsewhere.
-// FIXME: off until the pending changes and their list checks read their notes and the
-// read-backs' answers through records: it finds about forty reads by hand there today
-// (the noted form, path, send time and held values, and the answers' buy_info,
-// chapter_num, phone_num and chapter_info). Run it with --gtest_also_run_disabled_tests.
-TEST(ServerReadsWalk, DISABLED_ThePendingChangesReadServerValuesOnlyThroughRecords)
+// The same walk over the pending changes and their list checks: their notes are a file
+// and their read-backs answers, each read through its record (core/net/QMChangeRecords).
+TEST(ServerReadsWalk, ThePendingChangesReadServerValuesOnlyThroughRecords)
 {
     walkReads(true);
 }

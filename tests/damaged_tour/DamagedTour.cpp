@@ -30,6 +30,8 @@
 #include "tests/support/RunProgram.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <atomic>
 #include <csignal>
 #include <charconv>
@@ -485,11 +487,13 @@ std::string statusText(const std::optional<int>& status)
 
 // Starts this binary's kKilledTourTest in a process of its own on this data root
 // against the server at `serverURL`, to take the part `part` ("walk": the tour until it
-// is killed; "start": the start after the kill): its process id, or -1.
-int startKilledTourPart(const char* part, const std::string& serverURL)
+// is killed; "start": the start after the kill, its clock running on from the last
+// noted send with `clockRunsOn`): its process id, or -1.
+int startKilledTourPart(const char* part, const std::string& serverURL, bool clockRunsOn = false)
 {
     return startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
                         {std::string("FOLVANE_KILLED_TOUR=") + part,
+                         std::string("FOLVANE_KILLED_TOUR_CLOCK=") + (clockRunsOn ? "on" : "anew"),
                          "FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
                          "FOLVANE_KILLED_TOUR_URL=" + serverURL, "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"});
 }
@@ -523,9 +527,9 @@ constexpr const char* kStartAfterKillFile = "start_after_kill.json";
 // The app started again after a kill, in a process of its own against `serverURL`, with
 // no tap, until the changes the killed run left pending are read back. What it held then
 // (its reader in memory, the changes still pending), or a failure's text.
-std::variant<json, std::string> startAfterKill(const std::string& serverURL)
+std::variant<json, std::string> startAfterKill(const std::string& serverURL, bool clockRunsOn)
 {
-    const int pid = startKilledTourPart("start", serverURL);
+    const int pid = startKilledTourPart("start", serverURL, clockRunsOn);
     if (pid < 0) return std::string("the start after the kill did not start");
     const auto status = waitForProgram(pid);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
@@ -569,10 +573,57 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
-    if (killed) return path + (readBackLoss ? " kill-readback" : " kill");
+    if (moved)
+        return path + (mover == Mover::Grant ? " moved-" : " other-") + (sound ? "sound" : names.at(loss));
+    if (killed)
+        return path + (readBackLoss                           ? " kill-readback"
+                       : loss == DroppingProxy::Loss::HeldOver ? " kill-held"
+                                                               : " kill");
     if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
     return path + " " + names.at(loss);
 }
+
+namespace {
+
+// Something else moves the holdings of the reader who sent `fields` as the server makes
+// the change answered by `answer`: a grant, or another client on the same login that
+// rewards the same book with the reader's token (a spend of its own, asked of the server
+// as any request is). A success answer that carries holdings carries them after both, as
+// a server does when the other came first. What went wrong with the mover, or nothing.
+std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Mover mover,
+                                  const server::DemoService::Fields& fields, server::Envelope& answer)
+{
+    const auto account = fields.find("account");
+    if (account == fields.end() || answer.code != kResultCodeSuccess) return {};
+    const auto reader =
+        service.readers().findReader([&](const server::DemoReader& r) { return r.account == account->second; });
+    if (!reader) return "no reader for the change's account";
+    if (mover == LostAnswer::Mover::OtherClient) {
+        server::DemoService::Fields other = {{"qmb", "1"}};
+        for (const char* name : {"account", "login_token", "book_id"})
+            if (const auto field = fields.find(name); field != fields.end()) other[name] = field->second;
+        // A chapter's purchase names its chapter: the reward goes to the chapter's book.
+        if (const auto chapter = fields.find("chapter_id"); !other.count("book_id") && chapter != fields.end())
+            if (const auto* known = service.library().chapter(chapter->second)) other["book_id"] = known->bookId;
+        const server::Envelope spent = service.handle(QMServerPaths::kReward, other);
+        if (spent.code != kResultCodeSuccess) return "the other client's reward failed: " + std::string(spent.code);
+    } else {
+        (void)server::changeWallet(service, reader->readerId, [](server::DemoWallet& wallet) {
+            wallet.balance += 10;
+            wallet.monthTickets += 1;
+            wallet.recommendTickets += 1;
+            return server::Envelope::success(nlohmann::json::object());
+        });
+    }
+    if (!answer.data.is_object() || !answer.data.contains("prop_info")) return {};
+    const auto wallet = server::readerWallet(service, reader->readerId);
+    answer.data["prop_info"]["rest_qmb"] = std::to_string(wallet.balance);
+    answer.data["prop_info"]["rest_yp"] = std::to_string(wallet.monthTickets);
+    answer.data["prop_info"]["rest_recommend"] = std::to_string(wallet.recommendTickets);
+    return {};
+}
+
+} // namespace
 
 TourOutcome DamagedTourTest::runScript(const ScriptWalk& script) { return walk(std::nullopt, nullptr, nullptr, &script); }
 
@@ -598,8 +649,15 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
     demo.setLargeIds(rewrite && rewrite->largeIds);
     RequestLog log(damage, rewrite, *shared);
-    demo.setAnswerHook([&log, lost](std::string_view path, const server::DemoService::Fields& fields,
-                                    server::Envelope& answer) {
+    std::mutex moverMutex;
+    std::vector<std::string> moverFailures;
+    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures](
+                           std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
+        if (lost && lost->moved && path == lost->path)
+            if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
+                const std::lock_guard lock(moverMutex);
+                moverFailures.push_back(std::move(failure));
+            }
         log.answer(path, fields, answer);
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
@@ -621,7 +679,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     std::optional<DroppingProxy> proxy;
     if (lost) {
         proxy.emplace(demo.port());
-        proxy->loseAnswers(lost->path, lost->loss);
+        if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code
         // alone without what the change's answer carries.
@@ -665,7 +723,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.storedDataDamage = storedDataDamage();
         outcome.everLoggedIn = serverReader().has_value();
         log.startAgain("the start after the kill");
-        const auto held = startAfterKill(proxy->baseURL());
+        // A change held on its way across the kill lands after the start: its clock runs
+        // on, so that its read waits until the change can no longer arrive.
+        const auto held = startAfterKill(proxy->baseURL(), lost->loss == DroppingProxy::Loss::HeldOver);
         ns::UserDefaults::resetStandard();
         TJUserDefaults::resetShareInstance();
         pointTheAppAt(proxy->baseURL());
@@ -727,6 +787,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                     if (outcome.bought.count(chapter.chapterId)) outcome.prices[chapter.chapterId] = chapter.unitQmb;
         outcome.balance = wallet.balance;
         outcome.badIds = badIds(serverIds);
+        {
+            const std::lock_guard lock(moverMutex);
+            outcome.moverFailures = moverFailures;
+        }
         outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
@@ -770,6 +834,15 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     ns::UserDefaults::resetStandard();
     TJUserDefaults::resetShareInstance();
     pointTheAppAt(serverURL);
+    // Running on, the clock after a restart stands past every moment the killed run
+    // lived, as a wall clock does: this process's manual clock starts where the last
+    // noted send left it, not at the moment every test starts at (a clock set back,
+    // which reads every noted change at once).
+    const char* clockSetting = std::getenv("FOLVANE_KILLED_TOUR_CLOCK");
+    const bool clockRunsOn = clockSetting && std::string_view(clockSetting) == "on";
+    if (const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock()); manual && clockRunsOn)
+        for (const auto& change : QMPendingChanges::all())
+            if (change.sentAt > manual->now()) manual->set(change.sentAt);
     LaunchedApp app;
     if (part == "walk") {
         const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {

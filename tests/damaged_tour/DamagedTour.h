@@ -80,10 +80,21 @@ struct LostAnswer {
     std::optional<DroppingProxy::Loss> readBackLoss = std::nullopt;
     // The app walks the tour in a process of its own, killed (SIGKILL) once the server
     // answered the change (or, with `readBackLoss`, its read-back) and before the answer
-    // reached it; then it starts again on the same data, with no tap.
+    // reached it; then it starts again on the same data, with no tap. With the loss
+    // HeldOver, killed while the change is held on its way, which reaches the server only
+    // once the start after the kill asks its first request.
     bool killed = false;
+    // Something else moves the reader's holdings as the server makes the change: a grant,
+    // or another client on the same login spending of its own (a reward, sent straight to
+    // the server with the reader's token). The change's answer carries the holdings after
+    // both. With `sound`, its answer reaches the app; else it is lost by `loss`.
+    bool moved = false;
+    bool sound = false;
+    enum class Mover { Grant, OtherClient };
+    Mover mover = Mover::Grant;
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
-    // "chapter/buy kill-readback"
+    // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
+    // "chapter/buy other-closed", "chapter/buy other-sound"
     std::string describe() const;
 };
 
@@ -147,6 +158,9 @@ struct TourOutcome {
     // pending after the start that followed.
     std::vector<std::string> storedDataDamage;
     std::vector<std::string> pendingAfterStart;
+    // A row whose holdings something else moves: each time the mover failed to move them
+    // (a fault of the row, not of the app).
+    std::vector<std::string> moverFailures;
 };
 
 // The test that takes a killed row's part in a process the row starts

@@ -3,9 +3,12 @@
 // gives up, a 502 or a 307 to the same address in its place, another path's success
 // (also without the change reaching the server), or code "100000" with no data; or the
 // change itself held until the client gave up and only then passed on to the server; or
-// its answer closed and its read-back's lost too (closed, cut, held); or the app killed
-// (its own process) once the server answered the change or its read-back, and started
-// again on the same data with no tap. Each run checks that the change was sent once per
+// its answer closed and its read-back's lost too (closed, cut, held); or a grant, or
+// another client on the same login spending of its own, moving the reader's holdings as
+// the server makes the change, its answer sound or closed; or the app killed while the
+// change is held on its way, which lands after the start that follows; or
+// the app killed (its own process) once the server answered the change or its
+// read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance, the chapters bought
@@ -13,9 +16,11 @@
 // after a kill, also that the database and the user defaults are still readable.
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
+#include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -44,6 +49,18 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     for (const Loss loss : kLosses) rows.push_back({path, loss});
     rows.push_back({path, Loss::Held});
     const auto* change = QMServerPaths::stateChange(path);
+    // A change of the reader's holdings: something else moves them as it is made (a
+    // grant, another client on the same login spending of its own), its answer sound or
+    // lost.
+    if (change && change->stores != QMServerPaths::Stores::Nothing)
+        for (const auto mover : {LostAnswer::Mover::Grant, LostAnswer::Mover::OtherClient})
+            for (const bool sound : {true, false}) {
+                LostAnswer row{path, Loss::Closed};
+                row.moved = true;
+                row.sound = sound;
+                row.mover = mover;
+                rows.push_back(row);
+            }
     if (change && change->readBack) {
         for (const Loss loss : kReadBackLosses) {
             LostAnswer row{path, Loss::Closed};
@@ -55,6 +72,15 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
             row.killed = true;
             if (atReadBack) row.readBackLoss = Loss::Closed;
             rows.push_back(row);
+        }
+        // Killed while the change is on its way, which lands after the start. A shelf
+        // change's note ends only at a read of the shelf list past its late arrival,
+        // which a start with no tap never asks: its row is left out until it is read then.
+        const auto& shelfPaths = QMPendingChanges::shelfPaths();
+        if (std::find(shelfPaths.begin(), shelfPaths.end(), path) == shelfPaths.end()) {
+            LostAnswer heldOver{path, Loss::HeldOver};
+            heldOver.killed = true;
+            rows.push_back(heldOver);
         }
     }
     return rows;
@@ -101,6 +127,7 @@ protected:
         EXPECT_EQ(outcome.lostPathRequests, taps)
             << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
+        for (const auto& failure : outcome.moverFailures) ADD_FAILURE() << row << ": " << failure;
         if (lost.killed) {
             EXPECT_EQ(outcome.failedStep, "") << row;
             for (const auto& damage : outcome.storedDataDamage) ADD_FAILURE() << row << ": " << damage;
@@ -151,6 +178,15 @@ const LostAnswer kTable[] = {
     // The app killed at the change's answer and at its read-back's.
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, std::nullopt, true},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed, true},
+    {QMServerPaths::kChapterBuy, Loss::HeldOver, {}, {}, 0, std::nullopt, true},
+    // A grant moves the balance as the purchase is made, its answer sound and lost.
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, true},
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false},
+    // Another client on the same login rewards the book as the purchase is made.
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, true,
+     LostAnswer::Mover::OtherClient},
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false,
+     LostAnswer::Mover::OtherClient},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

@@ -684,8 +684,8 @@ TEST_F(TJCatalogueManagerTest, AChapterTextAnswerWhoseTextIsNoTextIsRefused)
     EXPECT_EQ(storedText("101", book.chapterId(1)), "../../x");
 }
 
-// The reading place's answer carries the flag and the time; one without the time is no
-// answer of its own (the place goes again at the next turn of a page), never delivered.
+// The reading place's answer carries the flag and the time; one without the time is its
+// answer all the same, delivered with an empty time.
 TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOfItsOwnAnswer)
 {
     server.route("bookshelf/set_last_read_chapter",
@@ -700,7 +700,9 @@ TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOfItsOwnAns
 
     server.route("bookshelf/set_last_read_chapter", FakeAnswer::success({{"is_success", "1"}}));
     auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
-    EXPECT_FALSE(partial);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->first, "1");
+    EXPECT_EQ(partial->second, "");
     EXPECT_EQ(server.requestCount("bookshelf/set_last_read_chapter"), 2u);
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/DroppingProxy.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <optional>
 #include <stdexcept>
@@ -297,6 +299,7 @@ void DroppingProxy::serve(int client)
             std::lock_guard lock(m_mutex);
             ++m_seen[path];
         }
+        ++m_requests;
         const auto loss = takeLoss(path);
         std::string foreignPath, bareBody;
         std::function<void(const std::string&)> answeredHook;
@@ -313,9 +316,14 @@ void DroppingProxy::serve(int client)
                 if (::poll(&watched, 1, 100) > 0) break;
             }
         };
-        if (loss == Loss::Held) {
-            // The request reaches the server only after the client gave it up.
+        if (loss == Loss::Held || loss == Loss::HeldOver) {
+            // The request reaches the server only after the client gave it up; held over,
+            // only once another request came after that.
+            if (loss == Loss::HeldOver && answeredHook) answeredHook(path);
             untilGivenUp();
+            if (loss == Loss::HeldOver)
+                for (const std::size_t before = m_requests.load(); !m_stopping && m_requests.load() == before;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (!m_stopping) (void)askUpstream(m_upstreamPort, *request);
             break;
         }

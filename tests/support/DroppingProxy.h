@@ -47,6 +47,9 @@ public:
         Bare,       // its body replaced by the bare one (setBareBody), headers kept
         Held,       // the request itself held until the client gives up, and only then
                     // passed on to the server (its answer goes nowhere)
+        HeldOver,   // the same, the answered hook told as it is held, and passed on only
+                    // once the proxy receives another request after the client gave up
+                    // (a client killed on the way and started anew)
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
@@ -61,7 +64,8 @@ public:
     // too (a change's read-back lost with it).
     void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
     // Called on the proxy's thread with the path of each request whose answer is to be
-    // lost, once the server has answered it and before any byte of the loss goes back:
+    // lost, once the server has answered it and before any byte of the loss goes back
+    // (a HeldOver request: as it is held, before the server heard of it):
     // the moment a test stops the client dead with the change made and its answer
     // undelivered. Set before the client sends.
     void setAnsweredHook(std::function<void(const std::string& path)> hook);
@@ -81,6 +85,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping { false };
     std::atomic<std::size_t> m_connections { 0 };
+    std::atomic<std::size_t> m_requests { 0 };
     std::thread m_acceptor;
 
     mutable std::mutex m_mutex;

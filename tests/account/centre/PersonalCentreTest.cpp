@@ -403,10 +403,11 @@ TEST_F(PersonalCentreTest, AGiftCodeTellsWhatItGrantedAndStoresTheRecord)
     EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb.value_or(""), "320");
 }
 
-// A gift code the server took, whose answer comes after the time-out: the reader's
-// record tells what it gave, and the screen ends with the server's balance and the gift,
-// with no word of a failure. A code the record cannot show taken is not called failed.
-TEST_F(PersonalCentreTest, AGiftCodeAnsweredTooLateIsToldByTheReadersRecord)
+// A gift code the server took, whose answer comes after the time-out: no read of the
+// server names the codes a reader used, and the balance that rose may be a grant's, so the
+// outcome is not known, never called failed nor told as the gift. The code typed again
+// goes out whatever is noted of it, and the server's answer tells: used.
+TEST_F(PersonalCentreTest, AGiftCodeAnsweredTooLateIsNotKnownAndTypedAgainGoesOut)
 {
     EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                         test::kShortTimeOutSettings));
@@ -419,11 +420,6 @@ TEST_F(PersonalCentreTest, AGiftCodeAnsweredTooLateIsToldByTheReadersRecord)
         ASSERT_TRUE(driver->type(code));
         ASSERT_TRUE(driver->tap("确认"));
     };
-    const auto failureTold = [&] {
-        for (const auto& text : app->toastMessages())
-            if (text == QMWebInstance::kNetworkFailureText || text == QMStateChange::kUnknownOutcomeText) return true;
-        return false;
-    };
 
     server.route("reader/use_gift_code", [this](const test::FakeRequest&) {
         const auto after = centretest::profile({{"prop_info", {{"rest_qmb", "300"}}}});
@@ -431,18 +427,15 @@ TEST_F(PersonalCentreTest, AGiftCodeAnsweredTooLateIsToldByTheReadersRecord)
         return test::timeOutAnswer().make(after);
     });
     redeem("QM 100");
-    ASSERT_TRUE(driver->waitUntil([&] { return toastShown("恭喜您，获得100青芒币"); }, 10));
-    EXPECT_TRUE(driver->waitUntil([&] { return screen->personView()->beLovedCountLabel()->text() == "青芒币 300"; }, 2));
-    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->rest_qmb.value_or(""), "300");
-    EXPECT_EQ(server.requestCount("reader/use_gift_code"), 1u);
-    EXPECT_FALSE(failureTold()) << ::testing::PrintToString(app->toastMessages());
-
-    // Nothing rose: not known, and not called failed.
-    ASSERT_TRUE(driver->waitUntil([] { return !QMAlertView::shareInstance()->isAppear(); }, 10));
-    server.route("reader/use_gift_code", test::timeOutAnswer().make(centretest::profile()));
-    redeem("QM 0");
     ASSERT_TRUE(waitForToast(std::string(QMStateChange::kUnknownOutcomeText), 10));
     EXPECT_FALSE(toastShown(std::string(QMWebInstance::kNetworkFailureText)));
+    EXPECT_FALSE(toastShown("恭喜您，获得100青芒币"));
+    EXPECT_EQ(server.requestCount("reader/use_gift_code"), 1u);
+
+    ASSERT_TRUE(driver->waitUntil([] { return !QMAlertView::shareInstance()->isAppear(); }, 10));
+    server.route("reader/use_gift_code", FakeAnswer::failure("300011", "兑换码已被使用"));
+    redeem("QM 100");
+    ASSERT_TRUE(waitForToast("兑换码已被使用", 10));
     EXPECT_EQ(server.requestCount("reader/use_gift_code"), 2u);
 }
 

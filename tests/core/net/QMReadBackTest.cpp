@@ -1,6 +1,7 @@
 // The judgments of a lost change's read-back that the senders and the list share: the
 // state's own values tell made or not made, and a value not of its kind tells nothing.
 #include "core/net/QMReadBack.h"
+#include "core/util/QMDateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,55 @@ TEST(QMReadBackTest, TheStateTellsMadeOrNotAndAValueOfAnotherKindTellsNothing)
         {"nothing asked", [&] { return QMReadBack::boundAddress(phone(""), "phone_num", "", ""); }, Verdict::NotDone},
     };
     for (const auto& c : cases) EXPECT_EQ(c.judge(), c.expected) << c.name;
+}
+
+// A reward or a monthly ticket is found by its own record in the book's support records:
+// the reader's, of its kind and amount, made since it was sent. Any other record (another
+// reader's, kind or amount, one from before the send, one not of its kinds) is some other
+// change; and a page without it says nothing of it, never that it was not made.
+TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
+{
+    const double sentAt = 1'700'000'000;
+    const auto at = [](double seconds) { return QMDateManager::convertDateToString(seconds, true); };
+    const auto record = [](json reader, json type, json num, json time) {
+        return json{{"reader_info", {{"reader_id", reader}}}, {"operate_type", type}, {"num", num}, {"operate_time", time}};
+    };
+    const QMReadBack::Support ticket{"7", "1", 2, static_cast<std::int64_t>(sentAt)};
+    struct Case {
+        const char* name;
+        json records;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"its record", json::array({record("7", "1", "2", at(sentAt + 3))}), Verdict::Done},
+        {"its record in the same second, numbers as numbers", json::array({record(7, 1, 2, at(sentAt))}), Verdict::Done},
+        {"its record among others",
+         json::array({record("8", "1", "2", at(sentAt + 9)), record("7", "1", "2", at(sentAt + 1))}), Verdict::Done},
+        {"another reader's", json::array({record("8", "1", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"a reward", json::array({record("7", "2", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"another amount", json::array({record("7", "1", "1", at(sentAt + 3))}), Verdict::Unknown},
+        {"from before the send", json::array({record("7", "1", "2", at(sentAt - 1))}), Verdict::Unknown},
+        {"a time that is no date", json::array({record("7", "1", "2", "昨天")}), Verdict::Unknown},
+        {"a kind as a word", json::array({record("7", "yp", "2", at(sentAt + 3))}), Verdict::Unknown},
+        // Each value read by its kind: one of another kind names no record of its.
+        {"an amount past every count", json::array({record("7", "1", "1e308", at(sentAt + 3))}), Verdict::Unknown},
+        {"an amount of another form", json::array({record("7", "1", "2.0", at(sentAt + 3))}), Verdict::Unknown},
+        {"a reader id of another form", json::array({record("07", "1", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"a kind of another form", json::array({record("7", "1.0", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"a time as a number", json::array({record("7", "1", "2", sentAt + 3)}), Verdict::Unknown},
+        {"its record after items that are none",
+         json::array({nullptr, "x", json::array({1}), record("7", "1", "2", at(sentAt + 3))}), Verdict::Done},
+        {"none", json::array(), Verdict::Unknown},
+        {"no list", json("x"), Verdict::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMReadBack::supportListed({{"consume_list", c.records}}, ticket), c.expected) << c.name;
+    // What it was sent with must be known: the reader, the amount and the time.
+    const json listed = {{"consume_list", json::array({record("7", "1", "2", at(sentAt))})}};
+    for (const QMReadBack::Support& partial : {QMReadBack::Support{"", "1", 2, ticket.since},
+                                               QMReadBack::Support{"7", "1", std::nullopt, ticket.since},
+                                               QMReadBack::Support{"7", "1", 2, std::nullopt}})
+        EXPECT_EQ(QMReadBack::supportListed(listed, partial), Verdict::Unknown);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
+#include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/net/TJRequestManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,7 +81,24 @@ protected:
     // them so.
     static void leftByAnEarlierRun()
     {
-        for (const auto& change : QMPendingChanges::all()) QMPendingChanges::givenUp(change.path, change.form, false);
+        for (const auto& change : QMPendingChanges::all()) QMPendingChanges::givenUp(change.path, change.form, true);
+    }
+
+    // A note as an earlier run left it: sent at `sentAt`, with `held` (null: an earlier
+    // version's, holding nothing).
+    static void leftNote(const char* path, const json& form, double sentAt, const json& held)
+    {
+        json entry = {{"path", path}, {"form", form.dump()}, {"sent", sentAt}};
+        if (!held.is_null()) entry["held"] = held;
+        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
+    }
+    // A record of the book's support records: a monthly ticket ("1") or a reward ("2").
+    static json supportRecord(const char* readerId, const char* type, const char* num, double at)
+    {
+        return {{"reader_info", {{"reader_id", readerId}}},
+                {"operate_type", type},
+                {"num", num},
+                {"operate_time", QMDateManager::convertDateToString(at, true)}};
     }
 
     void send(Ending& ending, QMStateChange::Check check = balanceCheck())
@@ -262,130 +282,252 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     EXPECT_EQ(answered.done, 1);
     EXPECT_TRUE(QMPendingChanges::all().empty());
 
-    // A note an earlier run left (killed before the read-back): read back at the start.
-    // An earlier version noted no balance: nothing but the balance at the send shows a
-    // spend made, and no later read shows it better, so its note is read once and goes.
-    // So is a note sent while the app held no balance.
-    const auto earlierRun = [](const json& noted, const json& held) {
-        json entry = {{"path", kChangePath}, {"form", noted.dump()}, {"sent", 1.0}};
-        if (!held.is_null()) entry["held"] = held;
-        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
-    };
+    // A note an earlier run left (killed before the read-back), its request past arriving:
+    // read back at the start by what finds the change itself, the reward's own record.
+    // Made, the reader's record read after it is stored and the reader told; not found in
+    // the records the server gave, or a note of an earlier version (nothing noted of the
+    // reader or the time), the note goes, nothing told; a read that fails leaves it for
+    // the next start.
+    const json bookForm = {{"book_id", "1"}, {"qmb", "100"}};
+    QMUserBase::shareInstance()->reader_id = "7";
+    const double sentAt = ns::now() - 60;
+    const json heldAtSend = {{"reader_id", "7"}, {"since", static_cast<std::int64_t>(sentAt)}};
+    const auto records = [](json list) { return test::FakeAnswer::success({{"consume_list", std::move(list)}}); };
+    const auto itsRecord = records(json::array({supportRecord("7", "2", "100", sentAt + 1)}));
     struct Case {
         const char* name;
-        json state;
+        test::FakeAnswer list;
+        json held;
         bool stays;
         std::string qmb;
-        json held = {{"rest_qmb", 1000}};
+        std::vector<std::string> toasts;
     };
-    for (const auto& c : {Case{"an earlier version's, made", balance("900"), false, "1000", nullptr},
-                          Case{"an earlier version's, not made", balance("1000"), false, "1000", nullptr},
-                          Case{"an earlier version's, nothing tells", balance("555"), false, "1000", nullptr},
-                          Case{"no balance held, made", balance("900"), false, "1000", json::object()},
-                          Case{"made", balance("900"), false, "900"}, Case{"not made", balance("1000"), false, "1000"},
-                          Case{"nothing tells", balance("555"), true, "1000"}}) {
+    for (const auto& c : {Case{"made", itsRecord, heldAtSend, false, "900", {"打赏成功"}},
+                          Case{"not listed", records(json::array()), heldAtSend, false, "1000", {}},
+                          Case{"the read fails", test::FakeAnswer::success().withStatus(502), heldAtSend, true, "1000", {}},
+                          Case{"an earlier version's", itsRecord, nullptr, false, "1000", {}}}) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
-        earlierRun(form, c.held);
-        server.clearRequests();
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(c.state));
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }));
-        settleRequests();
-        EXPECT_EQ(bool(QMPendingChanges::find(kChangePath, form)), c.stays);
-        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.qmb);
-        EXPECT_EQ(server.requestCount(kChangePath), 0u);
-    }
-
-    // Still not known, the same change asked again is not sent; the state read tells.
-    for (const auto& [state, done, unknown] :
-         {std::tuple{balance("555"), 0, 1}, std::tuple{balance("900"), 1, 0}}) {
+        leftNote(kChangePath, bookForm, sentAt, c.held);
         server.clearRequests();
         app->toasts.clear();
-        QMUserBase::shareInstance()->rest_qmb = "1000";
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(state));
-        Ending again;
-        QMStateChange::post(form, kChangePath, balanceCheck(), again.blocks());
-        ASSERT_TRUE(runUntil([&] { return again.total() > 0; }));
+        server.route(QMServerPaths::kBookOperateList, c.list);
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 1; }));
         settleRequests();
+        EXPECT_EQ(bool(QMPendingChanges::find(kChangePath, bookForm)), c.stays);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.qmb);
+        EXPECT_EQ(app->toastMessages(), c.toasts);
         EXPECT_EQ(server.requestCount(kChangePath), 0u);
-        EXPECT_EQ(again.done, done);
-        EXPECT_EQ(again.unknown, unknown);
     }
-    EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
-    // Known now, it goes out when asked.
-    Ending sentAgain;
-    send(sentAgain);
-    EXPECT_EQ(sentAgain.done, 1);
+    forgetPending();
 }
 
-// A spend an earlier run noted and could not read back (killed) is judged at the next
-// start against the balance the app held when it was sent, never against the one
-// restored from the database: that may be the server's later balance, stored after the
-// send, or an older one. Made: stored and told (the known-change notification); not
-// made: the note goes, nothing told or stored.
-TEST_F(QMStateChangeTest, ASpendLeftByAnEarlierRunIsJudgedAgainstTheBalanceAtItsSend)
+// A change given up on may still reach the server, and the app may be killed before its
+// late read: the next start keeps its note until its request can no longer arrive and
+// reads it then, never at once (a "not made" read before the request lands would drop it
+// as final). Found made then, what it did is stored and the reader told once, with the
+// sender's own text; not made then, the note goes, nothing told.
+TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
 {
-    const json form = {{"book_id", "1"}, {"qmb", "100"}};
-    int told = 0;
-    const auto observer = ns::NotificationCenter::defaultCenter().addObserver(
-        std::string(kStateChangeKnownNotification), [&](const ns::Notification&) { ++told; });
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    for (const bool lands : {true, false}) {
+        SCOPED_TRACE(lands ? "the request lands after the start" : "the request never lands");
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        QMUserBase::shareInstance()->rest_yp = "5";
+        // Sent, then the run ends 5 s later, before its read.
+        const auto sent = QMStateChange::sending(path, form);
+        ASSERT_TRUE(sent);
+        passTime(5);
+        leftByAnEarlierRun();
+        // The start: nothing listed yet; the request lands 10 s later.
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        QMPendingChanges::readBackAll();
+        passTime(10);
+        if (lands)
+            server.route(QMServerPaths::kBookOperateList,
+                         test::FakeAnswer::success(
+                             {{"consume_list", json::array({supportRecord("7", "1", "1", sent->sentAt + 12)})}}));
+        EXPECT_TRUE(QMPendingChanges::find(path, form)) << "read before its request could no longer arrive";
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
+                                  QMPendingChanges::kLateArrivalSeconds));
+        settleRequests();
+        EXPECT_EQ(server.requestCount(QMServerPaths::kBookOperateList), 1u);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_yp), lands ? "4" : "5");
+        EXPECT_EQ(app->toastMessages(), lands ? std::vector<std::string>{"投月票成功"} : std::vector<std::string>{});
+        EXPECT_EQ(server.requestCount(path), 0u);
+    }
+}
+
+// A ticket whose request never reached the server, then another change moves the same
+// holding (a ticket on another book, a grant): the read-back finds the change itself, the
+// ticket's own record in the book's support records, so the holding that fell by one is
+// never told as this ticket made, neither at once nor at its late read. From the other
+// side: its record listed, it is told made.
+TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "its record listed" : "another ticket made");
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        QMUserBase::shareInstance()->rest_yp = "5";
+        server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_yp", "4"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        json records = json::array({supportRecord("8", "1", "1", ns::now() + 1)});
+        if (listed) records.push_back(supportRecord("7", "1", "1", ns::now() + 1));
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", records}}));
+        Ending ending;
+        QMStateChange::post(form, path, nullptr, ending.blocks());
+        ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(ending.done, listed ? 1 : 0);
+        EXPECT_EQ(ending.unknown, listed ? 0 : 1);
+        EXPECT_EQ(ending.failed, 0);
+        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        settleRequests();
+        EXPECT_EQ(ending.done, listed ? 1 : 0) << "told done at the late read";
+        EXPECT_FALSE(QMPendingChanges::find(path, form)) << "a note outlives the read that tells";
+        EXPECT_EQ(app->toastMessages(), listed ? std::vector<std::string>{}
+                                                : std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+    }
+}
+
+// A note never blocks a change for good. A change the server makes at most once (a gift
+// code, a purchase, a follow, a book shelved) goes out on the reader's tap whatever is
+// noted of it: its answer tells. A spend the server would make twice is held back, told
+// not known, only while its noted request may still arrive: past that, by the wall clock
+// and across runs, the tap sends it.
+TEST_F(QMStateChangeTest, ANoteNeverBlocksForGood)
+{
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    const json reader = {{"prop_info", {{"rest_qmb", "1000"}, {"rest_yp", "3"}, {"rest_recommend", "3"}}}};
     struct Case {
         const char* name;
-        const char* restored; // the balance the database holds at the next start
-        const char* server;   // the balance the server's record reads
-        bool made;
+        const char* path;
+        json form;
+        double notedAgo;
+        json answer;
+        bool sent;
     };
-    for (const Case& c : {Case{"made, the later balance stored", "900", "900", true},
-                          Case{"made, an older balance stored", "1100", "900", true},
-                          Case{"not made, an older balance stored", "1100", "1000", false},
-                          Case{"made, the balance at the send stored", "1000", "900", true},
-                          Case{"not made, the balance at the send stored", "1000", "1000", false}}) {
+    const json ticket = {{"book_id", "1"}, {"count", "1"}};
+    const Case cases[] = {
+        {"a ticket that may still arrive", QMServerPaths::kGiveMonthlyTicket, ticket, 5, reader, false},
+        {"a ticket past arriving", QMServerPaths::kGiveMonthlyTicket, ticket, 40, reader, true},
+        {"a recommendation past arriving", QMServerPaths::kGiveRecommendTicket, ticket, 31, reader, true},
+        {"a recommendation that may still arrive", QMServerPaths::kGiveRecommendTicket, ticket, 29, reader, false},
+        {"a ticket noted after the clock was set back", QMServerPaths::kGiveMonthlyTicket, ticket, -3600, reader, true},
+        {"a gift code", QMServerPaths::kUseGiftCode, {{"gift_code", "ABC"}}, 5, reader, true},
+        {"a chapter", QMServerPaths::kChapterBuy, {{"chapter_id", "7"}}, 5, {{"chapter_info", {{"chapter_id", "7"}}}}, true},
+        {"a whole book", QMServerPaths::kBookBuy, {{"book_id", "1"}}, 5, {{"book_info", json::object()}}, true},
+        {"a follow", QMServerPaths::kFollow, {{"reader_id", "5"}}, 5, json::object(), true},
+        {"a book shelved", QMServerPaths::kFavor, {{"book_id", "1"}}, 5, {{"reader_book_info", json::object()}}, true},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        forgetPending();
-        told = 0;
-        // Sent at 1000, then the run ends before its read-back.
-        QMUserBase::shareInstance()->rest_qmb = "1000";
-        ASSERT_TRUE(QMStateChange::sending(kChangePath, form));
-        leftByAnEarlierRun();
-        QMUserBase::shareInstance()->rest_qmb = c.restored;
         server.clearRequests();
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance(c.server)));
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(runUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }));
-        settleRequests();
-        EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
-        EXPECT_EQ(told, c.made ? 1 : 0);
-        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.made ? c.server : c.restored);
-        EXPECT_EQ(server.requestCount(kChangePath), 0u);
-
-        // Asked again before the start read it: the state read, so judged, tells the
-        // sender; the spend goes out again only when it was not made.
-        QMUserBase::shareInstance()->rest_qmb = "1000";
-        ASSERT_TRUE(QMStateChange::sending(kChangePath, form));
-        leftByAnEarlierRun();
-        QMUserBase::shareInstance()->rest_qmb = c.restored;
-        server.clearRequests();
-        server.route(kChangePath, test::FakeAnswer::success(balance(c.made ? c.server : "900")));
+        app->toasts.clear();
+        leftNote(c.path, c.form, ns::now() - c.notedAgo, nullptr);
+        server.route(c.path, test::FakeAnswer::success(c.answer));
+        // No read tells.
+        for (const auto& change : QMServerPaths::kStateChanges)
+            if (change.readBack) server.route(change.readBack, test::FakeAnswer::success());
         Ending again;
-        QMStateChange::post(form, kChangePath, nullptr, again.blocks());
+        QMStateChange::post(c.form, c.path, nullptr, again.blocks());
         ASSERT_TRUE(runUntil([&] { return again.total() > 0; }));
         settleRequests();
-        EXPECT_EQ(again.done, 1);
-        EXPECT_EQ(server.requestCount(kChangePath), c.made ? 0u : 1u);
+        EXPECT_EQ(server.requestCount(c.path), c.sent ? 1u : 0u);
+        EXPECT_EQ(again.done, c.sent ? 1 : 0);
+        EXPECT_EQ(again.unknown, c.sent ? 0 : 1);
+        EXPECT_EQ(app->toastMessages(), c.sent ? std::vector<std::string>{} : std::vector<std::string>{unknown});
+        forgetPending();
     }
-    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// The notes are a file of the app's: an entry whose path or form is not of its kind (no
+// text, a form that is no JSON object) is no note and goes; a send time that is no finite
+// number reads as long past, and what was held as nothing when it is no object. A sound
+// note reads as it was written, and none stops the start's read-back.
+TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
+{
+    const json form = {{"book_id", "1"}, {"qmb", "100"}};
+    const json held = {{"reader_id", "7"}, {"since", 1'700'000'000}};
+    const json sound = {{"path", kChangePath}, {"form", form.dump()}, {"sent", 1'700'000'000.5}, {"held", held}};
+    const auto with = [&](const char* key, std::optional<json> value) {
+        json entry = sound;
+        if (value)
+            entry[key] = std::move(*value);
+        else
+            entry.erase(key);
+        return entry;
+    };
+    struct Case {
+        const char* name;
+        json entry;
+        bool kept;
+        double sentAt;
+        json held;
+    };
+    const Case cases[] = {
+        {"sound", sound, true, 1'700'000'000.5, held},
+        {"a path as a number", with("path", 5), false, 0, nullptr},
+        {"no path", with("path", std::nullopt), false, 0, nullptr},
+        {"a null path", with("path", nullptr), false, 0, nullptr},
+        {"a form as an object", with("form", form), false, 0, nullptr},
+        {"a form that is no JSON", with("form", "not json"), false, 0, nullptr},
+        {"a form that is a list", with("form", "[1]"), false, 0, nullptr},
+        {"a send time as a text", with("sent", "1700000000"), true, 0, held},
+        {"no send time", with("sent", std::nullopt), true, 0, held},
+        {"a send time that is no number", with("sent", std::nan("")), true, 0, held},
+        {"held as a text", with("held", "1000"), true, 1'700'000'000.5, nullptr},
+        {"an entry that is no object", json("book/reward"), false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJCacheFlag::tj_cacheValue(json::array({c.entry}), QMPendingChanges::kDefaultsKey);
+        const auto notes = QMPendingChanges::all();
+        ASSERT_EQ(notes.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(notes[0].path, kChangePath);
+            EXPECT_EQ(notes[0].form, form);
+            EXPECT_EQ(notes[0].sentAt, c.sentAt);
+            EXPECT_EQ(notes[0].held, c.held);
+        }
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
+        QMPendingChanges::readBackAll();
+        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        settleRequests();
+        EXPECT_TRUE(QMPendingChanges::all().empty()) << "a note outlives the read that tells";
+        forgetPending();
+    }
+}
+
+// Only a listed change is sent as one: any other path stops the program, naming it, before
+// anything is sent.
+TEST_F(QMStateChangeTest, AChangeNotListedStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(QMStateChange::post(json::object(), QMServerPaths::kBookInfo, nullptr, {}),
+                 "QMStateChange: book/get_info_by_id is no listed change");
 }
 
 // Anything but a readable envelope (a cut or garbled body, no code, another status, a
 // body over the cap, a type not taken) tells nothing of what the server did: the state
 // is asked before anything is told, and it decides; so does code "100000" without the
-// data a reward's answer carries. From the other side, an envelope of the reward's own
-// is the server's word, whatever the kinds of its values, and a refusal without a tip
-// is told as the network's, never as an empty toast.
+// data a reward's answer carries, each member of its kind (the reader's holdings as an
+// object). From the other side, a refusal without a tip is told as the network's, never
+// as an empty toast.
 TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
 {
-    const std::set<std::string> readable = {"wrongTypes"};
     auto kinds = test::badAnswers();
     kinds.insert(kinds.end(), test::notOwnAnswers().begin(), test::notOwnAnswers().end());
     for (const auto& kind : kinds) {
@@ -396,10 +538,6 @@ TEST_F(QMStateChangeTest, AnAnswerWithoutAReadableEnvelopeIsReadBack)
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
         Ending ending;
         send(ending);
-        if (readable.count(kind.name)) {
-            EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
-            continue;
-        }
         EXPECT_EQ(ending.done, 1);
         EXPECT_EQ(ending.data, balance("900"));
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
@@ -446,8 +584,8 @@ TEST_F(QMStateChangeTest, ARequestThatNeverWentOutFailsWithoutAsking)
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
 
-    // Without a check, the list's: a balance the app never held cannot tell, so the lost
-    // answer is not known.
+    // Without a check, the list's: a page of support records without its own cannot tell,
+    // so the lost answer is not known.
     pointAt(server.baseURL());
     server.route(kChangePath, test::timeOutAnswer().make(balance("900")));
     app->toasts.clear();
@@ -470,11 +608,13 @@ struct ListedReadBack {
 
 const std::vector<ListedReadBack>& listedReadBacks()
 {
-    static const json holdings = {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}};
-    const auto prop = [](json changed) {
-        json record = {{"prop_info", holdings}};
-        for (const auto& [key, value] : changed.items()) record["prop_info"][key] = value;
-        return record;
+    static const json holdings = {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}, {"reader_id", "7"}};
+    // The reader's record of that kind and amount, made after any send of the test.
+    const auto supports = [](const char* type, const char* num) {
+        return json{{"consume_list", json::array({{{"reader_info", {{"reader_id", "7"}}},
+                                                   {"operate_type", type},
+                                                   {"num", num},
+                                                   {"operate_time", "2099-01-01 00:00:00"}}})}};
     };
     const json shelf = {{"shelf_list", json::array({{{"shelf_id", "9"}, {"shelf_name", "新书架"}}})}};
     const json oldShelf = {{"shelf_list", json::array({{{"shelf_id", "9"}, {"shelf_name", "旧书架"}}})}};
@@ -485,13 +625,10 @@ const std::vector<ListedReadBack>& listedReadBacks()
          {{"chapter_info", {{"auth_access", "1"}}}}, {{"chapter_info", {{"auth_access", 0}}}}},
         {QMServerPaths::kBookBuy, {{"book_id", "1"}}, holdings, {{"buy_info", {{"chapter_num", "0"}}}},
          {{"buy_info", {{"chapter_num", "3"}, {"price", "30"}}}}},
-        {QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, holdings, prop({{"rest_qmb", "900"}}), prop({})},
-        {QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, holdings, prop({{"rest_yp", 3}}),
-         prop({})},
-        {QMServerPaths::kGiveRecommendTicket, {{"book_id", "1"}, {"count", "1"}}, holdings,
-         prop({{"rest_recommend", "3"}}), prop({})},
-        // A gift that cannot be seen is not known to have failed.
-        {QMServerPaths::kUseGiftCode, {{"gift_code", "ABC"}}, holdings, prop({{"rest_qmb", "1100"}}), nullptr},
+        // Found by its own record in the book's support records (the reader "7" sends it);
+        // a page without it cannot tell it was not made.
+        {QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, holdings, supports("2", "100"), nullptr},
+        {QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, holdings, supports("1", "2"), nullptr},
         {QMServerPaths::kPersonalTaskBonus, {{"task_type", 3}}, holdings,
          {{"personal_task_list", json::array({{{"task_type", "3"}, {"is_received_bonus", "1"}}})}},
          {{"personal_task_list", json::array({{{"task_type", 3}, {"is_received_bonus", "0"}}})}}},
@@ -600,6 +737,10 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     server.route(change.readBack, verdict.state ? test::FakeAnswer::success(*verdict.state)
                                                                 : test::FakeAnswer::success().withStatus(502));
                     const PlainEnding ending = sendPlain(client, *row);
+                    // The server answered (only its answer was lost): a read that tells
+                    // ends the note; one lost too leaves it for its late read.
+                    EXPECT_EQ(bool(QMPendingChanges::find(change.path, row->form)), !verdict.state.has_value());
+                    forgetPending();
                     EXPECT_EQ(server.requestCount(change.path), 1u);
                     EXPECT_GE(server.requestCount(change.readBack), 1u);
                     EXPECT_EQ(ending.total(), 1);
@@ -615,12 +756,16 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
     EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
 }
 
-// Every listed read-back of a change noted as it was sent judges against what the app
-// held then, however the app's copy moved on since (the run ended, or a record read
-// later was stored): made, Done; not made, NotDone.
+// Every listed read-back of a change noted as it was sent reads what it needs of the
+// app's state at the send, however the app's copy moved on since (the run ended, or a
+// record read later was stored): made, Done; not made, NotDone.
 TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
 {
-    const json movedOn = {{"rest_qmb", "1"}, {"rest_yp", "1"}, {"rest_recommend", "1"}, {"phone_num", "13700000000"}};
+    const json movedOn = {{"rest_qmb", "1"},
+                          {"rest_yp", "1"},
+                          {"rest_recommend", "1"},
+                          {"phone_num", "13700000000"},
+                          {"reader_id", "8"}};
     for (const auto& row : listedReadBacks()) {
         SCOPED_TRACE(row.path);
         QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
@@ -648,6 +793,49 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
         }
     }
     forgetPending();
+}
+
+// Every value of `data` (each leaf, at any depth) replaced by `value`.
+json everyValueAs(const json& data, const json& value)
+{
+    if (!data.is_object() && !data.is_array()) return value;
+    json damaged = data;
+    for (auto& item : damaged) item = everyValueAs(item, value);
+    return damaged;
+}
+
+// A read-back's answer whose members are of other types, or whose values are of no kind
+// its judge reads, tells nothing it does not show: the state of a change made never
+// reads as not made, that of a change not made never as made. (An answer without a
+// readable envelope fails the read itself, whatever the change.)
+TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
+{
+    std::vector<std::pair<std::string, std::function<test::FakeAnswer(const json&)>>> kinds = {
+        {"wrong types", [](const json& data) { return test::FakeAnswer::success(test::withWrongTypes(data)); }}};
+    for (const json& value : {json(-1), json("1e308"), json::array()})
+        kinds.emplace_back("every value " + value.dump(),
+                           [value](const json& data) { return test::FakeAnswer::success(everyValueAs(data, value)); });
+    for (const auto& row : listedReadBacks()) {
+        QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+        QMUserBase::shareInstance()->account = "reader1";
+        QMUserBase::shareInstance()->login_token = "token1";
+        hold(row.held);
+        const json held = QMStateChange::listHeld(row.path, row.form);
+        const std::string readBack = QMServerPaths::stateChange(row.path)->readBack;
+        std::vector<std::pair<json, Verdict>> states = {{row.done, Verdict::NotDone}};
+        if (!row.notDone.is_null()) states.emplace_back(row.notDone, Verdict::Done);
+        for (const auto& [state, never] : states)
+            for (const auto& [name, make] : kinds) {
+                SCOPED_TRACE(std::string(row.path) + " " + name);
+                server.route(readBack, make(state));
+                if (readBack != QMStateChange::kMyInfoPath)
+                    server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
+                std::optional<Verdict> told;
+                QMStateChange::listCheck(row.path, row.form, held)([&told](Verdict verdict, const json&) { told = verdict; });
+                ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+                EXPECT_NE(*told, never) << state.dump();
+            }
+    }
 }
 
 // What a change found made late tells a reader of the book "1": the chapter bought, the
@@ -680,6 +868,15 @@ TEST(QMServerPathsAnswerTest, EveryChangeNamesWhatItsAnswerCarries)
         SCOPED_TRACE(change.path);
         ASSERT_NE(change.answer, nullptr) << "names nothing its answer carries";
         ASSERT_NE(change.mayCarry, nullptr);
+        // A read-back finds the change, or there is none; what a change found made stores
+        // is read with it.
+        EXPECT_EQ(change.readBack != nullptr, change.finds != QMServerPaths::Finds::Nothing);
+        if (change.stores != QMServerPaths::Stores::Nothing) {
+            EXPECT_NE(change.readBack, nullptr);
+        }
+        if (change.tapless) {
+            EXPECT_EQ(change.doneText, nullptr);
+        }
         for (const std::string_view names : {std::string_view(change.answer), std::string_view(change.mayCarry)}) {
             if (names == QMServerPaths::kAnswerText) continue;
             for (const char c : names) EXPECT_TRUE(c == ' ' || c == '|' || c == '_' || (c >= 'a' && c <= 'z')) << names;
@@ -706,7 +903,8 @@ TEST_F(ListedReadBackTest, AnAnswerThatIsNotTheChangesOwnIsNeverToldAsDone)
             const size_t end = std::min(carried.find(' ', at), carried.size());
             // Of members one or the other ("a|b"), the first.
             const std::string_view entry = carried.substr(at, end - at);
-            own[std::string(entry.substr(0, entry.find('|')))] = json{{"id", "1"}};
+            const std::string name(entry.substr(0, entry.find('|')));
+            own[name] = QMServerPaths::namesAnObject(name) ? json{{"id", "1"}} : json("1");
             at = end + 1;
         }
         // A reader's record is the own answer of a change that answers with one.
@@ -749,17 +947,20 @@ TEST_F(ListedReadBackTest, AnAnswerThatIsNotTheChangesOwnIsNeverToldAsDone)
                     if (change.readBack) {
                         EXPECT_GE(server.requestCount(change.readBack), 1u);
                     }
-                    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+                    // A change sent without a tap is told to no one.
+                    EXPECT_EQ(app->toastMessages(),
+                              change.tapless ? std::vector<std::string>{} : std::vector<std::string>{unknown});
                 }
             }
         }
     }
 }
 
-// A spend answered with the holding the app held before it (a reader's record from
-// before, in place of the spend's answer) is no answer of a spend made; the holding less
-// by the amount, or any other (the app's may be stale), is the spend's own.
-TEST_F(ListedReadBackTest, ASpendsAnswerShowsTheHoldingSpent)
+// A change's own answer is the server's word: a spend answered with the holding just as
+// the app held it (a daily grant, another device or another cast moved it back) was made,
+// never read back nor told failed. What marks the answer its own is each member its
+// sender reads, of its kind: a reader's record that is no object is no spend's answer.
+TEST_F(ListedReadBackTest, AChangesOwnAnswerIsNeverJudgedByWhatTheAppHeld)
 {
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
     struct Case {
@@ -767,31 +968,160 @@ TEST_F(ListedReadBackTest, ASpendsAnswerShowsTheHoldingSpent)
         json form;
         const char* key;
         const char* held;
-        const char* answered;
+        json answer;
         bool isOwn;
     };
-    for (const Case& c : {Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "3417", false},
-                          Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "3317", true},
-                          Case{QMServerPaths::kReward, {{"book_id", "1"}, {"qmb", "100"}}, "rest_qmb", "3417", "5000", true},
-                          Case{QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, "rest_yp", "5", "5", false},
-                          Case{QMServerPaths::kGiveMonthlyTicket, {{"book_id", "1"}, {"count", "2"}}, "rest_yp", "5", "3", true},
-                          Case{QMServerPaths::kGiveRecommendTicket, {{"book_id", "1"}, {"count", "1"}}, "rest_recommend", "4", "4", false}}) {
+    const auto prop = [](const char* key, json value) { return json{{"prop_info", {{key, std::move(value)}}}}; };
+    const json reward = {{"book_id", "1"}, {"qmb", "100"}};
+    const json ticket = {{"book_id", "1"}, {"count", "1"}};
+    for (const Case& c : {Case{QMServerPaths::kReward, reward, "rest_qmb", "3417", prop("rest_qmb", "3417"), true},
+                          Case{QMServerPaths::kReward, reward, "rest_qmb", "3417", prop("rest_qmb", "3317"), true},
+                          Case{QMServerPaths::kGiveMonthlyTicket, ticket, "rest_yp", "5", prop("rest_yp", "5"), true},
+                          Case{QMServerPaths::kGiveRecommendTicket, ticket, "rest_recommend", "3",
+                               prop("rest_recommend", "3"), true},
+                          Case{QMServerPaths::kGiveRecommendTicket, ticket, "rest_recommend", "3",
+                               prop("rest_recommend", "9"), true},
+                          Case{QMServerPaths::kGiveRecommendTicket, ticket, "rest_recommend", "3",
+                               json{{"prop_info", "3"}}, false},
+                          Case{QMServerPaths::kGiveRecommendTicket, ticket, "rest_recommend", "3",
+                               json{{"prop_info", json::array({3})}}, false},
+                          Case{QMServerPaths::kAddShelf, {{"shelf_name", "新书架"}}, "rest_qmb", "1",
+                               json{{"shelf_info", "9"}}, false}}) {
         for (const Client client : {Client::Callback, Client::Signal}) {
-            SCOPED_TRACE(std::string(c.path) + " " + c.answered + (client == Client::Callback ? " callback" : " signal"));
+            SCOPED_TRACE(std::string(c.path) + " " + c.answer.dump() + (client == Client::Callback ? " callback" : " signal"));
             QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
             QMUserBase::shareInstance()->account = "reader1";
             QMUserBase::shareInstance()->login_token = "token1";
             hold({{c.key, c.held}});
+            forgetPending();
             server.clearRequests();
             app->toasts.clear();
-            server.route(c.path, test::FakeAnswer::success({{"prop_info", {{c.key, c.answered}}}}));
-            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success());
+            server.route(c.path, test::FakeAnswer::success(c.answer));
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(prop(c.key, c.held)));
+            server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
+            server.route(QMServerPaths::kShelfList, test::FakeAnswer::success());
             const PlainEnding ending = sendPlain(client, {c.path, c.form, {}, {}, {}});
             EXPECT_EQ(ending.successes, c.isOwn ? 1 : 0);
-            EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), c.isOwn ? 0u : 1u);
+            const size_t readBacks = !c.isOwn && QMServerPaths::stateChange(c.path)->readBack ? 1 : 0;
+            EXPECT_EQ(server.requestCount(), 1 + readBacks) << "read back only when not its own";
             EXPECT_EQ(app->toastMessages(), c.isOwn ? std::vector<std::string>{} : std::vector<std::string>{unknown});
         }
     }
+
+    // Cast through the sender as the reader taps it: told done with the server's record.
+    hold({{"rest_recommend", "3"}});
+    server.clearRequests();
+    app->toasts.clear();
+    server.route(QMServerPaths::kGiveRecommendTicket, test::FakeAnswer::success(prop("rest_recommend", "3")));
+    Ending cast;
+    QMStateChange::post(ticket, QMServerPaths::kGiveRecommendTicket, nullptr, cast.blocks());
+    ASSERT_TRUE(runUntil([&] { return cast.total() > 0; }));
+    settleRequests();
+    EXPECT_EQ(cast.done, 1);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(app->toastMessages().empty());
+}
+
+// A change sent without a tap of the reader's (the reading place uploaded as a book is
+// left) tells nothing: an answer without the time its sender may read is its answer, and
+// a lost one is told to no one. The nickname's answer, of which its sender reads nothing,
+// is its answer with or without the reader's record.
+TEST_F(ListedReadBackTest, AChangeSentWithoutATapTellsNothing)
+{
+    const json place = {{"book_id", "1"}, {"last_read_chapter_id", "7"}};
+    struct Case {
+        const char* name;
+        const char* path;
+        json form;
+        test::FakeAnswer answer;
+        int successes;
+    };
+    const Case cases[] = {
+        {"the place, with its time", QMServerPaths::kSetLastReadChapter, place,
+         test::FakeAnswer::success({{"is_success", "1"}, {"last_read_chapter_update_time", "1700000000"}}), 1},
+        {"the place, without its time", QMServerPaths::kSetLastReadChapter, place,
+         test::FakeAnswer::success({{"is_success", "1"}}), 1},
+        {"the place, nothing", QMServerPaths::kSetLastReadChapter, place, test::FakeAnswer::success(), 1},
+        {"the place, lost", QMServerPaths::kSetLastReadChapter, place, test::FakeAnswer::success().withStatus(502), 0},
+        {"the place, cut", QMServerPaths::kSetLastReadChapter, place, test::FakeAnswer::raw("QUJD"), 0},
+        {"a nickname, nothing", QMServerPaths::kModMyInfo, {{"reader_name", "新名"}}, test::FakeAnswer::success(), 1},
+        {"a nickname, its record", QMServerPaths::kModMyInfo, {{"reader_name", "新名"}},
+         test::FakeAnswer::success({{"reader_info", {{"reader_name", "新名"}}}}), 1},
+    };
+    for (const auto& c : cases)
+        for (const Client client : {Client::Callback, Client::Signal}) {
+            SCOPED_TRACE(std::string(c.name) + (client == Client::Callback ? " callback" : " signal"));
+            server.clearRequests();
+            app->toasts.clear();
+            server.route(c.path, c.answer);
+            const PlainEnding ending = sendPlain(client, {c.path, c.form, {}, {}, {}});
+            EXPECT_EQ(ending.successes, c.successes);
+            EXPECT_EQ(ending.total(), 1);
+            EXPECT_EQ(server.requestCount(), 1u);
+            EXPECT_TRUE(app->toastMessages().empty()) << ::testing::PrintToString(app->toastMessages());
+        }
 }
 
 } // namespace
+
+namespace {
+
+// A sound answer of `change`: each member its sender reads, of its kind (the first of
+// either-or members).
+json soundAnswerOf(const QMServerPaths::StateChange& change)
+{
+    const std::string_view members = change.answer;
+    if (members == QMServerPaths::kAnswerText) return "order-1";
+    json data = json::object();
+    std::string_view rest = members.substr(0, members.find('|'));
+    while (!rest.empty()) {
+        const auto space = rest.find(' ');
+        const std::string member(rest.substr(0, space));
+        if (!member.empty()) data[member] = QMServerPaths::namesAnObject(member) ? json::object() : json("1");
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    return data;
+}
+
+} // namespace
+
+// Every listed change without a read that can find it, sent by the plain client: its
+// own sound answer is told done; its answer lost is never told failed (it may have been
+// made) nor done (it may not), only not known yet, and to no one for a change sent
+// without a tap.
+TEST_F(ListedReadBackTest, AChangeNoReadCanFindIsNeverToldFailedNorDoneWhenItsAnswerIsLost)
+{
+    const std::string failed(QMWebInstance::kNetworkFailureText);
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    for (const auto& change : QMServerPaths::kStateChanges) {
+        if (change.readBack) continue;
+        const ListedReadBack row{change.path, {{"book_id", "1"}, {"code", "ABC"}}, json::object(), nullptr, nullptr};
+        for (const auto& [lossName, answer] :
+             {std::pair{"sound", test::FakeAnswer::success(soundAnswerOf(change))},
+              std::pair{"502", test::FakeAnswer::success().withStatus(502)},
+              std::pair{"cut", test::FakeAnswer::raw("QUJD")}}) {
+            const bool sound = std::string_view(lossName) == "sound";
+            SCOPED_TRACE(std::string(change.path) + " " + lossName);
+            QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+            QMUserBase::shareInstance()->account = "reader1";
+            QMUserBase::shareInstance()->login_token = "token1";
+            forgetPending();
+            server.clearRequests();
+            app->toasts.clear();
+            server.route(change.path, answer);
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
+            const PlainEnding ending = sendPlain(Client::Callback, row);
+            EXPECT_EQ(server.requestCount(change.path), 1u);
+            EXPECT_EQ(ending.total(), 1);
+            EXPECT_EQ(ending.successes, sound ? 1 : 0);
+            const auto toasts = app->toastMessages();
+            EXPECT_EQ(std::count(toasts.begin(), toasts.end(), failed), 0);
+            if (change.tapless) {
+                EXPECT_TRUE(toasts.empty());
+            } else if (!sound) {
+                EXPECT_EQ(toasts, std::vector<std::string>{unknown});
+            }
+        }
+    }
+    forgetPending();
+}

@@ -7,6 +7,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -31,6 +32,8 @@ struct Holdings {
     std::mutex mutex;
     std::int64_t qmb = 1000, yp = 5, recommend = 5;
     std::map<std::string, int> spends;
+    // The book's support records: each reward and monthly ticket taken, by the reader "7".
+    json supports = json::array();
 
     json prop()
     {
@@ -46,6 +49,11 @@ struct Holdings {
         const std::int64_t count = std::stoll(request.hasField("qmb") ? request.field("qmb") : request.field("count"));
         if (path == TJConsumeManager::kAwardPath) qmb -= count;
         if (path == TJConsumeManager::kTicketPath) yp -= count;
+        if (path == TJConsumeManager::kAwardPath || path == TJConsumeManager::kTicketPath)
+            supports.push_back({{"reader_info", {{"reader_id", "7"}}},
+                                {"operate_type", path == TJConsumeManager::kTicketPath ? "1" : "2"},
+                                {"num", std::to_string(count)},
+                                {"operate_time", "2099-01-01 00:00:00"}});
         if (path == TJConsumeManager::kRecommendPath) recommend -= count;
         return prop();
     }
@@ -53,6 +61,11 @@ struct Holdings {
     {
         std::lock_guard lock(mutex);
         return prop();
+    }
+    json records()
+    {
+        std::lock_guard lock(mutex);
+        return {{"consume_list", supports}};
     }
 };
 
@@ -68,8 +81,11 @@ protected:
         reader->rest_qmb = "1000";
         reader->rest_yp = "5";
         reader->rest_recommend = "5";
+        reader->reader_id = "7";
         server.route(QMStateChange::kMyInfoPath,
                      [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.now()); });
+        server.route(QMServerPaths::kBookOperateList,
+                     [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.records()); });
     }
     static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }
     // The spends noted pending go: each case sends its spend anew.
@@ -86,8 +102,10 @@ protected:
 };
 
 // A reward, a monthly ticket and a recommendation ticket, each with its answer dropped
-// after the server took it: one spend on the server, the caller hears it made, and the
-// reader keeps the server's holdings.
+// after the server took it: one spend on the server. The reward and the ticket are found
+// by their own support records: the caller hears them made, and the reader keeps the
+// server's holdings. No read finds a recommendation ticket (its count moves with every
+// grant): it is not known, never told failed, and the holdings stay as they were.
 TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
 {
     test::DroppingProxy proxy(server.port());
@@ -96,6 +114,7 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
         const char* path;
         std::function<void(std::function<void()> done, TJConsumeManager::Failure failed)> spend;
         std::string qmb, yp, recommend;
+        bool found = true;
     };
     const std::vector<Case> cases = {
         {TJConsumeManager::kAwardPath,
@@ -107,7 +126,7 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
          [](auto done, auto failed) { TJConsumeManager::tjConsumeTicketBook(book(), 1, done, failed); }, "900", "4", "5"},
         {TJConsumeManager::kRecommendPath,
          [](auto done, auto failed) { TJConsumeManager::tjConsumeRecommendBook(book(), 2, done, failed); }, "900", "4",
-         "3"},
+         "5", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -126,39 +145,54 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(holdings.spends[path], 1);
         EXPECT_EQ(proxy.requestCount(path), 1u);
-        EXPECT_EQ(done, 1);
-        EXPECT_EQ(failed, 0);
         const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
         ASSERT_TRUE(stored);
         EXPECT_EQ(QMSafeString(stored->rest_qmb), c.qmb);
         EXPECT_EQ(QMSafeString(stored->rest_yp), c.yp);
         EXPECT_EQ(QMSafeString(stored->rest_recommend), c.recommend);
-        EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+        if (c.found) {
+            EXPECT_EQ(done, 1);
+            EXPECT_EQ(failed, 0);
+            EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
+        } else {
+            // Without an `unknown` of its own, the caller hears it through `failuer`, with
+            // no failure of the client's; the reader is told it is not known.
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(failed, 1);
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+        }
     }
 }
 
-// The state decides: a spend the server answered and did not take fails; one given up
-// on (its time-out passed) may still arrive, and one the state cannot tell is called not
-// known; neither is sent again.
-TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIsNotKnown)
+// The book's support records decide: a ticket lost on its way back is made when its own
+// record is listed, whatever the reader's holdings show; a page without it (the holding
+// moved by something else, or unchanged) cannot say it was not made: not known, never
+// failed. Neither is sent again.
+TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
 {
     const auto late = test::timeOutAnswer().make(holdings.now());
     const auto cut = test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
+    const auto listing = [](json records) { return test::FakeAnswer::success({{"consume_list", std::move(records)}}); };
+    const json itsRecord = {{"reader_info", {{"reader_id", "7"}}},
+                            {"operate_type", "1"},
+                            {"num", "1"},
+                            {"operate_time", "2099-01-01 00:00:00"}};
+    json anotherReaders = itsRecord;
+    anotherReaders["reader_info"]["reader_id"] = "8";
     struct Case {
         const char* name;
         test::FakeAnswer change;
+        test::FakeAnswer records;
         test::FakeAnswer state;
-        int failed, unknown;
-        std::string toast;
+        int done, unknown;
     };
-    const std::string unknownText(QMStateChange::kUnknownOutcomeText);
     const std::vector<Case> cases = {
-        {"answered cut, unchanged", cut, test::FakeAnswer::success(holdings.now()), 1, 0,
-         std::string(QMWebInstance::kNetworkFailureText)},
-        {"time-out, unchanged", late, test::FakeAnswer::success(holdings.now()), 0, 1, unknownText},
-        {"time-out, moved otherwise", late, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "1"}}}}), 0, 1,
-         unknownText},
-        {"time-out, no holdings", late, test::FakeAnswer::success(json::object()), 0, 1, unknownText},
+        {"answered cut, not listed", cut, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 1},
+        {"time-out, not listed", late, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 1},
+        {"time-out, another reader's listed, the holding moved", late, listing(json::array({anotherReaders})),
+         test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}), 0, 1},
+        {"answered cut, listed, the holding as before", cut, listing(json::array({itsRecord})),
+         test::FakeAnswer::success(holdings.now()), 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,16 +200,18 @@ TEST_F(SpendAnswerLostTest, AVoteWhoseStateSaysNotTakenFailsAndOneItCannotTellIs
         app->toasts.clear();
         forgetPending();
         server.route(TJConsumeManager::kTicketPath, c.change);
+        server.route(QMServerPaths::kBookOperateList, c.records);
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
         TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
-        EXPECT_EQ(done, 0);
-        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(failed, 0);
         EXPECT_EQ(unknown, c.unknown);
         EXPECT_EQ(server.requestCount(TJConsumeManager::kTicketPath), 1u);
-        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{c.toast});
+        EXPECT_EQ(app->toastMessages(), c.unknown ? std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)}
+                                                  : std::vector<std::string>{});
     }
 }
 
@@ -255,12 +291,11 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
 }
 
 // A chapter purchase given up on with its read-back lost too: the reader is told only
-// that the outcome is not known. Asked again meanwhile (the chapter shown again, the
-// automatic purchase), nothing is sent and it is still not known. Once a late purchase
-// would have arrived the state is read again by itself, and the chapter the server sold
-// is stored readable, with the server's balance; when that read is lost too, the next
-// ask reads the state, which tells, and nothing is bought again.
-TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWithoutATap)
+// that the outcome is not known. Asked again meanwhile, it is sent again: the server sells
+// a chapter once, and its answer tells (a note never blocks a purchase). Once a late
+// purchase would have arrived the state is read again by itself, and the chapter the
+// server sold is stored readable, with the server's balance.
+TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsReadLateAndSentAgainOnAsk)
 {
     std::atomic<bool> bought{false}, readLost{true};
     server.route(TJConsumeManager::kChapterBuyPath, [&](const test::FakeRequest&) {
@@ -293,21 +328,24 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWitho
     };
     EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
-    // The chapter shown again: nothing sent, still not known.
+    // Asked again: sent again, still not known.
     passTime(5);
     EXPECT_EQ(buy("8805"), std::tuple(0, 0, 1));
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 1u);
-    // Read again by itself: the chapter the server sold is stored readable.
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 2u);
+    // Read again by itself, once for the latest send: the chapter the server sold is
+    // stored readable.
     readLost = false;
     ASSERT_TRUE(passTimeUntil([&] { return paid("8805"); }, QMPendingChanges::kLateArrivalSeconds + 5));
     settleRequests();
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 2u);
+    passTime(QMPendingChanges::kLateArrivalSeconds);
+    settleRequests();
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 3u);
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "17");
 
-    // Another chapter, every read lost until the reader asks again after the wait: the
-    // state read then tells, bought; nothing is bought twice.
+    // Another chapter, every read lost until the reader asks again after the wait: sent
+    // again, its answer tells.
     bought = false;
     readLost = true;
     server.clearRequests();
@@ -316,8 +354,10 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsNeverSentAgainWitho
     settleRequests();
     EXPECT_FALSE(paid("8806"));
     readLost = false;
+    server.route(TJConsumeManager::kChapterBuyPath, test::FakeAnswer::success(
+        json{{"chapter_info", {{"chapter_id", "8806"}, {"book_id", kBookId}, {"auth_access", "1"}}}}));
     EXPECT_EQ(buy("8806"), std::tuple(1, 0, 0));
-    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 1u);
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
     for (const auto& text : app->toastMessages()) EXPECT_EQ(text, QMStateChange::kUnknownOutcomeText);
 }
 

@@ -80,10 +80,17 @@ TEST_F(TJConsumeManagerTest, VotesAndRewardSendTheirCountsAndStoreTheReader)
     EXPECT_EQ(*earned, 7);
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "0");
 
-    // An answer without the holdings is no reward's own: the reader's record read after
-    // it tells, here that the reward was made, and the tickets are the record's.
+    // An answer without the holdings is no reward's own: the book's support records tell,
+    // here that the reward was made (the reader's own record of it), and the holdings are
+    // the reader's record read after it.
     QMUserBase::shareInstance()->rest_qmb = "500";
+    QMUserBase::shareInstance()->reader_id = "7";
     server.route("book/reward", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
+    server.route("book/get_book_operate_list",
+                 test::FakeAnswer::success({{"consume_list", json::array({{{"reader_info", {{"reader_id", "7"}}},
+                                                                           {"operate_type", "2"},
+                                                                           {"num", "100"},
+                                                                           {"operate_time", "2099-01-01 00:00:00"}}})}}));
     server.route("reader/get_my_info", test::FakeAnswer::success(readerAnswer("400", "9", "1")));
     earned.reset();
     TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t n) { earned = n; }, {});
