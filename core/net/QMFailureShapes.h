@@ -1,8 +1,8 @@
 #pragma once
-// The one place where a request's failure (QMRequestFailure) meets a shape that carries
-// less or other: the platform signal's error, which the signal client ends a signal
-// with and a signal built on it hands on, and the blocks a screen's own interface
-// names without the failure. Everyone else takes and hands on the failure itself.
+// The one place where a request's failure (QMRequestFailure) meets the platform
+// signal's error, which the signal client ends a signal with and a signal built on it
+// hands on (a subscriber's error block, a command's errors). Everyone else takes and
+// hands on the failure itself.
 //
 // A failure goes into a signal's error and back unchanged: the server's refusal as
 // kResultErrorDomain with the envelope, a transport error as kTransportErrorDomain

@@ -10,9 +10,9 @@
 // (`notKnownYet`: the reader was told kNotKnownYetText, and its success may follow
 // once its state is read again) may still be made. A plain value.
 //
-// The few places that must meet another shape (the platform signal's error, which the
-// signal client ends a signal with, and the blocks that take less) go through
-// core/net/QMFailureShapes.h alone.
+// It meets the platform signal's error, which the signal client ends a signal with
+// and a signal built on it hands on, in core/net/QMFailureShapes.h alone: nowhere
+// else is a failure turned into another shape.
 //
 // An answer the client cannot read (a body that does not decipher or parse, or holds
 // no result code) to a request that changes state is told as a transport error of its

@@ -134,7 +134,7 @@ TEST_F(ShelfDemoServerTest, AShelfEmptiedOnAnotherDeviceEmptiesHere)
                 {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)},
                  {"shelf_id", shelfId}, {"book_id", bookId}},
                 TJShelfModelManager::kDeleteBookPath, [ok](const json&) { ok(); },
-                [fail](const QMRequestFailure&) { fail(); });
+                fail);
         }));
     EXPECT_EQ(QMBookDAL::getBookInShelf(shelfId).size(), bookIds.size()) << "this device has not asked yet";
 
