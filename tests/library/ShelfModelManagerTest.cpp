@@ -854,8 +854,9 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     server.route(path, test::FakeAnswer::failure("330008", "稍后"));
     auto result = recommend();
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->code(), "330008");
-    EXPECT_FALSE(result->local);
+    // "330008" comes as data without the list: the shelf's own failure, no skip.
+    ASSERT_TRUE(result->local);
+    EXPECT_EQ(result->local->code, TJShelfModelManager::kAnswerUnusable);
     EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
 
     server.route(path, test::FakeAnswer::success(
