@@ -4,9 +4,9 @@
 // nothing, a completion that says only yes or no, or a block of its own for "not known
 // yet" loses what the others carry, and every boundary between two of them converts
 // again. The one place that turns the failure into the platform signal's error and
-// back, is core/net/QMFailureShapes (.h and .cpp); the walk
-// reads every source of the app's folders and fails, naming the file and line, on a
-// failure of another shape anywhere else:
+// back is core/net/QMFailureShapes (.h and .cpp); the walk reads every source of the
+// app's folders and fails, naming the file and line, on a failure of another shape
+// anywhere else:
 // - a signal's error taken raw (`sig::Error&`, `sig::Error error`);
 // - a failure, error or "not known" block (a name that says so) that takes nothing or
 //   a flag (`std::function<void()>`, `std::function<void(bool...)>` or a name the same
@@ -34,8 +34,7 @@ namespace {
 constexpr const char* kFailureShapeFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
                                                 "purchase", "account",   "app",           "frame"};
 
-// The one adapter place, where the failure meets the platform signal's error and the
-// blocks that take less.
+// The one adapter place, where the failure meets the platform signal's error.
 constexpr const char* kFailureAdapter[] = {"core/net/QMFailureShapes.h", "core/net/QMFailureShapes.cpp"};
 
 // Blocks of another shape that an interface of the app names so: the file, a text of
