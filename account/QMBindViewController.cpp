@@ -468,7 +468,7 @@ void QMBindViewController::confirmBtnClicked()
                              self->m_submitting = false;
                              self->submitSucceeded(data);
                          },
-                         [release](const QMRequestFailure&) { release(); }, release});
+                         [release](const QMRequestFailure&) { release(); }});
 }
 
 void QMBindViewController::submitSucceeded(const nlohmann::json& data)

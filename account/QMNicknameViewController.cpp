@@ -4,6 +4,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
@@ -114,6 +115,6 @@ void QMNicknameViewController::rightBtnClicked()
                 if (!self) return;
                 if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
             },
-            [](const sig::Error&) {});
+            QMFailureShapes::failed([](const QMRequestFailure&) {}));
     });
 }

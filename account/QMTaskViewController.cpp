@@ -251,7 +251,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
                                  if (auto self = std::dynamic_pointer_cast<QMTaskViewController>(weak.lock()))
                                      self->claimed(indexPath, data);
                              },
-                             nullptr, nullptr});
+                             nullptr});
     });
 }
 

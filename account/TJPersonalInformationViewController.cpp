@@ -12,6 +12,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
@@ -283,7 +284,7 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
                 QMUserBaseDAL::updateUserBaseWithModel(*reader);
                 if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->packData();
             },
-            [](const sig::Error&) {});
+            QMFailureShapes::failed([](const QMRequestFailure&) {}));
     });
 }
 
@@ -345,9 +346,9 @@ void TJPersonalInformationViewController::uploadAvatar(const ui::Image::Ptr& ima
             *answered = true;
             if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->avatarUploaded(data);
         },
-        [weak](const sig::Error&) {
+        QMFailureShapes::failed([weak](const QMRequestFailure&) {
             if (auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock())) self->loadingView()->stopAnimating();
-        },
+        }),
         [weak, answered] {
             // A refused upload ends without a value: the panel must not stay.
             if (*answered) return;

@@ -5,6 +5,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
@@ -123,6 +124,6 @@ void TJPreferencesController::rightBtnClicked()
                 if (!self) return;
                 if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
             },
-            [](const sig::Error&) {});
+            QMFailureShapes::failed([](const QMRequestFailure&) {}));
     });
 }

@@ -65,7 +65,7 @@ void storeShelvesAndBooks(benchmark::State& state, int count)
         auto manager = TJShelfModelManager::create();
         state.ResumeTiming();
         bool done = false, ok = false;
-        manager->getShelfFromServerCompleted([&] { done = ok = true; }, [&] { done = true; });
+        manager->getShelfFromServerCompleted([&] { done = ok = true; }, [&](const QMRequestFailure&) { done = true; });
         ns::RunLoop::main()->runUntil([&] { return done; }, 3600);
         if (!ok || QMBookShelfDAL::getAllShelfFromTable("301").size() != std::size_t(count) ||
             QMBookDAL::getBookInShelf("1").size() != std::size_t(count)) {

@@ -162,7 +162,8 @@ void QMAttentionViewController::selectAttentionBtnWithIndexPath(const ui::IndexP
     auto weak = weakSelf();
     followOrUnfollowReader(
         QMSafeString(model->readerModel->reader_id), true, shownAsFollowed,
-        [weak, model](bool succeeded) {
+        [weak, model](const std::optional<QMRequestFailure>& failure) {
+            const bool succeeded = !failure;
             if (succeeded) model->readerModel->is_following = "1";
             auto screen = weak.lock();
             if (!screen || !screen->m_tableView) return;

@@ -373,7 +373,8 @@ void QMBookCommentDetailViewController::followOrUnfollow(bool follow)
     if (!author) return;
     const bool shownAsFollowed = author->isFollowing();
     auto weak = weakSelf();
-    followOrUnfollowReader(QMSafeString(author->reader_id), follow, shownAsFollowed, [weak, author, follow](bool ok) {
+    followOrUnfollowReader(QMSafeString(author->reader_id), follow, shownAsFollowed, [weak, author, follow](const std::optional<QMRequestFailure>& failure) {
+        const bool ok = !failure;
         if (ok) author->is_following = follow ? "1" : "0";
         // A refused request puts the button (flipped at the tap) back to the author's state.
         if (auto screen = weak.lock(); screen && !ok) screen->reloadHeader();

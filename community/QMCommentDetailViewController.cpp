@@ -466,7 +466,8 @@ void QMCommentDetailViewController::followAuthor(const ui::IndexPath& indexPath,
     if (!review || !review->reader) return;
     const bool shownAsFollowed = review->reader->isFollowing();
     auto weak = weakSelf();
-    followOrUnfollowReader(QMSafeString(review->reader->reader_id), follow, shownAsFollowed, [weak](bool ok) {
+    followOrUnfollowReader(QMSafeString(review->reader->reader_id), follow, shownAsFollowed, [weak](const std::optional<QMRequestFailure>& failure) {
+        const bool ok = !failure;
         // A refused request puts the row's button (flipped at the tap) back.
         if (auto screen = weak.lock(); screen && !ok && screen->m_tableView) screen->m_tableView->reloadData();
     });
@@ -728,14 +729,11 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
                                                     : withNumber(kBoughtTicketsFormat, tickets));
         },
-        [weak](const QMRequestFailure&) {
+        [weak](const QMRequestFailure& failure) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->loadingView()->stopAnimating();
-            QMHandle::showAlertViewWith(kBuyFailedToast);
-        },
-        [weak] {
             // Not known yet whether the server took it: the reader has been told so.
-            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
+            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kBuyFailedToast);
         });
 }

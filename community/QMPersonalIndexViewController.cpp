@@ -226,7 +226,8 @@ void QMPersonalIndexViewController::tjAlertViewClickedIndex(size_t index)
     const bool following = reader->isFollowing();
     std::weak_ptr<QMPersonalIndexViewController> weak =
         std::static_pointer_cast<QMPersonalIndexViewController>(shared_from_this());
-    followOrUnfollowReader(QMSafeString(reader->reader_id), !following, following, [weak, reader, following](bool ok) {
+    followOrUnfollowReader(QMSafeString(reader->reader_id), !following, following, [weak, reader, following](const std::optional<QMRequestFailure>& failure) {
+        const bool ok = !failure;
         if (!ok) return;
         reader->is_following = following ? "0" : "1";
         if (auto screen = weak.lock(); screen && screen->m_personalView)

@@ -137,6 +137,6 @@ void QMSendPrivateViewController::rightBtnClicked()
                                  if (auto navigation = screen->navigationController())
                                      navigation->popViewController(ui::Animated::Yes);
                              },
-                             nullptr, nullptr});
+                             nullptr});
     });
 }

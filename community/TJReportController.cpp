@@ -2,6 +2,7 @@
 
 #include "community/QMCommunityAnswer.h"
 #include "community/TJReportCell.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/QMHandle.h"
@@ -112,5 +113,5 @@ void TJReportController::rightBtnClicked()
                 if (!screen) return;
                 if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
             },
-            [finished](const sig::Error&) { finished(); }, finished);
+            QMFailureShapes::failed([finished](const QMRequestFailure&) { finished(); }), finished);
 }

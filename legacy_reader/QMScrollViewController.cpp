@@ -1583,16 +1583,12 @@ void QMScrollViewController::confirmSubcrite()
             self->takeBoughtBook(book);
             self->setBookSource();
         },
-        [weak](const QMRequestFailure&) {
+        [weak](const QMRequestFailure& failure) {
             auto self = weak.lock();
-            if (!self) return;
-            self->loadingView()->stopAnimating();
-            QMHandle::showAlertViewWith(kWholeBookFailedToast);
-            QMMiddleView::shareInstance()->hide();
-        },
-        [weak] {
+            if (!self && failure.outcomeKnown()) return;
+            if (self) self->loadingView()->stopAnimating();
             // Not known yet whether the server took it: the reader has been told so.
-            if (auto self = weak.lock()) self->loadingView()->stopAnimating();
+            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
             QMMiddleView::shareInstance()->hide();
         });
 }

@@ -12,6 +12,7 @@
 #include "core/QMEnvelope.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
@@ -65,7 +66,7 @@ sig::Signal<T> request(std::string_view path, json parameters,
                     }
                     subscriber->sendNext(*value);
                 },
-                [subscriber](const sig::Error& error) { subscriber->sendError(error); },
+                QMFailureShapes::passOn(subscriber),
                 [subscriber] { subscriber->sendCompleted(); });
     });
 }
@@ -490,7 +491,7 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
                         self->volume(0);
                     });
             },
-            [self](const sig::Error& error) { self->subscriber->sendError(error); }));
+            QMFailureShapes::passOn(self->subscriber)));
     }
 
     void volume(size_t index)
@@ -507,16 +508,16 @@ struct Refresh : std::enable_shared_from_this<Refresh> {
                              self->answered.push_back(pair);
                              self->volume(index + 1);
                          },
-                         [self](const sig::Error& error) { self->endWith(error); }));
+                         QMFailureShapes::failed([self](const QMRequestFailure& failure) { self->endWith(failure); })));
     }
 
     // A walk that cannot end takes none of its volumes; the volume list it merged is
     // still the server's, so the chapters of the volumes it dropped go.
-    void endWith(const sig::Error& error)
+    void endWith(const QMRequestFailure& failure)
     {
         auto self = shared_from_this();
         inBackground([self] { TJCatalogueManager::mergeRefreshedVolumes(self->bookId, {}); },
-                     [self, error] { self->subscriber->sendError(error); });
+                     [self, failure] { self->subscriber->sendError(QMFailureShapes::signalError(failure)); });
     }
 
     // NOTE: one write for every volume: merged one by one, a refresh stopped between

@@ -1,6 +1,7 @@
 #include "library/TJDownloadManager.h"
 
 #include "core/dal/QMChapterDAL.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
@@ -138,10 +139,10 @@ void TJDownloadManager::startCacheWithBookId(const std::shared_ptr<Run>& run)
                                auto run = self ? self->current(ref) : nullptr;
                                if (run && !event.volume) self->m_divisionDict[run->bookId] = event.divisions;
                            },
-                           [weak, ref](const sig::Error&) {
+                           QMFailureShapes::failed([weak, ref](const QMRequestFailure&) {
                                auto self = weak.lock();
                                if (auto run = self ? self->current(ref) : nullptr) self->stopBook(run);
-                           },
+                           }),
                            [weak, ref] {
                                auto self = weak.lock();
                                if (auto run = self ? self->current(ref) : nullptr) self->startFetching(run);

@@ -14,6 +14,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMVersion.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -123,7 +124,7 @@ void QMPersonalViewController::getPersonalInfoFromServer()
                                 QMUserBaseDAL::updateUserBaseWithModel(*reader);
                                 if (auto self = weak.lock()) self->tableView()->reloadData();
                             },
-                            [](const sig::Error&) {});
+                            QMFailureShapes::failed([](const QMRequestFailure&) {}));
 }
 
 void QMPersonalViewController::getVersion()
@@ -148,7 +149,7 @@ void QMPersonalViewController::getVersion()
                     self->m_imageArray.insert(self->m_imageArray.begin() + kGiftRow, kGiftImageName);
                     self->tableView()->reloadSections({1}, ui::TableViewRowAnimation::None);
                 },
-                [](const sig::Error&) {});
+                QMFailureShapes::failed([](const QMRequestFailure&) {}));
 }
 
 int QMPersonalViewController::numberOfRowsInSection(ui::TableView&, int section)
@@ -395,7 +396,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
              if (auto self = weak.lock())
                  self->tableView()->reloadRows({ui::IndexPath{0, 0}}, ui::TableViewRowAnimation::Fade);
          },
-         [](const QMRequestFailure&) {}, [] {}});
+         [](const QMRequestFailure&) {}});
 }
 
 void QMPersonalViewController::createTopBlackView()

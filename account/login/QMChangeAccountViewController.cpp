@@ -7,6 +7,7 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/app/QMUUIDCenter.h"
 #include "core/app/TJEventAnalytics.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
@@ -248,14 +249,14 @@ void QMChangeAccountViewController::tencentOAuthPermissionsLogin(bool weChat, co
             self->platformRequestEnded();
             self->accountHadChangedWithData(data);
         },
-        [weak](const sig::Error& error) {
+        QMFailureShapes::failed([weak](const QMRequestFailure& failure) {
             auto self = std::dynamic_pointer_cast<QMChangeAccountViewController>(weak.lock());
             if (!self) return;
             self->platformRequestEnded();
             // A refusal was told by the client with the server's own reason, which is
             // the last word the reader sees; the failure toast is for transport errors.
-            if (error.domain != TJRequestManager::kResultErrorDomain) QMHandle::showAlertViewWith(kLoginFailedToast);
-        });
+            if (!failure.envelope) QMHandle::showAlertViewWith(kLoginFailedToast);
+        }));
 }
 
 void QMChangeAccountViewController::platformRequestEnded()

@@ -7,6 +7,7 @@
 #include "core/app/QMUUIDCenter.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingView.h"
@@ -97,9 +98,9 @@ void SelectSexViewController::selectGender(int gender)
             ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
             QMAppServices::shared()->getPublicDataFromServer();
         },
-        [weak](const sig::Error&) {
+        QMFailureShapes::failed([weak](const QMRequestFailure&) {
             if (auto self = std::dynamic_pointer_cast<SelectSexViewController>(weak.lock())) self->registrationEnded();
-        },
+        }),
         [] {});
 }
 

@@ -1,8 +1,18 @@
 #pragma once
-// What the callback client's failure block receives: the envelope of an answer whose
-// code is not success, or the transport error of a request that brought no acceptable
-// answer, or nothing (offline, or an answer that holds no envelope). At most one of
-// the two is set. A plain value.
+// The one shape of a failure, whichever request client ran the request and whoever
+// hands it on: the envelope of an answer whose code is not success, or the transport
+// error of a request that brought no acceptable answer, or the app's own work that
+// ended without its result (`local`: an answer that lacks what it must hold, a write
+// that failed, a picture that cannot be encoded), or nothing (offline, or an answer
+// that holds no envelope). At most one of the three is set. With it, whether its
+// outcome is known: a refused read or change, one that never went out and one the
+// server's state shows not made changed nothing; a change nobody can tell yet
+// (`notKnownYet`: the reader was told kNotKnownYetText, and its success may follow
+// once its state is read again) may still be made. A plain value.
+//
+// It meets the platform signal's error, which the signal client ends a signal with
+// and a signal built on it hands on, in core/net/QMFailureShapes.h alone: nowhere
+// else is a failure turned into another shape.
 //
 // An answer the client cannot read (a body that does not decipher or parse, or holds
 // no result code) to a request that changes state is told as a transport error of its
@@ -10,16 +20,62 @@
 #include "core/QMEnvelope.h"
 #include "platform/net/HTTPError.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct QMRequestFailure {
+    // What a failure block of either client and of everyone who hands one on receives.
+    using Block = std::function<void(const QMRequestFailure& failure)>;
+    // A completion that hears how a request ended: no failure when it did what it asked.
+    using Completion = std::function<void(const std::optional<QMRequestFailure>& failure)>;
+
+    // The app's own work that ended without its result, as it was raised.
+    struct Local {
+        std::string domain;
+        long long code = 0;
+        std::string message;
+        nlohmann::json payload; // null when there is none
+
+        bool operator==(const Local&) const = default;
+    };
+
+    static constexpr std::string_view kNotKnownYetText = "正在处理中";
+    static constexpr std::string_view kNetworkFailureText = "网络连接失败";
+    static constexpr std::string_view kOfflineText = "您的网络已断开连接\n请检查后重新尝试";
+
     std::optional<QMEnvelope> envelope;
     std::optional<net::HTTPError> error;
+    std::optional<Local> local;
+    // A change whose outcome nobody can tell yet: neither made nor refused.
+    bool notKnownYet = false;
 
     static QMRequestFailure nothing() { return {}; }
-    static QMRequestFailure withEnvelope(QMEnvelope envelope) { return {std::move(envelope), std::nullopt}; }
-    static QMRequestFailure withError(net::HTTPError error) { return {std::nullopt, std::move(error)}; }
+    static QMRequestFailure withEnvelope(QMEnvelope envelope)
+    {
+        QMRequestFailure failure;
+        failure.envelope = std::move(envelope);
+        return failure;
+    }
+    static QMRequestFailure withError(net::HTTPError error)
+    {
+        QMRequestFailure failure;
+        failure.error = std::move(error);
+        return failure;
+    }
+    static QMRequestFailure ofLocal(Local local)
+    {
+        QMRequestFailure failure;
+        failure.local = std::move(local);
+        return failure;
+    }
+    // `failure`, told as a change whose outcome is not known yet.
+    static QMRequestFailure notKnown(QMRequestFailure failure)
+    {
+        failure.notKnownYet = true;
+        return failure;
+    }
     // A 200 whose body holds no readable envelope (cut, garbled, no result code).
     static QMRequestFailure unreadableAnswer(long statusCode)
     {
@@ -35,11 +91,24 @@ struct QMRequestFailure {
                                         statusCode, {}});
     }
 
-    bool isNothing() const { return !envelope && !error; }
+    bool isNothing() const { return !envelope && !error && !local; }
     // The envelope's code, or the empty text.
     std::string code() const { return envelope ? envelope->code : std::string(); }
     // The envelope's tip, or the empty text.
     std::string tip() const { return envelope ? envelope->tip : std::string(); }
+    // Whether what the request did is known: false only for a change not known yet.
+    bool outcomeKnown() const { return !notKnownYet; }
+    // What the reader is told of it: kNotKnownYetText for a change not known yet, the
+    // server's tip, the network failure for a transport error, the offline message for
+    // nothing, the message of the app's own failure.
+    std::string message() const
+    {
+        if (notKnownYet) return std::string(kNotKnownYetText);
+        if (envelope) return envelope->tip;
+        if (error) return std::string(kNetworkFailureText);
+        if (local) return local->message;
+        return std::string(kOfflineText);
+    }
 
     // True when the request may have reached the server and no answer tells what it did
     // (a time-out, a connection lost before the answer, an answer refused for its status,

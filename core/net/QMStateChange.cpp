@@ -26,7 +26,7 @@ void tellReader(std::string_view message)
 }
 
 // The change `sent`, given up on, read again once a late request would have arrived:
-// made, a sender of post hears it as answered (`done`, after its `unknown`; a plain
+// made, a sender of post hears it as answered (`done`, after its failure not known yet; a plain
 // client's caller has heard its one end, so the reader is told the list's text) and what
 // it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later
 // send of the same change is that send's: left to it.
@@ -67,7 +67,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         const auto pending = QMPendingChanges::find(path, dict);
         if (pending && pending->givenUp && !QMPendingChanges::lateArrivalPassed(*pending)) {
             tellUnknown();
-            if (blocks.unknown) blocks.unknown();
+            if (blocks.failed) blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
             return;
         }
     }
@@ -123,7 +123,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             readAgainLater(check, sent, shared);
             if (tells(sent.path)) tellUnknown();
-            if (shared->unknown) shared->unknown();
+            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
         settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
@@ -148,7 +148,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             return;
         case Verdict::Unknown:
             tellUnknown();
-            if (shared->unknown) shared->unknown();
+            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
     };

@@ -35,7 +35,7 @@
 
 class QMStateChange {
 public:
-    static constexpr std::string_view kUnknownOutcomeText = "正在处理中";
+    static constexpr std::string_view kUnknownOutcomeText = QMRequestFailure::kNotKnownYetText;
     static constexpr const char* kMyInfoPath = QMServerPaths::kMyInfo;
 
     enum class Verdict {
@@ -52,11 +52,10 @@ public:
         // The server's answer, or, when the answer was lost, the state the check read.
         std::function<void(const nlohmann::json& data)> done;
         // The server refused, the request never reached it, or the check says the
-        // change was not made.
-        std::function<void(const QMRequestFailure& failure)> failed;
-        // Nobody can tell yet; the reader has been told so. When the state read once a
-        // late request would have arrived shows the change made, `done` follows.
-        std::function<void()> unknown;
+        // change was not made; or nobody can tell yet (the failure's outcome not known,
+        // the reader told so), and when the state read once a late request would have
+        // arrived shows the change made, `done` follows.
+        QMRequestFailure::Block failed;
     };
 
     // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
@@ -87,7 +86,7 @@ public:
     // After a change whose answer was lost (`failure`): asks `check` (none: Unknown) and
     // tells as its verdict says. Done: `blocks.done` with the state read; not done: the
     // network toast and `blocks.failed`; no verdict: kUnknownOutcomeText and
-    // `blocks.unknown`.
+    // `blocks.failed` with the failure not known yet.
     static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks);
 
     // A change as noted pending before it was sent.

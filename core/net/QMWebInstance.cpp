@@ -163,9 +163,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 if (failure) failure(*lost);
                 return;
             }
-            QMStateChange::Blocks blocks{sending->success, failure, [failure, lost = *lost] {
-                                             if (failure) failure(lost);
-                                         }};
+            QMStateChange::Blocks blocks{sending->success, failure};
             if (sent)
                 QMStateChange::settle(readBack, *lost, std::move(blocks), *sent);
             else

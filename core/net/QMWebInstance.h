@@ -59,8 +59,8 @@ public:
     using DownloadSuccess = std::function<void(const std::string& body)>;
     using DownloadProgress = std::function<void(double fraction)>;
 
-    static constexpr std::string_view kNetworkFailureText = "网络连接失败";
-    static constexpr std::string_view kOfflineText = "您的网络已断开连接\n请检查后重新尝试";
+    static constexpr std::string_view kNetworkFailureText = QMRequestFailure::kNetworkFailureText;
+    static constexpr std::string_view kOfflineText = QMRequestFailure::kOfflineText;
     static constexpr std::string_view kLoginAgainText = "请个人中心重新登陆";
 
     static constexpr std::string_view kAutoLoginPath = QMServerPaths::kAutoLogin;

@@ -6,6 +6,7 @@
 #include "core/app/QMAppServices.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -156,9 +157,7 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         // nothing can tell) as that error with the reader told it is not known yet. A
         // caller who tells it itself hears the error alone.
         if (const auto lostAnswer = QMStateChange::lostChange(sending.path, result, own)) {
-            const auto failed = [subscriber, error = *lostAnswer->error](const QMRequestFailure&) {
-                subscriber->sendError(transportError(error));
-            };
+            const auto failed = QMFailureShapes::endWith(subscriber);
             // A change sent without a tap is told to no one.
             if (sending.lost == Lost::CallerTells || !QMStateChange::tells(sending.path)) {
                 QMStateChange::answered(sent);
@@ -171,7 +170,7 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
                                              subscriber->sendNext(wholeEnvelope ? success : state);
                                              subscriber->sendCompleted();
                                          },
-                                         failed, [failed, failure = *lostAnswer] { failed(failure); }};
+                                         failed};
             if (sent)
                 QMStateChange::settle(readBack, *lostAnswer, std::move(blocks), *sent);
             else
@@ -263,13 +262,10 @@ sig::Signal<int> TJRequestManager::networkStatueSignal()
 
 sig::Error TJRequestManager::transportError(const net::HTTPError& error)
 {
-    return sig::Error{kTransportErrorDomain, std::int64_t(error.code), error.message,
-                      json{{"statusCode", error.statusCode}}};
+    return QMFailureShapes::signalError(QMRequestFailure::withError(error));
 }
 
 sig::Error TJRequestManager::resultError(const QMEnvelope& envelope)
 {
-    // The answer's code, a whole number by its kind; 0 for anything else.
-    const std::int64_t code = QMWholeAmount(json(envelope.code)).value_or(0);
-    return sig::Error{kResultErrorDomain, code, envelope.tip, envelope.object};
+    return QMFailureShapes::signalError(QMRequestFailure::withEnvelope(envelope));
 }

@@ -21,6 +21,7 @@
 //
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
 #include "platform/signal/Signal.h"
@@ -52,8 +53,8 @@ public:
     // The one path whose answer is delivered as the whole envelope.
     static constexpr std::string_view kVerifyRechargePath = QMServerPaths::kVerifyRecharge;
 
-    static constexpr const char* kTransportErrorDomain = "net.http";
-    static constexpr const char* kResultErrorDomain = "TJRequestManager.result";
+    static constexpr const char* kTransportErrorDomain = QMFailureShapes::kTransportErrorDomain;
+    static constexpr const char* kResultErrorDomain = QMFailureShapes::kResultErrorDomain;
     static constexpr const char* kImageErrorDomain = "TJRequestManager.image";
 
     // The multipart file part of an upload.

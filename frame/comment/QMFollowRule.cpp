@@ -45,16 +45,16 @@ bool QMFollowRule::isUnderWay(const std::string& readerId)
 }
 
 void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
-                            std::function<void(bool succeeded)> done, const QMFollowRule::Options& options)
+                            QMRequestFailure::Completion done, const QMFollowRule::Options& options)
 {
     nlohmann::json params = {
         {"reader_id", readerId},
     };
-    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finish = std::make_shared<QMRequestFailure::Completion>(std::move(done));
     if (QMFollowRule::isUnderWay(readerId)) {
         // A second tap while the first request runs is the same intent: nothing is sent.
         ns::dispatchAsyncMain([finish] {
-            if (*finish) (*finish)(false);
+            if (*finish) (*finish)(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
         });
         return;
     }
@@ -82,16 +82,14 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
                                                              nlohmann::json{{QMFollowRule::kFlagKey, follow ? 1 : 0}});
             if (options.showSuccessToast)
                 QMHandle::showAlertViewWith(follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast);
-            if (*finish) (*finish)(true);
+            if (*finish) (*finish)(std::nullopt);
         },
-        [readerId, options, finish, underWay](const QMRequestFailure&) {
+        // Not known (the reader has been told so): the control shows the state it had,
+        // and no failure toast.
+        [readerId, options, finish, underWay](const QMRequestFailure& failure) {
             requestsUnderWay().erase(readerId);
-            if (!options.failureToast.empty()) QMHandle::showAlertViewWith(options.failureToast);
-            if (*finish) (*finish)(false);
-        },
-        // Not known (the reader has been told so): the control shows the state it had.
-        [readerId, finish, underWay] {
-            requestsUnderWay().erase(readerId);
-            if (*finish) (*finish)(false);
+            if (failure.outcomeKnown() && !options.failureToast.empty())
+                QMHandle::showAlertViewWith(options.failureToast);
+            if (*finish) (*finish)(failure);
         }});
 }

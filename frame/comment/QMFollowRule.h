@@ -13,6 +13,7 @@
 // time: a follow or unfollow of a reader whose request is still under way sends nothing
 // and changes nothing (`done` hears false, so a control flipped at the tap goes back).
 // Main thread.
+#include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -53,7 +54,9 @@ public:
 // Follows (`follow` true) or stops following the reader `readerId`. `shownAsFollowed`
 // is the state the screen showed before the tap: the following count moves only when
 // the request changes it (following back a reader shown as followed sends the request
-// but counts nothing). `done` hears whether the server agreed, after the rule's
-// effects; exactly one call of `done`, never before this function returns.
+// but counts nothing). `done` hears whether the server agreed (no failure), after the
+// rule's effects; exactly one call of `done`, never before this function returns. A tap
+// while the reader's request is under way sends nothing and hears a failure not known
+// yet.
 void followOrUnfollowReader(const std::string& readerId, bool follow, bool shownAsFollowed,
-                            std::function<void(bool succeeded)> done = {}, const QMFollowRule::Options& options = {});
+                            QMRequestFailure::Completion done = {}, const QMFollowRule::Options& options = {});

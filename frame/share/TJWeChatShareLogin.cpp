@@ -3,6 +3,7 @@
 #include "core/QMConfig.h"
 #include "core/QMKitKeys.h"
 #include "core/TJUserDefaults.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/TJCustomAlertView.h"
@@ -148,7 +149,7 @@ void TJWeChatShareLogin::tj_WeChatGetUsersInfoWithCode(const std::optional<std::
                 }
                 finish(std::move(openId));
             },
-            [finish](const sig::Error&) { finish(std::nullopt); }, [finish] { finish(std::nullopt); });
+            QMFailureShapes::failed([finish](const QMRequestFailure&) { finish(std::nullopt); }), [finish] { finish(std::nullopt); });
 }
 
 void TJWeChatShareLogin::tj_WeChatHandleOnResp(const kits::WeChatKit::Response& response)

@@ -4,6 +4,7 @@
 #include "core/dal/QMBookMarkDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
@@ -230,7 +231,7 @@ void QMCatalogueViewController::getDivisionAndUpdateChapter()
             self->loadingView()->stopAnimating();
             self->handleDataWithShowReadRow(false);
         },
-        [weakSelf, ended](const sig::Error&) {
+        QMFailureShapes::failed([weakSelf, ended](const QMRequestFailure&) {
             ended();
             auto self = std::dynamic_pointer_cast<QMCatalogueViewController>(weakSelf.lock());
             if (!self) return;
@@ -244,7 +245,7 @@ void QMCatalogueViewController::getDivisionAndUpdateChapter()
                     screen->getDivisionAndUpdateChapter();
             });
             self->setFailedViewHidden(false);
-        },
+        }),
         ended);
 }
 

@@ -149,7 +149,9 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
                              QMBookShelfDAL::alterTableWithBookShelf(*shelf);
                              if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
                          },
-                         nullptr, [shelfId] { TJShelfModelManager::shelvesUnknown({shelfId}); }});
+                         [shelfId](const QMRequestFailure& failure) {
+                             if (!failure.outcomeKnown()) TJShelfModelManager::shelvesUnknown({shelfId});
+                         }});
 }
 
 void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfName)
@@ -181,7 +183,9 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
             self->m_qmTableView->reloadData();
         }
     };
-    const auto unknown = [] { TJShelfModelManager::shelvesUnknown(); };
+    const auto unknown = [](const QMRequestFailure& failure) {
+        if (!failure.outcomeKnown()) TJShelfModelManager::shelvesUnknown();
+    };
     QMStateChange::post(
         json({{"shelf_name", shelfName}}), kAddPath, check,
         {[show, unknown, check, shelfName](const json& data) {
@@ -192,9 +196,9 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
                                    {[show, unknown, shelfName](const json& state) {
                                         if (auto shelf = QMShelfAddAnswer(state).shelf(shelfName)) return show(shelf);
                                         QMStateChange::tellUnknown();
-                                        unknown();
+                                        unknown(QMRequestFailure::notKnown(QMRequestFailure::notOwnAnswer(0)));
                                     },
-                                    nullptr, unknown});
+                                    unknown});
          },
-         nullptr, unknown});
+         unknown});
 }

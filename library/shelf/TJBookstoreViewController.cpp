@@ -104,7 +104,7 @@ void TJBookstoreViewController::reloadAllData()
                 },
                 {});
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             auto shelf = weak.lock();
             if (!shelf) return;
             shelf->showFailedView();
@@ -125,7 +125,7 @@ void TJBookstoreViewController::getUpdateDateFromServerWithJpush(bool jpush)
             shelf->loadingView()->stopAnimating();
             shelf->m_uiManager->tableView()->reloadData();
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto shelf = weak.lock()) shelf->loadingView()->stopAnimating();
         });
 }
@@ -266,7 +266,7 @@ void TJBookstoreViewController::shelfUIManagerTableViewHeaderRefreshing()
             shelf->m_uiManager->tableViewEndRefreshing();
             shelf->m_uiManager->tableView()->reloadData();
         },
-        [weak] {
+        [weak](const QMRequestFailure&) {
             if (auto shelf = weak.lock()) shelf->m_uiManager->tableViewEndRefreshing();
         });
 }

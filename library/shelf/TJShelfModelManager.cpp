@@ -8,6 +8,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
@@ -35,6 +36,18 @@ namespace {
 void call(const TJShelfModelManager::Block& block)
 {
     if (block) block();
+}
+
+void call(const TJShelfModelManager::Failure& block, const QMRequestFailure& failure)
+{
+    if (block) block(failure);
+}
+
+// The shelf's own failure `code`.
+QMRequestFailure shelfFailure(int code, std::string message, nlohmann::json payload = nullptr)
+{
+    return QMRequestFailure::ofLocal(
+        {TJShelfModelManager::kShelfErrorDomain, code, std::move(message), std::move(payload)});
 }
 
 double readTime(std::string_view key)
@@ -137,7 +150,7 @@ void TJShelfModelManager::saveUpdateChapter()
     for (const auto& [bookId, chapter] : updateDict) ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
 }
 
-void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, Block failuer)
+void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, Failure failuer)
 {
     auto stored = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
     // After a shelf change whose outcome nobody could tell, the stored shelves may not be
@@ -150,7 +163,7 @@ void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, B
         for (const auto& shelf : stored) saveBookListUpdateTimeWithShelfId(QMSafeString(shelf->shelf_id), 0);
     if (!stored.empty() && (pending || TJCacheFlag::tj_boolForKey(kShelvesUnknownKey))) {
         std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
-        getShelfFromServerCompleted(success, [weak, success] {
+        getShelfFromServerCompleted(success, [weak, success](const QMRequestFailure&) {
             if (auto self = weak.lock())
                 self->loadStoredShelves(
                     QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id)), success);
@@ -204,7 +217,7 @@ void TJShelfModelManager::updateLastestChapter()
         }
 }
 
-void TJShelfModelManager::getShelfFromServerCompleted(Block success, Block failuer)
+void TJShelfModelManager::getShelfFromServerCompleted(Block success, Failure failuer)
 {
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -212,15 +225,15 @@ void TJShelfModelManager::getShelfFromServerCompleted(Block success, Block failu
         [weak, success, failuer](const json& data) {
             if (auto self = weak.lock()) self->receiveShelves(data, success, failuer);
         },
-        [failuer](const QMRequestFailure&) { call(failuer); });
+        [failuer](const QMRequestFailure& failure) { call(failuer, failure); });
 }
 
-void TJShelfModelManager::receiveShelves(const json& data, const Block& success, const Block& failuer)
+void TJShelfModelManager::receiveShelves(const json& data, const Block& success, const Failure& failuer)
 {
     const QMShelfListAnswer answer(data);
     // NOTE: an answer without "shelf_list" is a failed fetch: the stored shelves stay.
     if (!answer.hasList()) {
-        call(failuer);
+        call(failuer, shelfFailure(kAnswerUnusable, "no shelf list in the answer"));
         return;
     }
     // What the device holds of each shelf: stored, or shown since (a name not of its kind
@@ -235,14 +248,14 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         // and one shelf twice make a list no sound server sends: the answer is a failed
         // fetch, and the stored shelves stay.
         if (!shelf || !listed.insert(QMSafeString(shelf->shelf_id)).second) {
-            call(failuer);
+            call(failuer, shelfFailure(kAnswerUnusable, "a shelf list no sound server sends"));
             return;
         }
         shelves.push_back(std::move(shelf));
     }
     // A list that could not be stored whole is a failed fetch: the stored shelves stay.
     if (!QMBookShelfDAL::updateTableWithShelves(shelves)) {
-        call(failuer);
+        call(failuer, shelfFailure(kAnswerUnusable, "the shelves could not be stored"));
         return;
     }
     TJCacheFlag::tj_removeValueForKey(kShelvesUnknownKey);
@@ -259,7 +272,7 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
 }
 
 void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, std::string_view modTimeView,
-                                                 std::string_view direction, Block successBlock, Block failuerBlock)
+                                                 std::string_view direction, Block successBlock, Failure failuerBlock)
 {
     const std::string shelfId(shelfIdView);
     const std::string modTime(modTimeView);
@@ -268,7 +281,9 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
     if (hasBooks && ns::now() - oldTimeForShelfId(shelfId) < kBookListRefetchInterval) {
         // Reported like a failed request, a moment later, so that the screen's
         // refresh animation has started before it is ended.
-        ns::DispatchQueue::main()->after(kSkippedFetchFailureDelay, [failuerBlock] { call(failuerBlock); });
+        ns::DispatchQueue::main()->after(kSkippedFetchFailureDelay, [failuerBlock] {
+            call(failuerBlock, shelfFailure(kFetchSkipped, "the shelf's books are fresh"));
+        });
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
@@ -281,18 +296,18 @@ void TJShelfModelManager::requestBookListInshelf(std::string_view shelfIdView, s
             const QMShelfBookListAnswer answer(data);
             // NOTE: an answer without "book_list" is a failed fetch: the stored shelf stays.
             if (!answer.hasList()) {
-                call(failuerBlock);
+                call(failuerBlock, shelfFailure(kAnswerUnusable, "no book list in the answer"));
                 return;
             }
             // A rewrite that did not commit left the stored shelf as it was: a failed
             // fetch, and the next one is not held off.
             if (!self->rewriteShelf(shelfId, modTime, answer.book_list)) {
-                call(failuerBlock);
+                call(failuerBlock, shelfFailure(kAnswerUnusable, "the shelf's books could not be stored"));
                 return;
             }
             call(successBlock);
         },
-        [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
+        [failuerBlock](const QMRequestFailure& failure) { call(failuerBlock, failure); });
 }
 
 bool TJShelfModelManager::rewriteShelf(const std::string& shelfId, const std::string& modTime, const json& bookList)
@@ -362,31 +377,31 @@ void TJShelfModelManager::receiveLastestChapter(const ChapterPtr& chapter)
     ArchiveManager::archiveSaveLastestChapterWith(chapter, bookId);
 }
 
-void TJShelfModelManager::headerRefreshingSuccess(Block success, Block failuerBlock)
+void TJShelfModelManager::headerRefreshingSuccess(Block success, Failure failuerBlock)
 {
     const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
     if (shelfId.empty()) {
-        call(failuerBlock);
+        call(failuerBlock, shelfFailure(kNothingToAsk, "no current shelf"));
         return;
     }
     requestBookListInshelf(shelfId, "", "prev", std::move(success), std::move(failuerBlock));
 }
 
-void TJShelfModelManager::checkBookInSheflUpdated(bool force, Block success, Block failuer)
+void TJShelfModelManager::checkBookInSheflUpdated(bool force, Block success, Failure failuer)
 {
     const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
     if (shelfId.empty()) {
-        call(failuer);
+        call(failuer, shelfFailure(kNothingToAsk, "no current shelf"));
         return;
     }
     if (force) saveBookListUpdateTimeWithShelfId(shelfId, 0);
     requestBookListInshelf(shelfId, "", "prev", std::move(success), std::move(failuer));
 }
 
-void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Block failuerBlock)
+void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Failure failuerBlock)
 {
     if (!carouselArray.empty() && ns::now() - oldTImeForCarouselView() < kCarouselRefetchInterval) {
-        call(failuerBlock);
+        call(failuerBlock, shelfFailure(kFetchSkipped, "the carousel is fresh"));
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
@@ -397,20 +412,20 @@ void TJShelfModelManager::requestCarouselDataSuccessBlock(Block successBlock, Bl
             if (!self) return;
             auto banners = QMShelfExtrasAnswer(data).banners();
             if (!banners) {
-                call(failuerBlock);
+                call(failuerBlock, shelfFailure(kAnswerUnusable, "no carousel list in the answer"));
                 return;
             }
             savCarouselUpdateTime(ns::now());
             self->carouselArray = std::move(*banners);
             call(successBlock);
         },
-        [failuerBlock](const QMRequestFailure&) { call(failuerBlock); });
+        [failuerBlock](const QMRequestFailure& failure) { call(failuerBlock, failure); });
 }
 
-void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failuer)
+void TJShelfModelManager::getRecommendData(Block success, Failure failuer)
 {
     if (!recommendArray.empty() && ns::now() - oldRecommendUpdateTime() < kRecommendRefetchInterval) {
-        if (failuer) failuer(sig::Error{kShelfErrorDomain, kRecommendSkipped, "the recommendations are fresh", nullptr});
+        call(failuer, shelfFailure(kRecommendSkipped, "the recommendations are fresh"));
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
@@ -425,24 +440,22 @@ void TJShelfModelManager::getRecommendData(Block success, RecommendFailure failu
                 // NOTE: "330003" and "330008" arrive here as data without the list:
                 // a failed fetch, and the books shown stay.
                 if (!books) {
-                    if (failuer) failuer(sig::Error{kShelfErrorDomain, 1, "no recommendation list in the answer", data});
+                    call(failuer, shelfFailure(kAnswerUnusable, "no recommendation list in the answer", data));
                     return;
                 }
                 saveRecommendUpdateTime(ns::now());
                 self->recommendArray = std::move(*books);
                 call(success);
             },
-            [failuer](const sig::Error& error) {
-                if (failuer) failuer(error);
-            });
+            QMFailureShapes::failed(failuer));
 }
 
-void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block failuer)
+void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Failure failuer)
 {
     const std::string shelfId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : std::string();
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     if (shelfId.empty() || bookId.empty()) {
-        call(failuer);
+        call(failuer, shelfFailure(kNothingToAsk, "no current shelf or book"));
         return;
     }
     std::weak_ptr<TJShelfModelManager> weak = weak_from_this();
@@ -457,7 +470,7 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
              if (!self->wipeBookLocally(bookId)) {
                  saveBookListUpdateTimeWithShelfId(shelfId, 0);
                  QMAppServices::shared()->showAlertViewWith(kDeleteFailedText);
-                 call(failuer);
+                 call(failuer, shelfFailure(kAnswerUnusable, std::string(kDeleteFailedText)));
                  return;
              }
              QMAppServices::shared()->showAlertViewWith(kDeleteSuccessText);
@@ -467,10 +480,9 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Block f
                         list.end());
              call(success);
          },
-         [failuer](const QMRequestFailure&) { call(failuer); },
-         [shelfId, failuer] {
-             shelvesUnknown({shelfId});
-             call(failuer);
+         [shelfId, failuer](const QMRequestFailure& failure) {
+             if (!failure.outcomeKnown()) shelvesUnknown({shelfId});
+             call(failuer, failure);
          }});
 }
 
@@ -548,12 +560,12 @@ bool TJShelfModelManager::wipeBookLocally(const std::string& bookId)
     return true;
 }
 
-void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetView, Block success, Block failuer)
+void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetView, Block success, Failure failuer)
 {
     const std::string targetId(targetView);
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     if (targetId.empty() || bookId.empty()) {
-        call(failuer);
+        call(failuer, shelfFailure(kNothingToAsk, "no target shelf or book"));
         return;
     }
     const std::string sourceId = m_currentShelf ? QMSafeString(m_currentShelf->shelf_id) : QMSafeString(book->is_inshelf_id);
@@ -575,10 +587,9 @@ void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetV
              saveBookListUpdateTimeWithShelfId(targetId, 0);
              call(success);
          },
-         [failuer](const QMRequestFailure&) { call(failuer); },
-         [sourceId, targetId, failuer] {
-             shelvesUnknown({sourceId, targetId});
-             call(failuer);
+         [sourceId, targetId, failuer](const QMRequestFailure& failure) {
+             if (!failure.outcomeKnown()) shelvesUnknown({sourceId, targetId});
+             call(failuer, failure);
          }});
 }
 

@@ -14,9 +14,9 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMCarousel.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "platform/signal/Error.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,11 +32,11 @@ public:
     using BookPtr = std::shared_ptr<QMBook>;
     using ShelfPtr = std::shared_ptr<BookShelf>;
     using ChapterPtr = std::shared_ptr<QMEveryChapter>;
-    // Success and failure callbacks take no argument; an empty one is not called.
+    // A success callback takes no argument; a failure callback the failure: the
+    // request's, or the shelf's own (kShelfErrorDomain: an answer it cannot use, a fetch
+    // skipped because its list is fresh, nothing to ask for). An empty one is not called.
     using Block = std::function<void()>;
-    // The recommendation failure: the request's error, or kRecommendSkipped's for a
-    // fetch skipped because the list is fresh.
-    using RecommendFailure = std::function<void(const sig::Error& error)>;
+    using Failure = QMRequestFailure::Block;
 
     // A shelf's books are fetched again after this many seconds.
     static constexpr double kBookListRefetchInterval = 300.0;
@@ -58,10 +58,15 @@ public:
     static constexpr std::string_view kDeleteSuccessText = "删除成功";
     // The server took the book off the shelf but its local rows could not be deleted.
     static constexpr std::string_view kDeleteFailedText = "删除失败";
-    // The error domain of a recommendation answer that lacks its list.
+    // The domain of the shelf's own failures, and their codes: an answer that lacks its
+    // list or could not be stored, a fetch skipped because its list is fresh (the
+    // recommendations within the hour, a shelf's books within 300 s, the carousel), no
+    // current shelf or book to ask for.
     static constexpr const char* kShelfErrorDomain = "TJShelfModelManager";
-    // The code of the shelf's error for a recommendation fetch skipped within the hour.
-    static constexpr int kRecommendSkipped = 2;
+    static constexpr int kAnswerUnusable = 1;
+    static constexpr int kFetchSkipped = 2;
+    static constexpr int kRecommendSkipped = kFetchSkipped;
+    static constexpr int kNothingToAsk = 3;
 
     static std::shared_ptr<TJShelfModelManager> create();
 
@@ -97,28 +102,28 @@ public:
     void saveUpdateChapter();
     // Loads shelves, books and chapter maps from the local stores; with no stored
     // shelf it fetches the shelves from the server instead.
-    void receiveShelfAndBookFromLocalCompleted(Block success, Block failuer);
+    void receiveShelfAndBookFromLocalCompleted(Block success, Failure failuer);
     // Fetches the shelves, stores them and fetches the first shelf's books.
-    void getShelfFromServerCompleted(Block success, Block failuer);
+    void getShelfFromServerCompleted(Block success, Failure failuer);
     // Reload readChapterDict / lastestChapterDict from the archives for every book in memory.
     void updateReadChapter();
     void updateLastestChapter();
     // The throttled fetch and rewrite of one shelf's books.
     void requestBookListInshelf(std::string_view shelfId, std::string_view modTime, std::string_view direction,
-                                Block successBlock, Block failuerBlock);
+                                Block successBlock, Failure failuerBlock);
     // The same fetch for the current shelf (pull to refresh).
-    void headerRefreshingSuccess(Block success, Block failuerBlock);
+    void headerRefreshingSuccess(Block success, Failure failuerBlock);
     // The same fetch for the current shelf; `force` first clears its stored time.
-    void checkBookInSheflUpdated(bool force, Block success, Block failuer);
-    void requestCarouselDataSuccessBlock(Block successBlock, Block failuerBlock);
-    void getRecommendData(Block success, RecommendFailure failuer);
+    void checkBookInSheflUpdated(bool force, Block success, Failure failuer);
+    void requestCarouselDataSuccessBlock(Block successBlock, Failure failuerBlock);
+    void getRecommendData(Block success, Failure failuer);
     // Removes `book` from the current shelf on the server, then wipes it locally. Both
     // changes are sent once; a lost answer is told by the book's place on the server
     // (placeCheck), and when that cannot be read either the reader is told the outcome is
     // not known and the shelves are asked again at the next load (shelvesUnknown).
-    void deleteBook(const BookPtr& book, Block success, Block failuer);
+    void deleteBook(const BookPtr& book, Block success, Failure failuer);
     // Moves `book` to the shelf `shelfId` on the server, then locally.
-    void moveBook(const BookPtr& book, std::string_view shelfId, Block success, Block failuer);
+    void moveBook(const BookPtr& book, std::string_view shelfId, Block success, Failure failuer);
 
     // What the book's own answer ("is_inshelf", "is_inshelf_id") says of a change that
     // takes it from the shelf `before` to `after` (empty: off every shelf): there, Done;
@@ -157,7 +162,7 @@ private:
     BookPtr currentBookAt(std::size_t index) const;
     static ChapterPtr chapterOf(const std::map<std::string, ChapterPtr>& map, const BookPtr& book);
 
-    void receiveShelves(const nlohmann::json& data, const Block& success, const Block& failuer);
+    void receiveShelves(const nlohmann::json& data, const Block& success, const Failure& failuer);
     // The stored shelves and their books into memory.
     void loadStoredShelves(std::vector<ShelfPtr> stored, const Block& success);
     // Stores the shelf's books from an answer; false (nothing stored changed) when

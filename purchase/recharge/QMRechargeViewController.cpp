@@ -1,5 +1,6 @@
 #include "purchase/recharge/QMRechargeViewController.h"
 
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/LoadingFailedView.h"
@@ -41,10 +42,10 @@ void QMRechargeViewController::requestCouponList()
                                 QMRechargeModel::listFromJSON(QMPurchaseListAnswer(data).recharge_coupon_list);
                             self->initSubViews();
                         },
-                        [weak](const sig::Error&) {
+                        QMFailureShapes::failed([weak](const QMRequestFailure&) {
                             // Nothing came (the request client has told a refused code's tip).
                             if (auto self = weak.lock()) self->showLoadFailed();
-                        });
+                        }));
 }
 
 void QMRechargeViewController::showLoadFailed()

@@ -3,6 +3,7 @@
 #include "core/dal/QMLVDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommunityIcons.h"
@@ -161,7 +162,7 @@ void QMTrantionCompleteViewController::wireRefresh()
         self->updateSubViews();
     });
     // A failed refresh leaves the card as it was; the request client told a refused code.
-    (void)refreshCommand->errors().subscribeNext([](const sig::Error&) {});
+    (void)refreshCommand->errors().subscribeNext(QMFailureShapes::failed([](const QMRequestFailure&) {}));
 }
 
 void QMTrantionCompleteViewController::viewWillAppear(bool animated)

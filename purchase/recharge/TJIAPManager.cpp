@@ -40,10 +40,12 @@ sig::Error TJIAPManager::error(const std::string& tip)
     return sig::Error{sig::kCommandErrorDomain, kErrorCode, tip, {{kTipKey, tip}}};
 }
 
-std::optional<std::string> TJIAPManager::tipOfError(const sig::Error& error)
+std::optional<std::string> TJIAPManager::tipOfError(const QMRequestFailure& failure)
 {
-    if (error.payload.is_object() && error.payload.contains(kTipKey) && error.payload[kTipKey].is_string())
-        return error.payload[kTipKey].get<std::string>();
+    if (!failure.local) return std::nullopt;
+    const auto& payload = failure.local->payload;
+    if (payload.is_object() && payload.contains(kTipKey) && payload[kTipKey].is_string())
+        return payload[kTipKey].get<std::string>();
     return std::nullopt;
 }
 

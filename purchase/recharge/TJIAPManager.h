@@ -16,6 +16,7 @@
 // Each payment screen makes its own manager; it observes the default payment queue
 // from each run or check until a transaction is finished, and stops when released.
 // Main queue only.
+#include "core/net/QMRequestFailure.h"
 #include "platform/kits/PaymentQueue.h"
 #include "platform/kits/ProductsRequest.h"
 #include "platform/signal/Command.h"
@@ -80,7 +81,7 @@ public:
     static std::optional<std::string> receiptText();
     // The error every failure carries.
     static sig::Error error(const std::string& tip);
-    static std::optional<std::string> tipOfError(const sig::Error& error);
+    static std::optional<std::string> tipOfError(const QMRequestFailure& failure);
 
     // Store answers.
     void productsRequestDidReceiveResponse(kits::ProductsRequest& request, const kits::ProductsResponse& response) override;

@@ -3,6 +3,7 @@
 #include "core/QMEnvelope.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
@@ -84,12 +85,12 @@ void TJPaymentController::wireCommands()
         if (running) self->loadingView()->startAnimatingWithMessage(std::string(kConnectingMessage));
         self->updateInteraction();
     });
-    (void)store->errors().subscribeNext([weak](const sig::Error& error) {
+    (void)store->errors().subscribeNext(QMFailureShapes::failed([weak](const QMRequestFailure& failure) {
         auto self = weak.lock();
         if (!self) return;
         self->loadingView()->stopAnimating();
-        if (auto tip = TJIAPManager::tipOfError(error)) QMHandle::showAlertViewWith(*tip);
-    });
+        if (auto tip = TJIAPManager::tipOfError(failure)) QMHandle::showAlertViewWith(*tip);
+    }));
     (void)store->latestValues().subscribeNext([weak](const TJIAPManager::Transaction& transaction) {
         if (auto self = weak.lock()) (void)self->payCommand->execute(transaction);
     });
@@ -105,16 +106,16 @@ void TJPaymentController::wireCommands()
         }
         self->updateInteraction();
     });
-    (void)payCommand->errors().subscribeNext([weak](const sig::Error& error) {
+    (void)payCommand->errors().subscribeNext(QMFailureShapes::failed([weak](const QMRequestFailure& failure) {
         if (!weak.lock()) return;
-        if (error.domain == TJRequestManager::kTransportErrorDomain) {
+        if (failure.error) {
             // Nothing was confirmed: the purchase stays in the queue and is offered again.
             QMHandle::showAlertViewWith(kNotConfirmedMessage);
-        } else if (error.domain == sig::kCommandErrorDomain) {
-            if (auto tip = TJIAPManager::tipOfError(error)) QMHandle::showAlertViewWith(*tip);
+        } else if (failure.local && failure.local->domain == sig::kCommandErrorDomain) {
+            if (auto tip = TJIAPManager::tipOfError(failure)) QMHandle::showAlertViewWith(*tip);
         }
         // A refused result code: the request client has shown its tip already.
-    });
+    }));
     (void)payCommand->latestValues().subscribeNext([weak](const nlohmann::json& info) {
         auto self = weak.lock();
         if (!self) return;
@@ -219,7 +220,7 @@ sig::Signal<nlohmann::json> TJPaymentController::refreshReaderAfterEarlierCredit
                 self->tableView()->reloadData();
             },
             // The purchase is settled either way; the record catches up at its next refresh.
-            [subscriber](const sig::Error&) { subscriber->sendCompleted(); },
+            QMFailureShapes::failed([subscriber](const QMRequestFailure&) { subscriber->sendCompleted(); }),
             [subscriber] { subscriber->sendCompleted(); });
     });
 }
@@ -278,7 +279,7 @@ void TJPaymentController::payWithAlipay()
             TJAlipayManager::alipayOrder(QMSafeString(order), [weak](const nlohmann::json& result) {
                 if (auto self = weak.lock()) self->handleAlipayResult(result);
             });
-        }, [](const sig::Error&) {});
+        }, QMFailureShapes::failed({}));
 }
 
 void TJPaymentController::handleAlipayResult(const nlohmann::json& result)

@@ -58,28 +58,13 @@ void post(const json& form, std::string_view path, std::function<void(const json
 
 using Verdict = QMStateChange::Verdict;
 
-// A change whose outcome is not known (the reader has been told so): the caller's
-// `unknown`, or its `failuer` with no failure of the client's when it gave none.
-void tellUnknown(const TJConsumeManager::Unknown& unknown, const TJConsumeManager::Failure& failuer)
-{
-    if (unknown)
-        unknown();
-    else if (failuer)
-        failuer(QMRequestFailure::nothing());
-}
-
 // A spend: sent once; `done` gets the answer's data, or the state `check` read when the
 // answer was lost and the state shows the spend made. Without a check, the list's:
 // a spend of a holding is judged against the holding noted with it as it was sent.
 void spend(const json& form, std::string_view path, QMStateChange::Check check, std::function<void(const json&)> done,
-           TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
+           TJConsumeManager::Failure failuer)
 {
-    QMStateChange::post(form, path, std::move(check),
-                        {std::move(done),
-                         [failuer](const QMRequestFailure& failure) {
-                             if (failuer) failuer(failure);
-                         },
-                         [failuer, unknown = std::move(unknown)] { tellUnknown(unknown, failuer); }});
+    QMStateChange::post(form, path, std::move(check), {std::move(done), std::move(failuer)});
 }
 
 // The purchases under way, by book (and chapter), each with the callers waiting for
@@ -89,7 +74,6 @@ template <class Success>
 struct Caller {
     Success success;
     TJConsumeManager::Failure failuer;
-    TJConsumeManager::Unknown unknown;
 };
 
 template <class Success>
@@ -109,11 +93,11 @@ std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
 // way, gives a new one that the caller sends.
 template <class Success>
 std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
-                                              TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
+                                              TJConsumeManager::Failure failuer)
 {
     auto& purchases = underWay<Success>();
     std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });
-    Caller<Success> caller{std::move(success), std::move(failuer), std::move(unknown)};
+    Caller<Success> caller{std::move(success), std::move(failuer)};
     if (auto running = purchases[key].lock()) {
         running->callers.push_back(std::move(caller));
         return nullptr;
@@ -134,18 +118,13 @@ std::vector<Caller<Success>> ended(const std::string& key, Waiting<Success>& wai
     return std::exchange(waiting.callers, {});
 }
 
+// Every caller hears the purchase's failure, or that its outcome is not known (the
+// reader has been told so).
 template <class Success>
 void failAll(const std::string& key, Waiting<Success>& waiting, const QMRequestFailure& failure)
 {
     for (auto& caller : ended(key, waiting))
         if (caller.failuer) caller.failuer(failure);
-}
-
-// The purchase's outcome is not known (the reader has been told): every caller hears so.
-template <class Success>
-void unknownToAll(const std::string& key, Waiting<Success>& waiting)
-{
-    for (auto& caller : ended(key, waiting)) tellUnknown(caller.unknown, caller.failuer);
 }
 
 std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
@@ -154,7 +133,7 @@ std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
 }
 
 void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_view path,
-          TJConsumeManager::Success success, TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
+          TJConsumeManager::Success success, TJConsumeManager::Failure failuer)
 {
     json form = baseForm(book);
     form["count"] = QMIntegerString(count);
@@ -163,27 +142,27 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
               storeReader(data);
               if (success) success();
           },
-          std::move(failuer), std::move(unknown));
+          std::move(failuer));
 }
 
 } // namespace
 
 void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                              Success success, Failure failuer, Unknown unknown)
+                                              Success success, Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer), std::move(unknown));
+    vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                           Success success, Failure failuer, Unknown unknown)
+                                           Success success, Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
-    vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer), std::move(unknown));
+    vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
-                                          TicketSuccess success, Failure failuer, Unknown unknown)
+                                          TicketSuccess success, Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
     json form = baseForm(book);
@@ -195,7 +174,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
               storeReader(data);
               if (success) success(after - before);
           },
-          std::move(failuer), std::move(unknown));
+          std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
@@ -229,11 +208,11 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 }
 
 void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                           ChapterBuySuccess success, Failure failuer, Unknown unknown)
+                                           ChapterBuySuccess success, Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
     const std::string key = purchaseKey(bookId, chapterId);
-    const auto started = joinOrStart(key, std::move(success), std::move(failuer), std::move(unknown));
+    const auto started = joinOrStart(key, std::move(success), std::move(failuer));
     if (!started) return;
     const json form = {{"chapter_id", chapterId}};
     // The chapter's access tells whether the purchase was made; once made, the reader's
@@ -246,8 +225,7 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
             for (auto& caller : ended(key, *started))
                 if (caller.success) caller.success(data);
         },
-        [key, started](const QMRequestFailure& failure) { failAll(key, *started, failure); },
-        [key, started] { unknownToAll(key, *started); });
+        [key, started](const QMRequestFailure& failure) { failAll(key, *started, failure); });
 }
 
 namespace {
@@ -256,10 +234,10 @@ namespace {
 // marked paid, else every chapter of the book. A caller who asks while the book's
 // purchase is under way hears its answer.
 void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJConsumeManager::ListedBuySuccess success,
-                      TJConsumeManager::Failure failuer, TJConsumeManager::Unknown unknown)
+                      TJConsumeManager::Failure failuer)
 {
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
-    const auto started = joinOrStart(bookId, std::move(success), std::move(failuer), std::move(unknown));
+    const auto started = joinOrStart(bookId, std::move(success), std::move(failuer));
     if (!started) return;
     // Nothing left to buy says the purchase was made, and every paid chapter is the
     // reader's; once made, the reader's record gives what it left. The price is read as
@@ -294,14 +272,13 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              for (auto& caller : ended(bookId, *started))
                  if (caller.success) caller.success(rebuilt ? rebuilt : book, after - before, listed);
          },
-         [bookId, started](const QMRequestFailure& failure) { failAll(bookId, *started, failure); },
-         [bookId, started] { unknownToAll(bookId, *started); });
+         [bookId, started](const QMRequestFailure& failure) { failAll(bookId, *started, failure); });
 }
 
 } // namespace
 
 void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                          Failure failuer, Unknown unknown)
+                                                          Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
     confirmWholeBook(
@@ -309,15 +286,14 @@ void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<
         [success = std::move(success)](std::shared_ptr<QMBook> bought, std::int64_t tickets, std::vector<std::string>) {
             if (success) success(std::move(bought), tickets);
         },
-        std::move(failuer), std::move(unknown));
+        std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
-                                                                     ListedBuySuccess success, Failure failuer,
-                                                                     Unknown unknown)
+                                                                     ListedBuySuccess success, Failure failuer)
 {
     ns::assertMainQueue("TJConsumeManager");
-    confirmWholeBook(book, true, std::move(success), std::move(failuer), std::move(unknown));
+    confirmWholeBook(book, true, std::move(success), std::move(failuer));
 }
 
 std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)

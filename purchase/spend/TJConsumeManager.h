@@ -11,9 +11,8 @@
 // answer is lost, the server's state is asked first (the balance or tickets for a vote or
 // a reward, the chapter's access and the balance for a chapter, the price left for a
 // whole book), and a state that shows the spend made is handled as its answer. When the
-// state tells nothing, the reader is told that the result is not known and `unknown` is
-// called; without an `unknown`, `failuer` is (for callers whose failure block only tidies
-// up).
+// state tells nothing, the reader is told that the result is not known and `failuer`
+// hears a failure whose outcome is not known (QMRequestFailure::outcomeKnown).
 //
 // A purchase (a chapter, or a whole book) is one request per intent: asked again for the
 // same book (and chapter) while its request is under way, it sends nothing and calls the
@@ -49,11 +48,9 @@ public:
 
     using Success = std::function<void()>;
     // Every request's failure: the client's, or QMRequestFailure::nothing() for an answer
-    // that does not hold what was asked (and for an outcome not known, to a caller
-    // without `unknown`).
-    using Failure = std::function<void(const QMRequestFailure& failure)>;
-    // A spend whose outcome is not known (the reader has been told so).
-    using Unknown = std::function<void()>;
+    // that does not hold what was asked; a spend whose outcome is not known (the reader
+    // has been told so) is a failure whose outcome is not known.
+    using Failure = QMRequestFailure::Block;
     // The monthly tickets the spending earned (0 or less: none).
     using TicketSuccess = std::function<void(std::int64_t tickets)>;
     // First and last chapter still to buy (null when none), their count and total price.
@@ -65,28 +62,28 @@ public:
     using BuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets)>;
 
     static void tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                       Failure failuer, Unknown unknown = {});
+                                       Failure failuer);
     static void tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, Success success,
-                                    Failure failuer, Unknown unknown = {});
+                                    Failure failuer);
     static void tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber, TicketSuccess success,
-                                   Failure failuer, Unknown unknown = {});
+                                   Failure failuer);
     static void tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
                                             Failure failuer);
     static void tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
-                                                   Failure failuer, Unknown unknown = {});
+                                                   Failure failuer);
     // "chapter/buy" of one chapter; success gets the answer's data (the caller stores what
     // the purchase changed). A second ask for the same book and chapter while one is under
     // way joins it.
     using ChapterBuySuccess = std::function<void(const nlohmann::json& data)>;
     static void tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
-                                    ChapterBuySuccess success, Failure failuer, Unknown unknown = {});
+                                    ChapterBuySuccess success, Failure failuer);
 
     // The same purchase, with only the chapters the answer lists in "chapter_id_list"
     // marked paid (the others keep their state); success also gets those ids.
     using ListedBuySuccess = std::function<void(std::shared_ptr<QMBook> book, std::int64_t tickets,
                                                 std::vector<std::string> chapterIds)>;
     static void tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
-                                                              ListedBuySuccess success, Failure failuer, Unknown unknown = {});
+                                                              ListedBuySuccess success, Failure failuer);
 
     // The chapter ids of a purchase answer's "chapter_id_list" in order; an entry that
     // is no chapter id names no chapter and is left out.

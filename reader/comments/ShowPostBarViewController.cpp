@@ -581,7 +581,8 @@ void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath,
     const bool shownAsFollowed =
         record->reader && record->reader->isFollowing();
     auto weak = weakSelf();
-    followOrUnfollowReader(readerId, follow, shownAsFollowed, [weak, record](bool succeeded) {
+    followOrUnfollowReader(readerId, follow, shownAsFollowed, [weak, record](const std::optional<QMRequestFailure>& failure) {
+        const bool succeeded = !failure;
         auto screen = weak.lock();
         if (succeeded || !screen || !screen->m_tableView) return;
         // The button flipped on the tap; a refused request puts it back to the state

@@ -514,7 +514,7 @@ void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t directi
             self->m_divisionArr = divisions;
             self->checkCatalogueChanged(0, true);
         },
-        [weak, generation, direction, withUpdateCatalogue](const sig::Error&) {
+        [weak, generation, direction, withUpdateCatalogue](const QMRequestFailure&) {
             auto self = weak.lock();
             if (!self || generation != self->m_walkGeneration) return;
             self->m_walkActive = false;
@@ -539,7 +539,7 @@ void TJPageController::refreshCatalogue()
             self->m_divisionArr = divisions;
             self->checkCatalogueChanged(0, false);
         },
-        [weak, generation](const sig::Error&) {
+        [weak, generation](const QMRequestFailure&) {
             auto self = weak.lock();
             if (!self || generation != self->m_walkGeneration) return;
             self->m_walkActive = false;
@@ -585,7 +585,7 @@ void TJPageController::checkCatalogueChanged(std::int64_t index, bool withRead)
             if (!self || generation != self->m_walkGeneration) return;
             self->divisionMerged(index, withRead, division);
         },
-        [weak, generation, index, withRead](const sig::Error&) {
+        [weak, generation, index, withRead](const QMRequestFailure&) {
             auto self = weak.lock();
             if (!self || generation != self->m_walkGeneration) return;
             if (withRead || self->m_waitingForChapter) {
@@ -802,7 +802,7 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
                 self->turnOverChapter(fetched, false);
             }
         },
-        [weak, chapter, readIndex](const sig::Error&) {
+        [weak, chapter, readIndex](const QMRequestFailure&) {
             auto self = weak.lock();
             if (!self) return;
             self->m_loading.erase(readIndex);

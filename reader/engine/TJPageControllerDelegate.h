@@ -12,7 +12,7 @@
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
 #include "platform/foundation/Range.h"
-#include "platform/signal/Error.h"
+#include "core/net/QMRequestFailure.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +39,7 @@ public:
     using DivisionListBlock = std::function<void(const QMDivision::List& divisions)>;
     using DivisionBlock = std::function<void(const std::shared_ptr<QMDivision>& division)>;
     using ChapterBlock = std::function<void(const std::shared_ptr<QMEveryChapter>& chapter)>;
-    using FailureBlock = std::function<void(const sig::Error& error)>;
+    using FailureBlock = QMRequestFailure::Block;
     using BuyResultBlock = std::function<void(TJBuyResult result)>;
     // Whether a cloud record exists, its chapter_id and its time as text.
     using ReadRecordBlock = std::function<void(bool hasRecord, const std::string& chapterId, const std::string& time)>;
@@ -52,9 +52,10 @@ public:
     virtual ~TJPageControllerDelegate() = default;
 
     // What the default of an operation its owner does not answer fails with.
-    static sig::Error unansweredError()
+    static QMRequestFailure unansweredError()
     {
-        return {"TJPageControllerDelegate", 0, "TJPageControllerDelegate: the owner does not answer this step", {}};
+        return QMRequestFailure::ofLocal(
+            {"TJPageControllerDelegate", 0, "TJPageControllerDelegate: the owner does not answer this step", {}});
     }
 
     // 1. Fetch the book's volume list, store it, and answer with the received volumes

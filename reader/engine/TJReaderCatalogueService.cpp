@@ -1,6 +1,7 @@
 #include "reader/engine/TJReaderCatalogueService.h"
 
 #include "core/dal/QMChapterDAL.h"
+#include "core/net/QMFailureShapes.h"
 #include "library/TJCatalogueManager.h"
 #include "platform/signal/Scheduler.h"
 
@@ -15,10 +16,10 @@ struct Once {
     bool take() { return !done.exchange(true); }
 };
 
-sig::Error noAnswer(const char* path)
+QMRequestFailure noAnswer(const char* path)
 {
-    return sig::Error{TJCatalogueManager::kErrorDomain, TJCatalogueManager::kErrorMissingData,
-                      std::string("no answer to ") + path, nullptr};
+    return QMRequestFailure::ofLocal({TJCatalogueManager::kErrorDomain, TJCatalogueManager::kErrorMissingData,
+                                      std::string("no answer to ") + path, nullptr});
 }
 
 } // namespace
@@ -32,14 +33,15 @@ sig::Disposable TJReaderCatalogueService::updateDivisionComplete(const std::stri
         [once, bookId, complete, failuer](const QMDivision::List& divisions) {
             if (!once->take()) return;
             if (!TJCatalogueManager::mergeDivisionList(bookId, divisions)) {
-                if (failuer) failuer(TJCatalogueManager::notStored(TJCatalogueManager::kDivisionListPath));
+                if (failuer)
+                    failuer(QMFailureShapes::failure(TJCatalogueManager::notStored(TJCatalogueManager::kDivisionListPath)));
                 return;
             }
             if (complete) complete(divisions);
         },
-        [once, failuer](const sig::Error& error) {
-            if (once->take() && failuer) failuer(error);
-        },
+        QMFailureShapes::failed([once, failuer](const QMRequestFailure& failure) {
+            if (once->take() && failuer) failuer(failure);
+        }),
         [once, failuer] {
             if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kDivisionListPath.data()));
         });
@@ -65,9 +67,9 @@ sig::Disposable TJReaderCatalogueService::catalogueHaveNewChapterWithDivisionId(
                     });
                 });
             },
-            [once, failuer](const sig::Error& error) {
-                if (once->take() && failuer) failuer(error);
-            },
+            QMFailureShapes::failed([once, failuer](const QMRequestFailure& failure) {
+                if (once->take() && failuer) failuer(failure);
+            }),
             [once, failuer] {
                 if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kUpdatedChapterPath.data()));
             });
@@ -105,9 +107,9 @@ sig::Disposable TJReaderCatalogueService::checkChapterContent(std::shared_ptr<QM
                 QMChapterDAL::updateCoreModel(*fetched);
                 cache(fetched);
             },
-            [once, failuer](const sig::Error& error) {
-                if (once->take() && failuer) failuer(error);
-            },
+            QMFailureShapes::failed([once, failuer](const QMRequestFailure& failure) {
+                if (once->take() && failuer) failuer(failure);
+            }),
             [once, failuer] {
                 if (once->take() && failuer) failuer(noAnswer(TJCatalogueManager::kChapterInfoPath.data()));
             });

@@ -10,6 +10,7 @@
 #include "core/model/QMBaseBook.h"
 #include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/ArchiveManager.h"
@@ -422,9 +423,9 @@ void TJReaderController::updateDivisionComplete(DivisionListBlock complete, Fail
             finish();
             if (complete) complete(divisions);
         },
-        [finish, failuer = std::move(failuer)](const sig::Error& error) {
+        [finish, failuer = std::move(failuer)](const QMRequestFailure& failure) {
             finish();
-            if (failuer) failuer(error);
+            if (failuer) failuer(failure);
         });
     if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
@@ -445,9 +446,9 @@ void TJReaderController::catalogueHaveNewChapterWithDivisionId(std::shared_ptr<Q
             finish();
             if (chapterCount) chapterCount(merged);
         },
-        [finish, failuer = std::move(failuer)](const sig::Error& error) {
+        [finish, failuer = std::move(failuer)](const QMRequestFailure& failure) {
             finish();
-            if (failuer) failuer(error);
+            if (failuer) failuer(failure);
         });
     if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
@@ -471,9 +472,9 @@ void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> cha
         };
     }
     auto request = TJReaderCatalogueService::checkChapterContent(
-        std::move(chapter), std::move(stored), [finish, failuer = std::move(failuer)](const sig::Error& error) {
+        std::move(chapter), std::move(stored), [finish, failuer = std::move(failuer)](const QMRequestFailure& failure) {
             finish();
-            if (failuer) failuer(error);
+            if (failuer) failuer(failure);
         });
     if (!*done) m_bookRequests.emplace(id, std::move(request));
 }
@@ -512,10 +513,11 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 }
                 answer(TJBuyResult::Bought);
             },
-            [answer](const QMRequestFailure&) { answer(TJBuyResult::Failed); },
             // Not known whether the server took it (the reader has been told): the
             // chapter stays locked as it is, with no word of a failure.
-            [answer] { answer(TJBuyResult::NoPermission); });
+            [answer](const QMRequestFailure& failure) {
+                answer(failure.outcomeKnown() ? TJBuyResult::Failed : TJBuyResult::NoPermission);
+            });
         return;
     }
     TJCustomAlertView::showMessage(kLowBalanceMessage, kNoticeTitle, [weak = weakSelf()] {
@@ -708,8 +710,10 @@ void TJReaderController::confirmSubcrite()
                 QMHandle::showAlertViewWith(kWholeBookToast);
             self->updateShowReadController();
         },
-        [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kWholeBookFailedToast); },
-        [] {}); // not known yet: the reader has been told so, and nothing failed
+        [](const QMRequestFailure& failure) {
+            // Not known yet: the reader has been told so, and nothing failed.
+            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
+        });
 }
 
 // --- more menu ------------------------------------------------------------------------------
@@ -810,7 +814,7 @@ void TJReaderController::shareBook()
                                  self->m_shareInfo = info;
                                  self->showSharePanel();
                              },
-                             [stop](const sig::Error&) { stop(); }, [stop] { stop(); });
+                             QMFailureShapes::failed([stop](const QMRequestFailure&) { stop(); }), [stop] { stop(); });
 }
 
 void TJReaderController::showSharePanel()

@@ -1,6 +1,7 @@
 #include "store/charts/QMChartsViewController.h"
 
 #include "core/app/TJEventAnalytics.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/TJCache.h"
 #include "core/util/QMSafeString.h"
@@ -105,7 +106,7 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
                     tab->tableView()->reloadData();
                     tab->loadingView()->stopAnimating();
                 },
-                [failed](const sig::Error&) { failed(); },
+                QMFailureShapes::failed([failed](const QMRequestFailure&) { failed(); }),
                 [answered, failed] {
                     if (!*answered) failed();
                 });

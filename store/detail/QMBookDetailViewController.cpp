@@ -1,5 +1,6 @@
 #include "store/detail/QMBookDetailViewController.h"
 
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/kit/ListTable.h"
@@ -603,16 +604,12 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
             QMHandle::showAlertViewWith(tickets < 1 ? std::string("全本订阅成功")
                                                     : filled("全本订阅成功，获得%@张月票", std::to_string(tickets)));
         },
-        [weakSelf](const QMRequestFailure&) {
+        [weakSelf](const QMRequestFailure& failure) {
             auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
             if (!self) return;
             self->loadingView()->stopAnimating();
-            QMHandle::showAlertViewWith(kSubscribeFailedToast);
-        },
-        [weakSelf] {
             // Not known yet whether the server took it: the reader has been told so.
-            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
-                self->loadingView()->stopAnimating();
+            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kSubscribeFailedToast);
         });
 }
 
@@ -655,7 +652,7 @@ void QMBookDetailViewController::rightBtnClicked()
                 self->m_shareInfo = std::move(info);
                 self->showSharePanel();
             },
-            [finish](const sig::Error&) { (void)finish(); }, [finish] { (void)finish(); });
+            QMFailureShapes::failed([finish](const QMRequestFailure&) { (void)finish(); }), [finish] { (void)finish(); });
 }
 
 void QMBookDetailViewController::showSharePanel()

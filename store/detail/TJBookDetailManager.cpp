@@ -130,12 +130,12 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
                 ArchiveManager::archiveSaveLastestChapterWith(newest, QMSafeString(newest->book_id));
             if (success) success(book, newest);
         },
-         failed,
-         [failed] {
+         [failed](const QMRequestFailure& failure) {
              // Whether the book is on a shelf now is not known: the shelves are asked again.
-             TJShelfModelManager::shelvesUnknown(
-                 {QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id))});
-             failed(QMRequestFailure::nothing());
+             if (!failure.outcomeKnown())
+                 TJShelfModelManager::shelvesUnknown(
+                     {QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id))});
+             failed(failure);
          }});
 }
 

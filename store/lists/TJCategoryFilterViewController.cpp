@@ -1,6 +1,7 @@
 #include "store/lists/TJCategoryFilterViewController.h"
 
 #include "core/app/TJEventAnalytics.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Device.h"
@@ -90,7 +91,7 @@ void TJCategoryFilterViewController::requestFilterDataWithFilterConditions(const
                             }
                             screen->handleAnswer(answer, page);
                         },
-                        [failed](const sig::Error&) { failed(); },
+                        QMFailureShapes::failed([failed](const QMRequestFailure&) { failed(); }),
                         // A refused code may end the signal without a value: the
                         // refresh ends as after an error.
                         [answered, failed] {

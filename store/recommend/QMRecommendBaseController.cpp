@@ -1,6 +1,7 @@
 #include "store/recommend/QMRecommendBaseController.h"
 
 #include "core/app/TJEventAnalytics.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
 #include "core/store/TJCache.h"
 #include "core/util/QMSafeString.h"
@@ -132,7 +133,7 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                             if (serverBlock) serverBlock(true);
                             page->requestSuccessOrNot(true);
                         },
-                        [failed](const sig::Error&) { failed(); },
+                        QMFailureShapes::failed([failed](const QMRequestFailure&) { failed(); }),
                         [answered, failed] {
                             if (!*answered) failed();
                         });

@@ -401,7 +401,7 @@ TEST_F(QMAttentionViewControllerTest, TheFollowRuleMovesTheCountOnlyWhenTheState
         QMUserBase::shareInstance()->following_amount = "5";
         notified.clear();
         std::optional<bool> outcome;
-        followOrUnfollowReader("909", c.follow, c.shownAsFollowed, [&](bool ok) { outcome = ok; });
+        followOrUnfollowReader("909", c.follow, c.shownAsFollowed, [&](const std::optional<QMRequestFailure>& failure) { outcome = !failure; });
         ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
         EXPECT_TRUE(*outcome);
         EXPECT_EQ(QMUserBase::shareInstance()->following_amount, c.count);
@@ -439,7 +439,7 @@ TEST_F(QMAttentionViewControllerTest, AFollowWhoseAnswerIsLostIsToldByTheHomepag
         const size_t sent = proxy.requestCount(QMFollowRule::kFollowPath);
         proxy.dropAnswers(QMFollowRule::kFollowPath);
         std::optional<bool> outcome;
-        followOrUnfollowReader("909", true, false, [&](bool ok) { outcome = ok; });
+        followOrUnfollowReader("909", true, false, [&](const std::optional<QMRequestFailure>& failure) { outcome = !failure; });
         ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(*outcome, c.succeeded);
         EXPECT_EQ(proxy.requestCount(QMFollowRule::kFollowPath), sent + 1);

@@ -74,7 +74,7 @@ protected:
     template <typename Start> bool succeeds(Start start)
     {
         std::optional<bool> ok;
-        start([&] { ok = true; }, [&] { ok = false; });
+        start([&] { ok = true; }, [&](const QMRequestFailure&) { ok = false; });
         EXPECT_TRUE(runUntil([&] { return ok.has_value(); }));
         return ok.value_or(false);
     }
@@ -97,7 +97,7 @@ TEST_F(ShelfDemoServerTest, ANewReadersShelfSyncsAndADeleteStaysDeleted)
     ASSERT_TRUE(succeeds([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }));
     EXPECT_FALSE(manager->managerCarouselArray().empty());
     bool recommended = false;
-    manager->getRecommendData([&] { recommended = true; }, [&](const sig::Error&) { recommended = true; });
+    manager->getRecommendData([&] { recommended = true; }, [&](const QMRequestFailure&) { recommended = true; });
     ASSERT_TRUE(runUntil([&] { return recommended; }));
     EXPECT_EQ(manager->managerRecommendArrayNumber(), library->books().size() - server::DemoService::kNewShelfBookCount);
 
@@ -134,7 +134,7 @@ TEST_F(ShelfDemoServerTest, AShelfEmptiedOnAnotherDeviceEmptiesHere)
                 {{"account", QMSafeString(reader->account)}, {"login_token", QMSafeString(reader->login_token)},
                  {"shelf_id", shelfId}, {"book_id", bookId}},
                 TJShelfModelManager::kDeleteBookPath, [ok](const json&) { ok(); },
-                [fail](const QMRequestFailure&) { fail(); });
+                fail);
         }));
     EXPECT_EQ(QMBookDAL::getBookInShelf(shelfId).size(), bookIds.size()) << "this device has not asked yet";
 

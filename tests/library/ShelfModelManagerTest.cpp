@@ -102,7 +102,7 @@ protected:
     template <typename Start> Outcome run(Start start)
     {
         std::optional<Outcome> outcome;
-        start([&] { outcome = Outcome::Success; }, [&] { outcome = Outcome::Failure; });
+        start([&] { outcome = Outcome::Success; }, [&](const QMRequestFailure&) { outcome = Outcome::Failure; });
         EXPECT_TRUE(runUntil([&] { return outcome.has_value(); }));
         return outcome.value_or(Outcome::Failure);
     }
@@ -225,13 +225,13 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
     // Within 300 s nothing is sent, and the failure comes 0.3 s later, not at once.
     advance(299);
     bool failed = false;
-    manager->checkBookInSheflUpdated(false, [] { ADD_FAILURE() << "a skipped fetch succeeded"; }, [&] { failed = true; });
+    manager->checkBookInSheflUpdated(false, [] { ADD_FAILURE() << "a skipped fetch succeeded"; }, [&](const QMRequestFailure&) { failed = true; });
     runUntilIdle();
     EXPECT_FALSE(failed);
     advance(0.3);
     EXPECT_TRUE(failed);
     bool refreshEnded = false;
-    manager->headerRefreshingSuccess([] { ADD_FAILURE() << "a skipped refresh succeeded"; }, [&] { refreshEnded = true; });
+    manager->headerRefreshingSuccess([] { ADD_FAILURE() << "a skipped refresh succeeded"; }, [&](const QMRequestFailure&) { refreshEnded = true; });
     advance(0.3);
     EXPECT_TRUE(refreshEnded);
     EXPECT_EQ(server.requestCount(kBookList), 1u);
@@ -248,7 +248,7 @@ TEST_F(ShelfModelManagerTest, ABookListIsFetchedAgainOnlyAfterThreeHundredSecond
     // A stored time in the future keeps the fetch skipped: the difference is negative.
     TJShelfModelManager::saveBookListUpdateTimeWithShelfId("101", ns::now() + 1000);
     failed = false;
-    manager->checkBookInSheflUpdated(false, [] {}, [&] { failed = true; });
+    manager->checkBookInSheflUpdated(false, [] {}, [&](const QMRequestFailure&) { failed = true; });
     advance(0.3);
     EXPECT_TRUE(failed);
     EXPECT_EQ(server.requestCount(kBookList), 3u);
@@ -835,18 +835,18 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     EXPECT_EQ(manager->managerCarouselArray()[0].book_id, "201");
     // Skipped within the hour: the failure comes at once.
     bool failed = false;
-    manager->requestCarouselDataSuccessBlock([] {}, [&] { failed = true; });
+    manager->requestCarouselDataSuccessBlock([] {}, [&](const QMRequestFailure&) { failed = true; });
     EXPECT_TRUE(failed);
     clock->set(TJShelfModelManager::oldTImeForCarouselView() + 3600);
     EXPECT_EQ(run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); }), Outcome::Success);
     EXPECT_EQ(server.requestCount("bookcity/get_carousel"), 2u);
 
     // Recommendations: a passed-on refusal is a failure with its error and leaves nothing.
-    using Result = std::optional<sig::Error>;
+    using Result = std::optional<QMRequestFailure>;
     auto recommend = [&] {
         std::optional<bool> ok;
-        std::optional<sig::Error> error;
-        manager->getRecommendData([&] { ok = true; }, [&](const sig::Error& e) { ok = false; error = e; });
+        std::optional<QMRequestFailure> error;
+        manager->getRecommendData([&] { ok = true; }, [&](const QMRequestFailure& e) { ok = false; error = e; });
         EXPECT_TRUE(runUntil([&] { return ok.has_value(); }));
         return ok.value_or(false) ? Result() : Result(error);
     };
@@ -854,7 +854,9 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     server.route(path, test::FakeAnswer::failure("330008", "稍后"));
     auto result = recommend();
     ASSERT_TRUE(result);
-    EXPECT_NE(result->code, TJShelfModelManager::kRecommendSkipped);
+    // "330008" comes as data without the list: the shelf's own failure, no skip.
+    ASSERT_TRUE(result->local);
+    EXPECT_EQ(result->local->code, TJShelfModelManager::kAnswerUnusable);
     EXPECT_EQ(manager->managerRecommendArrayNumber(), 0u);
 
     server.route(path, test::FakeAnswer::success(
@@ -868,8 +870,9 @@ TEST_F(ShelfModelManagerTest, CarouselAndRecommendationsAreFetchedAtMostHourly)
     // Skipped within the hour: failure with the shelf's error of a skip, nothing sent.
     result = recommend();
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->domain, TJShelfModelManager::kShelfErrorDomain);
-    EXPECT_EQ(result->code, TJShelfModelManager::kRecommendSkipped);
+    ASSERT_TRUE(result->local);
+    EXPECT_EQ(result->local->domain, TJShelfModelManager::kShelfErrorDomain);
+    EXPECT_EQ(result->local->code, TJShelfModelManager::kRecommendSkipped);
     EXPECT_EQ(server.requestCount(path), 2u);
 
     manager->cleanAllData();
@@ -896,7 +899,7 @@ TEST_F(ShelfModelManagerTest, TheBannersAndRecommendationsAreReadFromTheirListsO
                    100000);
         const Outcome banners = run([&](auto ok, auto fail) { manager->requestCarouselDataSuccessBlock(ok, fail); });
         std::optional<bool> recommended;
-        manager->getRecommendData([&] { recommended = true; }, [&](const sig::Error&) { recommended = false; });
+        manager->getRecommendData([&] { recommended = true; }, [&](const QMRequestFailure&) { recommended = false; });
         EXPECT_TRUE(runUntil([&] { return recommended.has_value(); }));
         return std::make_pair(banners == Outcome::Success, recommended.value_or(false));
     };

@@ -42,11 +42,12 @@ struct Ending {
     int done = 0, failed = 0, unknown = 0;
     json data;
     std::optional<QMRequestFailure> failure;
+    std::optional<QMRequestFailure> unknownFailure;
     int total() const { return done + failed + unknown; }
     QMStateChange::Blocks blocks()
     {
         return {[this](const json& d) { ++done, data = d; },
-                [this](const QMRequestFailure& f) { ++failed, failure = f; }, [this] { ++unknown; }};
+                [this](const QMRequestFailure& f) { f.outcomeKnown() ? (++failed, failure = f) : (++unknown, unknownFailure = f); }};
     }
 };
 

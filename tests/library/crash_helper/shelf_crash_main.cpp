@@ -42,10 +42,10 @@ int shelfCrashMain(int argc, char** argv)
     }
     auto manager = TJShelfModelManager::create();
     std::optional<bool> loaded, fetched;
-    manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&] { loaded = false; });
+    manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&](const QMRequestFailure&) { loaded = false; });
     ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, test::kHangGuardSeconds);
     if (!loaded.value_or(false)) return 1;
-    manager->checkBookInSheflUpdated(true, [&] { fetched = true; }, [&] { fetched = false; });
+    manager->checkBookInSheflUpdated(true, [&] { fetched = true; }, [&](const QMRequestFailure&) { fetched = false; });
     ns::RunLoop::main()->runUntil([&] { return fetched.has_value(); }, test::kHangGuardSeconds);
     manager.reset();
     TJDownloadManager::resetShareInstance();

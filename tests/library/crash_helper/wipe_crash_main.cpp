@@ -45,7 +45,7 @@ int wipeCrashMain(int argc, char** argv)
     }
     auto manager = TJShelfModelManager::create();
     std::optional<bool> loaded, removed;
-    manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&] { loaded = false; });
+    manager->receiveShelfAndBookFromLocalCompleted([&] { loaded = true; }, [&](const QMRequestFailure&) { loaded = false; });
     ns::RunLoop::main()->runUntil([&] { return loaded.has_value(); }, test::kHangGuardSeconds);
     if (!loaded.value_or(false)) return 1;
     TJShelfModelManager::BookPtr book;
@@ -53,7 +53,7 @@ int wipeCrashMain(int argc, char** argv)
         if (auto candidate = manager->bookInShelfAtIndex(i); candidate && QMSafeString(candidate->book_id) == bookId)
             book = candidate;
     if (!book) return 1;
-    manager->deleteBook(book, [&] { removed = true; }, [&] { removed = false; });
+    manager->deleteBook(book, [&] { removed = true; }, [&](const QMRequestFailure&) { removed = false; });
     ns::RunLoop::main()->runUntil([&] { return removed.has_value(); }, test::kHangGuardSeconds);
     manager.reset();
     TJDownloadManager::resetShareInstance();

@@ -1,6 +1,7 @@
 // The in-app purchase manager against the store stand-in: how every payment run ends,
 // which transactions it finishes, and the check for a purchase left unfinished.
 #include "core/QMCipher.h"
+#include "core/net/QMFailureShapes.h"
 #include "tests/purchase/PurchaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_F(TJIAPManagerTest, EveryRunEndsWithTheTransactionOrItsMessage)
             ASSERT_TRUE(outcome.error);
             EXPECT_EQ(outcome.error->code, TJIAPManager::kErrorCode);
             EXPECT_EQ(outcome.error->domain, sig::kCommandErrorDomain);
-            EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), *c.tip);
+            EXPECT_EQ(TJIAPManager::tipOfError(QMFailureShapes::failure(*outcome.error)), *c.tip);
         } else {
             EXPECT_FALSE(outcome.error);
             ASSERT_TRUE(outcome.transaction);
@@ -139,7 +140,7 @@ TEST_F(TJIAPManagerTest, APaidPurchaseOfAnotherPackageIsKeptForTheServer)
     manager->productIdentifiers = {"second1"};
     ASSERT_TRUE(runUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), "您的交易不在正常购买范围内");
+    EXPECT_EQ(TJIAPManager::tipOfError(QMFailureShapes::failure(*outcome.error)), "您的交易不在正常购买范围内");
     ASSERT_EQ(queue()->transactions().size(), 1u);
     EXPECT_EQ(queue()->transactions().front()->transactionState(), PaymentTransactionState::Purchased);
 }
@@ -156,7 +157,7 @@ TEST_F(TJIAPManagerTest, TheStoreSheetBuysOrCancels)
     ASSERT_TRUE(ui::AlertController::topAlert()->tapButtonWithTitle("取消"));
     ASSERT_TRUE(runUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(TJIAPManager::tipOfError(*outcome.error), "交易失败");
+    EXPECT_EQ(TJIAPManager::tipOfError(QMFailureShapes::failure(*outcome.error)), "交易失败");
     EXPECT_TRUE(queue()->transactions().empty());
 
     // The next run hears only its own outcome, on the same channel.

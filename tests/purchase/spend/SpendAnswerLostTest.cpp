@@ -155,8 +155,8 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
             EXPECT_EQ(failed, 0);
             EXPECT_FALSE(toldOfAFailure()) << ::testing::PrintToString(app->toastMessages());
         } else {
-            // Without an `unknown` of its own, the caller hears it through `failuer`, with
-            // no failure of the client's; the reader is told it is not known.
+            // The caller hears it through `failuer`, as a failure whose outcome is not
+            // known; the reader is told it is not known.
             EXPECT_EQ(done, 0);
             EXPECT_EQ(failed, 1);
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
@@ -203,7 +203,7 @@ TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
         server.route(QMServerPaths::kBookOperateList, c.records);
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
+        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done, c.done);
@@ -233,8 +233,7 @@ TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
         const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
         proxy.dropAnswers(TJConsumeManager::kAwardPath);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&](const QMRequestFailure&) { ++failed; },
-                                             [&] { ++unknown; });
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done + failed + unknown, 1);
@@ -283,8 +282,7 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     server.route(TJConsumeManager::kChapterBuyPath, test::timeOutAnswer().make(json::object()));
     data.reset();
     int unknown = 0;
-    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure&) { ++failed; },
-                                          [&] { ++unknown; });
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
     ASSERT_TRUE(runUntil([&] { return data || failed || unknown; }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(unknown, 1);
@@ -318,7 +316,7 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsReadLateAndSentAgai
     const auto buy = [&](const char* chapterId) {
         int done = 0, failed = 0, unknown = 0;
         TJConsumeManager::tjConsumeBuyChapter(kBookId, chapterId, [&](const json&) { ++done; },
-                                              [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
+                                              [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
         EXPECT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         EXPECT_TRUE(settleRequests());
         return std::tuple{done, failed, unknown};
@@ -370,7 +368,7 @@ TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWithItsReadBackLostIsNotKnownToThe
                  test::timeOutAnswer().make({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
     int done = 0, failed = 0, unknown = 0;
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto, std::int64_t) { ++done; },
-                                                         [&](const QMRequestFailure&) { ++failed; }, [&] { ++unknown; });
+                                                         [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
     ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
     ASSERT_TRUE(settleRequests());
     advance(1);

@@ -71,7 +71,7 @@ public:
                 --pending;
                 complete(divisions);
             },
-            [this, failuer = std::move(failuer)](const sig::Error& error) {
+            [this, failuer = std::move(failuer)](const QMRequestFailure& error) {
                 --pending;
                 calls.push_back("updateDivisionFailed");
                 failuer(error);
@@ -88,7 +88,7 @@ public:
                 --pending;
                 chapterCount(updated);
             },
-            [this, failuer = std::move(failuer)](const sig::Error& error) {
+            [this, failuer = std::move(failuer)](const QMRequestFailure& error) {
                 --pending;
                 calls.push_back("catalogueHaveNewChapterFailed");
                 failuer(error);
@@ -104,7 +104,7 @@ public:
                 calls.push_back("checkChapterContentDone");
                 cache(fetched);
             },
-            [this, failuer = std::move(failuer)](const sig::Error& error) {
+            [this, failuer = std::move(failuer)](const QMRequestFailure& error) {
                 --pending;
                 calls.push_back("checkChapterContentFailed");
                 failuer(error);

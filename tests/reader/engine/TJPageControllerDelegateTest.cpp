@@ -19,9 +19,9 @@ public:
 // A failure block that counts its call as an end and, with a message, as a failure.
 TJPageControllerDelegate::FailureBlock countingFailure(int& ended, int& failed)
 {
-    return [&ended, &failed](const sig::Error& error) {
+    return [&ended, &failed](const QMRequestFailure& failure) {
         ++ended;
-        failed += !error.message.empty();
+        failed += !failure.message().empty();
     };
 }
 

@@ -28,7 +28,7 @@ protected:
                 received = divisions;
                 done = true;
             },
-            [&](const sig::Error&) { done = true; });
+            [&](const QMRequestFailure&) { done = true; });
         EXPECT_TRUE(settle([&] { return done; }));
         return received;
     }
@@ -52,10 +52,10 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeListReplacesTheStoredVolumesKeepingTh
 
     // A failure reaches the failure block and leaves the stored volumes alone.
     server.route("book/get_division_list", test::FakeAnswer::failure("330003"));
-    std::optional<sig::Error> failure;
+    std::optional<QMRequestFailure> failure;
     TJReaderCatalogueService::updateDivisionComplete(
         kBook, [](const QMDivision::List&) { ADD_FAILURE() << "no volumes expected"; },
-        [&](const sig::Error& error) { failure = error; });
+        [&](const QMRequestFailure& error) { failure = error; });
     ASSERT_TRUE(settle([&] { return failure.has_value(); }));
     EXPECT_EQ(QMDivisionDAL::getAllDivisionWithBookId(kBook).size(), 2u);
 
@@ -69,9 +69,10 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeListReplacesTheStoredVolumesKeepingTh
     failure.reset();
     TJReaderCatalogueService::updateDivisionComplete(
         kBook, [](const QMDivision::List&) { ADD_FAILURE() << "no volumes expected"; },
-        [&](const sig::Error& error) { failure = error; });
+        [&](const QMRequestFailure& error) { failure = error; });
     ASSERT_TRUE(settle([&] { return failure.has_value(); }));
-    EXPECT_EQ(failure->code, TJCatalogueManager::kErrorNotStored);
+    ASSERT_TRUE(failure->local);
+    EXPECT_EQ(failure->local->code, TJCatalogueManager::kErrorNotStored);
     EXPECT_EQ(QMDivisionDAL::getAllDivisionIdWithBookId(kBook), (std::vector<std::string>{catalogue.volumeId(1), catalogue.volumeId(2)}));
 }
 
@@ -96,7 +97,7 @@ TEST_F(TJReaderCatalogueServiceTest, VolumeChaptersAreMergedOffTheMainThreadAndA
             answeredOnMain = std::this_thread::get_id() == mainThread;
             updated = division;
         },
-        [](const sig::Error&) { ADD_FAILURE() << "the merge should succeed"; });
+        [](const QMRequestFailure&) { ADD_FAILURE() << "the merge should succeed"; });
     ASSERT_TRUE(settle([&] { return updated != nullptr; }));
     EXPECT_TRUE(merged);
     EXPECT_FALSE(mergedOnMain);
@@ -127,7 +128,7 @@ TEST_F(TJReaderCatalogueServiceTest, AFetchedChapterKeepsTheDevicesNumbering)
     std::shared_ptr<QMEveryChapter> fetched;
     TJReaderCatalogueService::checkChapterContent(
         chapter, [&](const std::shared_ptr<QMEveryChapter>& c) { fetched = c; },
-        [](const sig::Error&) { ADD_FAILURE() << "the fetch should succeed"; });
+        [](const QMRequestFailure&) { ADD_FAILURE() << "the fetch should succeed"; });
     ASSERT_TRUE(settle([&] { return fetched != nullptr; }));
     EXPECT_EQ(fetched->read_index, 42);
     const auto row = QMChapterDAL::getChapterWithBookId(kBook, catalogue.chapterId(5));
@@ -141,7 +142,7 @@ TEST_F(TJReaderCatalogueServiceTest, AFetchedChapterKeepsTheDevicesNumbering)
     int failures = 0;
     TJReaderCatalogueService::checkChapterContent(
         chapter, [](const std::shared_ptr<QMEveryChapter>&) { ADD_FAILURE() << "no chapter expected"; },
-        [&](const sig::Error&) { ++failures; });
+        [&](const QMRequestFailure&) { ++failures; });
     ASSERT_TRUE(settle([&] { return failures == 1; }));
     runUntilIdle();
     EXPECT_EQ(failures, 1);
