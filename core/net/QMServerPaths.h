@@ -205,6 +205,9 @@ inline constexpr const char* kEnvelopeOnly = "";
 // The member of a reader's record that a spend, a claim or a verified recharge answers
 // with: the holdings it left.
 inline constexpr const char* kReaderRecord = "prop_info";
+// The reader's whole record, as a change of it may be answered: the reader, the
+// holdings and the login token (a server may hand out a new one with every record).
+inline constexpr const char* kReadersWholeRecord = "reader_info prop_info login_token";
 // Members that answers of many kinds carry (a flag of success): they mark no change's
 // answer as another's.
 inline constexpr const char* kMarkingNone = "is_success";
@@ -252,8 +255,8 @@ inline constexpr StateChange kStateChanges[] = {
     {kSendMessage, nullptr, Finds::Nothing, kEnvelopeOnly},
     {kInform, nullptr, Finds::Nothing, "is_success"},
     // The nickname's sender reads nothing of the answer, the others read its record's
-    // members where they are.
-    {kModMyInfo, nullptr, Finds::Nothing, kEnvelopeOnly, "reader_info"},
+    // members where they are; the server may answer with the reader's whole record.
+    {kModMyInfo, nullptr, Finds::Nothing, kEnvelopeOnly, kReadersWholeRecord},
     {kOAuthBind, nullptr, Finds::Nothing, "is_success"},
     {kOAuthUnbind, nullptr, Finds::Nothing, "is_success"},
     {kAutoRegister, nullptr, Finds::Nothing, "reader_info login_token"},
