@@ -190,8 +190,8 @@ struct StateChange {
     const char* mayCarry = "";
     Stores stores = Stores::Nothing;
     Again again = Again::Sent;
-    // Sent without a tap of the reader's (a reading place uploaded, a receipt verified
-    // again at start): a lost answer is told to no one, its outcome stored quietly.
+    // Sent without a tap of the reader's (a reading place uploaded): a lost answer is told
+    // to no one, its outcome stored quietly.
     bool tapless = false;
     // What the reader is told when it is found made once its sender has gone (at the next
     // start): the text its sender tells on success; null for one told to no one then.
@@ -235,7 +235,8 @@ inline constexpr StateChange kStateChanges[] = {
     {kUseGiftCode, nullptr, Finds::Nothing, kReaderRecord},
     // An order only starts a payment; the recharge is told by its verification.
     {kAlipayOrder, nullptr, Finds::Nothing, kAnswerText},
-    // A receipt is verified again at the next start until the server has taken it.
+    // A receipt whose answer was lost stays unfinished in the store's queue: the next tap
+    // on the payment row offers to verify it again (its screen tells the outcome).
     {kVerifyRecharge, nullptr, Finds::Nothing, kReaderRecord},
     {kPersonalTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
     {kDailyTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
