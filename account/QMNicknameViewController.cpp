@@ -1,8 +1,8 @@
 #include "account/QMNicknameViewController.h"
 
 #include "account/TJAccountImages.h"
+#include "core/QMEnvelope.h"
 #include "core/dal/QMUserBaseDAL.h"
-#include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMFailureShapes.h"
 #include "core/net/TJRequestManager.h"
@@ -103,11 +103,11 @@ void QMNicknameViewController::rightBtnClicked()
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One change per intent: a second tap while the request is under way sends nothing.
     m_request.run([&] {
-        (void)TJRequestManager::manager()->signalPOSTWithMatchString(kModMyInfoPath, {{"reader_name", text}}).subscribeNext(
-            [weak, text](const nlohmann::json& data) {
-                // "330003" and "330008" arrive as data too: only an answer
-                // with the reader's record is a change made.
-                if (!QMReaderAnswer(data).reader) return;
+        (void)TJRequestManager::manager()->signalPOSTEnvelopeWithMatchString(kModMyInfoPath, {{"reader_name", text}}).subscribeNext(
+            [weak, text](const nlohmann::json& envelope) {
+                // Nothing of the data is read: a success is the change made, and
+                // "330003" and "330008", which pass the client too, are not.
+                if (!QMEnvelope::fromObject(envelope).isSuccess()) return;
                 auto reader = QMUserBase::shareInstance();
                 reader->reader_name = text;
                 QMUserBaseDAL::updateUserBaseWithModel(*reader);

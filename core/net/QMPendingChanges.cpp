@@ -100,6 +100,14 @@ void storeReader(const json& state)
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
+// Tells the screens the change is settled: the shelf tab reads the server's shelves
+// again for a shelf change, the reader shows a purchase.
+void postKnown(std::string_view path, const json& form)
+{
+    ns::NotificationCenter::defaultCenter().post(std::string(kStateChangeKnownNotification), nullptr,
+                                                 json{{"path", std::string(path)}, {"form", QMPendingChanges::notedForm(form)}});
+}
+
 } // namespace
 
 const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
@@ -225,7 +233,12 @@ void QMPendingChanges::readBackAll()
 {
     ns::assertMainQueue("QMPendingChanges");
     for (const auto& change : stored()) {
-        if (isShelfPath(change.path) || !change.givenUp) continue;
+        if (!change.givenUp) continue;
+        // A shelf change past its late arrival is settled by the shelf tab's read of the
+        // server's list at the start; one that may still arrive is read once it no longer
+        // can, as any other.
+        const bool late = lateArrivalPassed(change);
+        if (isShelfPath(change.path) && late) continue;
         const auto check = QMStateChange::listCheck(change.path, change.form, change.held);
         if (!check) {
             // No read finds it: the note would stay for ever.
@@ -237,6 +250,10 @@ void QMPendingChanges::readBackAll()
             // Sent again since: the note is that send's.
             const auto noted = find(path, form);
             if (!noted || !sameSend(noted->sentAt, sentAt)) return;
+            // A shelf change the shelf list shows: the shelf tab's read of the list, which
+            // stores it whole and settles the note, is its read.
+            if (isShelfPath(path) && serverPaths::stateChange(path)->readBack == std::string_view(serverPaths::kShelfList))
+                return postKnown(path, form);
             check([path, form, sentAt, readOnce](QMStateChange::Verdict verdict, const json& state) {
                 // A note lacking what its read needs can show nothing made, now or later.
                 const bool made = verdict == QMStateChange::Verdict::Done;
@@ -246,7 +263,7 @@ void QMPendingChanges::readBackAll()
         };
         // A request that may still arrive is read once it no longer can: "not made" read
         // before would not be final, and the note would go as if it were.
-        const ns::TimeInterval wait = lateArrivalPassed(change) ? 0 : change.sentAt + kLateArrivalSeconds - ns::now();
+        const ns::TimeInterval wait = late ? 0 : change.sentAt + kLateArrivalSeconds - ns::now();
         if (wait <= 0)
             read();
         else
@@ -293,6 +310,5 @@ void QMPendingChanges::applyDone(std::string_view path, const json& form, const 
     // A shelf change stays noted until the shelf tab has read the server's list.
     if (!isShelfPath(path)) known(path, form, sentAt);
     if (tell && change->doneText) QMAppServices::shared()->showAlertViewWithAtIndex(change->doneText, kToastLocationUpperQuarter);
-    ns::NotificationCenter::defaultCenter().post(std::string(kStateChangeKnownNotification), nullptr,
-                                                 json{{"path", std::string(path)}, {"form", notedForm(form)}});
+    postKnown(path, form);
 }

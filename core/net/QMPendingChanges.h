@@ -68,7 +68,8 @@ public:
     // send, by the wall clock, across runs).
     static bool lateArrivalPassed(const Change& change);
 
-    // Reads back every noted change but the shelves' (the shelf tab reads their list) as
+    // Reads back every noted change but the shelves' past their late arrival (the shelf
+    // tab reads their list at the start) as
     // the list of changes says (QMStateChange::listCheck), once its request can no longer
     // arrive (at once, or when the time a late request may take has passed since its
     // send): made, what it changed is stored and the reader told (applyDone) and the note

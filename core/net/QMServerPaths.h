@@ -190,8 +190,8 @@ struct StateChange {
     const char* mayCarry = "";
     Stores stores = Stores::Nothing;
     Again again = Again::Sent;
-    // Sent without a tap of the reader's (a reading place uploaded, a receipt verified
-    // again at start): a lost answer is told to no one, its outcome stored quietly.
+    // Sent without a tap of the reader's (a reading place uploaded): a lost answer is told
+    // to no one, its outcome stored quietly.
     bool tapless = false;
     // What the reader is told when it is found made once its sender has gone (at the next
     // start): the text its sender tells on success; null for one told to no one then.
@@ -205,6 +205,9 @@ inline constexpr const char* kEnvelopeOnly = "";
 // The member of a reader's record that a spend, a claim or a verified recharge answers
 // with: the holdings it left.
 inline constexpr const char* kReaderRecord = "prop_info";
+// The reader's whole record, as a change of it may be answered: the reader, the
+// holdings and the login token (a server may hand out a new one with every record).
+inline constexpr const char* kReadersWholeRecord = "reader_info prop_info login_token";
 // Members that answers of many kinds carry (a flag of success): they mark no change's
 // answer as another's.
 inline constexpr const char* kMarkingNone = "is_success";
@@ -232,7 +235,8 @@ inline constexpr StateChange kStateChanges[] = {
     {kUseGiftCode, nullptr, Finds::Nothing, kReaderRecord},
     // An order only starts a payment; the recharge is told by its verification.
     {kAlipayOrder, nullptr, Finds::Nothing, kAnswerText},
-    // A receipt is verified again at the next start until the server has taken it.
+    // A receipt whose answer was lost stays unfinished in the store's queue: the next tap
+    // on the payment row offers to verify it again (its screen tells the outcome).
     {kVerifyRecharge, nullptr, Finds::Nothing, kReaderRecord},
     {kPersonalTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
     {kDailyTaskBonus, kTaskList, Finds::TaskClaimed, kReaderRecord, "", Stores::ReaderRecord},
@@ -252,8 +256,8 @@ inline constexpr StateChange kStateChanges[] = {
     {kSendMessage, nullptr, Finds::Nothing, kEnvelopeOnly},
     {kInform, nullptr, Finds::Nothing, "is_success"},
     // The nickname's sender reads nothing of the answer, the others read its record's
-    // members where they are.
-    {kModMyInfo, nullptr, Finds::Nothing, kEnvelopeOnly, "reader_info"},
+    // members where they are; the server may answer with the reader's whole record.
+    {kModMyInfo, nullptr, Finds::Nothing, kEnvelopeOnly, kReadersWholeRecord},
     {kOAuthBind, nullptr, Finds::Nothing, "is_success"},
     {kOAuthUnbind, nullptr, Finds::Nothing, "is_success"},
     {kAutoRegister, nullptr, Finds::Nothing, "reader_info login_token"},

@@ -498,6 +498,9 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
         // book shown again meanwhile), the decision waits for the same answer.
         const std::string bookId = QMSafeString(chapter->book_id);
         const std::string chapterId = QMSafeString(chapter->chapter_id);
+        // Decided for this balance: the sheet asked for on its locked page (its outcome
+        // not known yet) shows the book again only once the balance has moved.
+        m_autoBuyReshown[chapterId] = QMSafeString(reader->rest_qmb);
         TJConsumeManager::tjConsumeBuyChapter(
             bookId, chapterId,
             [weak = weakSelf(), answer, bookId, chapterId](const json& data) {

@@ -313,8 +313,8 @@ private:
     std::uint64_t m_requestCounter = 0;
     std::shared_ptr<TJShareInfo> m_shareInfo;
     sig::Disposable m_shareRequest;
-    // Locked chapters shown again for automatic purchase once they were reached, with the
-    // balance they were shown again at.
+    // Locked chapters whose automatic purchase was decided (as the chapter being read, or
+    // shown again for it once reached), with the balance it was decided at.
     std::map<std::string, std::string> m_autoBuyReshown;
     // The words before a chapter (by chapter index and volume) for the top strip's
     // progress, which every page cell made asks for: summed over the catalogue's rows

@@ -1,7 +1,6 @@
 // The bad-answer table's rows of the profile and task screens: each kind of bad answer
 // to the task list, a claim, a binding and a profile change. The rows shown stay, a
 // claim stays claimable, and nothing stored changes.
-#include "account/QMNicknameViewController.h"
 #include "account/QMReaderGenderViewController.h"
 #include "account/QMTaskViewController.h"
 #include "account/TJPersonalInformationViewController.h"
@@ -105,30 +104,25 @@ TEST_P(ProfileBadAnswerTest, AProfileChangeStoresNothing)
     spoiledAlways("reader/mod_my_info", sound);
     setReader([](QMUserBase& r) { r.category_prefer = "1"; });
     const test::StoredState before = test::storedState();
-
-    auto nickname = push<QMNicknameViewController>();
-    nickname->nicknameTextField()->setText("新名字");
-    nickname->rightBtnClicked();
-    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 1));
-    settle();
-    EXPECT_EQ(navigation->topViewController(), nickname);
+    // The nickname reads nothing of the answer: any success is its change made
+    // (ProfileEditorsTest.ANicknameAnsweredSuccessIsTakenWhateverItsDataHolds).
 
     auto gender = push<QMReaderGenderViewController>();
     gender->didSelectRowAtIndexPath(*gender->tableView(), {0, 1});
-    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 2));
+    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 1));
     settle();
     EXPECT_EQ(navigation->topViewController(), gender);
 
     auto preferences = push<TJPreferencesController>();
     preferences->rightBtnClicked();
-    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 3));
+    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 2));
     settle();
     EXPECT_EQ(navigation->topViewController(), preferences);
 
     auto information = push<TJPersonalInformationViewController>();
     auto picker = std::make_shared<ui::ImagePickerController>();
     information->imagePickerControllerDidFinishPickingMediaWithInfo(*picker, {ui::Image::solidColor(ui::Color::white(), {60, 60}), nullptr});
-    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 4));
+    ASSERT_TRUE(waitForRequests("reader/mod_my_info", 3));
     settle();
     EXPECT_FALSE(information->loadingView()->superview()) << "the panel stopped";
 

@@ -84,6 +84,33 @@ TEST_F(ProfileEditorsTest, TheNicknameIsSentUpToEightCharacters)
     }
 }
 
+// The nickname's sender reads nothing of the answer: a success is the change made,
+// whatever its data holds (nothing, the record, the reader's whole record).
+TEST_F(ProfileEditorsTest, ANicknameAnsweredSuccessIsTakenWhateverItsDataHolds)
+{
+    const std::vector<std::pair<const char*, FakeAnswer>> answers = {
+        {"nothing", FakeAnswer::success()},
+        {"an empty object", FakeAnswer::success(json::object())},
+        {"the record", FakeAnswer::success(readerInfo({{"reader_name", "新名字"}}))},
+        {"the whole record",
+         FakeAnswer::success({{"reader_info", {{"reader_name", "新名字"}}}, {"prop_info", {{"rest_qmb", "5"}}},
+                              {"login_token", "token1"}})},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        setReader([](QMUserBase&) {});
+        server.route("reader/mod_my_info", answer);
+        app->toasts.clear();
+        auto screen = open<QMNicknameViewController>();
+        screen->nicknameTextField()->setText("新名字");
+        screen->rightBtnClicked();
+        EXPECT_TRUE(poppedBack());
+        EXPECT_EQ(QMUserBase::shareInstance()->reader_name, "新名字");
+        EXPECT_EQ(storedReader()->reader_name, "新名字");
+        EXPECT_TRUE(app->toastMessages().empty()) << ::testing::PrintToString(app->toastMessages());
+    }
+}
+
 TEST_F(ProfileEditorsTest, TheTooLongAlertHoldsTheKeyboardUntilItIsDismissed)
 {
     auto screen = open<QMNicknameViewController>();

@@ -12,10 +12,12 @@
 #include "core/db/QMDataBase.h"
 #include "core/db/QMResultSet.h"
 #include "core/db/QMSQLStatement.h"
+#include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -24,6 +26,7 @@
 #include "platform/render/UIDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
+#include "purchase/spend/TJConsumeManager.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
 #include "tests/support/InstalledDemoLibrary.h"
@@ -574,7 +577,8 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
     if (moved)
-        return path + (mover == Mover::Grant ? " moved-" : " other-") + (sound ? "sound" : names.at(loss));
+        return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
+               (sound ? "sound" : names.at(loss));
     if (killed)
         return path + (readBackLoss                           ? " kill-readback"
                        : loss == DroppingProxy::Loss::HeldOver ? " kill-held"
@@ -598,13 +602,27 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
     const auto reader =
         service.readers().findReader([&](const server::DemoReader& r) { return r.account == account->second; });
     if (!reader) return "no reader for the change's account";
+    // The book the change names; a chapter's purchase names its chapter: the chapter's book.
+    std::string bookId;
+    if (const auto book = fields.find("book_id"); book != fields.end()) bookId = book->second;
+    if (const auto chapter = fields.find("chapter_id"); bookId.empty() && chapter != fields.end())
+        if (const auto* known = service.library().chapter(chapter->second)) bookId = known->bookId;
+    if (mover == LostAnswer::Mover::OwnChange) {
+        // The app's own reward of the book, sent as it hears the change's answer (or loses
+        // it): the server makes it after the change.
+        if (bookId.empty()) return "no book for the app's own reward";
+        ns::DispatchQueue::main()->async([bookId] {
+            auto book = std::make_shared<QMBook>();
+            book->book_id = bookId;
+            TJConsumeManager::tjConsumeAwardBook(book, 1, nullptr, nullptr, nullptr);
+        });
+        return {};
+    }
     if (mover == LostAnswer::Mover::OtherClient) {
         server::DemoService::Fields other = {{"qmb", "1"}};
-        for (const char* name : {"account", "login_token", "book_id"})
+        for (const char* name : {"account", "login_token"})
             if (const auto field = fields.find(name); field != fields.end()) other[name] = field->second;
-        // A chapter's purchase names its chapter: the reward goes to the chapter's book.
-        if (const auto chapter = fields.find("chapter_id"); !other.count("book_id") && chapter != fields.end())
-            if (const auto* known = service.library().chapter(chapter->second)) other["book_id"] = known->bookId;
+        if (!bookId.empty()) other["book_id"] = bookId;
         const server::Envelope spent = service.handle(QMServerPaths::kReward, other);
         if (spent.code != kResultCodeSuccess) return "the other client's reward failed: " + std::string(spent.code);
     } else {

@@ -85,16 +85,18 @@ struct LostAnswer {
     // once the start after the kill asks its first request.
     bool killed = false;
     // Something else moves the reader's holdings as the server makes the change: a grant,
-    // or another client on the same login spending of its own (a reward, sent straight to
-    // the server with the reader's token). The change's answer carries the holdings after
-    // both. With `sound`, its answer reaches the app; else it is lost by `loss`.
+    // another client on the same login spending of its own (a reward, sent straight to
+    // the server with the reader's token), or another change of the app's own (a reward
+    // of the same book the app sends as the change's answer comes back). The change's
+    // answer carries the holdings after what came before it. With `sound`, its answer
+    // reaches the app; else it is lost by `loss`.
     bool moved = false;
     bool sound = false;
-    enum class Mover { Grant, OtherClient };
+    enum class Mover { Grant, OtherClient, OwnChange };
     Mover mover = Mover::Grant;
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
-    // "chapter/buy other-closed", "chapter/buy other-sound"
+    // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound"
     std::string describe() const;
 };
 

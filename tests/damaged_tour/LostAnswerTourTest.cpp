@@ -3,9 +3,10 @@
 // gives up, a 502 or a 307 to the same address in its place, another path's success
 // (also without the change reaching the server), or code "100000" with no data; or the
 // change itself held until the client gave up and only then passed on to the server; or
-// its answer closed and its read-back's lost too (closed, cut, held); or a grant, or
-// another client on the same login spending of its own, moving the reader's holdings as
-// the server makes the change, its answer sound or closed; or the app killed while the
+// its answer closed and its read-back's lost too (closed, cut, held); or a grant,
+// another client on the same login spending of its own, or another change of the app's
+// own, moving the reader's holdings as the server makes the change, its answer sound or
+// closed; or the app killed while the
 // change is held on its way, which lands after the start that follows; or
 // the app killed (its own process) once the server answered the change or its
 // read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
@@ -53,7 +54,7 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // grant, another client on the same login spending of its own), its answer sound or
     // lost.
     if (change && change->stores != QMServerPaths::Stores::Nothing)
-        for (const auto mover : {LostAnswer::Mover::Grant, LostAnswer::Mover::OtherClient})
+        for (const auto mover : {LostAnswer::Mover::Grant, LostAnswer::Mover::OtherClient, LostAnswer::Mover::OwnChange})
             for (const bool sound : {true, false}) {
                 LostAnswer row{path, Loss::Closed};
                 row.moved = true;
@@ -73,15 +74,10 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
             if (atReadBack) row.readBackLoss = Loss::Closed;
             rows.push_back(row);
         }
-        // Killed while the change is on its way, which lands after the start. A shelf
-        // change's note ends only at a read of the shelf list past its late arrival,
-        // which a start with no tap never asks: its row is left out until it is read then.
-        const auto& shelfPaths = QMPendingChanges::shelfPaths();
-        if (std::find(shelfPaths.begin(), shelfPaths.end(), path) == shelfPaths.end()) {
-            LostAnswer heldOver{path, Loss::HeldOver};
-            heldOver.killed = true;
-            rows.push_back(heldOver);
-        }
+        // Killed while the change is on its way, which lands after the start.
+        LostAnswer heldOver{path, Loss::HeldOver};
+        heldOver.killed = true;
+        rows.push_back(heldOver);
     }
     return rows;
 }
@@ -187,6 +183,9 @@ const LostAnswer kTable[] = {
      LostAnswer::Mover::OtherClient},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false,
      LostAnswer::Mover::OtherClient},
+    // The app's own reward of the book follows the purchase, its answer lost.
+    {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false,
+     LostAnswer::Mover::OwnChange},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

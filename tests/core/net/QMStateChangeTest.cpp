@@ -908,10 +908,18 @@ TEST_F(ListedReadBackTest, AnAnswerThatIsNotTheChangesOwnIsNeverToldAsDone)
             own[name] = QMServerPaths::namesAnObject(name) ? json{{"id", "1"}} : json("1");
             at = end + 1;
         }
-        // A reader's record is the own answer of a change that answers with one.
-        const bool recordIsOwn = carried != QMServerPaths::kAnswerText && !carried.empty() &&
-                                 std::all_of(own.items().begin(), own.items().end(),
-                                             [&](const auto& item) { return record.contains(item.key()); });
+        // A reader's record is the own answer of a change that answers with one, or whose
+        // answer may carry it whole.
+        const auto mayCarry = [&](const std::string& name) {
+            const std::string list = std::string(" ") + change.mayCarry + " ";
+            return list.find(" " + name + " ") != std::string::npos;
+        };
+        const bool recordIsOwn =
+            carried.empty() ? std::all_of(record.items().begin(), record.items().end(),
+                                          [&](const auto& item) { return mayCarry(item.key()); })
+                            : carried != QMServerPaths::kAnswerText &&
+                                  std::all_of(own.items().begin(), own.items().end(),
+                                              [&](const auto& item) { return record.contains(item.key()); });
         struct Answer {
             const char* name;
             json data;
@@ -1048,6 +1056,10 @@ TEST_F(ListedReadBackTest, AChangeSentWithoutATapTellsNothing)
         {"a nickname, nothing", QMServerPaths::kModMyInfo, {{"reader_name", "新名"}}, test::FakeAnswer::success(), 1},
         {"a nickname, its record", QMServerPaths::kModMyInfo, {{"reader_name", "新名"}},
          test::FakeAnswer::success({{"reader_info", {{"reader_name", "新名"}}}}), 1},
+        // The reader's whole record, holdings with it, as a server answers a change of it.
+        {"a nickname, the whole record", QMServerPaths::kModMyInfo, {{"reader_name", "新名"}},
+         test::FakeAnswer::success({{"reader_info", {{"reader_name", "新名"}}}, {"prop_info", {{"rest_qmb", "5"}}}, {"login_token", "token1"}}),
+         1},
     };
     for (const auto& c : cases)
         for (const Client client : {Client::Callback, Client::Signal}) {
