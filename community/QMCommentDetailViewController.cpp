@@ -604,6 +604,11 @@ bool QMCommentDetailViewController::isAllowedPerformNexOperations()
     return m_book && QMTextInteger(m_book->originate) == 1;
 }
 
+bool QMCommentDetailViewController::isFreeBook()
+{
+    return m_book && QMTextInteger(m_book->is_paid) == 0;
+}
+
 bool QMCommentDetailViewController::subscribeStateIsOpen()
 {
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookId);
