@@ -57,20 +57,6 @@ tap 男生
 wait 1
 expect 书架
 
-# A shelf added from the title's list.
-tap-name shelf_title
-wait 1
-tap 书架管理
-wait 1
-tap 添加新的书架（限高级VIP）
-wait 1
-type 收藏夹
-tap 确认
-wait 2
-expect 收藏夹
-tap-name back
-wait 1
-
 # The shelf's books downloaded: their catalogues and free chapters stored.
 tap-name shelf_download_manager
 wait 1
@@ -119,9 +105,42 @@ expect 个人信息
 tap-name back
 wait 2
 
-# Back on the shelf.
+# A recharge from the personal centre that reaches the high VIP grade, which a new
+# shelf asks for.
+tap 充值
+wait 2
+tap 128元
+wait 2
+tap AppStore
+wait 2
+tap 购买
+wait 1
+expect 充值成功
+wait 2
+expect 充值完成
+tap 完成
+wait 2
+tap-name back
+wait 1
+tap-name back
+wait 2
+
+# Back on the shelf: a shelf added from the title's list.
 tap 书架
 wait 2
+expect 书架
+tap-name shelf_title
+wait 1
+tap 书架管理
+wait 1
+tap 添加新的书架（限高级VIP）
+wait 1
+type 收藏夹
+tap 确认
+wait 2
+expect 收藏夹
+tap-name back
+wait 1
 expect 书架
 )";
 
