@@ -177,10 +177,11 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
     if (!XTestQueryExtension(state->display, &event, &errorBase, &major, &minor))
         return error = "the display has no XTest", nullptr;
 
-    // The demo server on a fresh folder.
+    // The demo server on a fresh folder, on the app's clock: the road's waits move it.
     const fs::path portFile = state->root / "port";
+    const fs::path clockFile = state->root / "clock";
     state->server = startProcess({programs.server, "--port", "0", "--data", (state->root / "server").string(),
-                                  "--port-file", portFile.string()},
+                                  "--port-file", portFile.string(), "--clock-file", clockFile.string()},
                                  {}, "", (state->root / "server.log").string());
     const auto serverStart = Clock::now();
     while (readWhole(portFile).empty()) {
@@ -198,7 +199,7 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
         std::ofstream(roadFile, std::ios::binary | std::ios::trunc) << road;
     }
     state->app = startProcess({programs.app, "--data", (state->root / "app").string(), "--server", url, "--device",
-                               device, "--network", "wifi"},
+                               device, "--network", "wifi", "--clock-file", clockFile.string()},
                               {{"DISPLAY", name},
                                {"WAYLAND_DISPLAY", ""},
                                {"SDL_VIDEODRIVER", ""},
