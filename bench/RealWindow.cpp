@@ -319,6 +319,19 @@ Rect Session::windowRect() const
     return {0, 0, attributes.width, attributes.height};
 }
 
+bool Session::resize(int width, int height, double seconds)
+{
+    XResizeWindow(m_state->display, m_state->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(m_state->display, False);
+    const auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        const Rect now = windowRect();
+        if (now.width == width && now.height == height) return true;
+        pause(0.02);
+    }
+    return false;
+}
+
 namespace {
 
 // Moves the pointer to a point of `window`.
