@@ -10,7 +10,7 @@
 std::optional<AppCommandLine> AppCommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
 {
     AppCommandLine options;
-    const std::array<std::pair<std::string_view, std::optional<std::string> AppCommandLine::*>, 8> valued{{
+    const std::array<std::pair<std::string_view, std::optional<std::string> AppCommandLine::*>, 9> valued{{
         {"--data", &AppCommandLine::data},
         {"--server", &AppCommandLine::server},
         {"--device", &AppCommandLine::device},
@@ -19,6 +19,7 @@ std::optional<AppCommandLine> AppCommandLine::parse(const std::vector<std::strin
         {"--shots", &AppCommandLine::shots},
         {"--open-url", &AppCommandLine::openURL},
         {"--push", &AppCommandLine::push},
+        {"--clock-file", &AppCommandLine::clockFile},
     }};
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];

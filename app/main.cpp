@@ -32,11 +32,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +70,27 @@ std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
     }
     std::fflush(stdout);
     return delegate;
+}
+
+// Keeps `file` holding the app's clock in whole seconds since 1970, written as the clock
+// reaches a new second, until the returned thread is stopped: a demo server started with
+// the same file reads its time there, so the dates it gives what a script sends agree
+// with the script's clock, which its waits move ahead of the wall's. A thread of its own
+// watches the clock, since a script moves it from inside the steps.
+std::jthread shareClock(std::filesystem::path file)
+{
+    return std::jthread([file = std::move(file)](std::stop_token stop) {
+        long long written = -1;
+        while (!stop.stop_requested()) {
+            const auto second = static_cast<long long>(ns::now());
+            if (second != written) {
+                if (!ns::writeFileAtomically(file, std::to_string(second) + "\n"))
+                    std::fprintf(stderr, "folvane: cannot write the clock file %s\n", file.c_str());
+                written = second;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
 }
 
 int runScript(const std::shared_ptr<ui::Window>& window, const std::string& script, const std::filesystem::path& shots)
@@ -160,6 +184,8 @@ int main(int argc, char** argv)
     if (options->script) ns::setClock(std::make_shared<ns::ManualClock>(ns::SystemClock().now()));
     const auto road = headless ? std::nullopt : WindowProbe::road();
     if (road) WindowProbe::startRoadClock();
+    std::jthread clockSharing;
+    if (options->clockFile) clockSharing = shareClock(*options->clockFile);
 
     // The launch never waits for the server: the screens show what is stored.
     auto delegate = launch(*options);

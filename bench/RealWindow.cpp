@@ -177,10 +177,11 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
     if (!XTestQueryExtension(state->display, &event, &errorBase, &major, &minor))
         return error = "the display has no XTest", nullptr;
 
-    // The demo server on a fresh folder.
+    // The demo server on a fresh folder, on the app's clock: the road's waits move it.
     const fs::path portFile = state->root / "port";
+    const fs::path clockFile = state->root / "clock";
     state->server = startProcess({programs.server, "--port", "0", "--data", (state->root / "server").string(),
-                                  "--port-file", portFile.string()},
+                                  "--port-file", portFile.string(), "--clock-file", clockFile.string()},
                                  {}, "", (state->root / "server.log").string());
     const auto serverStart = Clock::now();
     while (readWhole(portFile).empty()) {
@@ -198,7 +199,7 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
         std::ofstream(roadFile, std::ios::binary | std::ios::trunc) << road;
     }
     state->app = startProcess({programs.app, "--data", (state->root / "app").string(), "--server", url, "--device",
-                               device, "--network", "wifi"},
+                               device, "--network", "wifi", "--clock-file", clockFile.string()},
                               {{"DISPLAY", name},
                                {"WAYLAND_DISPLAY", ""},
                                {"SDL_VIDEODRIVER", ""},
@@ -316,6 +317,19 @@ Rect Session::windowRect() const
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_state->display, m_state->window, &attributes);
     return {0, 0, attributes.width, attributes.height};
+}
+
+bool Session::resize(int width, int height, double seconds)
+{
+    XResizeWindow(m_state->display, m_state->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(m_state->display, False);
+    const auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        const Rect now = windowRect();
+        if (now.width == width && now.height == height) return true;
+        pause(0.02);
+    }
+    return false;
 }
 
 namespace {

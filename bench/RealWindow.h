@@ -51,6 +51,9 @@ public:
     Rect phonePoint(double x, double y) const;
     // The whole window.
     Rect windowRect() const;
+    // Makes the window `width` x `height` X pixels, as a person dragging its corner does;
+    // false when the display has not made it so within `seconds`.
+    bool resize(int width, int height, double seconds = 30);
 
     // A tap at the middle of `rect`.
     void tap(const Rect& rect);

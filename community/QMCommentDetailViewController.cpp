@@ -605,6 +605,11 @@ bool QMCommentDetailViewController::isAllowedPerformNexOperations()
     return m_book && m_book->isOriginal();
 }
 
+bool QMCommentDetailViewController::isFreeBook()
+{
+    return m_book && QMTextInteger(m_book->is_paid) == 0;
+}
+
 bool QMCommentDetailViewController::subscribeStateIsOpen()
 {
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookId);

@@ -15,8 +15,15 @@ namespace server {
 
 DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers,
                        std::string passPhrase)
+    : DemoServer(std::move(library), std::move(readers), std::move(passPhrase), nullptr)
+{
+}
+
+DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers,
+                       std::string passPhrase, DemoService::Clock clock)
     : http_(std::make_unique<httplib::Server>())
-    , service_(std::move(library), std::move(readers))
+    , service_(clock ? DemoService(std::move(library), std::move(readers), std::move(clock))
+                     : DemoService(std::move(library), std::move(readers)))
     , passPhrase_(std::move(passPhrase))
 {
     service_.setPassPhrase(passPhrase_);

@@ -27,6 +27,9 @@ public:
     static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
     DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, std::string passPhrase);
+    // The same on `clock` instead of the system's.
+    DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, std::string passPhrase,
+               DemoService::Clock clock);
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;

@@ -8,7 +8,9 @@
 #include "core/QMEnvelope.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <fstream>
 #include <iterator>
 
 namespace server {
@@ -55,6 +57,24 @@ DemoService::DemoService(std::shared_ptr<const DemoLibrary> library, std::unique
     , readers_(std::move(readers))
     , clock_(std::move(clock))
 {
+}
+
+DemoService::Clock DemoService::clockFromFile(std::filesystem::path file)
+{
+    return [file = std::move(file)]() -> int64_t {
+        const int64_t system = systemSeconds();
+        std::ifstream in(file);
+        std::string text;
+        if (!std::getline(in, text)) return system;
+        int64_t written = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), written);
+        if (error != std::errc() || end != text.data() + text.size() || written <= 0) return system;
+        std::error_code ignored;
+        const auto changed = std::filesystem::last_write_time(file, ignored);
+        if (ignored) return written;
+        const auto since = std::chrono::duration_cast<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() - changed);
+        return written + std::max<int64_t>(0, since.count());
+    };
 }
 
 const std::vector<DemoService::Route>& DemoService::routes()

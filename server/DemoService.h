@@ -30,6 +30,11 @@ public:
     DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers);
     DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, Clock clock);
 
+    // The time another program keeps in `file` (whole seconds since 1970, as `folvane
+    // --clock-file` writes a script's clock), run on by the real time since it was
+    // written; the system clock while the file is missing or holds no such number.
+    static Clock clockFromFile(std::filesystem::path file);
+
     // The server's own address, for the links it hands out; set before requests arrive.
     void setBaseURL(std::string baseURL) { baseURL_ = std::move(baseURL); }
     // The pass phrase of the app's cipher, for what the app enciphers inside a call (a

@@ -157,10 +157,9 @@ int64_t vipLevelForRecharge(int64_t yuan)
 
 int64_t readerVipLevel(const DemoService& service, const std::string& readerId)
 {
-    // Every registered reader of the demo starts a high VIP, so that a new reader can
-    // add the shelves only that grade may add; a recharge never lowers it.
-    constexpr int64_t kRegisteredReaderVipLevel = 3;
-    return std::max(kRegisteredReaderVipLevel, vipLevelForRecharge(rechargedYuan(service, readerId)));
+    // A registered reader's grade is what their recharges reach, by the rule the recharge
+    // centre shows: a new reader has none.
+    return vipLevelForRecharge(rechargedYuan(service, readerId));
 }
 
 std::optional<json> communityReaderInfo(DemoService& service, const std::string& readerId, const std::string& viewerId)

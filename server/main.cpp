@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
     "                      [--rotate-token-form FORM]\n"
-    "                     [--large-ids]\n"
+    "                     [--large-ids] [--clock-file FILE]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --rotate-token-form FORM\n"
     "                     the same, each new token of FORM (another form than the logins' own)\n"
     "  --large-ids        hand out every id past 2^62 (19 digits), as a server with 64-bit ids does\n"
+    "  --clock-file FILE  keep the time a scripted app writes to FILE (folvane --clock-file), run on\n"
+    "                     by the real time since; the system clock while FILE holds none\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
@@ -38,6 +40,7 @@ struct Arguments {
     bool rotateTokens = false;
     std::optional<server::TokenForm> rotationForm;
     bool largeIds = false;
+    std::string clockFile;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -92,6 +95,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.data = value;
         } else if (name == "--port-file") {
             arguments.portFile = value;
+        } else if (name == "--clock-file") {
+            arguments.clockFile = value;
         } else if (name == "--token-form" || name == "--rotate-token-form") {
             const auto form = server::tokenFormNamed(value);
             if (!form) {
@@ -150,7 +155,9 @@ int main(int argc, char** argv)
 
     const size_t bookCount = library->books().size();
     server::DemoServer demo(std::make_shared<const server::DemoLibrary>(std::move(*library)), std::move(readers),
-                            kAESPassPhrase());
+                            kAESPassPhrase(),
+                            arguments->clockFile.empty() ? nullptr
+                                                         : server::DemoService::clockFromFile(arguments->clockFile));
     demo.setLargeIds(arguments->largeIds);
     if (!demo.start(arguments->port, error)) return fail(error);
     if (!arguments->portFile.empty()

@@ -15,6 +15,7 @@
 #include "store/BookDescriptionText.h"
 #include "store/TJStoreImages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -173,11 +174,17 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
         originalImageView->removeFromSuperview();
     }
 
+    // A name of any length keeps to the whole lines that fit above the author, word and
+    // update lines (71 points with their gaps) and the buttons below them; the last of
+    // them ends in "…" where the name goes on.
     const std::string name = QMSafeString(book.book_name);
-    titleLabel->setNumberOfLines(0);
     titleLabel->setText(name);
     ui::Rect title = titleLabel->frame();
-    title.size.height = QMHandle::getSizeWithTitle(name, {title.size.width, 100}, 1, 15).height;
+    const double lineHeight = QMHandle::getSizeWithTitle("书", {title.size.width, 100}, 1, 15).height;
+    const double room = readButton->frame().minY() - title.origin.y - 71;
+    const int lines = lineHeight > 0 ? std::max(1, static_cast<int>(room / lineHeight)) : 1;
+    titleLabel->setNumberOfLines(lines);
+    title.size.height = std::min(QMHandle::getSizeWithTitle(name, {title.size.width, 100}, 1, 15).height, lines * lineHeight);
     titleLabel->setFrame(title);
 
     const std::string category =

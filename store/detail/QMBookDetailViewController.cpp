@@ -436,6 +436,11 @@ bool QMBookDetailViewController::isAllowedPerformNexOperations()
     return m_book && m_book->isOriginal();
 }
 
+bool QMBookDetailViewController::isFreeBook()
+{
+    return m_book && QMTextInteger(m_book->is_paid) == 0;
+}
+
 bool QMBookDetailViewController::subscribeStateIsOpen()
 {
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookID);

@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <unistd.h>
 #include <iterator>
 #include <ostream>
 #include <sys/wait.h>
@@ -61,6 +65,94 @@ TEST(RealWindowTest, ClosingTheWindowEndsTheAppWithStatusZero)
     ASSERT_TRUE(status) << "the app did not end once its window was closed: " << session->appErrors();
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << session->appErrors();
     EXPECT_EQ(WEXITSTATUS(*status), 0) << session->appErrors();
+}
+
+namespace {
+
+// The share of the `before` picture's sample points (every 12th pixel each way, its edges
+// left out) whose colour shows, within a little of each channel, where the picture scaled
+// by `scale` and moved by (`dx`, `dy`) puts them in `after` (`width` pixels a row).
+double shareShownScaled(const std::vector<std::uint32_t>& before, int beforeWidth, int beforeHeight,
+                        const std::vector<std::uint32_t>& after, int width, int height, double scale, double dx,
+                        double dy)
+{
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 48) return false;
+        return true;
+    };
+    int samples = 0, shown = 0;
+    for (int y = 3; y < beforeHeight - 3; y += 12)
+        for (int x = 3; x < beforeWidth - 3; x += 12) {
+            const auto expected = before[static_cast<size_t>(y * beforeWidth + x)];
+            const int ax = static_cast<int>(std::lround(dx + (x + 0.5) * scale - 0.5));
+            const int ay = static_cast<int>(std::lround(dy + (y + 0.5) * scale - 0.5));
+            ++samples;
+            // A thin line may fall between two pixels: its neighbours count.
+            bool found = false;
+            for (int oy = -1; oy <= 1 && !found; ++oy)
+                for (int ox = -1; ox <= 1 && !found; ++ox) {
+                    const int px = ax + ox, py = ay + oy;
+                    if (px >= 0 && py >= 0 && px < width && py < height)
+                        found = near(after[static_cast<size_t>(py * width + px)], expected);
+                }
+            shown += found;
+        }
+    return samples ? static_cast<double>(shown) / samples : 0;
+}
+
+} // namespace
+
+// A window made larger, or smaller and of another shape, shows the whole screen scaled
+// to fit it, its shape kept, with a plain margin around; and a tap lands on what shows
+// under the finger: the rankings tab where its button shows.
+TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatShowsThere)
+{
+    // Past the guide and the gender choice, to the tab frame.
+    const std::string road = "swipe left\nwait 1\nswipe left\nwait 1\nswipe left\nwait 1\ntap 男生\nwait 2\nexpect 书架\n";
+    std::string error;
+    auto session = realwindow::Session::start(
+        {test::builtProgram("app/folvane"), test::builtProgram("server/folvane-server")}, "phone", error, road);
+    ASSERT_TRUE(session) << error;
+    const auto tab = session->find("排行");
+    ASSERT_TRUE(tab) << session->missed();
+    const realwindow::Rect launch = session->windowRect();
+    const auto before = session->pixels(launch);
+    ASSERT_FALSE(before.empty());
+
+    struct Size {
+        int width, height;
+    };
+    for (const auto size : {Size{500, 889}, Size{600, 700}, Size{300, 500}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_TRUE(session->resize(size.width, size.height));
+        const double scale = std::min(double(size.width) / launch.width, double(size.height) / launch.height);
+        const double dx = (size.width - launch.width * scale) / 2, dy = (size.height - launch.height * scale) / 2;
+        // Waits (bounded) for the app to draw at the new size.
+        std::vector<std::uint32_t> after;
+        double share = 0;
+        for (int tries = 0; tries < 150 && share < 0.95; ++tries) {
+            if (tries) usleep(200'000);
+            after = session->pixels(session->windowRect());
+            share = shareShownScaled(before, launch.width, launch.height, after, size.width, size.height, scale, dx, dy);
+        }
+        EXPECT_GE(share, 0.95) << "the screen does not show scaled to fit the window: " << session->appErrors();
+        // The margin beside the picture is plain: one colour.
+        const int marginWidth = static_cast<int>(dx) - 1, marginHeight = static_cast<int>(dy) - 1;
+        std::set<std::uint32_t> margin;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                if (x < marginWidth || x >= size.width - marginWidth || y < marginHeight || y >= size.height - marginHeight)
+                    margin.insert(after[static_cast<size_t>(y * size.width + x)]);
+        EXPECT_LE(margin.size(), 1u) << "the margin is not plain";
+    }
+
+    // A tap where the rankings tab's button shows now opens the rankings.
+    const realwindow::Rect now = session->windowRect();
+    const double scale = std::min(double(now.width) / launch.width, double(now.height) / launch.height);
+    const double dx = (now.width - launch.width * scale) / 2, dy = (now.height - launch.height * scale) / 2;
+    session->tap({static_cast<int>(dx + (tab->x + tab->width / 2.0) * scale), static_cast<int>(dy + (tab->y + tab->height / 2.0) * scale), 1, 1});
+    EXPECT_TRUE(session->find("点击榜")) << session->missed();
 }
 
 namespace {

@@ -25,7 +25,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppre
 work=$(mktemp -d)
 lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT
-"$server" --port 0 --data "$work/server" --port-file "$work/port" ${token_form:+--token-form "$token_form"} \
+# The server keeps the tour's clock, which the tour's waits move ahead of the wall's.
+"$server" --port 0 --data "$work/server" --port-file "$work/port" --clock-file "$work/clock" \
+  ${token_form:+--token-form "$token_form"} \
   ${rotate_form:+--rotate-token-form "$rotate_form"} ${large_ids:+--large-ids} &
 pid=$!
 # Waits while the server starts, however long a busy machine takes; only a hang (five
@@ -46,7 +48,8 @@ if [ "$device" = phone ] && [ -z "$only_tour" ]; then
 fi
 
 # The demo tour, headless on a fresh data root, with its screenshots.
-out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --device "$device" --script "$tour" --shots "$work/shots")
+out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --device "$device" --script "$tour" \
+  --shots "$work/shots" --clock-file "$work/clock")
 echo "$out"
 # Every shot the tour takes is there and listed.
 for shot in $(awk '$1 == "shot" { print $2 }' "$tour"); do

@@ -62,7 +62,34 @@ tap 男生
 wait 1
 expect 书架
 
-# A shelf added from the title's list.
+# A recharge from the personal centre (its guide tapped away) that reaches the high VIP
+# grade, which a new shelf asks for.
+tap 我的
+wait 2
+tap-at 187 500
+wait 1
+tap 充值
+wait 2
+tap 128元
+wait 2
+tap AppStore
+wait 2
+tap 购买
+wait 1
+expect 充值成功
+wait 2
+expect 充值完成
+tap 完成
+wait 2
+tap-name back
+wait 1
+tap-name back
+wait 2
+
+# Back on the shelf: a shelf added from the title's list.
+tap 书架
+wait 2
+expect 书架
 tap-name shelf_title
 wait 1
 tap 书架管理
@@ -116,8 +143,6 @@ expect 书架
 # The reader's profile from the personal centre.
 tap 我的
 wait 2
-tap-at 187 500
-wait 1
 tap-name photoBtn
 wait 2
 expect 个人信息
@@ -804,6 +829,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 for (const auto& chapter : division.chapters)
                     if (outcome.bought.count(chapter.chapterId)) outcome.prices[chapter.chapterId] = chapter.unitQmb;
         outcome.balance = wallet.balance;
+        if (auto reader = serverReader())
+            for (const auto& recharge : server::readerRecharges(demo.service(), reader->readerId))
+                outcome.credited += recharge.qmb;
         outcome.badIds = badIds(serverIds);
         {
             const std::lock_guard lock(moverMutex);
@@ -895,7 +923,7 @@ json DamagedTourTest::recordingOf(const TourOutcome& outcome)
     json paths = json::array();
     for (const auto& path : outcome.paths)
         paths.push_back({{"path", path.path}, {"keys", path.keys}, {"answers", path.answers}});
-    return {{"paths", paths}, {"readable", outcome.readable}, {"bought", outcome.bought}, {"balance", outcome.balance}};
+    return {{"paths", paths}, {"readable", outcome.readable}, {"bought", outcome.bought}, {"balance", outcome.balance}, {"credited", outcome.credited}};
 }
 
 void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& clean, const Damage& damage)
@@ -931,7 +959,8 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
         EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
         EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
     }
-    EXPECT_GE(outcome.balance, clean.at("balance").get<int64_t>() - paidBeyondClean)
+    EXPECT_GE(outcome.balance - outcome.credited,
+              clean.at("balance").get<int64_t>() - clean.value("credited", int64_t{0}) - paidBeyondClean)
         << row << ": the wallet paid more than the clean run";
     int64_t stored = -1;
     const bool isCount = std::from_chars(outcome.storedBalance.data(),

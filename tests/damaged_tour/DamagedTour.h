@@ -127,6 +127,9 @@ struct TourOutcome {
     // changed answer a sound server may send reported, and the balance the app's
     // reader record holds at the end.
     int64_t balance = 0;
+    // What the server credited the reader's recharges in all: a run the damage ended
+    // before the tour's recharge has less to spend, not more spent.
+    int64_t credited = 0;
     std::set<int64_t> balancesSeen;
     std::string storedBalance;
     // The app's reader at the end, in memory and stored, and whether the server knew

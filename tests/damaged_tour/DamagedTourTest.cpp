@@ -56,6 +56,7 @@ TEST_F(DamagedTourTest, TheCleanRunPassesEveryStepAndLeavesWhatItsRecordingSays)
     EXPECT_EQ(recording.at("readable"), recorded.at("readable"));
     EXPECT_EQ(recording.at("bought"), recorded.at("bought"));
     EXPECT_EQ(recording.at("balance"), recorded.at("balance"));
+    EXPECT_EQ(recording.at("credited"), recorded.at("credited"));
 
     std::set<std::string> asked;
     for (const auto& path : clean.paths) asked.insert(path.path);

@@ -7,6 +7,7 @@
 // writer's works agree on being original; a free book has no subscribers; nobody
 // answers themselves with a canned line; a finished book's readers are not promised
 // weekly chapters.
+#include "core/QMCipher.h"
 #include "core/QMEnvelope.h"
 #include "server/DemoRoutes.h"
 #include "server/ReviewStore.h"
@@ -172,7 +173,7 @@ TEST_F(DemoCommunityAgreesTest, BadgesAreWhatTheRechargesReachAndTheSameInEveryR
     for (const auto& record : all("recharge/get_recharge_record_list", "recharge_record_list"))
         yuan += std::atoll(record.value("rmb", "0").c_str());
     const json myInfo = answer("reader/get_my_info")["reader_info"];
-    EXPECT_GE(grade(myInfo), vipGradeOf(yuan));
+    EXPECT_EQ(grade(myInfo), vipGradeOf(yuan)) << "recharged " << yuan << " yuan";
     seen(myInfo);
     ASSERT_TRUE(badges.count(myId)) << "the reader's reward shows no row of theirs";
 
@@ -187,6 +188,44 @@ TEST_F(DemoCommunityAgreesTest, BadgesAreWhatTheRechargesReachAndTheSameInEveryR
             EXPECT_NE(row["reader_info"].value("exp_lv", ""), "1") << who << " with " << page.value("track_amount", "");
         }
     }
+}
+
+TEST_F(DemoCommunityAgreesTest, ANewReadersGradeIsWhatTheirRechargesReachNoMoreNoLess)
+{
+    // Each step recharges one package (transaction, product, its yuan); the grade then
+    // shown is the rule's for the total so far, on the reader's own record and in the
+    // rows others see: a reader who never recharged has none.
+    struct Step {
+        const char* transaction;
+        const char* product;
+        int64_t yuan;
+    };
+    const Step steps[] = {{"", "", 0}, {"g1", "first0", 6}, {"g2", "second1", 30}, {"g3", "third2", 68}, {"g4", "second1", 30}};
+    const std::string bookId = library->books().front().bookId;
+    int64_t total = 0;
+    nlohmann::json inApp = json::array();
+    for (const auto& step : steps) {
+        if (*step.product) {
+            inApp.push_back({{"transaction_id", step.transaction}, {"product_id", step.product}, {"quantity", 1}, {"purchase_date", 1}});
+            const Envelope paid = service->handle(
+                "recharge/verify_recharge",
+                with(me, {{"receipt_data", QMBase64Encode(json{{"bundle_id", "folvane"}, {"in_app", inApp}}.dump())}}));
+            ASSERT_EQ(paid.code, kResultCodeSuccess) << paid.tip;
+            total += step.yuan;
+        }
+        SCOPED_TRACE("recharged " + std::to_string(total) + " yuan");
+        EXPECT_EQ(grade(answer("reader/get_my_info")["reader_info"]), vipGradeOf(total));
+        EXPECT_EQ(grade(answer("reader/get_homepage_info", {{"reader_id", myId}})["reader_info"]), vipGradeOf(total));
+    }
+    EXPECT_EQ(total, 134);
+    ASSERT_EQ(service->handle("book/reward", with(me, {{"book_id", bookId}, {"qmb", "10"}})).code, kResultCodeSuccess);
+    bool found = false;
+    for (const auto& row : all("book/get_book_fans_list", "reader_list", {{"book_id", bookId}}))
+        if (row["reader_info"].value("reader_id", "") == myId) {
+            found = true;
+            EXPECT_EQ(grade(row["reader_info"]), vipGradeOf(total));
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(DemoCommunityAgreesTest, SupportersReadLikeReadersAndOnlyWritersCarryTheAuthorMark)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <ctime>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -523,3 +525,42 @@ TEST(DemoServer, SaysWhyItCannotStart)
     EXPECT_NE(error.find(std::to_string(first.port())), std::string::npos) << error;
     EXPECT_FALSE(second.start(70000, error));
 }
+
+namespace {
+
+// A scripted app's clock runs ahead of the wall's by its waits; the server started
+// with its clock file keeps that time, run on by the real time since it was written,
+// and keeps its own while the file holds no time.
+TEST_F(DemoServerTest, AClockFileGivesTheServerTheTimeWrittenThere)
+{
+    using server::DemoService;
+    const auto file = sandbox.root() / "clock";
+    const auto clock = DemoService::clockFromFile(file);
+    const auto system = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    // Within a few seconds of `expected`, as a busy machine's real time runs on.
+    const auto near = [](int64_t seen, int64_t expected) { return seen >= expected && seen <= expected + 5; };
+
+    EXPECT_TRUE(near(clock(), system())) << "no file yet";
+    struct Case {
+        const char* written;
+        std::optional<int64_t> kept; // nothing: the system's time
+    };
+    for (const auto& c : {Case{"4102444800\n", 4102444800}, Case{"1700000000", 1700000000}, Case{"", std::nullopt},
+                          Case{"soon\n", std::nullopt}, Case{"17000x\n", std::nullopt}, Case{"-60\n", std::nullopt},
+                          Case{"99999999999999999999\n", std::nullopt}}) {
+        SCOPED_TRACE(c.written);
+        ASSERT_TRUE(ns::writeFileAtomically(file, c.written));
+        const int64_t before = system();
+        EXPECT_TRUE(near(clock(), c.kept.value_or(before)));
+    }
+
+    // The server's calls read it: a server on the file's clock says what time it is.
+    ASSERT_TRUE(ns::writeFileAtomically(file, "4102444800\n"));
+    std::string error;
+    auto readers = server::ReaderStore::open(sandbox.root() / "other-server", error);
+    ASSERT_TRUE(readers) << error;
+    server::DemoServer onTheFile(library, std::move(readers), kPassPhrase, clock);
+    EXPECT_TRUE(near(onTheFile.service().now(), 4102444800));
+}
+
+} // namespace

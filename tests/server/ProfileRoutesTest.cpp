@@ -156,8 +156,9 @@ TEST_F(ProfileRoutesTest, TasksFollowWhatTheReaderDidAndEachBonusIsTakenOnce)
     const std::string tickets = service->handle("reader/get_my_info", me).data["prop_info"]["rest_recommend"];
     const Envelope claimed = call("reader/get_daily_task_bonus", {{"task_type", signIn}});
     ASSERT_EQ(claimed.code, kResultCodeSuccess) << claimed.tip;
-    // A high VIP's sign-in: six tickets, as the recharge centre's rights promise.
-    EXPECT_EQ(std::stoi(claimed.data["prop_info"].value("rest_recommend", "")), std::stoi(tickets) + 6);
+    // A reader who never recharged has no VIP grade: one ticket (a low VIP gets three, a
+    // high one six, as the recharge centre's rights promise).
+    EXPECT_EQ(std::stoi(claimed.data["prop_info"].value("rest_recommend", "")), std::stoi(tickets) + 1);
     EXPECT_EQ(claimed.data["reader_info"]["account"], me.at("account"));
     EXPECT_EQ(call("reader/get_daily_task_bonus", {{"task_type", signIn}}).code, "300010") << "once a day";
     EXPECT_EQ(state(tasks()["daily_task_list"][0]), "11");

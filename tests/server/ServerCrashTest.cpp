@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     Grants, ServerCrashTest,
     ::testing::Values(ServerGrant{"gift", "rest_qmb", server::DemoWallet::kStartBalance, 100, -1, 0},
                       ServerGrant{"share", "rest_qmb", server::DemoWallet::kStartBalance, 50, 0, 2},
-                      ServerGrant{"signin", "rest_recommend", server::DemoWallet::kStartRecommendTickets, 6, 1, 0}),
+                      ServerGrant{"signin", "rest_recommend", server::DemoWallet::kStartRecommendTickets, 1, 1, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

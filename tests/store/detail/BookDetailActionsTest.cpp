@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "purchase/spend/QMMiddleView.h"
 #include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMSubscribeView.h"
 #include "purchase/spend/QMTicketView.h"
 #include "store/detail/QMBookDetailViewController.h"
 #include "tests/support/LibraryScreenFixture.h"
@@ -348,6 +349,34 @@ TEST_F(BookDetailActionsTest, AFreeBookIsNeverSubscribed)
     EXPECT_EQ(server.requestCount("bookshelf/favor"), 0u);
     EXPECT_EQ(server.requestCount("book/get_price"), 0u);
     EXPECT_FALSE(detail->subscribeStateIsOpen());
+}
+
+TEST_F(BookDetailActionsTest, TheSubscriptionAreaOffersTheWholeBookOnlyWhereItCanBeBought)
+{
+    struct Case {
+        const char* paid; // the book's "is_paid"
+        bool offered;
+    };
+    for (const auto& c : {Case{"1", true}, Case{"0", false}}) {
+        SCOPED_TRACE(std::string("is_paid '") + c.paid + "'");
+        auto detail = open("1", c.paid);
+        ASSERT_TRUE(driver->tapName(TJBookDetailBottomView::kAreaNames[2]).ok);
+        driver->wait(0.5);
+        if (c.offered) {
+            EXPECT_TRUE(QMOperateView::shareInstance()->window());
+            EXPECT_TRUE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 1));
+            detail->detailBottomView()->closedOperationView();
+        } else {
+            // A free book has nothing to buy: the page says so instead of offering it.
+            EXPECT_TRUE(toastShows(QMBookDetailViewController::kFreeBookToast)) << ::testing::PrintToString(toastTexts());
+            EXPECT_FALSE(QMOperateView::shareInstance()->window());
+            EXPECT_FALSE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 0.5));
+        }
+        navigation->popToRootViewController(ui::Animated::No);
+        test::clearToast();
+        passTime(1);
+    }
+    EXPECT_EQ(server.requestCount("book/get_price"), 0u);
 }
 
 TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)

@@ -1,0 +1,153 @@
+// The discover screens, the follow lists and a reader's homepage fed the widest values a sound server sends, as the personal
+// centre's and the personal information's tests feed theirs: names of 1,000 characters
+// and counts of 2^63 - 1. What the screen then shows has no fault a reader would see:
+// no number cut (it would read as another), no text cut without its "…", nothing drawn
+// over anything else (UIDriver::wholeScreenProblems).
+#include "community/QMAttentionViewController.h"
+#include "community/QMPersonalIndexViewController.h"
+#include "community/TJSubPersonalIndexController.h"
+#include "community/QMTrendsViewController.h"
+#include "community/TJDiscussAreaViewController.h"
+#include "community/TJRicherMoreViewController.h"
+#include "community/TJSubDiscussAreaViewController.h"
+#include "community/TJSubRicherMoreController.h"
+#include "tests/community/CommunityServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kMostCount = "9223372036854775807";
+
+std::string widestText(const std::string& unit)
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += unit;
+    return text;
+}
+
+json widestValuesReader(int i)
+{
+    return {{"reader_id", std::to_string(5000 + i)}, {"reader_name", widestText("读")}, {"gender", "1"}, {"vip_lv", "3"},
+            {"exp_lv", kMostCount}, {"is_author", "1"}};
+}
+
+struct WidestScreen {
+    const char* name;
+    // The paths the screen asks and their answers.
+    std::vector<std::pair<const char*, std::function<json()>>> answers;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    // Whether the screen holds the answer's rows.
+    std::function<bool(ui::ViewController&)> holdsRows;
+};
+
+const std::vector<WidestScreen>& widestScreens()
+{
+    static const std::vector<WidestScreen> all = {
+        {"discussionArea", {{TJSubDiscussAreaViewController::kListPath, [] {
+             json list = json::array();
+             for (int i = 0; i < 3; ++i)
+                 list.push_back({{"bbs_id", std::to_string(9300 + i)}, {"bbs_title", widestText("题")},
+                                 {"bbs_content", widestText("文")}, {"comment_amount", kMostCount},
+                                 {"like_amount", kMostCount}, {"ctime", "2026-12-16 08:00:00"},
+                                 {"reader_info", widestValuesReader(i)}});
+             return json{{"bbs_list", list}};
+         }}},
+         [] { return std::static_pointer_cast<ui::ViewController>(TJDiscussAreaViewController::create()); },
+         [](ui::ViewController& screen) {
+             auto page = std::dynamic_pointer_cast<TJSubDiscussAreaViewController>(
+                 static_cast<TJDiscussAreaViewController&>(screen).dataArray().at(0));
+             return page && page->posts().size() == 3;
+         }},
+        {"activityFeed", {{QMTrendsViewController::kListPath, [] {
+             json list = json::array();
+             for (int i = 0; i < 3; ++i)
+                 list.push_back({{"dynamic_type", "review"},
+                                 {"review_info",
+                                  {{"review_id", std::to_string(9100 + i)}, {"review_title", widestText("评")},
+                                   {"review_content", widestText("文")}, {"comment_amount", kMostCount},
+                                   {"like_amount", kMostCount}, {"ctime", "2026-12-16 08:00:00"},
+                                   {"reader_info", widestValuesReader(i)}}},
+                                 {"book_info", {{"book_id", std::to_string(100 + i)}, {"book_name", widestText("书")}}}});
+             return json{{"dynamic_list", list}};
+         }}},
+         [] { return std::static_pointer_cast<ui::ViewController>(QMTrendsViewController::create()); },
+         [](ui::ViewController& screen) { return static_cast<QMTrendsViewController&>(screen).dataArray().size() == 3; }},
+        {"bigSpenders", {{TJSubRicherMoreController::kPath, [] {
+             json list = json::array();
+             for (int i = 0; i < 4; ++i) list.push_back({{"reader_info", widestValuesReader(i)}, {"week_consume_qmb", kMostCount}});
+             return json{{"reader_list", list}};
+         }}},
+         [] { return std::static_pointer_cast<ui::ViewController>(TJRicherMoreViewController::create()); },
+         [](ui::ViewController& screen) {
+             auto page = std::dynamic_pointer_cast<TJSubRicherMoreController>(
+                 static_cast<TJRicherMoreViewController&>(screen).dataArray().at(0));
+             return page && page->readers().size() == 4;
+         }},
+        {"followers", {{QMAttentionViewController::kFollowedListPath, [] {
+             json list = json::array();
+             for (int i = 0; i < 4; ++i)
+                 list.push_back({{"reader_info", widestValuesReader(i)},
+                                 {"last_dynamic_type", "review"},
+                                 {"last_dynamic_ctime", "2026-12-16 08:00:00"}});
+             return json{{"reader_list", list}};
+         }}},
+         [] {
+             auto screen = QMAttentionViewController::create();
+             screen->setTypes(QMAttentionViewCell::kFollowers);
+             screen->setNavTitle(QMAttentionViewController::kFollowersTitle);
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         },
+         [](ui::ViewController& screen) {
+             return static_cast<QMAttentionViewController&>(screen).tableView()->numberOfRowsInSection(0) == 4;
+         }},
+        {"homepage",
+         {{QMPersonalIndexViewController::kHomepagePath,
+           [] {
+               return json{{"reader_info", widestValuesReader(0)}, {"track_amount", kMostCount},
+                           {"following_amount", kMostCount}, {"followed_amount", kMostCount}, {"upload_amount", kMostCount}};
+           }},
+          {TJSubPersonalIndexController::kTsukkomiListPath,
+           [] {
+               json list = json::array();
+               for (int i = 0; i < 3; ++i)
+                   list.push_back({{"tsukkomi_id", std::to_string(5000 + i)}, {"tsukkomi_content", widestText("句")},
+                                   {"like_amount", kMostCount}, {"reply_amount", kMostCount},
+                                   {"ctime", "2026-12-16 08:00:00"}, {"reader_info", widestValuesReader(0)},
+                                   {"book_info", {{"book_id", "100"}, {"book_name", widestText("书")}}},
+                                   {"chapter_info", {{"chapter_id", "200"}, {"chapter_title", widestText("章")}}}});
+               return json{{"tsukkomi_list", list}};
+           }}},
+         [] {
+             auto screen = QMPersonalIndexViewController::create();
+             screen->setReader_id("5000");
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         },
+         [](ui::ViewController& screen) { return static_cast<QMPersonalIndexViewController&>(screen).personalView() != nullptr; }},
+    };
+    return all;
+}
+
+class WidestValuesTest : public test::CommunityServerFixture, public ::testing::WithParamInterface<WidestScreen> {};
+
+TEST_P(WidestValuesTest, TheScreenShowsThemWithoutAFaultAReaderWouldSee)
+{
+    const WidestScreen& screen = GetParam();
+    for (const auto& [path, data] : screen.answers) server.route(path, test::FakeAnswer::success(data()));
+    auto shown = screen.make();
+    navigation->pushViewController(shown, ui::Animated::No);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(runUntil([&] { return screen.holdsRows(*shown); }));
+    settleRequests();
+    passTime(1);
+    for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WidestValuesTest, ::testing::ValuesIn(widestScreens()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
