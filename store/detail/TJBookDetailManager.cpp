@@ -75,8 +75,13 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
     params["count"] = kFansPageCount;
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kFansPath,
-        [success](const json& data) {
+        [success, failuer](const json& data) {
             const TJFansPage fans(data);
+            // A damaged page is no page, not an empty one: the fans shown stay.
+            if (fans.readerListDamaged) {
+                if (failuer) failuer(QMRequestFailure::nothing());
+                return;
+            }
             if (success) success(fans.readers, QMSafeString(fans.total_num));
         },
         [failuer](const QMRequestFailure& failure) {

@@ -118,8 +118,6 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                         [self, answered, serverBlock, key](const json& data) {
                             auto page = self();
                             if (!page || !data.is_object() || *answered) return;
-                            *answered = true;
-                            page->loadingView()->stopAnimating();
                             // What is kept and shown is what the records hold, merged over
                             // what the cache holds: an item the records left out is neither
                             // shown nor written, and a cached book's value the answer damages
@@ -127,6 +125,10 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                             const json held =
                                 json::parse(TJCache::tj_JSONStringForCacheKey(key).value_or(""), nullptr, false);
                             const QMRecommendPage records(data, held);
+                            // A damaged answer is a failed load: the page and its cache stay.
+                            if (records.damaged) return;
+                            *answered = true;
+                            page->loadingView()->stopAnimating();
                             (void)TJCache::tj_cacheJSONString(records.dictionary().dump(), key);
                             page->dataArray = records.blocks();
                             if (serverBlock) serverBlock(true);
