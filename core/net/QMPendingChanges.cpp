@@ -108,6 +108,7 @@ std::string member(const json& object, const char* key)
 
 const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 {
+    kMainQueue.check();
     static const std::vector<std::string_view> paths = {serverPaths::kAddShelf, serverPaths::kRenameShelf,
                                                         serverPaths::kFavor, serverPaths::kDeleteShelfBook,
                                                         serverPaths::kMoveToShelf};
@@ -116,12 +117,14 @@ const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 
 bool QMPendingChanges::namesShelfChange(const json& userInfo)
 {
+    kMainQueue.check();
     const json path = userInfo.is_object() ? userInfo.value("path", json()) : json();
     return path.is_string() && isShelfPath(path.get<std::string>());
 }
 
 std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
 {
+    kMainQueue.check();
     const std::string path = member(userInfo, "path");
     const json form = userInfo.is_object() ? userInfo.value("form", json()) : json();
     const std::string named = member(form, "book_id");
@@ -134,6 +137,7 @@ std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInf
 
 json QMPendingChanges::notedForm(const json& form)
 {
+    kMainQueue.check();
     json noted = form.is_object() ? form : json::object();
     for (const char* key : {"account", "login_token", "app_version", "device"}) noted.erase(key);
     return noted;
@@ -141,6 +145,7 @@ json QMPendingChanges::notedForm(const json& form)
 
 void QMPendingChanges::note(std::string_view path, const json& form)
 {
+    kMainQueue.check();
     json held = QMStateChange::listHeld(path, form);
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
@@ -154,6 +159,7 @@ void QMPendingChanges::note(std::string_view path, const json& form)
 
 void QMPendingChanges::known(std::string_view path, const json& form)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     inFlight().erase(key);
@@ -164,6 +170,7 @@ void QMPendingChanges::known(std::string_view path, const json& form)
 
 void QMPendingChanges::givenUp(std::string_view path, const json& form, bool mayStillArrive)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     inFlight().erase(keyOf(path, form));
     if (!mayStillArrive) mayArriveLate().erase(keyOf(path, form));
@@ -171,6 +178,7 @@ void QMPendingChanges::givenUp(std::string_view path, const json& form, bool may
 
 std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view path, const json& form)
 {
+    kMainQueue.check();
     const std::string key = keyOf(path, form);
     for (auto& change : stored())
         if (keyOf(change.path, change.form) == key) return change;
@@ -179,11 +187,13 @@ std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view 
 
 std::vector<QMPendingChanges::Change> QMPendingChanges::all()
 {
+    kMainQueue.check();
     return stored();
 }
 
 bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
 {
+    kMainQueue.check();
     for (const auto& change : stored())
         if (std::find(paths.begin(), paths.end(), change.path) != paths.end()) return true;
     return false;
@@ -191,6 +201,7 @@ bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
 
 bool QMPendingChanges::lateArrivalPassed(const Change& change)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     if (!mayArriveLate().count(keyOf(change.path, change.form))) return true;
     return change.givenUp && ns::now() - change.sentAt >= kLateArrivalSeconds;
@@ -198,6 +209,7 @@ bool QMPendingChanges::lateArrivalPassed(const Change& change)
 
 void QMPendingChanges::allShelfChangesShown()
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     auto changes = stored();
     if (std::erase_if(changes, [](const Change& change) {
@@ -208,7 +220,7 @@ void QMPendingChanges::allShelfChangesShown()
 
 void QMPendingChanges::readBackAll()
 {
-    ns::assertMainQueue("QMPendingChanges");
+    kMainQueue.check();
     for (const auto& change : stored()) {
         if (isShelfPath(change.path) || !change.givenUp) continue;
         const auto check = QMStateChange::listCheck(change.path, change.form, change.held);
@@ -229,7 +241,7 @@ void QMPendingChanges::readBackAll()
 
 void QMPendingChanges::applyDone(std::string_view path, const json& form, const json& state)
 {
-    ns::assertMainQueue("QMPendingChanges");
+    kMainQueue.check();
     if (path == serverPaths::kChapterBuy) {
         const json info = state.is_object() ? state.value("chapter_info", json()) : json();
         std::string bookId = member(form, "book_id");

@@ -23,6 +23,7 @@
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/net/Forward.h"
 
 #include <functional>
@@ -144,4 +145,6 @@ public:
     static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
                                                       const Own& own = nullptr);
     static void tellUnknown();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMStateChange"};
 };
