@@ -39,6 +39,7 @@ CatalogueTableViewCell::CatalogueTableViewCell(ui::TableViewCellStyle style, std
 
 std::string CatalogueTableViewCell::badgeText(const std::string& tsukkomiAmount)
 {
+    kMainQueue.check();
     const std::int64_t count = QMTextInteger(tsukkomiAmount);
     if (count < 10000) return tsukkomiAmount;
     char text[32];
@@ -48,6 +49,7 @@ std::string CatalogueTableViewCell::badgeText(const std::string& tsukkomiAmount)
 
 void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool textColorChanged)
 {
+    kMainQueue.check();
     const std::string uptime = QMSafeString(chapter.uptime);
     m_hasTime = !uptime.empty();
     if (m_hasTime) {
@@ -85,6 +87,7 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
 
 void CatalogueTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     const ui::Size size = contentView()->bounds().size;
     const double margin = layout::sideMargin();

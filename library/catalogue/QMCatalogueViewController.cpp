@@ -42,6 +42,7 @@ std::string QMCatalogueViewController::bookId() const
 
 void QMCatalogueViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(m_book ? QMSafeString(m_book->book_name) : std::string());
     setRightBtnWith(kAscendingTitle);
@@ -65,6 +66,7 @@ void QMCatalogueViewController::viewDidLoad()
 
 void QMCatalogueViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_appearedOnce) return;
     m_appearedOnce = true;
@@ -75,6 +77,7 @@ void QMCatalogueViewController::didReceiveNotice() { getDateFormLocal(true); }
 
 void QMCatalogueViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     m_orderByASC = !m_orderByASC;
     const std::string title = m_orderByASC ? kAscendingTitle : kDescendingTitle;
     auto item = navigationItem()->rightBarButtonItem();
@@ -90,6 +93,7 @@ void QMCatalogueViewController::rightBtnClicked()
 
 void QMCatalogueViewController::leftBtnClicked()
 {
+    kMainQueue.check();
     if (auto navigation = navigationController()) qmPopViewController(*navigation);
 }
 
@@ -133,6 +137,7 @@ void QMCatalogueViewController::setNavigationBarBottomView()
 
 void QMCatalogueViewController::selectBtn(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     if (!button) return;
     if (button->tag() == QMSameCategoryHeaderView::kButtonTagBase && m_catalogueTableView) {
         view()->bringSubviewToFront(m_catalogueTableView);
@@ -312,12 +317,14 @@ std::shared_ptr<QMEveryChapter> QMCatalogueViewController::chapterAt(const ui::I
 
 int QMCatalogueViewController::numberOfSectionsInTableView(ui::TableView& table)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return 1;
     return static_cast<int>(m_catalogueArray.size()) + 1;
 }
 
 int QMCatalogueViewController::numberOfRowsInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return static_cast<int>(m_bookmarkArray.size());
     const auto* list = chaptersForSection(section);
     return list ? static_cast<int>(list->size()) : 0;
@@ -326,6 +333,7 @@ int QMCatalogueViewController::numberOfRowsInSection(ui::TableView& table, int s
 std::shared_ptr<ui::TableViewCell> QMCatalogueViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) {
         auto cell = std::dynamic_pointer_cast<BookmarkTableViewCell>(
             table.dequeueReusableCell(kBookmarkCellIdentifier, indexPath));
@@ -342,11 +350,13 @@ std::shared_ptr<ui::TableViewCell> QMCatalogueViewController::cellForRowAtIndexP
 
 double QMCatalogueViewController::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return &table == m_bookmarkTableView.get() ? kBookmarkRowHeight : kCatalogueRowHeight;
 }
 
 double QMCatalogueViewController::heightForHeaderInSection(ui::TableView& table, int)
 {
+    kMainQueue.check();
     return &table == m_bookmarkTableView.get() ? 0 : kSectionHeaderHeight;
 }
 
@@ -354,6 +364,7 @@ double QMCatalogueViewController::heightForFooterInSection(ui::TableView&, int) 
 
 std::shared_ptr<ui::View> QMCatalogueViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return nullptr;
     auto header = std::dynamic_pointer_cast<TJTableHeaderTitleView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
     if (!header) header = std::make_shared<TJTableHeaderTitleView>(kHeaderIdentifier);
@@ -372,6 +383,7 @@ std::shared_ptr<ui::View> QMCatalogueViewController::viewForHeaderInSection(ui::
 
 void QMCatalogueViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     // Popping may release the screen; keep it for the rest of the pick.
     auto keep = shared_from_this();
     table.deselectRowAtIndexPath(indexPath, true);
