@@ -19,6 +19,7 @@ constexpr double kBarHeight = layout::kNavigationBarHeight;
 
 void QMRechargeViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     requestCouponList();
@@ -26,6 +27,7 @@ void QMRechargeViewController::viewDidLoad()
 
 void QMRechargeViewController::requestCouponList()
 {
+    kMainQueue.check();
     setFailedViewHidden(true);
     loadingView()->startAnimating();
     const std::weak_ptr<QMRechargeViewController> weak =
@@ -60,6 +62,7 @@ void QMRechargeViewController::showLoadFailed()
 
 void QMRechargeViewController::initSubViews()
 {
+    kMainQueue.check();
     if (scrollView) scrollView->removeFromSuperview();
     const auto& device = ns::Device::current();
     scrollView = ui::ScrollView::create(view()->bounds());
