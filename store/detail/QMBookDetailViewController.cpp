@@ -72,6 +72,7 @@ std::shared_ptr<QMBookDetailViewController> QMBookDetailViewController::self()
 
 void QMBookDetailViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnImage(TJStoreImages::imageNamed(kShareImageName));
@@ -93,12 +94,14 @@ void QMBookDetailViewController::viewDidLoad()
 
 void QMBookDetailViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_tableView) m_tableView->reloadSections({0}, ui::TableViewRowAnimation::Fade);
 }
 
 void QMBookDetailViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (m_detailBottomView) m_detailBottomView->closedOperationView();
 }
@@ -199,11 +202,13 @@ std::vector<std::string> QMBookDetailViewController::tags() const
 
 int QMBookDetailViewController::numberOfSectionsInTableView(ui::TableView&)
 {
+    kMainQueue.check();
     return 4;
 }
 
 int QMBookDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     switch (section) {
     case 0: return showsFans() ? 2 : 1;
     case 1: return 4;
@@ -215,6 +220,7 @@ int QMBookDetailViewController::numberOfRowsInSection(ui::TableView&, int sectio
 
 double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     switch (path.section) {
     case 0:
         if (path.row == 0) return BookDetailView::heightForDescription(m_book ? m_book->book_description : std::nullopt, m_isClosed);
@@ -228,16 +234,19 @@ double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const
 
 double QMBookDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 1 || section == 2 ? TJBaseView::kHeight : 0;
 }
 
 double QMBookDetailViewController::heightForFooterInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return 0;
 }
 
 std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 1 || section == 2) return TJBaseView::defaultSeparatedView();
     return nullptr;
 }
@@ -245,6 +254,7 @@ std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui:
 std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
+    kMainQueue.check();
     const double width = layout::screenWidth();
     if (path.section == 0 && path.row == 0) {
         if (!m_bookDetailView) {
@@ -328,6 +338,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
 
 void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     auto navigation = navigationController();
     if (!navigation) return;
@@ -363,6 +374,7 @@ void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, c
 
 void QMBookDetailViewController::headerViewRightDidSelected()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("detail_related");
     auto navigation = navigationController();
     if (!navigation || !m_book) return;
@@ -378,6 +390,7 @@ void QMBookDetailViewController::headerViewRightDidSelected()
 
 void QMBookDetailViewController::openCatalogue()
 {
+    kMainQueue.check();
     if (!m_book) return;
     auto navigation = navigationController();
     if (!navigation) return;
@@ -387,6 +400,7 @@ void QMBookDetailViewController::openCatalogue()
 
 void QMBookDetailViewController::startReadBook()
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event("detail_read");
     if (QMTextInteger(m_book->is_inshelf) != 0) {
@@ -399,6 +413,7 @@ void QMBookDetailViewController::startReadBook()
 
 void QMBookDetailViewController::selectCatalogueAtIndex(std::int64_t readIndex)
 {
+    kMainQueue.check();
     if (!m_book) return;
     QMCommonManager::saveCurrentChapter(readIndex, m_bookID);
     QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), m_bookID);
@@ -407,6 +422,7 @@ void QMBookDetailViewController::selectCatalogueAtIndex(std::int64_t readIndex)
 
 void QMBookDetailViewController::selectBookmarkAtIndex(std::int64_t chapterIndex, const std::string& range)
 {
+    kMainQueue.check();
     if (!m_book) return;
     QMCommonManager::saveCurrentChapter(chapterIndex, m_bookID);
     QMCommonManager::saveCurrentPage(range, m_bookID);
@@ -423,6 +439,7 @@ void QMBookDetailViewController::pushReader(bool fromCatalogue)
 
 void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 {
+    kMainQueue.check();
     m_isClosed = isClosed;
     if (m_tableView) m_tableView->reloadRows({{0, 0}}, ui::TableViewRowAnimation::None);
     TJEventAnalytics::tj_event("detail_description", {{"open_state", isClosed ? "关闭" : "开启"}});
@@ -432,11 +449,13 @@ void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 
 bool QMBookDetailViewController::isAllowedPerformNexOperations()
 {
+    kMainQueue.check();
     return m_book && QMTextInteger(m_book->originate) == 1;
 }
 
 bool QMBookDetailViewController::subscribeStateIsOpen()
 {
+    kMainQueue.check();
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookID);
 }
 
@@ -459,6 +478,7 @@ void QMBookDetailViewController::keepShelvedBook(std::shared_ptr<QMBook> book, s
 
 void QMBookDetailViewController::storeBookIntoBookShelf()
 {
+    kMainQueue.check();
     if (!m_book || m_shelvingUnderWay) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
     if (QMTextInteger(QMUserBase::shareInstance()->vip_lv) <= 1 && localShelfBookCount() >= kShelfLimit) {
@@ -505,6 +525,7 @@ void QMBookDetailViewController::spendOnBook(const char* function, Request reque
 
 void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int64_t count)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "投推荐票",
@@ -516,6 +537,7 @@ void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int6
 
 void QMBookDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t count)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "投月票",
@@ -527,6 +549,7 @@ void QMBookDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t
 
 void QMBookDetailViewController::exceptionalForBookWithNumber(std::int64_t amount)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "打赏",
@@ -540,6 +563,7 @@ void QMBookDetailViewController::exceptionalForBookWithNumber(std::int64_t amoun
 
 void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", "订阅"}});
     if (QMTextInteger(m_book->is_paid) == 0) {
@@ -585,11 +609,13 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 
 void QMBookDetailViewController::closeAutoSubscribeChapter()
 {
+    kMainQueue.check();
     TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, m_bookID);
 }
 
 void QMBookDetailViewController::confirmSubscribeAllOfBook()
 {
+    kMainQueue.check();
     if (!m_book) return;
     loadingView()->startAnimating();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -620,6 +646,7 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
 
 void QMBookDetailViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShare);
     if (m_shareInfo) return showSharePanel();
@@ -673,6 +700,7 @@ void QMBookDetailViewController::showSharePanel()
 
 void QMBookDetailViewController::leftBtnClicked()
 {
+    kMainQueue.check();
     // Only a book the server described as on no shelf, and that the local shelf does not
     // hold either, loses its stored catalogue: a failed or offline load keeps everything.
     if (m_book && !QMTextFlag(m_book->is_inshelf)) {

@@ -37,6 +37,7 @@ double QMOneBookTableViewCell::rowHeight() { return pick(130, 150); }
 
 std::string QMOneBookTableViewCell::clickText(const std::optional<std::string>& clicks)
 {
+    kMainQueue.check();
     const std::string text = QMSafeString(clicks);
     double number = 0.1;
     if (QMTextInteger(text) >= 1000) {
@@ -51,6 +52,7 @@ std::string QMOneBookTableViewCell::clickText(const std::optional<std::string>& 
 
 std::string QMOneBookTableViewCell::metricText(const QMBaseBook& book, std::uint64_t kind, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const auto counted = [](const std::optional<std::string>& field, const char* unit) {
         return QMSafeString(field) + unit;
     };
@@ -109,6 +111,7 @@ void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
                                                          const std::shared_ptr<QMEveryChapter>& chapter,
                                                          std::uint64_t rankMessageType, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (!m_bookImageView) makeParts();
     const auto& content = contentView();
 

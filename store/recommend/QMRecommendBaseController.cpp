@@ -39,6 +39,7 @@ bool isWebAddress(const std::string& address)
 
 std::string_view QMRecommendBaseController::cacheKeyFor(std::int64_t urlType)
 {
+    kMainQueue.check();
     if (urlType == kMaleType) return TJCache::kTJCacheForRecommendMaleKey;
     if (urlType == kFanFictionType) return TJCache::kTJCacheForRecommendTRKey;
     return TJCache::kTJCacheForRecommendPreferKey;
@@ -46,16 +47,19 @@ std::string_view QMRecommendBaseController::cacheKeyFor(std::int64_t urlType)
 
 std::string QMRecommendBaseController::eventName(std::string_view base, std::int64_t urlType)
 {
+    kMainQueue.check();
     return std::string(base) + "_" + std::to_string(urlType);
 }
 
 double QMRecommendBaseController::carouselHeight()
 {
+    kMainQueue.check();
     return UIViewLines::screenScaledSize(ns::Device::current().isPad() ? 264 : 110);
 }
 
 double QMRecommendBaseController::heightForBlock(const QMBaseRecommend& block)
 {
+    kMainQueue.check();
     switch (block.baseType) {
     case QMBaseRecommend::kCarouselType: {
         const auto* carousel = dynamic_cast<const QMCarouelRecommend*>(&block);
@@ -80,18 +84,21 @@ double QMRecommendBaseController::heightForBlock(const QMBaseRecommend& block)
 
 void QMRecommendBaseController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     dataArray.clear();
 }
 
 void QMRecommendBaseController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     TJEventAnalytics::tj_event(eventName(TJEventAnalytics::kRecommendEnter, urlTYpe));
 }
 
 void QMRecommendBaseController::getDataLocalData(std::function<void()> localBlock, std::function<void(bool)> serverBlock)
 {
+    kMainQueue.check();
     const std::string_view key = cacheKeyFor(urlTYpe);
     if (const auto cached = TJCache::tj_JSONStringForCacheKey(key)) {
         // A text that is no JSON object gives an empty page.
@@ -142,11 +149,13 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
 
 void QMRecommendBaseController::handleReceiveDataWithResponseObject(const json& data)
 {
+    kMainQueue.check();
     dataArray = QMRecommendPageModel(data);
 }
 
 void QMRecommendBaseController::requestSuccessOrNot(bool success)
 {
+    kMainQueue.check();
     auto container = std::dynamic_pointer_cast<QMRecommendViewController>(parentViewController());
     if (!container) return;
     if (!success && dataArray.empty()) {
@@ -158,6 +167,7 @@ void QMRecommendBaseController::requestSuccessOrNot(bool success)
 
 void QMRecommendBaseController::initSubviews()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight - 48 - 38});
     auto self = std::static_pointer_cast<QMRecommendBaseController>(shared_from_this());
@@ -171,11 +181,13 @@ void QMRecommendBaseController::initSubviews()
 
 double QMRecommendBaseController::heightForCellAtIndex(size_t index) const
 {
+    kMainQueue.check();
     return index < dataArray.size() && dataArray[index] ? heightForBlock(*dataArray[index]) : 0;
 }
 
 void QMRecommendBaseController::loadPage(std::function<void()> afterAnswer)
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<QMRecommendBaseController>(weak.lock()); };
     getDataLocalData(
@@ -200,12 +212,14 @@ int QMRecommendBaseController::numberOfRowsInSection(ui::TableView&, int) { retu
 
 double QMRecommendBaseController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     return path.row < 0 ? 0 : heightForCellAtIndex(static_cast<size_t>(path.row));
 }
 
 std::shared_ptr<ui::TableViewCell> QMRecommendBaseController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (path.row < 0 || path.row >= static_cast<int>(dataArray.size())) return ui::TableViewCell::create();
     const auto& block = dataArray[static_cast<size_t>(path.row)];
     auto self = std::static_pointer_cast<QMRecommendBaseController>(shared_from_this());
@@ -261,6 +275,7 @@ void QMRecommendBaseController::pushWebPage(const std::string& address)
 
 void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
 {
+    kMainQueue.check();
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->carouselArray.size())) return;
     const QMCarousel banner = block->carouselArray[static_cast<size_t>(index)];
@@ -292,6 +307,7 @@ void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
 
 void QMRecommendBaseController::trumptDidSelectAtIndex(long index)
 {
+    kMainQueue.check();
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->trumpetArray.size())) return;
     const QMTrumpet line = block->trumpetArray[static_cast<size_t>(index)];
