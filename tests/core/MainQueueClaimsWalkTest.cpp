@@ -25,6 +25,10 @@ namespace mainqueuewalk {
 constexpr const char* kClaimFolders[] = {"platform", "core",    "frame",     "library",       "purchase", "store",
                                          "reader",   "account", "community", "legacy_reader", "app"};
 
+// Files that claim the main queue for interfaces alone (empty defaults): each class
+// that implements them checks in its own methods.
+const std::set<std::string> kInterfacesOnly = {"purchase/spend/QMSpendPageDelegates.h"};
+
 std::vector<std::string> linesOf(const std::filesystem::path& path)
 {
     std::ifstream file(path);
@@ -153,8 +157,10 @@ std::vector<Unchecked> uncheckedClaims(std::size_t& claims)
                     cls = ownClass;
                     if (!cls) {
                         bool checker = false;
-                        for (const auto& line : lines) checker = checker || line.find("MainQueueChecker") != std::string::npos;
-                        if (!checker)
+                        auto source = linesOf(std::filesystem::path(entry.path()).replace_extension(".cpp"));
+                        source.insert(source.end(), lines.begin(), lines.end());
+                        for (const auto& line : source) checker = checker || line.find("MainQueueChecker") != std::string::npos;
+                        if (!checker && !kInterfacesOnly.count(file))
                             found.push_back({file + ":" + std::to_string(i + 1),
                                              "claims the main queue for its functions but holds no ns::MainQueueChecker"});
                         continue;
