@@ -31,14 +31,14 @@ const std::array<std::string, QMChartsViewController::kRankingCount>& QMChartsVi
 
 const std::array<std::string, QMChartsViewController::kRankingCount>& QMChartsViewController::keyArray()
 {
-    kMainQueue.check();
+    // Any thread: a table of constants.
     static const std::array<std::string, kRankingCount> keys = {"click", "favor", "recommend", "buy", "yp", "tsukkomi"};
     return keys;
 }
 
 const std::array<std::string_view, QMChartsViewController::kRankingCount>& QMChartsViewController::cacheKeyArray()
 {
-    kMainQueue.check();
+    // Any thread: a table of constants.
     static const std::array<std::string_view, kRankingCount> keys = {
         TJCache::kTJCacheForRankingClickKey,     TJCache::kTJCacheForRankingFavorKey,
         TJCache::kTJCacheForRankingRecommendKey, TJCache::kTJCacheForRankingSubscribeKey,
