@@ -3,10 +3,11 @@
 // class the file is named after for a claim in the file's own comment, otherwise the
 // next class declared), and fails on a class without its checker (an
 // ns::MainQueueChecker member) and on a public method defined in the class's source
-// that does not call the checker first. A claim that is not checked is a comment a
-// call from another thread can break in silence: a view changed while it is drawn, a
-// list read while a callback grows it. A claim in a file's own comment whose file
-// declares no class of its name (free functions) needs a checker in the file.
+// that does not call the checker first (or say first "// Any thread:" and why). A
+// claim that is not checked is a comment a call from another thread can break in
+// silence: a view changed while it is drawn, a list read while a callback grows it. A
+// claim in a file's own comment whose file declares no class of its name (free
+// functions) needs a checker in the file or its source.
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,11 @@ std::set<std::string> publicMethods(const std::vector<std::string>& lines, const
             isPublic = m[1] == "public";
             continue;
         }
+        // A record's class macro ends public.
+        if (depth == 1 && line.find("QM_MODEL_CLASS") != std::string::npos) {
+            isPublic = true;
+            continue;
+        }
         if (depth == 1 && isPublic && std::regex_search(line, m, call)) {
             const std::string name = m[1];
             const std::string before = m.prefix();
@@ -128,7 +134,11 @@ void uncheckedDefinitions(const std::filesystem::path& source, const ClassBody& 
                lines[j].find(';') == std::string::npos)
             ++j;
         if (j >= lines.size() || j - i > 8 || !std::regex_search(withoutComment(lines[j]), opens)) continue;
-        if (j + 1 < lines.size() && lines[j + 1].find("kMainQueue.check();") != std::string::npos) continue;
+        // The checker first, or a method any thread may call saying so (a table of
+        // constants, say).
+        if (j + 1 < lines.size() && (lines[j + 1].find("kMainQueue.check();") != std::string::npos ||
+                                     lines[j + 1].find("// Any thread:") != std::string::npos))
+            continue;
         found.push_back({source.lexically_relative(test::sourceDir()).string() + ":" + std::to_string(i + 1),
                          cls.name + "::" + m[1].str() + " does not check the main queue first"});
     }
