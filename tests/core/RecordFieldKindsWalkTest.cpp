@@ -37,7 +37,17 @@ struct FieldWithoutKind {
     std::string file, record, field;
 };
 
-std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
+// A field named as a web address (a link, a cover, a picture, an avatar): read as
+// anything but an address, a number or a word becomes a page to open or share.
+bool namesAnAddress(const std::string& field)
+{
+    static const std::regex address("(^|_)(url|cover|pic|avatar)$|Url$", std::regex::icase);
+    return std::regex_search(field, address);
+}
+
+// The fields without a kind; with `notAddresses`, also the text fields named as an
+// address (namesAnAddress) that read by another kind than the address.
+std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked, std::vector<FieldWithoutKind>* notAddresses = nullptr)
 {
     static const std::regex record("QMModelClass::define<(\\w+)>");
     static const std::regex field("\\.(text|integer|boolean|real|date|blob|notStored|nested(?:<\\w+>)?)\\(\\s*\"(\\w+)\"");
@@ -63,6 +73,10 @@ std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
                     const std::size_t from = fields[i].position() + fields[i].length();
                     const std::size_t to = i + 1 < fields.size() ? fields[i + 1].position() : body.size();
                     const std::string declaration = body.substr(from, to - from);
+                    if (notAddresses && type == "text" && namesAnAddress(fields[i][2]) &&
+                        declaration.find("QMValueKind::Address") == std::string::npos &&
+                        declaration.find(".readJSON(") == std::string::npos)
+                        notAddresses->push_back({file, name, fields[i][2]});
                     if (std::regex_search(declaration, kind)) continue;
                     // The record's own number, never a server's value.
                     if (name == "CoreModel" && fields[i][2] == "modelId") continue;
@@ -222,6 +236,20 @@ TEST(RecordFieldKindsWalk, EveryFieldOfEveryRecordHasAKind)
         ADD_FAILURE() << f.file << ": " << f.record << "." << f.field << " has no kind";
     // The walk reads the field lists it is meant to: the app's records declare hundreds.
     EXPECT_GT(walked, 250u);
+}
+
+TEST(RecordFieldKindsWalk, EveryFieldNamedAsAnAddressReadsAsOne)
+{
+    std::size_t walked = 0;
+    std::vector<fieldkindswalk::FieldWithoutKind> notAddresses;
+    (void)fieldkindswalk::fieldsWithoutKind(walked, &notAddresses);
+    for (const auto& f : notAddresses)
+        ADD_FAILURE() << f.file << ": " << f.record << "." << f.field << " is an address read by another kind";
+    // The rule holds for the names it is meant for, and no other.
+    for (const char* name : {"share_url", "cover", "avatar_thumb_url", "module_pic", "imageUrl", "page_url"})
+        EXPECT_TRUE(fieldkindswalk::namesAnAddress(name)) << name;
+    for (const char* name : {"pic_book_list", "book_name", "url_list", "covered", "topic"})
+        EXPECT_FALSE(fieldkindswalk::namesAnAddress(name)) << name;
 }
 
 } // namespace fieldkindswalk
