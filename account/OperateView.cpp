@@ -9,6 +9,7 @@
 
 void OperateView::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto strip = std::make_shared<OperateView>();
         strip->awakeFromNib();
@@ -18,6 +19,7 @@ void OperateView::registerNib()
 
 std::shared_ptr<OperateView> OperateView::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<OperateView>(ui::Nib::load(kNibName));
 }
@@ -29,6 +31,7 @@ OperateView::OperateView()
 
 void OperateView::awakeFromNib()
 {
+    kMainQueue.check();
     setBackgroundColor(ui::Color::white());
     const double w = layout::screenWidth();
     // The resource's four cells with their counts and captions.
@@ -75,6 +78,7 @@ void OperateView::awakeFromNib()
 
 void OperateView::layoutSubviews()
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     setFrame(ui::Rect{frame().origin.x, frame().origin.y, w, frame().size.height});
     for (size_t i = 0; i < 4; ++i) {
@@ -86,11 +90,13 @@ void OperateView::layoutSubviews()
 
 void OperateView::refreshViewWith(std::int64_t read, std::int64_t footer, std::int64_t attention, std::int64_t funs)
 {
+    kMainQueue.check();
     const std::int64_t values[4] = {read, footer, attention, funs};
     for (size_t i = 0; i < 4; ++i) m_counts[i]->setText(QMIntegerString(values[i]));
 }
 
 void OperateView::tapBottomView(const ui::Button& button)
 {
+    kMainQueue.check();
     if (auto listener = clickViewDelegate.lock()) listener->clickedViewAtIndex(static_cast<unsigned long>(button.tag()));
 }

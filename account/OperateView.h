@@ -3,6 +3,7 @@
 // each: recently read books, footmarks, following, fans. A tap on a cell tells the weak
 // delegate its index (0-3) when it answers. Made from the interface resource
 // "OperateView" (loadFromNib). Owns its views; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -51,4 +52,5 @@ private:
     std::array<std::shared_ptr<ui::Button>, 4> m_buttons;
     std::array<std::shared_ptr<ui::View>, 3> m_dividers;
     std::shared_ptr<ui::View> m_bottomLine;
+    static constexpr ns::MainQueueChecker kMainQueue{"OperateView"};
 };

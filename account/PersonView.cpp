@@ -45,6 +45,7 @@ std::shared_ptr<ui::Label> countLabel()
 
 void PersonView::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto header = std::make_shared<PersonView>();
         header->awakeFromNib();
@@ -54,12 +55,14 @@ void PersonView::registerNib()
 
 std::shared_ptr<PersonView> PersonView::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<PersonView>(ui::Nib::load(kNibName));
 }
 
 double PersonView::headerHeight()
 {
+    kMainQueue.check();
     return layout::isPad() ? kPadHeight : kPhoneHeight;
 }
 
@@ -70,6 +73,7 @@ PersonView::PersonView()
 
 void PersonView::awakeFromNib()
 {
+    kMainQueue.check();
     std::weak_ptr<PersonView> weak = std::static_pointer_cast<PersonView>(shared_from_this());
     // The outlets the resource holds.
     m_photoBtn = ui::Button::create();
@@ -124,6 +128,7 @@ void PersonView::awakeFromNib()
 
 void PersonView::refreshViewWithModel(const QMUserBase& model)
 {
+    kMainQueue.check();
     Shown shown{textOf(model.avatar_thumb_url), textOf(model.reader_id), textOf(model.reader_name), model.isBoy(),
                 textOf(model.vip_lv), textOf(model.exp_lv), model.isAuthor(), false,
                 {"推荐票 " + textOf(model.rest_recommend), "月票 " + textOf(model.rest_yp), "青芒币 " + textOf(model.rest_qmb)}};
@@ -132,6 +137,7 @@ void PersonView::refreshViewWithModel(const QMUserBase& model)
 
 void PersonView::refreshViewWithModel(const QMPersonalIndex& model)
 {
+    kMainQueue.check();
     const QMBaseModel reader = model.reader ? *model.reader : QMBaseModel();
     Shown shown{textOf(reader.avatar_thumb_url), textOf(reader.reader_id), textOf(reader.reader_name), reader.isBoy(),
                 textOf(reader.vip_lv), textOf(reader.exp_lv), reader.isAuthor(), reader.isFollowing(),
@@ -201,6 +207,7 @@ void PersonView::show(const Shown& shown)
 
 void PersonView::layoutSubviews()
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     const bool pad = layout::isPad();
     setFrame(ui::Rect{frame().origin.x, frame().origin.y, w, headerHeight()});
@@ -233,6 +240,7 @@ void PersonView::layoutSubviews()
 
 void PersonView::photoBtnClicked()
 {
+    kMainQueue.check();
     auto listener = delegate.lock();
     if (!listener) return;
     if (isPersonalIndex)
@@ -243,15 +251,18 @@ void PersonView::photoBtnClicked()
 
 void PersonView::postEmail()
 {
+    kMainQueue.check();
     if (auto listener = delegate.lock()) listener->sendPrivateEmail();
 }
 
 void PersonView::attentionReader()
 {
+    kMainQueue.check();
     if (auto listener = delegate.lock()) listener->attentionReader(m_attentionBtn);
 }
 
 void PersonView::setAttentionBtnSelected(bool selected)
 {
+    kMainQueue.check();
     m_attentionBtn->setSelected(selected);
 }

@@ -6,6 +6,7 @@
 // counts, with a private-letter and a follow button for anyone but oneself. Taps go to
 // the weak delegate, each only when it answers. Made from the interface resource
 // "PersonView" (loadFromNib). Owns its views; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -115,4 +116,5 @@ private:
     std::shared_ptr<ui::View> m_backView;
     std::shared_ptr<ui::ImageView> m_background;
     std::vector<std::string> m_nameBadges;
+    static constexpr ns::MainQueueChecker kMainQueue{"PersonView"};
 };

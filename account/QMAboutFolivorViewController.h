@@ -2,6 +2,7 @@
 // "关于青芒书舍": the server's about page for this app version in a plain web view,
 // loaded once when the screen loads. Owns its web view; main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/WebView.h"
 
 #include <memory>
@@ -21,4 +22,5 @@ public:
 
 private:
     std::shared_ptr<ui::WebView> m_webView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAboutFolivorViewController"};
 };

@@ -7,6 +7,7 @@
 
 void QMGradeViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     loadingView()->startAnimating();
@@ -30,6 +31,7 @@ void QMGradeViewController::viewDidLoad()
 
 void QMGradeViewController::productViewControllerDidFinish(kits::StoreProductViewController& controller)
 {
+    kMainQueue.check();
     std::weak_ptr<QMGradeViewController> weak = std::static_pointer_cast<QMGradeViewController>(shared_from_this());
     // The sheet leaves whichever screen hosts its presentation (the navigation stack's).
     controller.dismissViewController(ui::Animated::Yes, [weak] {

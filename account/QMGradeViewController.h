@@ -5,6 +5,7 @@
 // only). Closing the sheet dismisses it and pops this page without animation, back to
 // the settings. Owns the sheet; main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/kits/StoreProductViewController.h"
 
 #include <memory>
@@ -23,4 +24,5 @@ public:
 
 private:
     std::shared_ptr<kits::StoreProductViewController> m_sheet;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMGradeViewController"};
 };

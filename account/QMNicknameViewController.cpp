@@ -18,6 +18,7 @@
 
 void QMNicknameViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnWith(kConfirmTitle);
@@ -26,24 +27,28 @@ void QMNicknameViewController::viewDidLoad()
 
 void QMNicknameViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_nicknameTextField) m_nicknameTextField->becomeFirstResponder();
 }
 
 void QMNicknameViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (m_nicknameTextField) m_nicknameTextField->resignFirstResponder();
 }
 
 std::shared_ptr<ui::Button> QMNicknameViewController::confirmButton()
 {
+    kMainQueue.check();
     auto item = navigationItem()->rightBarButtonItem();
     return item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
 }
 
 void QMNicknameViewController::createControl()
 {
+    kMainQueue.check();
     const double width = view()->bounds().size.width;
     const double side = layout::sideMargin();
     auto bar = std::make_shared<TJBaseView>(ui::Rect{0, 0, width, 48});
@@ -89,6 +94,7 @@ void QMNicknameViewController::updateConfirm()
 
 void QMNicknameViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (!m_nicknameTextField) return;
     const std::string text = m_nicknameTextField->text();
     auto navigation = navigationController();

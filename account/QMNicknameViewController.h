@@ -5,6 +5,7 @@
 // longer than 8 characters is refused with an alert. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TextField.h"
 #include "platform/foundation/ActionScope.h"
@@ -42,4 +43,5 @@ private:
     std::shared_ptr<ui::TextField> m_nicknameTextField;
     // One change at a time: another asked for while it is under way sends nothing.
     ns::BusyAction m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMNicknameViewController"};
 };

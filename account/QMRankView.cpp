@@ -21,6 +21,7 @@ constexpr double kLabelHeight = 18;
 
 void QMRankView::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto view = std::make_shared<QMRankView>();
         view->makeOutlets();
@@ -31,6 +32,7 @@ void QMRankView::registerNib()
 
 std::shared_ptr<QMRankView> QMRankView::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<QMRankView>(ui::Nib::load(kNibName));
 }
@@ -55,6 +57,7 @@ void QMRankView::makeOutlets()
 
 void QMRankView::awakeFromNib()
 {
+    kMainQueue.check();
     hairline = ui::View::create();
     hairline->setBackgroundColor(DefaultColor::defaultLineColor());
     addSubview(hairline);
@@ -63,6 +66,7 @@ void QMRankView::awakeFromNib()
 
 void QMRankView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::View::layoutSubviews();
     const bool pad = ns::Device::current().isPad();
     const double width = ns::Device::current().screenWidth();
@@ -78,6 +82,7 @@ void QMRankView::layoutSubviews()
 
 double QMRankView::progressFor(const std::string& experience, const std::optional<std::string>& reachValue)
 {
+    kMainQueue.check();
     if (!reachValue) return 1;
     const double reach = QMTextDouble(*reachValue);
     if (reach <= 0) return 1;
@@ -88,6 +93,7 @@ double QMRankView::progressFor(const std::string& experience, const std::optiona
 
 void QMRankView::refreshView()
 {
+    kMainQueue.check();
     const auto reader = QMUserBase::shareInstance();
     const std::string level = QMSafeString(reader->exp_lv);
     const std::string experience = QMSafeString(reader->exp_value);

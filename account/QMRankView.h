@@ -4,6 +4,7 @@
 // the next level needs. Without a next level, or when it needs nothing, the bar is
 // full; the bar always holds a value between 0 and 1. Made from the interface resource
 // "QMRankView", registered in code. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/View.h"
@@ -38,4 +39,5 @@ public:
 
 private:
     void makeOutlets();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRankView"};
 };

@@ -2,6 +2,7 @@
 // A process-wide holder of two lists of reading-preference records, both empty until
 // replaced. Nothing in the app fills or reads it yet; it is kept for the screens that
 // share the reader's preferences. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -18,4 +19,5 @@ public:
 
 private:
     QMReadLovedModel() = default;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMReadLovedModel"};
 };

@@ -24,6 +24,7 @@ std::int64_t readerGender()
 
 void QMReaderGenderViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     m_dataArray = {"男", "女"};
@@ -33,6 +34,7 @@ void QMReaderGenderViewController::viewDidLoad()
 std::shared_ptr<ui::TableViewCell> QMReaderGenderViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                        const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = table.dequeueReusableCell("TJBaseCell", indexPath);
     if (!cell) cell = std::make_shared<TJBaseCell>(ui::TableViewCellStyle::Default, "TJBaseCell");
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return cell;
@@ -50,6 +52,7 @@ std::shared_ptr<ui::TableViewCell> QMReaderGenderViewController::cellForRowAtInd
 
 void QMReaderGenderViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     const std::int64_t gender = indexPath.row + 1;
     if (readerGender() == gender) return;

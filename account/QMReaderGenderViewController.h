@@ -4,6 +4,7 @@
 // answer's gender in the reader record and returns. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/foundation/ActionScope.h"
 
@@ -35,4 +36,5 @@ private:
     std::string m_genderString;
     // One change at a time: another asked for while it is under way sends nothing.
     ns::BusyAction m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMReaderGenderViewController"};
 };

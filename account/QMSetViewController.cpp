@@ -24,6 +24,7 @@ constexpr const char* kSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 
 void QMSetViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     tableView()->registerClass(kSetCellIdentifier, [] { return std::make_shared<TJSetCell>(ui::TableViewCellStyle::Value1, kSetCellIdentifier); });
@@ -33,12 +34,14 @@ void QMSetViewController::viewDidLoad()
 
 void QMSetViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     reloadData();
 }
 
 void QMSetViewController::reloadData()
 {
+    kMainQueue.check();
     m_dataArray = {{kSaveNetworkTitle, kUpdateNoticeTitle, kClearCacheTitle},
                    {kAboutTitle, kUserNoticeTitle, kFeedbackTitle, kGradeTitle, kRecommendTitle}};
     m_stateArray = {TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kSaveNetworkMode),
@@ -48,12 +51,14 @@ void QMSetViewController::reloadData()
 
 bool QMSetViewController::isAllowedNotification()
 {
+    kMainQueue.check();
     // The platform is version 8 or later: the user's notification settings decide.
     return ui::Application::shared().currentUserNotificationTypes() != 0;
 }
 
 int QMSetViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section < 0 || static_cast<size_t>(section) >= m_dataArray.size()) return 0;
     return static_cast<int>(m_dataArray[static_cast<size_t>(section)].size());
 }
@@ -61,6 +66,7 @@ int QMSetViewController::numberOfRowsInSection(ui::TableView&, int section)
 std::shared_ptr<ui::TableViewCell> QMSetViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                               const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const std::string& title = m_dataArray[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
     if (indexPath.section == 0 && indexPath.row < 2) {
         auto cell = std::dynamic_pointer_cast<TJSetCell>(table.dequeueReusableCell(kSetCellIdentifier, indexPath));
@@ -81,12 +87,14 @@ std::shared_ptr<ui::TableViewCell> QMSetViewController::cellForRowAtIndexPath(ui
 
 std::shared_ptr<ui::View> QMSetViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 0) return nullptr;
     return table.dequeueReusableHeaderFooterView(kSeparateHeaderIdentifier);
 }
 
 void QMSetViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     const auto section = static_cast<size_t>(indexPath.section);
     const auto row = static_cast<size_t>(indexPath.row);

@@ -6,6 +6,7 @@
 // update notices from the system's notification permission. Main queue only.
 #include "account/TJSetCell.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <array>
 #include <string>
@@ -57,4 +58,5 @@ private:
 
     std::vector<std::vector<std::string>> m_dataArray;
     std::array<bool, 2> m_stateArray{false, false};
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSetViewController"};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in page: an empty screen under its title "签到". Main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class QMSignInViewController : public SubBaseViewController {
 public:
@@ -12,4 +13,6 @@ public:
         setNavigationBarTitle(kTitle);
     }
     std::string className() const override { return "QMSignInViewController"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSignInViewController"};
 };

@@ -32,6 +32,7 @@ QMTaskViewController::~QMTaskViewController()
 
 void QMTaskViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     m_titleArray = {std::vector<std::string>{"完善个人信息", "绑定手机号", "分享到朋友圈"},
@@ -59,12 +60,14 @@ void QMTaskViewController::viewDidLoad()
 
 void QMTaskViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     getTaskFromServer();
 }
 
 void QMTaskViewController::didReceivedShareUrlFinished(const ns::Notification&)
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         nlohmann::json::object(), kSharedPath,
@@ -76,6 +79,7 @@ void QMTaskViewController::didReceivedShareUrlFinished(const ns::Notification&)
 
 void QMTaskViewController::getTaskFromServer()
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     QMWebInstance::shareInstance()->asynPostWithDict(
         nlohmann::json::object(), kTaskListPath,
@@ -113,6 +117,7 @@ void QMTaskViewController::getTaskFromServer()
 
 int QMTaskViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 0) return 1;
     const auto& records = section == static_cast<int>(kBasicSection) ? m_persoalArray : m_dailyArray;
     if (!records || section > static_cast<int>(kDailySection)) return 0;
@@ -122,12 +127,14 @@ int QMTaskViewController::numberOfRowsInSection(ui::TableView&, int section)
 
 double QMTaskViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.section == 0) return ns::Device::current().isPad() ? 150 : 100;
     return QMTaskTableViewCell::kRowHeight;
 }
 
 std::shared_ptr<ui::View> QMTaskViewController::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 0) return nullptr;
     const double width = ns::Device::current().screenWidth();
     auto header = ui::View::create({0, 0, width, 43});
@@ -150,6 +157,7 @@ std::shared_ptr<ui::View> QMTaskViewController::viewForHeaderInSection(ui::Table
 
 std::shared_ptr<ui::TableViewCell> QMTaskViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.section == 0) {
         auto cell = table.dequeueReusableCell("rank");
         if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "rank");
@@ -184,6 +192,7 @@ QMTaskModel* QMTaskViewController::recordAt(const ui::IndexPath& indexPath)
 
 void QMTaskViewController::didSelectedAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (!recordAt(indexPath)) return;
     const std::string& title = m_titleArray[indexPath.section - 1][indexPath.row];
     TJEventAnalytics::tj_event("mine_task", {{"list", title}});
@@ -220,11 +229,13 @@ void QMTaskViewController::shareTask()
 
 void QMTaskViewController::receivePersonalTaskAwardAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.section == static_cast<int>(kBasicSection)) claim(indexPath, kPersonalBonusPath);
 }
 
 void QMTaskViewController::receiveDailyTaskAwardAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.section == static_cast<int>(kDailySection)) claim(indexPath, kDailyBonusPath);
 }
 
@@ -258,6 +269,7 @@ void QMTaskViewController::claim(const ui::IndexPath& indexPath, const char* pat
 QMStateChange::Verdict QMTaskViewController::claimVerdict(const nlohmann::json& data, const char* listKey,
                                                           std::int64_t taskType)
 {
+    kMainQueue.check();
     return QMReadBack::claimed(data, listKey, std::to_string(taskType));
 }
 
@@ -290,6 +302,7 @@ void QMTaskViewController::reloadRows(const std::vector<ui::IndexPath>& rows)
 
 void QMTaskViewController::updateUserbaseWithDict(const nlohmann::json& dict)
 {
+    kMainQueue.check();
     auto reader = QMUserBase::shareInstance();
     reader->setModelValueWithDict(dict);
     QMUserBaseDAL::updateUserBaseWithModel(*reader);

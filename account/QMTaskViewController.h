@@ -13,6 +13,7 @@
 #include "core/net/QMStateChange.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
@@ -88,4 +89,5 @@ private:
     ns::ObserverToken m_shareObserver;
     // Each row's (section, row) claim: one at a time.
     std::map<std::pair<int, int>, ns::BusyAction> m_claims;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMTaskViewController"};
 };

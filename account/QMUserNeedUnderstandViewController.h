@@ -2,6 +2,7 @@
 // "用户须知": the server's user notice in a plain web view on a light grey ground,
 // loaded once when the screen loads. Owns its web view; main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/WebView.h"
 
 #include <memory>
@@ -20,4 +21,5 @@ public:
 
 private:
     std::shared_ptr<ui::WebView> m_webView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMUserNeedUnderstandViewController"};
 };

@@ -13,6 +13,7 @@ TJPersonalInformationCell::TJPersonalInformationCell(ui::TableViewCellStyle styl
 
 std::string TJPersonalInformationCell::placeholderName(const std::string& gender)
 {
+    kMainQueue.check();
     const bool pad = ns::Device::current().isPad();
     if (gender == "1") return pad ? "gender_boy_70" : "gender_boy_60";
     return pad ? "gender_girl_70" : "gender_girl_60";
@@ -20,11 +21,13 @@ std::string TJPersonalInformationCell::placeholderName(const std::string& gender
 
 double TJPersonalInformationCell::avatarSide()
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? kPadAvatarSide : kPhoneAvatarSide;
 }
 
 void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool havePhoto, std::function<void()> touchPhoto)
 {
+    kMainQueue.check();
     if (!havePhoto) {
         refreshCellWithLeftTitle(row.title, row.content, row.arrowHidden);
         if (m_photoButton) m_photoButton->removeFromSuperview();
@@ -54,6 +57,7 @@ void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool ha
 
 void TJPersonalInformationCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJArrowCell::layoutSubviews();
     if (!m_photoButton || !m_photoButton->superview()) return;
     const double side = avatarSide();

@@ -4,6 +4,7 @@
 // against the arrow; a tap on the avatar runs the row's block. The avatar button is
 // made on first use in avatar mode and taken off the row in text mode. Main queue only.
 #include "frame/kit/TJArrowCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 
 #include <functional>
@@ -42,4 +43,5 @@ public:
 private:
     std::shared_ptr<ui::Button> m_photoButton;
     std::function<void()> m_touchPhoto;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPersonalInformationCell"};
 };

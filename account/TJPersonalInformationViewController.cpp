@@ -38,6 +38,7 @@ bool isSet(const std::optional<std::string>& text)
 
 void TJPersonalInformationViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     tableView()->registerClass(TJPersonalInformationCell::kIdentifier, [] {
@@ -48,12 +49,14 @@ void TJPersonalInformationViewController::viewDidLoad()
 
 void TJPersonalInformationViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     packData();
 }
 
 std::string TJPersonalInformationViewController::preferenceText(const std::optional<std::string>& categoryPrefer)
 {
+    kMainQueue.check();
     const std::string prefer = QMSafeString(categoryPrefer);
     if (prefer.empty()) return "未确定";
     std::string names;
@@ -74,6 +77,7 @@ std::string TJPersonalInformationViewController::preferenceText(const std::optio
 std::vector<std::vector<TJPersonalInformationViewController::Row>>
 TJPersonalInformationViewController::rowsForReader(const QMUserBase& reader)
 {
+    kMainQueue.check();
     std::vector<std::vector<Row>> sections(4);
     sections[0].push_back({"头像", QMSafeString(reader.avatar_thumb_url), false});
     auto& info = sections[1];
@@ -95,6 +99,7 @@ TJPersonalInformationViewController::rowsForReader(const QMUserBase& reader)
 
 std::string TJPersonalInformationViewController::headerTitle(const QMUserBase& reader, int section)
 {
+    kMainQueue.check();
     if (section == 2) {
         if (isSet(reader.email)) return "您已绑定邮箱，您还可以同时绑定手机号";
         if (isSet(reader.phone_num)) return "您已绑定手机号，您还可以同时绑定邮箱";
@@ -107,12 +112,14 @@ std::string TJPersonalInformationViewController::headerTitle(const QMUserBase& r
 
 void TJPersonalInformationViewController::packData()
 {
+    kMainQueue.check();
     m_dataArray = rowsForReader(*QMUserBase::shareInstance());
     tableView()->reloadData();
 }
 
 int TJPersonalInformationViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section < 0 || static_cast<size_t>(section) >= m_dataArray.size()) return 0;
     return static_cast<int>(m_dataArray[section].size());
 }
@@ -120,6 +127,7 @@ int TJPersonalInformationViewController::numberOfRowsInSection(ui::TableView&, i
 std::shared_ptr<ui::TableViewCell> TJPersonalInformationViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                               const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJPersonalInformationCell>(
         table.dequeueReusableCell(TJPersonalInformationCell::kIdentifier, indexPath));
     if (!cell) cell = std::make_shared<TJPersonalInformationCell>();
@@ -135,12 +143,14 @@ std::shared_ptr<ui::TableViewCell> TJPersonalInformationViewController::cellForR
 
 double TJPersonalInformationViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.section == 0) return ns::Device::current().isPad() ? 130 : 100;
     return 44;
 }
 
 double TJPersonalInformationViewController::heightForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 1) return 10;
     if (section >= 2 && numberOfRowsInSection(table, section) > 0) return 44;
     return 0.01;
@@ -148,6 +158,7 @@ double TJPersonalInformationViewController::heightForHeaderInSection(ui::TableVi
 
 std::shared_ptr<ui::View> TJPersonalInformationViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 1) return table.dequeueReusableHeaderFooterView(kSeparateIdentifier);
     if (section < 2 || numberOfRowsInSection(table, section) == 0) return nullptr;
     auto header = std::dynamic_pointer_cast<TJTableHeaderView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
@@ -164,6 +175,7 @@ void TJPersonalInformationViewController::pushScreen(const std::shared_ptr<ui::V
 
 void TJPersonalInformationViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section == 0) return;
     if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= m_dataArray.size()) return;
@@ -217,6 +229,7 @@ void TJPersonalInformationViewController::didSelectRowAtIndexPath(ui::TableView&
 
 void TJPersonalInformationViewController::receivePermissionsOpenId(int platform, bool bindAccount)
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     auto send = [weak, bindAccount](const std::string& type, const std::string& openId) {
         auto self = std::dynamic_pointer_cast<TJPersonalInformationViewController>(weak.lock());
@@ -254,11 +267,13 @@ void TJPersonalInformationViewController::receivePermissionsOpenId(int platform,
 
 void TJPersonalInformationViewController::requestBindOauthType(const std::string& type, const std::string& openId)
 {
+    kMainQueue.check();
     requestOauth(kBindPath, type, openId, true);
 }
 
 void TJPersonalInformationViewController::requestUnBindOauthType(const std::string& type, const std::string& openId)
 {
+    kMainQueue.check();
     requestOauth(kUnbindPath, type, openId, false);
 }
 
@@ -292,6 +307,7 @@ void TJPersonalInformationViewController::requestOauth(const char* path, const s
 
 void TJPersonalInformationViewController::changeUersPhoto()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("mine_avatar", {{"list", "修改头像"}});
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     TJCustomAlertView::showTitle("头像选择", "请选择图片来源", {"相册", "拍照", "取消"}, [weak](size_t index) {
@@ -321,12 +337,14 @@ void TJPersonalInformationViewController::openPicker(ui::ImagePickerControllerSo
 
 void TJPersonalInformationViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
 {
+    kMainQueue.check();
     picker.dismissViewController(ui::Animated::Yes);
 }
 
 void TJPersonalInformationViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     ui::ImagePickerController& picker, const ui::ImagePickerMediaInfo& info)
 {
+    kMainQueue.check();
     picker.dismissViewController(ui::Animated::Yes);
     const auto image = info.editedImage ? info.editedImage : info.originalImage;
     if (!image || image->size().width <= 0) return;

@@ -11,6 +11,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
 #include "frame/share/TJQQShareLogin.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/foundation/ActionScope.h"
@@ -85,4 +86,5 @@ private:
     sig::Disposable m_upload;
     // One change at a time: another asked for while it is under way sends nothing.
     ns::BusyAction m_oauthRequest;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPersonalInformationViewController"};
 };

@@ -9,6 +9,7 @@ TJPersonalTableViewCell::TJPersonalTableViewCell(ui::TableViewCellStyle style, s
 
 const std::shared_ptr<ui::View>& TJPersonalTableViewCell::redView()
 {
+    kMainQueue.check();
     if (!m_redView) {
         m_redView = ui::View::create(ui::Rect{0, 0, kRedViewSize, kRedViewSize});
         m_redView->setBackgroundColor(DefaultColor::defaultRedColor());
@@ -23,11 +24,13 @@ const std::shared_ptr<ui::View>& TJPersonalTableViewCell::redView()
 
 void TJPersonalTableViewCell::refreshCellWithLeftTitle(const std::string& title, ui::Image::Ptr image)
 {
+    kMainQueue.check();
     refreshLeftLabel(title, std::move(image), "");
 }
 
 void TJPersonalTableViewCell::setRedViewHidden(bool hidden)
 {
+    kMainQueue.check();
     redView()->setHidden(hidden);
 }
 

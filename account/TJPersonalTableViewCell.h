@@ -3,6 +3,7 @@
 // small red dot 5 pt after the title's end, shown or hidden by the screen's rules.
 // The dot is made on first use. Owns its views; main queue only.
 #include "frame/kit/TJLeftImageCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJPersonalTableViewCell : public TJLeftImageCell {
 public:
@@ -30,4 +31,5 @@ protected:
 
 private:
     std::shared_ptr<ui::View> m_redView;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPersonalTableViewCell"};
 };

@@ -5,11 +5,13 @@
 
 void TJPreferCollectionCell::registerNib()
 {
+    kMainQueue.check();
     registerCardNib<TJPreferCollectionCell>(kNibName);
 }
 
 std::shared_ptr<TJPreferCollectionCell> TJPreferCollectionCell::loadFromNib()
 {
+    kMainQueue.check();
     return loadCardFromNib<TJPreferCollectionCell>(kNibName);
 }
 
@@ -23,6 +25,7 @@ void TJPreferCollectionCell::makeOutlets()
 
 void TJPreferCollectionCell::awakeFromNib()
 {
+    kMainQueue.check();
     TJCategoryCardCell::awakeFromNib();
     if (!m_selectedImageView) return;
     m_selectedImageView->setHidden(true);
@@ -31,6 +34,7 @@ void TJPreferCollectionCell::awakeFromNib()
 
 void TJPreferCollectionCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJCategoryCardCell::layoutSubviews();
     if (!m_selectedImageView) return;
     const ui::Size size = bounds().size;
@@ -39,6 +43,7 @@ void TJPreferCollectionCell::layoutSubviews()
 
 void TJPreferCollectionCell::selectedItem(bool selected)
 {
+    kMainQueue.check();
     m_chosen = selected;
     if (!m_selectedImageView) return;
     m_selectedImageView->setHidden(!selected);

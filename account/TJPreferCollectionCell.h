@@ -3,6 +3,7 @@
 // mark at its right; a chosen tile shows its mark and a green border. Made from the
 // interface resource "TJPreferCollectionCell", registered in code. Main queue only.
 #include "frame/kit/TJCategoryCardCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 
@@ -35,4 +36,5 @@ protected:
 private:
     std::shared_ptr<ui::ImageView> m_selectedImageView;
     bool m_chosen = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPreferCollectionCell"};
 };

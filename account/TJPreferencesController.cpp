@@ -15,6 +15,7 @@
 
 void TJPreferencesController::viewDidLoad()
 {
+    kMainQueue.check();
     TJCollectionViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnWith(kConfirmTitle);
@@ -33,6 +34,7 @@ void TJPreferencesController::viewDidLoad()
 
 void TJPreferencesController::packData()
 {
+    kMainQueue.check();
     m_selectedArray.clear();
     const std::string prefer = QMSafeString(QMUserBase::shareInstance()->category_prefer);
     size_t start = 0;
@@ -49,6 +51,7 @@ void TJPreferencesController::packData()
 
 bool TJPreferencesController::preferDataContainCategory(const QMCategory& category) const
 {
+    kMainQueue.check();
     const std::string id = QMSafeString(category.category_id);
     return std::any_of(m_selectedArray.begin(), m_selectedArray.end(),
                        [&](const auto& chosen) { return QMSafeString(chosen->category_id) == id; });
@@ -56,6 +59,7 @@ bool TJPreferencesController::preferDataContainCategory(const QMCategory& catego
 
 void TJPreferencesController::deleteCancelSelectedCategory(const QMCategory& category)
 {
+    kMainQueue.check();
     const std::string id = QMSafeString(category.category_id);
     const auto found = std::find_if(m_selectedArray.begin(), m_selectedArray.end(),
                                     [&](const auto& chosen) { return QMSafeString(chosen->category_id) == id; });
@@ -64,6 +68,7 @@ void TJPreferencesController::deleteCancelSelectedCategory(const QMCategory& cat
 
 void TJPreferencesController::itemDidTouch(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     const auto& category = m_dataArray[indexPath.row];
     auto cell = std::dynamic_pointer_cast<TJPreferCollectionCell>(collectionView()->cellForItemAtIndexPath(indexPath));
@@ -79,6 +84,7 @@ void TJPreferencesController::itemDidTouch(const ui::IndexPath& indexPath)
 std::shared_ptr<ui::CollectionViewCell> TJPreferencesController::cellForItemAtIndexPath(ui::CollectionView& collection,
                                                                                         const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJPreferCollectionCell>(
         collection.dequeueReusableCell(TJPreferCollectionCell::kNibName, indexPath));
     if (!cell) cell = TJPreferCollectionCell::loadFromNib();
@@ -90,6 +96,7 @@ std::shared_ptr<ui::CollectionViewCell> TJPreferencesController::cellForItemAtIn
 void TJPreferencesController::willDisplayCell(ui::CollectionView&, const std::shared_ptr<ui::CollectionViewCell>& cell,
                                               const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto tile = std::dynamic_pointer_cast<TJPreferCollectionCell>(cell);
     if (!tile || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     tile->selectedItem(preferDataContainCategory(*m_dataArray[indexPath.row]));
@@ -97,6 +104,7 @@ void TJPreferencesController::willDisplayCell(ui::CollectionView&, const std::sh
 
 std::string TJPreferencesController::preferText() const
 {
+    kMainQueue.check();
     std::string text;
     for (size_t i = 0; i < m_selectedArray.size(); ++i) {
         if (i) text += ",";
@@ -107,6 +115,7 @@ std::string TJPreferencesController::preferText() const
 
 void TJPreferencesController::rightBtnClicked()
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     // One change per intent: a second tap while the request is under way sends nothing.
     m_request.run([&] {

@@ -6,6 +6,7 @@
 #include "core/model/QMCategory.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJCollectionViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/foundation/ActionScope.h"
 
@@ -46,4 +47,5 @@ private:
     std::vector<std::shared_ptr<QMCategory>> m_selectedArray;
     // One change at a time: another asked for while it is under way sends nothing.
     ns::BusyAction m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPreferencesController"};
 };

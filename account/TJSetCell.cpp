@@ -14,6 +14,7 @@ TJSetCell::TJSetCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
 
 void TJSetCell::refreshCellWithTitle(const std::string& title, bool switchState, std::function<void(bool on)> changed)
 {
+    kMainQueue.check();
     refreshLeftLabel(title, "");
     switchView->setOn(switchState, true);
     changeBlock = std::move(changed);
@@ -29,6 +30,7 @@ void TJSetCell::refreshCellWithTitle(const std::string& title, bool switchState,
 
 void TJSetCell::switchStateChange()
 {
+    kMainQueue.check();
     if (changeBlock) changeBlock(switchView->isOn());
 }
 

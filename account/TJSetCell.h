@@ -3,6 +3,7 @@
 // switch 15 pt (25 on a tablet) from the right edge, centred. No selection highlight.
 // A change of the switch calls changeBlock with its new state. Main queue only.
 #include "frame/kit/QMSystemCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Switch.h"
 
 #include <functional>
@@ -30,4 +31,5 @@ protected:
 
 private:
     bool m_wired = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSetCell"};
 };

@@ -83,6 +83,7 @@ AppDelegate::~AppDelegate() = default;
 
 std::shared_ptr<AppDelegate> AppDelegate::shared()
 {
+    kMainQueue.check();
     return sharedDelegate().lock();
 }
 
@@ -105,6 +106,7 @@ void AppDelegate::installAppServices()
 
 bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions)
 {
+    kMainQueue.check();
     sharedDelegate() = weak_from_this();
     MainStoryboard::registerScenes();
     installAppServices();
@@ -156,6 +158,7 @@ void AppDelegate::showFirstScreen()
 
 void AppDelegate::applicationWillEnterForeground()
 {
+    kMainQueue.check();
     showMessageToGradeApp();
     getPersonalInfoFromServer();
     getPublicDataFromServer();
@@ -164,21 +167,25 @@ void AppDelegate::applicationWillEnterForeground()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    kMainQueue.check();
     ui::Application::shared().setApplicationIconBadgeNumber(0);
 }
 
 void AppDelegate::applicationDidEnterBackground()
 {
+    kMainQueue.check();
     ui::Application::shared().setApplicationIconBadgeNumber(0);
 }
 
 void AppDelegate::applicationWillTerminate()
 {
+    kMainQueue.check();
     ns::NotificationCenter::defaultCenter().post(std::string(kAppWillExitNotification));
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(std::string_view deviceToken)
 {
+    kMainQueue.check();
     kits::PushService::registerDeviceToken(deviceToken);
 }
 
@@ -186,6 +193,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(std::string_v
 
 void AppDelegate::getPublicDataFromServer()
 {
+    kMainQueue.check();
     if (readerAccount().empty()) return;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     QMWebInstance::shareInstance()->asynGetWithDict(
@@ -291,6 +299,7 @@ void AppDelegate::storePublicData(const nlohmann::json& data)
 
 void AppDelegate::getPersonalInfoFromServer()
 {
+    kMainQueue.check();
     if (readerAccount().empty()) return;
     QMWebInstance::shareInstance()->asynPostWithDict(
         nlohmann::json::object(), QMServerPaths::kMyInfo,
@@ -309,6 +318,7 @@ void AppDelegate::getPersonalInfoFromServer()
 
 void AppDelegate::showMessageToGradeApp()
 {
+    kMainQueue.check();
     auto& store = TJUserDefaults::shareInstance();
     const std::int64_t count = store.tj_integerForKey(TJUserDefaults::kGradeNumber);
     // A damaged counter at the top of the range stays there rather than overflow.
@@ -334,6 +344,7 @@ void AppDelegate::showMessageToGradeApp()
 
 void AppDelegate::registerNotificationServerWithLaunchOptions(const nlohmann::json& launchOptions)
 {
+    kMainQueue.check();
     kits::PushService::registerForRemoteNotificationTypes(kits::PushService::kTypeBadge | kits::PushService::kTypeSound |
                                                           kits::PushService::kTypeAlert);
     kits::PushService::setupWithOption(launchOptions, kPushAppKey(), kPushChannel, true);
@@ -350,6 +361,7 @@ void AppDelegate::registerNotificationServerWithLaunchOptions(const nlohmann::js
 
 void AppDelegate::codeString()
 {
+    kMainQueue.check();
     auto reader = QMUserBase::shareInstance();
     std::set<std::string> tags;
     if (const std::string account = QMSafeString(reader->account); !account.empty()) tags.insert(account);
@@ -358,6 +370,7 @@ void AppDelegate::codeString()
 
 void AppDelegate::addNSNotification()
 {
+    kMainQueue.check();
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const char* name : {kits::PushService::kNetworkDidSetupNotification, kits::PushService::kNetworkDidCloseNotification,
                              kits::PushService::kNetworkDidRegisterNotification,
@@ -376,6 +389,7 @@ void AppDelegate::addNSNotification()
 
 std::shared_ptr<ui::ViewController> AppDelegate::getCurrentViewController() const
 {
+    kMainQueue.check();
     if (!m_window) return nullptr;
     auto root = m_window->rootViewController();
     if (!root) return nullptr;
@@ -399,6 +413,7 @@ void AppDelegate::pushOnCurrentNavigation(const std::shared_ptr<ui::ViewControll
 
 bool AppDelegate::handleOpenURL(std::string_view url)
 {
+    kMainQueue.check();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     if (url.find(kWeChatAppID()) != std::string_view::npos) {
         return kits::WeChatKit::handleOpenURL(url, [weak](const kits::WeChatKit::Response& response) {
@@ -425,11 +440,13 @@ bool AppDelegate::handleOpenURL(std::string_view url)
 
 bool AppDelegate::openURL(std::string_view url, std::string_view, const nlohmann::json&)
 {
+    kMainQueue.check();
     return handleOpenURL(url);
 }
 
 bool AppDelegate::handleOPenAPPURL(std::string_view url)
 {
+    kMainQueue.check();
     if (readerAccount().empty()) return false;
     // Only the app's own scheme opens a screen: a link that merely contains the name
     // (another scheme, a web address) must not reach the book pages.
@@ -454,6 +471,7 @@ bool AppDelegate::handleOPenAPPURL(std::string_view url)
 
 void AppDelegate::onResp(const kits::WeChatKit::Response& response)
 {
+    kMainQueue.check();
     if (weChatResponseHandler)
         weChatResponseHandler(response);
     else
@@ -462,6 +480,7 @@ void AppDelegate::onResp(const kits::WeChatKit::Response& response)
 
 void AppDelegate::didReceiveWeiboRequest(const kits::WeiboKit::Request& request)
 {
+    kMainQueue.check();
     if (weiboRequestHandler)
         weiboRequestHandler(request);
     else
@@ -470,6 +489,7 @@ void AppDelegate::didReceiveWeiboRequest(const kits::WeiboKit::Request& request)
 
 void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& response)
 {
+    kMainQueue.check();
     if (weiboResponseHandler)
         weiboResponseHandler(response);
     else
@@ -480,6 +500,7 @@ void AppDelegate::didReceiveWeiboResponse(const kits::WeiboKit::Response& respon
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 {
+    kMainQueue.check();
     const QMPushPayload push(payload);
     const std::string type = QMSafeString(push.msg_type);
     if (type == "1" || type == "2") {
@@ -497,12 +518,14 @@ void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload,
                                                const std::function<void()>& completionHandler)
 {
+    kMainQueue.check();
     didReceiveRemoteNotification(payload);
     if (completionHandler) completionHandler();
 }
 
 void AppDelegate::bookHaveNewChapter(std::string_view bookId)
 {
+    kMainQueue.check();
     if (bookId.empty()) return;
     auto book = QMBookDAL::getBookInfo(bookId);
     if (!book) return;

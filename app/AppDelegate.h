@@ -7,6 +7,7 @@
 // payloads arrive here too. Owns the app's window and its observations, which last as
 // long as the delegate (the process). Main queue only.
 #include "core/app/QMNotificationNames.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/WeiboKit.h"
@@ -121,4 +122,5 @@ private:
 
     std::shared_ptr<ui::Window> m_window;
     std::vector<ns::ObserverToken> m_observers;
+    static constexpr ns::MainQueueChecker kMainQueue{"AppDelegate"};
 };

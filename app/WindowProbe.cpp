@@ -89,6 +89,7 @@ std::string seenOf(const render::UIDriver& driver, const std::vector<ui::View::P
 
 std::optional<std::filesystem::path> WindowProbe::road()
 {
+    kMainQueue.check();
     const char* probe = std::getenv("FOLVANE_WINDOW_PROBE");
     const char* road = std::getenv("FOLVANE_WINDOW_PROBE_ROAD");
     if (!probe || !*probe || !road || !*road) return std::nullopt;
@@ -97,11 +98,13 @@ std::optional<std::filesystem::path> WindowProbe::road()
 
 void WindowProbe::startRoadClock()
 {
+    kMainQueue.check();
     ns::setClock(std::make_shared<ns::ManualClock>(ns::SystemClock().now()));
 }
 
 std::string WindowProbe::walkRoad(const std::shared_ptr<ui::Window>& window, const std::filesystem::path& road)
 {
+    kMainQueue.check();
     std::string failed;
     {
         render::HeadlessHost host(window);
@@ -128,6 +131,7 @@ WindowProbe::~WindowProbe()
 
 std::string WindowProbe::answer(const std::string& question) const
 {
+    kMainQueue.check();
     const auto space = question.find(' ');
     const std::string command = question.substr(0, space);
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);

@@ -18,6 +18,7 @@
 // move the app's clock rather than sleeping, so the driving program finds the app on a
 // screen deep in the tour within seconds. The clock then runs on in real time from
 // where the road left it.
+#include "platform/foundation/MainQueueChecker.h"
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,4 +58,5 @@ private:
     std::shared_ptr<ns::Timer> m_timer;
     // The box typing reached last, kept so that its text can be read after it goes.
     std::shared_ptr<ui::Responder> m_box;
+    static constexpr ns::MainQueueChecker kMainQueue{"WindowProbe"};
 };

@@ -26,11 +26,13 @@ BookCommtDetailTableViewCell::BookCommtDetailTableViewCell(std::string reuseIden
 
 std::shared_ptr<BookCommtDetailTableViewCell> BookCommtDetailTableViewCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<BookCommtDetailTableViewCell>(std::move(reuseIdentifier));
 }
 
 double BookCommtDetailTableViewCell::heightForComment(const std::string& content, const QMReviewComment::List& replies)
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     double height = measured(content, w - 70) + kTextTop + 18;
     auto reply = [&](size_t i) { return replies[i] ? measured(replies[i]->replyText(), w - 90) : measured(QMReviewComment().replyText(), w - 90); };
@@ -42,17 +44,20 @@ double BookCommtDetailTableViewCell::heightForComment(const std::string& content
 
 double BookCommtDetailTableViewCell::heightForComment(const QMComment& comment)
 {
+    kMainQueue.check();
     return heightForComment(QMSafeString(comment.comment_content), comment.replyArray);
 }
 
 double BookCommtDetailTableViewCell::heightForComment(const QMBBSComment& comment)
 {
+    kMainQueue.check();
     return heightForComment(QMSafeString(comment.comment_content), comment.replyArray);
 }
 
 void BookCommtDetailTableViewCell::refreshCellWithModel(const std::shared_ptr<QMComment>& comment,
                                                         const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     static const QMComment kEmpty;
     const QMComment& shown = comment ? *comment : kEmpty;
     m_model = comment;
@@ -64,6 +69,7 @@ void BookCommtDetailTableViewCell::refreshCellWithModel(const std::shared_ptr<QM
 void BookCommtDetailTableViewCell::refreshCellWithModel(const std::shared_ptr<QMBBSComment>& comment,
                                                         const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     static const QMBBSComment kEmpty;
     const QMBBSComment& shown = comment ? *comment : kEmpty;
     m_model = comment;
@@ -134,27 +140,32 @@ void BookCommtDetailTableViewCell::fill(const QMBaseModel& reader, const std::op
 
 void BookCommtDetailTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     if (m_downline) m_downline->setFrame(ui::Rect{0, bounds().size.height - 0.5, layout::screenWidth(), 0.5});
 }
 
 void BookCommtDetailTableViewCell::jumpToPersonalViewController()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->jumpToPersonalIndexPageAtIndexPath(m_indexPath);
 }
 
 void BookCommtDetailTableViewCell::answerTheUpStairs()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->replyCommentAtIndexPath(m_indexPath);
 }
 
 void BookCommtDetailTableViewCell::showMoreReply()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->showMoreReplyAtIndexPath(m_indexPath);
 }
 
 void BookCommtDetailTableViewCell::clickToReply(const std::shared_ptr<QMReviewComment>& reply)
 {
+    kMainQueue.check();
     auto owner = m_delegate.lock();
     if (!owner || !m_replies || !m_model) return;
     // The reply's place in the comment's current list, found by identity.

@@ -10,6 +10,7 @@
 #include "frame/comment/QMPersonalDelegate.h"
 #include "frame/comment/QMPersonalView.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
@@ -85,4 +86,5 @@ private:
     std::shared_ptr<QMReplyView> m_replyView;
     std::shared_ptr<ui::View> m_topView;
     std::shared_ptr<ui::View> m_downline;
+    static constexpr ns::MainQueueChecker kMainQueue{"BookCommtDetailTableViewCell"};
 };

@@ -19,11 +19,13 @@ CommentDetailTableViewCell::CommentDetailTableViewCell(std::string reuseIdentifi
 
 std::shared_ptr<CommentDetailTableViewCell> CommentDetailTableViewCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<CommentDetailTableViewCell>(std::move(reuseIdentifier));
 }
 
 double CommentDetailTableViewCell::textHeight(const std::string& text, unsigned long cellType, bool isClosed)
 {
+    kMainQueue.check();
     const double h = TJFootMarkCell::measureTextHeight(text);
     if (cellType == kAreaReview) return std::min(h, kAreaTextCap);
     return isClosed && h > kFoldHeight ? kFoldHeight : h;
@@ -31,6 +33,7 @@ double CommentDetailTableViewCell::textHeight(const std::string& text, unsigned 
 
 void CommentDetailTableViewCell::refreshCellWithModel(const QMReView& review, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     fill(Item{review.reader.get(), &review.ctime, {}, QMSafeString(review.review_content), false,
               review.likeAmount(), review.unlikeAmount(), review.liked(), review.unliked(), review.commentAmount()},
          indexPath);
@@ -38,6 +41,7 @@ void CommentDetailTableViewCell::refreshCellWithModel(const QMReView& review, co
 
 void CommentDetailTableViewCell::refreshCellWithModel(const QMBBSModel& post, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     fill(Item{post.reader.get(), &post.ctime, QMSafeString(post.bbs_title), QMSafeString(post.bbs_content), true,
               post.likeAmount(), post.unlikeAmount(), post.liked(), post.unliked(), post.commentAmount()},
          indexPath);
@@ -104,22 +108,26 @@ void CommentDetailTableViewCell::fill(const Item& item, const ui::IndexPath& ind
 
 void CommentDetailTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     m_parts.layout(bounds().size.height, m_isExist);
 }
 
 void CommentDetailTableViewCell::setAttentionBtnHidden()
 {
+    kMainQueue.check();
     m_parts.setAttentionBtnHidden();
 }
 
 void CommentDetailTableViewCell::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
+    kMainQueue.check();
     m_parts.addBookName(bookName, chapterTitle);
 }
 
 void CommentDetailTableViewCell::closeContentLabel()
 {
+    kMainQueue.check();
     m_isClosed = !m_isClosed;
     m_parts.showFolded(m_isClosed);
     if (auto owner = m_delegate.lock()) owner->closeBtnClicked(m_isClosed, m_indexPath);
@@ -127,26 +135,31 @@ void CommentDetailTableViewCell::closeContentLabel()
 
 void CommentDetailTableViewCell::praiseBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->praiseTheCommentAtindexPath(m_indexPath);
 }
 
 void CommentDetailTableViewCell::stepBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->stepOnCommentAtindexPath(m_indexPath);
 }
 
 void CommentDetailTableViewCell::answerBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->answerUpStairsAtIndexPath(m_indexPath);
 }
 
 void CommentDetailTableViewCell::jumpToPersonalViewController()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->gotoPersonalIndexPageAtIndexPath(m_indexPath);
 }
 
 void CommentDetailTableViewCell::attentionTheReader(bool selected)
 {
+    kMainQueue.check();
     auto owner = m_delegate.lock();
     if (!owner) return;
     if (selected)

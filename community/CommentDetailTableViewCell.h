@@ -12,6 +12,7 @@
 #include "frame/comment/QMPersonalDelegate.h"
 #include "frame/comment/QMReaderRowParts.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -107,4 +108,5 @@ private:
     QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::shared_ptr<ui::Label> m_contentLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"CommentDetailTableViewCell"};
 };

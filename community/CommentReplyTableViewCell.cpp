@@ -9,11 +9,13 @@ CommentReplyTableViewCell::CommentReplyTableViewCell(ui::TableViewCellStyle styl
 
 std::shared_ptr<CommentReplyTableViewCell> CommentReplyTableViewCell::create()
 {
+    kMainQueue.check();
     return std::make_shared<CommentReplyTableViewCell>();
 }
 
 void CommentReplyTableViewCell::refreshCellWithModel(const std::shared_ptr<QMReviewComment>& reply)
 {
+    kMainQueue.check();
     if (!m_replyView) {
         m_replyView = QMReplySubView::create(ui::Rect{0, 0, ns::Device::current().screenWidth() - 70, 0});
         m_replyView->setDelegate(std::static_pointer_cast<CommentReplyTableViewCell>(shared_from_this()));
@@ -24,5 +26,6 @@ void CommentReplyTableViewCell::refreshCellWithModel(const std::shared_ptr<QMRev
 
 void CommentReplyTableViewCell::replyReaderWithModel(const std::shared_ptr<QMReviewComment>& model)
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->selectedReply(model);
 }

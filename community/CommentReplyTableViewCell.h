@@ -3,6 +3,7 @@
 // box; a tap on it is passed to the weak owner with the reply. Main queue only.
 #include "community/QMReplySubView.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <memory>
@@ -35,4 +36,5 @@ public:
 private:
     std::weak_ptr<QMCommentReplyDelegate> m_delegate;
     std::shared_ptr<QMReplySubView> m_replyView;
+    static constexpr ns::MainQueueChecker kMainQueue{"CommentReplyTableViewCell"};
 };

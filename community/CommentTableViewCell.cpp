@@ -27,11 +27,13 @@ std::shared_ptr<ui::Label> label(double fontSize)
 
 double CommentTableViewCell::rowHeight()
 {
+    kMainQueue.check();
     return layout::isPad() ? kPadHeight : kPhoneHeight;
 }
 
 void CommentTableViewCell::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto row = std::make_shared<CommentTableViewCell>();
         row->awakeFromNib();
@@ -41,6 +43,7 @@ void CommentTableViewCell::registerNib()
 
 std::shared_ptr<CommentTableViewCell> CommentTableViewCell::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<CommentTableViewCell>(ui::Nib::load(kNibName));
 }
@@ -52,6 +55,7 @@ CommentTableViewCell::CommentTableViewCell(ui::TableViewCellStyle style, std::st
 
 void CommentTableViewCell::awakeFromNib()
 {
+    kMainQueue.check();
     setBackgroundColor(ui::Color::white());
     contentView()->setBackgroundColor(ui::Color::white());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -81,6 +85,7 @@ void CommentTableViewCell::awakeFromNib()
 
 void CommentTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     if (!novelCoverImageView) return;
     const bool pad = layout::isPad();
@@ -101,6 +106,7 @@ void CommentTableViewCell::layoutSubviews()
 
 std::string CommentTableViewCell::wordCountText(std::int64_t totalWordCount)
 {
+    kMainQueue.check();
     const float tenThousands = static_cast<float>(totalWordCount) / 10000.0f;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.7g万字", static_cast<double>(tenThousands));
@@ -109,6 +115,7 @@ std::string CommentTableViewCell::wordCountText(std::int64_t totalWordCount)
 
 void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::shared_ptr<QMEveryChapter>& chapter)
 {
+    kMainQueue.check();
     TJImageCache::tj_setImageWithURL(novelCoverImageView, QMSafeString(book.cover), TJCommonImages::imageNamed(kPlaceholderImageName));
 
     if (book.isOriginal()) {
@@ -141,5 +148,6 @@ void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::sh
 
 void CommentTableViewCell::downloadBtnDidClicked()
 {
+    kMainQueue.check();
     if (block) block();
 }

@@ -8,6 +8,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -56,4 +57,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "CommentTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"CommentTableViewCell"};
 };

@@ -20,11 +20,13 @@ QMAttentionViewCell::QMAttentionViewCell(ui::TableViewCellStyle style, std::stri
 
 std::shared_ptr<QMAttentionViewCell> QMAttentionViewCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<QMAttentionViewCell>(ui::TableViewCellStyle::Default, std::move(reuseIdentifier));
 }
 
 std::optional<std::string> QMAttentionViewCell::actionText(const std::string& type, const std::string& timeText)
 {
+    kMainQueue.check();
     if (type == "bbs") return timeText + "发表了一条帖子";
     if (type == "review") return timeText + "发表了一条书评";
     if (type == "tsukkomi") return timeText + "发表了一条间贴";
@@ -73,6 +75,7 @@ void QMAttentionViewCell::build()
 void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, const ui::IndexPath& indexPath,
                                              unsigned long type)
 {
+    kMainQueue.check();
     if (!m_personImageView) build();
     m_indexPath = indexPath;
     const double w = layout::screenWidth();
@@ -140,5 +143,6 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
 
 void QMAttentionViewCell::selectAttention()
 {
+    kMainQueue.check();
     if (auto owner = m_clickHeadDelegate.lock()) owner->selectAttentionBtnWithIndexPath(m_indexPath);
 }

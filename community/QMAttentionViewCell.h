@@ -5,6 +5,7 @@
 // the right the follow button: in "我的关注" only a mark that the reader is followed,
 // in "我的粉丝" a button that follows the reader back, told to the weak owner with the
 // row's index path. Every fill sets every part again. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
@@ -79,4 +80,5 @@ private:
     std::shared_ptr<ui::ImageView> m_UPAutherView;
     ui::IndexPath m_indexPath;
     std::optional<int> m_attentionAction;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAttentionViewCell"};
 };

@@ -180,6 +180,9 @@ void QMBookCommentDetailViewController::getCommentDetailDataWithPage(std::int64_
 void QMBookCommentDetailViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     endRefreshing();
+    // A damaged answer is no page: the rows shown stay and the page is asked again.
+    const auto list = community::listMember(data, paths().listKey);
+    if (!list) return;
     // The counter moves on only when a page has come: a failed page is asked again.
     m_currentPage = page + 1;
     if (page == 0) {
@@ -193,22 +196,20 @@ void QMBookCommentDetailViewController::showPage(std::int64_t page, const nlohma
         else
             m_review = QMReView::initWithDict(info);
     }
-    const auto& list = community::member(data, paths().listKey);
     std::vector<ui::IndexPath> added;
-    if (list.is_array())
-        for (const auto& item : list) {
-            const int row = static_cast<int>(commentCount());
-            if (m_isBBS) {
-                auto comment = QMBBSComment::commentWithReplies(item);
-                if (!comment) continue;
-                m_bbsComments.push_back(std::move(comment));
-            } else {
-                auto comment = QMComment::commentWithReplies(item);
-                if (!comment) continue;
-                m_comments.push_back(std::move(comment));
-            }
-            added.push_back(ui::IndexPath{1, row});
+    for (const auto& item : *list) {
+        const int row = static_cast<int>(commentCount());
+        if (m_isBBS) {
+            auto comment = QMBBSComment::commentWithReplies(item);
+            if (!comment) continue;
+            m_bbsComments.push_back(std::move(comment));
+        } else {
+            auto comment = QMComment::commentWithReplies(item);
+            if (!comment) continue;
+            m_comments.push_back(std::move(comment));
         }
+        added.push_back(ui::IndexPath{1, row});
+    }
     if (added.empty()) m_allowRefresh = false;
     if (page == 0 || added.empty())
         m_tableView->reloadData();

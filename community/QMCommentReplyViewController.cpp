@@ -163,10 +163,13 @@ void QMCommentReplyViewController::getDataFromServer(const std::string& commentI
 void QMCommentReplyViewController::showPage(std::int64_t page, const nlohmann::json& data)
 {
     if (m_footer && m_footer->isRefreshing()) m_footer->endRefreshing();
+    // A damaged answer is no page: the replies shown stay and the page is asked again.
+    const auto answered = community::listMember(data, m_isBBS ? QMBBSComment::kReplyListKey : QMComment::kReplyListKey);
+    if (!answered) return;
+    const nlohmann::json& list = *answered;
     // The counter moves on only when a page has come, so a failed page is asked again.
     m_currentPage = page + 1;
     if (page == 0) m_replyArray.clear();
-    const auto& list = community::member(data, m_isBBS ? QMBBSComment::kReplyListKey : QMComment::kReplyListKey);
     const auto replies = QMReviewComment::repliesWithList(list);
     std::vector<ui::IndexPath> added;
     for (const auto& reply : replies) {

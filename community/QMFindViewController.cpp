@@ -25,6 +25,7 @@ constexpr const char* kSeparateHeaderIdentifier = "TJTableHeaderSeparateView";
 
 void QMFindViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     m_titleArray = {{"书籍分类"}, {"书评区"}, {"综合讨论区", "书荒互助区", "动态"}, {"土豪粉丝榜"}};
     m_imageArray = {{"Found_Classification"},
@@ -43,12 +44,14 @@ void QMFindViewController::viewDidLoad()
 
 void QMFindViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     checkGuideIsCompleted();
 }
 
 int QMFindViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section < 0 || static_cast<size_t>(section) >= m_titleArray.size()) return 0;
     return static_cast<int>(m_titleArray[static_cast<size_t>(section)].size());
 }
@@ -56,6 +59,7 @@ int QMFindViewController::numberOfRowsInSection(ui::TableView&, int section)
 std::shared_ptr<ui::TableViewCell> QMFindViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                               const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJFindCell>(table.dequeueReusableCell(TJFindCell::kReuseIdentifier, indexPath));
     if (!cell) cell = std::make_shared<TJFindCell>();
     const auto section = static_cast<size_t>(std::max(0, indexPath.section));
@@ -67,12 +71,14 @@ std::shared_ptr<ui::TableViewCell> QMFindViewController::cellForRowAtIndexPath(u
 
 std::shared_ptr<ui::View> QMFindViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 0) return nullptr;
     return table.dequeueReusableHeaderFooterView(kSeparateHeaderIdentifier);
 }
 
 void QMFindViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, false);
     const int section = indexPath.section;
     const int row = indexPath.row;
@@ -107,6 +113,7 @@ void QMFindViewController::pushScreen(const std::shared_ptr<ui::ViewController>&
 
 void QMFindViewController::checkGuideIsCompleted()
 {
+    kMainQueue.check();
     auto& store = TJUserDefaults::shareInstance();
     if (store.tj_boolForKey(TJUserDefaults::kFindGiudeCompleted)) return;
     createGuideView();
@@ -115,6 +122,7 @@ void QMFindViewController::checkGuideIsCompleted()
 
 void QMFindViewController::createGuideView()
 {
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     if (!window) return;
     auto guide = ui::View::create(view()->bounds());
@@ -144,5 +152,6 @@ void QMFindViewController::createGuideView()
 
 void QMFindViewController::guideViewRemove(ui::View& guide)
 {
+    kMainQueue.check();
     guide.removeFromSuperview();
 }

@@ -8,6 +8,7 @@
 // tab frame; main queue only.
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 #include <string>
@@ -50,4 +51,5 @@ private:
 
     std::vector<std::vector<std::string>> m_titleArray;
     std::vector<std::vector<std::string>> m_imageArray;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMFindViewController"};
 };

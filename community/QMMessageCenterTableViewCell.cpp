@@ -48,6 +48,7 @@ QMMessageCenterTableViewCell::QMMessageCenterTableViewCell(ui::TableViewCellStyl
 
 void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel& model)
 {
+    kMainQueue.check();
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = model.readerModel ? *model.readerModel : kNobody;
     const std::string type = QMSafeString(model.message_type);
@@ -80,6 +81,7 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
 
 void QMMessageCenterTableViewCell::updateLayout()
 {
+    kMainQueue.check();
     const double w = ns::Device::current().screenWidth();
     const double m = layout::sideMargin();
     m_headerImageView->setFrame(ui::Rect{m, 15, kAvatarSize, kAvatarSize});

@@ -6,6 +6,7 @@
 // reused row never keeps the pictures of its previous message. Main queue only.
 #include "core/model/QMMessageListModel.h"
 #include "frame/kit/TJSwipeCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -49,4 +50,5 @@ private:
     double m_nameWidth = 0;
     // The sender whose badges the row shows (a letter's), else none.
     std::shared_ptr<QMBaseModel> m_badgedSender;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMessageCenterTableViewCell"};
 };

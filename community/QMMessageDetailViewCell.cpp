@@ -60,17 +60,20 @@ QMMessageDetailViewCell::QMMessageDetailViewCell(ui::TableViewCellStyle style, s
 
 double QMMessageDetailViewCell::contentHeight(const QMMessageListModel& message)
 {
+    kMainQueue.check();
     const double textWidth = layout::screenWidth() - (ns::Device::current().isPad() ? 50 : 30);
     return QMHandle::getSizeWithTitle(QMSafeString(message.message_content), ui::Size{textWidth, 10000}, 1, 15).height;
 }
 
 double QMMessageDetailViewCell::heightForMessage(const QMMessageListModel& message)
 {
+    kMainQueue.check();
     return contentHeight(message) + 120;
 }
 
 void QMMessageDetailViewCell::getMessageFromServer(const QMMessageListModel& message, const ui::IndexPath&)
 {
+    kMainQueue.check();
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = message.readerModel ? *message.readerModel : kNobody;
     const std::string type = QMSafeString(message.message_type);

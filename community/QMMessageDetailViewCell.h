@@ -4,6 +4,7 @@
 // band, the whole text and a hairline under it. A message of a kind this app does not
 // know shows the band, the text and the hairline only. Main queue only.
 #include "core/model/QMMessageListModel.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -50,4 +51,5 @@ private:
     std::shared_ptr<ui::Label> m_timeLabel;
     std::shared_ptr<ui::Label> m_contentLabel;
     std::shared_ptr<ui::View> m_bottomView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMessageDetailViewCell"};
 };

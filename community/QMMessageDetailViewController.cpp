@@ -15,6 +15,7 @@ bool QMMessageDetailViewController::isLetter() const
 
 void QMMessageDetailViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     if (isLetter()) setRightBtnWith(kReplyTitle);
@@ -30,6 +31,7 @@ void QMMessageDetailViewController::viewDidLoad()
 
 void QMMessageDetailViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (!isLetter()) return;
     const auto& sender = m_messageModel->readerModel;
     auto composer = std::make_shared<QMSendPrivateViewController>();
@@ -40,12 +42,14 @@ void QMMessageDetailViewController::rightBtnClicked()
 
 int QMMessageDetailViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return m_messageModel ? 1 : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> QMMessageDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMMessageDetailViewCell>(
         table.dequeueReusableCell(QMMessageDetailViewCell::kReuseIdentifier, indexPath));
     if (!cell || !m_messageModel) return cell;
@@ -56,5 +60,6 @@ std::shared_ptr<ui::TableViewCell> QMMessageDetailViewController::cellForRowAtIn
 
 double QMMessageDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return m_messageModel ? QMMessageDetailViewCell::heightForMessage(*m_messageModel) : 0;
 }

@@ -5,6 +5,7 @@
 // nothing. Owns its table. Main queue only.
 #include "core/model/QMMessageListModel.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
@@ -38,4 +39,5 @@ private:
 
     std::shared_ptr<QMMessageListModel> m_messageModel;
     std::shared_ptr<ui::TableView> m_kxtableView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMessageDetailViewController"};
 };

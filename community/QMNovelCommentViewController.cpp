@@ -20,6 +20,7 @@
 
 std::shared_ptr<QMNovelCommentViewController> QMNovelCommentViewController::create()
 {
+    kMainQueue.check();
     return std::make_shared<QMNovelCommentViewController>();
 }
 
@@ -30,6 +31,7 @@ QMNovelCommentViewController::~QMNovelCommentViewController()
 
 void QMNovelCommentViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     const auto& device = ns::Device::current();
@@ -55,12 +57,14 @@ void QMNovelCommentViewController::viewDidLoad()
 
 void QMNovelCommentViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     reloadBooks();
 }
 
 void QMNovelCommentViewController::reloadBooks()
 {
+    kMainQueue.check();
     m_dataArray.clear();
     for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id))) {
         auto bookShelf = std::dynamic_pointer_cast<BookShelf>(shelf);
@@ -73,6 +77,7 @@ void QMNovelCommentViewController::reloadBooks()
 
 void QMNovelCommentViewController::havePostComment(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     auto& book = *m_dataArray[static_cast<size_t>(indexPath.row)];
     const long long count = book.reviewAmount();
@@ -84,6 +89,7 @@ void QMNovelCommentViewController::havePostComment(const ui::IndexPath& indexPat
 std::shared_ptr<ui::TableViewCell> QMNovelCommentViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<CommentTableViewCell>(table.dequeueReusableCell(CommentTableViewCell::kNibName, path));
     if (!cell) cell = CommentTableViewCell::loadFromNib();
     cell->setAccessibilityIdentifier("novel_comment_row");
@@ -106,11 +112,13 @@ std::shared_ptr<ui::TableViewCell> QMNovelCommentViewController::cellForRowAtInd
 
 double QMNovelCommentViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return CommentTableViewCell::rowHeight();
 }
 
 void QMNovelCommentViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return;
     const auto& book = *m_dataArray[static_cast<size_t>(path.row)];

@@ -7,6 +7,7 @@
 // only. Owns its table; main queue only.
 #include "core/model/QMBook.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
@@ -43,4 +44,5 @@ private:
     std::shared_ptr<ui::TableView> m_tableView;
     std::vector<std::shared_ptr<QMBook>> m_dataArray;
     ns::ObserverToken m_commentObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMNovelCommentViewController"};
 };

@@ -13,17 +13,20 @@ QMPostBarTableViewCell::QMPostBarTableViewCell(std::string reuseIdentifier)
 
 std::shared_ptr<QMPostBarTableViewCell> QMPostBarTableViewCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<QMPostBarTableViewCell>(std::move(reuseIdentifier));
 }
 
 double QMPostBarTableViewCell::measureTextHeight(const std::string& text)
 {
+    kMainQueue.check();
     // The same measure as every community row: 15 pt at the screen width less the margins.
     return TJFootMarkCell::measureTextHeight(text);
 }
 
 void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     m_indexPath = indexPath;
     const auto& content = contentView();
     auto self = std::dynamic_pointer_cast<QMPostBarTableViewCell>(shared_from_this());
@@ -49,37 +52,44 @@ void QMPostBarTableViewCell::refreshCellWithModel(const QMTsukkomi& model, const
 
 void QMPostBarTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     m_parts.layout(bounds().size.height, m_isExist);
 }
 
 void QMPostBarTableViewCell::setAttentionBtnHidden()
 {
+    kMainQueue.check();
     m_parts.setAttentionBtnHidden();
 }
 
 void QMPostBarTableViewCell::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
+    kMainQueue.check();
     m_parts.addBookName(bookName, chapterTitle);
 }
 
 void QMPostBarTableViewCell::praiseBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->praiseTheTsukkomiAtindexPath(m_indexPath);
 }
 
 void QMPostBarTableViewCell::stepBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->stepOnTsukkomiAtindexPath(m_indexPath);
 }
 
 void QMPostBarTableViewCell::shareBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->shareToOtherAPPAtIndexPath(m_indexPath);
 }
 
 void QMPostBarTableViewCell::attentionTheReader(bool selected)
 {
+    kMainQueue.check();
     auto owner = m_delegate.lock();
     if (!owner) return;
     if (selected)
@@ -90,5 +100,6 @@ void QMPostBarTableViewCell::attentionTheReader(bool selected)
 
 void QMPostBarTableViewCell::jumpToPersonalViewController()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->gotoTsukkomiPersonalIndexPageAtIndexPath(m_indexPath);
 }

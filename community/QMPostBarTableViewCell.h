@@ -8,6 +8,7 @@
 #include "frame/comment/QMPersonalDelegate.h"
 #include "frame/comment/QMReaderRowParts.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
@@ -75,4 +76,5 @@ private:
     bool m_isExist = false;
     QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_contentLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPostBarTableViewCell"};
 };

@@ -2,6 +2,7 @@
 // What a review or post row tells its owner, each with the row's index path. Every
 // operation is optional: an owner that does not override one is not told. An owner of
 // rows that fold (kinds 1 and 2) answers closeBtnClicked. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 
 class QMPostCommentDelegate {
@@ -15,4 +16,6 @@ public:
     virtual void gotoPersonalIndexPageAtIndexPath(const ui::IndexPath& /*indexPath*/) {}
     // The fold button was tapped; `isClosed` is the row's new folded state.
     virtual void closeBtnClicked(bool /*isClosed*/, const ui::IndexPath& /*indexPath*/) {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPostCommentDelegate"};
 };

@@ -3,8 +3,12 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+
+// What these functions build and change is main-queue only.
+constexpr ns::MainQueueChecker kReplyBarQueue{"QMReplyBar"};
 
 namespace {
 
@@ -35,6 +39,7 @@ void onReplyBarTap(ui::Button& button, const std::weak_ptr<const void>& owner, s
 
 std::shared_ptr<ui::View> makeReplyBar(ui::Rect frame, const std::weak_ptr<const void>& owner, QMReplyBarParts parts)
 {
+    kReplyBarQueue.check();
     const double w = frame.width();
     auto bar = ui::View::create(frame);
     bar->setBackgroundColor(DefaultColor::defaultBackgroundColor());

@@ -14,6 +14,7 @@ QMReplySubView::QMReplySubView(ui::Rect frame)
 
 std::shared_ptr<QMReplySubView> QMReplySubView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     return std::make_shared<QMReplySubView>(frame);
 }
 
@@ -55,6 +56,7 @@ void QMReplySubView::build()
 
 void QMReplySubView::refreshViewWithmodel(const std::shared_ptr<QMReviewComment>& model)
 {
+    kMainQueue.check();
     if (!m_backBtn) build();
     m_model = model;
     const double width = bounds().size.width;
@@ -89,10 +91,12 @@ void QMReplySubView::refreshViewWithmodel(const std::shared_ptr<QMReviewComment>
 
 void QMReplySubView::setLineHidden()
 {
+    kMainQueue.check();
     if (m_downline) m_downline->setHidden(true);
 }
 
 void QMReplySubView::backBtnClicked()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->replyReaderWithModel(m_model);
 }

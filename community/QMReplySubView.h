@@ -4,6 +4,7 @@
 // line tappable; a hairline along its bottom. It sizes its own height to its text.
 // Used in the comment row's reply box and as the reply list's row content. A tap goes
 // to the weak delegate with the reply. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -58,4 +59,5 @@ private:
     std::shared_ptr<ui::Label> m_contentLabel;
     std::shared_ptr<ui::Button> m_backBtn;
     std::shared_ptr<ui::View> m_downline;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMReplySubView"};
 };

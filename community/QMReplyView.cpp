@@ -14,11 +14,13 @@ QMReplyView::QMReplyView(ui::Rect frame)
 
 std::shared_ptr<QMReplyView> QMReplyView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     return std::make_shared<QMReplyView>(frame);
 }
 
 void QMReplyView::refreshView()
 {
+    kMainQueue.check();
     for (const auto& line : m_lines) line->removeFromSuperview();
     m_lines.clear();
     if (m_moreBtn) m_moreBtn->removeFromSuperview();
@@ -68,10 +70,12 @@ void QMReplyView::refreshView()
 
 void QMReplyView::moreBtnClicked()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->showMoreReply();
 }
 
 void QMReplyView::replyReaderWithModel(const std::shared_ptr<QMReviewComment>& model)
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->clickToReply(model);
 }

@@ -7,6 +7,7 @@
 #include "community/QMReplySubView.h"
 #include "community/QMReviewComment.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -57,4 +58,5 @@ private:
     std::shared_ptr<ui::ImageView> m_backView;
     std::vector<std::shared_ptr<QMReplySubView>> m_lines;
     std::shared_ptr<ui::Button> m_moreBtn;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMReplyView"};
 };

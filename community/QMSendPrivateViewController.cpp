@@ -28,11 +28,13 @@ QMSendPrivateViewController::~QMSendPrivateViewController()
 
 std::string QMSendPrivateViewController::prompt() const
 {
+    kMainQueue.check();
     return "@" + m_readerName + "(1000字以内)";
 }
 
 void QMSendPrivateViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarTitle(kTitle);
@@ -66,12 +68,14 @@ void QMSendPrivateViewController::viewDidLoad()
 
 void QMSendPrivateViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_textView) m_textView->becomeFirstResponder();
 }
 
 void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& notification)
 {
+    kMainQueue.check();
     if (!m_textView) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     const ui::Rect frame = m_textView->frame();
@@ -82,12 +86,14 @@ void QMSendPrivateViewController::keyboardWasChange(const ns::Notification& noti
 bool QMSendPrivateViewController::textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range,
                                                                   const std::string&)
 {
+    kMainQueue.check();
     if (promptShowing()) textView.setText({});
     return true;
 }
 
 void QMSendPrivateViewController::textViewChange(const ns::Notification&)
 {
+    kMainQueue.check();
     if (!m_textView) return;
     m_changed = true;
     m_typed = !m_textView->text().empty();
@@ -102,12 +108,14 @@ void QMSendPrivateViewController::textViewChange(const ns::Notification&)
 
 std::optional<std::string> QMSendPrivateViewController::text() const
 {
+    kMainQueue.check();
     if (!m_changed) return std::nullopt;
     return promptShowing() || !m_textView ? std::string() : m_textView->text();
 }
 
 void QMSendPrivateViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     // One tap, one letter: a second tap while the first is under way sends nothing.
     if (m_send.busy()) return;
     // The id goes into the request as it stands, so it must be one the server issues.

@@ -9,6 +9,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/TextView.h"
@@ -75,4 +76,5 @@ private:
     ns::ObserverToken m_keyboardObserver;
     // One letter at a time, however it is sent.
     ns::BusyAction m_send;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSendPrivateViewController"};
 };

@@ -17,11 +17,13 @@
 
 std::shared_ptr<QMTrendsViewController> QMTrendsViewController::create()
 {
+    kMainQueue.check();
     return std::make_shared<QMTrendsViewController>();
 }
 
 void QMTrendsViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     if (m_tableView) return;
@@ -46,11 +48,13 @@ void QMTrendsViewController::viewDidLoad()
 
 void QMTrendsViewController::headerRefresh()
 {
+    kMainQueue.check();
     getMessageFromServerWithPage(0);
 }
 
 void QMTrendsViewController::footerRefresh()
 {
+    kMainQueue.check();
     // Before the first page there is nothing to continue.
     if (m_page == 0) {
         endRefreshing();
@@ -61,6 +65,7 @@ void QMTrendsViewController::footerRefresh()
 
 void QMTrendsViewController::getMessageFromServerWithPage(std::int64_t page)
 {
+    kMainQueue.check();
     const nlohmann::json params = {{"page", page},
                                    {"count", kPageCount}};
     const unsigned generation = ++m_generation;
@@ -111,6 +116,7 @@ void QMTrendsViewController::showPage(std::int64_t page, const nlohmann::json& d
 
 std::shared_ptr<ui::TableViewCell> QMTrendsViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TrendsTableViewCell>(table.dequeueReusableCell(TrendsTableViewCell::kReuseIdentifier, path));
     if (!cell) cell = std::make_shared<TrendsTableViewCell>();
     cell->clickControlDelegate = std::static_pointer_cast<QMTrendsViewController>(shared_from_this());
@@ -131,6 +137,7 @@ void QMTrendsViewController::push(const std::shared_ptr<ui::ViewController>& scr
 
 void QMTrendsViewController::jumpToPersonalIndexPage(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto item = itemAt(indexPath);
     if (!item) return;
     const QMBaseModel reader = item->reader();
@@ -142,6 +149,7 @@ void QMTrendsViewController::jumpToPersonalIndexPage(const ui::IndexPath& indexP
 
 void QMTrendsViewController::clickTopCell(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto item = itemAt(indexPath);
     if (!item) return;
     if (item->type == QMTrendModel::kTsukkomi) {
@@ -165,6 +173,7 @@ void QMTrendsViewController::clickTopCell(const ui::IndexPath& indexPath)
 
 void QMTrendsViewController::clickBottomCell(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto item = itemAt(indexPath);
     if (!item) return;
     if (item->type == QMTrendModel::kBBS) {

@@ -9,6 +9,7 @@
 #include "community/TrendsTableViewCell.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
@@ -64,4 +65,5 @@ private:
     std::vector<std::shared_ptr<QMTrendModel>> m_dataArray;
     std::int64_t m_page = 0;
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMTrendsViewController"};
 };

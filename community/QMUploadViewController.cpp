@@ -17,6 +17,7 @@ using nlohmann::json;
 
 void QMUploadViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(m_isUploader ? kUploaderTitle : kAuthorTitle);
 
@@ -33,6 +34,7 @@ void QMUploadViewController::viewDidLoad()
 
 void QMUploadViewController::getAllBookFromServer()
 {
+    kMainQueue.check();
     const json params = {{"reader_id", m_reader_id}};
     std::weak_ptr<QMUploadViewController> weak = std::static_pointer_cast<QMUploadViewController>(shared_from_this());
     QMWebInstance::shareInstance()->asynGetWithDict(
@@ -62,12 +64,14 @@ void QMUploadViewController::takeBooks(const json& data)
 
 int QMUploadViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(m_dataArray.size());
 }
 
 std::shared_ptr<ui::TableViewCell> QMUploadViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(
         table.dequeueReusableCell(QMOneBookTableViewCell::kReuseIdentifier, indexPath));
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataArray.size())) return cell;
@@ -80,11 +84,13 @@ std::shared_ptr<ui::TableViewCell> QMUploadViewController::cellForRowAtIndexPath
 
 double QMUploadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMOneBookTableViewCell::rowHeight();
 }
 
 void QMUploadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataArray.size())) return;
     auto detail = QMScreenRoutes::make(QMScreenRoutes::shared().bookDetail,

@@ -7,6 +7,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 
 #include <map>
@@ -51,4 +52,5 @@ private:
     std::map<std::string, std::shared_ptr<QMEveryChapter>> m_chapterDict;
     std::string m_reader_id;
     bool m_isUploader = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMUploadViewController"};
 };

@@ -16,6 +16,7 @@ TJBBSCell::TJBBSCell(std::string reuseIdentifier)
 
 std::shared_ptr<TJBBSCell> TJBBSCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<TJBBSCell>(std::move(reuseIdentifier));
 }
 
@@ -25,6 +26,7 @@ void TJBBSCell::refreshCellWithModel(const QMBaseModel& model, unsigned long top
                                      const std::string& step, unsigned long shareBtnType, bool like, bool unlike,
                                      const std::string& reviewAmountString, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     TJFootMarkCell::refreshCellWithModel(model, topBtnType, date, contentString, praise, step, shareBtnType, like,
                                          unlike, reviewAmountString, indexPath);
     const double x = ns::Device::current().isPad() ? TJBaseCell::kPadSideMargin : TJBaseCell::kPhoneSideMargin;

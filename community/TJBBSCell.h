@@ -2,6 +2,7 @@
 // A footmark-style row of a post: the post's title (never folded) above its text,
 // which takes the default text colour. Main queue only.
 #include "frame/comment/TJFootMarkCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJBBSCell : public TJFootMarkCell {
 public:
@@ -22,4 +23,5 @@ public:
 
 private:
     std::shared_ptr<ui::Label> m_titleLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBBSCell"};
 };

@@ -2,6 +2,7 @@
 // A footmark-style row for the post header row of a post's detail: the same row as its base under a reuse identifier of
 // its own. Main queue only.
 #include "community/TJBBSCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJBBSDetailCell : public TJBBSCell {
 public:
@@ -14,4 +15,6 @@ public:
     }
 
     std::string className() const override { return "TJBBSDetailCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBBSDetailCell"};
 };

@@ -2,6 +2,7 @@
 // A footmark-style row for the review header row of a review's detail: the same row as its base under a reuse identifier of
 // its own. Main queue only.
 #include "frame/comment/TJFootMarkCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJBookCommentDetailCell : public TJFootMarkCell {
 public:
@@ -14,4 +15,6 @@ public:
     }
 
     std::string className() const override { return "TJBookCommentDetailCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookCommentDetailCell"};
 };

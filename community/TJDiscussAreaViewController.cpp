@@ -10,11 +10,13 @@
 
 std::shared_ptr<TJDiscussAreaViewController> TJDiscussAreaViewController::create()
 {
+    kMainQueue.check();
     return std::make_shared<TJDiscussAreaViewController>();
 }
 
 void TJDiscussAreaViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJMoreViewController::viewDidLoad();
     auto pen = ui::Button::create({0, 0, 44, 44});
     pen->setImage(QMCommunityIcons::imageNamed(kWriteImageName), ui::ControlStateNormal);
@@ -43,12 +45,14 @@ void TJDiscussAreaViewController::viewDidLoad()
 
 void TJDiscussAreaViewController::headerBtnDidClicked()
 {
+    kMainQueue.check();
     TJMoreViewController::headerBtnDidClicked();
     TJEventAnalytics::tj_event("discover_bbs_sort", {{"list", std::to_string(currentIndex())}});
 }
 
 void TJDiscussAreaViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("discover_bbs_write");
     auto writer = QMWriteBBSSViewController::create();
     writer->setTypeString(m_isDiscuss ? "1" : "2");

@@ -5,6 +5,7 @@
 // opens the post writer for the area. The area is set before the view loads. Owns its
 // pages; main queue only.
 #include "frame/kit/TJMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 #include <string>
@@ -30,4 +31,5 @@ public:
 
 private:
     bool m_isDiscuss = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJDiscussAreaViewController"};
 };

@@ -24,6 +24,7 @@ TJFindCell::TJFindCell(ui::TableViewCellStyle style, std::string reuseIdentifier
 
 void TJFindCell::refreshCellWithImageName(const std::string& imageName, const std::string& textLabelTitle)
 {
+    kMainQueue.check();
     m_logoImageView->setImage(QMCommunityIcons::imageNamed(imageName));
     m_titleLabel->setText(textLabelTitle);
 }

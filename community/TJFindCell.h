@@ -3,6 +3,7 @@
 // the 16-point default font and the "General_Go" arrow as the accessory. Built once in
 // the initialiser; refilled on reuse. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -29,4 +30,5 @@ public:
 private:
     std::shared_ptr<ui::ImageView> m_logoImageView;
     std::shared_ptr<ui::Label> m_titleLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFindCell"};
 };

@@ -4,6 +4,7 @@
 
 unsigned long TJFootmarkViewController::convertRankingWithDiscussAndBookHlepType(long index)
 {
+    kMainQueue.check();
     if (index == 2) return 2;
     if (index == 1) return 1;
     return 0;
@@ -11,6 +12,7 @@ unsigned long TJFootmarkViewController::convertRankingWithDiscussAndBookHlepType
 
 void TJFootmarkViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJMoreViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setHeaderTitles<TJSubFootMarkViewController>({"间贴", "书评", "帖子"});

@@ -3,6 +3,7 @@
 // TJSubFootMarkViewController each; the current tab loads its first page when it first
 // shows. Made plainly and pushed by the personal centre. Owns its pages; main queue only.
 #include "frame/kit/TJMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJFootmarkViewController : public TJMoreViewController {
 public:
@@ -13,4 +14,6 @@ public:
 
     void viewDidLoad() override;
     std::string className() const override { return "TJFootmarkViewController"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFootmarkViewController"};
 };

@@ -33,6 +33,7 @@ protected:
 
 void TJReportController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnWith(kSubmitTitle);
@@ -48,12 +49,14 @@ void TJReportController::viewDidLoad()
 
 int TJReportController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(m_titleArray.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TJReportController::cellForRowAtIndexPath(ui::TableView& table,
                                                                              const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJReportCell>(table.dequeueReusableCell(TJReportCell::kReuseIdentifier, indexPath));
     const auto row = static_cast<size_t>(indexPath.row);
     if (cell && indexPath.row >= 0 && row < m_titleArray.size() && row < m_contentArray.size())
@@ -63,16 +66,19 @@ std::shared_ptr<ui::TableViewCell> TJReportController::cellForRowAtIndexPath(ui:
 
 double TJReportController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return TJReportCell::kRowHeight;
 }
 
 double TJReportController::heightForHeaderInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return kHeaderHeight;
 }
 
 std::shared_ptr<ui::View> TJReportController::viewForHeaderInSection(ui::TableView& table, int)
 {
+    kMainQueue.check();
     auto header = std::dynamic_pointer_cast<TJTableHeaderTitleView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
     if (!header) return nullptr;
     header->contentView()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -84,6 +90,7 @@ std::shared_ptr<ui::View> TJReportController::viewForHeaderInSection(ui::TableVi
 
 void TJReportController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     m_selectedIndex = indexPath.row;
     table.reloadData();
@@ -91,6 +98,7 @@ void TJReportController::didSelectRowAtIndexPath(ui::TableView& table, const ui:
 
 void TJReportController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (m_selectedIndex < 0) {
         QMHandle::showAlertViewWith(kNoReasonToast);
         return;

@@ -6,6 +6,7 @@
 // under way. The request holds the screen weakly. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <string>
@@ -51,4 +52,5 @@ private:
     std::vector<std::string> m_contentArray;
     std::int64_t m_selectedIndex = -1;
     bool m_reporting = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReportController"};
 };

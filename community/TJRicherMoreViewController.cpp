@@ -4,11 +4,13 @@
 
 std::shared_ptr<TJRicherMoreViewController> TJRicherMoreViewController::create()
 {
+    kMainQueue.check();
     return std::make_shared<TJRicherMoreViewController>();
 }
 
 void TJRicherMoreViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJMoreViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setHeaderTitles<TJSubRicherMoreController>({"周榜", "月榜", "总榜"});

@@ -3,6 +3,7 @@
 // ("月榜") and all time ("总榜"), each a TJSubRicherMoreController that loads the first
 // time it is shown and again on a pull-down. Owns its pages; main queue only.
 #include "frame/kit/TJMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 
@@ -15,4 +16,6 @@ public:
     void viewDidLoad() override;
 
     std::string className() const override { return "TJRicherMoreViewController"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJRicherMoreViewController"};
 };

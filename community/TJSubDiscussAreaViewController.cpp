@@ -13,12 +13,14 @@
 
 const std::map<std::string, std::string>& TJSubDiscussAreaViewController::orderDic()
 {
+    kMainQueue.check();
     if (m_orderDic.empty()) m_orderDic = {{"0", "1"}, {"1", "2"}, {"2", "3"}};
     return m_orderDic;
 }
 
 void TJSubDiscussAreaViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJSubMoreViewController::viewDidLoad();
     const auto& table = tableView();
     table->registerClass<SameCategoryMarkCell>(SameCategoryMarkCell::kReuseIdentifier);
@@ -28,12 +30,14 @@ void TJSubDiscussAreaViewController::viewDidLoad()
 
 void TJSubDiscussAreaViewController::headerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::headerRefreshing();
     getDataFromServerWithPage(0);
 }
 
 void TJSubDiscussAreaViewController::footerRefreshing()
 {
+    kMainQueue.check();
     // Before the first page there is nothing to continue.
     if (m_page == 0) {
         if (footer()) footer()->endRefreshing();
@@ -44,6 +48,7 @@ void TJSubDiscussAreaViewController::footerRefreshing()
 
 void TJSubDiscussAreaViewController::getDataFromServerWithPage(std::int64_t page)
 {
+    kMainQueue.check();
     const auto order = orderDic().find(std::to_string(m_type));
     const nlohmann::json params = {{"bbs_type", m_isDiscuss ? "1" : "2"},
                                    {"order", order == orderDic().end() ? std::string("1") : order->second},
@@ -101,6 +106,7 @@ void TJSubDiscussAreaViewController::showPage(std::int64_t page, const nlohmann:
 std::shared_ptr<ui::TableViewCell> TJSubDiscussAreaViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<SameCategoryMarkCell>(
         table.dequeueReusableCell(SameCategoryMarkCell::kReuseIdentifier, path));
     if (!cell) cell = std::make_shared<SameCategoryMarkCell>();
@@ -112,6 +118,7 @@ std::shared_ptr<ui::TableViewCell> TJSubDiscussAreaViewController::cellForRowAtI
 
 double TJSubDiscussAreaViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_posts.size()) return 0;
     const auto row = static_cast<size_t>(path.row);
     return SameCategoryMarkCell::rowHeight(*m_posts[row], row + 1 == m_posts.size());
@@ -119,6 +126,7 @@ double TJSubDiscussAreaViewController::heightForRowAtIndexPath(ui::TableView&, c
 
 void TJSubDiscussAreaViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, false);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_posts.size()) return;
     TJEventAnalytics::tj_event("discover_bbs_item");
@@ -130,6 +138,7 @@ void TJSubDiscussAreaViewController::didSelectRowAtIndexPath(ui::TableView& tabl
 
 void TJSubDiscussAreaViewController::transferreaderID(const QMBBSModel& post)
 {
+    kMainQueue.check();
     const QMBaseModel reader = post.reader ? *post.reader : QMBaseModel();
     auto homepage = QMPersonalIndexViewController::create();
     homepage->setReader_id(QMSafeString(reader.reader_id));

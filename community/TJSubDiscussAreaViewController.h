@@ -9,6 +9,7 @@
 #include "community/SameCategoryMarkCell.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <map>
@@ -56,4 +57,5 @@ private:
     std::vector<std::shared_ptr<QMBBSModel>> m_posts;
     // Answers of an older request (a pull-down during a load-more) are dropped.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSubDiscussAreaViewController"};
 };

@@ -17,6 +17,7 @@ TJSubRicherMoreController::~TJSubRicherMoreController()
 
 void TJSubRicherMoreController::viewDidLoad()
 {
+    kMainQueue.check();
     TJSubMoreViewController::viewDidLoad();
     // One list, not paged.
     if (footer()) footer()->remove();
@@ -42,11 +43,13 @@ void TJSubRicherMoreController::viewDidLoad()
 
 void TJSubRicherMoreController::headerRefreshing()
 {
+    kMainQueue.check();
     if (m_dataCommand) (void)m_dataCommand->execute(nlohmann::json());
 }
 
 sig::Signal<nlohmann::json> TJSubRicherMoreController::packRequest() const
 {
+    kMainQueue.check();
     nlohmann::json params = nlohmann::json::object();
     if (m_type == 0) params["time_type"] = "week";
     if (m_type == 1) params["time_type"] = "month";
@@ -79,6 +82,7 @@ void TJSubRicherMoreController::showList(const nlohmann::json& list)
 
 std::string TJSubRicherMoreController::amountOf(const TJRichReader& reader) const
 {
+    kMainQueue.check();
     if (m_type == 0) return QMSafeString(reader.week_consume_qmb);
     if (m_type == 1) return QMSafeString(reader.month_consume_qmb);
     return QMSafeString(reader.total_consume_qmb);
@@ -87,6 +91,7 @@ std::string TJSubRicherMoreController::amountOf(const TJRichReader& reader) cons
 std::shared_ptr<ui::TableViewCell> TJSubRicherMoreController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJRicherRankCell>(table.dequeueReusableCell(TJRicherRankCell::kReuseIdentifier, path));
     if (!cell) cell = std::make_shared<TJRicherRankCell>();
     if (path.row >= 0 && static_cast<size_t>(path.row) < m_readers.size()) {
@@ -100,17 +105,20 @@ std::shared_ptr<ui::TableViewCell> TJSubRicherMoreController::cellForRowAtIndexP
 
 double TJSubRicherMoreController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return TJRicherRankCell::kHeight;
 }
 
 void TJSubRicherMoreController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     gotoPersonalViewController(path);
 }
 
 void TJSubRicherMoreController::gotoPersonalViewController(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_readers.size()) return;
     const auto& entry = *m_readers[static_cast<size_t>(indexPath.row)];
     const QMBaseModel reader = entry.readerModel ? *entry.readerModel : QMBaseModel();

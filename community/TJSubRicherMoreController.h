@@ -7,6 +7,7 @@
 // A row opens that reader's homepage. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Command.h"
 #include "platform/signal/Disposable.h"
 #include "store/detail/TJRichReader.h"
@@ -56,4 +57,5 @@ private:
     std::vector<std::shared_ptr<TJRichReader>> m_readers;
     sig::Disposable m_valuesSubscription;
     sig::Disposable m_executingSubscription;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSubRicherMoreController"};
 };

@@ -9,6 +9,7 @@
 
 std::shared_ptr<TrendContentView> TrendContentView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<TrendContentView>(frame);
     view->setUp();
     return view;
@@ -43,6 +44,7 @@ void TrendContentView::setUp()
 
 void TrendContentView::getTrendModel(const QMTrendModel& model)
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     const double left = layout::sideMargin();
     ui::Rect titleFrame{left, 15, width - (layout::isPad() ? 50 : 30), 16};
@@ -77,5 +79,6 @@ void TrendContentView::getTrendModel(const QMTrendModel& model)
 
 void TrendContentView::tapContent()
 {
+    kMainQueue.check();
     if (auto delegate = tendDelegate.lock()) delegate->tapDifferentTrend();
 }

@@ -4,6 +4,7 @@
 // ("此书暂无简介" when it has none), two lines at most, over a 10-point grey gap. A tap
 // goes to the delegate. Made once, refilled per item. Main queue only.
 #include "community/QMTrendModel.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -44,4 +45,5 @@ private:
     std::shared_ptr<ui::Label> m_contentLabel;
     std::shared_ptr<ui::View> m_bottomView;
     std::shared_ptr<ui::Button> m_backBtn;
+    static constexpr ns::MainQueueChecker kMainQueue{"TrendContentView"};
 };

@@ -30,6 +30,7 @@ std::shared_ptr<ui::Button> backButton(ui::View& half, std::function<void()> tap
 
 std::shared_ptr<TrendTypeView> TrendTypeView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<TrendTypeView>(frame);
     view->setUp();
     return view;
@@ -79,6 +80,7 @@ void TrendTypeView::setUp()
 
 void TrendTypeView::getTrendModel(const QMTrendModel& model)
 {
+    kMainQueue.check();
     if (!m_setUp) setUp();
     const QMBaseModel reader = model.reader();
     const bool boy = reader.isBoy();
@@ -123,10 +125,12 @@ void TrendTypeView::getTrendModel(const QMTrendModel& model)
 
 void TrendTypeView::clickPersonName()
 {
+    kMainQueue.check();
     if (auto delegate = selecTitleDelegate.lock()) delegate->jumpToPersonalIndexPage();
 }
 
 void TrendTypeView::tapContent()
 {
+    kMainQueue.check();
     if (auto delegate = selecTitleDelegate.lock()) delegate->selectCurrentType();
 }

@@ -4,6 +4,7 @@
 // arrow; a tap on the author or elsewhere on the half goes to the delegate. Made once,
 // refilled per item. Main queue only.
 #include "community/QMTrendModel.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -50,4 +51,5 @@ private:
     std::shared_ptr<ui::Label> m_nameLabel;
     std::shared_ptr<ui::Button> m_backBtn;
     bool m_setUp = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TrendTypeView"};
 };

@@ -10,6 +10,7 @@ TrendsTableViewCell::TrendsTableViewCell(ui::TableViewCellStyle style, std::stri
 
 void TrendsTableViewCell::getTrendModel(const QMTrendModel& model, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     m_indexPath = indexPath;
     const double width = ns::Device::current().screenWidth();
     auto self = std::dynamic_pointer_cast<TrendsTableViewCell>(shared_from_this());
@@ -29,15 +30,18 @@ void TrendsTableViewCell::getTrendModel(const QMTrendModel& model, const ui::Ind
 
 void TrendsTableViewCell::selectCurrentType()
 {
+    kMainQueue.check();
     if (auto delegate = clickControlDelegate.lock()) delegate->clickTopCell(m_indexPath);
 }
 
 void TrendsTableViewCell::jumpToPersonalIndexPage()
 {
+    kMainQueue.check();
     if (auto delegate = clickControlDelegate.lock()) delegate->jumpToPersonalIndexPage(m_indexPath);
 }
 
 void TrendsTableViewCell::tapDifferentTrend()
 {
+    kMainQueue.check();
     if (auto delegate = clickControlDelegate.lock()) delegate->clickBottomCell(m_indexPath);
 }

@@ -5,6 +5,7 @@
 #include "community/QMTrendModel.h"
 #include "community/TrendContentView.h"
 #include "community/TrendTypeView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -44,4 +45,5 @@ private:
     ui::IndexPath m_indexPath;
     std::shared_ptr<TrendContentView> m_trendContentView;
     std::shared_ptr<TrendTypeView> m_trendTypeView;
+    static constexpr ns::MainQueueChecker kMainQueue{"TrendsTableViewCell"};
 };

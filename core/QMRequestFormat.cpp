@@ -18,6 +18,7 @@ void addCommonParameters(nlohmann::json& parameters)
 
 std::string QMRequestFormat::urlForPath(std::string_view path)
 {
+    kMainQueue.check();
     std::string url = kServerBaseURL();
     url += '/';
     url += path;
@@ -26,6 +27,7 @@ std::string QMRequestFormat::urlForPath(std::string_view path)
 
 nlohmann::json QMRequestFormat::textParameters(const nlohmann::json& parameters)
 {
+    kMainQueue.check();
     nlohmann::json texts = nlohmann::json::object();
     if (!parameters.is_object()) return texts;
     for (const auto& [key, value] : parameters.items())
@@ -37,6 +39,7 @@ nlohmann::json QMRequestFormat::textParameters(const nlohmann::json& parameters)
 
 nlohmann::json QMRequestFormat::callbackParameters(const nlohmann::json& parameters)
 {
+    kMainQueue.check();
     nlohmann::json all = textParameters(parameters);
     addCommonParameters(all);
     return all;
@@ -45,6 +48,7 @@ nlohmann::json QMRequestFormat::callbackParameters(const nlohmann::json& paramet
 nlohmann::json QMRequestFormat::callbackParameters(std::string_view account, std::string_view loginToken,
                                                    const nlohmann::json& parameters)
 {
+    kMainQueue.check();
     // The signal client's parameters, with the common ones written over the caller's.
     nlohmann::json all = signalParameters(account, loginToken, parameters);
     addCommonParameters(all);
@@ -54,6 +58,7 @@ nlohmann::json QMRequestFormat::callbackParameters(std::string_view account, std
 nlohmann::json QMRequestFormat::signalParameters(std::string_view account, std::string_view loginToken,
                                                  const nlohmann::json& parameters)
 {
+    kMainQueue.check();
     nlohmann::json all = nlohmann::json::object();
     if (!account.empty()) all[std::string(kAccountKey)] = account;
     if (!loginToken.empty()) all[std::string(kLoginTokenKey)] = loginToken;
@@ -64,6 +69,7 @@ nlohmann::json QMRequestFormat::signalParameters(std::string_view account, std::
 
 net::FormFields QMRequestFormat::formFields(const nlohmann::json& parameters)
 {
+    kMainQueue.check();
     net::FormFields fields;
     const nlohmann::json texts = textParameters(parameters); // must outlive the loop over its items
     for (const auto& [key, value] : texts.items()) fields.emplace_back(key, value.get<std::string>());
@@ -72,5 +78,6 @@ net::FormFields QMRequestFormat::formFields(const nlohmann::json& parameters)
 
 std::vector<std::string> QMRequestFormat::acceptableContentTypes()
 {
+    kMainQueue.check();
     return {kAcceptableContentTypes.begin(), kAcceptableContentTypes.end()};
 }

@@ -2,6 +2,7 @@
 // The request format that both request clients share: the address of a path, the
 // common parameters each client adds, the form body and the answers accepted as
 // such. Reads the bundle version and the device idiom, so main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/net/HTTPRequest.h"
 
 #include <array>
@@ -50,4 +51,6 @@ public:
     static net::FormFields formFields(const nlohmann::json& parameters);
     // The media types an answer of the book server may have, for the HTTP request.
     static std::vector<std::string> acceptableContentTypes();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRequestFormat"};
 };

@@ -8,18 +8,20 @@ using nlohmann::json;
 
 std::string TJUserDefaults::createVersionKey(std::string_view tableName)
 {
+    kMainQueue.check();
     return std::string(tableName) + "_create_version";
 }
 
 TJUserDefaults& TJUserDefaults::shareInstance()
 {
+    kMainQueue.check();
     static TJUserDefaults store;
     return store;
 }
 
 void TJUserDefaults::resetShareInstance()
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     shareInstance().load();
 }
 
@@ -53,7 +55,7 @@ void TJUserDefaults::save() const
 
 void TJUserDefaults::tj_setValue(const std::optional<json>& value, std::string_view key)
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     if (value && !value->is_null()) {
         // NOTE: a value with no plist form would make every later rewrite of the
         // whole file fail, so it is refused and the key keeps what it held.
@@ -68,7 +70,7 @@ void TJUserDefaults::tj_setValue(const std::optional<json>& value, std::string_v
 
 std::optional<json> TJUserDefaults::tj_valueForKey(std::string_view key) const
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     auto found = m_dict.find(key);
     if (found == m_dict.end())
         return std::nullopt;
@@ -77,46 +79,46 @@ std::optional<json> TJUserDefaults::tj_valueForKey(std::string_view key) const
 
 void TJUserDefaults::tj_setInteger(std::int64_t value, std::string_view key)
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     tj_setValue(json(value), key);
 }
 
 std::int64_t TJUserDefaults::tj_integerForKey(std::string_view key) const
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     auto value = tj_valueForKey(key);
     return value ? ns::integerValue(*value) : 0;
 }
 
 void TJUserDefaults::tj_setDouble(double value, std::string_view key)
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     tj_setValue(json(value), key);
 }
 
 double TJUserDefaults::tj_doubleForKey(std::string_view key) const
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     auto value = tj_valueForKey(key);
     return value ? ns::doubleValue(*value) : 0.0;
 }
 
 void TJUserDefaults::tj_setBool(bool value, std::string_view key)
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     tj_setValue(json(value), key);
 }
 
 bool TJUserDefaults::tj_boolForKey(std::string_view key) const
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     auto value = tj_valueForKey(key);
     return value && ns::boolValue(*value);
 }
 
 void TJUserDefaults::deleteFile()
 {
-    ns::assertMainQueue("TJUserDefaults");
+    kMainQueue.check();
     std::error_code ignored;
     std::filesystem::remove(m_filePath, ignored);
     m_dict = json::object();

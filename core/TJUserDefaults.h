@@ -3,6 +3,7 @@
 // of account (which wipes the system user defaults). One property-list dictionary
 // in <caches>/TJUserDefaults/tjUserDefaults.plist, loaded once into memory and
 // rewritten whole, atomically, on every change. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -56,4 +57,5 @@ private:
 
     nlohmann::json m_dict = nlohmann::json::object();
     std::filesystem::path m_filePath;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJUserDefaults"};
 };

@@ -104,6 +104,7 @@ std::string QMScrollViewController::bookId() const
 
 void QMScrollViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     if (!m_book) m_book = std::make_shared<QMBook>();
     view()->setBackgroundColor(ui::Color::white());
@@ -144,6 +145,7 @@ void QMScrollViewController::viewDidLoad()
 
 void QMScrollViewController::initReaderSetters()
 {
+    kMainQueue.check();
     m_readerSetter = QMReaderSetter::create();
     m_readerSetter->rowHeight = QMCommonManager::readRowHeight();
     m_readerSetter->font = QMCommonManager::fontSize();
@@ -162,6 +164,7 @@ void QMScrollViewController::initReaderSetters()
 
 void QMScrollViewController::setWordColorAndThemeColor(std::int64_t theme)
 {
+    kMainQueue.check();
     if (!m_readerSetter) return;
     // Any other number leaves the colours as they are.
     const TJReaderThemeColors* colors = readerThemeColors(theme);
@@ -178,6 +181,7 @@ void QMScrollViewController::setWordColorAndThemeColor(std::int64_t theme)
 
 void QMScrollViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
     setStatusBarHidden(true);
@@ -186,6 +190,7 @@ void QMScrollViewController::viewWillAppear(bool animated)
 
 void QMScrollViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, ui::Animated::No);
     setStatusBarHidden(false);
@@ -206,6 +211,7 @@ void QMScrollViewController::popScreen()
 
 void QMScrollViewController::leftBtnClicked()
 {
+    kMainQueue.check();
     if (m_leaving) return;
     // Leaving stops the whole-book caching: the chapter under way and the rest.
     if (m_cachingCancelled) *m_cachingCancelled = true;
@@ -255,12 +261,14 @@ void QMScrollViewController::forgetBookAndLeave()
 
 std::shared_ptr<QMEveryChapter> QMScrollViewController::chapterAtIndex(std::int64_t position) const
 {
+    kMainQueue.check();
     if (position < 0 || position >= static_cast<std::int64_t>(m_catalogueArray.size())) return nullptr;
     return m_catalogueArray[static_cast<std::size_t>(position)];
 }
 
 void QMScrollViewController::checkCatalogueAndContent()
 {
+    kMainQueue.check();
     onNewSerialQueue(kDataQueue, [weak = weakSelf(), id = bookId()] {
         auto stored = QMChapterDAL::getAllChatperWith(id, true);
         ns::dispatchAsyncMain([weak, stored = std::move(stored)]() mutable {
@@ -286,6 +294,7 @@ void QMScrollViewController::checkCatalogueAndContent()
 
 void QMScrollViewController::downloadCatalogueWithChapterIndex(const std::shared_ptr<QMEveryChapter>& chapter, bool quick)
 {
+    kMainQueue.check();
     if (quick) loadingView()->startAnimating();
     setFailedViewHidden(true);
     detachFailedGR();
@@ -396,6 +405,7 @@ void QMScrollViewController::applyChapterList(QMEveryChapter::List chapters, boo
 
 void QMScrollViewController::setBookSource()
 {
+    kMainQueue.check();
     QMBookSource& source = QMBookSource::shareInstance();
     const std::string id = bookId();
     const auto amount = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_book->chapterAmount()));
@@ -419,6 +429,7 @@ void QMScrollViewController::setBookSource()
 
 void QMScrollViewController::startRead()
 {
+    kMainQueue.check();
     QMBookSource& source = QMBookSource::shareInstance();
     source.catalogueArray = m_catalogueArray;
     const auto chapter = source.openChapter();
@@ -430,6 +441,7 @@ void QMScrollViewController::startRead()
 
 void QMScrollViewController::cacheNextChapter(std::int64_t position)
 {
+    kMainQueue.check();
     const auto chapter = chapterAtIndex(position);
     if (!chapter) return;
     if (!FileManager::checkChapterContentExist(*chapter)) checkAuthAcess(chapter, false);
@@ -440,6 +452,7 @@ void QMScrollViewController::cacheNextChapter(std::int64_t position)
 
 void QMScrollViewController::checkAuthAcess(const std::shared_ptr<QMEveryChapter>& chapter, bool read)
 {
+    kMainQueue.check();
     if (!chapter) return;
     const bool buy = TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, bookId());
     if (hasAccess(*chapter)) {
@@ -518,6 +531,7 @@ void QMScrollViewController::replaceCatalogueEntry(const std::shared_ptr<QMEvery
 
 void QMScrollViewController::downloadChapterContent(const std::shared_ptr<QMEveryChapter>& chapter, bool read)
 {
+    kMainQueue.check();
     if (!chapter) return;
     auto weak = weakSelf();
     if (read) {
@@ -573,6 +587,7 @@ void QMScrollViewController::downloadChapterContent(const std::shared_ptr<QMEver
 
 void QMScrollViewController::updateUserbaseWithDict(const json& dict)
 {
+    kMainQueue.check();
     if (!dict.is_object()) return;
     auto reader = QMUserBase::shareInstance();
     reader->setModelValueWithDict(dict);
@@ -583,6 +598,7 @@ void QMScrollViewController::updateUserbaseWithDict(const json& dict)
 
 void QMScrollViewController::updateBook()
 {
+    kMainQueue.check();
     if (!m_book->inShelf()) {
         auto weak = weakSelf();
         TJCustomAlertView::showTitle(kNoticeTitle, kCacheNeedsShelfMessage, {kCancelTitle, kAddToShelfTitle},
@@ -639,6 +655,7 @@ void QMScrollViewController::afterCaching(std::function<void()> then)
 
 void QMScrollViewController::addBookToShelfWithBack(bool back)
 {
+    kMainQueue.check();
     auto weak = weakSelf();
     // The detail page's request and storing: with no local shelf the book is stored
     // with an empty shelf id, for the next shelf sync to file.
@@ -663,6 +680,7 @@ void QMScrollViewController::addBookToShelfWithBack(bool back)
 
 void QMScrollViewController::paginaterChapter(const std::shared_ptr<QMEveryChapter>& chapter)
 {
+    kMainQueue.check();
     if (!m_paginaterManager) m_paginaterManager = std::make_shared<QMPaginateManager>();
     m_paginaterManager->contentFont = m_readerSetter->font;
     m_paginaterManager->textReaderSize = m_readerSetter->textReadSize;
@@ -686,6 +704,7 @@ bool QMScrollViewController::paginatorHolds(std::uint64_t chapterIndex)
 
 void QMScrollViewController::initPageViewControler()
 {
+    kMainQueue.check();
     if (!m_pageViewController)
         m_pageViewController = ui::PageViewController::create(ui::PageViewControllerTransitionStyle::Scroll,
                                                                ui::PageViewControllerNavigationOrientation::Horizontal, 1);
@@ -718,6 +737,7 @@ void QMScrollViewController::showSubscribeSheet()
 
 void QMScrollViewController::showPage(std::size_t page)
 {
+    kMainQueue.check();
     if (!m_pageViewController || !m_paginaterManager) return;
     const auto saved = chapterAtIndex(
         static_cast<std::int64_t>(QMBookSource::getCurrentChapterIndexWithBookID(bookId())) - 1);
@@ -735,6 +755,7 @@ void QMScrollViewController::showPage(std::size_t page)
 
 double QMScrollViewController::percentageOf(std::int64_t chapterIndex, ns::Range range, std::size_t chapterEnd) const
 {
+    kMainQueue.check();
     // A book without a word count shows 0 % rather than a division by zero.
     const double total = static_cast<double>(m_book->totalWordCount());
     if (total <= 0) return 0;
@@ -754,6 +775,7 @@ double QMScrollViewController::percentageOf(std::int64_t chapterIndex, ns::Range
 
 std::shared_ptr<QMReaderViewController> QMScrollViewController::readerVCWithPage(std::size_t page)
 {
+    kMainQueue.check();
     auto controller = QMReaderViewController::create();
     const auto& chapter = m_paginaterManager->chapter;
     const std::size_t count = m_paginaterManager->pageCount();
@@ -777,6 +799,7 @@ std::shared_ptr<QMReaderViewController> QMScrollViewController::readerVCWithPage
 
 std::shared_ptr<QMReaderViewController> QMScrollViewController::currentReaderController() const
 {
+    kMainQueue.check();
     if (!m_pageViewController || m_pageViewController->viewControllers().empty()) return nullptr;
     return asPage(m_pageViewController->viewControllers().front());
 }
@@ -784,6 +807,7 @@ std::shared_ptr<QMReaderViewController> QMScrollViewController::currentReaderCon
 ui::ViewController::Ptr QMScrollViewController::viewControllerBeforeViewController(ui::PageViewController&,
                                                                                   const ui::ViewController::Ptr& controller)
 {
+    kMainQueue.check();
     const auto page = asPage(controller);
     if (!page || !paginatorHolds(page->current_index)) return nullptr;
     if (page->currentPage > 0) return readerVCWithPage(page->currentPage - 1);
@@ -797,6 +821,7 @@ ui::ViewController::Ptr QMScrollViewController::viewControllerBeforeViewControll
 ui::ViewController::Ptr QMScrollViewController::viewControllerAfterViewController(ui::PageViewController&,
                                                                                  const ui::ViewController::Ptr& controller)
 {
+    kMainQueue.check();
     const auto page = asPage(controller);
     if (!page || !paginatorHolds(page->current_index)) return nullptr;
     // A chapter without text yet shows one empty page.
@@ -815,6 +840,7 @@ ui::ViewController::Ptr QMScrollViewController::viewControllerAfterViewControlle
 void QMScrollViewController::willTransitionToViewControllers(ui::PageViewController&,
                                                              const std::vector<ui::ViewController::Ptr>& pending)
 {
+    kMainQueue.check();
     const auto next = pending.empty() ? nullptr : asPage(pending.front());
     if (!next) return;
     auto current = currentReaderController();
@@ -834,6 +860,7 @@ void QMScrollViewController::willTransitionToViewControllers(ui::PageViewControl
 void QMScrollViewController::didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewController::Ptr>&,
                                                 bool completed)
 {
+    kMainQueue.check();
     if (!completed) return;
     if (auto page = currentReaderController()) didFinishedTurnOver(page);
 }
@@ -854,6 +881,7 @@ void QMScrollViewController::saveReadingPosition(const std::shared_ptr<QMReaderV
 
 void QMScrollViewController::didFinishedTurnOver(const std::shared_ptr<QMReaderViewController>& page)
 {
+    kMainQueue.check();
     if (!page) return;
     const auto chapter = chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1);
     if (!chapter) return;
@@ -881,6 +909,7 @@ void QMScrollViewController::didFinishedTurnOver(const std::shared_ptr<QMReaderV
 
 void QMScrollViewController::turnToPreviousReaderViewController(const std::shared_ptr<QMReaderViewController>& page)
 {
+    kMainQueue.check();
     if (!m_pageViewController) return;
     auto previous = viewControllerBeforeViewController(*m_pageViewController, page);
     if (!previous) return;
@@ -898,6 +927,7 @@ void QMScrollViewController::turnToPreviousReaderViewController(const std::share
 
 void QMScrollViewController::turnToNextReaderViewController(const std::shared_ptr<QMReaderViewController>& page)
 {
+    kMainQueue.check();
     if (!m_pageViewController) return;
     auto next = viewControllerAfterViewController(*m_pageViewController, page);
     if (!next) return;
@@ -917,6 +947,7 @@ void QMScrollViewController::turnToNextReaderViewController(const std::shared_pt
 
 void QMScrollViewController::showTopAndBottomView()
 {
+    kMainQueue.check();
     auto sheet = QMOperateView::shareInstance();
     if (!sheet->isHide()) {
         sheet->hide();
@@ -941,6 +972,7 @@ void QMScrollViewController::showTopAndBottomView()
 
 bool QMScrollViewController::failedGRAttached() const
 {
+    kMainQueue.check();
     if (!m_failedGR || !isViewLoaded()) return false;
     const auto& recognizers = const_cast<QMScrollViewController*>(this)->view()->gestureRecognizers();
     return std::find(recognizers.begin(), recognizers.end(), m_failedGR) != recognizers.end();
@@ -970,6 +1002,7 @@ void QMScrollViewController::showFailedView(std::function<void()> retry)
 
 void QMScrollViewController::createGuidePageView()
 {
+    kMainQueue.check();
     if (m_guideView.lock()) return;
     auto window = ui::Window::keyWindow();
     if (!window) return;
@@ -994,6 +1027,7 @@ void QMScrollViewController::createGuidePageView()
 
 void QMScrollViewController::setterManagerSaveBookmark(QMSetterManager&, bool save)
 {
+    kMainQueue.check();
     const auto page = currentReaderController();
     if (!page) return;
     QMBookMark mark;
@@ -1015,17 +1049,20 @@ void QMScrollViewController::setterManagerSaveBookmark(QMSetterManager&, bool sa
 
 void QMScrollViewController::setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks)
 {
+    kMainQueue.check();
     auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, false, std::move(picks));
     if (auto navigation = navigationController(); navigation && catalogue) qmPushViewController(*navigation, catalogue);
 }
 
 void QMScrollViewController::setterManagerClickCatalogue(QMSetterManager&, std::int64_t chapter)
 {
+    kMainQueue.check();
     jumpToChapter(chapter, kFirstPageRange);
 }
 
 void QMScrollViewController::setterManagerClickBookmark(QMSetterManager&, std::int64_t chapter, const std::string& range)
 {
+    kMainQueue.check();
     jumpToChapter(chapter, range);
 }
 
@@ -1070,6 +1107,7 @@ void QMScrollViewController::repaginateKeepingText()
 
 void QMScrollViewController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
 {
+    kMainQueue.check();
     // A size below nothing would wrap to an enormous one; it reads 0.
     m_readerSetter->font = static_cast<std::uint64_t>(std::max<std::int64_t>(0, fontSize));
     repaginateKeepingText();
@@ -1077,12 +1115,14 @@ void QMScrollViewController::setterManagerSetReadViewFontSize(QMSetterManager&, 
 
 void QMScrollViewController::setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight)
 {
+    kMainQueue.check();
     m_readerSetter->rowHeight = rowHeight;
     repaginateKeepingText();
 }
 
 void QMScrollViewController::setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme)
 {
+    kMainQueue.check();
     setWordColorAndThemeColor(theme);
     const auto page = currentReaderController();
     if (!page || !paginatorHolds(page->current_index)) return;
@@ -1091,6 +1131,7 @@ void QMScrollViewController::setterManagerSetReadViewBackgroundColor(QMSetterMan
 
 void QMScrollViewController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left)
 {
+    kMainQueue.check();
     m_readerSetter->isDanmuAtLeft = left;
     const auto page = currentReaderController();
     if (!page) return;
@@ -1103,12 +1144,14 @@ void QMScrollViewController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSe
 
 std::vector<std::string> QMScrollViewController::moreMenuTitles(bool full)
 {
+    kMainQueue.check();
     if (full) return {"后台下载或更新", "投推荐票", "投月票", "订阅", "打赏", "章节报错", "进入书评区"};
     return {"后台下载或更新", "投推荐票", "章节报错", "进入书评区"};
 }
 
 void QMScrollViewController::setterManagerClickedBtnShowMore(QMSetterManager&)
 {
+    kMainQueue.check();
     if (!m_moreView) {
         const auto titles = moreMenuTitles(QMSafeString(m_book->originate) == kOriginateFull);
         const double width = screenSize().width;
@@ -1135,6 +1178,7 @@ void QMScrollViewController::showOperateSheet(std::uint64_t type)
 
 void QMScrollViewController::jumpToRecommendArea()
 {
+    kMainQueue.check();
     auto area = QMScreenRoutes::make(QMScreenRoutes::shared().reviewArea, bookId());
     if (auto navigation = navigationController(); navigation && area)
         navigation->pushViewController(area, ui::Animated::Yes);
@@ -1142,6 +1186,7 @@ void QMScrollViewController::jumpToRecommendArea()
 
 void QMScrollViewController::didSelectIndexType(unsigned type)
 {
+    kMainQueue.check();
     if (m_moreView) m_moreView->dismiss();
     switch (type) {
     case 0: jumpToRecommendArea(); break;
@@ -1165,12 +1210,14 @@ void QMScrollViewController::didSelectIndexType(unsigned type)
 
 void QMScrollViewController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int64_t speed)
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->setDanmuRunSpeed(static_cast<double>(speed));
 }
 
 void QMScrollViewController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
                                                                         std::int64_t)
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->setBandColor(color);
 }
 
@@ -1178,6 +1225,7 @@ void QMScrollViewController::setterManagerSetBarrageViewBackgroundColor(QMSetter
 
 const QMReaderView::TsukkomiDict* QMScrollViewController::tsukkomiOfChapter(std::uint64_t chapter) const
 {
+    kMainQueue.check();
     const auto found = m_tsukkomiDict.find(std::to_string(chapter));
     return found == m_tsukkomiDict.end() ? nullptr : &found->second;
 }
@@ -1191,6 +1239,7 @@ void QMScrollViewController::loadTsukkomiIfMissing(std::int64_t chapter)
 
 void QMScrollViewController::getTsukkomiFromServeWithPage(std::int64_t page, const std::string& chapterText)
 {
+    kMainQueue.check();
     // A chapter number outside the catalogue has no comments to load.
     const std::int64_t number = QMTextInteger(chapterText);
     if (!chapterAtIndex(number - 1) || page < 0) return;
@@ -1255,6 +1304,7 @@ void QMScrollViewController::requestTsukkomiPage(std::int64_t page, std::int64_t
 
 std::size_t QMScrollViewController::putTsukkomiPage(QMReaderView::TsukkomiDict& entry, const json& list)
 {
+    kMainQueue.check();
     std::size_t taken = 0;
     if (!list.is_array()) return taken;
     for (const auto& item : list) {
@@ -1270,6 +1320,7 @@ std::size_t QMScrollViewController::putTsukkomiPage(QMReaderView::TsukkomiDict& 
 
 void QMScrollViewController::getTsukkomiNumberFromServer(const std::string& chapterId)
 {
+    kMainQueue.check();
     json params = json::object();
     params["chapter_id"] = chapterId;
     QMWebInstance::shareInstance()->asynPostWithDict(params, kTsukkomiNumPath, [](const json&) {},
@@ -1286,6 +1337,7 @@ std::shared_ptr<DanmuDataSource> QMScrollViewController::danmuSourceOf(const QMT
 
 void QMScrollViewController::openDanmu(bool open)
 {
+    kMainQueue.check();
     m_readerSetter->isBarrageOpen = open;
     const ui::Size screen = screenSize();
     if (!open) {
@@ -1332,6 +1384,7 @@ void QMScrollViewController::openDanmu(bool open)
 
 void QMScrollViewController::openBarrageView()
 {
+    kMainQueue.check();
     QMCommonManager::saveBarrageFlag(true);
     openDanmu(true);
     repaginateKeepingText();
@@ -1339,6 +1392,7 @@ void QMScrollViewController::openBarrageView()
 
 void QMScrollViewController::closeDanmu()
 {
+    kMainQueue.check();
     QMCommonManager::saveBarrageFlag(false);
     openDanmu(false);
     repaginateKeepingText();
@@ -1346,6 +1400,7 @@ void QMScrollViewController::closeDanmu()
 
 void QMScrollViewController::sendDanmu()
 {
+    kMainQueue.check();
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::static_pointer_cast<QMCommentDelegate>(weakSelf().lock()));
@@ -1364,6 +1419,7 @@ std::string QMScrollViewController::addToCache(const std::string& chapter, const
 
 void QMScrollViewController::postComment(const std::string& text)
 {
+    kMainQueue.check();
     // The paragraph comments of this screen pass no posting gate.
     const auto page = currentReaderController();
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
@@ -1409,6 +1465,7 @@ void QMScrollViewController::postComment(const std::string& text)
 
 void QMScrollViewController::refreshBarrage(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
+    kMainQueue.check();
     const auto page = currentReaderController();
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
     if (!tsukkomi || !chapter || QMSafeString(chapter->chapter_id) != QMSafeString(tsukkomi->chapter_id)) return;
@@ -1422,6 +1479,7 @@ void QMScrollViewController::refreshBarrage(const std::shared_ptr<const QMTsukko
 
 void QMScrollViewController::presentViewController(const std::string&, std::int64_t paragraph)
 {
+    kMainQueue.check();
     const auto page = currentReaderController();
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
     auto navigation = navigationController();
@@ -1435,6 +1493,7 @@ void QMScrollViewController::presentViewController(const std::string&, std::int6
 
 void QMScrollViewController::jumpToStore()
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
         navigation->pushViewController(recharge, ui::Animated::Yes);
@@ -1442,6 +1501,7 @@ void QMScrollViewController::jumpToStore()
 
 void QMScrollViewController::showGetYP()
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
         navigation->pushViewController(guide, ui::Animated::Yes);
@@ -1449,6 +1509,7 @@ void QMScrollViewController::showGetYP()
 
 void QMScrollViewController::castRecommendVote(std::int64_t count)
 {
+    kMainQueue.check();
     loadingView()->startAnimating();
     auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
@@ -1464,6 +1525,7 @@ void QMScrollViewController::castRecommendVote(std::int64_t count)
 
 void QMScrollViewController::castMonthVote(std::int64_t count)
 {
+    kMainQueue.check();
     loadingView()->startAnimating();
     auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
@@ -1483,6 +1545,7 @@ namespace {
 
 void QMScrollViewController::awardMoney(std::int64_t amount)
 {
+    kMainQueue.check();
     loadingView()->startAnimating();
     auto stop = [weak = weakSelf()](auto&&...) {
         if (auto self = weak.lock()) self->loadingView()->stopAnimating();
@@ -1498,6 +1561,7 @@ void QMScrollViewController::awardMoney(std::int64_t amount)
 
 void QMScrollViewController::subscribe(bool wholeBook)
 {
+    kMainQueue.check();
     if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
@@ -1564,6 +1628,7 @@ void QMScrollViewController::subscribe(bool wholeBook)
 
 void QMScrollViewController::confirmSubcrite()
 {
+    kMainQueue.check();
     loadingView()->startAnimating();
     auto weak = weakSelf();
     TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(

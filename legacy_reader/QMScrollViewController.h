@@ -29,6 +29,7 @@
 #include "legacy_reader/QMReaderSetter.h"
 #include "legacy_reader/QMReaderView.h"
 #include "legacy_reader/ReadViewControllerDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/PageViewController.h"
 #include "purchase/spend/OperateDelegate.h"
@@ -386,4 +387,5 @@ private:
     sig::ScopedDisposable m_bookUpdateObservation;
     sig::ScopedDisposable m_wakeUpObservation;
     sig::ScopedDisposable m_postTsukkomiObservation;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMScrollViewController"};
 };

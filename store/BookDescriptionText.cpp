@@ -2,9 +2,14 @@
 
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
+#include "platform/foundation/MainQueueChecker.h"
+
+// What these functions build and change is main-queue only.
+constexpr ns::MainQueueChecker kBookDescriptionTextQueue{"BookDescriptionText"};
 
 text::AttributedString bookDescriptionText(const std::string& description)
 {
+    kBookDescriptionTextQueue.check();
     text::ParagraphStyle paragraph;
     paragraph.maximumLineHeight = 15;
     paragraph.lineBreakMode = text::LineBreakMode::TruncatingTail;

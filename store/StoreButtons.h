@@ -3,6 +3,7 @@
 // title and image): the left content inset takes the room the content leaves, so the
 // content ends `rightInset` points before the button's right edge. Call it again
 // after the title or the frame changes. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 
 #include <algorithm>
@@ -29,4 +30,6 @@ public:
         button.contentEdgeInsets.right = std::max(0.0, button.frame().size.width - leftInset - used);
         button.setNeedsLayout();
     }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"StoreButtons"};
 };

@@ -37,6 +37,7 @@ QMFeedbackViewController::~QMFeedbackViewController()
 
 std::string QMFeedbackViewController::titleForType(long feedType)
 {
+    kMainQueue.check();
     switch (feedType) {
     case 0: return "意见反馈";
     case 1: return "想看什么书";
@@ -47,6 +48,7 @@ std::string QMFeedbackViewController::titleForType(long feedType)
 
 std::string QMFeedbackViewController::placeholderForType(long feedType)
 {
+    kMainQueue.check();
     switch (feedType) {
     case 0: return "请输入您的反馈意见，您留下的每个字都将用来改善我们的软件，谢谢！(4-1000字)";
     case 1: return "请输入您想看的书名或书籍相关内容(4-1000字)";
@@ -57,6 +59,7 @@ std::string QMFeedbackViewController::placeholderForType(long feedType)
 
 void QMFeedbackViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     if (knownType(m_feedType)) {
@@ -78,6 +81,7 @@ void QMFeedbackViewController::viewDidLoad()
 
 void QMFeedbackViewController::createTextViews()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     const bool pad = layout::isPad();
     const double inset = pad ? 25 : 15;
@@ -105,12 +109,14 @@ void QMFeedbackViewController::createTextViews()
 
 void QMFeedbackViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_contentTextView) m_contentTextView->becomeFirstResponder();
 }
 
 void QMFeedbackViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (m_contentTextView) m_contentTextView->resignFirstResponder();
 }
@@ -118,6 +124,7 @@ void QMFeedbackViewController::viewWillDisappear(bool animated)
 bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range,
                                                                const std::string& text)
 {
+    kMainQueue.check();
     if (text == "\n") {
         textView.resignFirstResponder();
         return false;
@@ -127,6 +134,7 @@ bool QMFeedbackViewController::textViewShouldChangeTextInRange(ui::TextView& tex
 
 void QMFeedbackViewController::textViewDidChangeLength()
 {
+    kMainQueue.check();
     if (!m_contentTextView) return;
     // The field keeps its length: a key costs what it adds, not the text kept; a key
     // past the limit is cut off the end, whole characters kept.
@@ -136,6 +144,7 @@ void QMFeedbackViewController::textViewDidChangeLength()
 
 void QMFeedbackViewController::keyboardWasChange(const nlohmann::json& userInfo)
 {
+    kMainQueue.check();
     if (!m_contentTextView) return;
     const ui::Rect keyboard = ui::Keyboard::endFrame(userInfo).value_or(ui::Rect{});
     ui::Rect frame = m_contentTextView->frame();
@@ -145,6 +154,7 @@ void QMFeedbackViewController::keyboardWasChange(const nlohmann::json& userInfo)
 
 void QMFeedbackViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     // One submission per intent: a second tap while it is under way sends nothing.
     if (!knownType(m_feedType) || m_send.busy()) return;
     const std::string text = m_contentTextView ? m_contentTextView->text() : std::string();
@@ -188,6 +198,7 @@ void QMFeedbackViewController::rightBtnClicked()
 void QMFeedbackViewController::postToServer(const std::string& account, const std::string& login_token,
                                             const std::string& contentText, const std::string& postString)
 {
+    kMainQueue.check();
     nlohmann::json params = {{"account", account}, {"login_token", login_token}, {"feedback_content", contentText}};
     std::weak_ptr<QMFeedbackViewController> weak = std::static_pointer_cast<QMFeedbackViewController>(shared_from_this());
     m_send.run([&] {

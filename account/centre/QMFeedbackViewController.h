@@ -9,6 +9,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/Label.h"
@@ -72,4 +73,5 @@ private:
     std::shared_ptr<ui::Label> m_contentPlacehoderLabel;
     ns::ObserverToken m_textObserver;
     ns::ObserverToken m_keyboardObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMFeedbackViewController"};
 };

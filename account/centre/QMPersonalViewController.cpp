@@ -68,6 +68,7 @@ QMPersonalViewController::~QMPersonalViewController()
 
 void QMPersonalViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     const auto& table = tableView();
     // Under the tab frame's drawn header bar; the tab frame's container already ends at
@@ -105,12 +106,14 @@ void QMPersonalViewController::viewDidLoad()
 
 void QMPersonalViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     tableView()->reloadData();
 }
 
 void QMPersonalViewController::getPersonalInfoFromServer()
 {
+    kMainQueue.check();
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
     m_infoRequest = TJRequestManager::manager()
                         ->signalPOSTWithMatchString(kMyInfoPath, nlohmann::json::object())
@@ -129,6 +132,7 @@ void QMPersonalViewController::getPersonalInfoFromServer()
 
 void QMPersonalViewController::getVersion()
 {
+    kMainQueue.check();
     if (m_versionChecked) return;
     m_versionChecked = true;
     std::weak_ptr<QMPersonalViewController> weak = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
@@ -154,6 +158,7 @@ void QMPersonalViewController::getVersion()
 
 int QMPersonalViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     switch (section) {
     case 0: return 2;
     case 1: return static_cast<int>(m_dataArray.size());
@@ -164,6 +169,7 @@ int QMPersonalViewController::numberOfRowsInSection(ui::TableView&, int section)
 
 double QMPersonalViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     switch (indexPath.section) {
     case 0: return indexPath.row == 0 ? PersonView::headerHeight() : kStripHeight;
     case 1: return kMenuRowHeight;
@@ -173,12 +179,14 @@ double QMPersonalViewController::heightForRowAtIndexPath(ui::TableView&, const u
 
 std::shared_ptr<ui::View> QMPersonalViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 0) return nullptr;
     return table.dequeueReusableHeaderFooterView(kPersonalSeparateHeaderIdentifier);
 }
 
 bool QMPersonalViewController::redDotShownForRow(size_t row, size_t count) const
 {
+    kMainQueue.check();
     if (row == kTaskRow) return QMUserBase::shareInstance()->hasOneMoreTask();
     if (row == kMessageRow) return TJCacheFlag::tj_boolForKey(TJCacheFlag::kHaveNewMessage);
     if (count > 0 && row == count - 1) {
@@ -195,6 +203,7 @@ bool QMPersonalViewController::redDotShownForRow(size_t row, size_t count) const
 std::shared_ptr<ui::TableViewCell> QMPersonalViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto self = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
     if (indexPath.section == 0) {
         const bool header = indexPath.row == 0;
@@ -252,6 +261,7 @@ std::shared_ptr<ui::TableViewCell> QMPersonalViewController::cellForRowAtIndexPa
 
 void QMPersonalViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, false);
     if (indexPath.section == 0) {
         if (indexPath.row == 0) jumpToPersonalIndexPage();
@@ -318,6 +328,7 @@ void QMPersonalViewController::hideTabRedDot()
 
 bool QMPersonalViewController::jumpToPersonalIndexPage()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("mine_avatar");
     pushScreen(std::make_shared<TJPersonalInformationViewController>());
     return true;
@@ -325,6 +336,7 @@ bool QMPersonalViewController::jumpToPersonalIndexPage()
 
 bool QMPersonalViewController::clickedViewAtIndex(unsigned long index)
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("mine_info", {{"list", std::to_string(index)}});
     switch (index) {
     case 0: {
@@ -348,6 +360,7 @@ bool QMPersonalViewController::clickedViewAtIndex(unsigned long index)
 
 void QMPersonalViewController::clickReceiveGift()
 {
+    kMainQueue.check();
     m_inputView = QMInputView::initWithType(true);
     auto self = std::static_pointer_cast<QMPersonalViewController>(shared_from_this());
     m_inputView->delegate = std::shared_ptr<QMInputViewDelegate>(self, self.get());
@@ -356,6 +369,7 @@ void QMPersonalViewController::clickReceiveGift()
 
 std::string QMPersonalViewController::giftMessage(long long qmb, long long yp, long long recommend)
 {
+    kMainQueue.check();
     if (qmb <= 0 && yp <= 0 && recommend <= 0) return {};
     std::string message = "恭喜您，获得";
     if (qmb > 0) message += std::to_string(qmb) + "青芒币，";
@@ -368,6 +382,7 @@ std::string QMPersonalViewController::giftMessage(long long qmb, long long yp, l
 
 void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
 {
+    kMainQueue.check();
     if (text.empty()) {
         QMHandle::showAlertViewWith(kEmptyGiftCodeToast);
         return;
@@ -401,6 +416,7 @@ void QMPersonalViewController::inputView(QMInputView&, const std::string& text)
 
 void QMPersonalViewController::createTopBlackView()
 {
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     if (!window) return;
     auto guide = ui::View::create(view()->bounds());
@@ -431,5 +447,6 @@ void QMPersonalViewController::createTopBlackView()
 
 void QMPersonalViewController::dissappear(ui::View& guide)
 {
+    kMainQueue.check();
     guide.removeFromSuperview();
 }

@@ -12,6 +12,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/QMInputView.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
 
@@ -94,4 +95,5 @@ private:
     sig::Disposable m_versionRequest;
     ns::ObserverToken m_accountObserver;
     ns::ObserverToken m_messageObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPersonalViewController"};
 };

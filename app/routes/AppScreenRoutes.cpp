@@ -13,6 +13,7 @@
 #include "frame/kit/QMScreenRoutes.h"
 #include "library/catalogue/QMCatalogueViewController.h"
 #include "library/recent/QMRecentlyReadViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/recharge/QMRechargeViewController.h"
 #include "purchase/records/QMRecordViewController.h"
 #include "purchase/spend/QMYPViewController.h"
@@ -24,10 +25,14 @@
 #include "store/lists/QMCategoryBookViewController.h"
 #include "store/lists/TJBookCategoryViewController.h"
 
+// What these functions build and change is main-queue only.
+constexpr ns::MainQueueChecker kAppScreenRoutesQueue{"AppScreenRoutes"};
+
 namespace AppScreenRoutes {
 
 void install()
 {
+    kAppScreenRoutesQueue.check();
     using Screen = QMScreenRoutes::Screen;
     auto& routes = QMScreenRoutes::shared();
     routes.feedback = [](long feedType) -> Screen {

@@ -26,6 +26,7 @@ const std::shared_ptr<QMAppServices>& defaultServices()
 
 std::shared_ptr<QMAppServices> QMAppServices::shared()
 {
+    kMainQueue.check();
     auto& state = installed();
     std::lock_guard lock(state.mutex);
     return state.services ? state.services : defaultServices();
@@ -33,6 +34,7 @@ std::shared_ptr<QMAppServices> QMAppServices::shared()
 
 std::shared_ptr<QMAppServices> QMAppServices::install(std::shared_ptr<QMAppServices> services)
 {
+    kMainQueue.check();
     auto& state = installed();
     std::lock_guard lock(state.mutex);
     return std::exchange(state.services, std::move(services));

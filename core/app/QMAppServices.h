@@ -5,6 +5,7 @@
 // the app installs the real services at start-up and tests install a recording fake.
 // Until something is installed, a default that does nothing answers.
 // Main queue only: callers on another thread hand the call to the main queue first.
+#include "platform/foundation/MainQueueChecker.h"
 #include <memory>
 #include <string_view>
 
@@ -53,4 +54,6 @@ public:
     // root controller, wrapped as `container` says.
     virtual void setWindowRootScene(std::string_view storyboard, std::string_view identifier,
                                     QMRootContainer container);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAppServices"};
 };

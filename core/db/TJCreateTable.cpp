@@ -11,6 +11,7 @@
 
 void TJCreateTable::createTableWithClass(const QMModelClass& cls, const std::optional<std::string>& uniqueProperty)
 {
+    kMainQueue.check();
     const std::string table = TJTableClass::shareInstance()->tableNameFromClass(cls);
     auto db = QMDataBase::shareInstance();
 
@@ -48,6 +49,7 @@ void TJCreateTable::createTableWithClass(const QMModelClass& cls, const std::opt
 
 bool TJCreateTable::checkTableExistsed(std::string_view tableName)
 {
+    kMainQueue.check();
     std::int64_t count = 0;
     QMDataBase::shareInstance()->queryWithSQL(
         QMSQLStatement("SELECT COUNT(*) tableCount FROM sqlite_master WHERE type = 'table' AND name = ?",
@@ -60,6 +62,7 @@ bool TJCreateTable::checkTableExistsed(std::string_view tableName)
 
 void TJCreateTable::checkTableAddCount(std::string_view tableName, const QMModelClass& cls)
 {
+    kMainQueue.check();
     auto db = QMDataBase::shareInstance();
     std::vector<std::string> columns = db->executeQueryColumnsInTable(tableName);
     std::erase(columns, std::string("id"));
@@ -77,11 +80,13 @@ void TJCreateTable::checkTableAddCount(std::string_view tableName, const QMModel
 
 std::optional<std::string> TJCreateTable::switchPropertyToSql(const QMField& field)
 {
+    kMainQueue.check();
     return field.columnType();
 }
 
 std::optional<std::string> TJCreateTable::tableVersion(std::string_view tableName)
 {
+    kMainQueue.check();
     auto value = TJUserDefaults::shareInstance().tj_valueForKey(TJUserDefaults::createVersionKey(tableName));
     if (!value || value->is_null()) return std::nullopt;
     return QMSafeString(*value);
@@ -89,6 +94,7 @@ std::optional<std::string> TJCreateTable::tableVersion(std::string_view tableNam
 
 int TJCreateTable::compareTable(std::string_view tableName, std::string_view version)
 {
+    kMainQueue.check();
     auto recorded = tableVersion(tableName);
     if (!recorded) return -1;
     return QMCompareVersions(*recorded, version);
@@ -96,6 +102,7 @@ int TJCreateTable::compareTable(std::string_view tableName, std::string_view ver
 
 void TJCreateTable::saveTableVersion(std::string_view tableName)
 {
+    kMainQueue.check();
     const std::string key = TJUserDefaults::createVersionKey(tableName);
     if (TJUserDefaults::shareInstance().tj_valueForKey(key)) return;
     TJUserDefaults::shareInstance().tj_setValue(nlohmann::json(ns::Bundle::main().version()), key);

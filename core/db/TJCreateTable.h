@@ -8,6 +8,7 @@
 // numerically. Runs on the main thread at start-up (the plist store is
 // main-queue only).
 #include "core/db/QMField.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <optional>
 #include <string>
@@ -34,4 +35,6 @@ public:
     static void saveTableVersion(std::string_view tableName);
     // The recorded creation version, if any.
     static std::optional<std::string> tableVersion(std::string_view tableName);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCreateTable"};
 };

@@ -48,21 +48,31 @@ QMField::JSONReader QMListReader(nlohmann::json R::*member)
     };
 }
 
-// The JSON reader of an object field of record R: the object as given (read into its
-// own record by its caller); anything but an object keeps what is held.
-// As above, and a value that is neither a list nor null sets `damaged`: a list given as
-// something else is a damaged answer, not an empty one.
+// A list as an answer gives it (`value` null when the answer has no such member): the
+// list; an empty list when there is none (absent or null); nothing for anything else, a
+// list given as something else being a damaged answer, not an empty one.
+inline std::optional<nlohmann::json> QMAnswerList(const nlohmann::json* value)
+{
+    if (!value || value->is_null()) return nlohmann::json::array();
+    if (value->is_array()) return *value;
+    return std::nullopt;
+}
+
+// As QMListReader above, and a value that is neither a list nor null sets `damaged`
+// (see QMAnswerList).
 template <class R>
 QMField::JSONReader QMListReader(nlohmann::json R::*member, bool R::*damaged)
 {
     return [member, damaged](CoreModel& record, const nlohmann::json* value) {
         if (value && value->is_array())
             static_cast<R&>(record).*member = *value;
-        else if (value && !value->is_null())
+        else if (!QMAnswerList(value))
             static_cast<R&>(record).*damaged = true;
     };
 }
 
+// The JSON reader of an object field of record R: the object as given (read into its
+// own record by its caller); anything but an object keeps what is held.
 template <class R>
 QMField::JSONReader QMObjectReader(nlohmann::json R::*member)
 {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 namespace community {
@@ -55,5 +56,10 @@ std::vector<std::shared_ptr<R>> mapRecords(const nlohmann::json& list)
 
 // The value under `key` of `dict`, or JSON null when `dict` is no object or lacks it.
 const nlohmann::json& member(const nlohmann::json& dict, const char* key);
+
+// The list under `key` of an answer's data, told from a damaged one: the list, an empty
+// list when the answer has none, or nothing when `data` is no object or gives the list
+// as something else (QMAnswerList): a screen keeps what it shows rather than empty it.
+std::optional<nlohmann::json> listMember(const nlohmann::json& data, const char* key);
 
 } // namespace community

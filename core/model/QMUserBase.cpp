@@ -74,12 +74,14 @@ const QMModelClass& QMUserBase::modelClass()
 
 std::shared_ptr<QMUserBase> QMUserBase::shareInstance()
 {
+    kMainQueue.check();
     static const auto shared = std::make_shared<QMUserBase>();
     return shared;
 }
 
 std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
 {
+    kMainQueue.check();
     if (!dict.is_object()) return std::nullopt;
     QMUserBase record;
     // NOTE: a value not of its field's kind reads as a missing one: a token that is no
@@ -90,6 +92,7 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
 
 std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
 {
+    kMainQueue.check();
     auto record = modelWithJSON(dict);
     if (!record || QMSafeString(record->account).empty() || QMSafeString(record->login_token).empty())
         return std::nullopt;
@@ -101,12 +104,14 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
 
 bool QMUserBase::profileNamesReader(const json& dict)
 {
+    kMainQueue.check();
     if (!dict.is_object()) return false;
     return QMAccount(readerInfoMember(dict, "account")).has_value();
 }
 
 const json& QMUserBase::readerInfoMember(const json& answer, std::string_view key)
 {
+    kMainQueue.check();
     static const json none;
     if (!answer.is_object()) return none;
     const auto info = answer.find("reader_info");
@@ -117,6 +122,7 @@ const json& QMUserBase::readerInfoMember(const json& answer, std::string_view ke
 
 void QMUserBase::setModelValueWithDict(const json& dict)
 {
+    kMainQueue.check();
     if (!dict.is_object()) return;
     // NOTE: a profile answer describes the signed-in reader. One naming another reader
     // is damaged: under his name its account would have every later request refused
@@ -156,6 +162,7 @@ void QMUserBase::setModelValueWithDict(const json& dict)
 
 bool QMUserBase::takeValue(std::string_view name, const json& value)
 {
+    kMainQueue.check();
     // NOTE: a value not of the field's kind is ignored: a damaged account or token would
     // get every later request refused, a balance of "NaN" would refuse every purchase.
     // Only the reader's text fields: a member named like the record's own number
@@ -170,12 +177,14 @@ bool QMUserBase::takeValue(std::string_view name, const json& value)
 
 std::optional<QMValueRule> QMUserBase::valueRule(std::string_view name)
 {
+    kMainQueue.check();
     const QMField* field = modelClass().field(name);
     return field ? field->valueRule() : std::nullopt;
 }
 
 void QMUserBase::tryLoginToken(const std::string& token)
 {
+    kMainQueue.check();
     const std::string current = QMSafeString(login_token);
     if (token.empty() || token == current) return;
     const std::string held = QMSafeString(held_login_token);
@@ -190,6 +199,7 @@ void QMUserBase::tryLoginToken(const std::string& token)
 
 bool QMUserBase::loginTokenAccepted(std::string_view sent)
 {
+    kMainQueue.check();
     if (sent.empty() || sent != QMSafeString(login_token) || QMSafeString(held_login_token).empty()) return false;
     held_login_token = std::string();
     return true;
@@ -197,6 +207,7 @@ bool QMUserBase::loginTokenAccepted(std::string_view sent)
 
 bool QMUserBase::loginTokenRefused(std::string_view sent)
 {
+    kMainQueue.check();
     const std::string current = QMSafeString(login_token);
     if (sent.empty() || current.empty()) return false;
     if (sent != current) return true;
@@ -209,6 +220,7 @@ bool QMUserBase::loginTokenRefused(std::string_view sent)
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)
 {
+    kMainQueue.check();
     if (&other != this) *this = other;
 }
 

@@ -8,6 +8,7 @@
 #include "core/db/CoreModel.h"
 #include "core/model/QMReaderFields.h"
 #include "core/util/QMValueKinds.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,7 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // kept while login_token is a new one on trial (empty: nothing on trial). Stored
     // with the record, so that a trial outlives a restart.
     std::optional<std::string> held_login_token = std::string();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMUserBase"};
 
     // The holdings and counts above as numbers, read here once for every screen: one
     // that holds none is 0.

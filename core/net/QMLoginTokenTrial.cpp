@@ -7,7 +7,7 @@
 
 bool QMLoginTokenTrial::sendAgain(std::string_view sentToken, QMResultKind kind)
 {
-    ns::assertMainQueue("QMLoginTokenTrial");
+    kMainQueue.check();
     const auto reader = QMUserBase::shareInstance();
     if (kind == QMResultKind::Success) {
         if (reader->loginTokenAccepted(sentToken)) QMUserBaseDAL::updateUserBaseWithModel(*reader);

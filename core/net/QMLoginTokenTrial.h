@@ -5,6 +5,7 @@
 // one back; a token no longer held). The shared reader record is changed and stored
 // here (see QMUserBase::tryLoginToken). Main queue only.
 #include "core/QMEnvelope.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <string_view>
 
@@ -14,4 +15,6 @@ public:
     // when the request is to go once more, with the token the reader holds now, and the
     // answer is not to be told or reacted to.
     [[nodiscard]] static bool sendAgain(std::string_view sentToken, QMResultKind kind);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMLoginTokenTrial"};
 };

@@ -112,6 +112,7 @@ void postKnown(std::string_view path, const json& form)
 
 const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 {
+    kMainQueue.check();
     static const std::vector<std::string_view> paths = {serverPaths::kAddShelf, serverPaths::kRenameShelf,
                                                         serverPaths::kFavor, serverPaths::kDeleteShelfBook,
                                                         serverPaths::kMoveToShelf};
@@ -120,12 +121,14 @@ const std::vector<std::string_view>& QMPendingChanges::shelfPaths()
 
 bool QMPendingChanges::namesShelfChange(const json& userInfo)
 {
+    kMainQueue.check();
     const auto path = QMNotedChange(userInfo).path;
     return path && isShelfPath(*path);
 }
 
 std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInfo, std::string_view bookId)
 {
+    kMainQueue.check();
     const QMNotedChange change(userInfo);
     const std::string path = change.path.value_or("");
     const QMNotedForm form(change.form);
@@ -139,6 +142,7 @@ std::optional<std::string> QMPendingChanges::namesPurchaseOf(const json& userInf
 
 json QMPendingChanges::notedForm(const json& form)
 {
+    kMainQueue.check();
     json noted = form.is_object() ? form : json::object();
     for (const char* key : {"account", "login_token", "app_version", "device"}) noted.erase(key);
     return noted;
@@ -146,6 +150,7 @@ json QMPendingChanges::notedForm(const json& form)
 
 ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form)
 {
+    kMainQueue.check();
     json held = QMStateChange::listHeld(path, form);
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
@@ -161,6 +166,7 @@ ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form)
 
 void QMPendingChanges::known(std::string_view path, const json& form, std::optional<ns::TimeInterval> sentAt)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     auto changes = stored();
@@ -178,6 +184,7 @@ void QMPendingChanges::known(std::string_view path, const json& form, std::optio
 
 void QMPendingChanges::givenUp(std::string_view path, const json& form, bool mayStillArrive)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     inFlight().erase(keyOf(path, form));
     if (!mayStillArrive) answeredThisRun().insert(keyOf(path, form));
@@ -185,6 +192,7 @@ void QMPendingChanges::givenUp(std::string_view path, const json& form, bool may
 
 std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view path, const json& form)
 {
+    kMainQueue.check();
     const std::string key = keyOf(path, form);
     for (auto& change : stored())
         if (keyOf(change.path, change.form) == key) return change;
@@ -193,11 +201,13 @@ std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view 
 
 std::vector<QMPendingChanges::Change> QMPendingChanges::all()
 {
+    kMainQueue.check();
     return stored();
 }
 
 bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
 {
+    kMainQueue.check();
     for (const auto& change : stored())
         if (std::find(paths.begin(), paths.end(), change.path) != paths.end()) return true;
     return false;
@@ -210,6 +220,7 @@ bool QMPendingChanges::sameSend(ns::TimeInterval a, ns::TimeInterval b)
 
 bool QMPendingChanges::lateArrivalPassed(const Change& change)
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(change.path, change.form);
     // Sent by this run and answered by the server (only its answer was lost).
@@ -221,6 +232,7 @@ bool QMPendingChanges::lateArrivalPassed(const Change& change)
 
 void QMPendingChanges::allShelfChangesShown()
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     auto changes = stored();
     if (std::erase_if(changes, [](const Change& change) {
@@ -231,7 +243,7 @@ void QMPendingChanges::allShelfChangesShown()
 
 void QMPendingChanges::readBackAll()
 {
-    ns::assertMainQueue("QMPendingChanges");
+    kMainQueue.check();
     for (const auto& change : stored()) {
         if (!change.givenUp) continue;
         // A shelf change past its late arrival is settled by the shelf tab's read of the
@@ -283,7 +295,7 @@ void QMPendingChanges::readLate(std::string_view path, const json& form, ns::Tim
 void QMPendingChanges::applyDone(std::string_view path, const json& form, const json& state, bool tell,
                                  std::optional<ns::TimeInterval> sentAt)
 {
-    ns::assertMainQueue("QMPendingChanges");
+    kMainQueue.check();
     const auto* change = serverPaths::stateChange(path);
     if (!change) return;
     switch (change->stores) {

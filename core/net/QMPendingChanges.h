@@ -9,6 +9,7 @@
 // same change asked again is found. Notes are taken from any thread; readBackAll and
 // applyDone on the main queue only.
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -92,4 +93,6 @@ public:
 
     // The form as noted: without "account", "login_token", "app_version" and "device".
     static nlohmann::json notedForm(const nlohmann::json& form);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPendingChanges"};
 };

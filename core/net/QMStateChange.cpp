@@ -51,7 +51,7 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
 
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
-    ns::assertMainQueue("QMStateChange");
+    kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
     if (!change) {
         // Only a listed change is noted and read back: one sent unlisted would be told
@@ -95,6 +95,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
 
 std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked)
 {
+    kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
     if (!checked && (!change || !change->readBack)) return std::nullopt;
     return Sent{std::string(path), form, false, QMPendingChanges::note(path, form)};
@@ -102,17 +103,20 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
 
 void QMStateChange::answered(const std::optional<Sent>& sent)
 {
+    kMainQueue.check();
     if (sent) QMPendingChanges::known(sent->path, sent->form, sent->sentAt);
 }
 
 bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
 {
+    kMainQueue.check();
     return failure.error && (failure.error->code == net::HTTPErrorCode::TimedOut ||
                              failure.error->code == net::HTTPErrorCode::NetworkConnectionLost);
 }
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)
 {
+    kMainQueue.check();
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
         if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
@@ -136,6 +140,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks)
 {
+    kMainQueue.check();
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     const Tell tell = [shared, failure](Verdict verdict, const json& state) {
         switch (verdict) {
@@ -160,6 +165,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)
 {
+    kMainQueue.check();
     return [path = std::move(path), dict = std::move(dict), judge = std::move(judge)](Tell tell) {
         QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
             dict, path, [tell, judge](const json& data) { tell(judge ? judge(data) : Verdict::Unknown, data); },
@@ -169,11 +175,13 @@ QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge
 
 QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 {
+    kMainQueue.check();
     return readCheck(kMyInfoPath, json::object(), std::move(judge));
 }
 
 QMStateChange::Check QMStateChange::thenReader(Check check)
 {
+    kMainQueue.check();
     return [check = std::move(check)](Tell tell) {
         check([tell](Verdict verdict, const json& state) {
             if (verdict != Verdict::Done) return tell(verdict, state);
@@ -189,6 +197,7 @@ QMStateChange::Check QMStateChange::thenReader(Check check)
 
 std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult& result, const Own& own)
 {
+    kMainQueue.check();
     if (result.error)
         return QMRequestFailure::leavesOutcomeUnknown(*result.error)
                    ? std::optional(QMRequestFailure::withError(*result.error))
@@ -205,11 +214,13 @@ std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult&
 std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path, const net::HTTPResult& result,
                                                           const Own& own)
 {
+    kMainQueue.check();
     return QMServerPaths::stateChange(path) ? lostAnswer(result, own) : std::nullopt;
 }
 
 bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, const json& data)
 {
+    kMainQueue.check();
     // The names of `list` apart by `separator`.
     const auto split = [](std::string_view list, char separator) {
         std::vector<std::string_view> names;
@@ -262,6 +273,6 @@ bool QMStateChange::tells(std::string_view path)
 
 void QMStateChange::tellUnknown()
 {
-    ns::assertMainQueue("QMStateChange");
+    kMainQueue.check();
     tellReader(kUnknownOutcomeText);
 }

@@ -24,6 +24,7 @@
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/Forward.h"
 
@@ -150,4 +151,7 @@ public:
     // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
     // answer of it is told to no one.
     static bool tells(std::string_view path);
+
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMStateChange"};
 };

@@ -38,11 +38,13 @@ void toast(std::string_view message)
 
 bool QMWebInstance::readableEnvelope(const QMEnvelope& envelope)
 {
+    kMainQueue.check();
     return envelope.hasEnvelope() && !envelope.code.empty();
 }
 
 std::shared_ptr<QMWebInstance> QMWebInstance::shareInstance()
 {
+    kMainQueue.check();
     static const auto instance = std::make_shared<QMWebInstance>(net::HTTPClient::shared(), net::Reachability::shared());
     return instance;
 }
@@ -55,28 +57,28 @@ QMWebInstance::QMWebInstance(std::shared_ptr<net::HTTPClient> manager, std::shar
 
 bool QMWebInstance::isConnected() const
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     return m_reachability->isReachable();
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict, std::string_view urlString,
                                                                Success success, Failure failure)
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const json& dict, std::string_view urlString,
                                                                           Success success, Failure failure)
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     return asynPostWithDict(dict, urlString, std::move(success), std::move(failure));
 }
 
@@ -332,7 +334,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::downloadFileWithDict(const json& /
                                                                    DownloadProgress downloadProgress,
                                                                    std::optional<std::size_t> maxBodyBytes)
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Get;
     request.url = std::string(urlString);
@@ -369,7 +371,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
                                                                          std::string_view andString, Success success,
                                                                          Failure failure)
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     std::optional<std::string> bytes = ns::readFile(andFlieName);
     if (!bytes) {
         if (failure) failure(QMRequestFailure::nothing());
@@ -382,7 +384,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 
 void QMWebInstance::loginTokenOutTime()
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     const auto reader = QMUserBase::shareInstance();
     if (!QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty()) {
         QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
@@ -393,7 +395,7 @@ void QMWebInstance::loginTokenOutTime()
 
 void QMWebInstance::login()
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     silentLogin();
 }
 
@@ -453,7 +455,7 @@ void QMWebInstance::silentLoginEnded(bool sound)
 
 void QMWebInstance::handleUUIDMistoken()
 {
-    ns::assertMainQueue("QMWebInstance");
+    kMainQueue.check();
     if (m_repairWaiting) return;
     const double delay = m_pace.delayFor("identifier", ns::now());
     if (delay <= 0) {

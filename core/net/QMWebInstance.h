@@ -34,6 +34,7 @@
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "core/util/QMRepeatGuard.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -256,4 +257,5 @@ private:
     };
     std::map<std::string, std::vector<WaitingExpiry>> m_expiriesWaiting;
     QMReactionPace m_pace;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMWebInstance"};
 };

@@ -35,6 +35,7 @@ int daysInMonth(int year, int month)
 
 QMDateManager& QMDateManager::shareInstance()
 {
+    kMainQueue.check();
     static QMDateManager instance;
     return instance;
 }
@@ -47,7 +48,7 @@ void QMDateManager::usePattern(bool withSecond)
 
 std::string QMDateManager::convertDateToString(QMDate date, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     usePattern(withSecond);
     double seconds = std::floor(date);
     // Beyond what the calendar of a time_t can hold there is no text to give.
@@ -69,7 +70,7 @@ std::string QMDateManager::convertDateToString(QMDate date, bool withSecond)
 
 std::optional<QMDate> QMDateManager::convertStringToDate(std::string_view text, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     usePattern(withSecond);
     // "yyyy-MM-dd HH:mm" is 16 characters, with ":ss" 19; nothing may follow.
     if (text.size() != (withSecond ? 19u : 16u)) return std::nullopt;
@@ -97,27 +98,27 @@ std::optional<QMDate> QMDateManager::convertStringToDate(std::string_view text, 
 
 double QMDateManager::convertDateToTimeInterval(QMDate date, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     usePattern(withSecond); // the flag only leaves the pattern switched; seconds are kept
     return date;
 }
 
 QMDate QMDateManager::convertTimeIntervalToDate(double timeInterval, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     usePattern(withSecond);
     return timeInterval;
 }
 
 std::string QMDateManager::convertTimeIntervalToString(double timeInterval, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     return convertDateToString(convertTimeIntervalToDate(timeInterval, withSecond), withSecond);
 }
 
 double QMDateManager::convertStringToTimeInterval(std::string_view text, bool withSecond)
 {
-    ns::assertMainQueue("QMDateManager");
+    kMainQueue.check();
     auto date = convertStringToDate(text, withSecond);
     return date ? convertDateToTimeInterval(*date, withSecond) : 0;
 }

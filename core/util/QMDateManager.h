@@ -4,6 +4,7 @@
 // process, re-read on every call so later changes are followed). One process-wide
 // instance holds the shared formatter; every operation switches its pattern first,
 // so the operations are main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,4 +47,5 @@ public:
 private:
     QMDateManager() = default;
     static void usePattern(bool withSecond);
+    static constexpr ns::MainQueueChecker kMainQueue{"QMDateManager"};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What an action bar tells its row; the row knows its own item. Praise and step-on
 // must be answered, reply and share are optional. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 class QMBtnActionDelegate {
 public:
     virtual ~QMBtnActionDelegate() = default;
@@ -8,4 +9,6 @@ public:
     virtual void stepBtnClick() = 0;
     virtual void answerBtnClick() {}
     virtual void shareBtnClick() {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBtnActionDelegate"};
 };

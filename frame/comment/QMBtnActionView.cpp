@@ -8,6 +8,7 @@
 
 std::shared_ptr<QMBtnActionView> QMBtnActionView::create()
 {
+    kMainQueue.check();
     auto bar = std::make_shared<QMBtnActionView>();
     bar->build();
     return bar;
@@ -57,6 +58,7 @@ void QMBtnActionView::build()
 
 void QMBtnActionView::layoutSubviews()
 {
+    kMainQueue.check();
     const double w = bounds().size.width;
     const double h = bounds().size.height;
     const double third = w / 3;
@@ -73,6 +75,7 @@ void QMBtnActionView::layoutSubviews()
 void QMBtnActionView::refreshViewWithPraise(std::int64_t praise, std::int64_t step, unsigned long btnType, bool like,
                                             bool unlike, std::int64_t reviewAmount)
 {
+    kMainQueue.check();
     m_type = btnType;
     m_isLike = like;
     m_isUnLike = unlike;
@@ -92,6 +95,7 @@ void QMBtnActionView::refreshViewWithPraise(std::int64_t praise, std::int64_t st
 
 void QMBtnActionView::btnClicked(const ui::Control& sender)
 {
+    kMainQueue.check();
     auto row = m_delegate.lock();
     if (!row) return;
     if (&sender == m_praiseBtn.get()) {

@@ -5,6 +5,7 @@
 // of a stepped-on one, and reports taps to its weak delegate. Main queue only.
 #include "frame/comment/QMBtnActionDelegate.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -65,4 +66,5 @@ private:
     std::shared_ptr<ui::View> m_bottomLine;
     std::shared_ptr<ui::View> m_firstBar;
     std::shared_ptr<ui::View> m_secondBar;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBtnActionView"};
 };

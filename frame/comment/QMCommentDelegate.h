@@ -2,6 +2,7 @@
 // The owner of a composer: it receives the trimmed text and makes the request (after
 // its posting gate). Both operations are optional: an owner overrides the one of the
 // mode it uses, and an owner without it is simply not told. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 
 #include <string>
@@ -16,4 +17,6 @@ public:
                                         unsigned long /*type*/)
     {
     }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCommentDelegate"};
 };

@@ -23,6 +23,7 @@
 
 std::shared_ptr<QMCommentView> QMCommentView::create()
 {
+    kMainQueue.check();
     auto composer = std::make_shared<QMCommentView>();
     std::weak_ptr<QMCommentView> weak = composer;
     composer->m_keyboardObserver = ns::NotificationCenter::defaultCenter().addObserver(
@@ -47,12 +48,14 @@ std::shared_ptr<QMCommentView> QMCommentView::self()
 
 void QMCommentView::setDataArray(std::vector<std::string> dataArray)
 {
+    kMainQueue.check();
     m_dataArray = std::move(dataArray);
     initSubviews();
 }
 
 void QMCommentView::initSubviews()
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     const double width = bounds().size.width;
     std::weak_ptr<QMCommentView> weak = self();
@@ -132,6 +135,7 @@ void QMCommentView::initSubviews()
 
 void QMCommentView::createHeaderView()
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     std::weak_ptr<QMCommentView> weak = self();
     if (!m_headerLabel) {
@@ -179,6 +183,7 @@ void QMCommentView::createHeaderView()
 
 void QMCommentView::show()
 {
+    kMainQueue.check();
     auto keep = self();
     if (m_dataArray.empty()) setDataArray(QMSearchDAL::getAllKeyWithType(kQuickReplySearchType));
 
@@ -227,6 +232,7 @@ void QMCommentView::show()
 
 void QMCommentView::dismiss()
 {
+    kMainQueue.check();
     auto keep = self();
     auto picker = YWZManager::shareInstance();
     if (picker->delegate().get() == static_cast<YTextDelegate*>(this)) picker->setDelegate({});
@@ -239,6 +245,7 @@ void QMCommentView::dismiss()
 
 void QMCommentView::keyboardFrameChange(const ns::Notification& notification)
 {
+    kMainQueue.check();
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
     if (end.size.height <= 0) return;
     const double duration = ui::Keyboard::animationDuration(notification.userInfo);
@@ -277,11 +284,13 @@ void QMCommentView::keyboardFrameChange(const ns::Notification& notification)
 
 void QMCommentView::cancelBtnClicked()
 {
+    kMainQueue.check();
     dismiss();
 }
 
 void QMCommentView::confirmBtnClicked()
 {
+    kMainQueue.check();
     auto keep = self();
     const std::string text = QMTrimWhitespaceAndNewlines(m_textView->text());
     if (text.empty()) {
@@ -307,6 +316,7 @@ void QMCommentView::confirmBtnClicked()
 
 void QMCommentView::textViewChange()
 {
+    kMainQueue.check();
     if (!m_messageLabel) return;
     if (m_textView->text().empty())
         m_textView->addSubview(m_messageLabel);
@@ -316,12 +326,14 @@ void QMCommentView::textViewChange()
 
 void QMCommentView::selectComment()
 {
+    kMainQueue.check();
     if (m_dataArray.empty()) return;
     setTextRemovingPlaceholder(m_dataArray.front());
 }
 
 void QMCommentView::showMore()
 {
+    kMainQueue.check();
     if (!m_moreBtn) return;
     m_moreBtn->setSelected(!m_moreBtn->isSelected());
     if (m_moreBtn->isSelected()) {
@@ -338,6 +350,7 @@ void QMCommentView::showMore()
 
 void QMCommentView::changeInput()
 {
+    kMainQueue.check();
     m_ywzBtn->setSelected(!m_ywzBtn->isSelected());
     auto panel = YWZManager::shareInstance()->bottomView();
     if (m_ywzBtn->isSelected()) {
@@ -356,6 +369,7 @@ void QMCommentView::changeInput()
 
 void QMCommentView::didSelectItemContnet(const std::string& content)
 {
+    kMainQueue.check();
     const std::string& current = m_textView->text();
     if (!current.empty()) {
         std::string candidate = current + content;
@@ -383,17 +397,20 @@ void QMCommentView::showTooLongToast() const
 
 long QMCommentView::textLength(const std::string& text)
 {
+    kMainQueue.check();
     return static_cast<long>(text::utf16Length(text));
 }
 
 std::string QMCommentView::prefixWithinLength(const std::string& text, long maxLength)
 {
+    kMainQueue.check();
     if (maxLength <= 0) return {};
     return text::prefixOfWholeCharacters(text, static_cast<size_t>(maxLength));
 }
 
 int QMCommentView::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     // The first quick reply stands in the header line; the table lists the others.
     return m_dataArray.empty() ? 0 : static_cast<int>(m_dataArray.size()) - 1;
 }
@@ -401,6 +418,7 @@ int QMCommentView::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> QMCommentView::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                         const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = tableView.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kCellIdentifier);
     const auto& content = cell->contentView();
@@ -426,11 +444,13 @@ std::shared_ptr<ui::TableViewCell> QMCommentView::cellForRowAtIndexPath(ui::Tabl
 
 double QMCommentView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return kRowHeight;
 }
 
 void QMCommentView::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     tableView.deselectRowAtIndexPath(indexPath, true);
     const size_t item = static_cast<size_t>(indexPath.row) + 1;
     if (item < m_dataArray.size()) setTextRemovingPlaceholder(m_dataArray[item]);

@@ -8,6 +8,7 @@
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/YTextDelegate.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
@@ -150,4 +151,5 @@ private:
     bool m_shown = false;
     ns::ObserverToken m_keyboardObserver;
     ns::ObserverToken m_textObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCommentView"};
 };

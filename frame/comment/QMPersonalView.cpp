@@ -26,6 +26,7 @@ constexpr double kTimeHeight = 12;
 
 void QMPersonalView::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto header = std::make_shared<QMPersonalView>();
         header->awakeFromNib();
@@ -35,6 +36,7 @@ void QMPersonalView::registerNib()
 
 std::shared_ptr<QMPersonalView> QMPersonalView::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<QMPersonalView>(ui::Nib::load(kNibName));
 }
@@ -46,6 +48,7 @@ QMPersonalView::QMPersonalView()
 
 double QMPersonalView::margin()
 {
+    kMainQueue.check();
     return layout::sideMargin();
 }
 
@@ -102,6 +105,7 @@ void QMPersonalView::awakeFromNib()
 
 void QMPersonalView::layoutSubviews()
 {
+    kMainQueue.check();
     const double m = margin();
     if (m_clickBtn) m_clickBtn->setCenter(ui::Point{layout::screenWidth() - 20 - m, bounds().size.height / 2});
     if (m_replyBtn) m_replyBtn->setCenter(ui::Point{layout::screenWidth() - m - 27.5, bounds().size.height / 2});
@@ -110,6 +114,7 @@ void QMPersonalView::layoutSubviews()
 void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long buttonType,
                                      const std::optional<std::string>& date)
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     const double m = margin();
     m_type = buttonType;
@@ -176,11 +181,13 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
 
 void QMPersonalView::setAttentionBtnHidden()
 {
+    kMainQueue.check();
     m_clickBtn->setHidden(true);
 }
 
 void QMPersonalView::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
+    kMainQueue.check();
     std::string text = m_timeLabel->text();
     if (!bookName.empty()) text = text + " /《" + bookName + "》";
     if (!chapterTitle.empty()) text = text + " " + chapterTitle;
@@ -192,11 +199,13 @@ void QMPersonalView::addBookName(const std::string& bookName, const std::string&
 
 void QMPersonalView::photoBtnClicked()
 {
+    kMainQueue.check();
     if (auto row = m_delegate.lock()) row->jumpToPersonalViewController();
 }
 
 void QMPersonalView::btnClicked()
 {
+    kMainQueue.check();
     // The button shows the new state at once; the row's request follows.
     m_clickBtn->setSelected(!m_clickBtn->isSelected());
     if (auto row = m_delegate.lock()) row->attentionTheReader(m_clickBtn->isSelected());
@@ -204,6 +213,7 @@ void QMPersonalView::btnClicked()
 
 void QMPersonalView::replyBtnClicked()
 {
+    kMainQueue.check();
     if (auto row = m_delegate.lock()) row->answerTheUpStairs();
 }
 

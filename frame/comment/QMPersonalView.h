@@ -6,6 +6,7 @@
 // resource "QMPersonalView" (loadFromNib). Main queue only.
 #include "frame/comment/QMPersonalDelegate.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -94,6 +95,7 @@ private:
     std::shared_ptr<ui::ImageView> m_genderImageView;
     std::shared_ptr<ui::ImageView> m_vipImageView;
     std::shared_ptr<ui::ImageView> m_upImageView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPersonalView"};
 };
 
 // The badges every row that shows a reader draws: the gender icon ("Found_Boy_L" for

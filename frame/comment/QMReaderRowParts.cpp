@@ -9,6 +9,7 @@ ui::Rect QMReaderRowParts::placeHeader(ui::View& content, const std::weak_ptr<QM
                                        const QMBaseModel* reader, const std::optional<std::string>& date,
                                        bool withStrip)
 {
+    kMainQueue.check();
     const double w = layout::screenWidth();
     if (!personalView) {
         personalView = QMPersonalView::loadFromNib();
@@ -41,6 +42,7 @@ ui::Rect QMReaderRowParts::placeHeader(ui::View& content, const std::weak_ptr<QM
 QMBtnActionView& QMReaderRowParts::placeActionBar(ui::View& content, const std::weak_ptr<QMBtnActionDelegate>& owner,
                                                   double rowHeight)
 {
+    kMainQueue.check();
     if (!actionView) {
         actionView = QMBtnActionView::create();
         actionView->setDelegate(owner);
@@ -55,6 +57,7 @@ QMBtnActionView& QMReaderRowParts::placeActionBar(ui::View& content, const std::
 double QMReaderRowParts::placeFoldButton(ui::View& content, double textHeight, double foldHeight, bool closed,
                                          std::function<void()> toggle)
 {
+    kMainQueue.check();
     if (textHeight <= foldHeight) {
         hideFoldButton();
         return textHeight;
@@ -74,21 +77,25 @@ double QMReaderRowParts::placeFoldButton(ui::View& content, double textHeight, d
 
 void QMReaderRowParts::hideFoldButton()
 {
+    kMainQueue.check();
     if (closeBtn) closeBtn->setHidden(true);
 }
 
 void QMReaderRowParts::showFolded(bool closed)
 {
+    kMainQueue.check();
     if (closeBtn) closeBtn->setImage(QMCommunityIcons::imageNamed(closed ? kOpenImageName : kPutAwayImageName));
 }
 
 void QMReaderRowParts::bringFoldButtonToFront(ui::View& content)
 {
+    kMainQueue.check();
     if (closeBtn && !closeBtn->isHidden()) content.bringSubviewToFront(closeBtn);
 }
 
 void QMReaderRowParts::layout(double rowHeight, bool withStrip)
 {
+    kMainQueue.check();
     if (personalView) {
         ui::Rect frame = personalView->frame();
         frame.origin.y = withStrip ? kStripHeight : 0;
@@ -106,10 +113,12 @@ void QMReaderRowParts::layout(double rowHeight, bool withStrip)
 
 void QMReaderRowParts::setAttentionBtnHidden()
 {
+    kMainQueue.check();
     if (personalView) personalView->setAttentionBtnHidden();
 }
 
 void QMReaderRowParts::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
+    kMainQueue.check();
     if (personalView) personalView->addBookName(bookName, chapterTitle);
 }

@@ -8,6 +8,7 @@
 #include "frame/comment/QMBtnActionView.h"
 #include "frame/comment/QMPersonalView.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 
 #include <functional>
@@ -58,4 +59,6 @@ public:
     std::shared_ptr<QMBtnActionView> actionView;
     std::shared_ptr<ui::View> topView;
     std::shared_ptr<ui::Button> closeBtn;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMReaderRowParts"};
 };

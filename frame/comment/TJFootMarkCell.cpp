@@ -25,27 +25,32 @@ TJFootMarkCell::TJFootMarkCell(std::string reuseIdentifier)
 
 std::shared_ptr<TJFootMarkCell> TJFootMarkCell::create(std::string reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<TJFootMarkCell>(std::move(reuseIdentifier));
 }
 
 double TJFootMarkCell::textWidth()
 {
+    kMainQueue.check();
     return layout::screenWidth() - (layout::isPad() ? 50 : 30);
 }
 
 void TJFootMarkCell::setTextMeasure(TextMeasure measure)
 {
+    kMainQueue.check();
     measureStandIn() = std::move(measure);
 }
 
 double TJFootMarkCell::measureTextHeight(const std::string& text)
 {
+    kMainQueue.check();
     if (const auto& measure = measureStandIn()) return measure(text);
     return QMHandle::getSizeWithTitle(text, ui::Size{textWidth(), 0}, 1, static_cast<unsigned>(kFontSize)).height;
 }
 
 text::AttributedString TJFootMarkCell::attributedText(const std::string& text)
 {
+    kMainQueue.check();
     text::TextAttributes attributes;
     attributes.font = UIFontCategory::defaultFontWithSize(kFontSize);
     text::ParagraphStyle paragraph;
@@ -61,6 +66,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
                                           unsigned long shareBtnType, bool like, bool unlike,
                                           const std::string& reviewAmountString, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     m_indexPath = indexPath;
     const auto& content = contentView();
     auto self = std::dynamic_pointer_cast<TJFootMarkCell>(shared_from_this());
@@ -90,6 +96,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
 
 void TJFootMarkCell::onlyIphoneThisWay()
 {
+    kMainQueue.check();
     std::weak_ptr<TJFootMarkCell> weak = std::dynamic_pointer_cast<TJFootMarkCell>(shared_from_this());
     m_csize.height = m_parts.placeFoldButton(*contentView(), m_csize.height, kFoldHeight, m_isClosed, [weak] {
         if (auto self = weak.lock()) self->closeContentLabel();
@@ -98,22 +105,26 @@ void TJFootMarkCell::onlyIphoneThisWay()
 
 void TJFootMarkCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     m_parts.layout(bounds().size.height, m_isExist);
 }
 
 void TJFootMarkCell::setAttentionBtnHidden()
 {
+    kMainQueue.check();
     m_parts.setAttentionBtnHidden();
 }
 
 void TJFootMarkCell::addBookName(const std::string& bookName, const std::string& chapterTitle)
 {
+    kMainQueue.check();
     m_parts.addBookName(bookName, chapterTitle);
 }
 
 void TJFootMarkCell::closeContentLabel()
 {
+    kMainQueue.check();
     // The owner records the new state and reloads the row; the next fill applies it.
     m_isClosed = !m_isClosed;
     m_parts.showFolded(m_isClosed);
@@ -122,31 +133,37 @@ void TJFootMarkCell::closeContentLabel()
 
 void TJFootMarkCell::praiseBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->praiseTheFootMarkAtindexPath(m_indexPath);
 }
 
 void TJFootMarkCell::stepBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->stepOnFootMarkAtindexPath(m_indexPath);
 }
 
 void TJFootMarkCell::answerBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->answerUpStairsFootMarkAtIndexPath(m_indexPath);
 }
 
 void TJFootMarkCell::shareBtnClick()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->shareSomeThingToWXAtIndexPath(m_indexPath);
 }
 
 void TJFootMarkCell::jumpToPersonalViewController()
 {
+    kMainQueue.check();
     if (auto owner = m_delegate.lock()) owner->gotoPersonalIndexPageFootMarkAtIndexPath(m_indexPath);
 }
 
 void TJFootMarkCell::attentionTheReader(bool selected)
 {
+    kMainQueue.check();
     auto owner = m_delegate.lock();
     if (!owner) return;
     if (selected)

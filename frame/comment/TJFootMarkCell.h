@@ -12,6 +12,7 @@
 #include "frame/comment/TJFootMarkCellDelegate.h"
 
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -98,4 +99,5 @@ private:
     ui::Size m_csize;
     QMReaderRowParts m_parts;
     std::shared_ptr<ui::Label> m_contentLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFootMarkCell"};
 };

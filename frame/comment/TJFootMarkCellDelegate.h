@@ -2,6 +2,7 @@
 // What a footmark-style row tells its owner, each with the row's index path. Every
 // operation is optional: an owner that does not override one is simply not told.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 
 class TJFootMarkCellDelegate {
@@ -16,4 +17,6 @@ public:
     virtual void gotoPersonalIndexPageFootMarkAtIndexPath(const ui::IndexPath& /*indexPath*/) {}
     // The fold button was tapped; `isClosed` is the row's new folded state.
     virtual void closeBtnFootMarkClicked(bool /*isClosed*/, const ui::IndexPath& /*indexPath*/) {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFootMarkCellDelegate"};
 };

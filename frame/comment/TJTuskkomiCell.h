@@ -2,6 +2,7 @@
 // A footmark-style row for paragraph comments (footmark list, paragraph-comment
 // screen): the same row as its base under a reuse identifier of its own. Main queue only.
 #include "frame/comment/TJFootMarkCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJTuskkomiCell : public TJFootMarkCell {
 public:
@@ -14,4 +15,6 @@ public:
     }
 
     std::string className() const override { return "TJTuskkomiCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJTuskkomiCell"};
 };

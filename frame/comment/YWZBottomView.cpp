@@ -15,6 +15,7 @@ YWZBottomView::YWZBottomView(ui::Rect frame, std::vector<std::string> dataArray)
 
 std::shared_ptr<YWZBottomView> YWZBottomView::create(ui::Rect frame, std::vector<std::string> dataArray)
 {
+    kMainQueue.check();
     auto strip = std::make_shared<YWZBottomView>(frame, std::move(dataArray));
     strip->setBackgroundColor(ui::Color::white());
     strip->createAllItem();
@@ -58,12 +59,14 @@ void YWZBottomView::createAllItem()
 
 std::shared_ptr<ui::Button> YWZBottomView::tabAtIndex(long index) const
 {
+    kMainQueue.check();
     if (index < 0 || static_cast<size_t>(index) >= m_tabs.size()) return nullptr;
     return m_tabs[static_cast<size_t>(index)];
 }
 
 void YWZBottomView::didSelectedBtn(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     for (auto& tab : m_tabs) tab->setSelected(false);
     button->setSelected(true);
     const long index = button->tag() - kTabTagBase;
@@ -86,6 +89,7 @@ void YWZBottomView::didSelectedBtn(const std::shared_ptr<ui::Button>& button)
 
 void YWZBottomView::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::View::draw(context, rect);
     ui::StrokeStyle line;
     line.width = 0.5;

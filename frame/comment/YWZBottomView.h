@@ -2,6 +2,7 @@
 // The strip of category tabs under the kaomoji grid: one 55-pt tab per category in a
 // horizontal scroll view, the chosen one drawn selected and scrolled towards the
 // middle; a tap tells the weak delegate. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -53,4 +54,5 @@ private:
     std::weak_ptr<YWZBottomViewDelegate> m_delegate;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::vector<std::shared_ptr<ui::Button>> m_tabs;
+    static constexpr ns::MainQueueChecker kMainQueue{"YWZBottomView"};
 };

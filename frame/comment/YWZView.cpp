@@ -11,6 +11,7 @@ YWZView::YWZView(ui::Rect frame)
 
 std::shared_ptr<YWZView> YWZView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<YWZView>(frame);
     view->build();
     return view;
@@ -41,23 +42,27 @@ void YWZView::build()
 
 void YWZView::setContent(std::string content)
 {
+    kMainQueue.check();
     m_content = std::move(content);
     m_textLabel->setText(m_content);
 }
 
 void YWZView::addTarget(std::weak_ptr<const void> target, ui::Control::Action action, unsigned events)
 {
+    kMainQueue.check();
     m_tapBtn->addTarget(std::move(target), events, std::move(action));
 }
 
 void YWZView::layoutSubviews()
 {
+    kMainQueue.check();
     m_tapBtn->setFrame(bounds());
     m_textLabel->setFrame(bounds());
 }
 
 void YWZView::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::View::draw(context, rect);
     const ui::Rect b = bounds();
     ui::StrokeStyle line;

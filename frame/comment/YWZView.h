@@ -2,6 +2,7 @@
 // One square of the kaomoji grid: a button over the whole square and a centred label
 // with the kaomoji; the square lights up while a finger is on it and draws its bottom
 // and right edges. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -36,4 +37,5 @@ private:
     std::shared_ptr<ui::Button> m_tapBtn;
     std::shared_ptr<ui::Label> m_textLabel;
     std::string m_content;
+    static constexpr ns::MainQueueChecker kMainQueue{"YWZView"};
 };

@@ -13,6 +13,7 @@
 
 std::shared_ptr<CycleScrollView> CycleScrollView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto carousel = std::make_shared<CycleScrollView>(Key{}, frame);
     // A view joins the tree only once it is owned, so the scroll view goes in here.
     auto& scrollView = carousel->scrollView;
@@ -27,6 +28,7 @@ std::shared_ptr<CycleScrollView> CycleScrollView::create(ui::Rect frame)
 
 std::shared_ptr<CycleScrollView> CycleScrollView::create(ui::Rect frame, double animationDuration)
 {
+    kMainQueue.check();
     auto carousel = create(frame);
     carousel->animationDuration = animationDuration;
     return carousel;
@@ -45,12 +47,14 @@ CycleScrollView::~CycleScrollView()
 
 void CycleScrollView::setImageArray(std::vector<std::string> imageArray)
 {
+    kMainQueue.check();
     m_imageArray = std::move(imageArray);
     configContentViews();
 }
 
 void CycleScrollView::configContentViews()
 {
+    kMainQueue.check();
     auto pages = scrollView->subviews();
     for (auto& page : pages) page->removeFromSuperview();
 
@@ -83,6 +87,7 @@ void CycleScrollView::configContentViews()
 
 void CycleScrollView::startAnimating()
 {
+    kMainQueue.check();
     if (animationDuration > 0 && !animationTimer) {
         std::weak_ptr<CycleScrollView> weakSelf = std::static_pointer_cast<CycleScrollView>(shared_from_this());
         animationTimer = ns::Timer::scheduledTimer(animationDuration, ns::Repeats::Yes, [weakSelf](ns::Timer& timer) {
@@ -98,11 +103,13 @@ void CycleScrollView::startAnimating()
 
 void CycleScrollView::stopAniamting()
 {
+    kMainQueue.check();
     if (animationTimer) NSTimerAddition::pauseTimer(*animationTimer);
 }
 
 void CycleScrollView::animationTimerDidFired(ns::Timer&)
 {
+    kMainQueue.check();
     const double width = bounds().size.width;
     const auto pages = static_cast<double>(m_imageArray.size());
     // No pages or no width: there is nowhere to go.
@@ -120,21 +127,25 @@ void CycleScrollView::animationTimerDidFired(ns::Timer&)
 
 void CycleScrollView::contentViewTapAction(ui::Button& sender)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->didSelectedAtIndex(static_cast<long>(sender.tag()) - kPageTagBase);
 }
 
 void CycleScrollView::scrollViewWillBeginDragging(ui::ScrollView&)
 {
+    kMainQueue.check();
     if (animationTimer) NSTimerAddition::pauseTimer(*animationTimer);
 }
 
 void CycleScrollView::scrollViewDidEndDragging(ui::ScrollView&, bool)
 {
+    kMainQueue.check();
     if (animationTimer) NSTimerAddition::resumeTimerAfterTimeInterval(*animationTimer, animationDuration);
 }
 
 void CycleScrollView::scrollViewDidEndDecelerating(ui::ScrollView& view)
 {
+    kMainQueue.check();
     const double width = bounds().size.width;
     if (width <= 0 || !pageControl) return;
     pageControl->setCurrentPage(static_cast<int>(std::trunc(view.contentOffset().x / width)));

@@ -7,6 +7,7 @@
 // view, page dots and timer (the timer holds the carousel weakly and is invalidated
 // when the carousel goes). Make it with create(). Main queue only.
 #include "frame/kit/CycleDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
@@ -68,4 +69,5 @@ public:
 
 private:
     std::vector<std::string> m_imageArray;
+    static constexpr ns::MainQueueChecker kMainQueue{"CycleScrollView"};
 };

@@ -14,6 +14,7 @@ LoadingFailedView::LoadingFailedView(ui::Rect frame)
 
 std::shared_ptr<LoadingFailedView> LoadingFailedView::createCenteredOnScreen()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     const ui::Size size = device.isPad() ? ui::Size{210, 192} : ui::Size{170, 155};
     auto panel = create({{0, 0}, size});
@@ -23,6 +24,7 @@ std::shared_ptr<LoadingFailedView> LoadingFailedView::createCenteredOnScreen()
 
 std::shared_ptr<LoadingFailedView> LoadingFailedView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<LoadingFailedView>(frame);
     view->build();
     return view;
@@ -68,16 +70,19 @@ void LoadingFailedView::build()
 
 void LoadingFailedView::clickedRefreshAgain(std::function<void()> refresh)
 {
+    kMainQueue.check();
     m_refresh = std::move(refresh);
 }
 
 void LoadingFailedView::touchesBegan(const ui::Touch&)
 {
+    kMainQueue.check();
     // The panel takes the whole touch; nothing under or behind it hears it.
 }
 
 void LoadingFailedView::touchesEnded(const ui::Touch& touch)
 {
+    kMainQueue.check();
     if (!m_refresh) return;
     if (!pointInside(touch.locationInView(shared_from_this()))) return;
     auto keep = shared_from_this();

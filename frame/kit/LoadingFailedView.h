@@ -3,6 +3,7 @@
 // "点击重新加载"; a touch that ends on it takes it off the window and runs the retry
 // block the screen gave it. The size is its maker's (a base screen centres it on the
 // key window). Owns its icon, labels and the retry block. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -43,4 +44,5 @@ public:
 private:
     void build();
     std::function<void()> m_refresh;
+    static constexpr ns::MainQueueChecker kMainQueue{"LoadingFailedView"};
 };

@@ -14,11 +14,13 @@ LoadingView::LoadingView(ui::Rect frame)
 
 std::shared_ptr<LoadingView> LoadingView::create()
 {
+    kMainQueue.check();
     return create(ui::Rect{});
 }
 
 std::shared_ptr<LoadingView> LoadingView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<LoadingView>(frame);
     view->build();
     return view;
@@ -50,6 +52,7 @@ void LoadingView::build()
 
 void LoadingView::startAnimating()
 {
+    kMainQueue.check();
     ++m_showGeneration;
     m_stopping = false;
     // A fade still running would keep taking the panel away on screen.
@@ -78,6 +81,7 @@ void LoadingView::waitForToast(unsigned generation)
 
 void LoadingView::finishStopping()
 {
+    kMainQueue.check();
     if (!m_stopping) return;
     removeAllAnimations();
     removeFromSuperview();
@@ -104,6 +108,7 @@ void LoadingView::showNow()
 
 void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& message)
 {
+    kMainQueue.check();
     messageLabel->setText(message ? *message : std::string(kDefaultMessage));
     const double lineWidth = ns::Device::current().screenWidth() - 100;
     // The label is sized to its text within one screen-wide line; a text wider than that
@@ -125,6 +130,7 @@ void LoadingView::startAnimatingWithMessage(const std::optional<std::string>& me
 
 void LoadingView::stopAnimating()
 {
+    kMainQueue.check();
     m_stopping = true;
     if (m_toastWait) m_toastWait->invalidate();
     m_toastWait.reset();

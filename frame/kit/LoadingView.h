@@ -3,6 +3,7 @@
 // shown in the middle of the key window (above every screen and bar) while a screen
 // waits for the server. Owns its spinner and label. A base screen makes one on first
 // use. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -54,4 +55,5 @@ private:
     bool m_stopping = false;
     // Counts the starts, so that the end of an older fade leaves a newer start alone.
     unsigned m_showGeneration = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"LoadingView"};
 };

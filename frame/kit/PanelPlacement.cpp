@@ -1,9 +1,13 @@
 #include "frame/kit/PanelPlacement.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
 #include <cmath>
+
+// What these functions build and change is main-queue only.
+constexpr ns::MainQueueChecker kPanelPlacementQueue{"PanelPlacement"};
 
 namespace panelplace {
 
@@ -76,6 +80,7 @@ std::vector<ui::Rect> ownWords(const ui::View& panel)
 
 std::vector<ui::Rect> shownWords(const ui::Window& window, const ui::View* except)
 {
+    kPanelPlacementQueue.check();
     std::vector<ui::Rect> words;
     auto root = std::const_pointer_cast<ui::View>(std::static_pointer_cast<const ui::View>(window.shared_from_this()));
     collect(root, window, except, window.bounds(), false, words);
@@ -84,6 +89,7 @@ std::vector<ui::Rect> shownWords(const ui::Window& window, const ui::View* excep
 
 void placeClear(ui::View& panel, const std::vector<double>& centres, const std::vector<ui::Rect>& apart)
 {
+    kPanelPlacementQueue.check();
     auto window = std::dynamic_pointer_cast<ui::Window>(panel.superview());
     if (!window || centres.empty()) return;
     const std::vector<ui::Rect> words = shownWords(*window, &panel);
@@ -119,6 +125,7 @@ void placeClear(ui::View& panel, const std::vector<double>& centres, const std::
 
 std::vector<double> linesOutwardFrom(const ui::Window& window, double first, double height)
 {
+    kPanelPlacementQueue.check();
     std::vector<double> lines{first};
     const double top = kTopBar + height / 2, bottom = window.bounds().size.height - height / 2;
     for (double step = kStep; step < window.bounds().size.height; step += kStep)

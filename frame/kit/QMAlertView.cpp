@@ -17,6 +17,7 @@ QMAlertView::QMAlertView(ui::Rect frame)
 
 std::shared_ptr<QMAlertView> QMAlertView::shareInstance()
 {
+    kMainQueue.check();
     static const std::shared_ptr<QMAlertView> instance = [] {
         auto view = std::make_shared<QMAlertView>(ui::Rect{});
         view->setBackgroundColor(ui::Color::black());
@@ -32,6 +33,7 @@ std::shared_ptr<QMAlertView> QMAlertView::shareInstance()
 
 void QMAlertView::showTitle(const std::string& title, const std::string& message, unsigned location)
 {
+    kMainQueue.check();
     if (m_isAppear && superview() && title == m_title && message == m_message && location == m_location &&
         !(title.empty() && message.empty())) {
         // Showing already: laid out and kept clear as it is, its wait starts again.
@@ -69,6 +71,7 @@ double centreYAt(unsigned location)
 
 void QMAlertView::keepClear()
 {
+    kMainQueue.check();
     auto window = std::dynamic_pointer_cast<ui::Window>(superview());
     if (!window) return;
     // The other panels on the window (the loading box): both are dark and see-through,
@@ -90,6 +93,7 @@ void QMAlertView::keepClear()
 void QMAlertView::addSubviewWithTitle(const std::string& title, const std::string& message, unsigned location,
                                       bool changeFrame)
 {
+    kMainQueue.check();
     const bool pad = ns::Device::current().isPad();
     const double w = bounds().size.width;
     const double h = bounds().size.height;
@@ -130,6 +134,7 @@ void QMAlertView::addSubviewWithTitle(const std::string& title, const std::strin
 
 void QMAlertView::showSuccessWithTitle(const std::string& title, const std::string& message)
 {
+    kMainQueue.check();
     ++m_showGeneration;
     ++m_fadeGeneration;
     removeAllAnimations();

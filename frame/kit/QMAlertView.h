@@ -6,6 +6,7 @@
 // laid out again and the wait and fade start again; the same words shown again while
 // they show (a box past its limit tells it at every key) only start the wait and fade
 // again. Owns its labels. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -61,4 +62,5 @@ private:
     unsigned m_location = 1;
     // The words of the plain toast showing (none while a success toast shows).
     std::string m_title, m_message;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAlertView"};
 };

@@ -12,38 +12,38 @@
 
 void QMAppServicesFrame::showAlertViewWith(std::string_view message)
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     QMHandle::showAlertViewWith(std::string(message));
 }
 
 void QMAppServicesFrame::showAlertViewWithAtIndex(std::string_view message, unsigned location)
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     QMHandle::showAlertViewWith(std::string(message), static_cast<long>(location));
 }
 
 void QMAppServicesFrame::showSuccess(std::string_view title, std::string_view message)
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     QMAlertView::shareInstance()->showSuccessWithTitle(std::string(title), std::string(message));
 }
 
 void QMAppServicesFrame::setNetworkActivityIndicatorVisible(bool visible)
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     ui::Application::shared().setNetworkActivityIndicatorVisible(visible);
 }
 
 void QMAppServicesFrame::getPublicDataFromServer()
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     if (publicDataFetcher) publicDataFetcher();
 }
 
 void QMAppServicesFrame::setWindowRootScene(std::string_view storyboard, std::string_view identifier,
                                             QMRootContainer container)
 {
-    ns::assertMainQueue("QMAppServicesFrame");
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     auto board = ui::Storyboard::named(std::string(storyboard));
     if (!window || !board) return;

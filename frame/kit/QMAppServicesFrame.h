@@ -5,6 +5,7 @@
 // until then it does nothing. Installed once at start-up with QMAppServices::install.
 // Main queue only.
 #include "core/app/QMAppServices.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <functional>
 #include <memory>
@@ -32,4 +33,6 @@ public:
     // empty: the platform's plain navigation controller.
     std::function<std::shared_ptr<ui::NavigationController>(const std::shared_ptr<ui::ViewController>& root)>
         navigationControllerFactory;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAppServicesFrame"};
 };

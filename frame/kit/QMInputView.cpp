@@ -14,6 +14,7 @@ QMInputView::QMInputView(ui::Rect frame)
 
 std::shared_ptr<QMInputView> QMInputView::initWithType(bool isReceiveGift)
 {
+    kMainQueue.check();
     const double screenWidth = ns::Device::current().screenWidth();
     const double screenHeight = ns::Device::current().screenHeight();
     auto card = std::make_shared<QMInputView>(ui::Rect{0, 110, 270, 165});
@@ -90,6 +91,7 @@ void QMInputView::initSubViews()
 
 void QMInputView::show()
 {
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     if (!window) return;
     backView = ui::View::create(
@@ -107,6 +109,7 @@ void QMInputView::show()
 
 void QMInputView::hide()
 {
+    kMainQueue.check();
     auto keep = shared_from_this();
     textField->resignFirstResponder();
     if (backView) backView->removeFromSuperview();
@@ -115,11 +118,13 @@ void QMInputView::hide()
 
 void QMInputView::cancel()
 {
+    kMainQueue.check();
     hide();
 }
 
 void QMInputView::confirm()
 {
+    kMainQueue.check();
     auto keep = shared_from_this();
     if (auto listener = delegate.lock()) listener->inputView(*this, textField->text());
     hide();

@@ -4,6 +4,7 @@
 // the card shows. Two kinds: naming a shelf and entering a gift redeem code. The typed
 // text (even empty) goes to the delegate on confirm. Owns its views and the backdrop
 // (made anew on each show); the delegate is held weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -54,4 +55,5 @@ public:
 
 private:
     void initSubViews();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMInputView"};
 };

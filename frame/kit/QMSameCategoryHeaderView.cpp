@@ -25,12 +25,14 @@ void QMSameCategoryHeaderView::attachParts()
 
 void QMSameCategoryHeaderView::didMoveToSuperview()
 {
+    kMainQueue.check();
     ui::View::didMoveToSuperview();
     attachParts();
 }
 
 void QMSameCategoryHeaderView::layoutSubviews()
 {
+    kMainQueue.check();
     attachParts();
 }
 
@@ -42,6 +44,7 @@ double QMSameCategoryHeaderView::itemWidth() const
 
 void QMSameCategoryHeaderView::transferArray(std::vector<std::string> titles)
 {
+    kMainQueue.check();
     attachParts();
     for (auto& button : m_buttons) button->removeFromSuperview();
     m_buttons.clear();
@@ -76,6 +79,7 @@ void QMSameCategoryHeaderView::transferArray(std::vector<std::string> titles)
 
 void QMSameCategoryHeaderView::btnClick(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     if (!button || button == selectedBtn) return;
     selectedBtn = button;
     for (auto& each : m_buttons) {
@@ -90,6 +94,7 @@ void QMSameCategoryHeaderView::btnClick(const std::shared_ptr<ui::Button>& butto
 
 void QMSameCategoryHeaderView::updateMoveViewFrameWithIndex(int index, bool animated)
 {
+    kMainQueue.check();
     if (selectedBtn) selectedBtn->setSelected(false);
     std::shared_ptr<ui::Button> found;
     for (auto& button : m_buttons)
@@ -107,6 +112,7 @@ void QMSameCategoryHeaderView::updateMoveViewFrameWithIndex(int index, bool anim
 
 void QMSameCategoryHeaderView::updateMoveViewFrameWithIndex(int index)
 {
+    kMainQueue.check();
     if (index < 0 || static_cast<size_t>(index) >= dataArray.size()) return;
     const double textWidth =
         text::TextMeasurer::measure(dataArray[static_cast<size_t>(index)], UIFontCategory::defaultFontWithSize(kFontSize), 0)

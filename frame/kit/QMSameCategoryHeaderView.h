@@ -4,6 +4,7 @@
 // title selects it and tells a weak delegate. Owns its buttons, line and indicator; the
 // line and indicator join the bar at its first layout or titles. Main queue only.
 #include "frame/kit/SelectBtnDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -50,4 +51,5 @@ private:
 
     std::shared_ptr<ui::View> m_lineView;
     std::vector<std::shared_ptr<ui::Button>> m_buttons;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSameCategoryHeaderView"};
 };

@@ -2,6 +2,7 @@
 
 QMScreenRoutes& QMScreenRoutes::shared()
 {
+    kMainQueue.check();
     static QMScreenRoutes routes;
     return routes;
 }

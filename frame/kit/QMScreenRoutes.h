@@ -4,6 +4,7 @@
 // application fills them at start-up (AppScreenRoutes); tests fill recording stand-ins
 // or the real screens. An entry not filled makes nothing, and the caller then opens
 // nothing. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,4 +73,6 @@ struct QMScreenRoutes {
     {
         return route ? route(std::forward<Args>(args)...) : nullptr;
     }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMScreenRoutes"};
 };

@@ -26,6 +26,7 @@ QMSystemCell::QMSystemCell(ui::TableViewCellStyle, std::string reuseIdentifier)
 
 void QMSystemCell::refreshLeftLabel(const std::string& leftLabel, const std::string& rightLabel)
 {
+    kMainQueue.check();
     titleLabel->setText(leftLabel);
     contentLabel->setText(rightLabel);
     m_textsSized = true;
@@ -50,6 +51,7 @@ double QMSystemCell::contentRightEdge() const
 
 void QMSystemCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     layoutRow(contentView()->bounds().size);
 }

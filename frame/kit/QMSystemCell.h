@@ -4,6 +4,7 @@
 // labels are 200 pt wide until refreshLeftLabel sizes them to their texts. Owns its
 // labels and arrow (in the content view). Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -45,4 +46,5 @@ protected:
 
 private:
     bool m_textsSized = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSystemCell"};
 };

@@ -4,6 +4,7 @@
 
 void QMWebViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     if (!navTitle.empty()) setNavigationBarTitle(navTitle);
 

@@ -5,6 +5,7 @@
 // the screen says so. An optional bar title. Owns its web view. Main queue only.
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/WebView.h"
 
 #include <memory>
@@ -30,4 +31,5 @@ public:
 
 private:
     std::shared_ptr<ui::WebView> m_webView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMWebViewController"};
 };

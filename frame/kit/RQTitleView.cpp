@@ -50,11 +50,13 @@ RQTitleView::RQTitleView(ui::Rect frame)
 
 std::shared_ptr<RQTitleView> RQTitleView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     return std::make_shared<RQTitleView>(frame);
 }
 
 void RQTitleView::show()
 {
+    kMainQueue.check();
     ++m_showGeneration;
     removeAllAnimations();
     setAlpha(1);
@@ -79,6 +81,7 @@ void RQTitleView::show()
 
 void RQTitleView::dismiss()
 {
+    kMainQueue.check();
     m_isAppear = false;
     if (backView) backView->removeFromSuperview();
     const unsigned generation = m_showGeneration;
@@ -94,6 +97,7 @@ void RQTitleView::dismiss()
 
 void RQTitleView::setDataSource(const std::vector<std::shared_ptr<BookShelf>>& shelves)
 {
+    kMainQueue.check();
     dateArray.clear();
     for (const auto& shelf : shelves) dateArray.emplace_back(shelf ? shelf : std::make_shared<BookShelf>());
     rebuildTable();
@@ -101,6 +105,7 @@ void RQTitleView::setDataSource(const std::vector<std::shared_ptr<BookShelf>>& s
 
 void RQTitleView::setDataSource(const std::vector<std::string>& titles)
 {
+    kMainQueue.check();
     dateArray.clear();
     for (const auto& title : titles) dateArray.emplace_back(title);
     rebuildTable();
@@ -151,16 +156,19 @@ std::string RQTitleView::rowText(size_t index) const
 
 int RQTitleView::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(dateArray.size());
 }
 
 double RQTitleView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return kRowHeight;
 }
 
 bool RQTitleView::shouldHighlightRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (auto cell = table.cellForRowAtIndexPath(indexPath)) {
         const double width = bounds().size.width;
         auto pressed = std::make_shared<ui::ImageView>(ui::Rect{1, 1, width - 2, 38});
@@ -172,6 +180,7 @@ bool RQTitleView::shouldHighlightRowAtIndexPath(ui::TableView& table, const ui::
 
 void RQTitleView::didUnhighlightRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = table.cellForRowAtIndexPath(indexPath);
     if (!cell) return;
     for (const auto& subview : cell->contentView()->subviews()) {
@@ -185,6 +194,7 @@ void RQTitleView::didUnhighlightRowAtIndexPath(ui::TableView& table, const ui::I
 std::shared_ptr<ui::TableViewCell> RQTitleView::cellForRowAtIndexPath(ui::TableView& table,
                                                                       const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = table.dequeueReusableCell(kCellIdentifier);
     if (!cell) {
         cell = std::make_shared<RQTitleViewCell>(std::static_pointer_cast<RQTitleView>(shared_from_this()));
@@ -213,6 +223,7 @@ std::shared_ptr<ui::TableViewCell> RQTitleView::cellForRowAtIndexPath(ui::TableV
 
 void RQTitleView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     const auto row = static_cast<size_t>(indexPath.row);
     if (row >= dateArray.size()) return;
@@ -228,6 +239,7 @@ void RQTitleView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexP
 
 unsigned RQTitleView::getTypeWithTitle(const std::string& title)
 {
+    kMainQueue.check();
     static constexpr std::array<std::pair<const char*, unsigned>, 7> kTypes{{
         {"后台下载或更新", 2},
         {"投推荐票", 3},

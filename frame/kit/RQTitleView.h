@@ -6,6 +6,7 @@
 // action code and the menu closes itself; a dimmed backdrop closes it when tapped).
 // Owns its table, bubble image view and backdrop; delegates are held weakly. Main queue only.
 #include "core/model/BookShelf.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -82,4 +83,5 @@ private:
     std::string rowText(size_t index) const;
     bool m_isAppear = false;
     unsigned m_showGeneration = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"RQTitleView"};
 };

@@ -17,6 +17,7 @@ std::shared_ptr<TJAlertView> TJAlertView::initWithMessage(const std::string& mes
                                                           std::weak_ptr<TJAlertViewDelegate> delegate,
                                                           const std::string& cancelBtn, const std::string& confirmBtn)
 {
+    kMainQueue.check();
     auto sheet = std::make_shared<TJAlertView>(ui::Rect{0, layout::screenHeight(), layout::screenWidth(), 73});
     sheet->delegate = std::move(delegate);
     sheet->message = message;
@@ -35,6 +36,7 @@ std::shared_ptr<TJAlertView> TJAlertView::initWithMessage(const std::string& mes
 
 void TJAlertView::show()
 {
+    kMainQueue.check();
     ++m_showGeneration;
     removeAllAnimations();
     const double height = layout::screenHeight();
@@ -63,6 +65,7 @@ void TJAlertView::show()
 
 void TJAlertView::hide()
 {
+    kMainQueue.check();
     if (backView) backView->removeFromSuperview();
     const unsigned generation = m_showGeneration;
     std::weak_ptr<TJAlertView> weak = std::static_pointer_cast<TJAlertView>(shared_from_this());
@@ -81,32 +84,38 @@ void TJAlertView::hide()
 
 double TJAlertView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return kRowHeight;
 }
 
 double TJAlertView::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 0 ? kHeaderHeight : kGapHeight;
 }
 
 double TJAlertView::heightForFooterInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return 0;
 }
 
 int TJAlertView::numberOfSectionsInTableView(ui::TableView&)
 {
+    kMainQueue.check();
     return 2;
 }
 
 int TJAlertView::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 0) return dataArray.empty() ? 0 : static_cast<int>(dataArray.size()) - 1;
     return 1;
 }
 
 std::shared_ptr<ui::View> TJAlertView::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     const double width = layout::screenWidth();
     if (section != 0) {
         auto gap = ui::View::create(ui::Rect{0, 0, width, kGapHeight});
@@ -128,6 +137,7 @@ std::shared_ptr<ui::View> TJAlertView::viewForHeaderInSection(ui::TableView&, in
 std::shared_ptr<ui::TableViewCell> TJAlertView::cellForRowAtIndexPath(ui::TableView& table,
                                                                       const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = table.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Value1, kCellIdentifier);
     cell->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -155,6 +165,7 @@ std::shared_ptr<ui::TableViewCell> TJAlertView::cellForRowAtIndexPath(ui::TableV
 
 void TJAlertView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, false);
     if (indexPath.section == 1) {
         hide();

@@ -4,6 +4,7 @@
 // cancel row; the confirm row is reported to the delegate. Owns its table and
 // backdrop (made on the first show, then reused); the delegate is held weakly.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 
@@ -60,4 +61,5 @@ public:
 
 private:
     unsigned m_showGeneration = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJAlertView"};
 };

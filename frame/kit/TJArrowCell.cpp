@@ -8,6 +8,7 @@ TJArrowCell::TJArrowCell(ui::TableViewCellStyle style, std::string reuseIdentifi
 void TJArrowCell::refreshCellWithLeftTitle(const std::string& leftTitle, const std::string& rightContent,
                                            bool arrowHidden)
 {
+    kMainQueue.check();
     refreshLeftLabel(leftTitle, rightContent);
     arrawImageView->setHidden(arrowHidden);
     m_refreshed = true;

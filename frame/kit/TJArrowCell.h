@@ -2,6 +2,7 @@
 // A settings row whose arrow can be hidden: with the arrow hidden the value text ends at
 // the side margin, with it shown the value text ends at the arrow. Main queue only.
 #include "frame/kit/QMSystemCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJArrowCell : public QMSystemCell {
 public:
@@ -16,4 +17,5 @@ protected:
 
 private:
     bool m_refreshed = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJArrowCell"};
 };

@@ -41,6 +41,7 @@ void TJBaseAlert::build()
 
 double TJBaseAlert::dividerLineWidth()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     if (device.screenHeight() <= 480 || device.scale() <= 1) return 1;
     if (device.scale() > 2) return 1.0 / 3;
@@ -49,6 +50,7 @@ double TJBaseAlert::dividerLineWidth()
 
 void TJBaseAlert::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     ui::StrokeStyle style;
     style.width = dividerLineWidth();
     style.color = DefaultColor::defaultBoarderColor();
@@ -58,23 +60,27 @@ void TJBaseAlert::draw(ui::GraphicsContext& context, ui::Rect)
 
 void TJBaseAlert::setConfirmBtnTitle(std::string title)
 {
+    kMainQueue.check();
     m_confirmBtnTitle = std::move(title);
     if (confirmBtn) confirmBtn->setTitle(m_confirmBtnTitle);
 }
 
 void TJBaseAlert::setCancelBtnTitle(std::string title)
 {
+    kMainQueue.check();
     m_cancelBtnTitle = std::move(title);
     if (cancelBtn) cancelBtn->setTitle(m_cancelBtnTitle);
 }
 
 void TJBaseAlert::cancelBtnClicked()
 {
+    kMainQueue.check();
     if (auto backdrop = superview()) backdrop->removeFromSuperview();
 }
 
 void TJBaseAlert::confirmBtnClicked()
 {
+    kMainQueue.check();
     auto keep = shared_from_this();
     if (m_confirm) {
         auto confirm = m_confirm;
@@ -85,6 +91,7 @@ void TJBaseAlert::confirmBtnClicked()
 
 void TJBaseAlert::showInView(const ui::View::Ptr& view)
 {
+    kMainQueue.check();
     if (!view) return;
     auto backdrop = ui::View::create(view->bounds());
     backdrop->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);

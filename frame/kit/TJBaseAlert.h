@@ -4,6 +4,7 @@
 // in prepareLoadViews(). Shown centred over a dimmed backdrop in a view its caller
 // chooses; either button takes the backdrop (and the card) away, the confirm button
 // after running `confirm`. Owns its buttons. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -59,4 +60,5 @@ private:
     std::string m_cancelBtnTitle;
     std::string m_confirmBtnTitle;
     std::function<void()> m_confirm;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBaseAlert"};
 };

@@ -12,11 +12,13 @@ TJBaseCell::TJBaseCell(ui::TableViewCellStyle style, std::string reuseIdentifier
 
 double TJBaseCell::sideMargin()
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? kPadSideMargin : kPhoneSideMargin;
 }
 
 void TJBaseCell::drawBottomHairline(ui::GraphicsContext& context, ui::Rect bounds)
 {
+    kMainQueue.check();
     const double y = bounds.origin.y + bounds.size.height;
     ui::StrokeStyle style;
     style.width = UIViewLines::hairlineWidth();
@@ -28,12 +30,14 @@ void TJBaseCell::drawBottomHairline(ui::GraphicsContext& context, ui::Rect bound
 
 void TJBaseCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     setNeedsDisplay();
 }
 
 void TJBaseCell::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::TableViewCell::draw(context, rect);
     drawBottomHairline(context, bounds());
 }

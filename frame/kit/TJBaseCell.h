@@ -3,6 +3,7 @@
 // every layout pass, so that lists need no separators of their own. Also holds the two
 // layout values every row shares: the side margin and the bottom-hairline drawing.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <string>
@@ -27,4 +28,6 @@ public:
     void layoutSubviews() override;
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
     std::string className() const override { return "TJBaseCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBaseCell"};
 };

@@ -1,5 +1,6 @@
 #pragma once
 // The empty base of the app's collection cells. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/CollectionViewCell.h"
 
 #include <string>
@@ -8,4 +9,6 @@ class TJBaseCollectionViewCell : public ui::CollectionViewCell {
 public:
     using ui::CollectionViewCell::CollectionViewCell;
     std::string className() const override { return "TJBaseCollectionViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBaseCollectionViewCell"};
 };

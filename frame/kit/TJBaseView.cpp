@@ -21,21 +21,25 @@ TJBaseView::TJBaseView(ui::Rect frame, bool hasTwoLine)
 
 std::shared_ptr<TJBaseView> TJBaseView::defaultSeparatedView()
 {
+    kMainQueue.check();
     return std::make_shared<TJBaseView>(ui::Rect{0, 0, ns::Device::current().screenWidth(), kHeight}, false);
 }
 
 std::shared_ptr<TJBaseView> TJBaseView::defaultHasTwoLinesView()
 {
+    kMainQueue.check();
     return std::make_shared<TJBaseView>(ui::Rect{0, 0, ns::Device::current().screenWidth(), kHeight}, true);
 }
 
 void TJBaseView::layoutSubviews()
 {
+    kMainQueue.check();
     setNeedsDisplay();
 }
 
 void TJBaseView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     const ui::Rect b = bounds();
     TJBaseCell::drawBottomHairline(context, b);
     if (!hasTwoLine) return;

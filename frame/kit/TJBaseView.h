@@ -2,6 +2,7 @@
 // A band with a hairline along its bottom edge and, when `hasTwoLine`, one along its top
 // edge (redrawn after every layout pass). The gap-band form is grey; the plain frame
 // form is white with the bottom line only (the base of panels). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -25,4 +26,6 @@ public:
     void layoutSubviews() override;
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
     std::string className() const override { return "TJBaseView"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBaseView"};
 };

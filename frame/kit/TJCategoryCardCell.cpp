@@ -10,6 +10,7 @@
 
 ui::Image::Ptr TJCategoryCardCell::drawnImage(std::string_view name)
 {
+    kMainQueue.check();
     // A category's icon before its own arrives: a grey stack of books on a pale tile.
     static ui::DrawnPictures drawn({
         {kPlaceholderImageName,
@@ -27,6 +28,7 @@ ui::Image::Ptr TJCategoryCardCell::drawnImage(std::string_view name)
 
 ui::Image::Ptr TJCategoryCardCell::placeholderImage()
 {
+    kMainQueue.check();
     if (auto bundled = ui::Image::imageNamed(kPlaceholderImageName)) return bundled;
     return drawnImage(kPlaceholderImageName);
 }
@@ -49,6 +51,7 @@ void TJCategoryCardCell::makeOutlets()
 
 void TJCategoryCardCell::awakeFromNib()
 {
+    kMainQueue.check();
     setBackgroundColor(DefaultColor::defaultBackgroundColor());
     contentView()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     if (!m_bottomView) return;
@@ -62,6 +65,7 @@ void TJCategoryCardCell::awakeFromNib()
 
 void TJCategoryCardCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCollectionViewCell::layoutSubviews();
     if (!m_bottomView) return;
     const ui::Size size = bounds().size;
@@ -76,6 +80,7 @@ void TJCategoryCardCell::layoutSubviews()
 
 void TJCategoryCardCell::refreshCellWithCategory(const QMCategory& category)
 {
+    kMainQueue.check();
     if (!m_bottomView) return;
     TJImageCache::tj_setImageWithURL(m_iconImageView, category.category_icon, placeholderImage());
     m_categoryLabel->setText(QMSafeString(category.category_name));

@@ -8,6 +8,7 @@
 // Main queue only.
 #include "core/model/QMCategory.h"
 #include "frame/kit/TJBaseCollectionViewCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
@@ -76,4 +77,5 @@ private:
     std::shared_ptr<ui::Label> m_categoryLabel;
     std::shared_ptr<ui::Label> m_categoryBookCountLabel;
     std::shared_ptr<ui::View> m_bottomView;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCategoryCardCell"};
 };

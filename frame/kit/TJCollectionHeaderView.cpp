@@ -34,6 +34,7 @@ void TJCollectionHeaderView::attachParts()
 
 void TJCollectionHeaderView::setHasTopSpace(bool hasTopSpace)
 {
+    kMainQueue.check();
     if (hasTopSpace == m_hasTopSpace) return;
     m_hasTopSpace = hasTopSpace;
     attachParts();
@@ -42,12 +43,14 @@ void TJCollectionHeaderView::setHasTopSpace(bool hasTopSpace)
 
 void TJCollectionHeaderView::didMoveToSuperview()
 {
+    kMainQueue.check();
     ui::CollectionReusableView::didMoveToSuperview();
     attachParts();
 }
 
 void TJCollectionHeaderView::layoutSubviews()
 {
+    kMainQueue.check();
     attachParts();
     const ui::Size size = bounds().size;
     const double margin = TJBaseCell::sideMargin();
@@ -58,6 +61,7 @@ void TJCollectionHeaderView::layoutSubviews()
 
 void TJCollectionHeaderView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     const ui::Rect b = bounds();
     const double y = b.origin.y + b.size.height;
     ui::StrokeStyle style;

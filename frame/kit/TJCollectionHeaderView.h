@@ -4,6 +4,7 @@
 // 0.5-pt line along the bottom edge. 43 pt high with the band, 33 without. The parts join
 // the view at its first layout (or the first change of the band). Main queue only.
 #include "frame/kit/TJBaseView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/CollectionReusableView.h"
 #include "platform/ui/Label.h"
 
@@ -36,4 +37,5 @@ private:
     void attachParts();
 
     bool m_hasTopSpace = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCollectionHeaderView"};
 };

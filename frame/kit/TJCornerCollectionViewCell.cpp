@@ -18,6 +18,7 @@ TJCornerCollectionViewCell::TJCornerCollectionViewCell(ui::Rect frame)
 
 void TJCornerCollectionViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCollectionViewCell::layoutSubviews();
     titleLabel->setFrame(contentView()->bounds());
     titleLabel->setCornerRadius(titleLabel->bounds().size.height / 2);
@@ -25,12 +26,14 @@ void TJCornerCollectionViewCell::layoutSubviews()
 
 void TJCornerCollectionViewCell::didSelectItem()
 {
+    kMainQueue.check();
     titleLabel->setBackgroundColor(DefaultColor::defaultGreenColor());
     titleLabel->setClipsToBounds(true);
 }
 
 void TJCornerCollectionViewCell::didDeselectItme()
 {
+    kMainQueue.check();
     titleLabel->setBackgroundColor(ui::Color::white());
     titleLabel->setClipsToBounds(false);
 }

@@ -2,6 +2,7 @@
 // A capsule-shaped tag cell: a centred title with a thin grey border, filled green while
 // selected. Owns its title label (in the content view). Main queue only.
 #include "frame/kit/TJBaseCollectionViewCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
@@ -23,4 +24,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJCornerCollectionViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCornerCollectionViewCell"};
 };

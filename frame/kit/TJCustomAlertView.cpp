@@ -22,17 +22,20 @@ std::shared_ptr<sig::Subject<size_t>> buttonClickedSubject(const ui::AlertView::
 std::shared_ptr<TJCustomAlertView> TJCustomAlertView::showMessage(const std::string& message, const std::string& title,
                                                                   Block cancel, Block confirm)
 {
+    kMainQueue.check();
     return initWithMessage(message, title, std::move(cancel), std::move(confirm), true);
 }
 
 std::shared_ptr<TJCustomAlertView> TJCustomAlertView::showMessage(const std::string& message, const std::string& title,
                                                                   Block confirm)
 {
+    kMainQueue.check();
     return initWithMessage(message, title, {}, std::move(confirm), true);
 }
 
 std::shared_ptr<TJCustomAlertView> TJCustomAlertView::showMessage(const std::string& message, const std::string& title)
 {
+    kMainQueue.check();
     return initWithMessage(message, title, {}, {}, false);
 }
 
@@ -40,6 +43,7 @@ std::shared_ptr<TJCustomAlertView> TJCustomAlertView::showTitle(const std::strin
                                                                 const std::vector<std::string>& otherButtonTitles,
                                                                 ClickAtIndex clickAtIndex)
 {
+    kMainQueue.check();
     return initWithClickAtIndex(std::move(clickAtIndex), title, message, otherButtonTitles);
 }
 
@@ -47,6 +51,7 @@ std::shared_ptr<TJCustomAlertView> TJCustomAlertView::initWithMessage(const std:
                                                                       const std::string& title, Block cancel,
                                                                       Block confirm, bool buttonValid)
 {
+    kMainQueue.check();
     auto alert = buttonValid
                      ? ui::AlertView::create(title, message, std::string(kCancelTitle), {std::string(kConfirmTitle)})
                      : ui::AlertView::create(title, message, std::string(kConfirmTitle), {});
@@ -63,6 +68,7 @@ std::shared_ptr<TJCustomAlertView> TJCustomAlertView::initWithClickAtIndex(Click
                                                                            const std::string& message,
                                                                            const std::vector<std::string>& otherButtonTitles)
 {
+    kMainQueue.check();
     auto alert = ui::AlertView::create(title, message, std::nullopt, {});
     for (const auto& buttonTitle : otherButtonTitles) alert->addButtonWithTitle(buttonTitle);
     buttonClickedSubject(alert)->subscribeNext([clickAtIndex = std::move(clickAtIndex)](size_t index) {

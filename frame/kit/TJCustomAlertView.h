@@ -4,6 +4,7 @@
 // plain notice with one "确定", and a choice among given titles that reports the
 // index. The alert's button subscription keeps the callbacks alive until a button is
 // tapped; callers need not keep the wrapper. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,4 +40,6 @@ public:
     static std::shared_ptr<TJCustomAlertView> initWithClickAtIndex(ClickAtIndex clickAtIndex, const std::string& title,
                                                                    const std::string& message,
                                                                    const std::vector<std::string>& otherButtonTitles);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCustomAlertView"};
 };

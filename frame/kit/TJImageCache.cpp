@@ -10,6 +10,7 @@
 
 TJImageCache::Decision TJImageCache::decide(const std::optional<std::string>& url)
 {
+    kMainQueue.check();
     if (!url || url->empty()) return {std::nullopt, ui::ImageLoaderOptionNone};
     if (TJRequestManager::manager()->isWiFi()) return {url, ui::ImageLoaderOptionNone};
     if (!TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kSaveNetworkMode))
@@ -24,7 +25,7 @@ TJImageCache::Decision TJImageCache::decide(const std::optional<std::string>& ur
 void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView,
                                       const std::optional<std::string>& url, ui::Image::Ptr placeholderImage)
 {
-    ns::assertMainQueue("TJImageCache");
+    kMainQueue.check();
     if (!imageView) return;
     auto decision = decide(url);
     ui::WebImage::setImageWithURL(imageView, decision.url, std::move(placeholderImage), decision.options);
@@ -33,7 +34,7 @@ void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::ImageView>& imag
 void TJImageCache::tj_setImageWithURL(const std::shared_ptr<ui::Button>& button, const std::optional<std::string>& url,
                                       unsigned forState, ui::Image::Ptr placeholderImage)
 {
-    ns::assertMainQueue("TJImageCache");
+    kMainQueue.check();
     if (!button) return;
     auto decision = decide(url);
     ui::WebImage::setImageWithURL(button, decision.url, forState, std::move(placeholderImage), decision.options);
@@ -43,7 +44,7 @@ void TJImageCache::tj_setBackgroundImageWithURL(const std::shared_ptr<ui::Button
                                                 const std::optional<std::string>& url, unsigned forState,
                                                 ui::Image::Ptr placeholderImage)
 {
-    ns::assertMainQueue("TJImageCache");
+    kMainQueue.check();
     if (!button) return;
     auto decision = decide(url);
     ui::WebImage::setBackgroundImageWithURL(button, decision.url, forState, std::move(placeholderImage),

@@ -5,6 +5,7 @@
 // placeholder and nothing is requested. The decision is taken once, when the picture
 // is asked for. The image operations that the program adds to image views and buttons;
 // stateless. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Image.h"
 
 #include <memory>
@@ -38,4 +39,6 @@ public:
         unsigned options = 0;
     };
     static Decision decide(const std::optional<std::string>& url);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJImageCache"};
 };

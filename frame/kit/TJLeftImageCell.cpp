@@ -13,6 +13,7 @@ TJLeftImageCell::TJLeftImageCell(ui::TableViewCellStyle style, std::string reuse
 void TJLeftImageCell::refreshLeftLabel(const std::string& leftLabel, ui::Image::Ptr leftImage,
                                        const std::string& rightLabel)
 {
+    kMainQueue.check();
     QMSystemCell::refreshLeftLabel(leftLabel, rightLabel);
     leftImageView->setImage(std::move(leftImage));
 }

@@ -2,6 +2,7 @@
 // A settings row with a 24-pt icon at the left, the title 15 pt right of it; both labels
 // are single lines that widen with their texts up to 200 pt. Main queue only.
 #include "frame/kit/QMSystemCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class TJLeftImageCell : public QMSystemCell {
 public:
@@ -22,4 +23,6 @@ protected:
     double titleLeftEdge() const override;
     ui::Size labelSize(const ui::Label& label) const override;
     void layoutRow(ui::Size content) override;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJLeftImageCell"};
 };

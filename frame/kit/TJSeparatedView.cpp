@@ -12,15 +12,18 @@ TJSeparatedView::TJSeparatedView(ui::Rect frame)
 
 std::shared_ptr<TJSeparatedView> TJSeparatedView::defaultSeparatedView()
 {
+    kMainQueue.check();
     return std::make_shared<TJSeparatedView>(ui::Rect{0, 0, ns::Device::current().screenWidth(), kHeight});
 }
 
 void TJSeparatedView::layoutSubviews()
 {
+    kMainQueue.check();
     setNeedsDisplay();
 }
 
 void TJSeparatedView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     TJBaseCell::drawBottomHairline(context, bounds());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A 10-pt grey gap band between groups of a list, with a hairline along its bottom edge
 // (redrawn after every layout pass). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -17,4 +18,6 @@ public:
     void layoutSubviews() override;
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
     std::string className() const override { return "TJSeparatedView"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSeparatedView"};
 };

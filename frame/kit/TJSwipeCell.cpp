@@ -9,12 +9,14 @@ TJSwipeCell::TJSwipeCell(ui::TableViewCellStyle style, std::string reuseIdentifi
 
 void TJSwipeCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     setNeedsDisplay();
 }
 
 void TJSwipeCell::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::TableViewCell::draw(context, rect);
     TJBaseCell::drawBottomHairline(context, bounds());
 }

@@ -15,6 +15,7 @@ TJSystemCell::TJSystemCell(ui::TableViewCellStyle style, std::string reuseIdenti
 
 void TJSystemCell::createSubViews()
 {
+    kMainQueue.check();
     leftImageView = ui::ImageView::create();
 
     leftLabel = ui::Label::create();
@@ -31,6 +32,7 @@ void TJSystemCell::createSubViews()
 
 void TJSystemCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     // A view joins a tree only once its owner is held, so the parts join here, above the
     // content view.
@@ -44,6 +46,7 @@ void TJSystemCell::refreshLeftLabel(const std::string& leftLabelText, const std:
                                     double leftImageWidth, const std::string& rightLabelText, double cellHeight,
                                     bool arrawImageViewHidden)
 {
+    kMainQueue.check();
     const double margin = sideMargin();
     const double screenWidth = ns::Device::current().screenWidth();
 

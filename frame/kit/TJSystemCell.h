@@ -3,6 +3,7 @@
 // a value text and a disclosure arrow, all direct subviews of the row (they join it at
 // its first layout). Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -36,4 +37,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJSystemCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSystemCell"};
 };

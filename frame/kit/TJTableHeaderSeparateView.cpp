@@ -10,6 +10,7 @@ TJTableHeaderSeparateView::TJTableHeaderSeparateView(std::string reuseIdentifier
 
 void TJTableHeaderSeparateView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewHeaderFooterView::layoutSubviews();
     topView->setFrame(contentView()->bounds());
 }

@@ -2,6 +2,7 @@
 // A table section header that is only a gap band filling its white content view.
 // Main queue only.
 #include "frame/kit/TJSeparatedView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <memory>
@@ -15,4 +16,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJTableHeaderSeparateView"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJTableHeaderSeparateView"};
 };

@@ -25,16 +25,19 @@ TJTableHeaderView::TJTableHeaderView(std::string reuseIdentifier)
 
 std::optional<ui::Color> TJTableHeaderView::topColor() const
 {
+    kMainQueue.check();
     return topView->backgroundColor();
 }
 
 void TJTableHeaderView::setTopColor(std::optional<ui::Color> color)
 {
+    kMainQueue.check();
     topView->setBackgroundColor(color);
 }
 
 void TJTableHeaderView::refreshHeaderViewWithTopColor(std::optional<ui::Color> color, const std::string& title)
 {
+    kMainQueue.check();
     topView->setBackgroundColor(color.value_or(DefaultColor::defaultBackgroundColor()));
     titleLabel->setText(title);
 }
@@ -47,6 +50,7 @@ ui::Rect TJTableHeaderView::titleFrame(ui::Size content) const
 
 void TJTableHeaderView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewHeaderFooterView::layoutSubviews();
     const ui::Size content = contentView()->bounds().size;
     topView->setFrame({0, 0, content.width, topView->frame().height()});

@@ -3,6 +3,7 @@
 // side margins, and a 0.5-pt band along the bottom. White content view. Owns its bands
 // and title (in the content view). Main queue only.
 #include "frame/kit/TJSeparatedView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
@@ -34,4 +35,6 @@ public:
 protected:
     // The title's frame in a content view of `content` size.
     virtual ui::Rect titleFrame(ui::Size content) const;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJTableHeaderView"};
 };

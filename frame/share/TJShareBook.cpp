@@ -14,9 +14,9 @@ const QMModelClass& TJShareBook::modelClass()
                 .text("book_description", &TJShareBook::book_description, "description")
                 .kind({QMValueKind::FreeText})
                 .text("cover", &TJShareBook::cover)
-                .kind({QMValueKind::FreeText})
+                .kind({QMValueKind::Address})
                 .text("share_url", &TJShareBook::share_url)
-                .kind({QMValueKind::FreeText});
+                .kind({QMValueKind::Address});
         });
     return cls;
 }

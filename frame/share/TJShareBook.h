@@ -1,8 +1,9 @@
 #pragma once
 // The book as "book/get_share_info" answers it, read through its field list: the names
 // by the short-name kind (a name with a control character, or too long, reads as none),
-// the description, cover and link as free text; a missing or null value is the empty
-// text. Not stored. A plain value; one thread at a time.
+// the description as free text, the cover and link as web addresses (anything else
+// reads as none: a share names no page that is not one); a missing or null value is the
+// empty text. Not stored. A plain value; one thread at a time.
 #include "core/db/CoreModel.h"
 
 #include <nlohmann/json.hpp>

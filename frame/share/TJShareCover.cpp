@@ -29,6 +29,7 @@ void TJShareCover::setEncoder(Encoder encoder) { installed() = std::move(encoder
 
 std::string TJShareCover::jpegData(const ui::Image::Ptr& image)
 {
+    kMainQueue.check();
     if (!image) return {};
     auto first = encode(*image, 1.0);
     if (!first || first->empty()) return {};

@@ -4,6 +4,7 @@
 // again at 32768 / its length, then at lower qualities, then from the picture scaled
 // down by halves, until one fits. The encoder is ui::Image::jpegData unless a test has
 // put another in its place. Stateless apart from that; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Image.h"
 
 #include <cstddef>
@@ -24,4 +25,6 @@ public:
 
     // Tests: the encoder used from now on; an empty one puts ui::Image::jpegData back.
     static void setEncoder(Encoder encoder);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShareCover"};
 };

@@ -67,6 +67,7 @@ const ui::DrawnPictures::Table& sharePictures()
 
 ui::Image::Ptr TJShareImages::imageNamed(std::string_view name)
 {
+    kMainQueue.check();
     if (auto bundled = ui::Image::imageNamed(name)) return bundled;
     static ui::DrawnPictures drawn(sharePictures());
     return drawn.image(name);

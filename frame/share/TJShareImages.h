@@ -3,6 +3,7 @@
 // thumbnail and the share panel's target icons, drawn in code for a bundle that lacks
 // them. A bundle image of the same name
 // wins. Stateless; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Image.h"
 
 #include <string_view>
@@ -18,4 +19,6 @@ public:
     static constexpr const char* kLinkIconName = "Share_Link";
     // The bundle image, else the drawn one; nothing for a name sharing does not draw.
     static ui::Image::Ptr imageNamed(std::string_view name);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShareImages"};
 };

@@ -5,11 +5,13 @@
 
 std::shared_ptr<TJShareInfo> TJShareInfo::info(const nlohmann::json& book)
 {
+    kMainQueue.check();
     return infoWithBook(TJShareBook(book));
 }
 
 std::shared_ptr<TJShareInfo> TJShareInfo::infoWithBook(const TJShareBook& book)
 {
+    kMainQueue.check();
     auto record = std::make_shared<TJShareInfo>();
     record->title = QMFormat(kTitleFormat, {QMSafeString(book.book_name), QMSafeString(book.author_name)});
     record->content = QMSafeString(book.book_description);

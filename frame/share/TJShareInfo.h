@@ -4,6 +4,7 @@
 // with the target picked on the share panel. Built from the book dictionary that
 // "book/get_share_info" answers. A plain record; main queue only.
 #include "frame/share/TJShareBook.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,4 +33,6 @@ public:
     std::string imageData; // JPEG bytes of the cover; empty until the opener sets it
     std::string shareURL;
     std::int64_t shareType = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShareInfo"};
 };

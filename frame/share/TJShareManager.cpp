@@ -8,7 +8,7 @@
 
 void TJShareManager::tj_shareInfo(const std::shared_ptr<TJShareInfo>& info)
 {
-    ns::assertMainQueue("TJShareManager");
+    kMainQueue.check();
     if (!info) return;
     switch (info->shareType) {
     case TJShareInfo::kQQFriend: TJQQShareLogin::create()->tj_QQShareInfo(info, false); break;

@@ -4,10 +4,13 @@
 // (104), and the link (105) copied to the general pasteboard. Any other type does
 // nothing. Stateless; main queue only.
 #include "frame/share/TJShareInfo.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 
 class TJShareManager {
 public:
     static void tj_shareInfo(const std::shared_ptr<TJShareInfo>& info);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShareManager"};
 };

@@ -38,6 +38,7 @@ TJShareView::TJShareView(ui::Rect frame)
 
 const char* TJShareView::targetName(std::int64_t shareType)
 {
+    kMainQueue.check();
     for (const auto& target : kTargets)
         if (target.type == shareType) return target.name;
     return "";
@@ -45,6 +46,7 @@ const char* TJShareView::targetName(std::int64_t shareType)
 
 const std::shared_ptr<TJShareView>& TJShareView::shareInstance()
 {
+    kMainQueue.check();
     static const auto panel = std::make_shared<TJShareView>(ui::Rect{0, layout::screenHeight(), layout::screenWidth(), kHeight});
     return panel;
 }
@@ -86,6 +88,7 @@ bool TJShareView::isShown() const { return m_backView && m_backView->superview()
 
 void TJShareView::showClickedShareType(ClickShareType block)
 {
+    kMainQueue.check();
     m_clickShareType = std::move(block);
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
@@ -121,6 +124,7 @@ void TJShareView::shareBtnClicked(std::int64_t type)
 
 void TJShareView::removeShareView()
 {
+    kMainQueue.check();
     if (!isShown()) return;
     auto keep = shared_from_this();
     const double height = m_backView->bounds().size.height;

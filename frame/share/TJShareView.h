@@ -5,6 +5,7 @@
 // its tag and closes the panel at once; cancel or a tap on the backdrop closes it
 // without a call, sliding the panel down first. Each target is an icon above its name,
 // with an accessibility name of its own. One panel serves the process. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -40,4 +41,5 @@ private:
     ClickShareType m_clickShareType;
     std::shared_ptr<ui::View> m_backView;
     bool m_built = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShareView"};
 };

@@ -28,6 +28,7 @@ BookmarkTableViewCell::BookmarkTableViewCell(ui::TableViewCellStyle style, std::
 
 void BookmarkTableViewCell::refreshCellWith(const QMBookMark& bookmark)
 {
+    kMainQueue.check();
     m_chapterLabel->setText(QMSafeString(bookmark.chapter_title));
     const double seconds = static_cast<double>(bookmark.markTime());
     m_timeLabel->setText(QMHandle::convertTimeString(QMDateManager::convertTimeIntervalToString(seconds, true)));
@@ -37,6 +38,7 @@ void BookmarkTableViewCell::refreshCellWith(const QMBookMark& bookmark)
 
 void BookmarkTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     const ui::Size size = contentView()->bounds().size;
     const double margin = sideMargin();

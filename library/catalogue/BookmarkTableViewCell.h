@@ -3,6 +3,7 @@
 // two lines of the marked page's text below. Main queue only.
 #include "core/model/QMBookMark.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
@@ -26,4 +27,5 @@ private:
     std::shared_ptr<ui::Label> m_chapterLabel;
     std::shared_ptr<ui::Label> m_timeLabel;
     std::shared_ptr<ui::Label> m_contenLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"BookmarkTableViewCell"};
 };

@@ -39,6 +39,7 @@ CatalogueTableViewCell::CatalogueTableViewCell(ui::TableViewCellStyle style, std
 
 std::string CatalogueTableViewCell::badgeText(std::int64_t count)
 {
+    kMainQueue.check();
     if (count < 10000) return std::to_string(count);
     char text[32];
     std::snprintf(text, sizeof text, "%0.1f万", static_cast<double>(count) / 10000.0);
@@ -47,6 +48,7 @@ std::string CatalogueTableViewCell::badgeText(std::int64_t count)
 
 void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool textColorChanged)
 {
+    kMainQueue.check();
     const std::string uptime = QMSafeString(chapter.uptime);
     m_hasTime = !uptime.empty();
     if (m_hasTime) {
@@ -84,6 +86,7 @@ void CatalogueTableViewCell::refreshCellWith(const QMEveryChapter& chapter, bool
 
 void CatalogueTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     const ui::Size size = contentView()->bounds().size;
     const double margin = layout::sideMargin();

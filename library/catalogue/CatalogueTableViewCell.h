@@ -5,6 +5,7 @@
 // code. Main queue only.
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -36,4 +37,5 @@ private:
     std::shared_ptr<ui::Label> m_timeLabel;
     bool m_hasTime = false;
     bool m_isPaid = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"CatalogueTableViewCell"};
 };

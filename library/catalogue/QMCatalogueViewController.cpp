@@ -43,6 +43,7 @@ std::string QMCatalogueViewController::bookId() const
 
 void QMCatalogueViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(m_book ? QMSafeString(m_book->book_name) : std::string());
     setRightBtnWith(kAscendingTitle);
@@ -66,6 +67,7 @@ void QMCatalogueViewController::viewDidLoad()
 
 void QMCatalogueViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_appearedOnce) return;
     m_appearedOnce = true;
@@ -76,6 +78,7 @@ void QMCatalogueViewController::didReceiveNotice() { getDateFormLocal(true); }
 
 void QMCatalogueViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     m_orderByASC = !m_orderByASC;
     const std::string title = m_orderByASC ? kAscendingTitle : kDescendingTitle;
     auto item = navigationItem()->rightBarButtonItem();
@@ -91,6 +94,7 @@ void QMCatalogueViewController::rightBtnClicked()
 
 void QMCatalogueViewController::leftBtnClicked()
 {
+    kMainQueue.check();
     if (auto navigation = navigationController()) qmPopViewController(*navigation);
 }
 
@@ -134,6 +138,7 @@ void QMCatalogueViewController::setNavigationBarBottomView()
 
 void QMCatalogueViewController::selectBtn(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     if (!button) return;
     if (button->tag() == QMSameCategoryHeaderView::kButtonTagBase && m_catalogueTableView) {
         view()->bringSubviewToFront(m_catalogueTableView);
@@ -313,12 +318,14 @@ std::shared_ptr<QMEveryChapter> QMCatalogueViewController::chapterAt(const ui::I
 
 int QMCatalogueViewController::numberOfSectionsInTableView(ui::TableView& table)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return 1;
     return static_cast<int>(m_catalogueArray.size()) + 1;
 }
 
 int QMCatalogueViewController::numberOfRowsInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return static_cast<int>(m_bookmarkArray.size());
     const auto* list = chaptersForSection(section);
     return list ? static_cast<int>(list->size()) : 0;
@@ -327,6 +334,7 @@ int QMCatalogueViewController::numberOfRowsInSection(ui::TableView& table, int s
 std::shared_ptr<ui::TableViewCell> QMCatalogueViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) {
         auto cell = std::dynamic_pointer_cast<BookmarkTableViewCell>(
             table.dequeueReusableCell(kBookmarkCellIdentifier, indexPath));
@@ -343,11 +351,13 @@ std::shared_ptr<ui::TableViewCell> QMCatalogueViewController::cellForRowAtIndexP
 
 double QMCatalogueViewController::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return &table == m_bookmarkTableView.get() ? kBookmarkRowHeight : kCatalogueRowHeight;
 }
 
 double QMCatalogueViewController::heightForHeaderInSection(ui::TableView& table, int)
 {
+    kMainQueue.check();
     return &table == m_bookmarkTableView.get() ? 0 : kSectionHeaderHeight;
 }
 
@@ -355,6 +365,7 @@ double QMCatalogueViewController::heightForFooterInSection(ui::TableView&, int) 
 
 std::shared_ptr<ui::View> QMCatalogueViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (&table == m_bookmarkTableView.get()) return nullptr;
     auto header = std::dynamic_pointer_cast<TJTableHeaderTitleView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
     if (!header) header = std::make_shared<TJTableHeaderTitleView>(kHeaderIdentifier);
@@ -373,6 +384,7 @@ std::shared_ptr<ui::View> QMCatalogueViewController::viewForHeaderInSection(ui::
 
 void QMCatalogueViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     // Popping may release the screen; keep it for the rest of the pick.
     auto keep = shared_from_this();
     table.deselectRowAtIndexPath(indexPath, true);

@@ -20,6 +20,7 @@
 #include "frame/kit/SelectBtnDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/catalogue/CatalogueDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
@@ -128,4 +129,5 @@ private:
     bool m_refreshing = false;
 
     ns::ObserverToken m_noticeObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCatalogueViewController"};
 };

@@ -6,11 +6,16 @@
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "library/download/QMDownloadTableViewCell.h"
+#include "platform/foundation/MainQueueChecker.h"
+
+// What these functions build and change is main-queue only.
+constexpr ns::MainQueueChecker kDownloadBookListQueue{"DownloadBookList"};
 
 namespace downloadlist {
 
 std::vector<std::shared_ptr<QMBook>> booksNotYetDownloaded()
 {
+    kDownloadBookListQueue.check();
     std::vector<std::shared_ptr<QMBook>> books;
     const std::string readerId = QMSafeString(QMUserBase::shareInstance()->reader_id);
     for (const auto& shelf : QMBookShelfDAL::getAllShelfFromTable(readerId))
@@ -21,6 +26,7 @@ std::vector<std::shared_ptr<QMBook>> booksNotYetDownloaded()
 
 std::shared_ptr<QMBook> bookAtRow(const std::vector<std::shared_ptr<QMBook>>& books, int row)
 {
+    kDownloadBookListQueue.check();
     if (row < 0 || row >= static_cast<int>(books.size())) return nullptr;
     return books[static_cast<size_t>(row)];
 }
@@ -30,6 +36,7 @@ std::shared_ptr<ui::TableViewCell> rowCell(ui::TableView& table, const ui::Index
                                            const std::shared_ptr<QMDownloadDelegate>& delegate, double progress,
                                            bool downloading)
 {
+    kDownloadBookListQueue.check();
     auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
     if (!cell || !book) return cell;
     cell->setDelegate(delegate);

@@ -16,6 +16,7 @@ QMDownloadTableViewCell::QMDownloadTableViewCell(ui::TableViewCellStyle style, s
 void QMDownloadTableViewCell::refreshCellWithName(const std::string& name, int btnType, double /*progress*/,
                                                   const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     m_indexPath = indexPath;
     if (!m_nameLabel) {
         m_nameLabel = ui::Label::create({layout::isPad() ? 25.0 : 15.0, 0, 250, 55});
@@ -80,6 +81,7 @@ void QMDownloadTableViewCell::refreshCellWithName(const std::string& name, int b
 
 void QMDownloadTableViewCell::downloadBtnClicked(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     if (!button) return;
     m_isAnimating = !m_isAnimating;
     if (!m_isAnimating) {
@@ -96,6 +98,7 @@ void QMDownloadTableViewCell::downloadBtnClicked(const std::shared_ptr<ui::Butto
 
 void QMDownloadTableViewCell::setDownloadProgress(double progress)
 {
+    kMainQueue.check();
     if (progress < 1) {
         if (!m_progressLabel) return;
         char text[32];
@@ -110,6 +113,7 @@ void QMDownloadTableViewCell::setDownloadProgress(double progress)
 
 void QMDownloadTableViewCell::rotate(ui::View& view)
 {
+    kMainQueue.check();
     ui::BasicAnimation spin;
     spin.keyPath = ui::BasicAnimation::KeyPath::RotationZ;
     spin.fromValue = 0;
@@ -121,6 +125,7 @@ void QMDownloadTableViewCell::rotate(ui::View& view)
 
 void QMDownloadTableViewCell::stopAnimating(ui::View& view)
 {
+    kMainQueue.check();
     view.removeAnimation(kRotationKey);
     if (m_downloadBtn) m_downloadBtn->setImage(TJLibraryImages::imageNamed(kStoppedImageName), ui::ControlStateNormal);
 }

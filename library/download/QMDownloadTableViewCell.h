@@ -4,6 +4,7 @@
 // button. Main queue only.
 #include "frame/kit/TJBaseCell.h"
 #include "library/download/QMDownloadDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -50,4 +51,5 @@ private:
     ui::IndexPath m_indexPath{};
     bool m_isAnimating = false;
     std::weak_ptr<QMDownloadDelegate> m_delegate;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMDownloadTableViewCell"};
 };

@@ -21,6 +21,7 @@ using nlohmann::json;
 
 void QMDownloadViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     m_dataArray = downloadlist::booksNotYetDownloaded();
@@ -39,6 +40,7 @@ void QMDownloadViewController::viewDidLoad()
 
 void QMDownloadViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     for (const auto& [bookId, queue] : m_downQueueDict) queue->setSuspended(true);
 }
@@ -55,6 +57,7 @@ int QMDownloadViewController::numberOfRowsInSection(ui::TableView&, int) { retur
 std::shared_ptr<ui::TableViewCell> QMDownloadViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const auto book = bookAtRow(indexPath.row);
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto progress = m_progressDict.find(bookId);
@@ -66,11 +69,13 @@ std::shared_ptr<ui::TableViewCell> QMDownloadViewController::cellForRowAtIndexPa
 
 void QMDownloadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
 }
 
 void QMDownloadViewController::startDownloadnBook(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto book = bookAtRow(indexPath.row);
     if (!book) return;
     const std::string bookId = QMSafeString(book->book_id);
@@ -177,6 +182,7 @@ void QMDownloadViewController::stopBook(const std::string& bookId)
 
 void QMDownloadViewController::stopDownloadBook(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (auto book = bookAtRow(indexPath.row)) stopBook(QMSafeString(book->book_id));
 }
 

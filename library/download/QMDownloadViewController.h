@@ -10,6 +10,7 @@
 #include "frame/kit/SubBaseViewController.h"
 #include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/ui/TableView.h"
 
@@ -72,4 +73,5 @@ private:
     std::map<std::string, double> m_progressDict;
     std::map<std::string, std::shared_ptr<QMEveryChapter>> m_lastestDict;
     std::map<std::string, std::shared_ptr<ns::OperationQueue>> m_downQueueDict;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMDownloadViewController"};
 };

@@ -15,6 +15,7 @@ constexpr const char* kDownloadTitle = "下载管理";
 
 void TJDownloadController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kDownloadTitle);
     m_dataArray = downloadlist::booksNotYetDownloaded();
@@ -30,12 +31,14 @@ void TJDownloadController::viewDidLoad()
 
 void TJDownloadController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     kits::Analytics::event(TJEventAnalytics::kDownloadManager);
 }
 
 void TJDownloadController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillDisappear(animated);
     TJDownloadManager::shareInstance()->setDelegate({});
 }
@@ -52,6 +55,7 @@ int TJDownloadController::numberOfRowsInSection(ui::TableView&, int) { return st
 std::shared_ptr<ui::TableViewCell> TJDownloadController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const auto book = bookAtRow(indexPath.row);
     const std::string bookId = book ? QMSafeString(book->book_id) : std::string();
     const auto manager = TJDownloadManager::shareInstance();
@@ -62,11 +66,13 @@ std::shared_ptr<ui::TableViewCell> TJDownloadController::cellForRowAtIndexPath(u
 
 void TJDownloadController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
 }
 
 void TJDownloadController::startDownloadnBook(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto book = bookAtRow(indexPath.row);
     if (!book) return;
     TJDownloadManager::shareInstance()->addBookToDownloadQueue(QMSafeString(book->book_id));
@@ -76,6 +82,7 @@ void TJDownloadController::startDownloadnBook(const ui::IndexPath& indexPath)
 
 void TJDownloadController::stopDownloadBook(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto book = bookAtRow(indexPath.row);
     if (!book) return;
     TJDownloadManager::shareInstance()->cancelDownloadBook(QMSafeString(book->book_id));
@@ -83,6 +90,7 @@ void TJDownloadController::stopDownloadBook(const ui::IndexPath& indexPath)
 
 void TJDownloadController::tjDownloadDidCachedChapter(const QMEveryChapter& chapter, double progress)
 {
+    kMainQueue.check();
     auto row = m_indexDict.find(QMSafeString(chapter.book_id));
     if (row == m_indexDict.end() || !isViewLoaded()) return;
     auto cell = std::dynamic_pointer_cast<QMDownloadTableViewCell>(tableView()->cellForRowAtIndexPath({0, row->second}));

@@ -9,6 +9,7 @@
 #include "library/TJDownloadManagerDelegate.h"
 #include "library/download/DownloadBookList.h"
 #include "library/download/QMDownloadDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <map>
 #include <memory>
@@ -53,4 +54,5 @@ private:
 
     std::vector<std::shared_ptr<QMBook>> m_dataArray;
     std::map<std::string, int> m_indexDict;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJDownloadController"};
 };

@@ -25,6 +25,7 @@ constexpr const char* kClearedToast = "阅读记录已清空";
 
 void QMRecentlyReadViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kRecentTitle);
     setRightBtnWith(kClearTitle);
@@ -74,6 +75,7 @@ void QMRecentlyReadViewController::deleteArchivesOfBook(const QMBook& book)
 
 void QMRecentlyReadViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     for (const auto& book : *m_readArray)
         if (book) deleteArchivesOfBook(*book);
     m_readArray->clear();
@@ -92,17 +94,20 @@ void QMRecentlyReadViewController::removeBookAtRow(int row)
 
 int QMRecentlyReadViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(m_readArray->size());
 }
 
 double QMRecentlyReadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? 142 : 114;
 }
 
 std::shared_ptr<ui::TableViewCell> QMRecentlyReadViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                        const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<ShelfTableViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(m_readArray->size())) return cell;
     const auto& book = (*m_readArray)[static_cast<size_t>(indexPath.row)];
@@ -119,6 +124,7 @@ std::shared_ptr<ui::TableViewCell> QMRecentlyReadViewController::cellForRowAtInd
 
 void QMRecentlyReadViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_readArray->size())) return;
     const auto& book = (*m_readArray)[static_cast<size_t>(indexPath.row)];
@@ -131,6 +137,7 @@ void QMRecentlyReadViewController::didSelectRowAtIndexPath(ui::TableView& table,
 std::vector<ui::TableViewRowAction> QMRecentlyReadViewController::editActionsForRowAtIndexPath(ui::TableView&,
                                                                                               const ui::IndexPath&)
 {
+    kMainQueue.check();
     ui::TableViewRowAction remove;
     remove.style = ui::TableViewRowActionStyle::Destructive;
     remove.image = TJLibraryImages::imageNamed(kDeleteImageName);

@@ -8,6 +8,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 
 #include <map>
@@ -58,4 +59,5 @@ private:
     std::shared_ptr<ui::View> m_noRecordView;
     std::map<std::string, std::shared_ptr<QMEveryChapter>> m_lastestChapterDict;
     std::map<std::string, std::shared_ptr<QMEveryChapter>> m_readChapterDict;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecentlyReadViewController"};
 };

@@ -23,22 +23,26 @@ using Verdict = QMStateChange::Verdict;
 Verdict ManageBookShelfNameViewController::renameVerdict(const json& data, const std::string& shelfId,
                                                          const std::string& oldName, const std::string& newName)
 {
+    kMainQueue.check();
     return QMReadBack::shelfRenamed(data, shelfId, oldName, newName);
 }
 
 std::pair<Verdict, json> ManageBookShelfNameViewController::addVerdict(const json& data, const std::vector<std::string>& heldIds,
                                                                         const std::string& shelfName)
 {
+    kMainQueue.check();
     return QMReadBack::shelfAdded(data, heldIds, shelfName);
 }
 
 double ManageBookShelfNameViewController::tableHeightForShelfCount(size_t shelfCount)
 {
+    kMainQueue.check();
     return shelfCount == kMaxShelfCount ? 3 * kRowHeight : static_cast<double>(shelfCount + 1) * kRowHeight;
 }
 
 void ManageBookShelfNameViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     m_qmTableView = ui::TableView::create({0, 0, layout::screenWidth(), tableHeightForShelfCount(m_bookShelfArr.size())});
@@ -52,6 +56,7 @@ void ManageBookShelfNameViewController::viewDidLoad()
 
 int ManageBookShelfNameViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     // A reader has at most three shelves; more from the server show the first three.
     if (m_bookShelfArr.size() > 2) return 3;
     return static_cast<int>(m_bookShelfArr.size()) + 1;
@@ -60,6 +65,7 @@ int ManageBookShelfNameViewController::numberOfRowsInSection(ui::TableView&, int
 std::shared_ptr<ui::TableViewCell> ManageBookShelfNameViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                           const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = table.dequeueReusableCell("ManageShelfCell", path);
     // The row's content is rebuilt on every draw.
     for (const auto& view : std::vector<ui::View::Ptr>(cell->contentView()->subviews())) view->removeFromSuperview();
@@ -94,6 +100,7 @@ std::shared_ptr<ui::TableViewCell> ManageBookShelfNameViewController::cellForRow
 
 void ManageBookShelfNameViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (!hasAddRow() || static_cast<size_t>(path.row) < m_bookShelfArr.size()) return;
     if (QMUserBase::shareInstance()->vip_lv.value_or("") == kTopVipGrade) {
@@ -105,6 +112,7 @@ void ManageBookShelfNameViewController::didSelectRowAtIndexPath(ui::TableView& t
 
 void ManageBookShelfNameViewController::tapGest(int buttonTag)
 {
+    kMainQueue.check();
     m_changeIndex = buttonTag - kEditButtonTagBase;
     openInput(kRenameInputTag);
 }
@@ -119,6 +127,7 @@ void ManageBookShelfNameViewController::openInput(int tag)
 
 void ManageBookShelfNameViewController::inputView(QMInputView& popUp, const std::string& text)
 {
+    kMainQueue.check();
     if (text.empty()) {
         QMHandle::showAlertViewWith(kEmptyNameText);
         return;
@@ -134,6 +143,7 @@ void ManageBookShelfNameViewController::inputView(QMInputView& popUp, const std:
 
 void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_ptr<BookShelf>& shelf, const std::string& shelfName)
 {
+    kMainQueue.check();
     if (!shelf) return;
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
@@ -156,6 +166,7 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
 
 void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfName)
 {
+    kMainQueue.check();
     std::weak_ptr<ManageBookShelfNameViewController> weak =
         std::static_pointer_cast<ManageBookShelfNameViewController>(shared_from_this());
     std::vector<std::string> heldIds;

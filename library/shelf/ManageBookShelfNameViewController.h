@@ -9,6 +9,7 @@
 #include "core/net/QMStateChange.h"
 #include "frame/kit/QMInputView.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -87,4 +88,5 @@ private:
     std::int64_t m_changeIndex = 0;
     std::vector<std::shared_ptr<BookShelf>> m_bookShelfArr;
     std::shared_ptr<QMInputView> m_inputView;
+    static constexpr ns::MainQueueChecker kMainQueue{"ManageBookShelfNameViewController"};
 };

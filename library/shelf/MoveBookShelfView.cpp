@@ -10,6 +10,7 @@
 
 std::shared_ptr<MoveBookShelfView> MoveBookShelfView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<MoveBookShelfView>(Key{}, frame);
     view->addSubview(view->tableView);
     view->tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(view));
@@ -30,6 +31,7 @@ MoveBookShelfView::MoveBookShelfView(Key, ui::Rect frame)
 void MoveBookShelfView::setDataSource(const std::vector<std::shared_ptr<BookShelf>>& shelves, std::shared_ptr<QMBook> movedBook,
                                       ui::IndexPath path)
 {
+    kMainQueue.check();
     shelfArray = shelves;
     book = std::move(movedBook);
     indexPath = path;
@@ -38,6 +40,7 @@ void MoveBookShelfView::setDataSource(const std::vector<std::shared_ptr<BookShel
 
 void MoveBookShelfView::show()
 {
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     if (!window) return;
     const double height = frame().height();
@@ -60,6 +63,7 @@ void MoveBookShelfView::show()
 
 void MoveBookShelfView::hide()
 {
+    kMainQueue.check();
     if (backView) backView->removeFromSuperview();
     auto self = shared_from_this();
     const double height = frame().height();
@@ -70,16 +74,19 @@ void MoveBookShelfView::hide()
 
 int MoveBookShelfView::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 0 ? static_cast<int>(shelfArray.size()) : 1;
 }
 
 double MoveBookShelfView::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 0 ? kPromptHeaderHeight : kCancelHeaderHeight;
 }
 
 std::shared_ptr<ui::View> MoveBookShelfView::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 0) {
         auto header = ui::View::create({0, 0, layout::screenWidth(), kPromptHeaderHeight});
         header->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -98,6 +105,7 @@ std::shared_ptr<ui::View> MoveBookShelfView::viewForHeaderInSection(ui::TableVie
 
 std::shared_ptr<ui::TableViewCell> MoveBookShelfView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = table.dequeueReusableCell(kCellIdentifier, path);
     cell->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     cell->contentView()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
@@ -122,6 +130,7 @@ std::shared_ptr<ui::TableViewCell> MoveBookShelfView::cellForRowAtIndexPath(ui::
 
 void MoveBookShelfView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, false);
     if (path.section != 0 || path.row >= static_cast<int>(shelfArray.size())) {
         hide();

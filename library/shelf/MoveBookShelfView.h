@@ -5,6 +5,7 @@
 // and dimming view; the delegate is held weakly. Make it with create(). Main queue only.
 #include "core/model/BookShelf.h"
 #include "core/model/QMBook.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -66,4 +67,6 @@ public:
     std::shared_ptr<ui::View> backView;
     std::weak_ptr<MoveBookDelegate> delegate;
     std::shared_ptr<ui::TableView> tableView;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"MoveBookShelfView"};
 };

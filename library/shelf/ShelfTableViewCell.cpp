@@ -48,11 +48,13 @@ ShelfTableViewCell::ShelfTableViewCell(ui::TableViewCellStyle style, std::string
 
 double ShelfTableViewCell::titleBudget(double screenWidth, int marks)
 {
+    kMainQueue.check();
     return screenWidth - 120 - 20 * marks;
 }
 
 void ShelfTableViewCell::updateLayout()
 {
+    kMainQueue.check();
     const double margin = layout::phoneOrPad(15, 25);
     const ui::Size size = contentView()->bounds().size;
     const ui::Rect cover{margin, 15, layout::phoneOrPad(63, 84), layout::phoneOrPad(84, 112)};
@@ -89,6 +91,7 @@ void ShelfTableViewCell::placeMarks()
 
 void ShelfTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJSwipeCell::layoutSubviews();
     updateLayout();
 }
@@ -96,6 +99,7 @@ void ShelfTableViewCell::layoutSubviews()
 void ShelfTableViewCell::refreshCellWithBook(const QMBook& book, const std::optional<std::string>& readChapterTitle,
                                              const std::shared_ptr<QMEveryChapter>& updateChapter, bool needUpdate)
 {
+    kMainQueue.check();
     TJImageCache::tj_setImageWithURL(novelCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
 
     if (book.isOriginal()) {

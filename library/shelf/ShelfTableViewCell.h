@@ -8,6 +8,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/TJSwipeCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -57,4 +58,5 @@ private:
     double m_titleWidth = 0;
     bool m_showBuy = false;
     bool m_showUpdate = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"ShelfTableViewCell"};
 };

@@ -50,6 +50,7 @@ TJBookStroeRecommendCell::TJBookStroeRecommendCell(ui::TableViewCellStyle style,
 
 void TJBookStroeRecommendCell::addLayout()
 {
+    kMainQueue.check();
     const ui::Size size = contentView()->bounds().size;
     const double margin = layout::phoneOrPad(15, 25);
     const double top = layout::phoneOrPad(16, 15);
@@ -72,6 +73,7 @@ void TJBookStroeRecommendCell::addLayout()
 
 void TJBookStroeRecommendCell::layoutSubviews()
 {
+    kMainQueue.check();
     const ui::Size before = contentView()->bounds().size;
     TJBaseCell::layoutSubviews();
     addLayout();
@@ -81,6 +83,7 @@ void TJBookStroeRecommendCell::layoutSubviews()
 
 ui::Color TJBookStroeRecommendCell::tagColor(int index)
 {
+    kMainQueue.check();
     static const ui::Color colors[kColorCount] = {DefaultColor::rgb255(255, 102, 102), DefaultColor::rgb255(86, 178, 255),
                                                   DefaultColor::rgb255(103, 178, 66), DefaultColor::rgb255(255, 136, 82)};
     return colors[((index % kColorCount) + kColorCount) % kColorCount];
@@ -88,6 +91,7 @@ ui::Color TJBookStroeRecommendCell::tagColor(int index)
 
 int TJBookStroeRecommendCell::randomColorWithTempIndex(int tempIndex, int colorArrCount)
 {
+    kMainQueue.check();
     if (colorArrCount <= 1) return 0; // one colour cannot differ from itself
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pickIndex(0, colorArrCount - 1);
@@ -98,6 +102,7 @@ int TJBookStroeRecommendCell::randomColorWithTempIndex(int tempIndex, int colorA
 
 void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
 {
+    kMainQueue.check();
     TJImageCache::tj_setImageWithURL(bookCoverImageView, book.cover, TJShelfImages::imageNamed(kPlaceholderImageName));
     bookNameLabel->setText(QMSafeString(book.book_name));
 
@@ -128,6 +133,7 @@ void TJBookStroeRecommendCell::refreshCellWithBook(const QMBook& book)
 
 void TJBookStroeRecommendCell::createRoundLabelWithTag(const std::string& tag)
 {
+    kMainQueue.check();
     for (const auto& label : tagViewArray) label->removeFromSuperview();
     tagViewArray.clear();
     if (tag.empty()) return;

@@ -5,6 +5,7 @@
 #include "core/model/QMBook.h"
 #include "frame/kit/TJBaseCell.h"
 #include "frame/kit/TJRoundLable.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -46,4 +47,5 @@ public:
 
 private:
     std::string m_tag;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookStroeRecommendCell"};
 };

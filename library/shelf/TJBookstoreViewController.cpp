@@ -15,6 +15,7 @@ std::weak_ptr<TJBookstoreViewController> TJBookstoreViewController::weakSelf()
 
 void TJBookstoreViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     auto self = std::static_pointer_cast<TJBookstoreViewController>(shared_from_this());
     m_modelManager = TJShelfModelManager::create();
@@ -49,12 +50,14 @@ void TJBookstoreViewController::viewDidLoad()
 
 void TJBookstoreViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     reloadAllData();
 }
 
 void TJBookstoreViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (!m_uiManager) return;
     m_uiManager->titleViewHideWithTitleChange(false);
@@ -79,6 +82,7 @@ void TJBookstoreViewController::showFailedView()
 
 void TJBookstoreViewController::reloadAllData()
 {
+    kMainQueue.check();
     if (!m_modelManager) return;
     setFailedViewHidden(true);
     if (QMSafeString(QMUserBase::shareInstance()->account).empty()) return;
@@ -115,6 +119,7 @@ void TJBookstoreViewController::reloadAllData()
 
 void TJBookstoreViewController::getUpdateDateFromServerWithJpush(bool jpush)
 {
+    kMainQueue.check();
     if (!m_modelManager) return;
     auto weak = weakSelf();
     m_modelManager->checkBookInSheflUpdated(
@@ -132,11 +137,13 @@ void TJBookstoreViewController::getUpdateDateFromServerWithJpush(bool jpush)
 
 void TJBookstoreViewController::dismissTitleListMenu()
 {
+    kMainQueue.check();
     if (m_uiManager) m_uiManager->titleViewHideWithTitleChange(true);
 }
 
 void TJBookstoreViewController::saveUpdateChapter()
 {
+    kMainQueue.check();
     if (m_modelManager) m_modelManager->saveUpdateChapter();
 }
 
@@ -144,61 +151,73 @@ void TJBookstoreViewController::saveUpdateChapter()
 
 std::vector<QMCarousel> TJBookstoreViewController::shelfUIManagerCarousels()
 {
+    kMainQueue.check();
     return m_modelManager->managerCarouselArray();
 }
 
 std::size_t TJBookstoreViewController::shelfUIManagerRecommendsBookNumber()
 {
+    kMainQueue.check();
     return m_modelManager->managerRecommendArrayNumber();
 }
 
 std::shared_ptr<QMBook> TJBookstoreViewController::shelfUIManagerBookAtIndex(std::size_t index)
 {
+    kMainQueue.check();
     return m_modelManager->bookInShelfAtIndex(index);
 }
 
 std::shared_ptr<QMBook> TJBookstoreViewController::shelfUIManagerBookAtIndexInRecommend(std::size_t index)
 {
+    kMainQueue.check();
     return m_modelManager->bookInShelfRecommendAtIndex(index);
 }
 
 std::shared_ptr<QMEveryChapter> TJBookstoreViewController::shelfUIManagerLastestChapterAtIndex(std::size_t index)
 {
+    kMainQueue.check();
     return m_modelManager->lastestChapterInLocalAtIndex(index);
 }
 
 std::shared_ptr<QMEveryChapter> TJBookstoreViewController::shelfUIManagerReadChapterAtIndex(std::size_t index)
 {
+    kMainQueue.check();
     return m_modelManager->readChapterInLocalAtIndex(index);
 }
 
 std::shared_ptr<QMEveryChapter> TJBookstoreViewController::shelfUIManagerUpdateChapterAtIndex(std::size_t index)
 {
+    kMainQueue.check();
     return m_modelManager->updateChapterAtIndex(index);
 }
 
 std::size_t TJBookstoreViewController::shelfUIManagerNumberOfBookInShelf()
 {
+    kMainQueue.check();
     return m_modelManager->numberOfBookInCurrentShelf();
 }
 
 bool TJBookstoreViewController::shelfUIManagerCountMoreThenOne()
 {
+    kMainQueue.check();
     return m_modelManager->haveMoreThanOneShelf();
 }
 
 std::vector<std::shared_ptr<BookShelf>> TJBookstoreViewController::shelfUIManagerAllShelfExceptBookOfShelf(const QMBook& book)
 {
+    kMainQueue.check();
     return m_modelManager->managerShelfArrayExceptBook(book);
 }
 
 std::vector<std::shared_ptr<BookShelf>> TJBookstoreViewController::shelfUIManagerAllShelf()
 {
+    kMainQueue.check();
     return m_modelManager->managerShelfArray();
 }
 
 std::string TJBookstoreViewController::titleForNavigaitionBar()
 {
+    kMainQueue.check();
     auto shelf = m_modelManager ? m_modelManager->currentShelf() : nullptr;
     return shelf ? QMSafeString(shelf->shelf_name) : std::string();
 }
@@ -207,6 +226,7 @@ std::string TJBookstoreViewController::titleForNavigaitionBar()
 
 void TJBookstoreViewController::shelfUIManagerDeleteBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (!book) return;
     auto weak = weakSelf();
     m_modelManager->deleteBook(
@@ -232,6 +252,7 @@ void TJBookstoreViewController::shelfUIManagerDeleteBook(const std::shared_ptr<Q
 void TJBookstoreViewController::shelfUIManagerMoveBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath,
                                                        const std::string& shelfId)
 {
+    kMainQueue.check();
     if (!book) return;
     auto weak = weakSelf();
     m_modelManager->moveBook(
@@ -251,6 +272,7 @@ void TJBookstoreViewController::shelfUIManagerMoveBook(const std::shared_ptr<QMB
 
 void TJBookstoreViewController::shelfUIManagerDownloadBook(const std::shared_ptr<QMBook>& book)
 {
+    kMainQueue.check();
     if (!book) return;
     TJDownloadManager::shareInstance()->addBookToDownloadQueue(QMSafeString(book->book_id));
     QMHandle::showAlertViewWith(kStartDownloadText);
@@ -258,6 +280,7 @@ void TJBookstoreViewController::shelfUIManagerDownloadBook(const std::shared_ptr
 
 void TJBookstoreViewController::shelfUIManagerTableViewHeaderRefreshing()
 {
+    kMainQueue.check();
     auto weak = weakSelf();
     m_modelManager->headerRefreshingSuccess(
         [weak] {
@@ -273,6 +296,7 @@ void TJBookstoreViewController::shelfUIManagerTableViewHeaderRefreshing()
 
 void TJBookstoreViewController::shelfUImanagerDidSelectedShelf(const std::shared_ptr<BookShelf>& selected)
 {
+    kMainQueue.check();
     auto current = m_modelManager->currentShelf();
     if (!selected || (current && QMSafeString(current->shelf_id) == QMSafeString(selected->shelf_id))) return;
     m_modelManager->setCurrentShelf(selected);

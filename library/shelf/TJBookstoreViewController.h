@@ -8,6 +8,7 @@
 #include "frame/kit/SubBaseViewController.h"
 #include "library/shelf/TJShelfModelManager.h"
 #include "library/shelf/TJShelfUIManager.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <memory>
@@ -74,4 +75,5 @@ private:
     std::shared_ptr<TJShelfUIManager> m_uiManager;
     std::shared_ptr<TJShelfModelManager> m_modelManager;
     std::vector<ns::ObserverToken> m_observers;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookstoreViewController"};
 };

@@ -31,6 +31,7 @@ TJEventTableHeaderView::TJEventTableHeaderView(std::string reuseIdentifier)
 
 sig::Signal<std::shared_ptr<ui::Control>> TJEventTableHeaderView::clickSignal()
 {
+    kMainQueue.check();
     if (!m_clickSignal) m_clickSignal = backButton->signalForControlEvents(ui::ControlEventTouchUpInside);
     return *m_clickSignal;
 }
@@ -38,6 +39,7 @@ sig::Signal<std::shared_ptr<ui::Control>> TJEventTableHeaderView::clickSignal()
 void TJEventTableHeaderView::refreshHeaderViewWithTopColor(std::optional<ui::Color> topColor, const std::string& title,
                                                           bool arrowState)
 {
+    kMainQueue.check();
     TJTableHeaderView::refreshHeaderViewWithTopColor(topColor, title);
     arrowImageView->setImage(TJShelfImages::imageNamed(arrowState ? kPutAwayImageName : kOpenImageName));
     setNeedsLayout();
@@ -45,6 +47,7 @@ void TJEventTableHeaderView::refreshHeaderViewWithTopColor(std::optional<ui::Col
 
 void TJEventTableHeaderView::appendAnimationWithState(bool state)
 {
+    kMainQueue.check();
     auto arrow = arrowImageView;
     ui::View::animate(0.25, [arrow, state] {
         arrow->setImage(TJShelfImages::imageNamed(state ? kPutAwayImageName : kOpenImageName));
@@ -61,6 +64,7 @@ ui::Rect TJEventTableHeaderView::titleFrame(ui::Size content) const
 
 void TJEventTableHeaderView::layoutSubviews()
 {
+    kMainQueue.check();
     TJTableHeaderView::layoutSubviews();
     const ui::Size content = contentView()->bounds().size;
     const ui::Rect panel{0, kPanelTop, content.width, std::max(0.0, content.height - kPanelTop - kPanelBottom)};

@@ -3,6 +3,7 @@
 // white panel with the title and a fold arrow; a tap anywhere on the panel is one value
 // of clickSignal. Owns its panel, button and arrow. Main queue only.
 #include "frame/kit/TJTableHeaderView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Signal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -43,4 +44,5 @@ protected:
 
 private:
     std::optional<sig::Signal<std::shared_ptr<ui::Control>>> m_clickSignal;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJEventTableHeaderView"};
 };

@@ -48,7 +48,7 @@ std::shared_ptr<CustomNavigationBarView> tabFrameBar(const std::shared_ptr<ui::V
 
 std::shared_ptr<TJShelfUIManager> TJShelfUIManager::initWithViewController(const std::shared_ptr<ui::ViewController>& viewController)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     return std::make_shared<TJShelfUIManager>(Key{}, viewController);
 }
 
@@ -72,7 +72,7 @@ TJShelfUIManager::~TJShelfUIManager()
 
 double TJShelfUIManager::scaledBannerHeight()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     const double height = layout::screenHeight();
     if (layout::isPad()) return 264 * (height > 1024 ? height / 1024 : 1);
     return 110 * (height > 568 ? height / 568 : 1);
@@ -80,7 +80,7 @@ double TJShelfUIManager::scaledBannerHeight()
 
 std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool moreThanOneShelf)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     std::vector<std::string> titles{kDeleteTitle};
     if (!cachedWhole) titles.emplace_back(kDownloadTitle);
     if (moreThanOneShelf) titles.emplace_back(kMoveTitle);
@@ -90,7 +90,7 @@ std::vector<std::string> TJShelfUIManager::swipeTitles(bool cachedWhole, bool mo
 
 const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (m_tableView) return m_tableView;
     m_tableView = ui::TableView::create({0, layout::kNavigationBarHeight, layout::screenWidth(), layout::screenHeight() - layout::kNavigationBarHeight - 48});
     m_tableView->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -113,19 +113,19 @@ const std::shared_ptr<ui::TableView>& TJShelfUIManager::tableView()
 
 void TJShelfUIManager::tableViewEndRefreshing()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (m_refreshHeader && m_refreshHeader->isRefreshing()) m_refreshHeader->endRefreshing();
 }
 
 void TJShelfUIManager::headerRefreshing()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->shelfUIManagerTableViewHeaderRefreshing();
 }
 
 void TJShelfUIManager::initDowmloadBtn()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto controller = screen();
     if (!controller) return;
     if (!m_downloadBtn) {
@@ -162,13 +162,13 @@ void TJShelfUIManager::push(const std::shared_ptr<ui::ViewController>& controlle
 
 void TJShelfUIManager::gotoDownloadVC()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     push(std::make_shared<TJDownloadController>());
 }
 
 void TJShelfUIManager::refreshCarouselView()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     tableView();
     if (!m_cycleScrollView) {
         m_cycleScrollView = CycleScrollView::create({0, 0, layout::screenWidth(), scaledBannerHeight()}, kCarouselPeriod);
@@ -186,19 +186,19 @@ void TJShelfUIManager::refreshCarouselView()
 
 void TJShelfUIManager::refreshRecommendCells()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     tableView()->reloadSections({kRecommendSection}, ui::TableViewRowAnimation::Fade);
 }
 
 void TJShelfUIManager::cycleViewStopAnimating()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (m_cycleScrollView) m_cycleScrollView->stopAniamting();
 }
 
 void TJShelfUIManager::didSelectedAtIndex(long index)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     if (!source || index < 0) return;
     const auto items = source->shelfUIManagerCarousels();
@@ -230,7 +230,7 @@ void TJShelfUIManager::didSelectedAtIndex(long index)
 
 void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOrDown)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     const double width = QMHandle::oneLineWidthUpTo(title, kTitleMaxWidth, 16);
     auto label = ui::Label::create({0, 0, width, 17});
     label->setFont(UIFontCategory::defaultFontWithSize(16));
@@ -256,7 +256,7 @@ void TJShelfUIManager::setNavigationBarTitle(const std::string& title, bool upOr
 
 void TJShelfUIManager::showTitleView()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     auto controller = screen();
     if (!source || !controller) return;
@@ -285,13 +285,13 @@ void TJShelfUIManager::showTitleView()
 
 void TJShelfUIManager::titleViewTapped()
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     titleViewHideWithTitleChange(true);
 }
 
 void TJShelfUIManager::titleViewHideWithTitleChange(bool change)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (m_titleView) m_titleView->dismiss();
     if (auto controller = screen(); controller && m_titleViewTap) controller->view()->removeGestureRecognizer(m_titleViewTap);
     if (change) {
@@ -301,7 +301,7 @@ void TJShelfUIManager::titleViewHideWithTitleChange(bool change)
 
 void TJShelfUIManager::didSelectAtIndex(size_t index, const std::string&, bool isLastobject)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     if (source) {
         const auto shelves = source->shelfUIManagerAllShelf();
@@ -320,7 +320,7 @@ void TJShelfUIManager::didSelectAtIndex(size_t index, const std::string&, bool i
 
 void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     if (!source || !book) return;
     const auto targets = source->shelfUIManagerAllShelfExceptBookOfShelf(*book);
@@ -333,19 +333,19 @@ void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const ui::I
 
 void TJShelfUIManager::deleteBook(const std::shared_ptr<QMBook>& book, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->shelfUIManagerDeleteBook(book, indexPath);
 }
 
 void TJShelfUIManager::downloadBook(const std::shared_ptr<QMBook>& book)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->shelfUIManagerDownloadBook(book);
 }
 
 void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const std::string& shelfId, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->shelfUIManagerMoveBook(book, indexPath, shelfId);
 }
 
@@ -353,7 +353,7 @@ void TJShelfUIManager::moveBook(const std::shared_ptr<QMBook>& book, const std::
 
 int TJShelfUIManager::numberOfRowsInSection(ui::TableView&, int section)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     switch (section) {
     case kCarouselSection:
@@ -369,7 +369,7 @@ int TJShelfUIManager::numberOfRowsInSection(ui::TableView&, int section)
 
 double TJShelfUIManager::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     switch (indexPath.section) {
     case kCarouselSection:
         return scaledBannerHeight();
@@ -385,13 +385,13 @@ double TJShelfUIManager::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 
 double TJShelfUIManager::heightForHeaderInSection(ui::TableView&, int section)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     return section == kRecommendSection ? kRecommendHeaderHeight : 0;
 }
 
 std::shared_ptr<ui::View> TJShelfUIManager::viewForHeaderInSection(ui::TableView& table, int section)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     if (section != kRecommendSection) return nullptr;
     auto header = std::dynamic_pointer_cast<TJEventTableHeaderView>(
         table.dequeueReusableHeaderFooterView(TJEventTableHeaderView::kReuseIdentifier));
@@ -421,7 +421,7 @@ void TJShelfUIManager::toggleRecommendations()
 
 std::shared_ptr<ui::TableViewCell> TJShelfUIManager::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     const double width = layout::screenWidth();
     if (indexPath.section == kCarouselSection) {
@@ -474,14 +474,14 @@ std::shared_ptr<ui::TableViewCell> TJShelfUIManager::cellForRowAtIndexPath(ui::T
 
 bool TJShelfUIManager::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     return indexPath.section == kBookSection && source && source->shelfUIManagerNumberOfBookInShelf() > 0;
 }
 
 std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     auto source = dataSource.lock();
     if (!source || indexPath.section != kBookSection || source->shelfUIManagerNumberOfBookInShelf() == 0) return {};
     auto book = source->shelfUIManagerBookAtIndex(static_cast<size_t>(indexPath.row));
@@ -531,7 +531,7 @@ std::vector<ui::TableViewRowAction> TJShelfUIManager::editActionsForRowAtIndexPa
 
 void TJShelfUIManager::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJShelfUIManager");
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     auto source = dataSource.lock();
     if (!source) return;

@@ -16,6 +16,7 @@
 #include "frame/kit/CycleScrollView.h"
 #include "frame/kit/RQTitleView.h"
 #include "library/shelf/MoveBookShelfView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
@@ -169,4 +170,5 @@ private:
     std::shared_ptr<ui::View> m_navigationTitleView;
     std::shared_ptr<MoveBookShelfView> m_movePopUp;
     bool m_openFlag = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJShelfUIManager"};
 };

@@ -9,6 +9,7 @@ namespace ns {
 
 Bundle& Bundle::main()
 {
+    kMainQueue.check();
     static Bundle bundle;
     return bundle;
 }
@@ -25,6 +26,7 @@ Bundle::Bundle()
 
 std::optional<std::string> Bundle::objectForInfoDictionaryKey(std::string_view key) const
 {
+    kMainQueue.check();
     if (key == "CFBundleVersion") return m_version;
     if (key == "CFBundleIdentifier") return m_identifier;
     if (key == kPlatformVersionKey) return m_platformVersion;
@@ -33,6 +35,7 @@ std::optional<std::string> Bundle::objectForInfoDictionaryKey(std::string_view k
 
 std::optional<nlohmann::json> Bundle::plistResource(std::string_view name) const
 {
+    kMainQueue.check();
     return readPropertyList(m_resourcesPath / "plist" / (std::string(name) + ".plist"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The app bundle: version, identifier and the resources folder that holds what the
 // app loads by name. Main queue only (the values are read often and set at start-up).
+#include "platform/foundation/MainQueueChecker.h"
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -37,6 +38,7 @@ private:
     std::string m_identifier;
     std::string m_platformVersion = kDefaultPlatformVersion;
     std::filesystem::path m_resourcesPath;
+    static constexpr ns::MainQueueChecker kMainQueue{"Bundle"};
 };
 
 } // namespace ns

@@ -5,6 +5,7 @@
 // have loops of their own (RunLoopThread). post() and addTimer() are safe from any
 // thread; the run operations belong to the loop's thread.
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <condition_variable>
 #include <deque>
@@ -92,10 +93,5 @@ private:
     std::shared_ptr<RunLoop> m_loop;
     std::thread m_thread;
 };
-
-// What a class that says "main queue only" calls first in its public entry points: in
-// debug and test builds a call from another thread stops the program with a message
-// naming `owner`; release builds check nothing.
-void assertMainQueue(const char* owner);
 
 } // namespace ns

@@ -33,12 +33,14 @@ nlohmann::json resultOfLink(std::string_view url)
 
 AlipayKit& AlipayKit::defaultService()
 {
+    kMainQueue.check();
     static AlipayKit service;
     return service;
 }
 
 void AlipayKit::payOrder(std::string_view order, std::string_view fromScheme, Callback callback)
 {
+    kMainQueue.check();
     alipayState().paid.push_back({std::string(order), std::string(fromScheme)});
     nlohmann::json result = {{"resultStatus", alipayState().resultStatus}, {"memo", alipayState().memo}};
     if (!callback) return;
@@ -47,27 +49,32 @@ void AlipayKit::payOrder(std::string_view order, std::string_view fromScheme, Ca
 
 void AlipayKit::processOrderWithPaymentResult(std::string_view url, Callback standbyCallback)
 {
+    kMainQueue.check();
     if (standbyCallback) standbyCallback(resultOfLink(url));
 }
 
 void AlipayKit::processAuthResult(std::string_view url, Callback standbyCallback)
 {
+    kMainQueue.check();
     if (standbyCallback) standbyCallback(resultOfLink(url));
 }
 
 void AlipayKit::setPayResult(std::string resultStatus, std::string memo)
 {
+    kMainQueue.check();
     alipayState().resultStatus = std::move(resultStatus);
     alipayState().memo = std::move(memo);
 }
 
 std::vector<AlipayKit::PaidOrder> AlipayKit::paidOrders()
 {
+    kMainQueue.check();
     return alipayState().paid;
 }
 
 void AlipayKit::reset()
 {
+    kMainQueue.check();
     alipayState() = AlipayState();
 }
 

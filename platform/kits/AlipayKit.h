@@ -5,6 +5,7 @@
 // keys in its query ("<scheme>://safepay/?resultStatus=9000&memo=..."). The orders paid
 // are kept in order so that tests can read them back. Main queue only; callbacks come
 // on the main run loop (paying) or at once (links).
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ public:
     static void setPayResult(std::string resultStatus, std::string memo);
     static std::vector<PaidOrder> paidOrders();
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"AlipayKit"};
 };
 
 } // namespace kits

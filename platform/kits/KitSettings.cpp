@@ -83,6 +83,7 @@ std::variant<Setter, std::string> find(std::string_view key, std::string_view va
 
 std::optional<std::string> KitSettings::check(std::string_view key, std::string_view value)
 {
+    kMainQueue.check();
     auto found = find(key, value);
     if (auto* error = std::get_if<std::string>(&found)) return *error;
     return std::nullopt;
@@ -90,6 +91,7 @@ std::optional<std::string> KitSettings::check(std::string_view key, std::string_
 
 std::optional<std::string> KitSettings::apply(std::string_view key, std::string_view value)
 {
+    kMainQueue.check();
     auto found = find(key, value);
     if (auto* error = std::get_if<std::string>(&found)) return *error;
     std::get<Setter>(found)();

@@ -9,6 +9,7 @@
 //   weibo_app             installed | no_sso | no_share | missing
 //   weibo_share           success | cancelled | failed
 // Unset keys keep the kits' defaults (installed, granting, succeeding). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ public:
     [[nodiscard]] static std::optional<std::string> check(std::string_view key, std::string_view value);
     // Sets the kit as check() allows; a refused value changes nothing.
     [[nodiscard]] static std::optional<std::string> apply(std::string_view key, std::string_view value);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"KitSettings"};
 };
 
 } // namespace kits

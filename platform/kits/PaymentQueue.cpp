@@ -65,6 +65,7 @@ PaymentQueue::PaymentQueue(Passkey) {}
 
 std::shared_ptr<PaymentQueue> PaymentQueue::defaultQueue()
 {
+    kMainQueue.check();
     auto& slot = defaultQueueSlot();
     if (!slot) {
         slot = std::make_shared<PaymentQueue>(Passkey{});
@@ -75,27 +76,32 @@ std::shared_ptr<PaymentQueue> PaymentQueue::defaultQueue()
 
 void PaymentQueue::resetDefaultQueue()
 {
+    kMainQueue.check();
     defaultQueueSlot().reset();
 }
 
 bool PaymentQueue::canMakePayments()
 {
+    kMainQueue.check();
     return settings().paymentsAllowed;
 }
 
 std::filesystem::path PaymentQueue::appStoreReceiptURL()
 {
+    kMainQueue.check();
     return folder() / kReceiptFile;
 }
 
 std::optional<std::string> PaymentQueue::appStoreReceiptData()
 {
+    kMainQueue.check();
     if (settings().receiptMissing) return std::nullopt;
     return ns::readFile(appStoreReceiptURL());
 }
 
 void PaymentQueue::addTransactionObserver(const std::weak_ptr<PaymentTransactionObserver>& observer)
 {
+    kMainQueue.check();
     auto added = observer.lock();
     if (!added) return;
     for (const auto& existing : m_observers)
@@ -122,6 +128,7 @@ std::vector<PaymentTransaction::Ptr> PaymentQueue::stillQueued(const std::vector
 
 void PaymentQueue::removeTransactionObserver(const PaymentTransactionObserver* observer)
 {
+    kMainQueue.check();
     std::erase_if(m_observers, [observer](const std::weak_ptr<PaymentTransactionObserver>& weak) {
         auto live = weak.lock();
         return !live || live.get() == observer;
@@ -130,6 +137,7 @@ void PaymentQueue::removeTransactionObserver(const PaymentTransactionObserver* o
 
 size_t PaymentQueue::observerCount() const
 {
+    kMainQueue.check();
     return static_cast<size_t>(std::count_if(m_observers.begin(), m_observers.end(),
                                              [](const auto& weak) { return !weak.expired(); }));
 }
@@ -167,6 +175,7 @@ void PaymentQueue::notifyRemoved(std::vector<PaymentTransaction::Ptr> transactio
 
 bool PaymentQueue::addPayment(const Payment& payment)
 {
+    kMainQueue.check();
     if (!settings().queueAcceptsPayments) return false;
     auto transaction =
         std::make_shared<PaymentTransaction>(ns::UUID::make(), payment, PaymentTransactionState::Purchasing);
@@ -210,6 +219,7 @@ void PaymentQueue::showSheet(const PaymentTransaction::Ptr& transaction)
 void PaymentQueue::completeTransaction(const PaymentTransaction::Ptr& transaction, PaymentTransactionState state,
                                        std::string error)
 {
+    kMainQueue.check();
     if (std::find(m_transactions.begin(), m_transactions.end(), transaction) == m_transactions.end()) return;
     transaction->m_state = state;
     transaction->m_error = std::move(error);
@@ -223,6 +233,7 @@ void PaymentQueue::completeTransaction(const PaymentTransaction::Ptr& transactio
 PaymentTransaction::Ptr PaymentQueue::addLeftOverTransaction(const std::string& productIdentifier,
                                                              PaymentTransactionState state)
 {
+    kMainQueue.check();
     auto transaction = std::make_shared<PaymentTransaction>(ns::UUID::make(), Payment{productIdentifier, 1}, state);
     m_transactions.push_back(transaction);
     (void)save();
@@ -232,6 +243,7 @@ PaymentTransaction::Ptr PaymentQueue::addLeftOverTransaction(const std::string& 
 
 void PaymentQueue::finishTransaction(const PaymentTransaction::Ptr& transaction)
 {
+    kMainQueue.check();
     if (!transaction || transaction->transactionState() == PaymentTransactionState::Purchasing) return;
     const auto found = std::find(m_transactions.begin(), m_transactions.end(), transaction);
     if (found == m_transactions.end()) return;
@@ -260,6 +272,7 @@ void PaymentQueue::addToReceipt(const PaymentTransaction& transaction)
 
 std::optional<std::set<std::string>> PaymentQueue::receiptTransactionIds()
 {
+    kMainQueue.check();
     const auto text = ns::readFile(appStoreReceiptURL());
     if (!text) return std::set<std::string>();
     const json receipt = json::parse(*text, nullptr, false);
@@ -330,16 +343,19 @@ bool PaymentQueue::save() const
 
 void StoreSimulation::setProducts(std::vector<Product> products)
 {
+    kMainQueue.check();
     settings().products = std::move(products);
 }
 
 std::vector<Product> StoreSimulation::products()
 {
+    kMainQueue.check();
     return settings().products;
 }
 
 std::optional<Product> StoreSimulation::product(const std::string& identifier)
 {
+    kMainQueue.check();
     for (const auto& product : settings().products)
         if (product.productIdentifier == identifier) return product;
     return std::nullopt;
@@ -347,41 +363,49 @@ std::optional<Product> StoreSimulation::product(const std::string& identifier)
 
 void StoreSimulation::setPaymentsAllowed(bool allowed)
 {
+    kMainQueue.check();
     settings().paymentsAllowed = allowed;
 }
 
 bool StoreSimulation::paymentsAllowed()
 {
+    kMainQueue.check();
     return settings().paymentsAllowed;
 }
 
 void StoreSimulation::setProductsRequestFails(bool fails)
 {
+    kMainQueue.check();
     settings().productsRequestFails = fails;
 }
 
 bool StoreSimulation::productsRequestFails()
 {
+    kMainQueue.check();
     return settings().productsRequestFails;
 }
 
 void StoreSimulation::setQueueAcceptsPayments(bool accepts)
 {
+    kMainQueue.check();
     settings().queueAcceptsPayments = accepts;
 }
 
 bool StoreSimulation::queueAcceptsPayments()
 {
+    kMainQueue.check();
     return settings().queueAcceptsPayments;
 }
 
 void StoreSimulation::setNextOutcome(Outcome outcome)
 {
+    kMainQueue.check();
     settings().nextOutcome = outcome;
 }
 
 StoreSimulation::Outcome StoreSimulation::takeNextOutcome()
 {
+    kMainQueue.check();
     const Outcome outcome = settings().nextOutcome;
     settings().nextOutcome = Outcome::Sheet;
     return outcome;
@@ -389,6 +413,7 @@ StoreSimulation::Outcome StoreSimulation::takeNextOutcome()
 
 void StoreSimulation::approveDeferred()
 {
+    kMainQueue.check();
     auto queue = PaymentQueue::defaultQueue();
     const auto transactions = queue->transactions();
     for (const auto& t : transactions)
@@ -398,22 +423,26 @@ void StoreSimulation::approveDeferred()
 
 void StoreSimulation::setReceiptMissing(bool missing)
 {
+    kMainQueue.check();
     settings().receiptMissing = missing;
 }
 
 bool StoreSimulation::receiptMissing()
 {
+    kMainQueue.check();
     return settings().receiptMissing;
 }
 
 void StoreSimulation::reset()
 {
+    kMainQueue.check();
     settings() = Settings();
     PaymentQueue::resetDefaultQueue();
 }
 
 void StoreSimulation::eraseDevice()
 {
+    kMainQueue.check();
     reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder(), ignored);

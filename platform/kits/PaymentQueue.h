@@ -14,6 +14,7 @@
 // holds becomes purchased, one it does not hold is dropped (the sheet was up), and a
 // paid entry the receipt lacks is added to it. Observers hear of changes on the main
 // run loop, never inside the call that caused them. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -132,6 +133,7 @@ private:
 
     std::vector<PaymentTransaction::Ptr> m_transactions;
     std::vector<std::weak_ptr<PaymentTransactionObserver>> m_observers;
+    static constexpr ns::MainQueueChecker kMainQueue{"PaymentQueue"};
 };
 
 // What the store answers, set by a test or the demo. Main queue only.
@@ -170,6 +172,8 @@ public:
     static void reset();
     // reset(), and the device's queue and receipt files are gone too (a new device).
     static void eraseDevice();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"StoreSimulation"};
 };
 
 } // namespace kits

@@ -6,11 +6,13 @@ namespace kits {
 
 std::shared_ptr<ProductsRequest> ProductsRequest::initWithProductIdentifiers(std::set<std::string> identifiers)
 {
+    kMainQueue.check();
     return std::make_shared<ProductsRequest>(Passkey{}, std::move(identifiers));
 }
 
 void ProductsRequest::start()
 {
+    kMainQueue.check();
     // The store answers later, never inside start(); the block keeps the request alive.
     ns::DispatchQueue::main()->async([self = shared_from_this()] {
         if (self->m_cancelled) return;

@@ -3,6 +3,7 @@
 // of a set of identifiers and answers its weak delegate once, on the main run loop,
 // with the known ones (or with an error when StoreSimulation makes it fail). The
 // request keeps itself alive until it has answered. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/kits/PaymentQueue.h"
 
 #include <memory>
@@ -42,6 +43,7 @@ public:
 private:
     std::set<std::string> m_identifiers;
     bool m_cancelled = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"ProductsRequest"};
 };
 
 } // namespace kits

@@ -30,6 +30,7 @@ std::optional<unsigned> PushService::registeredTypes() { return pushState().type
 void PushService::setupWithOption(const nlohmann::json& launchOptions, std::string_view appKey,
                                   std::string_view channel, bool production)
 {
+    kMainQueue.check();
     pushState().setup = Setup{launchOptions, std::string(appKey), std::string(channel), production};
 }
 
@@ -41,6 +42,7 @@ std::optional<std::string> PushService::deviceToken() { return pushState().devic
 void PushService::setTags(const std::set<std::string>& tags, std::string_view alias,
                           const std::function<void(int code)>& callback)
 {
+    kMainQueue.check();
     pushState().tags = tags;
     pushState().alias = std::string(alias);
     if (callback) callback(0);
@@ -56,6 +58,7 @@ void PushService::setRemoteNotificationHandler(Handler handler) { pushState().ha
 
 bool PushService::deliverRemoteNotification(const nlohmann::json& payload)
 {
+    kMainQueue.check();
     // A copy: the handler may replace itself.
     Handler handler = pushState().handler;
     if (!handler) return false;
@@ -65,6 +68,7 @@ bool PushService::deliverRemoteNotification(const nlohmann::json& payload)
 
 void PushService::deliverCustomMessage(const nlohmann::json& message)
 {
+    kMainQueue.check();
     ns::NotificationCenter::defaultCenter().post(kNetworkDidReceiveMessageNotification, nullptr, message);
 }
 

@@ -4,6 +4,7 @@
 // the service addresses this device, and delivery of a payload to the app's handler
 // as the service would deliver it. Nothing leaves the machine; what the app told the
 // service is kept so that tests and the demo can read it back. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <optional>
 #include <set>
@@ -67,6 +68,8 @@ public:
 
     // Forgets everything (tests).
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"PushService"};
 };
 
 } // namespace kits

@@ -87,6 +87,7 @@ bool QQKit::isQZoneSupportSSOLogin() { return qqState().qzoneInstalled && qqStat
 
 bool QQKit::sendNews(const NewsMessage& message)
 {
+    kMainQueue.check();
     const bool reachable = message.toQZone ? isQQInstalled() || isQZoneInstalled() : isQQInstalled();
     if (!reachable || qqState().appId.empty()) return false;
     qqState().sent.push_back(message);
@@ -98,6 +99,7 @@ std::vector<QQKit::NewsMessage> QQKit::sentMessages() { return qqState().sent; }
 
 bool QQKit::handleOpenURL(std::string_view url, std::string_view appId)
 {
+    kMainQueue.check();
     if (appId.empty()) return false;
     auto link = ReturnLink::parse(url);
     if (!link || link->scheme != "tencent" + std::string(appId)) return false;
@@ -121,6 +123,7 @@ void QQKit::setQZoneSupportsSSO(bool supports) { qqState().qzoneSSO = supports; 
 
 void QQKit::setLoginAnswer(LoginAnswer answer, std::string openId)
 {
+    kMainQueue.check();
     qqState().loginAnswer = answer;
     qqState().openId = std::move(openId);
 }

@@ -8,6 +8,7 @@
 // or the demo's settings say which apps are there and how the next logins end; by
 // default QQ and QZone are installed, support single sign-on and grant every login.
 // Nothing leaves the machine. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,8 @@ public:
     static void setLoginAnswer(LoginAnswer answer, std::string openId = "qq-demo-openid");
     // Forgets the links, messages and login objects and plays the default apps again.
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QQKit"};
 };
 
 } // namespace kits

@@ -24,27 +24,32 @@ constexpr double kBarHeight = 64;
 
 void StoreProductViewController::setLoadFails(bool fails)
 {
+    kMainQueue.check();
     sheetState().loadFails = fails;
 }
 
 bool StoreProductViewController::loadFails()
 {
+    kMainQueue.check();
     return sheetState().loadFails;
 }
 
 int StoreProductViewController::loadCount()
 {
+    kMainQueue.check();
     return sheetState().loads;
 }
 
 void StoreProductViewController::reset()
 {
+    kMainQueue.check();
     sheetState() = {};
 }
 
 void StoreProductViewController::loadProductWithParameters(const std::map<std::string, std::string>& parameters,
                                                            Completion completion)
 {
+    kMainQueue.check();
     const auto found = parameters.find(kParameterITunesItemIdentifier);
     const std::string item = found == parameters.end() ? std::string() : found->second;
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
@@ -68,11 +73,13 @@ void StoreProductViewController::loadProductWithParameters(const std::map<std::s
 
 void StoreProductViewController::done()
 {
+    kMainQueue.check();
     if (auto listener = delegate.lock()) listener->productViewControllerDidFinish(*this);
 }
 
 void StoreProductViewController::viewDidLoad()
 {
+    kMainQueue.check();
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     const double width = view()->bounds().size.width;

@@ -4,6 +4,7 @@
 // main run loop, never inside the call; whether it loads is up to the test or the demo
 // (setLoadFails), and an empty identifier never loads. "完成" tells the weak delegate
 // that the reader is done; the presenter dismisses the sheet. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -59,6 +60,7 @@ private:
     std::string m_loaded;
     std::shared_ptr<ui::Button> m_doneButton;
     std::shared_ptr<ui::Label> m_titleLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"StoreProductViewController"};
 };
 
 } // namespace kits

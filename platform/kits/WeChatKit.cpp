@@ -23,6 +23,7 @@ int clampedCode(long long value)
 
 bool WeChatKit::registerApp(std::string_view appId)
 {
+    kMainQueue.check();
     if (appId.empty()) return false;
     weChatAppId() = std::string(appId);
     return true;
@@ -32,6 +33,7 @@ std::optional<std::string> WeChatKit::registeredAppId() { return weChatAppId(); 
 
 bool WeChatKit::handleOpenURL(std::string_view url, const ResponseHandler& onResp)
 {
+    kMainQueue.check();
     if (!weChatAppId()) return false;
     auto link = ReturnLink::parse(url);
     if (!link || link->scheme != *weChatAppId()) return false;

@@ -4,6 +4,7 @@
 // app's response handler. A return link's scheme is the registered app id; the host
 // "oauth" carries a login answer ("code", "state", "errCode"), any other host a share
 // answer ("ret", 0 when absent). Nothing leaves the machine. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     static bool handleOpenURL(std::string_view url, const ResponseHandler& onResp);
 
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"WeChatKit"};
 };
 
 } // namespace kits

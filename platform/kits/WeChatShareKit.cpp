@@ -37,6 +37,7 @@ bool WeChatShareKit::isWXAppSupportApi() { return shareState().installed && shar
 
 bool WeChatShareKit::sendReq(const SendMessageRequest& request)
 {
+    kMainQueue.check();
     if (!isWXAppSupportApi()) return false;
     if (request.thumbData.size() > kMaxThumbBytes) return false;
     shareState().sent.push_back(request);
@@ -48,6 +49,7 @@ std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() {
 
 bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
 {
+    kMainQueue.check();
     if (!isWXAppSupportApi()) return false;
     shareState().auths.push_back(request);
     const AuthAnswer& reply = shareState().authAnswer;

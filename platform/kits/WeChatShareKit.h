@@ -8,6 +8,7 @@
 // handling (ReturnLink::openLater), which reads it with WeChatKit::handleOpenURL.
 // A test or the demo's settings say what the app is and answers; by default it is
 // installed and current, grants every login and takes every message. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ public:
     static void setMessageAnswer(int errCode);
     // Forgets the requests and plays an installed, current, agreeing app again.
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"WeChatShareKit"};
 };
 
 } // namespace kits

@@ -29,6 +29,7 @@ std::optional<std::string>& weiboAppKey() { return weiboState().appKey; }
 
 bool WeiboKit::registerApp(std::string_view appKey)
 {
+    kMainQueue.check();
     if (appKey.empty()) return false;
     weiboAppKey() = std::string(appKey);
     return true;
@@ -38,6 +39,7 @@ std::optional<std::string> WeiboKit::registeredAppKey() { return weiboAppKey(); 
 
 bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onRequest, const ResponseHandler& onResponse)
 {
+    kMainQueue.check();
     if (!weiboAppKey()) return false;
     auto link = ReturnLink::parse(url);
     if (!link || link->scheme != "wb" + *weiboAppKey()) return false;
@@ -57,6 +59,7 @@ bool WeiboKit::isCanShareInWeiboApp() { return weiboState().installed && weiboSt
 
 bool WeiboKit::sendRequest(const Message& message)
 {
+    kMainQueue.check();
     if (!isCanShareInWeiboApp() || !weiboAppKey()) return false;
     weiboState().sent.push_back(message);
     ReturnLink::openLater("wb" + *weiboAppKey() + "://response?statusCode=" + std::to_string(weiboState().status));

@@ -7,6 +7,7 @@
 // link handling (ReturnLink::openLater). A test or the demo's settings say whether the
 // app is there, can sign on and can share, and the status it answers; by default it is
 // installed, able and answers 0. Nothing leaves the machine. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,6 +60,8 @@ public:
 
     // Forgets the registration and the messages and plays the default app again.
     static void reset();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"WeiboKit"};
 };
 
 } // namespace kits

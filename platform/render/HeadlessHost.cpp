@@ -9,12 +9,14 @@ HeadlessHost::HeadlessHost(std::shared_ptr<ui::Window> window) : m_window(std::m
 
 ui::Image::Ptr HeadlessHost::capture() const
 {
+    kMainQueue.check();
     if (!m_window) return nullptr;
     return Renderer::captureWindow(*m_window);
 }
 
 bool HeadlessHost::saveScreenshot(const std::filesystem::path& path) const
 {
+    kMainQueue.check();
     return m_window && Renderer::saveWindowPNG(*m_window, path);
 }
 

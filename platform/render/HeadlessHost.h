@@ -2,6 +2,7 @@
 // The window host without a display: keeps the window laid out and renders it to an
 // image or a PNG file when asked (screenshots of scripted runs and tests). Holds the
 // window. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Image.h"
 
 #include <filesystem>
@@ -25,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<ui::Window> m_window;
+    static constexpr ns::MainQueueChecker kMainQueue{"HeadlessHost"};
 };
 
 } // namespace render

@@ -19,11 +19,13 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : m_s
 
 Size ActivityIndicatorView::sizeThatFits(Size) const
 {
+    kMainQueue.check();
     return m_style == ActivityIndicatorStyle::WhiteLarge ? Size{37, 37} : Size{20, 20};
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides)
 {
+    kMainQueue.check();
     m_hidesWhenStopped = hides;
     if (!m_animating) setHidden(hides);
 }
@@ -42,6 +44,7 @@ void ActivityIndicatorView::spin()
 
 void ActivityIndicatorView::startAnimating()
 {
+    kMainQueue.check();
     if (m_animating) return;
     m_animating = true;
     setHidden(false);
@@ -50,6 +53,7 @@ void ActivityIndicatorView::startAnimating()
 
 void ActivityIndicatorView::stopAnimating()
 {
+    kMainQueue.check();
     if (!m_animating) return;
     m_animating = false;
     removeAnimation("spin");
@@ -58,12 +62,14 @@ void ActivityIndicatorView::stopAnimating()
 
 void ActivityIndicatorView::didMoveToWindow()
 {
+    kMainQueue.check();
     // Removing every animation (as a panel does when it closes) must not stop a spinner for good.
     if (m_animating && window() && animationKeys().empty()) spin();
 }
 
 void ActivityIndicatorView::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     Rect b = bounds();
     double r = std::min(b.width(), b.height()) / 2;
     Point c{b.midX(), b.midY()};

@@ -1,6 +1,7 @@
 #pragma once
 // The spinner: twelve spokes that turn while animating (an endless rotation under the
 // key "spin"), hidden when stopped if hidesWhenStopped. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -33,6 +34,7 @@ private:
     ActivityIndicatorStyle m_style;
     bool m_animating = false;
     bool m_hidesWhenStopped = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"ActivityIndicatorView"};
 };
 
 } // namespace ui

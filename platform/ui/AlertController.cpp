@@ -43,6 +43,7 @@ std::shared_ptr<Label> makeLabel(const std::string& text, Font font, double widt
 
 AlertController::Ptr AlertController::create(std::optional<std::string> title, std::optional<std::string> message, AlertControllerStyle style)
 {
+    kMainQueue.check();
     return std::make_shared<AlertController>(std::move(title), std::move(message), style);
 }
 
@@ -54,12 +55,14 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
 
 size_t AlertController::addAction(AlertAction action)
 {
+    kMainQueue.check();
     m_actions.push_back(std::move(action));
     return m_actions.size() - 1;
 }
 
 void AlertController::loadView()
 {
+    kMainQueue.check();
     auto& device = ns::Device::current();
     const double screenW = device.screenWidth();
     const double screenH = device.screenHeight();
@@ -142,6 +145,7 @@ void AlertController::loadView()
 
 void AlertController::show()
 {
+    kMainQueue.check();
     if (m_showing) return;
     m_showing = true;
     visible().push_back(std::static_pointer_cast<AlertController>(shared_from_this()));
@@ -175,6 +179,7 @@ void AlertController::hide()
 
 void AlertController::dismiss()
 {
+    kMainQueue.check();
     auto self = shared_from_this();
     hide();
     // An alert taken away never answers; its handlers (which may hold their owners) go.
@@ -183,6 +188,7 @@ void AlertController::dismiss()
 
 bool AlertController::tapButtonAtIndex(size_t index)
 {
+    kMainQueue.check();
     if (!m_showing || index >= m_actions.size() || !m_actions[index].enabled) return false;
     auto self = shared_from_this();
     auto handler = std::move(m_actions[index].handler);
@@ -194,6 +200,7 @@ bool AlertController::tapButtonAtIndex(size_t index)
 
 bool AlertController::tapButtonWithTitle(const std::string& title)
 {
+    kMainQueue.check();
     for (size_t i = 0; i < m_actions.size(); ++i)
         if (m_actions[i].title == title) return tapButtonAtIndex(i);
     return false;
@@ -201,16 +208,19 @@ bool AlertController::tapButtonWithTitle(const std::string& title)
 
 std::vector<AlertController::Ptr> AlertController::visibleAlerts()
 {
+    kMainQueue.check();
     return visible();
 }
 
 AlertController::Ptr AlertController::topAlert()
 {
+    kMainQueue.check();
     return visible().empty() ? nullptr : visible().back();
 }
 
 void AlertController::dismissAll()
 {
+    kMainQueue.check();
     auto alerts = visible();
     for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) (*it)->dismiss();
     visible().clear();

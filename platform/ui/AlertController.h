@@ -5,6 +5,7 @@
 // (or tapButtonAtIndex / tapButtonWithTitle from a test or the UI driver) takes the
 // alert away at once and then runs that action's handler, exactly once. Kept alive
 // by the list of visible alerts while it shows. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
@@ -76,6 +77,7 @@ private:
     std::vector<AlertAction> m_actions;
     std::vector<std::shared_ptr<Button>> m_buttons;
     bool m_showing = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"AlertController"};
 };
 
 } // namespace ui

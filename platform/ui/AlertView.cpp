@@ -5,6 +5,7 @@ namespace ui {
 AlertView::Ptr AlertView::create(std::optional<std::string> title, std::optional<std::string> message,
                                  std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles, Clicked clicked)
 {
+    kMainQueue.check();
     auto alert = std::make_shared<AlertView>();
     alert->m_title = std::move(title);
     alert->m_message = std::move(message);
@@ -19,18 +20,21 @@ AlertView::Ptr AlertView::create(std::optional<std::string> title, std::optional
 
 size_t AlertView::addButtonWithTitle(std::string title)
 {
+    kMainQueue.check();
     m_titles.push_back(std::move(title));
     return m_titles.size() - 1;
 }
 
 std::optional<std::string> AlertView::buttonTitleAtIndex(size_t index) const
 {
+    kMainQueue.check();
     if (index >= m_titles.size()) return std::nullopt;
     return m_titles[index];
 }
 
 void AlertView::show()
 {
+    kMainQueue.check();
     if (isVisible()) return;
     m_controller = AlertController::create(m_title, m_message, AlertControllerStyle::Alert);
     for (size_t i = 0; i < m_titles.size(); ++i) {
@@ -47,6 +51,7 @@ void AlertView::show()
 
 void AlertView::dismiss()
 {
+    kMainQueue.check();
     if (auto controller = std::move(m_controller)) controller->dismiss();
 }
 

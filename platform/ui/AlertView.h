@@ -2,6 +2,7 @@
 // The index-answering alert: a title, a message, an optional cancel button (index 0)
 // and further buttons (indexes after it, in order); a tap calls `clicked` with the
 // index, once. Built on AlertController; kept alive while it shows. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/AlertController.h"
 
 #include <functional>
@@ -49,6 +50,7 @@ private:
     Clicked m_clicked;
     int m_tag = 0;
     AlertController::Ptr m_controller;
+    static constexpr ns::MainQueueChecker kMainQueue{"AlertView"};
 };
 
 } // namespace ui

@@ -55,6 +55,7 @@ void AnimationGroup::release(bool finished)
 
 double Animation::progressAt(ns::TimeInterval now) const
 {
+    kMainQueue.check();
     if (duration <= 0) return 1;
     double t = (now - begin) / duration;
     if (t <= 0) return applyCurve(curve, 0);
@@ -67,6 +68,7 @@ double Animation::progressAt(ns::TimeInterval now) const
 
 AnimationValue Animation::valueAt(ns::TimeInterval now) const
 {
+    kMainQueue.check();
     double p = progressAt(now);
     AnimationValue v{};
     for (size_t i = 0; i < v.size(); ++i) v[i] = from[i] + (to[i] - from[i]) * p;
@@ -75,6 +77,7 @@ AnimationValue Animation::valueAt(ns::TimeInterval now) const
 
 bool Animation::isDoneAt(ns::TimeInterval now) const
 {
+    kMainQueue.check();
     if (std::isinf(repeatCount)) return false;
     double total = duration * repeatCount * (autoreverse ? 2 : 1);
     return now >= begin + total;

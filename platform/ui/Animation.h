@@ -6,6 +6,7 @@
 // from a ~60 Hz timer on the main run loop and calls the completions, so a test with a
 // manual clock advances time and reads the frame in flight. Main queue only.
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Geometry.h"
 
 #include <array>
@@ -106,6 +107,8 @@ public:
     AnimationValue valueAt(ns::TimeInterval now) const;
     bool isDoneAt(ns::TimeInterval now) const;
     bool hasStartedAt(ns::TimeInterval now) const { return now >= begin; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"Animation"};
 };
 
 // Drives running animations: one repeating main-loop timer while any view animates.

@@ -11,12 +11,14 @@ namespace ui {
 
 Application& Application::shared()
 {
+    kMainQueue.check();
     static Application application;
     return application;
 }
 
 std::shared_ptr<Window> Application::keyWindow() const
 {
+    kMainQueue.check();
     return Window::keyWindow();
 }
 
@@ -27,6 +29,7 @@ void Application::post(const char* name)
 
 void Application::setStatusBarHidden(bool hidden, Animated)
 {
+    kMainQueue.check();
     if (hidden == m_statusBarHidden) return;
     m_statusBarHidden = hidden;
     post(kStatusBarDidChangeNotification);
@@ -34,6 +37,7 @@ void Application::setStatusBarHidden(bool hidden, Animated)
 
 void Application::setStatusBarStyle(StatusBarStyle style)
 {
+    kMainQueue.check();
     if (style == m_statusBarStyle) return;
     m_statusBarStyle = style;
     post(kStatusBarDidChangeNotification);
@@ -41,6 +45,7 @@ void Application::setStatusBarStyle(StatusBarStyle style)
 
 void Application::updateStatusBarAppearance()
 {
+    kMainQueue.check();
     ++m_appearanceUpdates;
     auto window = Window::keyWindow();
     if (!window) return;
@@ -64,6 +69,7 @@ void Application::updateStatusBarAppearance()
 
 void Application::setNetworkActivityIndicatorVisible(bool visible)
 {
+    kMainQueue.check();
     if (visible == m_networkActivity) return;
     m_networkActivity = visible;
     post(kNetworkActivityDidChangeNotification);
@@ -71,6 +77,7 @@ void Application::setNetworkActivityIndicatorVisible(bool visible)
 
 void Application::setScreenBrightness(double brightness)
 {
+    kMainQueue.check();
     if (std::isnan(brightness)) return;
     brightness = std::clamp(brightness, 0.0, 1.0);
     if (brightness == m_brightness) return;
@@ -80,6 +87,7 @@ void Application::setScreenBrightness(double brightness)
 
 void Application::setApplicationIconBadgeNumber(long number)
 {
+    kMainQueue.check();
     number = std::max(number, 0L);
     if (number == m_badgeNumber) return;
     m_badgeNumber = number;
@@ -88,6 +96,7 @@ void Application::setApplicationIconBadgeNumber(long number)
 
 bool Application::canOpenURL(const std::string& url) const
 {
+    kMainQueue.check();
     if (url == kOpenSettingsURLString) return true;
     auto colon = url.find(':');
     if (colon == std::string::npos) return false;
@@ -100,6 +109,7 @@ bool Application::canOpenURL(const std::string& url) const
 
 bool Application::openURL(const std::string& url)
 {
+    kMainQueue.check();
     if (!canOpenURL(url)) return false;
     m_openedURLs.push_back(url);
     return true;
@@ -107,6 +117,7 @@ bool Application::openURL(const std::string& url)
 
 void Application::reset()
 {
+    kMainQueue.check();
     m_statusBarHidden = false;
     m_statusBarStyle = StatusBarStyle::Default;
     m_appearanceUpdates = 0;

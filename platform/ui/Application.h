@@ -4,6 +4,7 @@
 // timer and the links handed out to other apps. Nothing real is behind them: the state
 // is kept here and each change is posted on the default notification centre (with the
 // application as object). Process-wide singleton; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -77,6 +78,7 @@ private:
     bool m_idleTimerDisabled = false;
     std::vector<std::string> m_openedURLs;
     unsigned m_notificationTypes = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"Application"};
 };
 
 } // namespace ui

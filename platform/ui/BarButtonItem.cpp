@@ -7,6 +7,7 @@ namespace ui {
 
 BarButtonItem::Ptr BarButtonItem::withCustomView(View::Ptr view)
 {
+    kMainQueue.check();
     auto item = std::make_shared<BarButtonItem>();
     item->m_customView = std::move(view);
     return item;
@@ -14,6 +15,7 @@ BarButtonItem::Ptr BarButtonItem::withCustomView(View::Ptr view)
 
 BarButtonItem::Ptr BarButtonItem::withTitle(std::string title, BarButtonItemStyle style, Action action)
 {
+    kMainQueue.check();
     auto item = std::make_shared<BarButtonItem>();
     item->m_title = std::move(title);
     item->m_style = style;
@@ -23,6 +25,7 @@ BarButtonItem::Ptr BarButtonItem::withTitle(std::string title, BarButtonItemStyl
 
 BarButtonItem::Ptr BarButtonItem::withImage(Image::Ptr image, BarButtonItemStyle style, Action action)
 {
+    kMainQueue.check();
     auto item = std::make_shared<BarButtonItem>();
     item->m_image = std::move(image);
     item->m_style = style;
@@ -32,18 +35,21 @@ BarButtonItem::Ptr BarButtonItem::withImage(Image::Ptr image, BarButtonItemStyle
 
 void BarButtonItem::setTintColor(std::optional<Color> color)
 {
+    kMainQueue.check();
     m_tintColor = color;
     if (m_button && m_title) m_button->setTitleColor(color.value_or(Color::white()));
 }
 
 void BarButtonItem::setEnabled(bool enabled)
 {
+    kMainQueue.check();
     m_enabled = enabled;
     if (m_button) m_button->setEnabled(enabled);
 }
 
 View::Ptr BarButtonItem::view()
 {
+    kMainQueue.check();
     if (m_customView) return m_customView;
     if (!m_button) {
         m_button = Button::create(Rect{0, 0, 44, 44});
@@ -67,6 +73,7 @@ View::Ptr BarButtonItem::view()
 
 void BarButtonItem::trigger()
 {
+    kMainQueue.check();
     if (!m_enabled || !m_action) return;
     auto action = m_action; // the action may replace itself
     action();

@@ -2,6 +2,7 @@
 // An item of a navigation bar: either a view of the caller's (a custom view) or a
 // title or image that the bar shows as a plain button calling `action` on a tap.
 // Owns its custom view or the button made for it. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Image.h"
 
@@ -52,6 +53,7 @@ private:
     Action m_action;
     std::optional<Color> m_tintColor;
     bool m_enabled = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"BarButtonItem"};
 };
 
 } // namespace ui

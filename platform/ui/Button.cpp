@@ -18,6 +18,7 @@ Button::Button(Rect frame) : Control(frame)
 
 std::shared_ptr<Button> Button::create(Rect frame)
 {
+    kMainQueue.check();
     auto button = std::make_shared<Button>(frame);
     button->refresh();
     return button;
@@ -51,6 +52,7 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& values, unsigned st
 
 void Button::setTitle(std::optional<std::string> title, unsigned state)
 {
+    kMainQueue.check();
     if (title) m_titles[state] = std::move(*title);
     else m_titles.erase(state);
     refresh();
@@ -58,6 +60,7 @@ void Button::setTitle(std::optional<std::string> title, unsigned state)
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state)
 {
+    kMainQueue.check();
     if (color) m_titleColors[state] = *color;
     else m_titleColors.erase(state);
     refresh();
@@ -65,6 +68,7 @@ void Button::setTitleColor(std::optional<Color> color, unsigned state)
 
 void Button::setAttributedTitle(std::optional<text::AttributedString> title, unsigned state)
 {
+    kMainQueue.check();
     if (title) m_attributedTitles[state] = std::move(*title);
     else m_attributedTitles.erase(state);
     refresh();
@@ -72,6 +76,7 @@ void Button::setAttributedTitle(std::optional<text::AttributedString> title, uns
 
 void Button::setImage(Image::Ptr image, unsigned state)
 {
+    kMainQueue.check();
     if (image) m_images[state] = std::move(image);
     else m_images.erase(state);
     refresh();
@@ -79,6 +84,7 @@ void Button::setImage(Image::Ptr image, unsigned state)
 
 void Button::setBackgroundImage(Image::Ptr image, unsigned state)
 {
+    kMainQueue.check();
     if (image) m_backgroundImages[state] = std::move(image);
     else m_backgroundImages.erase(state);
     refresh();
@@ -86,22 +92,26 @@ void Button::setBackgroundImage(Image::Ptr image, unsigned state)
 
 std::optional<std::string> Button::titleForState(unsigned state) const
 {
+    kMainQueue.check();
     if (auto attributed = lookup(m_attributedTitles, state)) return attributed->string();
     return lookup(m_titles, state);
 }
 
 Color Button::titleColorForState(unsigned state) const
 {
+    kMainQueue.check();
     return lookup(m_titleColors, state).value_or(Color::white());
 }
 
 Image::Ptr Button::imageForState(unsigned state) const
 {
+    kMainQueue.check();
     return lookup(m_images, state).value_or(nullptr);
 }
 
 Image::Ptr Button::backgroundImageForState(unsigned state) const
 {
+    kMainQueue.check();
     return lookup(m_backgroundImages, state).value_or(nullptr);
 }
 
@@ -143,6 +153,7 @@ double placeAlong(double from, double length, double size, double lead, double t
 
 void Button::layoutSubviews()
 {
+    kMainQueue.check();
     ensureSubviews();
     const Rect content = bounds().inset(contentEdgeInsets);
     const EdgeInsets& ii = imageEdgeInsets;
@@ -201,6 +212,7 @@ void Button::layoutSubviews()
 
 Size Button::sizeThatFits(Size) const
 {
+    kMainQueue.check();
     Size imageSize = m_imageView->image() ? m_imageView->image()->size() : Size{};
     Size titleSize = m_titleLabel->text().empty() ? Size{} : m_titleLabel->sizeThatFits({0, 0});
     return {imageSize.width + titleSize.width + contentEdgeInsets.left + contentEdgeInsets.right,
@@ -209,6 +221,7 @@ Size Button::sizeThatFits(Size) const
 
 void Button::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     if (auto background = currentBackgroundImage()) context.drawImage(*background, bounds());
     // Without a highlighted picture of its own, a highlighted button darkens.
     if (isHighlighted() && adjustsImageWhenHighlighted && !m_images.count(ControlStateHighlighted) &&

@@ -6,6 +6,7 @@
 // shrink it only when it no longer fits. Optionally the image stands centred above the
 // title instead. Highlighted while a finger is down on it. Target-action through
 // Control. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -72,6 +73,7 @@ private:
     std::map<unsigned, Image::Ptr> m_backgroundImages;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<ImageView> m_imageView;
+    static constexpr ns::MainQueueChecker kMainQueue{"Button"};
 };
 
 } // namespace ui

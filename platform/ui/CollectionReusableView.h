@@ -2,6 +2,7 @@
 // A view a collection view places and reuses: a cell or a section header. It carries
 // the reuse identifier it was dequeued under; the collection view calls prepareForReuse
 // before handing a pooled view out again, and the owner fills it anew. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
 
 private:
     std::string m_reuseIdentifier;
+    static constexpr ns::MainQueueChecker kMainQueue{"CollectionReusableView"};
 };
 
 } // namespace ui

@@ -23,6 +23,7 @@ CollectionView::CollectionView(Rect frame, CollectionViewFlowLayout::Ptr layout)
 
 void CollectionView::setCollectionViewLayout(CollectionViewFlowLayout::Ptr layout)
 {
+    kMainQueue.check();
     m_layout = layout ? std::move(layout) : CollectionViewFlowLayout::create();
     if (!m_loaded) return;
     computeLayout();
@@ -31,18 +32,21 @@ void CollectionView::setCollectionViewLayout(CollectionViewFlowLayout::Ptr layou
 
 void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource)
 {
+    kMainQueue.check();
     m_dataSource = std::move(dataSource);
     setNeedsLayout();
 }
 
 void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 {
+    kMainQueue.check();
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
     m_delegate = std::move(delegate);
 }
 
 void CollectionView::setAllowsMultipleSelection(bool allows)
 {
+    kMainQueue.check();
     m_allowsMultipleSelection = allows;
 }
 
@@ -50,16 +54,19 @@ void CollectionView::setAllowsMultipleSelection(bool allows)
 
 void CollectionView::registerClass(const std::string& identifier, CellFactory factory)
 {
+    kMainQueue.check();
     m_factories[identifier] = std::move(factory);
 }
 
 void CollectionView::registerSupplementaryView(const std::string& kind, const std::string& identifier, ViewFactory factory)
 {
+    kMainQueue.check();
     m_viewFactories[viewKey(kind, identifier)] = std::move(factory);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath&)
 {
+    kMainQueue.check();
     std::shared_ptr<CollectionViewCell> cell;
     auto& pool = m_pool[identifier];
     if (!pool.empty()) {
@@ -81,6 +88,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
                                                                                          const std::string& identifier,
                                                                                          const IndexPath&)
 {
+    kMainQueue.check();
     std::shared_ptr<CollectionReusableView> view;
     const std::string key = viewKey(kind, identifier);
     auto& pool = m_viewPool[key];
@@ -138,6 +146,7 @@ void CollectionView::computeLayout()
 
 void CollectionView::reloadData()
 {
+    kMainQueue.check();
     recycleAll();
     m_selected.clear();
     m_touchItem.reset();
@@ -148,12 +157,14 @@ void CollectionView::reloadData()
 
 int CollectionView::numberOfSections()
 {
+    kMainQueue.check();
     ensureLoaded();
     return static_cast<int>(m_frames.sections.size());
 }
 
 int CollectionView::numberOfItemsInSection(int section)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(m_frames.sections.size())) return 0;
     return static_cast<int>(m_frames.sections[static_cast<size_t>(section)].items.size());
@@ -169,6 +180,7 @@ bool CollectionView::isValid(const IndexPath& indexPath) const
 
 std::optional<Rect> CollectionView::frameForItemAtIndexPath(const IndexPath& indexPath)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (!isValid(indexPath)) return std::nullopt;
     return m_frames.sections[static_cast<size_t>(indexPath.section)].items[static_cast<size_t>(indexPath.row)];
@@ -176,6 +188,7 @@ std::optional<Rect> CollectionView::frameForItemAtIndexPath(const IndexPath& ind
 
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point)
 {
+    kMainQueue.check();
     ensureLoaded();
     for (size_t s = 0; s < m_frames.sections.size(); ++s) {
         const auto& items = m_frames.sections[s].items;
@@ -282,6 +295,7 @@ void CollectionView::recycleAll()
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells()
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     std::vector<std::shared_ptr<CollectionViewCell>> cells;
@@ -291,6 +305,7 @@ std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells()
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     std::vector<IndexPath> paths;
@@ -300,6 +315,7 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& indexPath)
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     auto found = m_visible.find(indexPath);
@@ -308,6 +324,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell)
 {
+    kMainQueue.check();
     for (const auto& [indexPath, visible] : m_visible) {
         if (visible.get() == &cell) return indexPath;
     }
@@ -316,11 +333,13 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCe
 
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, bool animated)
 {
+    kMainQueue.check();
     if (auto frame = frameForItemAtIndexPath(indexPath)) scrollRectToVisible(*frame, animated);
 }
 
 void CollectionView::layoutSubviews()
 {
+    kMainQueue.check();
     ScrollView::layoutSubviews();
     ensureLoaded();
     updateVisibleViews();
@@ -343,6 +362,7 @@ void CollectionView::boundsSizeDidChange()
 
 void CollectionView::selectItemAtIndexPath(const IndexPath& indexPath, bool)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (!isValid(indexPath)) return;
     if (!m_allowsMultipleSelection) {
@@ -356,6 +376,7 @@ void CollectionView::selectItemAtIndexPath(const IndexPath& indexPath, bool)
 
 void CollectionView::deselectItemAtIndexPath(const IndexPath& indexPath, bool)
 {
+    kMainQueue.check();
     m_selected.erase(indexPath);
     if (auto found = m_visible.find(indexPath); found != m_visible.end()) found->second->setSelected(false);
 }
@@ -385,6 +406,7 @@ void CollectionView::userTapped(const IndexPath& indexPath)
 
 void CollectionView::touchesBegan(const Touch& touch)
 {
+    kMainQueue.check();
     auto self = std::static_pointer_cast<const View>(shared_from_this());
     m_touchItem = indexPathForItemAtPoint(touch.locationInView(self));
     if (m_touchItem && m_allowsSelection) {
@@ -396,6 +418,7 @@ void CollectionView::touchesMoved(const Touch&) {}
 
 void CollectionView::touchesEnded(const Touch& touch)
 {
+    kMainQueue.check();
     auto item = m_touchItem;
     m_touchItem.reset();
     if (!item) return;
@@ -407,6 +430,7 @@ void CollectionView::touchesEnded(const Touch& touch)
 
 void CollectionView::touchesCancelled(const Touch&)
 {
+    kMainQueue.check();
     if (m_touchItem) {
         if (auto found = m_visible.find(*m_touchItem); found != m_visible.end()) found->second->setHighlighted(false);
     }

@@ -7,6 +7,7 @@
 // the registered factory). A tap selects an item (single selection: the earlier one is
 // deselected); with multiple selection a tap on a selected item deselects it. Data
 // source and delegate are held weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/CollectionReusableView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -167,6 +168,7 @@ private:
     bool m_allowsMultipleSelection = false;
     std::set<IndexPath> m_selected;
     std::optional<IndexPath> m_touchItem;
+    static constexpr ns::MainQueueChecker kMainQueue{"CollectionView"};
 };
 
 } // namespace ui

@@ -15,29 +15,34 @@ void CollectionViewCell::attachContentView()
 
 void CollectionViewCell::didMoveToSuperview()
 {
+    kMainQueue.check();
     attachContentView();
 }
 
 void CollectionViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     attachContentView();
     m_contentView->setFrame({0, 0, bounds().width(), bounds().height()});
 }
 
 void CollectionViewCell::setSelected(bool selected)
 {
+    kMainQueue.check();
     m_selected = selected;
     setNeedsDisplay();
 }
 
 void CollectionViewCell::setHighlighted(bool highlighted)
 {
+    kMainQueue.check();
     m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void CollectionViewCell::prepareForReuse()
 {
+    kMainQueue.check();
     setSelected(false);
     setHighlighted(false);
 }

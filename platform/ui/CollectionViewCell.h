@@ -2,6 +2,7 @@
 // One item of a collection view: a content view that fills the cell and holds the
 // item's subviews, and the selected and highlighted flags the collection view sets (a
 // subclass shows them by overriding the setters). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/CollectionReusableView.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ private:
     std::shared_ptr<View> m_contentView;
     bool m_selected = false;
     bool m_highlighted = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"CollectionViewCell"};
 };
 
 } // namespace ui

@@ -16,6 +16,7 @@ EdgeInsets swapped(EdgeInsets e) { return {e.left, e.top, e.right, e.bottom}; }
 
 CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(Size viewSize, const std::vector<SectionInput>& sections) const
 {
+    kMainQueue.check();
     const bool horizontal = scrollDirection == CollectionViewScrollDirection::Horizontal;
     auto axis = [&](auto v) { return horizontal ? swapped(v) : v; };
     const double width = axis(viewSize).width;

@@ -5,6 +5,7 @@
 // line of a section keeps the minimum spacing. Items of one line are centred across it.
 // The layout computes frames from counts and sizes only; the collection view asks it
 // again after every reload or change of its width. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/base/Geometry.h"
 
@@ -49,6 +50,8 @@ public:
     };
     // Frames in content coordinates for a view of `viewSize`.
     Result layout(Size viewSize, const std::vector<SectionInput>& sections) const;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"CollectionViewFlowLayout"};
 };
 
 } // namespace ui

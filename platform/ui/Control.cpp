@@ -8,6 +8,7 @@ namespace ui {
 
 void Control::setEnabled(bool enabled)
 {
+    kMainQueue.check();
     if (enabled == m_enabled) return;
     m_enabled = enabled;
     if (!enabled) m_highlighted = false;
@@ -16,6 +17,7 @@ void Control::setEnabled(bool enabled)
 
 void Control::setSelected(bool selected)
 {
+    kMainQueue.check();
     if (selected == m_selected) return;
     m_selected = selected;
     stateDidChange();
@@ -23,6 +25,7 @@ void Control::setSelected(bool selected)
 
 void Control::setHighlighted(bool highlighted)
 {
+    kMainQueue.check();
     if (highlighted == m_highlighted) return;
     m_highlighted = highlighted;
     stateDidChange();
@@ -30,6 +33,7 @@ void Control::setHighlighted(bool highlighted)
 
 unsigned Control::state() const
 {
+    kMainQueue.check();
     unsigned s = ControlStateNormal;
     if (m_highlighted) s |= ControlStateHighlighted;
     if (!m_enabled) s |= ControlStateDisabled;
@@ -39,12 +43,14 @@ unsigned Control::state() const
 
 void Control::addTarget(std::weak_ptr<const void> target, unsigned events, Action action)
 {
+    kMainQueue.check();
     if (!action || events == 0) return;
     m_entries.push_back({m_nextId++, events, true, std::move(target), std::move(action)});
 }
 
 void Control::removeTarget(const void* target, unsigned events)
 {
+    kMainQueue.check();
     for (auto& entry : m_entries) {
         if (entry.hasTarget && entry.target.lock().get() == target) entry.events &= ~events;
     }
@@ -53,6 +59,7 @@ void Control::removeTarget(const void* target, unsigned events)
 
 int Control::addAction(unsigned events, Action action)
 {
+    kMainQueue.check();
     if (!action || events == 0) return 0;
     int id = m_nextId++;
     m_entries.push_back({id, events, false, {}, std::move(action)});
@@ -61,11 +68,13 @@ int Control::addAction(unsigned events, Action action)
 
 void Control::removeAction(int id)
 {
+    kMainQueue.check();
     std::erase_if(m_entries, [id](const Entry& e) { return e.id == id; });
 }
 
 size_t Control::actionCount(unsigned events) const
 {
+    kMainQueue.check();
     return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(), [events](const Entry& e) {
         return (e.events & events) != 0 && !(e.hasTarget && e.target.expired());
     }));
@@ -73,6 +82,7 @@ size_t Control::actionCount(unsigned events) const
 
 void Control::sendActionsForControlEvents(unsigned events)
 {
+    kMainQueue.check();
     auto keep = shared_from_this(); // an action may release the control's owner
     auto entries = m_entries;       // an action may add or remove actions
     for (auto& entry : entries) {
@@ -89,6 +99,7 @@ void Control::sendActionsForControlEvents(unsigned events)
 
 sig::Signal<std::shared_ptr<Control>> Control::signalForControlEvents(unsigned events)
 {
+    kMainQueue.check();
     std::weak_ptr<View> weak = weak_from_this();
     using Subscriber = sig::Signal<std::shared_ptr<Control>>::SubscriberPtr;
     return sig::Signal<std::shared_ptr<Control>>::create([weak, events](const Subscriber& subscriber) {
@@ -105,6 +116,7 @@ sig::Signal<std::shared_ptr<Control>> Control::signalForControlEvents(unsigned e
 
 void Control::touchesBegan(const Touch& touch)
 {
+    kMainQueue.check();
     if (!m_enabled) return View::touchesBegan(touch);
     auto keep = shared_from_this();
     m_tracking = true;
@@ -117,6 +129,7 @@ void Control::touchesBegan(const Touch& touch)
 
 void Control::touchesMoved(const Touch& touch)
 {
+    kMainQueue.check();
     if (!m_tracking) return View::touchesMoved(touch);
     auto keep = shared_from_this();
     bool inside = pointInside(touch.locationInView(keep));
@@ -132,6 +145,7 @@ void Control::touchesMoved(const Touch& touch)
 
 void Control::touchesEnded(const Touch& touch)
 {
+    kMainQueue.check();
     if (!m_tracking) return View::touchesEnded(touch);
     auto keep = shared_from_this();
     bool inside = pointInside(touch.locationInView(keep));
@@ -144,6 +158,7 @@ void Control::touchesEnded(const Touch& touch)
 
 void Control::touchesCancelled(const Touch& touch)
 {
+    kMainQueue.check();
     if (!m_tracking) return View::touchesCancelled(touch);
     auto keep = shared_from_this();
     m_tracking = false;
@@ -155,6 +170,7 @@ void Control::touchesCancelled(const Touch& touch)
 
 bool Control::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const
 {
+    kMainQueue.check();
     // A control keeps its own taps: a single-tap recogniser of a view above it stays out.
     if (m_enabled && dynamic_cast<const TapGestureRecognizer*>(&recognizer) && recognizer.view().get() != this) {
         return false;
@@ -164,6 +180,7 @@ bool Control::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) 
 
 void Control::setContentHorizontalAlignment(ContentHorizontalAlignment alignment)
 {
+    kMainQueue.check();
     if (m_horizontalAlignment == alignment) return;
     m_horizontalAlignment = alignment;
     setNeedsLayout();
@@ -171,6 +188,7 @@ void Control::setContentHorizontalAlignment(ContentHorizontalAlignment alignment
 
 void Control::setContentVerticalAlignment(ContentVerticalAlignment alignment)
 {
+    kMainQueue.check();
     if (m_verticalAlignment == alignment) return;
     m_verticalAlignment = alignment;
     setNeedsLayout();

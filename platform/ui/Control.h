@@ -5,6 +5,7 @@
 // finger lifts inside its bounds. A disabled control passes touches up the chain.
 // A tap recogniser of a view above a control does not take the control's touches.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Signal.h"
 #include "platform/ui/View.h"
 
@@ -112,6 +113,7 @@ private:
     ContentVerticalAlignment m_verticalAlignment = ContentVerticalAlignment::Center;
     std::vector<Entry> m_entries;
     int m_nextId = 1;
+    static constexpr ns::MainQueueChecker kMainQueue{"Control"};
 };
 
 } // namespace ui

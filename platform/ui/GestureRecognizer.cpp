@@ -11,11 +11,13 @@ GestureRecognizer::GestureRecognizer(Action action)
 
 void GestureRecognizer::addTarget(Action action)
 {
+    kMainQueue.check();
     if (action) m_actions.push_back(std::move(action));
 }
 
 void GestureRecognizer::setEnabled(bool enabled)
 {
+    kMainQueue.check();
     m_enabled = enabled;
     if (!enabled) {
         if (m_state == GestureState::Began || m_state == GestureState::Changed) setState(GestureState::Cancelled);
@@ -31,11 +33,13 @@ void GestureRecognizer::attachTo(const std::shared_ptr<View>& view)
 
 Point GestureRecognizer::locationInView(const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     return m_touch.locationInView(view);
 }
 
 void GestureRecognizer::touchBegan(const Touch& touch)
 {
+    kMainQueue.check();
     m_touch = touch;
     m_startInWindow = touch.locationInWindow;
     m_startTime = touch.timestamp;
@@ -46,6 +50,7 @@ void GestureRecognizer::touchEnded(const Touch& touch) { m_touch = touch; }
 
 void GestureRecognizer::touchCancelled(const Touch& touch)
 {
+    kMainQueue.check();
     m_touch = touch;
     if (m_state == GestureState::Began || m_state == GestureState::Changed) setState(GestureState::Cancelled);
     else if (m_state == GestureState::Possible) setState(GestureState::Failed);
@@ -53,21 +58,25 @@ void GestureRecognizer::touchCancelled(const Touch& touch)
 
 void GestureRecognizer::reset()
 {
+    kMainQueue.check();
     m_state = GestureState::Possible;
 }
 
 bool GestureRecognizer::hasRecognized() const
 {
+    kMainQueue.check();
     return m_state == GestureState::Began || m_state == GestureState::Changed || m_state == GestureState::Ended;
 }
 
 bool GestureRecognizer::isFinished() const
 {
+    kMainQueue.check();
     return m_state == GestureState::Ended || m_state == GestureState::Cancelled || m_state == GestureState::Failed;
 }
 
 void GestureRecognizer::fail()
 {
+    kMainQueue.check();
     if (m_state == GestureState::Possible) m_state = GestureState::Failed;
     else if (m_state == GestureState::Began || m_state == GestureState::Changed) setState(GestureState::Cancelled);
 }

@@ -6,6 +6,7 @@
 // cancelled calls the actions. When it recognises, the other recognisers of the touch
 // fail, and with cancelsTouchesInView the touched view hears touchesCancelled instead
 // of the rest of the touch. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/base/Geometry.h"
 
@@ -76,6 +77,7 @@ private:
     GestureState m_state = GestureState::Possible;
     bool m_enabled = true;
     bool m_cancelsTouchesInView = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"GestureRecognizer"};
 };
 
 } // namespace ui

@@ -93,6 +93,7 @@ bool ImageLoader::Operation::finish(const ImageLoadResult& result)
 
 std::shared_ptr<ImageLoader> ImageLoader::shared()
 {
+    kMainQueue.check();
     auto& slot = sharedSlot();
     if (!slot) slot = std::make_shared<ImageLoader>();
     return slot;
@@ -100,6 +101,7 @@ std::shared_ptr<ImageLoader> ImageLoader::shared()
 
 void ImageLoader::setShared(std::shared_ptr<ImageLoader> loader)
 {
+    kMainQueue.check();
     sharedSlot() = std::move(loader);
 }
 
@@ -128,6 +130,7 @@ ImageLoader::~ImageLoader()
 
 bool ImageLoader::isLoadableURL(const std::string& url)
 {
+    kMainQueue.check();
     auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
@@ -139,18 +142,20 @@ bool ImageLoader::isLoadableURL(const std::string& url)
 
 std::filesystem::path ImageLoader::diskCacheDirectory() const
 {
+    kMainQueue.check();
     if (!m_directory.empty()) return m_directory;
     return ns::Sandbox::cachesDirectory() / "ImageCache";
 }
 
 std::filesystem::path ImageLoader::diskCachePathForURL(const std::string& url) const
 {
+    kMainQueue.check();
     return diskCacheDirectory() / sha256Hex(url);
 }
 
 std::shared_ptr<ImageLoader::Operation> ImageLoader::loadImage(const std::string& url, unsigned options, Completion completion)
 {
-    ns::assertMainQueue("ui::ImageLoader");
+    kMainQueue.check();
     auto operation = std::make_shared<Operation>(Operation::Key{}, url, std::move(completion), weak_from_this());
     if (!isLoadableURL(url)) {
         finishLater(operation, failure(url, ImageLoadErrorCode::BadURL, "ImageLoader: not an http or https address"));
@@ -258,6 +263,7 @@ void ImageLoader::operationCancelled(Operation& operation)
 
 Image::Ptr ImageLoader::imageFromMemoryCache(const std::string& url)
 {
+    kMainQueue.check();
     auto found = m_memory.find(url);
     if (found == m_memory.end()) return nullptr;
     m_lru.splice(m_lru.begin(), m_lru, found->second.position);
@@ -266,6 +272,7 @@ Image::Ptr ImageLoader::imageFromMemoryCache(const std::string& url)
 
 Image::Ptr ImageLoader::imageFromDiskCache(const std::string& url)
 {
+    kMainQueue.check();
     if (!isLoadableURL(url)) return nullptr;
     auto path = diskCachePathForURL(url);
     auto bytes = ns::readFile(path);
@@ -283,12 +290,14 @@ Image::Ptr ImageLoader::imageFromDiskCache(const std::string& url)
 
 Image::Ptr ImageLoader::imageFromCache(const std::string& url)
 {
+    kMainQueue.check();
     if (auto image = imageFromMemoryCache(url)) return image;
     return imageFromDiskCache(url);
 }
 
 bool ImageLoader::diskImageExists(const std::string& url) const
 {
+    kMainQueue.check();
     if (!isLoadableURL(url)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(diskCachePathForURL(url), ec);
@@ -296,6 +305,7 @@ bool ImageLoader::diskImageExists(const std::string& url) const
 
 void ImageLoader::storeImage(const Image::Ptr& image, const std::string& url, bool toDisk)
 {
+    kMainQueue.check();
     if (!image || !isLoadableURL(url)) return;
     putInMemory(url, image);
     if (!toDisk) return;
@@ -304,6 +314,7 @@ void ImageLoader::storeImage(const Image::Ptr& image, const std::string& url, bo
 
 void ImageLoader::removeImage(const std::string& url)
 {
+    kMainQueue.check();
     if (auto found = m_memory.find(url); found != m_memory.end()) {
         m_memoryCost -= found->second.cost;
         m_lru.erase(found->second.position);
@@ -316,6 +327,7 @@ void ImageLoader::removeImage(const std::string& url)
 
 void ImageLoader::clearMemory()
 {
+    kMainQueue.check();
     m_memory.clear();
     m_lru.clear();
     m_memoryCost = 0;
@@ -323,6 +335,7 @@ void ImageLoader::clearMemory()
 
 void ImageLoader::clearDisk()
 {
+    kMainQueue.check();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(diskCacheDirectory(), ec)) {
         std::error_code removeError;
@@ -332,6 +345,7 @@ void ImageLoader::clearDisk()
 
 std::size_t ImageLoader::cleanDisk()
 {
+    kMainQueue.check();
     const double now = ns::now();
     std::size_t removed = 0;
     std::error_code ec;
@@ -348,6 +362,7 @@ std::size_t ImageLoader::cleanDisk()
 
 void ImageLoader::setMemoryCapacity(std::size_t pixelBytes)
 {
+    kMainQueue.check();
     m_memoryCapacity = pixelBytes;
     evictMemory();
 }

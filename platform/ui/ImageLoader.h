@@ -9,6 +9,7 @@
 // Loads of one address under way at the same time share one request. Main queue only:
 // every completion runs on the main loop, exactly once, never inside the call that
 // started it.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Image.h"
 
 #include <cstddef>
@@ -170,6 +171,7 @@ private:
     std::size_t m_memoryCost = 0;
     std::size_t m_memoryCapacity = kDefaultMemoryCapacity;
     double m_maxCacheAge = kDefaultMaxCacheAge;
+    static constexpr ns::MainQueueChecker kMainQueue{"ImageLoader"};
 };
 
 } // namespace ui

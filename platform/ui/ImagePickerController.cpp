@@ -45,21 +45,25 @@ Image::Ptr cameraPicture()
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType type)
 {
+    kMainQueue.check();
     return type == SourceType::PhotoLibrary || settings().cameraAvailable;
 }
 
 void ImagePickerController::setCameraAvailable(bool available)
 {
+    kMainQueue.check();
     settings().cameraAvailable = available;
 }
 
 void ImagePickerController::setPhotoLibraryFolder(std::filesystem::path folder)
 {
+    kMainQueue.check();
     settings().libraryFolder = std::move(folder);
 }
 
 std::vector<std::filesystem::path> ImagePickerController::libraryPictures()
 {
+    kMainQueue.check();
     std::vector<std::filesystem::path> pictures;
     std::error_code error;
     const auto& folder = settings().libraryFolder;
@@ -72,6 +76,7 @@ std::vector<std::filesystem::path> ImagePickerController::libraryPictures()
 
 Image::Ptr ImagePickerController::editedImage(const Image::Ptr& image)
 {
+    kMainQueue.check();
     if (!image) return nullptr;
     const Size size = image->size();
     const double side = std::floor(std::min(size.width, size.height));
@@ -83,6 +88,7 @@ Image::Ptr ImagePickerController::editedImage(const Image::Ptr& image)
 
 void ImagePickerController::pickImage(const Image::Ptr& image)
 {
+    kMainQueue.check();
     if (!image) return;
     ImagePickerMediaInfo info{image, allowsEditing ? editedImage(image) : nullptr};
     // The delegate may dismiss the picker and drop the last reference to it.
@@ -92,12 +98,14 @@ void ImagePickerController::pickImage(const Image::Ptr& image)
 
 void ImagePickerController::cancel()
 {
+    kMainQueue.check();
     auto keep = shared_from_this();
     if (auto listener = delegate.lock()) listener->imagePickerControllerDidCancel(*this);
 }
 
 void ImagePickerController::loadView()
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     const double height = ns::Device::current().screenHeight();
     auto root = View::create({0, 0, width, height});

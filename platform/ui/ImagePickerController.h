@@ -5,6 +5,7 @@
 // cancelled. With editing allowed the picture is also handed over edited: cut to the
 // largest centred square, as the platform's crop box starts. The delegate dismisses
 // the picker. A test answers for the reader with pickImage or cancel. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/base/Image.h"
@@ -67,6 +68,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Button>> m_photoButtons;
+    static constexpr ns::MainQueueChecker kMainQueue{"ImagePickerController"};
 };
 
 } // namespace ui

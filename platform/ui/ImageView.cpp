@@ -19,24 +19,28 @@ ImageView::ImageView(Image::Ptr image) : ImageView(Rect{})
 
 void ImageView::setImage(Image::Ptr image)
 {
+    kMainQueue.check();
     m_image = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlightedImage(Image::Ptr image)
 {
+    kMainQueue.check();
     m_highlightedImage = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlighted(bool highlighted)
 {
+    kMainQueue.check();
     m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void ImageView::setContentMode(ContentMode mode)
 {
+    kMainQueue.check();
     m_contentMode = mode;
     setNeedsDisplay();
 }
@@ -48,6 +52,7 @@ const Image::Ptr& ImageView::shownImage() const
 
 Rect ImageView::placeImage(Size s, Rect b, ContentMode mode)
 {
+    kMainQueue.check();
     if (s.width <= 0 || s.height <= 0) return b;
     switch (mode) {
     case ContentMode::ScaleToFill: return b;
@@ -69,17 +74,20 @@ Rect ImageView::placeImage(Size s, Rect b, ContentMode mode)
 
 Rect ImageView::imageRect() const
 {
+    kMainQueue.check();
     const auto& image = shownImage();
     return placeImage(image ? image->size() : Size{}, bounds(), m_contentMode);
 }
 
 Size ImageView::sizeThatFits(Size) const
 {
+    kMainQueue.check();
     return m_image ? m_image->size() : Size{};
 }
 
 void ImageView::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     const auto& image = shownImage();
     if (!image) return;
     context.save();

@@ -2,6 +2,7 @@
 // A view that shows an image (or its highlighted image while highlighted) in its bounds
 // by its content mode. A bundle image with no accessibility name set names the view.
 // Takes no touches by default. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Image.h"
 
@@ -42,6 +43,7 @@ private:
     Image::Ptr m_highlightedImage;
     bool m_highlighted = false;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    static constexpr ns::MainQueueChecker kMainQueue{"ImageView"};
 };
 
 } // namespace ui

@@ -11,17 +11,20 @@ namespace ui {
 
 Keyboard& Keyboard::shared()
 {
+    kMainQueue.check();
     static Keyboard keyboard;
     return keyboard;
 }
 
 double Keyboard::height() const
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? 264 : 216;
 }
 
 Rect Keyboard::frame() const
 {
+    kMainQueue.check();
     auto& device = ns::Device::current();
     double h = height();
     double top = m_visible ? device.screenHeight() - h : device.screenHeight();
@@ -30,6 +33,7 @@ Rect Keyboard::frame() const
 
 void Keyboard::show()
 {
+    kMainQueue.check();
     if (m_visible) return;
     Rect begin = frame();
     m_visible = true;
@@ -38,6 +42,7 @@ void Keyboard::show()
 
 void Keyboard::hide()
 {
+    kMainQueue.check();
     if (!m_visible) return;
     Rect begin = frame();
     m_visible = false;
@@ -63,11 +68,13 @@ void Keyboard::post(bool showing, Rect begin, Rect end)
 
 nlohmann::json Keyboard::jsonFromRect(Rect rect)
 {
+    kMainQueue.check();
     return {{"x", rect.origin.x}, {"y", rect.origin.y}, {"width", rect.size.width}, {"height", rect.size.height}};
 }
 
 Rect Keyboard::rectFromJson(const nlohmann::json& value)
 {
+    kMainQueue.check();
     if (!value.is_object()) return {};
     auto number = [&value](const char* key) {
         auto it = value.find(key);
@@ -78,6 +85,7 @@ Rect Keyboard::rectFromJson(const nlohmann::json& value)
 
 std::optional<Rect> Keyboard::endFrame(const nlohmann::json& userInfo)
 {
+    kMainQueue.check();
     if (!userInfo.is_object()) return std::nullopt;
     auto it = userInfo.find(kKeyboardFrameEndUserInfoKey);
     if (it == userInfo.end()) return std::nullopt;
@@ -86,6 +94,7 @@ std::optional<Rect> Keyboard::endFrame(const nlohmann::json& userInfo)
 
 double Keyboard::animationDuration(const nlohmann::json& userInfo)
 {
+    kMainQueue.check();
     if (!userInfo.is_object()) return kAnimationDuration;
     auto it = userInfo.find(kKeyboardAnimationDurationUserInfoKey);
     return it != userInfo.end() && it->is_number() ? it->get<double>() : kAnimationDuration;
@@ -93,6 +102,7 @@ double Keyboard::animationDuration(const nlohmann::json& userInfo)
 
 void Keyboard::reset()
 {
+    kMainQueue.check();
     m_visible = false;
     if (m_didTimer) m_didTimer->invalidate();
     m_didTimer.reset();

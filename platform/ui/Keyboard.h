@@ -6,6 +6,7 @@
 // info (frames as {"x","y","width","height"}); the did- variants follow when the
 // 0.25 s have passed on the main loop's clock. The hidden frame lies just below the
 // screen. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Geometry.h"
 
 #include <memory>
@@ -60,6 +61,7 @@ private:
 
     bool m_visible = false;
     std::shared_ptr<ns::Timer> m_didTimer;
+    static constexpr ns::MainQueueChecker kMainQueue{"Keyboard"};
 };
 
 } // namespace ui

@@ -21,6 +21,7 @@ Label::Label(Rect frame) : View(frame)
 
 void Label::setText(std::string text)
 {
+    kMainQueue.check();
     m_text = std::move(text);
     m_attributedText.reset();
     setNeedsDisplay();
@@ -28,6 +29,7 @@ void Label::setText(std::string text)
 
 void Label::setAttributedText(std::optional<text::AttributedString> attributed)
 {
+    kMainQueue.check();
     m_text = attributed ? attributed->string() : std::string();
     m_attributedText = std::move(attributed);
     setNeedsDisplay();
@@ -35,30 +37,35 @@ void Label::setAttributedText(std::optional<text::AttributedString> attributed)
 
 void Label::setFont(Font font)
 {
+    kMainQueue.check();
     m_font = std::move(font);
     setNeedsDisplay();
 }
 
 void Label::setTextColor(Color color)
 {
+    kMainQueue.check();
     m_textColor = color;
     setNeedsDisplay();
 }
 
 void Label::setTextAlignment(text::TextAlignment alignment)
 {
+    kMainQueue.check();
     m_alignment = alignment;
     setNeedsDisplay();
 }
 
 void Label::setNumberOfLines(int lines)
 {
+    kMainQueue.check();
     m_numberOfLines = std::max(0, lines);
     setNeedsDisplay();
 }
 
 void Label::setLineBreakMode(text::LineBreakMode mode)
 {
+    kMainQueue.check();
     m_lineBreakMode = mode;
     setNeedsDisplay();
 }
@@ -192,11 +199,13 @@ void markCut(text::AttributedString& cut)
 
 text::AttributedString Label::effectiveText() const
 {
+    kMainQueue.check();
     return styledText(SIZE_MAX);
 }
 
 text::AttributedString Label::drawnText() const
 {
+    kMainQueue.check();
     text::AttributedString drawn = styledText(drawableTextLength(bounds().size, m_numberOfLines, smallestFontSize()));
     if (m_numberOfLines == 1) keepNumbersWhole(drawn, bounds().width());
     return drawn;
@@ -320,6 +329,7 @@ text::AttributedString Label::styledText(std::size_t most) const
 
 Size Label::sizeThatFits(Size size) const
 {
+    kMainQueue.check();
     if (m_text.empty()) return {0, 0};
     double width = m_numberOfLines == 1 ? 0 : size.width;
     auto m = text::TextMeasurer::measure(effectiveText(), width, m_numberOfLines);
@@ -358,24 +368,28 @@ text::Frame Label::drawnFrame() const
 
 std::vector<Rect> Label::lineInks() const
 {
+    kMainQueue.check();
     if (m_text.empty()) return {};
     return drawnFrame().lineInks();
 }
 
 std::string Label::charactersWithoutGlyph() const
 {
+    kMainQueue.check();
     if (m_text.empty()) return {};
     return drawnFrame().charactersWithoutGlyph();
 }
 
 std::string Label::marksOffTheirLetters() const
 {
+    kMainQueue.check();
     if (m_text.empty()) return {};
     return drawnFrame().marksOffTheirLetters();
 }
 
 void Label::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     if (m_text.empty()) return;
     drawnFrame().draw(context);
 }

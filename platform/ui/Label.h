@@ -4,6 +4,7 @@
 // images). Lines are limited by numberOfLines (0: no limit) and cut by the line-break
 // mode; the text is centred vertically in the bounds. Takes no touches by default.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Frame.h"
 #include "platform/ui/View.h"
@@ -113,6 +114,7 @@ private:
     int m_numberOfLines = 1;
     text::LineBreakMode m_lineBreakMode = text::LineBreakMode::TruncatingTail;
     bool m_enabled = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"Label"};
 };
 
 } // namespace ui

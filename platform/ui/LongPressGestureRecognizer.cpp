@@ -20,6 +20,7 @@ void LongPressGestureRecognizer::stopTimer()
 
 void LongPressGestureRecognizer::touchBegan(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchBegan(touch);
     stopTimer();
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
@@ -31,6 +32,7 @@ void LongPressGestureRecognizer::touchBegan(const Touch& touch)
 
 void LongPressGestureRecognizer::touchMoved(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchMoved(touch);
     if (state() == GestureState::Possible) {
         double d = std::hypot(touch.locationInWindow.x - m_startInWindow.x, touch.locationInWindow.y - m_startInWindow.y);
@@ -45,6 +47,7 @@ void LongPressGestureRecognizer::touchMoved(const Touch& touch)
 
 void LongPressGestureRecognizer::touchEnded(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchEnded(touch);
     stopTimer();
     if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
@@ -53,12 +56,14 @@ void LongPressGestureRecognizer::touchEnded(const Touch& touch)
 
 void LongPressGestureRecognizer::touchCancelled(const Touch& touch)
 {
+    kMainQueue.check();
     stopTimer();
     GestureRecognizer::touchCancelled(touch);
 }
 
 void LongPressGestureRecognizer::reset()
 {
+    kMainQueue.check();
     stopTimer();
     GestureRecognizer::reset();
 }

@@ -2,6 +2,7 @@
 // Recognises a finger held still (within 10 pt) for `minimumPressDuration` seconds of
 // the clock: begins then, changes as the finger moves, ends when it lifts. The wait is
 // a timer on the main run loop. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ns {
@@ -31,6 +32,7 @@ public:
 private:
     void stopTimer();
     std::shared_ptr<ns::Timer> m_timer;
+    static constexpr ns::MainQueueChecker kMainQueue{"LongPressGestureRecognizer"};
 };
 
 } // namespace ui

@@ -14,6 +14,7 @@ constexpr double kSideInset = 8;
 
 std::shared_ptr<NavigationBar> NavigationBar::create(double width)
 {
+    kMainQueue.check();
     return std::make_shared<NavigationBar>(Rect{0, 0, width, kHeight});
 }
 
@@ -25,6 +26,7 @@ NavigationBar::NavigationBar(Rect frame) : View(frame)
 
 void NavigationBar::setBarStyle(BarStyle style)
 {
+    kMainQueue.check();
     m_barStyle = style;
     if (!m_barTintColor) setBackgroundColor(style == BarStyle::Black ? kBlackBarColor : kDefaultBarColor);
     rebuild();
@@ -32,12 +34,14 @@ void NavigationBar::setBarStyle(BarStyle style)
 
 void NavigationBar::setBarTintColor(std::optional<Color> color)
 {
+    kMainQueue.check();
     m_barTintColor = color;
     setBackgroundColor(color ? *color : (m_barStyle == BarStyle::Black ? kBlackBarColor : kDefaultBarColor));
 }
 
 void NavigationBar::setTintColor(std::optional<Color> color)
 {
+    kMainQueue.check();
     m_tintColor = color;
     rebuild();
 }
@@ -50,6 +54,7 @@ Color NavigationBar::itemColor() const
 
 void NavigationBar::setItems(std::vector<NavigationItem::Ptr> items)
 {
+    kMainQueue.check();
     for (auto& item : m_items) item->onChange = nullptr;
     std::erase(items, nullptr);
     m_items = std::move(items);

@@ -4,6 +4,7 @@
 // under it), its title view or title, and its right views; a hairline image view at
 // the bottom. Bar style, bar tint (background), tint (item colour) and translucency.
 // The navigation controller gives it the items of its stack. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 
@@ -74,6 +75,7 @@ private:
     View::Ptr m_backButton;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<ImageView> m_shadow;
+    static constexpr ns::MainQueueChecker kMainQueue{"NavigationBar"};
 };
 
 } // namespace ui

@@ -43,6 +43,7 @@ struct NavigationController::Pending {
 
 NavigationController::Ptr NavigationController::create(const ViewController::Ptr& root)
 {
+    kMainQueue.check();
     auto nav = std::make_shared<NavigationController>();
     if (root) nav->setViewControllers({root}, Animated::No);
     return nav;
@@ -50,6 +51,7 @@ NavigationController::Ptr NavigationController::create(const ViewController::Ptr
 
 void NavigationController::loadView()
 {
+    kMainQueue.check();
     auto& device = ns::Device::current();
     auto view = std::make_shared<NavigationView>(Rect{0, 0, device.screenWidth(), device.screenHeight()});
     view->setBackgroundColor(Color::white());
@@ -89,6 +91,7 @@ void NavigationController::loadView()
 
 const std::shared_ptr<NavigationBar>& NavigationController::navigationBar()
 {
+    kMainQueue.check();
     if (!m_bar) {
         m_bar = NavigationBar::create(ns::Device::current().screenWidth());
         m_bar->onBack = [weak = std::weak_ptr<ViewController>(weak_from_this())] {
@@ -100,6 +103,7 @@ const std::shared_ptr<NavigationBar>& NavigationController::navigationBar()
 
 Rect NavigationController::contentFrame()
 {
+    kMainQueue.check();
     Rect b = isViewLoaded() ? view()->bounds() : Rect{0, 0, ns::Device::current().screenWidth(), ns::Device::current().screenHeight()};
     b.origin = {0, 0};
     if (m_barHidden || (m_bar && m_bar->isTranslucent()) || !m_bar) return b;
@@ -120,6 +124,7 @@ void NavigationController::layoutContent()
 
 ViewController::Ptr NavigationController::visibleViewController() const
 {
+    kMainQueue.check();
     auto top = topViewController();
     if (top && top->presentedViewController()) return top->presentedViewController();
     if (auto presented = presentedViewController()) return presented;
@@ -135,11 +140,13 @@ std::vector<ViewController::Ptr> NavigationController::appearanceChildren() cons
 
 bool NavigationController::isTransitioning() const
 {
+    kMainQueue.check();
     return m_pending && !m_pending->done;
 }
 
 void NavigationController::pushViewController(const ViewController::Ptr& controller, Animated animated, Completion completion)
 {
+    kMainQueue.check();
     if (!controller || std::dynamic_pointer_cast<NavigationController>(controller) ||
         std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end() ||
         (controller->parentViewController() && controller->parentViewController().get() != this)) {
@@ -154,6 +161,7 @@ void NavigationController::pushViewController(const ViewController::Ptr& control
 
 void NavigationController::pushViewController(const ViewController::Ptr& controller, const Transition& transition)
 {
+    kMainQueue.check();
     if (!controller || std::dynamic_pointer_cast<NavigationController>(controller) ||
         std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end() ||
         (controller->parentViewController() && controller->parentViewController().get() != this)) {
@@ -168,6 +176,7 @@ void NavigationController::pushViewController(const ViewController::Ptr& control
 
 ViewController::Ptr NavigationController::popViewController(Animated animated, Completion completion)
 {
+    kMainQueue.check();
     if (m_stack.size() < 2) {
         if (completion) completion();
         return nullptr;
@@ -181,6 +190,7 @@ ViewController::Ptr NavigationController::popViewController(Animated animated, C
 
 ViewController::Ptr NavigationController::popViewController(const Transition& transition)
 {
+    kMainQueue.check();
     if (m_stack.size() < 2) {
         if (transition.completion) transition.completion(true);
         return nullptr;
@@ -195,6 +205,7 @@ ViewController::Ptr NavigationController::popViewController(const Transition& tr
 
 std::vector<ViewController::Ptr> NavigationController::popToViewController(const ViewController::Ptr& controller, Animated animated, Completion completion)
 {
+    kMainQueue.check();
     auto it = std::find(m_stack.begin(), m_stack.end(), controller);
     if (!controller || it == m_stack.end() || controller == topViewController()) {
         if (completion) completion();
@@ -210,6 +221,7 @@ std::vector<ViewController::Ptr> NavigationController::popToViewController(const
 
 std::vector<ViewController::Ptr> NavigationController::popToRootViewController(Animated animated, Completion completion)
 {
+    kMainQueue.check();
     if (m_stack.empty()) {
         if (completion) completion();
         return {};
@@ -219,6 +231,7 @@ std::vector<ViewController::Ptr> NavigationController::popToRootViewController(A
 
 void NavigationController::setViewControllers(std::vector<ViewController::Ptr> controllers, Animated animated, Completion completion)
 {
+    kMainQueue.check();
     // No empties, no repeats, no navigation controllers.
     std::vector<ViewController::Ptr> stack;
     for (auto& c : controllers) {
@@ -345,6 +358,7 @@ void NavigationController::transition(ViewController::Ptr from, ViewController::
 
 void NavigationController::setNavigationBarHidden(bool hidden, Animated animated)
 {
+    kMainQueue.check();
     if (hidden == m_barHidden) return;
     m_barHidden = hidden;
     if (!isViewLoaded()) return;

@@ -7,6 +7,7 @@
 // did-appear) and a completion runs after the animation. The bar can hide and show
 // animated; a swipe from the left edge pops when the back-swipe switch is on. Owns its
 // screens (as children) and its bar. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
@@ -90,6 +91,7 @@ private:
     bool m_interactivePop = true;
     std::shared_ptr<PanGestureRecognizer> m_popGesture;
     std::shared_ptr<Pending> m_pending;
+    static constexpr ns::MainQueueChecker kMainQueue{"NavigationController"};
 };
 
 } // namespace ui

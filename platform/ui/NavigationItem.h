@@ -3,6 +3,7 @@
 // view, left and right items, the back item that screens pushed over it show, and
 // whether the back button hides. The bar that shows the item hears of every change.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/View.h"
 
@@ -49,6 +50,7 @@ private:
     std::vector<BarButtonItem::Ptr> m_right;
     BarButtonItem::Ptr m_back;
     bool m_hidesBackButton = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"NavigationItem"};
 };
 
 } // namespace ui

@@ -22,6 +22,7 @@ NibRegistry& registry()
 
 void Nib::registerNib(const std::string& name, Factory factory)
 {
+    kMainQueue.check();
     if (!factory) {
         registry().factories.erase(name);
         return;
@@ -31,11 +32,13 @@ void Nib::registerNib(const std::string& name, Factory factory)
 
 bool Nib::exists(const std::string& name)
 {
+    kMainQueue.check();
     return registry().factories.contains(name);
 }
 
 std::vector<View::Ptr> Nib::loadAll(const std::string& name)
 {
+    kMainQueue.check();
     auto& r = registry();
     auto it = r.factories.find(name);
     if (it == r.factories.end()) {
@@ -57,17 +60,20 @@ std::vector<View::Ptr> Nib::loadAll(const std::string& name)
 
 View::Ptr Nib::load(const std::string& name)
 {
+    kMainQueue.check();
     auto views = loadAll(name);
     return views.empty() ? nullptr : views.front();
 }
 
 std::string Nib::lastError()
 {
+    kMainQueue.check();
     return registry().lastError;
 }
 
 void Nib::removeAll()
 {
+    kMainQueue.check();
     registry().factories.clear();
     registry().lastError.clear();
 }

@@ -3,6 +3,7 @@
 // the top-level views afresh (with their outlets and actions wired by the factory).
 // An unknown name gives nothing and a message, never a crash. Registry is
 // process-wide; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -26,6 +27,8 @@ public:
     static std::string lastError();
     // Tests: forgets every registered nib.
     static void removeAll();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"Nib"};
 };
 
 } // namespace ui

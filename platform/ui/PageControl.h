@@ -2,6 +2,7 @@
 // A row of page dots: the current page's dot in its own colour. A tap right of the
 // current dot moves one page on, left of it one page back, sending ValueChanged.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -35,6 +36,7 @@ protected:
 private:
     int m_pages = 0;
     int m_current = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"PageControl"};
 };
 
 } // namespace ui

@@ -71,6 +71,7 @@ PageViewController::~PageViewController() = default;
 
 void PageViewController::loadView()
 {
+    kMainQueue.check();
     auto& device = ns::Device::current();
     auto self = std::static_pointer_cast<PageViewController>(shared_from_this());
     auto view = std::make_shared<PageContainerView>(Rect{0, 0, device.screenWidth(), device.screenHeight()}, self);
@@ -107,6 +108,7 @@ void PageViewController::place(const ViewController::Ptr& page, double offset)
 
 void PageViewController::layoutPages()
 {
+    kMainQueue.check();
     if (m_phase == Phase::Idle && !m_pages.empty()) place(m_pages.front(), 0);
 }
 
@@ -146,6 +148,7 @@ void PageViewController::setViewControllers(std::vector<ViewController::Ptr> con
                                             PageViewControllerNavigationDirection direction, Animated animated,
                                             Completion completion)
 {
+    kMainQueue.check();
     loadViewIfNeeded();
     auto keep = shared_from_this();
     finishTurnNow();

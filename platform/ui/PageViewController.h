@@ -9,6 +9,7 @@
 // completion. While a turn runs (animated in code, or the slide after a release) the
 // pages take no touches and no new swipe starts. Data source and delegate are held
 // weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
@@ -137,6 +138,7 @@ private:
     bool m_swipeRefused = false;  // the swipe found no neighbour or started during a turn
     bool m_swipeCompletes = false;
     Completion m_turnCompletion;
+    static constexpr ns::MainQueueChecker kMainQueue{"PageViewController"};
 };
 
 } // namespace ui

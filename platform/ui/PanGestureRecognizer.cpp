@@ -19,11 +19,13 @@ Point vectorInView(Point vector, const std::shared_ptr<const View>& view)
 
 Point PanGestureRecognizer::translationInView(const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     return vectorInView({m_touch.locationInWindow.x - m_origin.x, m_touch.locationInWindow.y - m_origin.y}, view);
 }
 
 void PanGestureRecognizer::setTranslation(Point translation, const std::shared_ptr<const View>& view)
 {
+    kMainQueue.check();
     Point inWindow = translation;
     if (view) {
         Point a = view->convertPointToView({0, 0}, nullptr);
@@ -35,11 +37,13 @@ void PanGestureRecognizer::setTranslation(Point translation, const std::shared_p
 
 Point PanGestureRecognizer::velocityInView(const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     return vectorInView(m_velocity, view);
 }
 
 void PanGestureRecognizer::touchBegan(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchBegan(touch);
     m_origin = touch.locationInWindow;
     m_velocity = {};
@@ -47,6 +51,7 @@ void PanGestureRecognizer::touchBegan(const Touch& touch)
 
 void PanGestureRecognizer::touchMoved(const Touch& touch)
 {
+    kMainQueue.check();
     double dt = touch.timestamp - m_touch.timestamp;
     Point previous = m_touch.locationInWindow;
     GestureRecognizer::touchMoved(touch);
@@ -61,6 +66,7 @@ void PanGestureRecognizer::touchMoved(const Touch& touch)
 
 void PanGestureRecognizer::touchEnded(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchEnded(touch);
     if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
     else if (state() == GestureState::Possible) fail();

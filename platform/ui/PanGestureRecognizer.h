@@ -2,6 +2,7 @@
 // Recognises a drag: begins once the touch has moved 10 pt, then changes with every
 // move and ends when the touch lifts. Translation and velocity are in the coordinates
 // of a view (the window's when none is given). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ public:
 private:
     Point m_origin; // window point where translation reads zero
     Point m_velocity; // window points per second
+    static constexpr ns::MainQueueChecker kMainQueue{"PanGestureRecognizer"};
 };
 
 } // namespace ui

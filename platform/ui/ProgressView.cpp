@@ -14,12 +14,14 @@ ProgressView::ProgressView(Rect frame) : View(frame)
 
 void ProgressView::setProgress(double progress, bool)
 {
+    kMainQueue.check();
     m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
     setNeedsDisplay();
 }
 
 void ProgressView::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     Rect b = bounds();
     context.fillRect(b, trackTintColor);
     context.fillRect({b.minX(), b.minY(), b.width() * m_progress, b.height()}, progressTintColor);

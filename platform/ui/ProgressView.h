@@ -1,5 +1,6 @@
 #pragma once
 // A progress bar: a track with the done share (0..1) filled from the left. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -21,6 +22,7 @@ public:
 
 private:
     double m_progress = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"ProgressView"};
 };
 
 } // namespace ui

@@ -39,6 +39,7 @@ RefreshFooter::RefreshFooter() : View(Rect{0, 0, 320, kHeight})
 
 RefreshFooter::Ptr RefreshFooter::attach(const std::shared_ptr<ScrollView>& scrollView, std::function<void()> action)
 {
+    kMainQueue.check();
     auto footer = std::make_shared<RefreshFooter>();
     if (!scrollView) return footer;
     footer->m_action = std::move(action);
@@ -59,6 +60,7 @@ RefreshFooter::Ptr RefreshFooter::attach(const std::shared_ptr<ScrollView>& scro
 
 std::string RefreshFooter::stateText() const
 {
+    kMainQueue.check();
     if (m_stateTextHidden && m_state == RefreshState::NoMoreData) return {};
     if (auto scrollView = m_scrollView.lock(); scrollView && holdsNothing(*scrollView)) return {};
     switch (m_state) {
@@ -83,12 +85,14 @@ void RefreshFooter::showState()
 
 void RefreshFooter::setStateTextHidden(bool hidden)
 {
+    kMainQueue.check();
     m_stateTextHidden = hidden;
     showState();
 }
 
 void RefreshFooter::beginRefreshing()
 {
+    kMainQueue.check();
     if (m_state != RefreshState::Idle || m_scrollView.expired()) return;
     auto keep = shared_from_this();
     m_armed = false;
@@ -98,16 +102,19 @@ void RefreshFooter::beginRefreshing()
 
 void RefreshFooter::endRefreshing()
 {
+    kMainQueue.check();
     if (m_state == RefreshState::Refreshing) setState(RefreshState::Idle);
 }
 
 void RefreshFooter::endRefreshingWithNoMoreData()
 {
+    kMainQueue.check();
     setState(RefreshState::NoMoreData);
 }
 
 void RefreshFooter::resetNoMoreData()
 {
+    kMainQueue.check();
     if (m_state != RefreshState::NoMoreData) return;
     // The list starts again: its end is a new one.
     m_armed = true;
@@ -116,6 +123,7 @@ void RefreshFooter::resetNoMoreData()
 
 void RefreshFooter::remove()
 {
+    kMainQueue.check();
     auto scrollView = m_scrollView.lock();
     if (!scrollView) return;
     scrollView->removeObserver(this);
@@ -133,6 +141,7 @@ void RefreshFooter::place(ScrollView& scrollView)
 
 void RefreshFooter::scrollViewDidChangeContentSize(ScrollView& scrollView)
 {
+    kMainQueue.check();
     const double height = scrollView.contentSize().height;
     // More rows came: their end may load the next page.
     if (height > m_contentHeight) m_armed = true;
@@ -143,11 +152,13 @@ void RefreshFooter::scrollViewDidChangeContentSize(ScrollView& scrollView)
 
 void RefreshFooter::scrollViewWillBeginDragging(ScrollView&)
 {
+    kMainQueue.check();
     m_armed = true;
 }
 
 void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView)
 {
+    kMainQueue.check();
     double y = scrollView.contentOffset().y;
     bool scrolledDown = y > m_lastOffsetY;
     m_lastOffsetY = y;
@@ -170,6 +181,7 @@ void endListRefreshing(RefreshHeader* header, RefreshFooter* footer)
 
 void RefreshFooter::layoutSubviews()
 {
+    kMainQueue.check();
     if (auto scrollView = m_scrollView.lock()) place(*scrollView);
     Size size = bounds().size;
     m_label->setFrame({0, 0, size.width, size.height});

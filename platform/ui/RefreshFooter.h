@@ -10,6 +10,7 @@
 // empty one) while the finger still pulls asks for nothing more. An empty list neither
 // shows its text nor loads from a scroll. Attached with RefreshFooter::attach; it hears
 // the scroll view as an observer. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshHeader.h"
 
 #include <functional>
@@ -61,6 +62,7 @@ private:
     bool m_armed = true;
     std::shared_ptr<Label> m_label;
     std::shared_ptr<ActivityIndicatorView> m_indicator;
+    static constexpr ns::MainQueueChecker kMainQueue{"RefreshFooter"};
 };
 
 // Ends whichever of a list's two controls is loading: the pull-to-refresh control if it

@@ -14,6 +14,7 @@ RefreshHeader::RefreshHeader() : View(Rect{0, -kHeight, 320, kHeight})
 
 RefreshHeader::Ptr RefreshHeader::attach(const std::shared_ptr<ScrollView>& scrollView, std::function<void()> action)
 {
+    kMainQueue.check();
     auto header = std::make_shared<RefreshHeader>();
     if (!scrollView) return header;
     header->m_action = std::move(action);
@@ -28,6 +29,7 @@ RefreshHeader::Ptr RefreshHeader::attach(const std::shared_ptr<ScrollView>& scro
 
 std::string RefreshHeader::stateText() const
 {
+    kMainQueue.check();
     switch (m_state) {
     case RefreshState::Pulling: return "松开即可刷新";
     case RefreshState::Refreshing: return "正在刷新…";
@@ -46,6 +48,7 @@ void RefreshHeader::setState(RefreshState state)
 
 void RefreshHeader::beginRefreshing()
 {
+    kMainQueue.check();
     auto scrollView = m_scrollView.lock();
     if (!scrollView || isRefreshing()) return;
     auto keep = shared_from_this();
@@ -59,6 +62,7 @@ void RefreshHeader::beginRefreshing()
 
 void RefreshHeader::endRefreshing()
 {
+    kMainQueue.check();
     auto scrollView = m_scrollView.lock();
     if (!scrollView || !isRefreshing()) return;
     setState(RefreshState::Idle);
@@ -75,6 +79,7 @@ void RefreshHeader::endRefreshing()
 
 void RefreshHeader::remove()
 {
+    kMainQueue.check();
     auto scrollView = m_scrollView.lock();
     if (!scrollView) return;
     if (isRefreshing()) endRefreshing();
@@ -85,6 +90,7 @@ void RefreshHeader::remove()
 
 void RefreshHeader::scrollViewDidScroll(ScrollView& scrollView)
 {
+    kMainQueue.check();
     if (isRefreshing() || !scrollView.isDragging()) return;
     double pulled = -(scrollView.contentOffset().y + scrollView.contentInset().top);
     setState(pulled >= kHeight ? RefreshState::Pulling : RefreshState::Idle);
@@ -92,6 +98,7 @@ void RefreshHeader::scrollViewDidScroll(ScrollView& scrollView)
 
 void RefreshHeader::scrollViewDidEndDragging(ScrollView&, bool)
 {
+    kMainQueue.check();
     if (m_state == RefreshState::Pulling) {
         m_state = RefreshState::Idle;
         beginRefreshing();
@@ -100,6 +107,7 @@ void RefreshHeader::scrollViewDidEndDragging(ScrollView&, bool)
 
 void RefreshHeader::layoutSubviews()
 {
+    kMainQueue.check();
     if (auto scrollView = m_scrollView.lock()) {
         double width = scrollView->bounds().size.width;
         if (bounds().size.width != width) setFrame({0, -kHeight, width, kHeight});

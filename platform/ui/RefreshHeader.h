@@ -5,6 +5,7 @@
 // once and holds the control in view (the top inset grows by its height) until
 // endRefreshing. Attached with RefreshHeader::attach; it hears the scroll view as an
 // observer, beside the scroll view's own delegate. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
@@ -49,6 +50,7 @@ private:
     RefreshState m_state = RefreshState::Idle;
     std::shared_ptr<Label> m_label;
     std::shared_ptr<ActivityIndicatorView> m_indicator;
+    static constexpr ns::MainQueueChecker kMainQueue{"RefreshHeader"};
 };
 
 } // namespace ui

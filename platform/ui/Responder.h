@@ -3,6 +3,7 @@
 // does not handle to its next responder, and may become the window's first responder
 // (the one that typing reaches). Views are responders; so will be the controllers that
 // own them. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <memory>
 
 namespace ui {
@@ -29,6 +30,8 @@ public:
     virtual bool becomeFirstResponder() { return false; }
     virtual bool resignFirstResponder() { return true; }
     virtual bool isFirstResponder() const { return false; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"Responder"};
 };
 
 } // namespace ui

@@ -41,6 +41,7 @@ ScrollView::~ScrollView()
 
 void ScrollView::didMoveToWindow()
 {
+    kMainQueue.check();
     View::didMoveToWindow();
     // Coming on screen, a list tells once that it goes on past what is seen.
     if (window()) flashScrollIndicators();
@@ -48,6 +49,7 @@ void ScrollView::didMoveToWindow()
 
 void ScrollView::flashScrollIndicators()
 {
+    kMainQueue.check();
     showIndicatorFor(kIndicatorFlash);
 }
 
@@ -69,6 +71,7 @@ void ScrollView::showIndicatorFor(double seconds)
 
 void ScrollView::didMoveToSuperview()
 {
+    kMainQueue.check();
     View::didMoveToSuperview();
     if (m_pan) return;
     m_pan = PanGestureRecognizer::create([](GestureRecognizer& recognizer) {
@@ -86,6 +89,7 @@ void ScrollView::didMoveToSuperview()
 
 void ScrollView::setContentSize(Size size)
 {
+    kMainQueue.check();
     if (size == m_contentSize) return;
     m_contentSize = size;
     setNeedsLayout();
@@ -94,17 +98,20 @@ void ScrollView::setContentSize(Size size)
 
 void ScrollView::setContentInset(EdgeInsets inset)
 {
+    kMainQueue.check();
     m_contentInset = inset;
     setNeedsLayout();
 }
 
 Point ScrollView::minimumContentOffset() const
 {
+    kMainQueue.check();
     return {-m_contentInset.left, -m_contentInset.top};
 }
 
 Point ScrollView::maximumContentOffset() const
 {
+    kMainQueue.check();
     Point lo = minimumContentOffset();
     Size b = bounds().size;
     return {std::max(lo.x, m_contentSize.width + m_contentInset.right - b.width),
@@ -113,6 +120,7 @@ Point ScrollView::maximumContentOffset() const
 
 std::optional<Rect> ScrollView::verticalIndicatorRect() const
 {
+    kMainQueue.check();
     const Rect b = bounds();
     const double lo = minimumContentOffset().y, range = maximumContentOffset().y - lo;
     const double track = b.size.height - 2 * kIndicatorMargin;
@@ -129,6 +137,7 @@ std::optional<Rect> ScrollView::verticalIndicatorRect() const
 
 Color ScrollView::verticalIndicatorColor() const
 {
+    kMainQueue.check();
     const auto& background = backgroundColor();
     const bool dark = background && background->alpha >= 0.5 &&
                       0.299 * background->red + 0.587 * background->green + 0.114 * background->blue < 0.5;
@@ -153,11 +162,13 @@ bool ScrollView::canScrollVertically() const
 
 void ScrollView::addObserver(const std::shared_ptr<ScrollViewDelegate>& observer)
 {
+    kMainQueue.check();
     if (observer) m_observers.push_back(observer);
 }
 
 void ScrollView::removeObserver(const ScrollViewDelegate* observer)
 {
+    kMainQueue.check();
     std::erase_if(m_observers, [observer](const std::weak_ptr<ScrollViewDelegate>& o) {
         auto p = o.lock();
         return !p || p.get() == observer;
@@ -194,6 +205,7 @@ void ScrollView::applyOffset(Point offset)
 
 void ScrollView::setContentOffset(Point offset, bool animated)
 {
+    kMainQueue.check();
     stopScrolling();
     if (!animated || samePlace(offset, contentOffset())) {
         applyOffset(offset);
@@ -204,6 +216,7 @@ void ScrollView::setContentOffset(Point offset, bool animated)
 
 void ScrollView::scrollBy(double dx, double dy)
 {
+    kMainQueue.check();
     if (!m_scrollEnabled || m_dragging) return;
     stopScrolling();
     Point o = contentOffset();
@@ -212,6 +225,7 @@ void ScrollView::scrollBy(double dx, double dy)
 
 void ScrollView::scrollRectToVisible(Rect rect, bool animated)
 {
+    kMainQueue.check();
     Point o = contentOffset();
     Size b = bounds().size;
     auto axis = [](double offset, double length, double lo, double hi) {
@@ -225,6 +239,7 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated)
 
 bool ScrollView::scrollToTop()
 {
+    kMainQueue.check();
     if (!m_scrollsToTop) return false;
     if (auto d = delegate(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
     setContentOffset({contentOffset().x, minimumContentOffset().y}, true);

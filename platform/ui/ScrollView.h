@@ -5,6 +5,7 @@
 // slow down by the clock, snaps to pages when paging, rubber-bands past the edges when
 // bouncing, and tells a weak delegate about every step. The mouse wheel of a host calls
 // scrollBy. Owns its pan recogniser and the frame timer of a running scroll. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -190,6 +191,7 @@ private:
     void showIndicatorFor(double seconds);
     double m_indicatorShownUntil = 0;
     std::shared_ptr<ns::Timer> m_indicatorTimer;
+    static constexpr ns::MainQueueChecker kMainQueue{"ScrollView"};
 };
 
 } // namespace ui

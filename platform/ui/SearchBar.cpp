@@ -15,6 +15,7 @@ SearchBar::SearchBar(Rect frame) : View(frame)
 
 std::shared_ptr<SearchBar> SearchBar::create(Rect frame)
 {
+    kMainQueue.check();
     auto bar = std::make_shared<SearchBar>(frame);
     bar->ensureSubviews();
     return bar;
@@ -52,12 +53,14 @@ void SearchBar::ensureSubviews()
 
 void SearchBar::layoutSubviews()
 {
+    kMainQueue.check();
     ensureSubviews();
     m_field->setFrame(bounds().inset(fieldInsets));
 }
 
 void SearchBar::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     if (barTintColor) context.fillRect(bounds(), *barTintColor);
 }
 

@@ -3,6 +3,7 @@
 // delegate would give: begin editing, text changed (with the new text), search button
 // (the Return key), end editing, and the change veto. Becoming the first responder
 // goes to its field. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TextField.h"
 
 namespace ui {
@@ -38,6 +39,7 @@ public:
 private:
     void ensureSubviews();
     std::shared_ptr<TextField> m_field;
+    static constexpr ns::MainQueueChecker kMainQueue{"SearchBar"};
 };
 
 } // namespace ui

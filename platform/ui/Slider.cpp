@@ -8,6 +8,7 @@ namespace ui {
 
 void Slider::setValue(double value, bool)
 {
+    kMainQueue.check();
     double lo = std::min(minimumValue, maximumValue), hi = std::max(minimumValue, maximumValue);
     m_value = std::clamp(value, lo, hi);
     setNeedsDisplay();
@@ -15,6 +16,7 @@ void Slider::setValue(double value, bool)
 
 double Slider::valueForX(double x) const
 {
+    kMainQueue.check();
     Rect b = bounds();
     double track = b.width() - kThumbSize;
     if (track <= 0) return minimumValue;
@@ -40,6 +42,7 @@ void Slider::endTracking(const Touch& touch, bool)
 
 void Slider::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     Rect b = bounds();
     double range = maximumValue - minimumValue;
     double f = range != 0 ? (m_value - minimumValue) / range : 0;

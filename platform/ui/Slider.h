@@ -2,6 +2,7 @@
 // A slider: a value between minimum and maximum set by dragging along the track (the
 // value follows the finger's x). ValueChanged while dragging when continuous, else on
 // release. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -35,6 +36,7 @@ protected:
 private:
     void follow(const Touch& touch, bool send);
     double m_value = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"Slider"};
 };
 
 } // namespace ui

@@ -34,6 +34,7 @@ Storyboard::Ptr boardMaking(const std::string& name)
 
 void Storyboard::registerScene(const std::string& name, const std::string& identifier, Factory factory)
 {
+    kMainQueue.check();
     auto board = boardMaking(name);
     if (factory)
         board->m_scenes[identifier] = std::move(factory);
@@ -43,11 +44,13 @@ void Storyboard::registerScene(const std::string& name, const std::string& ident
 
 void Storyboard::setInitialScene(const std::string& name, const std::string& identifier)
 {
+    kMainQueue.check();
     boardMaking(name)->m_initial = identifier;
 }
 
 Storyboard::Ptr Storyboard::named(const std::string& name)
 {
+    kMainQueue.check();
     auto& boards = registry().boards;
     auto it = boards.find(name);
     if (it == boards.end()) {
@@ -60,17 +63,20 @@ Storyboard::Ptr Storyboard::named(const std::string& name)
 
 void Storyboard::removeAll()
 {
+    kMainQueue.check();
     registry().boards.clear();
     registry().lastError.clear();
 }
 
 std::string Storyboard::lastError()
 {
+    kMainQueue.check();
     return registry().lastError;
 }
 
 ViewController::Ptr Storyboard::instantiateViewControllerWithIdentifier(const std::string& identifier) const
 {
+    kMainQueue.check();
     auto it = m_scenes.find(identifier);
     if (it == m_scenes.end()) {
         fail("Storyboard: \"" + m_name + "\" has no scene \"" + identifier + "\"");
@@ -88,6 +94,7 @@ ViewController::Ptr Storyboard::instantiateViewControllerWithIdentifier(const st
 
 ViewController::Ptr Storyboard::instantiateInitialViewController() const
 {
+    kMainQueue.check();
     if (m_initial.empty()) {
         fail("Storyboard: \"" + m_name + "\" has no initial scene");
         return nullptr;

@@ -4,6 +4,7 @@
 // `Storyboard::named("Main")->instantiateViewControllerWithIdentifier("TJRootController")`.
 // Unknown storyboards and identifiers give nothing and a message, never a crash.
 // Registry is process-wide; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
@@ -41,6 +42,7 @@ private:
     std::string m_name;
     std::map<std::string, Factory> m_scenes;
     std::string m_initial;
+    static constexpr ns::MainQueueChecker kMainQueue{"Storyboard"};
 };
 
 } // namespace ui

@@ -6,12 +6,14 @@ namespace ui {
 
 void SwipeGestureRecognizer::touchMoved(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchMoved(touch);
     evaluate(touch, false);
 }
 
 void SwipeGestureRecognizer::touchEnded(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchEnded(touch);
     evaluate(touch, true);
 }

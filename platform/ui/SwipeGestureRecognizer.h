@@ -2,6 +2,7 @@
 // Recognises a quick stroke in one of its permitted directions: at least 50 pt along
 // the direction, more than twice as far as across it, within 0.5 s. Discrete.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
@@ -31,6 +32,7 @@ public:
 private:
     void evaluate(const Touch& touch, bool ending);
     SwipeDirection m_recognized = SwipeRight;
+    static constexpr ns::MainQueueChecker kMainQueue{"SwipeGestureRecognizer"};
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@ Switch::Switch(Rect frame) : Control(Rect{frame.origin, kSize}) {}
 
 void Switch::setOn(bool on, bool)
 {
+    kMainQueue.check();
     m_on = on;
     setNeedsDisplay();
 }
@@ -24,6 +25,7 @@ void Switch::endTracking(const Touch&, bool inside)
 
 void Switch::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     Rect b = bounds();
     double radius = b.height() / 2;
     context.fillRoundedRect(b, radius, m_on ? onTintColor : tintColor);

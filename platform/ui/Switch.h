@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch, 51 x 31 points: a tap flips it and sends ValueChanged; setOn from
 // code sends nothing. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -27,6 +28,7 @@ protected:
 
 private:
     bool m_on = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"Switch"};
 };
 
 } // namespace ui

@@ -79,12 +79,14 @@ TabBar::TabBar(Rect frame) : View(frame)
 
 void TabBar::setBarTintColor(std::optional<Color> color)
 {
+    kMainQueue.check();
     m_barTint = color;
     setBackgroundColor(color.value_or(kDefaultBarColor));
 }
 
 void TabBar::setItems(std::vector<TabBarItem::Ptr> items)
 {
+    kMainQueue.check();
     for (auto& button : m_buttons) {
         button->item()->onChange = nullptr;
         button->removeFromSuperview();
@@ -114,11 +116,13 @@ void TabBar::setItems(std::vector<TabBarItem::Ptr> items)
 
 TabBarItem::Ptr TabBar::selectedItem() const
 {
+    kMainQueue.check();
     return m_selected ? m_items[*m_selected] : nullptr;
 }
 
 void TabBar::setSelectedIndex(std::optional<size_t> index)
 {
+    kMainQueue.check();
     if (index && *index >= m_items.size()) return;
     m_selected = index;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -129,6 +133,7 @@ void TabBar::setSelectedIndex(std::optional<size_t> index)
 
 std::optional<Rect> TabBar::itemFrame(size_t index) const
 {
+    kMainQueue.check();
     if (index >= m_buttons.size()) return std::nullopt;
     return m_buttons[index]->frame();
 }

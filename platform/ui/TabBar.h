@@ -3,6 +3,7 @@
 // per item, of equal width, in item order (the buttons are the bar's subviews, so a
 // badge can be placed from their frames); each shows the item's image and title,
 // selected or not, and its badge. A tap tells onSelect the index. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
@@ -73,6 +74,7 @@ private:
     std::vector<std::shared_ptr<TabBarButton>> m_buttons;
     std::optional<size_t> m_selected;
     std::optional<Color> m_barTint;
+    static constexpr ns::MainQueueChecker kMainQueue{"TabBar"};
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 // What a tab shows in the tab bar: title, normal and selected image, title colours
 // and font per state, a badge text, a tag. The tab bar hears of every change.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Color.h"
 #include "platform/ui/base/Font.h"
 #include "platform/ui/base/Image.h"
@@ -55,6 +56,7 @@ private:
     int m_tag = 0;
     TitleAttributes m_normalAttributes;
     TitleAttributes m_selectedAttributes;
+    static constexpr ns::MainQueueChecker kMainQueue{"TabBarItem"};
 };
 
 } // namespace ui

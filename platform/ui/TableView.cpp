@@ -33,6 +33,7 @@ TableView::TableView(Rect frame, TableViewStyle style)
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource)
 {
+    kMainQueue.check();
     m_dataSource = std::move(dataSource);
     m_loaded = false;
     setNeedsLayout();
@@ -40,6 +41,7 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource)
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
 {
+    kMainQueue.check();
     m_tableDelegate = delegate;
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
     m_loaded = false;
@@ -48,30 +50,35 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
 
 void TableView::setSeparatorStyle(TableViewSeparatorStyle style)
 {
+    kMainQueue.check();
     m_separatorStyle = style;
     for (auto& [path, cell] : m_visible) configureCell(cell);
 }
 
 void TableView::setSeparatorColor(Color color)
 {
+    kMainQueue.check();
     m_separatorColor = color;
     for (auto& [path, cell] : m_visible) configureCell(cell);
 }
 
 void TableView::setSeparatorInsetLeft(double inset)
 {
+    kMainQueue.check();
     m_separatorInsetLeft = inset;
     for (auto& [path, cell] : m_visible) configureCell(cell);
 }
 
 void TableView::setSeparatorInsetRight(double inset)
 {
+    kMainQueue.check();
     m_separatorInsetRight = inset;
     for (auto& [path, cell] : m_visible) configureCell(cell);
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view)
 {
+    kMainQueue.check();
     if (m_tableHeaderView) m_tableHeaderView->removeFromSuperview();
     m_tableHeaderView = std::move(view);
     if (m_loaded) {
@@ -84,6 +91,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view)
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
 {
+    kMainQueue.check();
     if (m_tableFooterView) m_tableFooterView->removeFromSuperview();
     m_tableFooterView = std::move(view);
     if (m_loaded) {
@@ -97,11 +105,13 @@ void TableView::setTableFooterView(std::shared_ptr<View> view)
 
 void TableView::registerClass(const std::string& identifier, CellFactory factory)
 {
+    kMainQueue.check();
     m_factories[identifier] = std::move(factory);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier)
 {
+    kMainQueue.check();
     auto& pool = m_pool[identifier];
     if (!pool.empty()) {
         auto cell = pool.back();
@@ -121,6 +131,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, const IndexPath&)
 {
+    kMainQueue.check();
     if (auto cell = dequeueReusableCell(identifier)) return cell;
     ++m_createdCells;
     return TableViewCell::create(TableViewCellStyle::Default, identifier);
@@ -128,11 +139,13 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 
 void TableView::registerHeaderFooterClass(const std::string& identifier, HeaderFooterFactory factory)
 {
+    kMainQueue.check();
     m_headerFactories[identifier] = std::move(factory);
 }
 
 std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier)
 {
+    kMainQueue.check();
     auto& pool = m_headerPool[identifier];
     if (!pool.empty()) {
         auto view = pool.back();
@@ -207,12 +220,14 @@ void TableView::computeGeometry()
 
 int TableView::numberOfSections()
 {
+    kMainQueue.check();
     ensureLoaded();
     return static_cast<int>(m_sections.size());
 }
 
 int TableView::numberOfRowsInSection(int section)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(m_sections.size())) return 0;
     return static_cast<int>(m_sections[section].rowHeights.size());
@@ -220,6 +235,7 @@ int TableView::numberOfRowsInSection(int section)
 
 Rect TableView::rectForSection(int section)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(m_sections.size())) return {};
     auto& g = m_sections[section];
@@ -228,6 +244,7 @@ Rect TableView::rectForSection(int section)
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (indexPath.section < 0 || indexPath.section >= static_cast<int>(m_sections.size())) return {};
     auto& g = m_sections[indexPath.section];
@@ -237,6 +254,7 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath)
 
 Rect TableView::rectForHeaderInSection(int section)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(m_sections.size())) return {};
     auto& g = m_sections[section];
@@ -245,6 +263,7 @@ Rect TableView::rectForHeaderInSection(int section)
 
 Rect TableView::rectForFooterInSection(int section)
 {
+    kMainQueue.check();
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(m_sections.size())) return {};
     auto& g = m_sections[section];
@@ -253,6 +272,7 @@ Rect TableView::rectForFooterInSection(int section)
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point)
 {
+    kMainQueue.check();
     ensureLoaded();
     for (int s = 0; s < static_cast<int>(m_sections.size()); ++s) {
         auto& g = m_sections[s];
@@ -269,6 +289,7 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point)
 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect)
 {
+    kMainQueue.check();
     ensureLoaded();
     std::vector<IndexPath> paths;
     double lo = rect.minY(), hi = rect.maxY();
@@ -291,6 +312,7 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect)
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     std::vector<std::shared_ptr<TableViewCell>> cells;
@@ -300,6 +322,7 @@ std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows()
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     std::vector<IndexPath> paths;
@@ -309,6 +332,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows()
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
 {
+    kMainQueue.check();
     ensureLoaded();
     updateVisibleViews();
     auto it = m_visible.find(indexPath);
@@ -317,6 +341,7 @@ std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath&
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell)
 {
+    kMainQueue.check();
     for (auto& [path, c] : m_visible) {
         if (c.get() == &cell) return path;
     }
@@ -325,6 +350,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell)
 
 std::shared_ptr<View> TableView::headerViewForSection(int section)
 {
+    kMainQueue.check();
     auto it = m_headers.find(section);
     return it == m_headers.end() ? nullptr : it->second.view;
 }
@@ -543,6 +569,7 @@ void TableView::layoutTableHeaderFooter()
 
 void TableView::layoutSubviews()
 {
+    kMainQueue.check();
     ScrollView::layoutSubviews();
     ensureLoaded();
     layoutTableHeaderFooter();
@@ -567,6 +594,7 @@ void TableView::boundsSizeDidChange()
 
 void TableView::reloadData()
 {
+    kMainQueue.check();
     m_loaded = true;
     closeSwipe(false);
     recycleAll();
@@ -581,6 +609,7 @@ void TableView::reloadData()
 
 void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimation animation)
 {
+    kMainQueue.check();
     if (!m_loaded) return reloadData();
     std::vector<IndexPath> paths;
     for (auto& [path, cell] : m_visible) {
@@ -607,6 +636,7 @@ void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimat
 
 void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation)
 {
+    kMainQueue.check();
     if (!m_loaded) return reloadData();
     int before = static_cast<int>(m_sections.size());
     std::vector<size_t> rowsBefore;
@@ -628,6 +658,7 @@ void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, TableViewRo
 
 void TableView::insertRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation)
 {
+    kMainQueue.check();
     if (!m_loaded) return reloadData();
     auto ds = dataSource();
     int sections = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
@@ -666,6 +697,7 @@ void TableView::insertRows(const std::vector<IndexPath>& indexPaths, TableViewRo
 
 void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation)
 {
+    kMainQueue.check();
     if (!m_loaded) return reloadData();
     auto ds = dataSource();
     int sections = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
@@ -719,6 +751,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRo
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated)
 {
+    kMainQueue.check();
     if (!hasRow(indexPath)) return; // no such row: nothing to scroll to
     Rect row = rectForRowAtIndexPath(indexPath);
     Point offset = contentOffset();
@@ -749,6 +782,7 @@ bool TableView::hasRow(const IndexPath& indexPath)
 
 void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position)
 {
+    kMainQueue.check();
     if (!hasRow(indexPath)) return;
     if (m_selected) {
         if (auto cell = cellForRowAtIndexPath(*m_selected)) cell->setSelected(false, animated);
@@ -760,6 +794,7 @@ void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated, 
 
 void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated)
 {
+    kMainQueue.check();
     if (m_selected == indexPath) m_selected.reset();
     auto it = m_visible.find(indexPath);
     if (it != m_visible.end()) it->second->setSelected(false, animated);
@@ -769,6 +804,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated
 
 void TableView::touchesBegan(const Touch& touch)
 {
+    kMainQueue.check();
     m_touchRow.reset();
     m_touchClosesSwipe = m_swipeRow.has_value();
     if (m_touchClosesSwipe) return;
@@ -788,6 +824,7 @@ void TableView::touchesMoved(const Touch&) {}
 
 void TableView::touchesEnded(const Touch& touch)
 {
+    kMainQueue.check();
     if (m_touchClosesSwipe) {
         m_touchClosesSwipe = false;
         closeSwipe(true);
@@ -813,6 +850,7 @@ void TableView::touchesEnded(const Touch& touch)
 
 void TableView::touchesCancelled(const Touch&)
 {
+    kMainQueue.check();
     m_touchClosesSwipe = false;
     if (m_touchRow) {
         if (auto it = m_visible.find(*m_touchRow); it != m_visible.end()) it->second->setHighlighted(false);
@@ -940,6 +978,7 @@ void TableView::setSwipeReveal(double reveal, bool animated)
 
 void TableView::closeSwipe(bool animated)
 {
+    kMainQueue.check();
     if (!m_swipeRow) return;
     auto cell = m_swipeCell;
     auto actionsView = m_swipeActionsView;
@@ -970,6 +1009,7 @@ void TableView::closeSwipe(bool animated)
 
 std::vector<std::shared_ptr<View>> TableView::swipeActionButtons() const
 {
+    kMainQueue.check();
     // Stored left to right; the first action is the rightmost.
     return {m_swipeButtons.rbegin(), m_swipeButtons.rend()};
 }

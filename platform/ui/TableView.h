@@ -9,6 +9,7 @@
 // whose buttons the delegate gives reveals them; a tap on one runs its action, a tap
 // anywhere else in the table closes the row. Data source and delegate are held weakly.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
@@ -270,6 +271,7 @@ private:
     std::shared_ptr<View> m_swipeActionsView;
     std::vector<std::shared_ptr<View>> m_swipeButtons;
     double m_swipeStartReveal = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TableView"};
 };
 
 } // namespace ui

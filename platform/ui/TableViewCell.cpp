@@ -32,6 +32,7 @@ void TableViewCell::attachParts()
 
 std::shared_ptr<Label> TableViewCell::textLabel()
 {
+    kMainQueue.check();
     if (!m_textLabel) {
         m_textLabel = Label::create();
         m_textLabel->setFont(Font::systemFontOfSize(17));
@@ -43,6 +44,7 @@ std::shared_ptr<Label> TableViewCell::textLabel()
 
 std::shared_ptr<Label> TableViewCell::detailTextLabel()
 {
+    kMainQueue.check();
     if (!m_detailTextLabel) {
         m_detailTextLabel = Label::create();
         bool subtitle = m_style == TableViewCellStyle::Subtitle;
@@ -57,6 +59,7 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel()
 
 std::shared_ptr<ImageView> TableViewCell::imageView()
 {
+    kMainQueue.check();
     if (!m_imageView) {
         m_imageView = std::make_shared<ImageView>(Rect{});
         m_contentView->addSubview(m_imageView);
@@ -67,6 +70,7 @@ std::shared_ptr<ImageView> TableViewCell::imageView()
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
 {
+    kMainQueue.check();
     m_accessoryType = type;
     setNeedsLayout();
     setNeedsDisplay();
@@ -74,6 +78,7 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
 
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view)
 {
+    kMainQueue.check();
     m_accessoryView = std::move(view);
     setNeedsLayout();
 }
@@ -86,18 +91,21 @@ double TableViewCell::accessoryWidth() const
 
 void TableViewCell::setSelected(bool selected, bool /*animated*/)
 {
+    kMainQueue.check();
     m_selected = selected;
     setNeedsDisplay();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool /*animated*/)
 {
+    kMainQueue.check();
     m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void TableViewCell::prepareForReuse()
 {
+    kMainQueue.check();
     m_selected = false;
     m_highlighted = false;
     setSwipeOffset(0);
@@ -107,6 +115,7 @@ void TableViewCell::prepareForReuse()
 
 void TableViewCell::setSeparator(bool visible, Color color, double leftInset, double rightInset)
 {
+    kMainQueue.check();
     m_separatorVisible = visible;
     m_separatorColor = color;
     m_separatorInset = leftInset;
@@ -116,6 +125,7 @@ void TableViewCell::setSeparator(bool visible, Color color, double leftInset, do
 
 void TableViewCell::setSwipeOffset(double offset)
 {
+    kMainQueue.check();
     if (offset == m_swipeOffset) return;
     m_swipeOffset = offset;
     setNeedsLayout();
@@ -124,6 +134,7 @@ void TableViewCell::setSwipeOffset(double offset)
 
 void TableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     attachParts();
     Size size = bounds().size;
     double accessory = accessoryWidth();
@@ -156,6 +167,7 @@ void TableViewCell::layoutSubviews()
 
 void TableViewCell::draw(GraphicsContext& context, Rect /*rect*/)
 {
+    kMainQueue.check();
     Rect b = bounds();
     if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None) {
         context.fillRect(b, kHighlightColor);

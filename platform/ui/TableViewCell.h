@@ -6,6 +6,7 @@
 // prepareForReuse before handing a cell out again, and the owner fills it anew. While a
 // row is swiped open its content slides left over the buttons the table put behind it.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -90,6 +91,7 @@ private:
     double m_separatorInset = 15;
     double m_separatorInsetRight = 0;
     double m_swipeOffset = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TableViewCell"};
 };
 
 } // namespace ui

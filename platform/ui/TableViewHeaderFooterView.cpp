@@ -11,6 +11,7 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier
 
 std::shared_ptr<Label> TableViewHeaderFooterView::textLabel()
 {
+    kMainQueue.check();
     if (!m_textLabel) {
         m_textLabel = Label::create();
         m_textLabel->setFont(Font::systemFontOfSize(14));
@@ -23,6 +24,7 @@ std::shared_ptr<Label> TableViewHeaderFooterView::textLabel()
 
 void TableViewHeaderFooterView::layoutSubviews()
 {
+    kMainQueue.check();
     if (m_contentView->superview().get() != this) insertSubview(m_contentView, 0);
     m_contentView->setFrame({0, 0, bounds().size.width, bounds().size.height});
     if (m_textLabel) m_textLabel->setFrame({15, 0, std::max(0.0, bounds().size.width - 30), bounds().size.height});

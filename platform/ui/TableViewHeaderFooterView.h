@@ -2,6 +2,7 @@
 // A reusable section header or footer: a content view for the owner's subviews and a
 // text label made when first asked for. A table reuses them by identifier like cells.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ private:
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<Label> m_textLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TableViewHeaderFooterView"};
 };
 
 } // namespace ui

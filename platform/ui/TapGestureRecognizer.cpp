@@ -10,6 +10,7 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void TapGestureRecognizer::touchBegan(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchBegan(touch);
     if (m_taps > 0 && (touch.timestamp - m_lastEnd > kMaximumInterval ||
                        distance(touch.locationInWindow, m_firstTap) > kMaximumTapDistance)) {
@@ -20,6 +21,7 @@ void TapGestureRecognizer::touchBegan(const Touch& touch)
 
 void TapGestureRecognizer::touchMoved(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchMoved(touch);
     if (state() == GestureState::Possible && distance(touch.locationInWindow, m_startInWindow) > kAllowableMovement) {
         m_taps = 0;
@@ -29,6 +31,7 @@ void TapGestureRecognizer::touchMoved(const Touch& touch)
 
 void TapGestureRecognizer::touchEnded(const Touch& touch)
 {
+    kMainQueue.check();
     GestureRecognizer::touchEnded(touch);
     if (state() != GestureState::Possible) return;
     if (distance(touch.locationInWindow, m_startInWindow) > kAllowableMovement) {
@@ -46,6 +49,7 @@ void TapGestureRecognizer::touchEnded(const Touch& touch)
 
 void TapGestureRecognizer::reset()
 {
+    kMainQueue.check();
     // A sequence of taps survives between touches; a recognised, failed or cancelled one does not.
     if (state() != GestureState::Possible) m_taps = 0;
     GestureRecognizer::reset();

@@ -2,6 +2,7 @@
 // Recognises `numberOfTapsRequired` quick taps (each within 0.35 s of the last and
 // within 40 pt of the first) that stay within 10 pt of where they began. Discrete:
 // goes straight to ended, calling its actions once. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ private:
     int m_taps = 0;
     double m_lastEnd = 0;
     Point m_firstTap;
+    static constexpr ns::MainQueueChecker kMainQueue{"TapGestureRecognizer"};
 };
 
 } // namespace ui

@@ -48,11 +48,13 @@ Entry& entryOf(const View& view)
 
 void TapIntent::noteReused(const View& view)
 {
+    kMainQueue.check();
     ++entryOf(view).reused;
 }
 
 unsigned TapIntent::reuseCountAlong(const View& view)
 {
+    kMainQueue.check();
     unsigned total = 0;
     if (auto entry = find(view)) total += entry->reused;
     for (auto v = view.superview(); v; v = v->superview())
@@ -62,11 +64,13 @@ unsigned TapIntent::reuseCountAlong(const View& view)
 
 void TapIntent::setEachTapStandsAlone(const View& view)
 {
+    kMainQueue.check();
     entryOf(view).standsAlone = true;
 }
 
 bool TapIntent::eachTapStandsAloneAlong(const View& view)
 {
+    kMainQueue.check();
     for (auto v = view.shared_from_this(); v; v = v->superview())
         if (auto entry = find(*v); entry && entry->standsAlone) return true;
     return false;
@@ -74,6 +78,7 @@ bool TapIntent::eachTapStandsAloneAlong(const View& view)
 
 std::shared_ptr<void> TapIntent::busyHold(const View& view)
 {
+    kMainQueue.check();
     auto& entry = entryOf(view);
     if (!entry.holds) entry.holds = std::make_shared<std::atomic<int>>(0);
     auto holds = entry.holds;
@@ -84,6 +89,7 @@ std::shared_ptr<void> TapIntent::busyHold(const View& view)
 
 bool TapIntent::isBusyAlong(const View& view)
 {
+    kMainQueue.check();
     auto busy = [](const View& v) {
         auto entry = find(v);
         return entry && entry->holds && entry->holds->load() > 0;

@@ -4,6 +4,7 @@
 // finds it showing something else), and the holds that keep a control busy while the
 // request its tap started is under way (touches on it, or on anything inside it, reach
 // nothing meanwhile). Main queue only; a hold may be let go on any thread.
+#include "platform/foundation/MainQueueChecker.h"
 #include <memory>
 
 namespace ui {
@@ -27,6 +28,8 @@ public:
     static std::shared_ptr<void> busyHold(const View& view);
     // Whether `view` or a view around it is busy.
     static bool isBusyAlong(const View& view);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TapIntent"};
 };
 
 } // namespace ui

@@ -38,6 +38,7 @@ void TextField::ensureSubviews()
 
 void TextField::setText(std::string text)
 {
+    kMainQueue.check();
     m_text = std::move(text);
     m_length = text::utf16Length(m_text);
     setNeedsLayout();
@@ -46,6 +47,7 @@ void TextField::setText(std::string text)
 
 void TextField::setPlaceholder(std::string placeholder)
 {
+    kMainQueue.check();
     m_placeholder = std::move(placeholder);
     setNeedsDisplay();
 }
@@ -63,16 +65,19 @@ bool TextField::visibleIn(TextFieldViewMode mode, bool editing)
 
 bool TextField::isClearButtonVisible() const
 {
+    kMainQueue.check();
     return !m_text.empty() && visibleIn(clearButtonMode, isEditing());
 }
 
 bool TextField::isRightViewVisible() const
 {
+    kMainQueue.check();
     return m_rightView && visibleIn(rightViewMode, isEditing());
 }
 
 void TextField::setRightView(View::Ptr view)
 {
+    kMainQueue.check();
     if (m_rightView) m_rightView->removeFromSuperview();
     m_rightView = std::move(view);
     if (m_rightView) addSubview(m_rightView);
@@ -81,6 +86,7 @@ void TextField::setRightView(View::Ptr view)
 
 void TextField::layoutSubviews()
 {
+    kMainQueue.check();
     ensureSubviews();
     Rect b = bounds();
     double right = b.maxX();
@@ -101,6 +107,7 @@ void TextField::layoutSubviews()
 
 Rect TextField::textRect() const
 {
+    kMainQueue.check();
     Rect b = bounds();
     double right = b.maxX() - horizontalInset;
     if (isRightViewVisible()) right = std::min(right, m_rightView->frame().minX());
@@ -111,6 +118,7 @@ Rect TextField::textRect() const
 
 std::string TextField::displayedText() const
 {
+    kMainQueue.check();
     if (m_text.empty()) return m_placeholder;
     if (!secureTextEntry) return m_text;
     std::string dots;
@@ -120,6 +128,7 @@ std::string TextField::displayedText() const
 
 text::AttributedString TextField::drawnText() const
 {
+    kMainQueue.check();
     // One line's worth of what the field shows: a long text is never laid out whole.
     const Rect r = textRect();
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
@@ -145,6 +154,7 @@ text::AttributedString TextField::drawnText() const
 
 void TextField::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     if (m_text.empty() && m_placeholder.empty()) return;
     text::Framesetter setter(drawnText(), 1);
     Rect r = textRect();
@@ -158,11 +168,13 @@ void TextField::draw(GraphicsContext& context, Rect)
 
 bool TextField::canBecomeFirstResponder() const
 {
+    kMainQueue.check();
     return isEnabled();
 }
 
 bool TextField::becomeFirstResponder()
 {
+    kMainQueue.check();
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder() || !window()) return false;
     if (shouldBeginEditing && !shouldBeginEditing(*this)) return false;
@@ -189,6 +201,7 @@ void TextField::didResignFirstResponder()
 
 void TextField::touchesEnded(const Touch& touch)
 {
+    kMainQueue.check();
     bool inside = isTracking() && pointInside(touch.locationInView(shared_from_this()));
     Control::touchesEnded(touch);
     if (inside) becomeFirstResponder();
@@ -216,6 +229,7 @@ void TextField::textChanged()
 
 void TextField::insertText(const std::string& typed)
 {
+    kMainQueue.check();
     // One line: a line break is the Return key.
     size_t start = 0;
     while (start <= typed.size()) {
@@ -230,6 +244,7 @@ void TextField::insertText(const std::string& typed)
 
 void TextField::deleteBackward()
 {
+    kMainQueue.check();
     if (m_text.empty()) return;
     std::size_t units = 0;
     text::utf8LastCharacterOffset(m_text, &units);
@@ -238,6 +253,7 @@ void TextField::deleteBackward()
 
 void TextField::returnKeyPressed()
 {
+    kMainQueue.check();
     auto keep = shared_from_this();
     if (shouldReturn && !shouldReturn(*this)) return;
     sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
@@ -245,6 +261,7 @@ void TextField::returnKeyPressed()
 
 void TextField::clear()
 {
+    kMainQueue.check();
     if (m_text.empty()) return;
     auto keep = shared_from_this();
     if (shouldClear && !shouldClear(*this)) return;

@@ -6,6 +6,7 @@
 // returnKeyPressed. Every accepted change sends EditingChanged and posts
 // "UITextFieldTextDidChangeNotification" with the field as the object. The caret stays
 // at the end of the text. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextInput.h"
@@ -97,6 +98,7 @@ private:
     std::string m_placeholder;
     View::Ptr m_rightView;
     std::shared_ptr<Button> m_clearButton;
+    static constexpr ns::MainQueueChecker kMainQueue{"TextField"};
 };
 
 } // namespace ui

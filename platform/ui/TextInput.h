@@ -1,6 +1,7 @@
 #pragma once
 // What the keyboard stand-in types into: the first responder, when it takes text
 // (text field, text view, search bar). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <string>
 
 namespace ui {
@@ -13,6 +14,8 @@ public:
     virtual void deleteBackward() = 0;
     virtual bool hasText() const = 0;
     virtual void returnKeyPressed() = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TextInput"};
 };
 
 } // namespace ui

@@ -19,6 +19,7 @@ TextView::TextView(Rect frame) : View(frame) {}
 
 void TextView::setText(std::string text)
 {
+    kMainQueue.check();
     m_text = std::move(text);
     m_length = text::utf16Length(m_text);
     setNeedsDisplay();
@@ -26,6 +27,7 @@ void TextView::setText(std::string text)
 
 bool TextView::cutToLength(std::size_t units)
 {
+    kMainQueue.check();
     if (m_length <= units) return false;
     const std::size_t end = text::wholeCharactersEnd(m_text, m_length, units);
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, end, m_text.size(), {});
@@ -36,6 +38,7 @@ bool TextView::cutToLength(std::size_t units)
 
 bool TextView::becomeFirstResponder()
 {
+    kMainQueue.check();
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder() || !window()) return false;
     if (shouldBeginEditing && !shouldBeginEditing(*this)) return false;
@@ -58,6 +61,7 @@ void TextView::didResignFirstResponder()
 
 void TextView::touchesEnded(const Touch& touch)
 {
+    kMainQueue.check();
     if (editable && pointInside(touch.locationInView(shared_from_this()))) {
         becomeFirstResponder();
         return;
@@ -81,12 +85,14 @@ bool TextView::replace(ns::Range range, const std::string& replacement)
 
 void TextView::insertText(const std::string& typed)
 {
+    kMainQueue.check();
     if (typed.empty()) return;
     replace({m_length, 0}, typed);
 }
 
 void TextView::deleteBackward()
 {
+    kMainQueue.check();
     if (m_text.empty()) return;
     std::size_t units = 0;
     text::utf8LastCharacterOffset(m_text, &units);
@@ -95,6 +101,7 @@ void TextView::deleteBackward()
 
 Size TextView::sizeThatFits(Size size) const
 {
+    kMainQueue.check();
     double width = (size.width > 0 ? size.width : bounds().width()) - textContainerInset.left - textContainerInset.right -
                    2 * lineFragmentPadding;
     auto m = text::TextMeasurer::measure(m_text.empty() ? std::string(" ") : withFewMarks(m_text), font, std::max(1.0, width));
@@ -109,6 +116,7 @@ Rect TextView::textBox() const
 
 text::AttributedString TextView::drawnText() const
 {
+    kMainQueue.check();
     text::TextAttributes attributes;
     attributes.font = font;
     attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
@@ -124,6 +132,7 @@ text::AttributedString TextView::drawnText() const
 
 void TextView::draw(GraphicsContext& context, Rect)
 {
+    kMainQueue.check();
     if (m_text.empty() && placeholder.empty()) return;
     Rect r = textBox();
     if (r.width() <= 0 || r.height() <= 0) return;

@@ -5,6 +5,7 @@
 // first responder (the keyboard comes up); Return inserts a line break unless the veto
 // refuses it. Every accepted change posts "UITextViewTextDidChangeNotification" with
 // the view as the object. The caret stays at the end of the text. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/Range.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/ParagraphStyle.h"
@@ -81,6 +82,7 @@ private:
     Rect textBox() const;
     std::string m_text;
     std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
+    static constexpr ns::MainQueueChecker kMainQueue{"TextView"};
 };
 
 } // namespace ui

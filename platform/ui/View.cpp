@@ -72,6 +72,7 @@ View::~View()
 
 Rect View::frame() const
 {
+    kMainQueue.check();
     Rect local{-m_bounds.width() / 2, -m_bounds.height() / 2, m_bounds.width(), m_bounds.height()};
     if (m_transform.isIdentity()) return local.offsetBy(m_center.x, m_center.y);
     return m_transform.apply(local).offsetBy(m_center.x, m_center.y);
@@ -79,7 +80,7 @@ Rect View::frame() const
 
 void View::setFrame(Rect frame)
 {
-    ns::assertMainQueue("ui::View");
+    kMainQueue.check();
     setCenter({frame.midX(), frame.midY()});
     Rect b = m_bounds;
     b.size = {frame.width(), frame.height()};
@@ -88,6 +89,7 @@ void View::setFrame(Rect frame)
 
 void View::setBounds(Rect bounds)
 {
+    kMainQueue.check();
     bool sizeChanged = bounds.size != m_bounds.size;
     if (bounds.origin != m_bounds.origin) willChangeAnimated(AnimatedProperty::BoundsOrigin);
     if (sizeChanged) willChangeAnimated(AnimatedProperty::BoundsSize);
@@ -144,6 +146,7 @@ void View::resizeSubviews(Size oldSize)
 
 void View::setCenter(Point center)
 {
+    kMainQueue.check();
     if (center == m_center) return;
     willChangeAnimated(AnimatedProperty::Center);
     m_center = center;
@@ -151,6 +154,7 @@ void View::setCenter(Point center)
 
 void View::setTransform(const AffineTransform& transform)
 {
+    kMainQueue.check();
     if (transform == m_transform) return;
     willChangeAnimated(AnimatedProperty::Transform);
     m_transform = transform;
@@ -158,6 +162,7 @@ void View::setTransform(const AffineTransform& transform)
 
 void View::setAlpha(double alpha)
 {
+    kMainQueue.check();
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha) return;
     willChangeAnimated(AnimatedProperty::Alpha);
@@ -166,6 +171,7 @@ void View::setAlpha(double alpha)
 
 AffineTransform View::transformToSuperview() const
 {
+    kMainQueue.check();
     // Bounds coordinates -> about the centre of the bounds -> transformed -> at the centre.
     AffineTransform toCentre = AffineTransform::translation(-m_bounds.origin.x - m_bounds.size.width / 2,
                                                             -m_bounds.origin.y - m_bounds.size.height / 2);
@@ -174,6 +180,7 @@ AffineTransform View::transformToSuperview() const
 
 AffineTransform View::transformToRoot() const
 {
+    kMainQueue.check();
     AffineTransform t = transformToSuperview();
     for (auto v = superview(); v; v = v->superview()) {
         // The root's own position is the screen's origin.
@@ -194,6 +201,7 @@ AffineTransform rootTransform(const View* view)
 
 Point View::convertPointToView(Point point, const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     Point inRoot = rootTransform(this).apply(point);
     if (!view) return inRoot;
     return rootTransform(view.get()).inverted().apply(inRoot);
@@ -201,12 +209,14 @@ Point View::convertPointToView(Point point, const std::shared_ptr<const View>& v
 
 Point View::convertPointFromView(Point point, const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     Point inRoot = view ? rootTransform(view.get()).apply(point) : point;
     return rootTransform(this).inverted().apply(inRoot);
 }
 
 Rect View::convertRectToView(Rect rect, const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     AffineTransform t = rootTransform(this);
     if (view) t = t.concat(rootTransform(view.get()).inverted());
     return t.apply(rect);
@@ -214,6 +224,7 @@ Rect View::convertRectToView(Rect rect, const std::shared_ptr<const View>& view)
 
 Rect View::convertRectFromView(Rect rect, const std::shared_ptr<const View>& view) const
 {
+    kMainQueue.check();
     AffineTransform t = view ? rootTransform(view.get()) : AffineTransform{};
     t = t.concat(rootTransform(this).inverted());
     return t.apply(rect);
@@ -223,18 +234,20 @@ Rect View::convertRectFromView(Rect rect, const std::shared_ptr<const View>& vie
 
 void View::addSubview(const Ptr& view)
 {
+    kMainQueue.check();
     insertSubview(view, m_subviews.size());
 }
 
 void View::insertSubview(const Ptr& view, size_t index)
 {
-    ns::assertMainQueue("ui::View");
+    kMainQueue.check();
     if (!view || view.get() == this || isDescendantOf(*view)) return;
     attachSubview(view, index);
 }
 
 void View::insertSubviewBelow(const Ptr& view, const Ptr& sibling)
 {
+    kMainQueue.check();
     if (!view || view == sibling) return;
     Ptr keep = view;
     if (view->superview().get() == this) std::erase(m_subviews, view); // counted without itself
@@ -245,6 +258,7 @@ void View::insertSubviewBelow(const Ptr& view, const Ptr& sibling)
 
 void View::insertSubviewAbove(const Ptr& view, const Ptr& sibling)
 {
+    kMainQueue.check();
     if (!view || view == sibling) return;
     Ptr keep = view;
     if (view->superview().get() == this) std::erase(m_subviews, view); // counted without itself
@@ -279,7 +293,7 @@ void View::attachSubview(const Ptr& view, size_t index)
 
 void View::removeFromSuperview()
 {
-    ns::assertMainQueue("ui::View");
+    kMainQueue.check();
     auto parent = superview();
     if (!parent) return;
     auto keep = shared_from_this();
@@ -307,6 +321,7 @@ void View::removeFromSuperview()
 
 bool View::isTravelling() const
 {
+    kMainQueue.check();
     return std::any_of(m_animations.begin(), m_animations.end(), [](const std::shared_ptr<Animation>& animation) {
         switch (animation->property) {
         case AnimatedProperty::Center:
@@ -344,6 +359,7 @@ size_t View::frontmostPlaceFor(const View& view) const
 
 void View::bringSubviewToFront(const Ptr& view)
 {
+    kMainQueue.check();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     Ptr keep = view;
@@ -353,6 +369,7 @@ void View::bringSubviewToFront(const Ptr& view)
 
 void View::sendSubviewToBack(const Ptr& view)
 {
+    kMainQueue.check();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     std::rotate(m_subviews.begin(), it, it + 1);
@@ -360,6 +377,7 @@ void View::sendSubviewToBack(const Ptr& view)
 
 bool View::isDescendantOf(const View& ancestor) const
 {
+    kMainQueue.check();
     for (auto v = superview(); v; v = v->superview()) {
         if (v.get() == &ancestor) return true;
     }
@@ -368,6 +386,7 @@ bool View::isDescendantOf(const View& ancestor) const
 
 std::shared_ptr<Window> View::window() const
 {
+    kMainQueue.check();
     std::shared_ptr<const View> top;
     if (!superview()) {
         if (auto w = dynamic_cast<const Window*>(this)) {
@@ -382,6 +401,7 @@ std::shared_ptr<Window> View::window() const
 
 View::Ptr View::viewWithTag(int tag)
 {
+    kMainQueue.check();
     if (m_tag == tag) return shared_from_this();
     for (auto& child : m_subviews) {
         if (auto found = child->viewWithTag(tag)) return found;
@@ -393,6 +413,7 @@ View::Ptr View::viewWithTag(int tag)
 
 std::string View::accessibilityName() const
 {
+    kMainQueue.check();
     if (!m_accessibilityIdentifier.empty()) return m_accessibilityIdentifier;
     if (!m_accessibilityLabel.empty()) return m_accessibilityLabel;
     return defaultAccessibilityName();
@@ -402,6 +423,7 @@ std::string View::accessibilityName() const
 
 View::Ptr View::hitTest(Point point)
 {
+    kMainQueue.check();
     if (m_hidden || m_alpha < 0.01 || !m_userInteractionEnabled) return nullptr;
     if (!pointInside(point)) return nullptr;
     auto children = m_subviews;
@@ -416,17 +438,20 @@ View::Ptr View::hitTest(Point point)
 
 bool View::pointInside(Point point) const
 {
+    kMainQueue.check();
     return m_bounds.contains(point);
 }
 
 std::shared_ptr<Responder> View::nextResponder() const
 {
+    kMainQueue.check();
     if (auto owner = m_owner.lock()) return owner;
     return superview();
 }
 
 bool View::becomeFirstResponder()
 {
+    kMainQueue.check();
     if (!canBecomeFirstResponder()) return false;
     auto w = window();
     if (!w) return false;
@@ -443,6 +468,7 @@ bool View::becomeFirstResponder()
 
 bool View::resignFirstResponder()
 {
+    kMainQueue.check();
     auto w = window();
     if (!w || w->firstResponder().get() != this) return true;
     if (!canResignFirstResponder()) return false;
@@ -455,12 +481,14 @@ bool View::resignFirstResponder()
 
 bool View::isFirstResponder() const
 {
+    kMainQueue.check();
     auto w = window();
     return w && w->firstResponder().get() == this;
 }
 
 bool View::endEditing()
 {
+    kMainQueue.check();
     auto w = window();
     if (!w) return true;
     auto fr = std::dynamic_pointer_cast<View>(w->firstResponder());
@@ -470,6 +498,7 @@ bool View::endEditing()
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {
+    kMainQueue.check();
     if (!recognizer) return;
     if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
     if (std::find(m_recognizers.begin(), m_recognizers.end(), recognizer) != m_recognizers.end()) return;
@@ -479,6 +508,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {
+    kMainQueue.check();
     auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
     if (it == m_recognizers.end()) return;
     auto keep = *it;
@@ -488,6 +518,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 
 bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 {
+    kMainQueue.check();
     return true;
 }
 
@@ -495,7 +526,7 @@ bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 
 void View::layoutIfNeeded()
 {
-    ns::assertMainQueue("ui::View");
+    kMainQueue.check();
     auto keep = shared_from_this();
     const bool laidOut = m_needsLayout;
     if (m_needsLayout) {
@@ -514,11 +545,13 @@ void View::layoutIfNeeded()
 
 Size View::sizeThatFits(Size) const
 {
+    kMainQueue.check();
     return m_bounds.size;
 }
 
 void View::sizeToFit()
 {
+    kMainQueue.check();
     Size fit = sizeThatFits(m_bounds.size);
     Rect f = frame();
     setFrame({f.origin, fit});
@@ -531,6 +564,7 @@ void View::draw(GraphicsContext&, Rect) {}
 void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
                    std::function<void(bool)> completion)
 {
+    kMainQueue.check();
     if (animationsDisabled() > 0 || duration <= 0) {
         if (animations) {
             ++animationsDisabled();
@@ -573,11 +607,13 @@ void View::animate(double duration, double delay, AnimationOptions options, cons
 
 void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
 {
+    kMainQueue.check();
     animate(duration, 0, AnimationOptions{}, animations, std::move(completion));
 }
 
 void View::performWithoutAnimation(const std::function<void()>& changes)
 {
+    kMainQueue.check();
     ++animationsDisabled();
     if (changes) changes();
     --animationsDisabled();
@@ -667,12 +703,14 @@ bool View::advanceAnimations(ns::TimeInterval now)
 
 Point View::presentationCenter() const
 {
+    kMainQueue.check();
     auto v = presentationValue(AnimatedProperty::Center, ns::now());
     return {v[0], v[1]};
 }
 
 Rect View::presentationBounds() const
 {
+    kMainQueue.check();
     ns::TimeInterval now = ns::now();
     auto origin = presentationValue(AnimatedProperty::BoundsOrigin, now);
     auto size = presentationValue(AnimatedProperty::BoundsSize, now);
@@ -681,6 +719,7 @@ Rect View::presentationBounds() const
 
 double View::presentationAlpha() const
 {
+    kMainQueue.check();
     ns::TimeInterval now = ns::now();
     double alpha = presentationValue(AnimatedProperty::Alpha, now)[0];
     for (auto& animation : m_animations) {
@@ -694,6 +733,7 @@ double View::presentationAlpha() const
 
 AffineTransform View::presentationTransform() const
 {
+    kMainQueue.check();
     ns::TimeInterval now = ns::now();
     AffineTransform t = transformFrom(presentationValue(AnimatedProperty::Transform, now));
     double angle = presentationValue(AnimatedProperty::RotationZ, now)[0];
@@ -717,6 +757,7 @@ AffineTransform View::presentationTransform() const
 
 Rect View::presentationFrame() const
 {
+    kMainQueue.check();
     Rect b = presentationBounds();
     Point c = presentationCenter();
     Rect local{-b.width() / 2, -b.height() / 2, b.width(), b.height()};
@@ -725,6 +766,7 @@ Rect View::presentationFrame() const
 
 std::vector<std::string> View::animationKeys() const
 {
+    kMainQueue.check();
     std::vector<std::string> keys;
     for (auto& animation : m_animations) {
         if (!animation->key.empty() && std::find(keys.begin(), keys.end(), animation->key) == keys.end()) {
@@ -736,6 +778,7 @@ std::vector<std::string> View::animationKeys() const
 
 void View::addAnimation(const std::string& key, const BasicAnimation& basic)
 {
+    kMainQueue.check();
     auto animation = std::make_shared<Animation>();
     animation->key = key;
     bool rotation = basic.keyPath == BasicAnimation::KeyPath::RotationZ;
@@ -762,17 +805,20 @@ void View::addAnimation(const std::string& key, const BasicAnimation& basic)
 
 void View::removeAnimation(const std::string& key)
 {
+    kMainQueue.check();
     if (key.empty()) return;
     cancelAnimations([&key](const Animation& a) { return a.key == key; });
 }
 
 void View::removeAllAnimations()
 {
+    kMainQueue.check();
     cancelAnimations([](const Animation&) { return true; });
 }
 
 void View::addTransition(const Transition& transition)
 {
+    kMainQueue.check();
     auto animation = std::make_shared<Animation>();
     animation->key = "transition";
     animation->property = AnimatedProperty::TransitionProgress;
@@ -791,6 +837,7 @@ void View::addTransition(const Transition& transition)
 
 std::string View::debugDescription(int depth) const
 {
+    kMainQueue.check();
     std::ostringstream out;
     Rect f = frame();
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << className() << " (" << f.origin.x << "," << f.origin.y

@@ -6,6 +6,7 @@
 // gesture recognisers, animations (model values change at once, presentation values
 // travel by the clock) and a virtual draw() that the renderer calls. Always held by
 // std::shared_ptr (make one with View::create or std::make_shared). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Touch.h"
@@ -271,6 +272,7 @@ private:
     Overlap m_overlap = Overlap::None;
     bool m_autoresizesSubviews = true;
     std::vector<std::shared_ptr<Animation>> m_animations;
+    static constexpr ns::MainQueueChecker kMainQueue{"View"};
 };
 
 } // namespace ui

@@ -21,6 +21,7 @@ ViewController::~ViewController()
 
 const View::Ptr& ViewController::view()
 {
+    kMainQueue.check();
     if (!m_view && !m_loading) {
         m_loading = true;
         loadView();
@@ -33,6 +34,7 @@ const View::Ptr& ViewController::view()
 
 void ViewController::loadView()
 {
+    kMainQueue.check();
     if (!m_nibName.empty()) {
         if (auto view = Nib::load(m_nibName)) {
             setView(view);
@@ -47,6 +49,7 @@ void ViewController::loadView()
 
 void ViewController::setView(View::Ptr view)
 {
+    kMainQueue.check();
     if (m_view) m_view->setNextResponderOwner({});
     m_view = std::move(view);
     if (m_view) m_view->setNextResponderOwner(weak_from_this());
@@ -54,6 +57,7 @@ void ViewController::setView(View::Ptr view)
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
+    kMainQueue.check();
     if (appearing) {
         if (m_appearance == AppearanceState::Appeared || m_appearance == AppearanceState::Appearing) return;
         loadViewIfNeeded();
@@ -71,6 +75,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 
 void ViewController::endAppearanceTransition()
 {
+    kMainQueue.check();
     if (m_appearance == AppearanceState::Appearing) {
         m_appearance = AppearanceState::Appeared;
         viewDidAppear(m_appearanceAnimated);
@@ -96,6 +101,7 @@ std::vector<ViewController::Ptr> ViewController::appearanceChildren() const
 
 void ViewController::setTitle(std::optional<std::string> title)
 {
+    kMainQueue.check();
     m_title = std::move(title);
     if (m_navigationItem) m_navigationItem->setTitle(m_title);
     if (m_tabBarItem) m_tabBarItem->setTitle(m_title);
@@ -103,6 +109,7 @@ void ViewController::setTitle(std::optional<std::string> title)
 
 const NavigationItem::Ptr& ViewController::navigationItem()
 {
+    kMainQueue.check();
     if (!m_navigationItem) {
         m_navigationItem = std::make_shared<NavigationItem>();
         m_navigationItem->setTitle(m_title);
@@ -112,18 +119,21 @@ const NavigationItem::Ptr& ViewController::navigationItem()
 
 const TabBarItem::Ptr& ViewController::tabBarItem()
 {
+    kMainQueue.check();
     if (!m_tabBarItem) m_tabBarItem = std::make_shared<TabBarItem>(m_title, nullptr, nullptr);
     return m_tabBarItem;
 }
 
 void ViewController::setTabBarItem(TabBarItem::Ptr item)
 {
+    kMainQueue.check();
     m_tabBarItem = std::move(item);
     if (auto tabs = std::dynamic_pointer_cast<TabBarController>(parentViewController())) tabs->reloadTabBarItems();
 }
 
 void ViewController::addChildViewController(const Ptr& child)
 {
+    kMainQueue.check();
     if (!child || child.get() == this) return;
     for (auto p = parentViewController(); p; p = p->parentViewController())
         if (p == child) return; // a screen cannot hold its own ancestor
@@ -136,6 +146,7 @@ void ViewController::addChildViewController(const Ptr& child)
 
 void ViewController::removeFromParentViewController()
 {
+    kMainQueue.check();
     auto parent = parentViewController();
     if (!parent) return;
     auto self = shared_from_this(); // the parent may hold the last reference
@@ -146,6 +157,7 @@ void ViewController::removeFromParentViewController()
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const
 {
+    kMainQueue.check();
     for (auto p = parentViewController(); p; p = p->parentViewController())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(p)) return nav;
     return nullptr;
@@ -153,6 +165,7 @@ std::shared_ptr<NavigationController> ViewController::navigationController() con
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const
 {
+    kMainQueue.check();
     for (auto p = parentViewController(); p; p = p->parentViewController())
         if (auto tab = std::dynamic_pointer_cast<TabBarController>(p)) return tab;
     return nullptr;
@@ -160,6 +173,7 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const
 
 ViewController::Ptr ViewController::presentingViewController() const
 {
+    kMainQueue.check();
     if (auto presenter = m_presenting.lock()) return presenter;
     if (auto parent = parentViewController()) return parent->presentingViewController();
     return nullptr;
@@ -187,6 +201,7 @@ std::shared_ptr<Window> windowFor(const ViewController::Ptr& host)
 
 void ViewController::presentViewController(const Ptr& controller, Animated animated, Completion completion)
 {
+    kMainQueue.check();
     if (!controller || controller.get() == this || controller->presentingViewController() || controller->parentViewController()) {
         std::fprintf(stderr, "ViewController: refused to present a screen that is already shown\n");
         return;
@@ -232,6 +247,7 @@ void ViewController::presentViewController(const Ptr& controller, Animated anima
 
 void ViewController::dismissViewController(Animated animated, Completion completion)
 {
+    kMainQueue.check();
     if (!m_presented) {
         if (auto presenter = presentingViewController()) {
             presenter->dismissViewController(animated, std::move(completion));
@@ -294,11 +310,13 @@ void ViewController::takeAwayPresentedScreens()
 
 void ViewController::setNeedsStatusBarAppearanceUpdate()
 {
+    kMainQueue.check();
     Application::shared().updateStatusBarAppearance();
 }
 
 std::shared_ptr<Responder> ViewController::nextResponder() const
 {
+    kMainQueue.check();
     if (m_view) {
         if (auto superview = m_view->superview()) return superview;
     }

@@ -6,6 +6,7 @@
 // what should end with it (observers, timers). A container forwards the appearance
 // calls to the children whose views it shows. Held by std::shared_ptr; parents and
 // presenters are weak. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TabBarItem.h"
@@ -169,6 +170,7 @@ private:
     bool m_loading = false;
     std::vector<std::shared_ptr<const void>> m_kept;
     std::vector<std::function<void()>> m_teardowns;
+    static constexpr ns::MainQueueChecker kMainQueue{"ViewController"};
 };
 
 } // namespace ui

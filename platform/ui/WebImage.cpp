@@ -118,6 +118,7 @@ void load(const Target& target, const std::optional<std::string>& url, const Ima
 void WebImage::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::optional<std::string>& url,
                                Image::Ptr placeholder, unsigned options, Completion completion)
 {
+    kMainQueue.check();
     if (!view) return;
     std::weak_ptr<ImageView> weak = view;
     load(Target{view, ImageViewImage, 0}, url, placeholder, options,
@@ -130,6 +131,7 @@ void WebImage::setImageWithURL(const std::shared_ptr<ImageView>& view, const std
 void WebImage::setImageWithURL(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
                                unsigned state, Image::Ptr placeholder, unsigned options, Completion completion)
 {
+    kMainQueue.check();
     if (!button) return;
     std::weak_ptr<Button> weak = button;
     load(Target{button, ButtonImage, state}, url, placeholder, options,
@@ -142,6 +144,7 @@ void WebImage::setImageWithURL(const std::shared_ptr<Button>& button, const std:
 void WebImage::setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
                                          unsigned state, Image::Ptr placeholder, unsigned options, Completion completion)
 {
+    kMainQueue.check();
     if (!button) return;
     std::weak_ptr<Button> weak = button;
     load(Target{button, ButtonBackground, state}, url, placeholder, options,
@@ -153,6 +156,7 @@ void WebImage::setBackgroundImageWithURL(const std::shared_ptr<Button>& button, 
 
 void WebImage::cancelImageLoads(const std::shared_ptr<View>& view)
 {
+    kMainQueue.check();
     if (!view) return;
     auto& loads = loadRegistry();
     std::weak_ptr<View> weak = view;
@@ -171,6 +175,7 @@ void WebImage::cancelImageLoads(const std::shared_ptr<View>& view)
 
 std::size_t WebImage::activeLoadCount()
 {
+    kMainQueue.check();
     pruneDeadViews();
     return loadRegistry().size();
 }

@@ -5,6 +5,7 @@
 // a new address for the same target cancels the earlier load, whose late answer is
 // dropped. The loads are tracked beside the views (held weakly), so a view that goes
 // away simply never hears of its picture. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/View.h"
 
@@ -38,6 +39,8 @@ public:
     static void cancelImageLoads(const std::shared_ptr<View>& view);
     // Loads still under way (targets whose view is alive), for tests and diagnostics.
     static std::size_t activeLoadCount();
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"WebImage"};
 };
 
 } // namespace ui

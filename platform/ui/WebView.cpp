@@ -171,6 +171,7 @@ WebView::~WebView()
 
 std::shared_ptr<WebView> WebView::create(Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<WebView>(frame);
     view->ensureSubviews();
     return view;
@@ -190,6 +191,7 @@ void WebView::ensureSubviews()
 
 bool WebView::isAllowedURL(std::string_view url)
 {
+    kMainQueue.check();
     std::string text = lowered(url.substr(0, std::min<std::size_t>(url.size(), 8)));
     std::string_view scheme;
     if (text.rfind("http://", 0) == 0) scheme = "http://";
@@ -200,6 +202,7 @@ bool WebView::isAllowedURL(std::string_view url)
 
 void WebView::loadRequest(const std::string& url)
 {
+    kMainQueue.check();
     assert(ns::RunLoop::isMainThread());
     if (!isAllowedURL(url)) {
         // Refused before anything starts: the load under way (if any) goes on.
@@ -241,6 +244,7 @@ void WebView::loadRequest(const std::string& url)
 
 void WebView::stopLoading()
 {
+    kMainQueue.check();
     ++m_loadGeneration;
     if (auto task = std::move(m_task)) task->cancel();
     m_task = nullptr;
@@ -268,6 +272,7 @@ void WebView::showPage(std::string text, std::string title)
 
 void WebView::layoutSubviews()
 {
+    kMainQueue.check();
     ensureSubviews();
     Rect b = bounds();
     m_scrollView->setFrame({0, 0, b.width(), b.height()});
@@ -279,6 +284,7 @@ void WebView::layoutSubviews()
 
 std::string WebView::titleOfHTML(std::string_view html)
 {
+    kMainQueue.check();
     std::string lower = lowered(html);
     std::size_t open = lower.find("<title");
     while (open != std::string::npos) {
@@ -296,6 +302,7 @@ std::string WebView::titleOfHTML(std::string_view html)
 
 std::string WebView::textOfHTML(std::string_view html)
 {
+    kMainQueue.check();
     std::string lower = lowered(html);
     // First the words with block breaks marked as '\n', white space of the text made
     // plain spaces; then each line collapsed and the empty ones dropped.

@@ -6,6 +6,7 @@
 // nothing is requested or shown. A new load stops the one under way, which then
 // reports nothing. Tells a weak delegate when a load starts, finishes or fails.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
@@ -99,6 +100,7 @@ private:
     std::string m_text;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<Label> m_label;
+    static constexpr ns::MainQueueChecker kMainQueue{"WebView"};
 };
 
 } // namespace ui

@@ -81,6 +81,7 @@ LaterTap laterTap(const Window& window, const TapSeries& series, const View::Ptr
 
 Window::Ptr Window::create()
 {
+    kMainQueue.check();
     auto& device = ns::Device::current();
     return std::make_shared<Window>(Rect{0, 0, device.screenWidth(), device.screenHeight()});
 }
@@ -94,27 +95,32 @@ Window::~Window()
 
 Window::Ptr Window::keyWindow()
 {
+    kMainQueue.check();
     return keyWindowSlot().lock();
 }
 
 void Window::makeKeyAndVisible()
 {
+    kMainQueue.check();
     setHidden(false);
     keyWindowSlot() = std::static_pointer_cast<Window>(shared_from_this());
 }
 
 bool Window::isKeyWindow() const
 {
+    kMainQueue.check();
     return keyWindowSlot().lock().get() == this;
 }
 
 void Window::resetKeyWindow()
 {
+    kMainQueue.check();
     keyWindowSlot().reset();
 }
 
 void Window::setRootView(const View::Ptr& view)
 {
+    kMainQueue.check();
     if (view == m_rootView) return;
     if (m_rootView) m_rootView->removeFromSuperview();
     m_rootView = view;
@@ -164,6 +170,7 @@ std::shared_ptr<Control> controlAlong(const View::Ptr& view)
 
 bool Window::isTransitioning() const
 {
+    kMainQueue.check();
     for (const auto& subview : subviews())
         if (subview && travels(*subview, true)) return true;
     return false;
@@ -182,6 +189,7 @@ void Window::cancelTouch()
 
 void Window::sendTouch(TouchPhase phase, Point point)
 {
+    kMainQueue.check();
     auto self = shared_from_this(); // a handler may drop the last outside reference
     double now = ns::now();
     auto& state = touchStates()[this];
@@ -335,12 +343,14 @@ void Window::deliver(TouchPhase phase, const Touch& touch)
 
 void Window::tap(Point point)
 {
+    kMainQueue.check();
     sendTouchBegan(point);
     sendTouchEnded(point);
 }
 
 void Window::drag(Point from, Point to, int steps)
 {
+    kMainQueue.check();
     steps = std::max(1, steps);
     sendTouchBegan(from);
     for (int i = 1; i <= steps; ++i) {
@@ -366,6 +376,7 @@ std::shared_ptr<Responder> Window::keyTarget() const
 
 bool Window::sendText(const std::string& text)
 {
+    kMainQueue.check();
     auto responder = keyTarget();
     if (!responder) return false;
     dynamic_cast<TextInput&>(*responder).insertText(text);
@@ -374,6 +385,7 @@ bool Window::sendText(const std::string& text)
 
 bool Window::sendDeleteBackward()
 {
+    kMainQueue.check();
     auto responder = keyTarget();
     if (!responder) return false;
     dynamic_cast<TextInput&>(*responder).deleteBackward();
@@ -382,6 +394,7 @@ bool Window::sendDeleteBackward()
 
 bool Window::sendReturn()
 {
+    kMainQueue.check();
     auto responder = keyTarget();
     if (!responder) return false;
     dynamic_cast<TextInput&>(*responder).returnKeyPressed();

@@ -6,6 +6,7 @@
 // of the hit view and its ancestors, then to the view itself (which passes it up its
 // responder chain when unhandled), and keeps sending that view the rest of the touch.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -97,6 +98,7 @@ private:
     double m_lastTapEnd = -1e300;
     Point m_lastTapPoint;
     int m_lastTapCount = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"Window"};
 };
 
 } // namespace ui

@@ -20,6 +20,7 @@ constexpr double kBarHeight = layout::kNavigationBarHeight;
 
 void QMRechargeViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     requestCouponList();
@@ -27,6 +28,7 @@ void QMRechargeViewController::viewDidLoad()
 
 void QMRechargeViewController::requestCouponList()
 {
+    kMainQueue.check();
     setFailedViewHidden(true);
     loadingView()->startAnimating();
     const std::weak_ptr<QMRechargeViewController> weak =
@@ -61,6 +63,7 @@ void QMRechargeViewController::showLoadFailed()
 
 void QMRechargeViewController::initSubViews()
 {
+    kMainQueue.check();
     if (scrollView) scrollView->removeFromSuperview();
     const auto& device = ns::Device::current();
     scrollView = ui::ScrollView::create(view()->bounds());

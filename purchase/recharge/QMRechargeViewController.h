@@ -6,6 +6,7 @@
 // after its tip) shows the load-failed panel, whose retry asks again. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/ScrollView.h"
 #include "purchase/recharge/QMRechargeModel.h"
@@ -40,4 +41,5 @@ private:
     std::shared_ptr<TJRechargeView> m_grid;
     std::shared_ptr<RechargeTipView> m_tip;
     sig::Disposable m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRechargeViewController"};
 };

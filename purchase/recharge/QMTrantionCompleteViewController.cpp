@@ -60,11 +60,13 @@ void appendBadge(text::AttributedString& text, const ui::Image::Ptr& image, ui::
 
 std::string QMTrantionCompleteViewController::moneyText(const std::string& balance)
 {
+    kMainQueue.check();
     return "您的余额: " + balance + " 青芒币";
 }
 
 std::string QMTrantionCompleteViewController::levelText(const std::string& level)
 {
+    kMainQueue.check();
     std::string title;
     if (auto record = QMLVDAL::getModelWithLVIndex(level)) title = record->lv_name.value_or("");
     return "LV." + level + " " + title;
@@ -72,6 +74,7 @@ std::string QMTrantionCompleteViewController::levelText(const std::string& level
 
 void QMTrantionCompleteViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnWith(kDoneTitle);
@@ -167,27 +170,32 @@ void QMTrantionCompleteViewController::wireRefresh()
 
 void QMTrantionCompleteViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (isHandleAlipayResult) handleAlipayResult();
 }
 
 void QMTrantionCompleteViewController::handleAlipayResult()
 {
+    kMainQueue.check();
     refreshBtnClicked();
 }
 
 void QMTrantionCompleteViewController::refreshBtnClicked()
 {
+    kMainQueue.check();
     if (refreshCommand) (void)refreshCommand->execute(nlohmann::json());
 }
 
 void QMTrantionCompleteViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (auto navigation = navigationController()) (void)navigation->popViewController(ui::Animated::Yes);
 }
 
 void QMTrantionCompleteViewController::updateSubViews()
 {
+    kMainQueue.check();
     auto photo = photoImageView.lock();
     auto name = nameLabel.lock();
     auto level = expLabel.lock();

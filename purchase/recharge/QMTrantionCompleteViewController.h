@@ -8,6 +8,7 @@
 // interface resource "QMTrantionCompleteViewController", built in code. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Command.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -69,4 +70,5 @@ private:
     std::shared_ptr<ui::View> m_buttonView;
     // When the refresh button was last tapped (the clock's seconds).
     double m_lastRefreshTap = -1e300;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMTrantionCompleteViewController"};
 };

@@ -19,11 +19,13 @@ constexpr double kSectionGap = 10;
 
 std::shared_ptr<RechargeTipView> RechargeTipView::init()
 {
+    kMainQueue.check();
     return std::make_shared<RechargeTipView>();
 }
 
 std::string RechargeTipView::notesText(const std::string& account)
 {
+    kMainQueue.check();
     return std::string("1、充值阅读权限在本书城使用；\n\n") + "2、青芒币兑换比例为1元兑换100青芒币；\n\n" +
            "3、赠送VIP用户的月票于每月1号发放，如：在9月15日成为VIP的用户，月票于10月1日发放；VIP用户消费所获得的月票即刻发放；\n\n" +
            "4、充值后，账号金额若长时间无变化，请记录您的用户名“" + account + "”，联系客服QQ：" + kServiceQQ1 + "、" +
@@ -67,6 +69,7 @@ std::shared_ptr<ui::Label> RechargeTipView::addBody(const std::string& body, dou
 
 void RechargeTipView::refreshView()
 {
+    kMainQueue.check();
     setBackgroundColor(ui::Color::white());
     initSubviews();
     initSecondViews();

@@ -3,6 +3,7 @@
 // notes ("温馨提示"), the last of which names the reader's account and the customer
 // service contacts. It is as wide as the screen and sizes its own height when built;
 // viewHeight is the height of its first section. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -44,4 +45,5 @@ private:
     void addHairline(double y);
     void addTitle(const std::string& title, double centreY);
     std::shared_ptr<ui::Label> addBody(const std::string& body, double top);
+    static constexpr ns::MainQueueChecker kMainQueue{"RechargeTipView"};
 };

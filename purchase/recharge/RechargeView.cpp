@@ -31,6 +31,7 @@ std::shared_ptr<ui::Label> centredLabel(ui::Rect frame, ui::Color color)
 
 void RechargeView::registerNib()
 {
+    kMainQueue.check();
     ui::Nib::registerNib(kNibName, [] {
         auto tile = std::make_shared<RechargeView>();
         tile->awakeFromNib();
@@ -40,6 +41,7 @@ void RechargeView::registerNib()
 
 std::shared_ptr<RechargeView> RechargeView::loadFromNib()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     return std::dynamic_pointer_cast<RechargeView>(ui::Nib::load(kNibName));
 }
@@ -48,6 +50,7 @@ RechargeView::RechargeView() : ui::View(ui::Rect{0, 0, kNibSide, kNibSide}) {}
 
 void RechargeView::awakeFromNib()
 {
+    kMainQueue.check();
     setBackgroundColor(ui::Color::white());
 
     button = ui::Button::create(bounds());
@@ -81,11 +84,13 @@ void RechargeView::awakeFromNib()
 
 std::string RechargeView::bonusYuanText(std::int64_t currency)
 {
+    kMainQueue.check();
     return "送" + std::to_string(currency / 100) + "元";
 }
 
 void RechargeView::refreshViewWithModel(const QMRechargeModel& model, long index)
 {
+    kMainQueue.check();
     const bool pad = layout::isPad();
     const double width = frame().size.width;
 
@@ -129,6 +134,7 @@ void RechargeView::refreshViewWithModel(const QMRechargeModel& model, long index
 
 void RechargeView::buttonClicked(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     auto listener = delegate.lock();
     if (!listener || !sender) return;
     listener->rechargeViewClicked(sender->tag());
@@ -136,6 +142,7 @@ void RechargeView::buttonClicked(const std::shared_ptr<ui::Button>& sender)
 
 void RechargeView::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::View::draw(context, rect);
     const ui::Size size = bounds().size;
     ui::StrokeStyle pen;

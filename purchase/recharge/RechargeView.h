@@ -5,6 +5,7 @@
 // its index. The first tile of a grid shows no bonus and no gift, whatever its record
 // says. Hairlines along its right and bottom edges make the grid's lines. Owns its
 // labels and button; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -47,4 +48,6 @@ public:
     static std::string bonusYuanText(std::int64_t bonusQmb);
 
     std::string className() const override { return "RechargeView"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"RechargeView"};
 };

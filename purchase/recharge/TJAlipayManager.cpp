@@ -6,7 +6,7 @@
 
 void TJAlipayManager::alipayOrder(std::string_view order, Callback callback)
 {
-    ns::assertMainQueue("TJAlipayManager");
+    kMainQueue.check();
     kits::AlipayKit::defaultService().payOrder(order, kScheme, [callback = std::move(callback)](const nlohmann::json& result) {
         if (callback) callback(result);
     });
@@ -14,7 +14,7 @@ void TJAlipayManager::alipayOrder(std::string_view order, Callback callback)
 
 void TJAlipayManager::alipayOrderResultURL(std::string_view url, Callback callback)
 {
-    ns::assertMainQueue("TJAlipayManager");
+    kMainQueue.check();
     const auto link = kits::ReturnLink::parse(url);
     if (!link || !callback) return;
     if (link->host == kSafepayHost) {

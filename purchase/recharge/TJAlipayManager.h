@@ -3,6 +3,7 @@
 // the app under the scheme "FolivoAlipay", and reads the result links the payment app
 // opens the app with. Each call forwards one result dictionary ({"resultStatus",
 // "memo"}); what a status means is the caller's decision. Stateless; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,4 +24,6 @@ public:
     // A link whose host is "safepay" or "platformapi" goes to the kit, whose result
     // reaches `callback`; any other link: nothing.
     static void alipayOrderResultURL(std::string_view url, Callback callback);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJAlipayManager"};
 };

@@ -8,6 +8,7 @@
 
 const std::vector<std::string>& TJIAPManager::defaultProductIdentifiers()
 {
+    kMainQueue.check();
     static const std::vector<std::string> identifiers = {"first0", "second1", "third2", "forth3", "fifth4", "sixth5"};
     return identifiers;
 }
@@ -19,13 +20,14 @@ TJIAPManager::TJIAPManager(Passkey)
 
 const std::shared_ptr<TJIAPManager>& TJIAPManager::shareInstance()
 {
+    kMainQueue.check();
     static const std::shared_ptr<TJIAPManager> instance = init();
     return instance;
 }
 
 std::shared_ptr<TJIAPManager> TJIAPManager::init()
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     return std::make_shared<TJIAPManager>(Passkey{});
 }
 
@@ -37,11 +39,13 @@ TJIAPManager::~TJIAPManager()
 
 sig::Error TJIAPManager::error(const std::string& tip)
 {
+    kMainQueue.check();
     return sig::Error{sig::kCommandErrorDomain, kErrorCode, tip, {{kTipKey, tip}}};
 }
 
 std::optional<std::string> TJIAPManager::tipOfError(const QMRequestFailure& failure)
 {
+    kMainQueue.check();
     if (!failure.local) return std::nullopt;
     const auto& payload = failure.local->payload;
     if (payload.is_object() && payload.contains(kTipKey) && payload[kTipKey].is_string())
@@ -51,18 +55,19 @@ std::optional<std::string> TJIAPManager::tipOfError(const QMRequestFailure& fail
 
 bool TJIAPManager::isKnownProduct(const std::string& productId) const
 {
+    kMainQueue.check();
     return std::find(productIdentifiers.begin(), productIdentifiers.end(), productId) != productIdentifiers.end();
 }
 
 bool TJIAPManager::canMakePayments()
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     return kits::PaymentQueue::canMakePayments();
 }
 
 std::optional<std::string> TJIAPManager::receiptText()
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     const auto bytes = kits::PaymentQueue::appStoreReceiptData();
     if (!bytes) return std::nullopt;
     return QMBase64Encode(*bytes);
@@ -75,7 +80,7 @@ void TJIAPManager::observeQueue()
 
 const std::shared_ptr<TJIAPManager::PaymentCommand>& TJIAPManager::paymentCommand()
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     if (m_paymentCommand) return m_paymentCommand;
     m_paymentCommand = PaymentCommand::create([weak = weak_from_this()](const std::string& productId) {
         return sig::Signal<Transaction>::create([weak, productId](const std::shared_ptr<sig::Subscriber<Transaction>>& subscriber) {
@@ -97,7 +102,7 @@ const std::shared_ptr<TJIAPManager::PaymentCommand>& TJIAPManager::paymentComman
 
 sig::Signal<TJIAPManager::Transaction> TJIAPManager::restoreSignal()
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     return sig::Signal<Transaction>::create([weak = weak_from_this()](const std::shared_ptr<sig::Subscriber<Transaction>>& subscriber) {
         auto self = weak.lock();
         if (!self) {
@@ -130,7 +135,7 @@ sig::Signal<TJIAPManager::Transaction> TJIAPManager::restoreSignal()
 
 void TJIAPManager::buyWithProductId(const std::string& productId)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     if (!canMakePayments()) {
         paymentSubject->sendError(error(kTipNoPermission));
         return;
@@ -149,7 +154,7 @@ void TJIAPManager::buyWithProductId(const std::string& productId)
 
 void TJIAPManager::productsRequestDidReceiveResponse(kits::ProductsRequest& request, const kits::ProductsResponse& response)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     if (m_productsRequest.get() == &request) m_productsRequest.reset();
     if (response.products.empty()) {
         paymentSubject->sendError(error(kTipNoProduct));
@@ -167,14 +172,14 @@ void TJIAPManager::productsRequestDidReceiveResponse(kits::ProductsRequest& requ
 
 void TJIAPManager::requestDidFailWithError(kits::ProductsRequest& request, const std::string&)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     if (m_productsRequest.get() == &request) m_productsRequest.reset();
     paymentSubject->sendError(error(kTipNoProduct));
 }
 
 void TJIAPManager::paymentQueueUpdatedTransactions(kits::PaymentQueue&, const std::vector<Transaction>& transactions)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     for (const auto& transaction : transactions) {
         // Only what this manager's payment brought is its run's business: a transaction
         // queued before it (heard of again when the manager starts observing) is left
@@ -196,19 +201,19 @@ void TJIAPManager::paymentQueueUpdatedTransactions(kits::PaymentQueue&, const st
 
 void TJIAPManager::completeTransaction(const Transaction& transaction)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     commitSeversSucceeWithTransaction(transaction);
 }
 
 void TJIAPManager::restoreTransaction(const Transaction& transaction)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     commitSeversSucceeWithTransaction(transaction);
 }
 
 void TJIAPManager::commitSeversSucceeWithTransaction(const Transaction& transaction)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     m_paymentAdded = false;
     // The store has taken the money: whatever stops the verification here, the
     // transaction stays unfinished, so the check for unfinished purchases offers it
@@ -228,7 +233,7 @@ void TJIAPManager::commitSeversSucceeWithTransaction(const Transaction& transact
 
 void TJIAPManager::failedTransaction(const Transaction& transaction)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     m_paymentAdded = false;
     finishTransaction(transaction);
     paymentSubject->sendError(error(kTipTransactionFailed));
@@ -236,7 +241,7 @@ void TJIAPManager::failedTransaction(const Transaction& transaction)
 
 void TJIAPManager::finishTransaction(const Transaction& transaction)
 {
-    ns::assertMainQueue("TJIAPManager");
+    kMainQueue.check();
     if (!transaction || transaction->transactionState() == kits::PaymentTransactionState::Purchasing) return;
     auto queue = kits::PaymentQueue::defaultQueue();
     queue->finishTransaction(transaction);

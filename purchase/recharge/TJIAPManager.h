@@ -16,6 +16,7 @@
 // Each payment screen makes its own manager; it observes the default payment queue
 // from each run or check until a transaction is finished, and stops when released.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "core/net/QMRequestFailure.h"
 #include "platform/kits/PaymentQueue.h"
 #include "platform/kits/ProductsRequest.h"
@@ -107,4 +108,5 @@ private:
     // whether that payment's run still waits for the store.
     std::set<std::string> m_queuedBeforePayment;
     bool m_paymentAdded = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJIAPManager"};
 };

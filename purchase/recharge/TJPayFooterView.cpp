@@ -29,24 +29,28 @@ TJPayFooterView::TJPayFooterView(std::string reuseIdentifier) : ui::TableViewHea
 
 const std::shared_ptr<TJBaseView>& TJPayFooterView::topView()
 {
+    kMainQueue.check();
     if (!m_topView) m_topView = TJBaseView::defaultSeparatedView();
     return m_topView;
 }
 
 const std::shared_ptr<ui::Label>& TJPayFooterView::nameLabel()
 {
+    kMainQueue.check();
     if (!m_nameLabel) m_nameLabel = std::make_shared<ui::Label>();
     return m_nameLabel;
 }
 
 const std::shared_ptr<ui::Label>& TJPayFooterView::financeLabel()
 {
+    kMainQueue.check();
     if (!m_financeLabel) m_financeLabel = std::make_shared<ui::Label>();
     return m_financeLabel;
 }
 
 void TJPayFooterView::updateReaderName(const std::string& name, const std::string& money)
 {
+    kMainQueue.check();
     contentView()->setBackgroundColor(ui::Color::white());
     setBackgroundColor(ui::Color::white());
     const auto& device = ns::Device::current();

@@ -3,6 +3,7 @@
 // ("充值账号：...") and balance ("账户余额：..."), each caption grey and the value black
 // or green. Owns its labels. Main queue only.
 #include "frame/kit/TJBaseView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
@@ -31,4 +32,5 @@ private:
     std::shared_ptr<TJBaseView> m_topView;
     std::shared_ptr<ui::Label> m_nameLabel;
     std::shared_ptr<ui::Label> m_financeLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPayFooterView"};
 };

@@ -28,11 +28,13 @@ std::function<bool()>& beforeFinishHook()
 
 void TJPaymentController::setBeforeFinishHookForTesting(std::function<bool()> hook)
 {
+    kMainQueue.check();
     beforeFinishHook() = std::move(hook);
 }
 
 void TJPaymentController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     titleArray = {"AppStore"};
@@ -50,6 +52,7 @@ void TJPaymentController::viewDidLoad()
 
 void TJPaymentController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillAppear(animated);
     // The footer reads name and balance again (after the complete screen, the new one).
     tableView()->reloadData();
@@ -57,6 +60,7 @@ void TJPaymentController::viewWillAppear(bool animated)
 
 void TJPaymentController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     TJTableviewController::viewWillDisappear(animated);
     loadingView()->stopAnimating();
 }
@@ -127,12 +131,14 @@ void TJPaymentController::wireCommands()
 
 int TJPaymentController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(imageArray.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TJPaymentController::cellForRowAtIndexPath(ui::TableView& table,
                                                                              const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJLeftImageCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = std::make_shared<TJLeftImageCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
     const auto row = static_cast<size_t>(indexPath.row);
@@ -144,6 +150,7 @@ std::shared_ptr<ui::TableViewCell> TJPaymentController::cellForRowAtIndexPath(ui
 
 std::shared_ptr<ui::View> TJPaymentController::viewForHeaderInSection(ui::TableView& table, int)
 {
+    kMainQueue.check();
     auto header = std::dynamic_pointer_cast<TJTableHeaderView>(table.dequeueReusableHeaderFooterView(kHeaderIdentifier));
     if (!header) header = std::make_shared<TJTableHeaderView>(kHeaderIdentifier);
     header->titleLabel->setText(kHeaderTitle);
@@ -152,6 +159,7 @@ std::shared_ptr<ui::View> TJPaymentController::viewForHeaderInSection(ui::TableV
 
 std::shared_ptr<ui::View> TJPaymentController::viewForFooterInSection(ui::TableView& table, int)
 {
+    kMainQueue.check();
     auto footer = std::dynamic_pointer_cast<TJPayFooterView>(table.dequeueReusableHeaderFooterView(kFooterIdentifier));
     if (!footer) footer = std::make_shared<TJPayFooterView>(kFooterIdentifier);
     auto reader = QMUserBase::shareInstance();
@@ -161,6 +169,7 @@ std::shared_ptr<ui::View> TJPaymentController::viewForFooterInSection(ui::TableV
 
 void TJPaymentController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     payStyle = indexPath.row == 0;
     if (payStyle) {
@@ -172,6 +181,7 @@ void TJPaymentController::didSelectRowAtIndexPath(ui::TableView& table, const ui
 
 void TJPaymentController::payWithAppStore()
 {
+    kMainQueue.check();
     // One check at a time: a second tap while it looks does not start a second purchase.
     if (m_checking || m_storeRunning || m_payRunning) return;
     m_checking = true;
@@ -227,6 +237,7 @@ sig::Signal<nlohmann::json> TJPaymentController::refreshReaderAfterEarlierCredit
 
 sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(const TJIAPManager::Transaction& transaction)
 {
+    kMainQueue.check();
     const auto receipt = TJIAPManager::receiptText();
     // Without a receipt there is nothing to verify: the transaction stays for later.
     if (!receipt || !transaction)
@@ -265,11 +276,13 @@ sig::Signal<nlohmann::json> TJPaymentController::verifyRechargeWithTransaction(c
 
 sig::Signal<nlohmann::json> TJPaymentController::paymentSuccessWithPersonalInfo()
 {
+    kMainQueue.check();
     return TJRequestManager::manager()->signalPOSTWithMatchString(kMyInfoPath, nlohmann::json::object());
 }
 
 void TJPaymentController::payWithAlipay()
 {
+    kMainQueue.check();
     const std::weak_ptr<TJPaymentController> weak =
         std::static_pointer_cast<TJPaymentController>(shared_from_this());
     (void)TJRequestManager::manager()

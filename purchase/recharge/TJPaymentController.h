@@ -15,6 +15,7 @@
 // screen is always given back. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Command.h"
 #include "platform/signal/Disposable.h"
 #include "purchase/recharge/TJIAPManager.h"
@@ -100,4 +101,5 @@ private:
     bool m_payRunning = false;
     bool m_checking = false;
     sig::Disposable m_restoreCheck;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPaymentController"};
 };

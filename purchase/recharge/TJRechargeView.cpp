@@ -5,6 +5,7 @@
 std::shared_ptr<TJRechargeView> TJRechargeView::initRechargeViewUseingArray(const std::vector<QMRechargeModel>& models,
                                                                          TouchBlock touchBlock)
 {
+    kMainQueue.check();
     auto grid = std::make_shared<TJRechargeView>();
     const auto& device = ns::Device::current();
     const double width = device.screenWidth() / 3;
@@ -27,5 +28,6 @@ std::shared_ptr<TJRechargeView> TJRechargeView::initRechargeViewUseingArray(cons
 
 void TJRechargeView::rechargeViewClicked(long index)
 {
+    kMainQueue.check();
     if (touchBlock) touchBlock(index);
 }

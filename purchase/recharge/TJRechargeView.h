@@ -3,6 +3,7 @@
 // screen wide, square on a phone and 140 high on a tablet, filled left to right and
 // top to bottom. A tap on a tile calls touchBlock with its index. Owns its tiles;
 // main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 #include "purchase/recharge/QMRechargeModel.h"
 #include "purchase/recharge/QMRechargeViewDelegate.h"
@@ -31,4 +32,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<RechargeView>> m_tiles;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJRechargeView"};
 };

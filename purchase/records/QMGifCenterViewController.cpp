@@ -15,6 +15,7 @@ constexpr double kGifCenterBarHeight = layout::kNavigationBarHeight;
 
 void QMGifCenterViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     isGift = true;
     const auto& device = ns::Device::current();
@@ -47,6 +48,7 @@ void QMGifCenterViewController::viewDidLoad()
 std::shared_ptr<ui::TableViewCell> QMGifCenterViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath&)
 {
+    kMainQueue.check();
     const char* identifier = isGift ? kGiftCellIdentifier : kVoucherCellIdentifier;
     if (auto cell = table.dequeueReusableCell(identifier)) return cell;
     if (isGift) return std::make_shared<QMGiftTableViewCell>(ui::TableViewCellStyle::Default, identifier);
@@ -55,6 +57,7 @@ std::shared_ptr<ui::TableViewCell> QMGifCenterViewController::cellForRowAtIndexP
 
 std::shared_ptr<ui::View> QMGifCenterViewController::viewForHeaderInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     if (!isGift) return nullptr;
     // Made once: a reload keeps what was typed.
     if (m_codeHeader) return m_codeHeader;
@@ -79,5 +82,6 @@ std::shared_ptr<ui::View> QMGifCenterViewController::viewForHeaderInSection(ui::
 
 void QMGifCenterViewController::selectBtn(const std::shared_ptr<ui::Button>&)
 {
+    kMainQueue.check();
     // Neither tab changes the page yet.
 }

@@ -6,6 +6,7 @@
 #include "frame/kit/QMSameCategoryHeaderView.h"
 #include "frame/kit/SelectBtnDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -44,4 +45,5 @@ public:
 
 private:
     std::shared_ptr<ui::View> m_codeHeader;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMGifCenterViewController"};
 };

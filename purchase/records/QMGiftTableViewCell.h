@@ -1,6 +1,7 @@
 #pragma once
 // The cells of the gift centre's two tabs: standard cells with nothing of their own yet.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -12,6 +13,8 @@ public:
     // Nothing to fill yet.
     void createTableCell(const ui::IndexPath&) {}
     std::string className() const override { return "QMGiftTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMGiftTableViewCell"};
 };
 
 class QMVoucherTableViewCell : public ui::TableViewCell {

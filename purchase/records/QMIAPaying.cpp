@@ -7,6 +7,7 @@
 
 const std::shared_ptr<QMIAPaying>& QMIAPaying::shareInstance()
 {
+    kMainQueue.check();
     static const std::shared_ptr<QMIAPaying> instance = std::make_shared<QMIAPaying>(Passkey{});
     return instance;
 }
@@ -21,6 +22,7 @@ QMIAPaying::~QMIAPaying()
 
 void QMIAPaying::showAlert(const std::string& message)
 {
+    kMainQueue.check();
     auto alert = ui::AlertController::create(std::string(kAlertTitle), message);
     alert->addAction({kCloseTitle, ui::AlertActionStyle::Cancel, {}});
     alert->show();
@@ -28,6 +30,7 @@ void QMIAPaying::showAlert(const std::string& message)
 
 bool QMIAPaying::canMakePay() const
 {
+    kMainQueue.check();
     return kits::PaymentQueue::canMakePayments();
 }
 
@@ -43,12 +46,14 @@ void QMIAPaying::stopObserving()
 
 void QMIAPaying::checkNotCompletedTranstions()
 {
+    kMainQueue.check();
     isChecking = true;
     observe();
 }
 
 void QMIAPaying::buy(const std::string& productId)
 {
+    kMainQueue.check();
     if (!canMakePay()) {
         showAlert(kNotAllowed);
         return;
@@ -66,6 +71,7 @@ void QMIAPaying::buy(const std::string& productId)
 
 void QMIAPaying::requestProductData(const std::string& productId)
 {
+    kMainQueue.check();
     if (m_request) m_request->cancel();
     m_request = kits::ProductsRequest::initWithProductIdentifiers({productId});
     m_request->delegate = weak_from_this();
@@ -74,6 +80,7 @@ void QMIAPaying::requestProductData(const std::string& productId)
 
 void QMIAPaying::productsRequestDidReceiveResponse(kits::ProductsRequest&, const kits::ProductsResponse& response)
 {
+    kMainQueue.check();
     m_request.reset();
     if (response.products.empty()) {
         showAlert(kNoProduct);
@@ -88,6 +95,7 @@ void QMIAPaying::productsRequestDidReceiveResponse(kits::ProductsRequest&, const
 
 void QMIAPaying::requestDidFailWithError(kits::ProductsRequest&, const std::string& error)
 {
+    kMainQueue.check();
     m_request.reset();
     showAlert(error);
     stopObserving();
@@ -96,6 +104,7 @@ void QMIAPaying::requestDidFailWithError(kits::ProductsRequest&, const std::stri
 void QMIAPaying::paymentQueueUpdatedTransactions(kits::PaymentQueue&,
                                                  const std::vector<kits::PaymentTransaction::Ptr>& transactions)
 {
+    kMainQueue.check();
     for (const auto& transaction : transactions) {
         switch (transaction->transactionState()) {
         case kits::PaymentTransactionState::Purchased: completeTransaction(transaction); break;
@@ -112,12 +121,14 @@ void QMIAPaying::paymentQueueUpdatedTransactions(kits::PaymentQueue&,
 
 void QMIAPaying::restoreTransaction(const kits::PaymentTransaction::Ptr& transaction)
 {
+    kMainQueue.check();
     std::fprintf(stderr, "QMIAPaying: 交易恢复处理\n");
     completeTransaction(transaction);
 }
 
 void QMIAPaying::completeTransaction(const kits::PaymentTransaction::Ptr& transaction)
 {
+    kMainQueue.check();
     if (transaction->payment().productIdentifier.empty()) {
         QMHandle::showAlertViewWith(kNoProductId);
         return;
@@ -130,6 +141,7 @@ void QMIAPaying::completeTransaction(const kits::PaymentTransaction::Ptr& transa
 
 void QMIAPaying::failedTransaction(const kits::PaymentTransaction::Ptr& transaction)
 {
+    kMainQueue.check();
     if (auto listener = delegate.lock()) listener->transactionFailed();
     paymentQueue->finishTransaction(transaction);
     stopObserving();

@@ -5,6 +5,7 @@
 // book server and finishes a purchased transaction at once. Nothing makes it observe
 // the queue at start (it would finish purchases the server never verified).
 // One instance serves the process; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/kits/PaymentQueue.h"
 #include "platform/kits/ProductsRequest.h"
 
@@ -64,4 +65,5 @@ private:
     void observe();
     void stopObserving();
     std::shared_ptr<kits::ProductsRequest> m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMIAPaying"};
 };

@@ -19,6 +19,7 @@ constexpr double kTimeHeight = 9;
 
 std::shared_ptr<QMRecordTableViewCell> QMRecordTableViewCell::loadFromNib(const std::string& reuseIdentifier)
 {
+    kMainQueue.check();
     auto cell = std::make_shared<QMRecordTableViewCell>(reuseIdentifier);
     cell->awakeFromNib();
     return cell;
@@ -31,6 +32,7 @@ QMRecordTableViewCell::QMRecordTableViewCell(std::string reuseIdentifier)
 
 void QMRecordTableViewCell::awakeFromNib()
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     setFrame({0, 0, width, kNibHeight});
     rechargeMoneyLabel = ui::Label::create();
@@ -52,6 +54,7 @@ void QMRecordTableViewCell::awakeFromNib()
 
 std::string QMRecordTableViewCell::channelText(std::int64_t rechargeType)
 {
+    kMainQueue.check();
     switch (rechargeType) {
     case 1: return "APP Store 充值";
     case 5: return "支付宝充值";
@@ -61,6 +64,7 @@ std::string QMRecordTableViewCell::channelText(std::int64_t rechargeType)
 
 void QMRecordTableViewCell::getRechargeHistoryModel(const QMRechargeHistoryModel& model, const ui::IndexPath&)
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     const double left = device.isPad() ? 25 : 15;
     const double width = device.screenWidth();

@@ -2,6 +2,7 @@
 // One row of the recharge records, from the interface resource "QMRecordTableViewCell"
 // (built in code): the currency a recharge brought, its channel and its time told
 // relative to now, over a hairline. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
@@ -32,4 +33,6 @@ public:
     static std::string channelText(std::int64_t rechargeType);
 
     std::string className() const override { return "QMRecordTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecordTableViewCell"};
 };

@@ -19,6 +19,7 @@ constexpr double kRecordBarHeight = layout::kNavigationBarHeight;
 
 void QMRecordViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     dataArray.clear();
     setNavigationBarTitle(kTitle);
@@ -42,6 +43,7 @@ void QMRecordViewController::viewDidLoad()
 
 void QMRecordViewController::createNoRecord()
 {
+    kMainQueue.check();
     noRecordView = ui::View::create(view()->bounds());
     noRecordView->setHidden(true);
     const auto& device = ns::Device::current();
@@ -56,6 +58,7 @@ void QMRecordViewController::createNoRecord()
 
 void QMRecordViewController::getMessageFromServer()
 {
+    kMainQueue.check();
     const nlohmann::json parameters = nlohmann::json::object();
     const std::weak_ptr<QMRecordViewController> weak =
         std::static_pointer_cast<QMRecordViewController>(shared_from_this());
@@ -89,12 +92,14 @@ void QMRecordViewController::showRecords(const nlohmann::json& data)
 
 int QMRecordViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(dataArray.size());
 }
 
 std::shared_ptr<ui::TableViewCell> QMRecordViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                 const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMRecordTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = QMRecordTableViewCell::loadFromNib(kCellIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -105,5 +110,6 @@ std::shared_ptr<ui::TableViewCell> QMRecordViewController::cellForRowAtIndexPath
 
 void QMRecordViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
 }

@@ -5,6 +5,7 @@
 // answer replaces the list, a failed one keeps it. An empty list says "目前暂无充值记录".
 // Main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "purchase/records/QMRechargeHistoryModel.h"
@@ -43,4 +44,5 @@ public:
 private:
     void showRecords(const nlohmann::json& data);
     std::shared_ptr<ui::RefreshHeader> m_header;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecordViewController"};
 };

@@ -2,6 +2,7 @@
 // The owner of the operation sheet: carries out what the reader chose on it. Every
 // operation has an empty default; an owner answers the ones it overrides and the
 // others are dropped. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstdint>
 
 class OperateDelegate {
@@ -24,4 +25,6 @@ public:
     virtual void showGetYP() {}
     // The sheet is going away, by whatever road (a choice, a refusal, the owner).
     virtual void operateViewWillHide() {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"OperateDelegate"};
 };

@@ -15,6 +15,7 @@ constexpr double kButtonSide = 21;
 
 std::shared_ptr<QMAwardView> QMAwardView::create(double width)
 {
+    kMainQueue.check();
     auto page = std::make_shared<QMAwardView>(ui::Rect{0, 0, width, 150});
     page->build();
     return page;
@@ -22,6 +23,7 @@ std::shared_ptr<QMAwardView> QMAwardView::create(double width)
 
 std::string QMAwardView::amountText(int tag, std::int64_t vipLevel)
 {
+    kMainQueue.check();
     static constexpr const char* kTexts[3][3] = {
         {"1500 (赠送1张月票)", "10000 (赠送6张月票)", "100000 (赠送66张月票)"},
         {"1500 (赠送2张月票)", "10000 (赠送12张月票)", "100000 (赠送132张月票)"},
@@ -76,6 +78,7 @@ void QMAwardView::build()
 
 void QMAwardView::layoutForPad()
 {
+    kMainQueue.check();
     const auto all = buttons();
     const auto texts = labels();
     for (int i = 0; i < 4; ++i) {
@@ -92,6 +95,7 @@ void QMAwardView::layoutForPad()
 
 void QMAwardView::awardBtnCliked(int tag)
 {
+    kMainQueue.check();
     const int index = tag - kFirstTag;
     if (index >= 0 && index < 4) number = kAmounts[static_cast<std::size_t>(index)];
     for (const auto& button : buttons()) button->setSelected(false);
@@ -101,6 +105,7 @@ void QMAwardView::awardBtnCliked(int tag)
 
 void QMAwardView::confirmBtnClicked()
 {
+    kMainQueue.check();
     if (number == 0) {
         QMHandle::showAlertViewWith(kNoAmountToast);
         return;

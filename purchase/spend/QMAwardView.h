@@ -4,6 +4,7 @@
 // tickets the reader's VIP grade earns with them) and a confirm button. It only
 // collects the amount; the sheet checks the balance. Made with create; holds its
 // delegate weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/QMSpendPageDelegates.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -46,4 +47,5 @@ private:
     void build();
     std::array<std::shared_ptr<ui::Button>, 4> buttons() const { return {firstBtn, secondBtn, thirdBtn, forthBtn}; }
     std::array<std::shared_ptr<ui::Label>, 4> labels() const { return {firstLabel, secondLabel, thirdLabel, forthLabel}; }
+    static constexpr ns::MainQueueChecker kMainQueue{"QMAwardView"};
 };

@@ -7,6 +7,7 @@
 
 std::shared_ptr<QMMessageView> QMMessageView::initWithFrame(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<QMMessageView>(frame);
     view->initSubViews();
     view->setBackgroundColor(ui::Color::white());

@@ -1,6 +1,7 @@
 #pragma once
 // The notes at the bottom of the whole-book sheet: a "温馨提示" band and the two notes
 // on what a whole-book subscription covers. Built when made; white. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
 class QMMessageView : public ui::View {
@@ -16,4 +17,5 @@ public:
 
 private:
     void initSubViews();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMessageView"};
 };

@@ -49,6 +49,7 @@ QMMiddleView::QMMiddleView(ui::Rect)
 
 const std::shared_ptr<QMMiddleView>& QMMiddleView::shareInstance()
 {
+    kMainQueue.check();
     static const std::shared_ptr<QMMiddleView> sheet = std::make_shared<QMMiddleView>(ui::Rect{});
     return sheet;
 }
@@ -63,6 +64,7 @@ std::shared_ptr<ui::View> QMMiddleView::row(double y, double width)
 
 void QMMiddleView::show()
 {
+    kMainQueue.check();
     const double m = sideMargin();
     const double width = screenWidth();
     {
@@ -149,6 +151,7 @@ void QMMiddleView::show()
 
 void QMMiddleView::hide()
 {
+    kMainQueue.check();
     m_isHide = true;
     if (m_backView) m_backView->removeFromSuperview();
     spendstyle::slideSheetAway(std::static_pointer_cast<QMMiddleView>(shared_from_this()), kDuration);
@@ -156,6 +159,7 @@ void QMMiddleView::hide()
 
 void QMMiddleView::confirm()
 {
+    kMainQueue.check();
     const std::int64_t total = QMTextInteger(m_totleQmb);
     const std::int64_t rest = QMUserBase::shareInstance()->restQmb();
     if (rest < total) {
@@ -171,6 +175,7 @@ void QMMiddleView::confirm()
 
 void QMMiddleView::gotoRechargeCenter()
 {
+    kMainQueue.check();
     auto owner = delegate.lock();
     if (!owner) return;
     owner->jumpToRechargeCenter();

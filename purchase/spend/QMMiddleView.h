@@ -7,6 +7,7 @@
 // show. A dimming view behind it, made on the first show and kept, hides it on a tap.
 // Holds the delegate weakly. Main queue only.
 #include "core/model/QMEveryChapter.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "platform/ui/View.h"
 
@@ -61,4 +62,5 @@ private:
     std::shared_ptr<ui::View> m_backView;
     std::shared_ptr<ui::View> m_balanceLabel;
     bool m_isHide = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMiddleView"};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The owner of the whole-book sheet. Each operation has an empty default; the sheet
 // sends only to a delegate that is set. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 class QMMiddleViewDelegate {
 public:
     virtual ~QMMiddleViewDelegate() = default;
@@ -8,4 +9,6 @@ public:
     virtual void confirmSubcrite() {}
     // Open the recharge centre.
     virtual void jumpToRechargeCenter() {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMMiddleViewDelegate"};
 };

@@ -23,6 +23,7 @@ QMOperateView::QMOperateView(ui::Rect frame)
 
 const std::shared_ptr<QMOperateView>& QMOperateView::shareInstance()
 {
+    kMainQueue.check();
     static const std::shared_ptr<QMOperateView> sheet = [] {
         auto view = std::make_shared<QMOperateView>(ui::Rect{0, screenHeight(), screenWidth(), 210});
         view->setBackgroundColor(DefaultColor::rgb255(62, 69, 77));
@@ -33,6 +34,7 @@ const std::shared_ptr<QMOperateView>& QMOperateView::shareInstance()
 
 void QMOperateView::setType(std::uint64_t type)
 {
+    kMainQueue.check();
     m_type = type;
     ui::Rect frame = this->frame();
     // The reward page is as high on a tablet as on a phone: its confirm button stands
@@ -111,6 +113,7 @@ void QMOperateView::buildPage(std::uint64_t type)
 
 std::shared_ptr<ui::Button> QMOperateView::toggleButton() const
 {
+    kMainQueue.check();
     auto page = std::dynamic_pointer_cast<QMSubscribeView>(m_page);
     return page ? page->firstBtn : nullptr;
 }
@@ -124,6 +127,7 @@ void QMOperateView::answer(Call call)
 
 void QMOperateView::award(std::int64_t amount)
 {
+    kMainQueue.check();
     if (QMUserBase::shareInstance()->restQmb() < amount) {
         QMHandle::showAlertViewWith(kNoMoneyToast);
         hide();
@@ -134,6 +138,7 @@ void QMOperateView::award(std::int64_t amount)
 
 void QMOperateView::castRecommendVoteWith(std::int64_t count)
 {
+    kMainQueue.check();
     if (QMUserBase::shareInstance()->restRecommend() < count) {
         QMHandle::showAlertViewWith(kNoRecommendToast);
         hide();
@@ -144,6 +149,7 @@ void QMOperateView::castRecommendVoteWith(std::int64_t count)
 
 void QMOperateView::castMonthVoteWith(std::int64_t count)
 {
+    kMainQueue.check();
     if (QMUserBase::shareInstance()->restYp() < count) {
         QMHandle::showAlertViewWith(kNoMonthTicketToast);
         hide();
@@ -154,26 +160,31 @@ void QMOperateView::castMonthVoteWith(std::int64_t count)
 
 void QMOperateView::showMessageWithGetYP()
 {
+    kMainQueue.check();
     answer([](OperateDelegate& owner) { owner.showGetYP(); });
 }
 
 void QMOperateView::subscribeAll(bool wholeBook)
 {
+    kMainQueue.check();
     answer([wholeBook](OperateDelegate& owner) { owner.subscribe(wholeBook); });
 }
 
 void QMOperateView::cacnelAutoSubscribeState()
 {
+    kMainQueue.check();
     answer([](OperateDelegate& owner) { owner.cancelSubscribeSingleChapter(); });
 }
 
 void QMOperateView::gotoAppStore()
 {
+    kMainQueue.check();
     answer([](OperateDelegate& owner) { owner.jumpToStore(); });
 }
 
 void QMOperateView::show()
 {
+    kMainQueue.check();
     auto window = ui::Window::keyWindow();
     if (!window) return;
     m_isHide = false;
@@ -192,6 +203,7 @@ void QMOperateView::show()
 
 void QMOperateView::hide()
 {
+    kMainQueue.check();
     m_isHide = true;
     if (auto owner = delegate.lock()) owner->operateViewWillHide();
     spendstyle::slideSheetAway(std::static_pointer_cast<QMOperateView>(shared_from_this()), kDuration);

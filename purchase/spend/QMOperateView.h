@@ -7,6 +7,7 @@
 // slides away in either case. One sheet serves the process (shareInstance); its owner
 // picks the page with setType, makes itself the delegate and calls show. Holds the
 // delegate weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMSpendPageDelegates.h"
 #include "platform/ui/Button.h"
@@ -83,4 +84,5 @@ private:
     bool m_isHide = true;
     bool m_subscribeBtnSelected = false;
     std::shared_ptr<ui::View> m_page;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMOperateView"};
 };

@@ -3,12 +3,15 @@
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/base/Image.h"
 
 #include <memory>
 
 namespace spendstyle {
+
+inline constexpr ns::MainQueueChecker kSpendStyleQueue{"QMSpendStyle"};
 
 inline bool isPad()
 {
@@ -37,6 +40,7 @@ inline double screenHeight()
 template <typename Sheet>
 void slideSheetAway(const std::shared_ptr<Sheet>& sheet, double duration)
 {
+    kSpendStyleQueue.check();
     std::weak_ptr<Sheet> weak = sheet;
     ui::View::animate(
         duration,
@@ -57,6 +61,7 @@ void slideSheetAway(const std::shared_ptr<Sheet>& sheet, double duration)
 // dark green while pressed.
 inline void makeGreenCapsule(ui::Button& button, double fontSize = 13)
 {
+    kSpendStyleQueue.check();
     const ui::Size size = button.frame().size;
     button.setTitleColor(ui::Color::white());
     button.titleLabel()->setFont(UIFontCategory::defaultFontWithSize(fontSize));

@@ -6,6 +6,7 @@
 
 std::shared_ptr<QMSubscribeView> QMSubscribeView::create(double width)
 {
+    kMainQueue.check();
     auto page = std::make_shared<QMSubscribeView>(ui::Rect{0, 0, width, 110});
     page->build();
     return page;
@@ -53,16 +54,19 @@ void QMSubscribeView::place(double margin)
 
 void QMSubscribeView::layoutForPad()
 {
+    kMainQueue.check();
     place(25);
 }
 
 void QMSubscribeView::setBuyBtnState(bool selected)
 {
+    kMainQueue.check();
     firstBtn->setSelected(selected);
 }
 
 void QMSubscribeView::subscribeBtnClicked(int tag)
 {
+    kMainQueue.check();
     // The owner may rebuild the sheet, which lets this page go.
     const auto keep = shared_from_this();
     auto owner = delegate.lock();

@@ -2,6 +2,7 @@
 // The subscribe page of the operation sheet: the automatic-subscription toggle
 // (tag 100) and the whole-book button (tag 101), each with its caption. Made with
 // create; holds its delegate weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/QMSpendPageDelegates.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -37,4 +38,5 @@ private:
     void build();
     // Places the controls from the left margin `margin`.
     void place(double margin);
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSubscribeView"};
 };

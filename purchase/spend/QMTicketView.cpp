@@ -54,6 +54,7 @@ void QMTicketView::build(const std::string& caption, const std::string& tickets,
 
 void QMTicketView::setBtn(ui::Button& button, bool normal)
 {
+    kMainQueue.check();
     button.setBorderWidth(0.5);
     button.setCornerRadius(2);
     button.setClipsToBounds(true);
@@ -63,6 +64,7 @@ void QMTicketView::setBtn(ui::Button& button, bool normal)
 
 void QMTicketView::reduceBtnClicked()
 {
+    kMainQueue.check();
     if (number >= 2) {
         --number;
         selectLabel->setText(QMIntegerString(number));
@@ -72,6 +74,7 @@ void QMTicketView::reduceBtnClicked()
 
 void QMTicketView::addBtnClicked()
 {
+    kMainQueue.check();
     ++number;
     selectLabel->setText(QMIntegerString(number));
     if (number > 1) setBtn(*reductionBtn, false);

@@ -5,6 +5,7 @@
 // QMRecommendView casts recommendation tickets; QMCastMonthVoteView monthly tickets
 // and also opens the help on earning them. Made with create; hold their delegates
 // weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/QMSpendPageDelegates.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -33,6 +34,8 @@ public:
 protected:
     // Builds the page: `caption` before the tickets left, `tickets` their number.
     void build(const std::string& caption, const std::string& tickets, const std::string& confirmTitle);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMTicketView"};
 };
 
 class QMRecommendView : public QMTicketView {

@@ -7,6 +7,7 @@
 
 void QMYPViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     const auto& device = ns::Device::current();

@@ -3,6 +3,7 @@
 // under the title "如何获得月票". Made with make_shared and pushed. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 namespace ui {
 class WebView;
@@ -19,4 +20,5 @@ public:
 
 private:
     std::shared_ptr<ui::WebView> m_webView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMYPViewController"};
 };

@@ -150,21 +150,21 @@ void vote(const std::shared_ptr<QMBook>& book, std::int64_t count, std::string_v
 void TJConsumeManager::tjConsumeRecommendBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                               Success success, Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     vote(book, forNumber, kRecommendPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeTicketBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                            Success success, Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     vote(book, forNumber, kTicketPath, std::move(success), std::move(failuer));
 }
 
 void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, std::int64_t forNumber,
                                           TicketSuccess success, Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     json form = baseForm(book);
     form["qmb"] = QMIntegerString(forNumber);
     spend(form, kAwardPath, nullptr,
@@ -180,7 +180,7 @@ void TJConsumeManager::tjConsumeAwardBook(const std::shared_ptr<QMBook>& book, s
 void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, PriceSuccess success,
                                                    Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     post(baseForm(book), kPricePath,
          [book, success = std::move(success), failuer](const json& data) {
              const QMSpendAnswer answer(data);
@@ -210,7 +210,7 @@ void TJConsumeManager::tjConsumeSubscribeAllOfBook(const std::shared_ptr<QMBook>
 void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std::string& chapterId,
                                            ChapterBuySuccess success, Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     const std::string key = purchaseKey(bookId, chapterId);
     const auto started = joinOrStart(key, std::move(success), std::move(failuer));
     if (!started) return;
@@ -280,7 +280,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
 void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<QMBook>& book, BuySuccess success,
                                                           Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     confirmWholeBook(
         book, false,
         [success = std::move(success)](std::shared_ptr<QMBook> bought, std::int64_t tickets, std::vector<std::string>) {
@@ -292,28 +292,32 @@ void TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(const std::shared_ptr<
 void TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(const std::shared_ptr<QMBook>& book,
                                                                      ListedBuySuccess success, Failure failuer)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     confirmWholeBook(book, true, std::move(success), std::move(failuer));
 }
 
 std::vector<std::string> TJConsumeManager::chapterIdsOf(const json& data)
 {
+    kMainQueue.check();
     return QMSpendAnswer(data).chapterIds();
 }
 
 QMStateChange::Verdict TJConsumeManager::holdingVerdict(const json& data, std::string_view key,
                                                        std::optional<std::int64_t> before, std::int64_t amount)
 {
+    kMainQueue.check();
     return QMReadBack::holdingSpent(data, key, before, amount);
 }
 
 QMStateChange::Verdict TJConsumeManager::chapterAccessVerdict(const json& data)
 {
+    kMainQueue.check();
     return QMReadBack::chapterAccess(data);
 }
 
 std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, const json& shelfId)
 {
+    kMainQueue.check();
     const QMShelfItemAnswer shelfItem(item);
     const json& bookDict = shelfItem.book_info;
     if (!bookDict.is_object()) return nullptr;
@@ -333,7 +337,7 @@ std::shared_ptr<QMBook> TJConsumeManager::bookFromShelfItem(const json& item, co
 
 void TJConsumeManager::storeBoughtBook(const QMBook& book, const json& item)
 {
-    ns::assertMainQueue("TJConsumeManager");
+    kMainQueue.check();
     // book_id is unique in the table: the one write replaces the earlier row whole.
     QMBook stored = book;
     QMBookDAL::updateCoreModel(stored);

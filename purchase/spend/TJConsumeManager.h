@@ -23,6 +23,7 @@
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMValueKinds.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <functional>
@@ -106,4 +107,6 @@ public:
     static std::shared_ptr<QMBook> bookFromShelfItem(const nlohmann::json& item, const nlohmann::json& shelfId);
     // Stores `book` in place of its row and archives its newest chapter from the item.
     static void storeBoughtBook(const QMBook& book, const nlohmann::json& item);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJConsumeManager"};
 };

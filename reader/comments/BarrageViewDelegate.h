@@ -1,5 +1,6 @@
 #pragma once
 // What the bullet-comment settings panel tells its owner, the menu manager. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Color.h"
 
 #include <cstdint>
@@ -14,4 +15,6 @@ public:
     virtual void barrageBackgroundColor(std::optional<ui::Color> color, std::int64_t index) = 0;
     // true: counts and bullet comments on the left.
     virtual void leftOrRightOfBarrage(bool left) = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"BarrageViewDelegate"};
 };

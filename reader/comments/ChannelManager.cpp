@@ -7,7 +7,7 @@
 
 bool ChannelManager::isAllowed() const
 {
-    ns::assertMainQueue("ChannelManager");
+    kMainQueue.check();
     if (!lastView) return true;
     switch (lastView->state()) {
     case DanmuView::Stopped: return true;
@@ -19,21 +19,21 @@ bool ChannelManager::isAllowed() const
 
 double ChannelManager::maxRightDistance() const
 {
-    ns::assertMainQueue("ChannelManager");
+    kMainQueue.check();
     if (!lastView) return startX;
     return startX - lastView->currentRightX();
 }
 
 double ChannelManager::leftRunTime() const
 {
-    ns::assertMainQueue("ChannelManager");
+    kMainQueue.check();
     if (!lastView) return 0;
     return lastView->runTime() - (ns::now() - lastView->startTime);
 }
 
 bool ChannelManager::wouldCatchUp(double enterX, double width, double runTime) const
 {
-    ns::assertMainQueue("ChannelManager");
+    kMainQueue.check();
     if (!lastView || lastView->state() == DanmuView::Stopped) return false;
     const double tailLeaves = leftRunTime();
     if (!(tailLeaves > 0)) return false;

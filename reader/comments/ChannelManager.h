@@ -1,6 +1,7 @@
 #pragma once
 // One lane of the bullet-comment overlay: where comments enter it and how much room
 // its last comment has left. Owned by the engine; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Geometry.h"
 
 #include <cstdint>
@@ -34,4 +35,6 @@ public:
     // first is not enough. Both move linearly, so they meet on screen exactly when the
     // new head reaches x = 0 before the old tail does.
     bool wouldCatchUp(double enterX, double width, double runTime) const;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"ChannelManager"};
 };

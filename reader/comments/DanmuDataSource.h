@@ -2,6 +2,7 @@
 // One bullet comment's data: text, avatar, look, speed and run time. Shared by the
 // engine's play list and every view built for it, so measuring and pausing a view
 // write the run time back into the play-list entry. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Color.h"
 #include "platform/ui/base/Font.h"
 
@@ -23,4 +24,6 @@ public:
     double runSpeed = 50;
     // Seconds; replaced by every view built for the source, reduced by a pause.
     double runTime = 5;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"DanmuDataSource"};
 };

@@ -35,12 +35,14 @@ int drawExtraWidth()
 
 void DanmuView::setExtraWidthSourceForTesting(std::function<int()> source)
 {
+    kMainQueue.check();
     std::lock_guard lock(g_extraMutex);
     g_extraSource = std::move(source);
 }
 
 std::shared_ptr<DanmuView> DanmuView::create(ui::Rect frame, std::shared_ptr<DanmuDataSource> dataSource)
 {
+    kMainQueue.check();
     auto view = std::make_shared<DanmuView>(Key(), std::move(dataSource));
     view->build(frame);
     return view;
@@ -53,12 +55,14 @@ DanmuView::DanmuView(Key, std::shared_ptr<DanmuDataSource> dataSource)
 
 const std::shared_ptr<DanmuDataSource>& DanmuView::danmuData()
 {
+    kMainQueue.check();
     if (!m_danmuData) m_danmuData = DanmuDataSource::create();
     return m_danmuData;
 }
 
 ui::Size DanmuView::getSizeWithString(const std::string& text, const ui::Font& font, ui::Size size)
 {
+    kMainQueue.check();
     const auto measured = text::TextMeasurer::measure(text, font, size.width);
     return measured.size;
 }
@@ -97,6 +101,7 @@ double lineWidth(const std::string& text, const ui::Font& font)
 
 std::string DanmuView::shownText(const std::string& content, const ui::Font& font)
 {
+    kMainQueue.check();
     std::string line = oneLine(content);
     if (lineWidth(line, font) <= kMaxTextWidth) return line;
     // The longest run of whole characters that fits with the ellipsis after it.
@@ -117,6 +122,7 @@ std::string DanmuView::shownText(const std::string& content, const ui::Font& fon
 
 bool DanmuView::hasShownText(const std::string& content)
 {
+    kMainQueue.check();
     const std::string line = oneLine(content);
     for (std::size_t at = 0; at < line.size();) {
         const std::size_t length = std::max<std::size_t>(1, text::utf8CharacterLength(line, at));
@@ -172,6 +178,7 @@ void DanmuView::build(ui::Rect frame)
 
 void DanmuView::animateWithTime(double time)
 {
+    kMainQueue.check();
     if (!(time > 0)) {
         stop();
         return;
@@ -188,6 +195,7 @@ void DanmuView::animateWithTime(double time)
 
 void DanmuView::start()
 {
+    kMainQueue.check();
     if (m_state == Running) return;
     m_state = Running;
     startTime = ns::now();
@@ -196,6 +204,7 @@ void DanmuView::start()
 
 void DanmuView::stop()
 {
+    kMainQueue.check();
     if (m_state == Stopped) return;
     m_state = Stopped;
     removeAllAnimations();
@@ -204,6 +213,7 @@ void DanmuView::stop()
 
 void DanmuView::pause()
 {
+    kMainQueue.check();
     if (m_state == New) return;
     m_state = New;
     const ui::Rect seen = presentationFrame();
@@ -216,6 +226,7 @@ void DanmuView::pause()
 
 void DanmuView::resume()
 {
+    kMainQueue.check();
     if (m_state == Running) return;
     m_state = Running;
     startTime = ns::now();
@@ -224,6 +235,7 @@ void DanmuView::resume()
 
 double DanmuView::currentRightX() const
 {
+    kMainQueue.check();
     if (m_state == Stopped) return 0;
     const ui::Rect seen = presentationFrame();
     return seen.origin.x + seen.size.width;

@@ -3,6 +3,7 @@
 // linearly from the screen's right edge to just beyond its left edge over its
 // source's run time. The engine builds one to measure a comment and one to show it,
 // and reads its on-screen right edge to choose lanes. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/comments/DanmuDataSource.h"
 
 #include "platform/ui/View.h"
@@ -90,4 +91,5 @@ private:
     std::shared_ptr<ui::ImageView> m_photoView;
     ui::Rect m_endFrame;
     double m_extraWidth = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"DanmuView"};
 };

@@ -37,6 +37,7 @@ std::shared_ptr<ui::Label> rowTitle(const std::string& text, double y)
 
 std::optional<ui::Color> QMBarrageSetView::barrageColorAtIndex(std::int64_t index)
 {
+    kMainQueue.check();
     switch (index) {
     case 0: return DefaultColor::rgb255(35, 35, 35);
     case 1: return DefaultColor::rgb255(84, 73, 88);
@@ -47,6 +48,7 @@ std::optional<ui::Color> QMBarrageSetView::barrageColorAtIndex(std::int64_t inde
 
 std::shared_ptr<QMBarrageSetView> QMBarrageSetView::loadFromNib()
 {
+    kMainQueue.check();
     auto view = std::make_shared<QMBarrageSetView>();
     view->awakeFromNib();
     return view;
@@ -54,11 +56,13 @@ std::shared_ptr<QMBarrageSetView> QMBarrageSetView::loadFromNib()
 
 ui::Rect QMBarrageSetView::hiddenFrame()
 {
+    kMainQueue.check();
     return belowScreenFrame(kHeight);
 }
 
 ui::Rect QMBarrageSetView::shownFrame()
 {
+    kMainQueue.check();
     return atScreenBottomFrame(kHeight);
 }
 
@@ -141,6 +145,7 @@ void QMBarrageSetView::awakeFromNib()
 
 void QMBarrageSetView::setCustomBtn(const std::shared_ptr<ui::Button>& button, bool selected)
 {
+    kMainQueue.check();
     if (!button) return;
     button->setSelected(selected);
     button->setBorderColor(selected ? DefaultColor::defaultGreenColor() : kGreyBorder);
@@ -149,6 +154,7 @@ void QMBarrageSetView::setCustomBtn(const std::shared_ptr<ui::Button>& button, b
 
 void QMBarrageSetView::setColorBtn(const std::shared_ptr<ui::Button>& button, bool selected)
 {
+    kMainQueue.check();
     if (!button) return;
     if (selected) button->setBorderColor(DefaultColor::defaultGreenColor());
     button->setBorderWidth(selected ? 1.5 : 0);
@@ -156,6 +162,7 @@ void QMBarrageSetView::setColorBtn(const std::shared_ptr<ui::Button>& button, bo
 
 void QMBarrageSetView::barrageBtnClick(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     const auto buttons = speedButtons();
     const std::int64_t values[3] = {kSlowSpeed, kNormalSpeed, kFastSpeed};
@@ -168,6 +175,7 @@ void QMBarrageSetView::barrageBtnClick(const std::shared_ptr<ui::Button>& sender
 
 void QMBarrageSetView::barrageColor(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     const auto labels = colorLabels();
     for (const auto& label : labels) {
@@ -185,6 +193,7 @@ void QMBarrageSetView::barrageColor(const std::shared_ptr<ui::Button>& sender)
 
 void QMBarrageSetView::barrageDirectionBtnClicked(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     auto left = leftBarrageBtn.lock();
     auto right = rightBarrageBtn.lock();
@@ -199,6 +208,7 @@ void QMBarrageSetView::barrageDirectionBtnClicked(const std::shared_ptr<ui::Butt
 
 void QMBarrageSetView::setBarrageSpeed(std::int64_t speed)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     target->speedSetOfBarrageSet(speed);
@@ -207,6 +217,7 @@ void QMBarrageSetView::setBarrageSpeed(std::int64_t speed)
 
 void QMBarrageSetView::setBarrageBackgroundColor(std::int64_t index)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     QMCommonManager::saveBarrageColor(index);
@@ -215,6 +226,7 @@ void QMBarrageSetView::setBarrageBackgroundColor(std::int64_t index)
 
 void QMBarrageSetView::setBarrageShowInViewAtLeftOrRight(bool left)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     QMCommonManager::setBarrageLeftOrRight(left);

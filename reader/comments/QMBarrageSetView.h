@@ -6,6 +6,7 @@
 // manager); without a delegate a tap only changes the looks. Made from the nib
 // "QMBarrageSetView" (built in code here). Owns its controls; the delegate weakly.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/comments/BarrageViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -61,4 +62,5 @@ private:
     std::array<std::shared_ptr<ui::Button>, 3> speedButtons() const;
     std::array<std::shared_ptr<ui::Button>, 3> colorButtons() const;
     std::array<std::shared_ptr<ui::Label>, 3> colorLabels() const;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBarrageSetView"};
 };

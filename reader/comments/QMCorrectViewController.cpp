@@ -70,6 +70,7 @@ void QMCorrectViewController::registerNib()
 
 std::shared_ptr<QMCorrectViewController> QMCorrectViewController::create()
 {
+    kMainQueue.check();
     if (!ui::Nib::exists(kNibName)) registerNib();
     auto controller = std::make_shared<QMCorrectViewController>();
     controller->setNibName(kNibName);
@@ -85,6 +86,7 @@ QMCorrectViewController::~QMCorrectViewController()
 
 void QMCorrectViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnWith(kSubmitTitle);
@@ -183,12 +185,14 @@ void QMCorrectViewController::layoutForm()
 
 void QMCorrectViewController::textViewContentDidChanged()
 {
+    kMainQueue.check();
     auto text = textView.lock();
     if (messageLabel && text) messageLabel->setHidden(!text->text().empty());
 }
 
 void QMCorrectViewController::keyboardFrameChanged(const ns::Notification& notification)
 {
+    kMainQueue.check();
     auto scroll = scrollView.lock();
     if (!scroll) return;
     const ui::Rect end = ui::Keyboard::endFrame(notification.userInfo).value_or(ui::Rect{});
@@ -203,6 +207,7 @@ void QMCorrectViewController::keyboardFrameChanged(const ns::Notification& notif
 
 void QMCorrectViewController::feedBtnClicked(ui::Button& button)
 {
+    kMainQueue.check();
     for (const auto& weak : {firstBtn, secondBtn, thirdBtn})
         if (auto each = weak.lock()) each->setSelected(false);
     button.setSelected(true);
@@ -211,6 +216,7 @@ void QMCorrectViewController::feedBtnClicked(ui::Button& button)
 
 void QMCorrectViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     view()->endEditing();
     if (m_selectBtnIndex == -1) {
         QMHandle::showAlertViewWith(kNoTypeToast, 0);

@@ -11,6 +11,7 @@
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/ActionScope.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -77,4 +78,5 @@ private:
     ns::BusyAction m_send;
     ns::ObserverToken m_keyboardObserver;
     ns::ObserverToken m_textObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCorrectViewController"};
 };

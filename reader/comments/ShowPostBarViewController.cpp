@@ -58,6 +58,7 @@ std::shared_ptr<ui::View> hairline(ui::Rect frame)
 
 std::shared_ptr<ShowPostBarViewController> ShowPostBarViewController::create()
 {
+    kMainQueue.check();
     return std::make_shared<ShowPostBarViewController>();
 }
 
@@ -90,6 +91,7 @@ double ShowPostBarViewController::measuredHeight(const std::string& text) const
 
 void ShowPostBarViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     view()->setBackgroundColor(DefaultColor::defaultBackgroundColor());
     m_isClosed = true;
@@ -105,6 +107,7 @@ void ShowPostBarViewController::viewDidLoad()
 
 void ShowPostBarViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
     setStatusBarHidden(true);
@@ -112,6 +115,7 @@ void ShowPostBarViewController::viewWillAppear(bool animated)
 
 void ShowPostBarViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
     setStatusBarHidden(false);
@@ -119,6 +123,7 @@ void ShowPostBarViewController::viewWillDisappear(bool animated)
 
 void ShowPostBarViewController::viewDismiss()
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     // Only this screen leaves: never a screen pushed over it.
     if (navigation && navigation->topViewController() == shared_from_this()) qmPopViewController(*navigation);
@@ -260,6 +265,7 @@ void ShowPostBarViewController::createCommentBar()
 
 void ShowPostBarViewController::headerRefreshing()
 {
+    kMainQueue.check();
     if (m_footer) m_footer->resetNoMoreData();
     m_currentPage = 1;
     requestPage(0);
@@ -267,6 +273,7 @@ void ShowPostBarViewController::headerRefreshing()
 
 void ShowPostBarViewController::footerRefreshing()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussLoad, {{"count", std::to_string(m_totleArray.size())}});
     requestPage(m_currentPage);
     ++m_currentPage;
@@ -276,6 +283,7 @@ void ShowPostBarViewController::footerRefreshing()
 
 double ShowPostBarViewController::textHeightForCell()
 {
+    kMainQueue.check();
     const double h = measuredHeight(m_text);
     if (ns::Device::current().isPad()) return h + kParagraphBands;
     m_isAppear = h > kFoldThreshold;
@@ -363,6 +371,7 @@ void ShowPostBarViewController::updateNumberLabel()
 
 void ShowPostBarViewController::pullDownBtnClicked()
 {
+    kMainQueue.check();
     if (ns::Device::current().isPad() || !m_tableView) return;
     m_isClosed = !m_isClosed;
     ui::View::performWithoutAnimation(
@@ -387,6 +396,7 @@ void ShowPostBarViewController::pullDownBtnClicked()
 
 int ShowPostBarViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(m_totleArray.size()) + 1;
 }
 
@@ -399,6 +409,7 @@ std::shared_ptr<QMTsukkomi> ShowPostBarViewController::recordAt(const ui::IndexP
 std::shared_ptr<ui::TableViewCell> ShowPostBarViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                    const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.row == 0) {
         auto cell = ui::TableViewCell::create();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -426,6 +437,7 @@ std::shared_ptr<ui::TableViewCell> ShowPostBarViewController::cellForRowAtIndexP
 
 double ShowPostBarViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (indexPath.row == 0) return textHeightForCell() + kParagraphTopGap;
     const auto record = recordAt(indexPath);
     return (record ? measuredHeight(QMSafeString(record->tsukkomi_content)) : 0) + kCommentRowExtra;
@@ -435,6 +447,7 @@ double ShowPostBarViewController::heightForHeaderInSection(ui::TableView&, int) 
 
 std::shared_ptr<ui::View> ShowPostBarViewController::viewForHeaderInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     if (!m_topView) createTopView();
     m_titleLabel->setText(m_chapterTitle);
     return m_topView;
@@ -446,6 +459,7 @@ void ShowPostBarViewController::clickToWriteTsukkomi() { editCommend(); }
 
 void ShowPostBarViewController::editCommend()
 {
+    kMainQueue.check();
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::shared_ptr<QMCommentDelegate>(self(), static_cast<QMCommentDelegate*>(this)));
@@ -460,6 +474,7 @@ void ShowPostBarViewController::editCommend()
 
 void ShowPostBarViewController::postComment(const std::string& text)
 {
+    kMainQueue.check();
     // One post per intent: a second send while the first is under way sends nothing.
     if (m_posting || !checkAccountBoundBeforePosting(self())) return;
     m_posting = true;
@@ -545,16 +560,19 @@ void ShowPostBarViewController::likeOrUnlike(const ui::IndexPath& indexPath, con
 
 void ShowPostBarViewController::praiseTheFootMarkAtindexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     likeOrUnlike(indexPath, kLikePath, "赞");
 }
 
 void ShowPostBarViewController::stepOnFootMarkAtindexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     likeOrUnlike(indexPath, kUnlikePath, "黑");
 }
 
 void ShowPostBarViewController::shareSomeThingToWXAtIndexPath(const ui::IndexPath&)
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", "分享"}});
     TJCustomAlertView::showMessage(kShareMessage, kShareTitle, [] {
         auto window = ui::Window::keyWindow();
@@ -565,6 +583,7 @@ void ShowPostBarViewController::shareSomeThingToWXAtIndexPath(const ui::IndexPat
 
 void ShowPostBarViewController::gotoPersonalIndexPageFootMarkAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const auto record = recordAt(indexPath);
     auto navigation = navigationController();
     if (!record || !navigation) return;
@@ -597,17 +616,20 @@ void ShowPostBarViewController::followOrUnfollow(const ui::IndexPath& indexPath,
 
 void ShowPostBarViewController::attentionReaderFootMarkAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageDiscussContent, {{"function", "关注"}});
     followOrUnfollow(indexPath, true);
 }
 
 void ShowPostBarViewController::cancelAttentionReaderFootMarkAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     followOrUnfollow(indexPath, false);
 }
 
 void ShowPostBarViewController::attentionFlagChanged(const ns::Notification& notification)
 {
+    kMainQueue.check();
     const std::string readerId = QMFollowRule::readerIdOf(notification);
     const bool followed = notification.userInfo.is_object() && notification.userInfo.contains(QMFollowRule::kFlagKey) &&
                           QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);

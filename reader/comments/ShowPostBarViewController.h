@@ -12,6 +12,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/comment/TJFootMarkCellDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/comments/toWriteTsukkomiDelegate.h"
 
 #include "frame/kit/SubBaseViewController.h"
@@ -201,4 +202,5 @@ private:
     std::shared_ptr<QMShowWriteView> m_showWriteView;
     std::shared_ptr<ui::TableViewCell> m_firstCell;
     ns::ObserverToken m_attentionObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"ShowPostBarViewController"};
 };

@@ -26,7 +26,7 @@ std::shared_ptr<QMWebInstance> TJDanmuData::client() const
 void TJDanmuData::checkReceiveDanmuDataFromServerWithChapterId(const std::string& chapterId,
                                                                Amount didReceivedAmountOfChapter)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     if (!client()->isConnected()) {
         // Remembered data is not offered while offline: the next request asks again.
         if (auto owner = delegate.lock()) owner->netWorkIsDisabled();
@@ -39,7 +39,7 @@ void TJDanmuData::checkReceiveDanmuDataFromServerWithChapterId(const std::string
 
 bool TJDanmuData::checkLocalnumberData(const std::string& chapterId, const Amount& amount)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     auto it = m_numberDict.find(chapterId);
     if (it == m_numberDict.end()) return false;
     if (amount) amount(it->second);
@@ -48,7 +48,7 @@ bool TJDanmuData::checkLocalnumberData(const std::string& chapterId, const Amoun
 
 bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     auto it = m_totalDict.find(chapterId);
     if (it == m_totalDict.end()) return false;
     // Held by value here: the delegate may change the dictionary while it listens.
@@ -59,7 +59,7 @@ bool TJDanmuData::checkLocalTotalData(const std::string& chapterId)
 
 void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, Amount amount)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     json params = json::object();
     params["chapter_id"] = chapterId;
     client()->asynPostWithDict(
@@ -89,7 +89,7 @@ void TJDanmuData::downloadParteDataWithChapterId(const std::string& chapterId, A
 
 void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, std::int64_t page)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     json params = json::object();
     params["chapter_id"] = chapterId;
     params["count"] = kShortListCount;
@@ -117,7 +117,7 @@ void TJDanmuData::downloadTotalDataWithChapterId(const std::string& chapterId, s
 
 void TJDanmuData::storeNewDanmuDataWithModel(const QMTsukkomi& model)
 {
-    ns::assertMainQueue("TJDanmuData");
+    kMainQueue.check();
     const std::string chapterId = QMSafeString(model.chapter_id);
     auto simple = TJSimplifyTsukkomi::tsukkomiWithLongModel(model);
 

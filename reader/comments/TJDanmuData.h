@@ -6,6 +6,7 @@
 // Owned by the reading screen, which is its delegate. Main queue only; requests go
 // through the callback request client and answer on the main queue.
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/comments/TJDanmuDataDelegate.h"
 
 #include <cstdint>
@@ -73,4 +74,5 @@ private:
     std::shared_ptr<QMWebInstance> m_client;
     std::map<std::string, std::shared_ptr<TotalList>> m_totalDict;
     std::map<std::string, NumberDictPtr> m_numberDict;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJDanmuData"};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The owner of a TJDanmuData (the reading screen): hears of the offline state and of a
 // chapter's short comment list. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -21,4 +22,6 @@ public:
     // A chapter's short list, from memory or just fetched.
     virtual void didReceiveDanmuTotalDataOfChapter(
         const std::string& chapterId, const std::vector<std::shared_ptr<TJSimplifyTsukkomi>>& totalData) = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJDanmuDataDelegate"};
 };

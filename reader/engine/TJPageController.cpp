@@ -113,7 +113,7 @@ WorkerQueue& glyphWorker()
 
 void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     paginationWorker().replacement = std::move(queue);
 }
 
@@ -121,7 +121,7 @@ std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { return 
 
 void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     glyphWorker().replacement = std::move(queue);
 }
 
@@ -132,7 +132,7 @@ TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewContr
     : m_viewController(viewController)
     , m_bookId(std::move(bookId))
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
 }
 
 TJPageController::~TJPageController()
@@ -145,7 +145,7 @@ TJPageController::~TJPageController()
 TJPageController::Ptr TJPageController::initWithViewController(const std::shared_ptr<SubBaseViewController>& viewController,
                                                                std::string bookId)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     auto engine = std::make_shared<TJPageController>(Token{}, viewController, std::move(bookId));
     engine->m_cellDelegate = std::make_shared<CellDelegate>(engine);
     engine->setDirection(kDirectionHorizontal);
@@ -160,7 +160,7 @@ TJPageController::Ptr TJPageController::initWithViewController(const std::shared
 
 const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!m_tableView) {
         m_tableView = ui::TableView::create({}, ui::TableViewStyle::Plain);
         // A reader turning pages by taps turns one page per tap, however quick.
@@ -183,7 +183,7 @@ const std::shared_ptr<ui::TableView>& TJPageController::tableView()
 
 void TJPageController::setDirection(std::uint64_t direction)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     m_direction = direction;
     const auto& table = tableView();
     const TJPageGeometry g = TJPageGeometry::current();
@@ -208,14 +208,14 @@ void TJPageController::setDirection(std::uint64_t direction)
 
 const std::shared_ptr<TJReadTextManager>& TJPageController::readTextManager()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!m_readTextManager) m_readTextManager = std::make_shared<TJReadTextManager>(m_bookId);
     return m_readTextManager;
 }
 
 std::optional<ui::IndexPath> TJPageController::visiablePath()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!m_tableView) return std::nullopt;
     const std::vector<ui::IndexPath> paths = m_tableView->indexPathsForVisibleRows();
     if (paths.empty()) return std::nullopt;
@@ -224,14 +224,14 @@ std::optional<ui::IndexPath> TJPageController::visiablePath()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginageManager()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto path = visiablePath();
     return paginateManagerWithIndex((path ? path->section : 0) + 1);
 }
 
 std::int64_t TJPageController::currentReadPage()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto path = visiablePath();
     return path ? path->row : 0;
 }
@@ -246,7 +246,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::visibleChapter()
 
 std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     std::shared_ptr<TJPaginateManager> manager;
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) manager = it->second;
@@ -264,13 +264,13 @@ std::shared_ptr<TJPaginateManager> TJPageController::paginateManagerWithIndex(st
 
 int TJPageController::numberOfSectionsInTableView(ui::TableView&)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     return static_cast<int>(std::clamp<std::int64_t>(m_totalCount, 0, INT_MAX));
 }
 
 int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     auto it = m_paginateDict.find(key(std::int64_t(section) + 1));
     if (it == m_paginateDict.end()) return 0;
     const auto& chapter = it->second->chapter();
@@ -280,7 +280,7 @@ int TJPageController::numberOfRowsInSection(ui::TableView&, int section)
 
 double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const TJPageGeometry g = TJPageGeometry::current();
     return m_direction == kDirectionHorizontal ? g.screenWidth : g.textBoxHeight;
 }
@@ -288,7 +288,7 @@ double TJPageController::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto manager = paginateManagerWithIndex(std::int64_t(indexPath.section) + 1);
     auto cell = std::dynamic_pointer_cast<TJReaderCell>(table.dequeueReusableCell(kReaderCellIdentifier, indexPath));
     if (!cell) return nullptr;
@@ -326,7 +326,7 @@ std::shared_ptr<ui::TableViewCell> TJPageController::cellForRowAtIndexPath(ui::T
 void TJPageController::willDisplayCell(ui::TableView&, const std::shared_ptr<ui::TableViewCell>&,
                                        const ui::IndexPath& indexPath)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (m_restoringPlace) return;
     announcePageOfSection(indexPath.section);
 }
@@ -366,14 +366,14 @@ void TJPageController::announceLockedPageAtRest()
 
 void TJPageController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (auto owner = delegate()) owner->hideAllOperationViews();
     if (!willDecelerate) announceLockedPageAtRest();
 }
 
 void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (const auto path = visiablePath()) paginateBeforeAndAfterChapterAtIndex(std::int64_t(path->section) + 1);
     announceLockedPageAtRest();
 }
@@ -382,7 +382,7 @@ void TJPageController::scrollViewDidEndDecelerating(ui::ScrollView&)
 
 void TJPageController::turnOverPreviousPage()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -395,7 +395,7 @@ void TJPageController::turnOverPreviousPage()
 
 void TJPageController::turnOverNextPage()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto& table = tableView();
     const double y = table->contentOffset().y;
     const double h = table->bounds().height();
@@ -407,7 +407,7 @@ void TJPageController::turnOverNextPage()
 
 void TJPageController::showTopAndBottomTools()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (auto owner = delegate()) owner->showTopAndBottomBarTools();
 }
 
@@ -468,7 +468,7 @@ void TJPageController::askForRetry(TJPageControllerDelegate::RetryBlock retry)
 
 void TJPageController::showReaderViewWithTurnPageDitection(std::uint64_t direction, bool withUpdateCatalogue)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     m_paginateDict.clear();
     m_danmuDict.clear();
     m_refetched.settleAll();
@@ -559,7 +559,7 @@ void TJPageController::refreshCatalogue()
 
 void TJPageController::checkCatalogueChanged(std::int64_t index, bool withRead)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const std::uint64_t generation = m_walkGeneration;
     if (index < 0 || index >= std::int64_t(m_divisionArr.size())) {
         m_walkActive = false;
@@ -652,7 +652,7 @@ void TJPageController::saveNewestChapterAndReload()
 
 void TJPageController::startRead()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto& table = tableView();
     if (auto screen = viewController()) {
         const auto& host = screen->view();
@@ -666,7 +666,7 @@ void TJPageController::startRead()
 
 void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     std::shared_ptr<QMEveryChapter> chapter = chapterWithText(readIndex);
     const bool current = isStoredCurrentChapter(readIndex);
     if (!chapter) {
@@ -749,7 +749,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
 // row still says it is the same readable, stored chapter, else its file deciphered.
 std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!m_shownTexts.empty()) {
         auto row = QMChapterDAL::getChapterWithBookIdReadIndex(m_bookId, readIndex);
         if (!row) return row;
@@ -769,7 +769,7 @@ std::shared_ptr<QMEveryChapter> TJPageController::chapterWithText(std::int64_t r
 
 void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryChapter> chapter)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!chapter) return;
     auto owner = delegate();
     if (!owner) return;
@@ -817,13 +817,13 @@ void TJPageController::cacheChapterContentOnBackground(std::shared_ptr<QMEveryCh
 
 void TJPageController::haveNoMoreMoney()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     QMHandle::showAlertViewWith(kNoMoneyToast);
 }
 
 void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!chapter) return;
     (void)m_purchased.tryStart(QMSafeString(chapter->chapter_id));
     chapter->auth_access = "1";
@@ -832,14 +832,14 @@ void TJPageController::buyChapterSuccess(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::buyChapterFailed(std::shared_ptr<QMEveryChapter> chapter)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!chapter || !isStoredCurrentChapter(chapter->read_index)) return;
     TJCustomAlertView::showMessage(kBuyFailedMessage, kNoticeTitle);
 }
 
 void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!chapter) return;
     turnOverChapter(chapter, isStoredCurrentChapter(chapter->read_index));
     paginateBeforeAndAfterChapterAtIndex(readIndex());
@@ -854,7 +854,7 @@ void TJPageController::havrNoPermissions(std::shared_ptr<QMEveryChapter> chapter
 
 void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     // The chapter bought, or "" for the whole book.
     const auto bought = QMPendingChanges::namesPurchaseOf(userInfo, m_bookId);
     if (!bought) return;
@@ -875,7 +875,7 @@ void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
 
 void TJPageController::paginateBeforeAndAfterChapterAtIndex(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     auto it = m_paginateDict.find(key(readIndex));
     if (it != m_paginateDict.end()) {
         const auto& chapter = it->second->chapter();
@@ -898,7 +898,7 @@ void TJPageController::paginateNeighboursLater()
 
 void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (readIndex < m_totalCount && !m_paginateDict.count(key(readIndex + 1)) && !m_loading.count(readIndex + 1)
         && !m_paginating.count(readIndex + 1))
         paginateChapterBeforeReadWithIndex(readIndex + 1);
@@ -906,7 +906,7 @@ void TJPageController::paginateChapterAfterCurrentChapter(std::int64_t readIndex
 
 void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (readIndex > 1 && !m_paginateDict.count(key(readIndex - 1)) && !m_loading.count(readIndex - 1)
         && !m_paginating.count(readIndex - 1))
         paginateChapterBeforeReadWithIndex(readIndex - 1);
@@ -914,7 +914,7 @@ void TJPageController::paginateChapterBeforeCurrentChapter(std::int64_t readInde
 
 void TJPageController::turnOverChapter(std::shared_ptr<QMEveryChapter> chapter, bool refreshAll)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!chapter) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     if (hasText(*chapter) && !m_danmuDict.count(chapterId)) {
@@ -1060,7 +1060,7 @@ void TJPageController::paginationArrived(std::int64_t readIndex, const TJPaginat
 
 void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (clean) {
         saveReadProgress();
         // The texts do not change with the layout: the chapters shown are cut again from
@@ -1097,13 +1097,13 @@ void TJPageController::reloadDataWithCleanOldData(bool clean, bool update)
 
 std::int64_t TJPageController::readIndex() const
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     return static_cast<std::int64_t>(QMCommonManager::getReadedChapterBeforeWithBookID(m_bookId));
 }
 
 std::int64_t TJPageController::readPage()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto stored = QMCommonManager::getReadedPageBeforeWithBookID(m_bookId);
     ns::Range range = stored ? ns::rangeFromString(*stored) : ns::Range{};
     // The page that holds the place the reader reached, kept beside the stored page:
@@ -1125,7 +1125,7 @@ std::size_t TJPageController::placeOnPage(std::int64_t chapterIndex, ns::Range r
 
 void TJPageController::saveReadProgress()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto path = visiablePath();
     if (!path) return;
     if (m_direction == kDirectionVertical) {
@@ -1163,7 +1163,7 @@ void TJPageController::saveReadProgress()
 
 void TJPageController::scrollToRecordLocation()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto& table = tableView();
     const std::int64_t section = readIndex() - 1;
     const std::int64_t row = readPage();
@@ -1179,7 +1179,7 @@ void TJPageController::scrollToRecordLocation()
 double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageRange,
                                       std::int64_t totalWordCount)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const double total = static_cast<double>(totalWordCount);
     // NOTE: a book without a word count shows no progress rather than a division by 0.
     if (!(total > 0)) return 0;
@@ -1191,7 +1191,7 @@ double TJPageController::readProgress(std::uint64_t wordsBefore, ns::Range pageR
 
 std::optional<std::string> TJPageController::visiableText()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!m_tableView) return std::nullopt;
     const auto cells = m_tableView->visibleCells();
     if (cells.empty()) return std::nullopt;
@@ -1204,7 +1204,7 @@ std::optional<std::string> TJPageController::visiableText()
 
 std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     auto mark = std::make_shared<QMBookMark>();
     const auto manager = paginageManager();
     const auto& chapter = manager->chapter();
@@ -1225,7 +1225,7 @@ std::shared_ptr<QMBookMark> TJPageController::createABookMark()
 
 void TJPageController::compareReadRecord()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (!TJUserDefaults::shareInstance().tj_boolForKey(TJUserDefaults::kReadGiudeCompleted)) {
         createGuidePageView();
         return;
@@ -1255,7 +1255,7 @@ void TJPageController::compareReadRecord()
 
 void TJPageController::createGuidePageView()
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     if (m_guideView.lock()) return;
     auto window = ui::Window::keyWindow();
     if (!window) return;
@@ -1282,7 +1282,7 @@ void TJPageController::createGuidePageView()
 
 void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const std::string& paragraphIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     TJEventAnalytics::tj_event(kDiscussOpenEvent);
     auto screen = ShowPostBarViewController::create();
     if (const auto chapter = visibleChapter()) screen->setChapter_id(QMSafeString(chapter->chapter_id));
@@ -1293,7 +1293,7 @@ void TJPageController::presentPostTsukkomiViewControllerWithParagraphIndex(const
 
 void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragraphIndex)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     const auto visible = visibleChapter();
     if (!visible) return;
     auto it = m_danmuDict.find(QMSafeString(visible->chapter_id));
@@ -1310,7 +1310,7 @@ void TJPageController::updateDanmuAmountWithParagraphIndex(std::int64_t paragrap
 
 void TJPageController::updateDanmuNumberOfChapter(const std::string& chapterId, const TJDanmuNumberDict& counts)
 {
-    ns::assertMainQueue("TJPageController");
+    kMainQueue.check();
     auto it = m_danmuDict.find(chapterId);
     if (it != m_danmuDict.end()) it->second = counts;
 }

@@ -23,6 +23,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/IndexPath.h"
@@ -335,4 +336,5 @@ private:
     bool m_restoringPlace = false;
     // Listens for changes whose outcome was not known, found made later.
     ns::ObserverToken m_stateChangeKnownObserver;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPageController"};
 };

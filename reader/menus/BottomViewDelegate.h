@@ -1,5 +1,6 @@
 #pragma once
 // What the bottom menu bar tells its owner, the menu manager. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,4 +21,6 @@ public:
     virtual void fontSizeBtnClicked() = 0;
     // The bullet-comment settings button.
     virtual void barrageBtnClicked() = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"BottomViewDelegate"};
 };

@@ -6,6 +6,7 @@
 
 std::shared_ptr<QMBottomView> QMBottomView::loadFromNib()
 {
+    kMainQueue.check();
     auto view = std::make_shared<QMBottomView>();
     view->awakeFromNib();
     return view;
@@ -13,12 +14,14 @@ std::shared_ptr<QMBottomView> QMBottomView::loadFromNib()
 
 ui::Rect QMBottomView::hiddenFrame()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     return {0, device.screenHeight(), device.screenWidth(), kHeight};
 }
 
 ui::Rect QMBottomView::shownFrame()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     return {0, device.screenHeight() - kHeight, device.screenWidth(), kHeight};
 }
@@ -66,26 +69,31 @@ void QMBottomView::awakeFromNib()
 
 void QMBottomView::catalogueBtnClicked(ui::Button&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock())
         target->showCatalogueWith(std::static_pointer_cast<QMBottomView>(shared_from_this()));
 }
 
 void QMBottomView::fontSizeBtnClicked(ui::Button&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->fontSizeBtnClicked();
 }
 
 void QMBottomView::barrageBtnClicked(ui::Button&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->barrageBtnClicked();
 }
 
 void QMBottomView::selectCatalogueAtIndex(std::int64_t readIndex)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->clickCatalogue(readIndex);
 }
 
 void QMBottomView::selectBookmarkAtIndex(std::int64_t chapterIndex, const std::string& range)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->clickBookmark(chapterIndex, range);
 }

@@ -5,6 +5,7 @@
 // delegate of the catalogue screens it makes and passes their picks on. Owns its views;
 // the delegate (the menu manager) weakly. Main queue only.
 #include "library/catalogue/CatalogueDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "reader/menus/BottomViewDelegate.h"
 #include "reader/menus/QMSlidingView.h"
@@ -50,4 +51,5 @@ protected:
 
 private:
     void awakeFromNib();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBottomView"};
 };

@@ -73,6 +73,7 @@ std::shared_ptr<ui::Button> textButton(const std::string& title, ui::Rect frame,
 
 std::shared_ptr<QMFontSizeView> QMFontSizeView::loadFromNib()
 {
+    kMainQueue.check();
     auto view = std::make_shared<QMFontSizeView>();
     view->awakeFromNib();
     return view;
@@ -80,16 +81,19 @@ std::shared_ptr<QMFontSizeView> QMFontSizeView::loadFromNib()
 
 std::int64_t QMFontSizeView::largestFontSize()
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? kLargestPadFontSize : kLargestPhoneFontSize;
 }
 
 ui::Rect QMFontSizeView::hiddenFrame()
 {
+    kMainQueue.check();
     return belowScreenFrame(kHeight);
 }
 
 ui::Rect QMFontSizeView::shownFrame()
 {
+    kMainQueue.check();
     return atScreenBottomFrame(kHeight);
 }
 
@@ -210,6 +214,7 @@ void QMFontSizeView::setReadBackgroundColorBtn()
 
 void QMFontSizeView::setRowSpaceBtn()
 {
+    kMainQueue.check();
     const auto buttons = spaceButtons();
     for (const auto& button : buttons) UIViewBorderColor::setBorderColor(button, kGreyBorder, 6, 0.5);
     switch (QMCommonManager::readRowHeight()) {
@@ -235,6 +240,7 @@ void QMFontSizeView::setTurnPageBtn()
 
 void QMFontSizeView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     const double margin = layout::sideMargin();
     const double width = bounds().size.width;
     if (auto low = QMMenuIcons::imageNamed(kLightLowImage)) context.drawImage(*low, {margin, 16, 28, 28});
@@ -243,6 +249,7 @@ void QMFontSizeView::draw(ui::GraphicsContext& context, ui::Rect)
 
 void QMFontSizeView::fontSizeBtnClick(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     auto small = smallSizeBtn.lock();
     auto large = largeSizeBtn.lock();
@@ -265,6 +272,7 @@ void QMFontSizeView::fontSizeBtnClick(const std::shared_ptr<ui::Button>& sender)
 
 void QMFontSizeView::readTextRowSpaceChange(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     const auto buttons = spaceButtons();
     std::optional<std::int64_t> spacing;
@@ -278,6 +286,7 @@ void QMFontSizeView::readTextRowSpaceChange(const std::shared_ptr<ui::Button>& s
 
 void QMFontSizeView::readBackgroundColorChange(const std::shared_ptr<ui::Button>& sender)
 {
+    kMainQueue.check();
     if (!sender) return;
     const auto labels = themeLabels();
     for (const auto& label : labels) {
@@ -298,16 +307,19 @@ void QMFontSizeView::readBackgroundColorChange(const std::shared_ptr<ui::Button>
 
 void QMFontSizeView::turnPageBtnDidClicked(const std::shared_ptr<ui::Button>&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->showTurnPageStyleController();
 }
 
 void QMFontSizeView::fontStyleBtnClicked(const std::shared_ptr<ui::Button>&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->showFontStyleController();
 }
 
 void QMFontSizeView::setWordSize(std::int64_t size)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     // The disabled buttons keep the size between the smallest and the largest.
@@ -317,6 +329,7 @@ void QMFontSizeView::setWordSize(std::int64_t size)
 
 void QMFontSizeView::setWordRowHeight(std::int64_t rowHeight)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     QMCommonManager::setReadRowHeight(rowHeight);
@@ -325,6 +338,7 @@ void QMFontSizeView::setWordRowHeight(std::int64_t rowHeight)
 
 void QMFontSizeView::setWordColorWithColor(std::int64_t theme)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     constexpr std::int64_t kNight = 2;
@@ -340,6 +354,7 @@ void QMFontSizeView::setWordColorWithColor(std::int64_t theme)
 
 void QMFontSizeView::setThemeBtn(const std::shared_ptr<ui::Button>& button, bool selected)
 {
+    kMainQueue.check();
     if (!button) return;
     if (selected) {
         button->setBorderColor(DefaultColor::defaultGreenColor());
@@ -351,6 +366,7 @@ void QMFontSizeView::setThemeBtn(const std::shared_ptr<ui::Button>& button, bool
 
 void QMFontSizeView::setRowSpaceBtn(const std::shared_ptr<ui::Button>& button, bool selected)
 {
+    kMainQueue.check();
     if (!button) return;
     button->setSelected(selected);
     if (selected) {
@@ -364,6 +380,7 @@ void QMFontSizeView::setRowSpaceBtn(const std::shared_ptr<ui::Button>& button, b
 
 void QMFontSizeView::updateFontAndTurnPageBtnTitle()
 {
+    kMainQueue.check();
     if (auto turnPage = turnPageStyleBtn.lock()) {
         const std::int64_t mode = QMCommonManager::turnPageStyleForRead();
         if (mode >= 0 && mode < 3) turnPage->setTitle(kTurnPageTitles[mode]);

@@ -7,6 +7,7 @@
 // in the reader settings and then handed to the delegate (the menu manager); the entry
 // buttons only ask the delegate to open a chooser. Made from the nib "QMFontSizeView"
 // (built in code here). Owns its controls; the delegate weakly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/menus/QMSlider.h"
 #include "reader/menus/WordColorDelegate.h"
 #include "platform/ui/Button.h"
@@ -90,4 +91,5 @@ private:
     std::array<std::shared_ptr<ui::Button>, 5> themeButtons() const;
     std::array<std::shared_ptr<ui::Label>, 5> themeLabels() const;
     std::array<std::shared_ptr<ui::Button>, 3> spaceButtons() const;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMFontSizeView"};
 };

@@ -29,7 +29,7 @@ std::shared_ptr<Panel> loadPanel(const char* name)
 
 std::shared_ptr<QMSetterManager> QMSetterManager::create()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     auto manager = std::make_shared<QMSetterManager>();
     manager->loadPanels();
     return manager;
@@ -50,7 +50,7 @@ void QMSetterManager::loadPanels()
 
 void QMSetterManager::showOrHideManagerViewsOnView(const ui::View::Ptr& view)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (m_topView->isHide) {
         m_topView->showInView(view);
         m_bottomView->showInView(view);
@@ -71,7 +71,7 @@ void QMSetterManager::showOrHideManagerViewsOnView(const ui::View::Ptr& view)
 
 void QMSetterManager::hideAllManagerViews()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (!m_topView->isHide) {
         m_topView->hide();
         m_bottomView->hide();
@@ -82,13 +82,13 @@ void QMSetterManager::hideAllManagerViews()
 
 bool QMSetterManager::topIsHide() const
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     return m_topView->isHide;
 }
 
 void QMSetterManager::setbookMarkBtnSelect(bool selected)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     m_topView->setMarkBtnState(selected);
 }
 
@@ -96,13 +96,13 @@ void QMSetterManager::setbookMarkBtnSelect(bool selected)
 
 void QMSetterManager::readerViewDismiss()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerReaderViewDismiss(*this);
 }
 
 void QMSetterManager::clickedBtnShowMore()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (!m_fontView->isHide) m_fontView->hide();
     if (!m_barrageSetView->isHide) m_barrageSetView->hide();
     if (auto target = delegate.lock()) target->setterManagerClickedBtnShowMore(*this);
@@ -110,7 +110,7 @@ void QMSetterManager::clickedBtnShowMore()
 
 void QMSetterManager::saveBookmark(bool flag)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSaveBookmark(*this, flag);
 }
 
@@ -118,25 +118,25 @@ void QMSetterManager::saveBookmark(bool flag)
 
 void QMSetterManager::showCatalogueWith(std::weak_ptr<CatalogueDelegate> picks)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerShowCatalogueWith(*this, std::move(picks));
 }
 
 void QMSetterManager::clickCatalogue(std::int64_t readIndex)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerClickCatalogue(*this, readIndex);
 }
 
 void QMSetterManager::clickBookmark(std::int64_t chapterIndex, const std::string& range)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerClickBookmark(*this, chapterIndex, range);
 }
 
 void QMSetterManager::fontSizeBtnClicked()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     // The panel slides up over the bottom bar; both bars stay.
     m_fontView->showInView(ui::Application::shared().keyWindow());
     kits::Analytics::event(kEventReaderPanel);
@@ -144,7 +144,7 @@ void QMSetterManager::fontSizeBtnClicked()
 
 void QMSetterManager::barrageBtnClicked()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     m_barrageSetView->showInView(ui::Application::shared().keyWindow());
     kits::Analytics::event(kEventBulletPanel);
 }
@@ -153,31 +153,31 @@ void QMSetterManager::barrageBtnClicked()
 
 void QMSetterManager::setFontSize(std::int64_t size)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetReadViewFontSize(*this, size);
 }
 
 void QMSetterManager::setNovelBackgroundColor(std::int64_t theme)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetReadViewBackgroundColor(*this, theme);
 }
 
 void QMSetterManager::setTextRowHeight(std::int64_t rowHeight)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetReadTextRowHeight(*this, rowHeight);
 }
 
 void QMSetterManager::showTurnPageStyleController()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerShowTurnPageStyleController(*this);
 }
 
 void QMSetterManager::showFontStyleController()
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerShowFontStyleController(*this);
 }
 
@@ -185,18 +185,18 @@ void QMSetterManager::showFontStyleController()
 
 void QMSetterManager::speedSetOfBarrageSet(std::int64_t speed)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetBarrageSpeed(*this, speed);
 }
 
 void QMSetterManager::barrageBackgroundColor(std::optional<ui::Color> color, std::int64_t index)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetBarrageViewBackgroundColor(*this, color, index);
 }
 
 void QMSetterManager::leftOrRightOfBarrage(bool left)
 {
-    ns::assertMainQueue("QMSetterManager");
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->setterManagerSetBarrageShowInViewAtLeftOrRight(*this, left);
 }

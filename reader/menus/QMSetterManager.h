@@ -5,6 +5,7 @@
 // show on a tap on the page and passes every choice made in them on to its own delegate,
 // the reading screen. Keeps no setting of its own. Made with create(); the reading
 // screen holds it strongly. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 #include "reader/comments/BarrageViewDelegate.h"
 #include "reader/menus/BottomViewDelegate.h"
@@ -81,4 +82,5 @@ private:
     std::shared_ptr<QMBottomView> m_bottomView;
     std::shared_ptr<QMFontSizeView> m_fontView;
     std::shared_ptr<QMBarrageSetView> m_barrageSetView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSetterManager"};
 };

@@ -3,6 +3,7 @@
 // two settings panels arrives here. Every operation has an empty default: a delegate
 // answers the ones it overrides and the others are dropped. The manager passed first is
 // the sender. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Color.h"
 
 #include <cstdint>
@@ -43,4 +44,6 @@ public:
     // The display panel's page-turn and typeface entry buttons.
     virtual void setterManagerShowTurnPageStyleController(QMSetterManager&) {}
     virtual void setterManagerShowFontStyleController(QMSetterManager&) {}
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSetterManagerDelegate"};
 };

@@ -17,11 +17,13 @@ QMSlider::QMSlider(ui::Rect frame, unsigned direction)
 
 std::shared_ptr<QMSlider> QMSlider::initWithFrame(ui::Rect frame, unsigned direction)
 {
+    kMainQueue.check();
     return std::make_shared<QMSlider>(frame, direction);
 }
 
 void QMSlider::setValue(double value)
 {
+    kMainQueue.check();
     if (value == m_value || value < minValue || value > maxValue) return;
     m_value = value;
     setNeedsDisplay();
@@ -30,6 +32,7 @@ void QMSlider::setValue(double value)
 
 void QMSlider::setRationNum(double share)
 {
+    kMainQueue.check();
     if (share == m_rationNum) return;
     m_rationNum = share;
     setValue(minValue + (maxValue - minValue) * share);
@@ -37,17 +40,20 @@ void QMSlider::setRationNum(double share)
 
 double QMSlider::filledEnd() const
 {
+    kMainQueue.check();
     const double length = sliderDirection == 0 ? bounds().size.width : bounds().size.height;
     return std::max(circleRadius, m_rationNum * length - circleRadius);
 }
 
 double QMSlider::knobCenter() const
 {
+    kMainQueue.check();
     return std::max(circleRadius + 1.5, filledEnd() - 1.5);
 }
 
 void QMSlider::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     const double w = bounds().size.width;
     const double h = bounds().size.height;
     const double r = circleRadius;
@@ -111,6 +117,7 @@ void QMSlider::endTracking(const ui::Touch& touch, bool)
 
 void QMSlider::touchesCancelled(const ui::Touch& touch)
 {
+    kMainQueue.check();
     const bool tracking = isTracking();
     ui::Control::touchesCancelled(touch);
     if (!tracking) return;

@@ -3,6 +3,7 @@
 // and a round knob, horizontal or vertical. A touch sets the knob's share of the track;
 // the value follows within [minValue, maxValue] and is reported through two blocks (every
 // change; the finger lifting). It sends no control events. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Control.h"
 
 #include <functional>
@@ -61,4 +62,5 @@ private:
     double m_rationNum = 0;
     Block m_stateChanged;
     Block m_stateEnd;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSlider"};
 };

@@ -4,6 +4,7 @@
 
 void QMSlidingView::showInView(const ui::View::Ptr& view)
 {
+    kMainQueue.check();
     if (!view) return;
     willShow();
     view->addSubview(shared_from_this());
@@ -13,6 +14,7 @@ void QMSlidingView::showInView(const ui::View::Ptr& view)
 
 void QMSlidingView::hide()
 {
+    kMainQueue.check();
     isHide = true;
     std::weak_ptr<ui::View> weak = weak_from_this();
     ui::View::animate(kDuration, [this] { setFrame(offScreenFrame()); }, [weak](bool) {

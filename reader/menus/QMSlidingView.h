@@ -3,6 +3,7 @@
 // on it in 0.25 s. isHide flips when a slide starts; a slide away takes the view out of
 // its superview only when no show came since, so a menu shown again mid-slide stays.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -42,4 +43,6 @@ protected:
         });
         addSubview(button);
     }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSlidingView"};
 };

@@ -19,6 +19,7 @@ std::shared_ptr<ui::Button> imageButton(const char* imageName, ui::Rect frame)
 
 std::shared_ptr<QMTopView> QMTopView::loadFromNib()
 {
+    kMainQueue.check();
     auto view = std::make_shared<QMTopView>();
     view->awakeFromNib();
     return view;
@@ -26,11 +27,13 @@ std::shared_ptr<QMTopView> QMTopView::loadFromNib()
 
 ui::Rect QMTopView::hiddenFrame()
 {
+    kMainQueue.check();
     return {0, -kHeight, ns::Device::current().screenWidth(), kHeight};
 }
 
 ui::Rect QMTopView::shownFrame()
 {
+    kMainQueue.check();
     return {0, 0, ns::Device::current().screenWidth(), kHeight};
 }
 
@@ -72,21 +75,25 @@ void QMTopView::awakeFromNib()
 
 void QMTopView::clickGoBack(ui::Button&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->readerViewDismiss();
 }
 
 void QMTopView::showMore(ui::Button&)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->clickedBtnShowMore();
 }
 
 void QMTopView::addBookmark(ui::Button& sender)
 {
+    kMainQueue.check();
     sender.setSelected(!sender.isSelected());
     if (auto target = delegate.lock()) target->saveBookmark(sender.isSelected());
 }
 
 void QMTopView::setMarkBtnState(bool selected)
 {
+    kMainQueue.check();
     if (auto mark = markBtn.lock()) mark->setSelected(selected);
 }

@@ -4,6 +4,7 @@
 // Made from the nib "QMTopView" (built in code here). Owns its buttons; the delegate
 // (the menu manager) weakly. Main queue only.
 #include "frame/kit/ScreenLayout.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "reader/menus/TopViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "reader/menus/QMSlidingView.h"
@@ -43,4 +44,5 @@ protected:
 
 private:
     void awakeFromNib();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMTopView"};
 };

@@ -17,12 +17,14 @@ TJFontSettingCell::TJFontSettingCell(ui::TableViewCellStyle style, std::string r
 std::shared_ptr<TJFontSettingCell> TJFontSettingCell::initWithStyle(ui::TableViewCellStyle style,
                                                                     const std::string& reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<TJFontSettingCell>(style, reuseIdentifier);
 }
 
 void TJFontSettingCell::refreshCellWithTopTitle(const std::string& topTitle, const std::optional<std::string>& bottomTitle,
                                                 std::int64_t fontType)
 {
+    kMainQueue.check();
     topTitleLabel->setText(topTitle);
     bottomTitleLabel->setText(bottomTitle.value_or(""));
     // Each typeface is shown in itself; the traditional switch leaves the sample alone.
@@ -33,6 +35,7 @@ void TJFontSettingCell::refreshCellWithTopTitle(const std::string& topTitle, con
 
 void TJFontSettingCell::updateLayontSettings()
 {
+    kMainQueue.check();
     const double left = sideMargin();
     const double height = contentView()->bounds().size.height;
     if (!bottomTitleLabel->text().empty()) {
@@ -49,6 +52,7 @@ void TJFontSettingCell::updateLayontSettings()
 
 void TJFontSettingCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     updateLayontSettings();
 }

@@ -2,6 +2,7 @@
 // One row of the typeface chooser: the typeface's name in that typeface (black) over a
 // subtitle in the same face (grey), or the name alone centred vertically. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <cstdint>
@@ -26,4 +27,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJFontSettingCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFontSettingCell"};
 };

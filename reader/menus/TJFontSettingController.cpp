@@ -13,6 +13,7 @@ constexpr ui::Size kSwitchSize{50, 30};
 
 void TJFontSettingController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     selectIndex = static_cast<std::int64_t>(QMCommonManager::readerFontStyle());
@@ -27,22 +28,26 @@ void TJFontSettingController::viewDidLoad()
 
 int TJFontSettingController::numberOfSectionsInTableView(ui::TableView&)
 {
+    kMainQueue.check();
     return static_cast<int>(largeTitleArray.size());
 }
 
 int TJFontSettingController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section < 0 || static_cast<size_t>(section) >= largeTitleArray.size()) return 0;
     return static_cast<int>(largeTitleArray[static_cast<size_t>(section)].size());
 }
 
 double TJFontSettingController::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 0 ? 0.01 : 10;
 }
 
 std::shared_ptr<ui::View> TJFontSettingController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section == 0) return nullptr;
     return table.dequeueReusableHeaderFooterView(kHeaderIdentifier);
 }
@@ -50,6 +55,7 @@ std::shared_ptr<ui::View> TJFontSettingController::viewForHeaderInSection(ui::Ta
 std::shared_ptr<ui::TableViewCell> TJFontSettingController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJFontSettingCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = TJFontSettingCell::initWithStyle(ui::TableViewCellStyle::Default, kCellIdentifier);
     const auto row = static_cast<size_t>(indexPath.row);
@@ -88,6 +94,7 @@ std::shared_ptr<ui::TableViewCell> TJFontSettingController::cellForRowAtIndexPat
 
 void TJFontSettingController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section != 0) return;
     selectIndex = indexPath.row;
@@ -96,6 +103,7 @@ void TJFontSettingController::didSelectRowAtIndexPath(ui::TableView& table, cons
 
 void TJFontSettingController::leftBtnClicked()
 {
+    kMainQueue.check();
     const bool changed = selectIndex != static_cast<std::int64_t>(QMCommonManager::readerFontStyle()) ||
                          isOpenFanTi != QMCommonManager::readerFontModeForFanTi();
     if (changed && m_chooseSignal) {

@@ -5,6 +5,7 @@
 // `chooseSignal` when either differs from the stored one, completes the subject, then
 // pops with the vertical transition. Stores nothing itself. Main queue only.
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Subject.h"
 #include "platform/ui/Switch.h"
 
@@ -47,4 +48,5 @@ public:
 
 private:
     std::shared_ptr<ChooseSubject> m_chooseSignal;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFontSettingController"};
 };

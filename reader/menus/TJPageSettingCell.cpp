@@ -16,11 +16,13 @@ TJPageSettingCell::TJPageSettingCell(ui::TableViewCellStyle style, std::string r
 std::shared_ptr<TJPageSettingCell> TJPageSettingCell::initWithStyle(ui::TableViewCellStyle style,
                                                                     const std::string& reuseIdentifier)
 {
+    kMainQueue.check();
     return std::make_shared<TJPageSettingCell>(style, reuseIdentifier);
 }
 
 void TJPageSettingCell::refreshCellWithTitle(const std::string& title, bool selected)
 {
+    kMainQueue.check();
     titleLabel->setText(title);
     if (selected) {
         auto check = std::make_shared<ui::ImageView>(QMMenuIcons::imageNamed(kCheckImage));
@@ -33,6 +35,7 @@ void TJPageSettingCell::refreshCellWithTitle(const std::string& title, bool sele
 
 void TJPageSettingCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     // 15 (tablet 25) from the left, centred vertically, 200 x 20.
     const double height = contentView()->bounds().size.height;

@@ -2,6 +2,7 @@
 // One row of the page-turn chooser: a 15-point title and, when chosen, the check mark
 // "General_OK_L" as accessory. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
@@ -20,4 +21,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJPageSettingCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPageSettingCell"};
 };

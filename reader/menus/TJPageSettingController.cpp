@@ -6,6 +6,7 @@
 
 void TJPageSettingController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     dataArray = {"左右滑动", "上下滑动", "上下点击"};
@@ -18,12 +19,14 @@ void TJPageSettingController::viewDidLoad()
 
 int TJPageSettingController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(dataArray.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TJPageSettingController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJPageSettingCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = TJPageSettingCell::initWithStyle(ui::TableViewCellStyle::Default, kCellIdentifier);
     const auto row = static_cast<size_t>(indexPath.row);
@@ -33,6 +36,7 @@ std::shared_ptr<ui::TableViewCell> TJPageSettingController::cellForRowAtIndexPat
 
 void TJPageSettingController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     selectedIndex = indexPath.row;
     table.reloadData();
@@ -40,6 +44,7 @@ void TJPageSettingController::didSelectRowAtIndexPath(ui::TableView& table, cons
 
 void TJPageSettingController::leftBtnClicked()
 {
+    kMainQueue.check();
     // Only a real change goes to the opener; it stores and applies it.
     if (selectedIndex != QMCommonManager::turnPageStyleForRead() && m_chooseSignal) {
         m_chooseSignal->sendNext(selectedIndex);

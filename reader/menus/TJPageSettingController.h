@@ -4,6 +4,7 @@
 // sends the mode on `chooseSignal` when it differs from the stored one, then pops with the
 // vertical transition. Stores nothing itself. Main queue only.
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Subject.h"
 
 #include <cstdint>
@@ -37,4 +38,5 @@ public:
 
 private:
     std::shared_ptr<ChooseSubject> m_chooseSignal;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJPageSettingController"};
 };

@@ -12,6 +12,7 @@ TJReaderBottomBar::TJReaderBottomBar(ui::Rect frame)
 std::shared_ptr<TJReaderBottomBar> TJReaderBottomBar::create(ui::Rect frame,
                                                              std::weak_ptr<TJReaderBottomBarDelegate> delegate)
 {
+    kMainQueue.check();
     auto bar = std::make_shared<TJReaderBottomBar>(frame);
     bar->setBackgroundColor(ui::Color::white());
     bar->delegate = std::move(delegate);
@@ -39,6 +40,7 @@ void TJReaderBottomBar::setButton()
 
 void TJReaderBottomBar::layoutSubviews()
 {
+    kMainQueue.check();
     if (!button) return;
     const bool pad = ns::Device::current().isPad();
     button->setCenter({bounds().size.width / 2, pad ? 65.0 : 23.0});
@@ -47,6 +49,7 @@ void TJReaderBottomBar::layoutSubviews()
 
 void TJReaderBottomBar::updateCurrentPosition(const std::string& position)
 {
+    kMainQueue.check();
     m_pageSting = position;
     setNeedsDisplay();
 }

@@ -3,6 +3,7 @@
 // "开启弹幕", that asks the delegate to turn bullet comments on. It draws nothing else;
 // the page position handed in is only kept. Owns its button; holds the delegate weakly.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -40,4 +41,5 @@ private:
     // on a tablet) below the strip's top.
     void setButton();
     std::string m_pageSting;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReaderBottomBar"};
 };

@@ -22,6 +22,7 @@ TJReaderMenuCell::TJReaderMenuCell(ui::TableViewCellStyle style, std::string reu
 
 void TJReaderMenuCell::refreshCellWithTitle(const std::string& title, const std::string& imageName, bool switchFlag)
 {
+    kMainQueue.check();
     iconView->setImage(QMMenuIcons::imageNamed(imageName));
     titileLabel->setText(title);
     titileLabel->setTextColor(ui::Color::white());
@@ -51,6 +52,7 @@ void TJReaderMenuCell::refreshCellWithTitle(const std::string& title, const std:
 
 void TJReaderMenuCell::setSwitchState(bool state, StateBlock block)
 {
+    kMainQueue.check();
     if (switchView) switchView->setOn(state, true);
     titileLabel->setTextColor(state ? DefaultColor::defaultGreenColor() : ui::Color::white());
     if (block) stateOn = std::move(block);
@@ -58,6 +60,7 @@ void TJReaderMenuCell::setSwitchState(bool state, StateBlock block)
 
 void TJReaderMenuCell::layoutSubviews()
 {
+    kMainQueue.check();
     ui::TableViewCell::layoutSubviews();
     const double margin = layout::sideMargin();
     const double width = contentView()->bounds().size.width;

@@ -2,6 +2,7 @@
 // One row of the more-menu: an icon and a white title, and on the switch row an on/off
 // switch whose flips are reported through `stateOn`. The switch is made the first time
 // the cell serves the switch row and kept for reuse. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -28,4 +29,6 @@ public:
 
     void layoutSubviews() override;
     std::string className() const override { return "TJReaderMenuCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReaderMenuCell"};
 };

@@ -13,6 +13,7 @@ TJReaderMenuView::TJReaderMenuView(ui::Rect frame)
 
 std::shared_ptr<TJReaderMenuView> TJReaderMenuView::initWithFrame(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<TJReaderMenuView>(frame);
     view->build();
     return view;
@@ -40,6 +41,7 @@ void TJReaderMenuView::build()
 
 void TJReaderMenuView::reloadDataWithArray(Rows rows, ClickBlock block)
 {
+    kMainQueue.check();
     dataArray = std::move(rows);
     tableView->reloadData();
     clickBlock = std::move(block);
@@ -47,6 +49,7 @@ void TJReaderMenuView::reloadDataWithArray(Rows rows, ClickBlock block)
 
 void TJReaderMenuView::showAnimationWithSwitchState(bool state)
 {
+    kMainQueue.check();
     if (!isHide) return;
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
@@ -67,6 +70,7 @@ void TJReaderMenuView::showAnimationWithSwitchState(bool state)
 
 void TJReaderMenuView::hideAnimation()
 {
+    kMainQueue.check();
     if (isHide) return;
     isHide = true;
     removeFromSuperview();
@@ -74,11 +78,13 @@ void TJReaderMenuView::hideAnimation()
 
 int TJReaderMenuView::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return dataArray ? static_cast<int>(dataArray->size()) : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> TJReaderMenuView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJReaderMenuCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = std::make_shared<TJReaderMenuCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     if (!dataArray || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray->size()) return cell;
@@ -99,6 +105,7 @@ std::shared_ptr<ui::TableViewCell> TJReaderMenuView::cellForRowAtIndexPath(ui::T
 
 void TJReaderMenuView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row != 0) {
         report(indexPath.row + 100);

@@ -4,6 +4,7 @@
 // choice goes to the owner's one callback as an integer: the switch row's new state (1
 // or 0), an action row its row number plus 100. Shows sliding up in 0.25 s; hides at
 // once. Owns its table and rows. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 
@@ -55,4 +56,5 @@ public:
 private:
     void build();
     void report(std::int64_t value) const;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReaderMenuView"};
 };

@@ -31,6 +31,7 @@ TJReaderTopBar::TJReaderTopBar(ui::Rect frame)
 
 std::shared_ptr<TJReaderTopBar> TJReaderTopBar::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto bar = std::make_shared<TJReaderTopBar>(frame);
     bar->build();
     return bar;
@@ -54,6 +55,7 @@ void TJReaderTopBar::build()
 
 void TJReaderTopBar::layoutSubviews()
 {
+    kMainQueue.check();
     const double width = bounds().size.width;
     const double height = bounds().size.height;
     if (bookNameLabel) {
@@ -72,6 +74,7 @@ void TJReaderTopBar::layoutSubviews()
 
 std::string TJReaderTopBar::progressText(double readProgress)
 {
+    kMainQueue.check();
     char text[64];
     std::snprintf(text, sizeof text, "%.2f%%", readProgress * 100);
     return text;
@@ -80,6 +83,7 @@ std::string TJReaderTopBar::progressText(double readProgress)
 void TJReaderTopBar::refreshViewWithBookName(const std::string& bookName, const std::string& chapterTitle,
                                              double readProgress, const ui::Font& font)
 {
+    kMainQueue.check();
     if (bookNameLabel) {
         bookNameLabel->setText(bookName);
         bookNameLabel->setFont(font);
@@ -92,6 +96,7 @@ void TJReaderTopBar::refreshViewWithBookName(const std::string& bookName, const 
 
 void TJReaderTopBar::updateBackgroundColor(ui::Color background, ui::Color textColor)
 {
+    kMainQueue.check();
     setBackgroundColor(background);
     if (bookNameLabel) bookNameLabel->setTextColor(textColor);
     chapterTitleLabel->setTextColor(textColor);

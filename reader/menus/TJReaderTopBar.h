@@ -3,6 +3,7 @@
 // into the book the shown page lies, as a percentage; on a tablet also the book's name.
 // It is not part of the tap menu, whose bars are shown over it. Owns its labels; made
 // with create() so the labels are built. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/base/Font.h"
@@ -36,4 +37,5 @@ public:
 
 private:
     void build();
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReaderTopBar"};
 };

@@ -1,5 +1,6 @@
 #pragma once
 // What the top menu bar tells its owner, the menu manager. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 class TopViewDelegate {
 public:
     virtual ~TopViewDelegate() = default;
@@ -9,4 +10,6 @@ public:
     virtual void clickedBtnShowMore() = 0;
     // The bookmark button, with its new selected state (true: bookmark this page).
     virtual void saveBookmark(bool flag) = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TopViewDelegate"};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the display settings panel tells its owner, the menu manager. The size, spacing
 // and theme arrive already stored. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include <cstdint>
 
 class WordColorDelegate {
@@ -13,4 +14,6 @@ public:
     virtual void setTextRowHeight(std::int64_t rowHeight) = 0;
     virtual void showTurnPageStyleController() = 0;
     virtual void showFontStyleController() = 0;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"WordColorDelegate"};
 };

@@ -117,6 +117,7 @@ double TJReaderController::bottomBarHeight(bool barrageOpen)
 
 void TJReaderController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     if (!m_book) m_book = std::make_shared<QMBook>();
 
@@ -187,6 +188,7 @@ void TJReaderController::viewDidLoad()
 
 void TJReaderController::initReaderSetters()
 {
+    kMainQueue.check();
     m_readerSetter = TJReaderSetter::create();
     m_readerSetter->rowHeight = QMCommonManager::readRowHeight();
     m_readerSetter->font = QMCommonManager::fontSize();
@@ -202,6 +204,7 @@ void TJReaderController::initReaderSetters()
 
 void TJReaderController::setWordColorAndThemeColor(std::int64_t theme)
 {
+    kMainQueue.check();
     if (const TJReaderThemeColors* colors = readerThemeColors(theme); m_readerSetter && colors) {
         m_readerSetter->themeColor = colors->themeColor;
         m_readerSetter->wordColor = colors->wordColor;
@@ -236,6 +239,7 @@ void TJReaderController::removeTapRecognizer()
 
 void TJReaderController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
     if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) m_danmuManager->restartDanmu();
@@ -243,6 +247,7 @@ void TJReaderController::viewWillAppear(bool animated)
 
 void TJReaderController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, ui::Animated::No);
     if (m_canSave && m_pageController) m_pageController->saveReadProgress();
@@ -255,6 +260,7 @@ void TJReaderController::viewWillDisappear(bool animated)
 
 void TJReaderController::willMoveToParentViewController(const ui::ViewController::Ptr& parent)
 {
+    kMainQueue.check();
     SubBaseViewController::willMoveToParentViewController(parent);
     // The reading screen dims or brightens the screen for its themes; a screen left
     // behind keeps the brightness the reader had before opening the book.
@@ -271,6 +277,7 @@ void TJReaderController::leave()
 
 void TJReaderController::setterManagerReaderViewDismiss(QMSetterManager&)
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->showDanmuView(false);
     if (m_book->inShelf()) {
         syncRecordToYunDuan();
@@ -327,6 +334,7 @@ void TJReaderController::forgetBook()
 void TJReaderController::updateTopBarTitle(const std::string& title, std::int64_t chapterIndex,
                                            const std::string& divisionId, ns::Range currentRange)
 {
+    kMainQueue.check();
     if (!m_topBar) return;
     const std::uint64_t words = wordsBeforeChapter(chapterIndex, divisionId);
     // A book without a word count shows 0 % instead of dividing by zero.
@@ -351,6 +359,7 @@ std::uint64_t TJReaderController::wordsBeforeChapter(std::int64_t chapterIndex, 
 
 void TJReaderController::hideAllOperationViews()
 {
+    kMainQueue.check();
     if (m_readerMenuView) m_readerMenuView->hideAnimation();
     if (m_setterManager) m_setterManager->hideAllManagerViews();
     setStatusBarHidden(true);
@@ -358,11 +367,13 @@ void TJReaderController::hideAllOperationViews()
 
 void TJReaderController::showTopAndBottomBarTools()
 {
+    kMainQueue.check();
     didTapAndShowToolbars();
 }
 
 void TJReaderController::didTapAndShowToolbars()
 {
+    kMainQueue.check();
     if (m_readerMenuView) m_readerMenuView->hideAnimation();
     const auto& sheet = QMOperateView::shareInstance();
     if (!sheet->isHide()) {
@@ -380,6 +391,7 @@ void TJReaderController::didTapAndShowToolbars()
 
 void TJReaderController::showTryAgainActionViewBlock(RetryBlock retry)
 {
+    kMainQueue.check();
     // The menu can be called up over the failure panel, also in tap mode.
     addTapRecognizer();
     setFailedViewHidden(false);
@@ -393,6 +405,7 @@ void TJReaderController::showTryAgainActionViewBlock(RetryBlock retry)
 
 void TJReaderController::updateShowReadController()
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->stopDanmu();
     if (!m_pageController) return;
     m_pageController->saveReadProgress();
@@ -401,6 +414,7 @@ void TJReaderController::updateShowReadController()
 
 bool TJReaderController::chapterContentIsDisplay()
 {
+    kMainQueue.check();
     if (!m_pageController) return false;
     auto paginator = m_pageController->paginageManager();
     return paginator && paginator->chapter() && paginator->chapter()->readable();
@@ -410,6 +424,7 @@ bool TJReaderController::chapterContentIsDisplay()
 
 void TJReaderController::updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer)
 {
+    kMainQueue.check();
     if (m_forgotten) return;
     const std::uint64_t id = ++m_requestCounter;
     auto done = std::make_shared<bool>(false);
@@ -433,6 +448,7 @@ void TJReaderController::updateDivisionComplete(DivisionListBlock complete, Fail
 void TJReaderController::catalogueHaveNewChapterWithDivisionId(std::shared_ptr<QMDivision> division,
                                                                DivisionBlock chapterCount, FailureBlock failuer)
 {
+    kMainQueue.check();
     if (m_forgotten) return;
     const std::uint64_t id = ++m_requestCounter;
     auto done = std::make_shared<bool>(false);
@@ -456,6 +472,7 @@ void TJReaderController::catalogueHaveNewChapterWithDivisionId(std::shared_ptr<Q
 void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> chapter, ChapterBlock cache,
                                              FailureBlock failuer)
 {
+    kMainQueue.check();
     if (m_forgotten) return;
     const std::uint64_t id = ++m_requestCounter;
     auto done = std::make_shared<bool>(false);
@@ -484,6 +501,7 @@ void TJReaderController::checkChapterContent(std::shared_ptr<QMEveryChapter> cha
 void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapter> chapter, bool isCurrentRead,
                                                     BuyResultBlock complete)
 {
+    kMainQueue.check();
     auto answer = [complete](TJBuyResult result) {
         if (complete) complete(result);
     };
@@ -531,6 +549,7 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
 
 void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
 {
+    kMainQueue.check();
     if (!dict.is_object()) return;
     auto reader = QMUserBase::shareInstance();
     reader->setModelValueWithDict(dict);
@@ -539,6 +558,7 @@ void TJReaderController::updateUserbaseWithDict(const nlohmann::json& dict)
 
 void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, const nlohmann::json& shelfId)
 {
+    kMainQueue.check();
     // NOTE: an item that names no book leaves the stored row and the book shown alone.
     auto book = TJConsumeManager::bookFromShelfItem(dict, shelfId);
     if (!book) return;
@@ -551,6 +571,7 @@ void TJReaderController::updateBookInfoWithDict(const nlohmann::json& dict, cons
 
 void TJReaderController::showOperationViewWithType(std::uint64_t type)
 {
+    kMainQueue.check();
     const auto& sheet = QMOperateView::shareInstance();
     switch (type) {
     case 3: sheet->setType(QMOperateView::kTypeRecommend); break;
@@ -585,17 +606,20 @@ void TJReaderController::showOperationViewWithType(std::uint64_t type)
 
 void TJReaderController::operateViewWillHide()
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->danmuView()->setHidden(false);
 }
 
 void TJReaderController::hideOperateionView()
 {
+    kMainQueue.check();
     const auto& sheet = QMOperateView::shareInstance();
     if (!sheet->isHide()) sheet->hide();
 }
 
 void TJReaderController::jumpToStore()
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
         navigation->pushViewController(recharge, ui::Animated::Yes);
@@ -603,21 +627,25 @@ void TJReaderController::jumpToStore()
 
 void TJReaderController::jumpToRechargeCenter()
 {
+    kMainQueue.check();
     jumpToStore();
 }
 
 void TJReaderController::castRecommendVote(std::int64_t count)
 {
+    kMainQueue.check();
     TJConsumeManager::tjConsumeRecommendBook(m_book, count, [] { QMHandle::showAlertViewWith(kRecommendToast); }, {});
 }
 
 void TJReaderController::castMonthVote(std::int64_t count)
 {
+    kMainQueue.check();
     TJConsumeManager::tjConsumeTicketBook(m_book, count, [] { QMHandle::showAlertViewWith(kMonthVoteToast); }, {});
 }
 
 void TJReaderController::awardMoney(std::int64_t amount)
 {
+    kMainQueue.check();
     TJConsumeManager::tjConsumeAwardBook(
         m_book, amount,
         [](std::int64_t tickets) {
@@ -631,6 +659,7 @@ void TJReaderController::awardMoney(std::int64_t amount)
 
 void TJReaderController::showGetYP()
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
         navigation->pushViewController(guide, ui::Animated::Yes);
@@ -638,11 +667,13 @@ void TJReaderController::showGetYP()
 
 void TJReaderController::cancelSubscribeSingleChapter()
 {
+    kMainQueue.check();
     TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, bookId());
 }
 
 void TJReaderController::subscribe(bool wholeBook)
 {
+    kMainQueue.check();
     if (!m_book->isPaidBook()) {
         QMHandle::showAlertViewWith(kFreeBookToast);
         return;
@@ -696,6 +727,7 @@ void TJReaderController::subscribe(bool wholeBook)
 
 void TJReaderController::confirmSubcrite()
 {
+    kMainQueue.check();
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
         m_book,
         [weak = weakSelf()](std::shared_ptr<QMBook> book, std::int64_t tickets) {
@@ -757,6 +789,7 @@ void TJReaderController::makeReaderMenu()
 
 void TJReaderController::didSelectIndexType(std::int64_t action)
 {
+    kMainQueue.check();
     switch (action) {
     case 0:
         if (auto navigation = navigationController()) {
@@ -833,6 +866,7 @@ void TJReaderController::showSharePanel()
 
 void TJReaderController::downloadBookOnbackground()
 {
+    kMainQueue.check();
     if (m_book->inShelf()) {
         TJDownloadManager::shareInstance()->addBookToDownloadQueue(bookId());
         QMHandle::showAlertViewWith(kCachingToast);
@@ -862,6 +896,7 @@ void TJReaderController::downloadBookOnbackground()
 
 void TJReaderController::setterManagerClickedBtnShowMore(QMSetterManager&)
 {
+    kMainQueue.check();
     if (!m_readerMenuView) makeReaderMenu();
     if (m_readerMenuView->isHide) {
         m_readerMenuView->showAnimationWithSwitchState(autoBuy());
@@ -873,6 +908,7 @@ void TJReaderController::setterManagerClickedBtnShowMore(QMSetterManager&)
 
 void TJReaderController::setterManagerShowTurnPageStyleController(QMSetterManager&)
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (!navigation) return;
     pushChooser<TJPageSettingController>(*navigation, weakSelf(), m_chooserSubscription,
@@ -884,6 +920,7 @@ void TJReaderController::setterManagerShowTurnPageStyleController(QMSetterManage
 
 void TJReaderController::setterManagerSetTurnPageStyleForRead(std::int64_t mode)
 {
+    kMainQueue.check();
     if (mode < 0 || mode > static_cast<std::int64_t>(kDirectionTap)) return;
     m_direction = static_cast<std::uint64_t>(mode);
     if (m_direction == kDirectionTap)
@@ -898,6 +935,7 @@ void TJReaderController::setterManagerSetTurnPageStyleForRead(std::int64_t mode)
 
 void TJReaderController::compareReadRecordComplete(ReadRecordBlock complete)
 {
+    kMainQueue.check();
     if (!complete || !m_book) return;
     const double local = TJCacheFlag::tj_doubleForAppend(TJCacheFlag::kBookReadLastTimeAppend, bookId());
     const double cloud = m_book->last_read_chapter_update_time;
@@ -913,6 +951,7 @@ void TJReaderController::compareReadRecordComplete(ReadRecordBlock complete)
 
 void TJReaderController::syncRecordToYunDuan()
 {
+    kMainQueue.check();
     if (!m_pageController) return;
     auto paginator = m_pageController->paginageManager();
     if (!paginator || !paginator->chapter()) return;
@@ -928,6 +967,7 @@ void TJReaderController::syncRecordToYunDuan()
 
 void TJReaderController::readChapterRecordError()
 {
+    kMainQueue.check();
     m_canSave = false;
     QMCommonManager::saveCurrentChapter(1, bookId());
     QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), bookId());
@@ -952,6 +992,7 @@ std::vector<std::shared_ptr<QMBookMark>> TJReaderController::bookmarksOfPageShow
 
 void TJReaderController::setterManagerSaveBookmark(QMSetterManager&, bool saveBookmark)
 {
+    kMainQueue.check();
     if (!m_pageController) return;
     const auto mark = m_pageController->createABookMark();
     if (!mark) return;
@@ -973,6 +1014,7 @@ void TJReaderController::setterManagerSaveBookmark(QMSetterManager&, bool saveBo
 
 void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks)
 {
+    kMainQueue.check();
     auto catalogue = QMScreenRoutes::make(QMScreenRoutes::shared().catalogue, m_book, true, std::move(picks));
     if (!catalogue) return;
     if (m_pageController) m_pageController->saveReadProgress();
@@ -982,6 +1024,7 @@ void TJReaderController::setterManagerShowCatalogueWith(QMSetterManager&, std::w
 
 void TJReaderController::setterManagerClickCatalogue(QMSetterManager&, std::int64_t readIndex)
 {
+    kMainQueue.check();
     hideAllOperationViews();
     QMCommonManager::saveCurrentChapter(readIndex, bookId());
     QMCommonManager::saveCurrentPage(std::string(kFirstPageRange), bookId());
@@ -991,6 +1034,7 @@ void TJReaderController::setterManagerClickCatalogue(QMSetterManager&, std::int6
 void TJReaderController::setterManagerClickBookmark(QMSetterManager&, std::int64_t chapterIndex,
                                                     const std::string& range)
 {
+    kMainQueue.check();
     hideAllOperationViews();
     QMCommonManager::saveCurrentChapter(chapterIndex, bookId());
     QMCommonManager::saveCurrentPage(range, bookId());
@@ -1001,6 +1045,7 @@ void TJReaderController::setterManagerClickBookmark(QMSetterManager&, std::int64
 
 void TJReaderController::setterManagerSetReadViewFontSize(QMSetterManager&, std::int64_t fontSize)
 {
+    kMainQueue.check();
     if (!chapterContentIsDisplay() || fontSize <= 0) return;
     m_readerSetter->font = static_cast<std::uint64_t>(fontSize);
     // The chapters are cut again; the page shown afterwards is the one that holds the
@@ -1011,6 +1056,7 @@ void TJReaderController::setterManagerSetReadViewFontSize(QMSetterManager&, std:
 
 void TJReaderController::setterManagerSetReadTextRowHeight(QMSetterManager&, std::int64_t rowHeight)
 {
+    kMainQueue.check();
     if (!chapterContentIsDisplay()) return;
     m_readerSetter->rowHeight = rowHeight;
     m_pageController->reloadDataWithCleanOldData(true, false);
@@ -1019,6 +1065,7 @@ void TJReaderController::setterManagerSetReadTextRowHeight(QMSetterManager&, std
 
 void TJReaderController::setterManagerSetReadViewBackgroundColor(QMSetterManager&, std::int64_t theme)
 {
+    kMainQueue.check();
     if (!chapterContentIsDisplay()) return;
     setWordColorAndThemeColor(theme);
     const ui::Color background = m_readerSetter->themeColor.value_or(ui::Color::white());
@@ -1033,6 +1080,7 @@ void TJReaderController::setterManagerSetReadViewBackgroundColor(QMSetterManager
 
 void TJReaderController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int64_t speed)
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->setDanmuRunSpeed(static_cast<double>(speed));
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"speed", std::to_string(speed)}});
 }
@@ -1040,12 +1088,14 @@ void TJReaderController::setterManagerSetBarrageSpeed(QMSetterManager&, std::int
 void TJReaderController::setterManagerSetBarrageViewBackgroundColor(QMSetterManager&, std::optional<ui::Color> color,
                                                                     std::int64_t index)
 {
+    kMainQueue.check();
     if (m_danmuManager) m_danmuManager->setBandColor(color);
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageMenuBullet, {{"color", std::to_string(index)}});
 }
 
 void TJReaderController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetterManager&, bool left)
 {
+    kMainQueue.check();
     if (!chapterContentIsDisplay()) return;
     m_readerSetter->isDanmuAtLeft = left;
     m_pageController->reloadDataWithCleanOldData(false, false);
@@ -1054,6 +1104,7 @@ void TJReaderController::setterManagerSetBarrageShowInViewAtLeftOrRight(QMSetter
 
 void TJReaderController::setterManagerShowFontStyleController(QMSetterManager&)
 {
+    kMainQueue.check();
     auto navigation = navigationController();
     if (!navigation)
       return;
@@ -1081,6 +1132,7 @@ ui::Rect TJReaderController::danmuFrame(const ui::Rect& bounds)
 
 void TJReaderController::openBarrage()
 {
+    kMainQueue.check();
     if (m_bottomBar) m_bottomBar->removeFromSuperview();
     QMCommonManager::saveBarrageFlag(true);
     m_readerSetter->isBarrageOpen = true;
@@ -1098,6 +1150,7 @@ void TJReaderController::openBarrage()
 
 void TJReaderController::closeDanmu()
 {
+    kMainQueue.check();
     hideAllOperationViews();
     QMCommonManager::saveBarrageFlag(false);
     m_readerSetter->isBarrageOpen = false;
@@ -1114,6 +1167,7 @@ void TJReaderController::closeDanmu()
 
 void TJReaderController::sendDanmu()
 {
+    kMainQueue.check();
     if (!m_commentView) {
         m_commentView = QMCommentView::create();
         m_commentView->setDelegate(std::static_pointer_cast<QMCommentDelegate>(weakSelf().lock()));
@@ -1132,6 +1186,7 @@ std::int64_t TJReaderController::paragraphOfPageShown()
 
 void TJReaderController::postComment(const std::string& text)
 {
+    kMainQueue.check();
     if (!checkAccountBoundBeforePosting(shared_from_this())) return;
     auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
     const auto chapter = paginator ? paginator->chapter() : nullptr;
@@ -1175,6 +1230,7 @@ void TJReaderController::postComment(const std::string& text)
 
 void TJReaderController::didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
+    kMainQueue.check();
     if (!tsukkomi) return;
     if (m_danmuManager && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
         auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
@@ -1200,6 +1256,7 @@ void TJReaderController::redrawDanmuCounts(const std::string& chapterId)
 
 void TJReaderController::updateDanmuDataWithChapterId(const std::string& chapterId, DanmuCountBlock complete)
 {
+    kMainQueue.check();
     if (!m_danmuData) {
         m_danmuData = std::make_shared<TJDanmuData>();
         m_danmuData->delegate = std::static_pointer_cast<TJDanmuDataDelegate>(weakSelf().lock());
@@ -1213,6 +1270,7 @@ void TJReaderController::updateDanmuDataWithChapterId(const std::string& chapter
 
 void TJReaderController::didMoveToReadChapter(std::shared_ptr<QMEveryChapter> chapter)
 {
+    kMainQueue.check();
     if (!chapter || !m_danmuManager) return;
     const std::string chapterId = QMSafeString(chapter->chapter_id);
     if (chapterId == m_danmuManager->currentChapterId) return;
@@ -1229,6 +1287,7 @@ void TJReaderController::didMoveToReadChapter(std::shared_ptr<QMEveryChapter> ch
 void TJReaderController::didReceiveDanmuNumberOfChapter(
     const std::string& chapterId, const std::shared_ptr<std::map<std::string, std::shared_ptr<TJDanmuNumber>>>&)
 {
+    kMainQueue.check();
     auto paginator = m_pageController ? m_pageController->paginageManager() : nullptr;
     if (paginator && paginator->chapter() && QMSafeString(paginator->chapter()->chapter_id) == chapterId)
         m_pageController->reloadDataWithCleanOldData(false, false);
@@ -1237,6 +1296,7 @@ void TJReaderController::didReceiveDanmuNumberOfChapter(
 void TJReaderController::didReceiveDanmuTotalDataOfChapter(
     const std::string& chapterId, const std::vector<std::shared_ptr<TJSimplifyTsukkomi>>& totalData)
 {
+    kMainQueue.check();
     if (!m_danmuManager || chapterId != m_danmuManager->currentChapterId) return;
     std::vector<std::shared_ptr<DanmuDataSource>> sources;
     sources.reserve(totalData.size());

@@ -21,6 +21,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/comment/QMCommentDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -322,4 +323,5 @@ private:
     QMDataBaseMark m_wordsSummedAt;
     std::map<std::pair<std::int64_t, std::string>, std::uint64_t> m_wordsBefore;
     std::uint64_t wordsBeforeChapter(std::int64_t chapterIndex, const std::string& divisionId);
+    static constexpr ns::MainQueueChecker kMainQueue{"TJReaderController"};
 };

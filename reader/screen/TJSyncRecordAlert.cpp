@@ -41,6 +41,7 @@ std::shared_ptr<TJSyncRecordAlert> TJSyncRecordAlert::showTitle(const std::strin
                                                                 const std::string& confirmTitle,
                                                                 std::function<void()> confirm)
 {
+    kMainQueue.check();
     auto alert = tj_alert<TJSyncRecordAlert>();
     alert->setCancelBtnTitle(cancelTitle);
     alert->setConfirmBtnTitle(confirmTitle);

@@ -4,6 +4,7 @@
 // time of the record 6 points below it, over the card alert's two buttons. Owns its
 // labels and image view. Main queue only.
 #include "frame/kit/TJBaseAlert.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/base/Image.h"
@@ -32,4 +33,6 @@ public:
 
 protected:
     void prepareLoadViews() override;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSyncRecordAlert"};
 };

@@ -25,18 +25,21 @@ constexpr std::uint64_t kMoreButtonType = 3;
 
 const std::array<std::string, QMChartsViewController::kRankingCount>& QMChartsViewController::headerTitleArray()
 {
+    kMainQueue.check();
     static const std::array<std::string, kRankingCount> titles = {"点击榜", "收藏榜", "推荐榜", "订阅榜", "月票榜", "吐槽榜"};
     return titles;
 }
 
 const std::array<std::string, QMChartsViewController::kRankingCount>& QMChartsViewController::keyArray()
 {
+    // Any thread: a table of constants.
     static const std::array<std::string, kRankingCount> keys = {"click", "favor", "recommend", "buy", "yp", "tsukkomi"};
     return keys;
 }
 
 const std::array<std::string_view, QMChartsViewController::kRankingCount>& QMChartsViewController::cacheKeyArray()
 {
+    // Any thread: a table of constants.
     static const std::array<std::string_view, kRankingCount> keys = {
         TJCache::kTJCacheForRankingClickKey,     TJCache::kTJCacheForRankingFavorKey,
         TJCache::kTJCacheForRankingRecommendKey, TJCache::kTJCacheForRankingSubscribeKey,
@@ -46,6 +49,7 @@ const std::array<std::string_view, QMChartsViewController::kRankingCount>& QMCha
 
 void QMChartsViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     m_dataDict.clear();
     const auto& table = tableView();
@@ -61,11 +65,13 @@ void QMChartsViewController::viewDidLoad()
 
 void QMChartsViewController::getMessageFromServer()
 {
+    kMainQueue.check();
     for (size_t i = 0; i < kRankingCount; ++i) requestDataWithIndex(i, keyArray()[i]);
 }
 
 void QMChartsViewController::requestDataWithIndex(size_t index, const std::string& title)
 {
+    kMainQueue.check();
     if (index >= kRankingCount) return;
     const std::string_view cacheKey = cacheKeyArray()[index];
     if (const auto cached = TJCache::tj_JSONStringForCacheKey(cacheKey)) {
@@ -114,6 +120,7 @@ void QMChartsViewController::requestDataWithIndex(size_t index, const std::strin
 
 void QMChartsViewController::handleReceiveData(const json& data, const std::string& title)
 {
+    kMainQueue.check();
     auto& list = m_dataDict[title];
     list.clear();
     for (const auto& item : QMBookListAnswer::booksOf(QMBookListAnswer(data).book_list).items) list.push_back(item.book);
@@ -121,6 +128,7 @@ void QMChartsViewController::handleReceiveData(const json& data, const std::stri
 
 std::vector<size_t> QMChartsViewController::heldPositions() const
 {
+    kMainQueue.check();
     std::vector<size_t> positions;
     for (size_t i = 0; i < kRankingCount; ++i)
         if (m_dataDict.count(keyArray()[i])) positions.push_back(i);
@@ -136,17 +144,20 @@ size_t QMChartsViewController::positionOfSection(int section) const
 
 int QMChartsViewController::numberOfSectionsInTableView(ui::TableView&)
 {
+    kMainQueue.check();
     return static_cast<int>(heldPositions().size());
 }
 
 int QMChartsViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return positionOfSection(section) < kRankingCount ? 1 : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> QMChartsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                 const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMScrollTableViewCell>(table.dequeueReusableCell(kScrollCellIdentifier, path));
     if (!cell) return TJTableviewController::cellForRowAtIndexPath(table, path);
     auto self = std::static_pointer_cast<QMChartsViewController>(shared_from_this());
@@ -163,11 +174,13 @@ std::shared_ptr<ui::TableViewCell> QMChartsViewController::cellForRowAtIndexPath
 
 double QMChartsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMScrollTableViewCell::rowHeight();
 }
 
 double QMChartsViewController::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 0 ? kFirstHeaderHeight : kHeaderHeight;
 }
 
@@ -175,6 +188,7 @@ double QMChartsViewController::heightForFooterInSection(ui::TableView&, int) { r
 
 std::shared_ptr<ui::View> QMChartsViewController::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     const size_t position = positionOfSection(section);
     if (position >= kRankingCount) return nullptr;
     const double width = ns::Device::current().screenWidth();
@@ -195,6 +209,7 @@ std::shared_ptr<ui::View> QMChartsViewController::viewForHeaderInSection(ui::Tab
 
 void QMChartsViewController::headerRightBtnClickedAtIndexPath(const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const size_t position = positionOfSection(indexPath.section);
     if (position >= kRankingCount) return;
     const std::string& title = headerTitleArray()[position];
@@ -208,6 +223,7 @@ void QMChartsViewController::headerRightBtnClickedAtIndexPath(const ui::IndexPat
 void QMChartsViewController::didSelectedBookWithBook(const std::shared_ptr<QMBaseBook>& book, long index,
                                                      const ui::IndexPath& cellIndexPath)
 {
+    kMainQueue.check();
     if (!book) return;
     auto detail = std::make_shared<QMBookDetailViewController>();
     detail->setBookID(QMSafeString(book->book_id));

@@ -11,6 +11,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "store/recommend/QMRecommendHeaderView.h"
 #include "store/recommend/QMScrollTableViewCell.h"
@@ -80,4 +81,5 @@ private:
 
     std::map<std::string, std::vector<std::shared_ptr<QMBaseBook>>> m_dataDict;
     std::array<sig::ScopedDisposable, kRankingCount> m_requests;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMChartsViewController"};
 };

@@ -7,6 +7,7 @@
 
 std::uint64_t TJMoreChartViewController::metricKind(const std::string& title, std::uint64_t span)
 {
+    kMainQueue.check();
     if (title == "收藏榜") return span == 0 ? 7 : (span == 1 ? 8 : 6);
     if (title == "推荐榜") return span == 0 ? 4 : (span == 1 ? 5 : 3);
     if (title == "点击榜") return span == 0 ? 1 : (span == 1 ? 2 : 0);
@@ -16,11 +17,13 @@ std::uint64_t TJMoreChartViewController::metricKind(const std::string& title, st
 
 std::uint64_t TJMoreChartViewController::convertRankingWithChartRankingType(std::uint64_t chartRankingType) const
 {
+    kMainQueue.check();
     return metricKind(m_navigationTitle, chartRankingType);
 }
 
 void TJMoreChartViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJMoreViewController::viewDidLoad();
     setNavigationBarTitle(m_navigationTitle);
     const bool monthTickets = m_navigationTitle == kMonthTicketTitle;

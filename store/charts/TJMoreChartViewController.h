@@ -5,6 +5,7 @@
 // row showing the metric that fits the ranking and the span. A page loads the first time
 // it is shown. Owns its pages; main queue only.
 #include "frame/kit/TJMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <string>
@@ -33,4 +34,5 @@ public:
 private:
     std::string m_navigationTitle;
     std::string m_rankingKey;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJMoreChartViewController"};
 };

@@ -48,6 +48,7 @@ std::string tenThousands(double value, const char* unit)
 
 std::shared_ptr<BookDetailView> BookDetailView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<BookDetailView>(frame);
     view->makeParts();
     return view;
@@ -144,6 +145,7 @@ std::optional<double> BookDetailView::introductionHeight(const std::optional<std
 
 double BookDetailView::heightForDescription(const std::optional<std::string>& description, bool isClosed)
 {
+    kMainQueue.check();
     const auto h = introductionHeight(description);
     if (!h) return kNoIntroductionHeight;
     if (ns::Device::current().isPad() || *h <= kFoldLimit) return *h + 272;
@@ -152,6 +154,7 @@ double BookDetailView::heightForDescription(const std::optional<std::string>& de
 
 std::string BookDetailView::clickText(std::int64_t clicks)
 {
+    kMainQueue.check();
     if (clicks > 999) return tenThousands(static_cast<double>(clicks), "万点击");
     return "0.1万点击";
 }
@@ -160,6 +163,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
                                                const std::shared_ptr<QMEveryChapter>& lastChapter,
                                                const std::shared_ptr<QMBaseModel>&)
 {
+    kMainQueue.check();
     const QMBook book = bookIn ? *bookIn : QMBook();
     const QMEveryChapter chapter = lastChapter ? *lastChapter : QMEveryChapter();
     const double m = margin();
@@ -255,6 +259,7 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
 
 void BookDetailView::setStoreBtnDisabled()
 {
+    kMainQueue.check();
     storeButton->setUserInteractionEnabled(false);
     storeButton->setTitle(std::string(kStoredTitle));
     storeButton->setTitleColor(DefaultColor::defaultTextColor());
@@ -269,12 +274,14 @@ void BookDetailView::openOrClosed()
 
 void BookDetailView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::View::layoutSubviews();
     setNeedsDisplay();
 }
 
 void BookDetailView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     TJBaseCell::drawBottomHairline(context, bounds());
     const double width = layout::screenWidth();
     const double m = margin();

@@ -8,6 +8,7 @@
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMEveryChapter.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -88,4 +89,5 @@ private:
     void openOrClosed();
 
     bool m_isClosed = true;
+    static constexpr ns::MainQueueChecker kMainQueue{"BookDetailView"};
 };

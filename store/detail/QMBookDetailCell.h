@@ -2,6 +2,7 @@
 // A row of the book detail page's "作品相关" block: the system row (title at the left,
 // value at the right, arrow) with nothing of its own. Main queue only.
 #include "frame/kit/QMSystemCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 class QMBookDetailCell : public QMSystemCell {
 public:
@@ -11,4 +12,6 @@ public:
     {
     }
     std::string className() const override { return "QMBookDetailCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBookDetailCell"};
 };

@@ -73,6 +73,7 @@ std::shared_ptr<QMBookDetailViewController> QMBookDetailViewController::self()
 
 void QMBookDetailViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     setRightBtnImage(TJStoreImages::imageNamed(kShareImageName));
@@ -94,12 +95,14 @@ void QMBookDetailViewController::viewDidLoad()
 
 void QMBookDetailViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (m_tableView) m_tableView->reloadSections({0}, ui::TableViewRowAnimation::Fade);
 }
 
 void QMBookDetailViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillDisappear(animated);
     if (m_detailBottomView) m_detailBottomView->closedOperationView();
 }
@@ -200,11 +203,13 @@ std::vector<std::string> QMBookDetailViewController::tags() const
 
 int QMBookDetailViewController::numberOfSectionsInTableView(ui::TableView&)
 {
+    kMainQueue.check();
     return 4;
 }
 
 int QMBookDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     switch (section) {
     case 0: return showsFans() ? 2 : 1;
     case 1: return 4;
@@ -216,6 +221,7 @@ int QMBookDetailViewController::numberOfRowsInSection(ui::TableView&, int sectio
 
 double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     switch (path.section) {
     case 0:
         if (path.row == 0) return BookDetailView::heightForDescription(m_book ? m_book->book_description : std::nullopt, m_isClosed);
@@ -229,16 +235,19 @@ double QMBookDetailViewController::heightForRowAtIndexPath(ui::TableView&, const
 
 double QMBookDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 1 || section == 2 ? TJBaseView::kHeight : 0;
 }
 
 double QMBookDetailViewController::heightForFooterInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return 0;
 }
 
 std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 1 || section == 2) return TJBaseView::defaultSeparatedView();
     return nullptr;
 }
@@ -246,6 +255,7 @@ std::shared_ptr<ui::View> QMBookDetailViewController::viewForHeaderInSection(ui:
 std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
+    kMainQueue.check();
     const double width = layout::screenWidth();
     if (path.section == 0 && path.row == 0) {
         if (!m_bookDetailView) {
@@ -329,6 +339,7 @@ std::shared_ptr<ui::TableViewCell> QMBookDetailViewController::cellForRowAtIndex
 
 void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     auto navigation = navigationController();
     if (!navigation) return;
@@ -364,6 +375,7 @@ void QMBookDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, c
 
 void QMBookDetailViewController::headerViewRightDidSelected()
 {
+    kMainQueue.check();
     TJEventAnalytics::tj_event("detail_related");
     auto navigation = navigationController();
     if (!navigation || !m_book) return;
@@ -379,6 +391,7 @@ void QMBookDetailViewController::headerViewRightDidSelected()
 
 void QMBookDetailViewController::openCatalogue()
 {
+    kMainQueue.check();
     if (!m_book) return;
     auto navigation = navigationController();
     if (!navigation) return;
@@ -388,6 +401,7 @@ void QMBookDetailViewController::openCatalogue()
 
 void QMBookDetailViewController::startReadBook()
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event("detail_read");
     if (m_book->inShelf()) {
@@ -400,6 +414,7 @@ void QMBookDetailViewController::startReadBook()
 
 void QMBookDetailViewController::selectCatalogueAtIndex(std::int64_t readIndex)
 {
+    kMainQueue.check();
     if (!m_book) return;
     QMCommonManager::saveCurrentChapter(readIndex, m_bookID);
     QMCommonManager::saveCurrentPage(std::string(QMCommonManager::kFirstPageRange), m_bookID);
@@ -408,6 +423,7 @@ void QMBookDetailViewController::selectCatalogueAtIndex(std::int64_t readIndex)
 
 void QMBookDetailViewController::selectBookmarkAtIndex(std::int64_t chapterIndex, const std::string& range)
 {
+    kMainQueue.check();
     if (!m_book) return;
     QMCommonManager::saveCurrentChapter(chapterIndex, m_bookID);
     QMCommonManager::saveCurrentPage(range, m_bookID);
@@ -424,6 +440,7 @@ void QMBookDetailViewController::pushReader(bool fromCatalogue)
 
 void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 {
+    kMainQueue.check();
     m_isClosed = isClosed;
     if (m_tableView) m_tableView->reloadRows({{0, 0}}, ui::TableViewRowAnimation::None);
     TJEventAnalytics::tj_event("detail_description", {{"open_state", isClosed ? "关闭" : "开启"}});
@@ -433,6 +450,7 @@ void QMBookDetailViewController::openOrClosedMoreIntroduce(bool isClosed)
 
 bool QMBookDetailViewController::isAllowedPerformNexOperations()
 {
+    kMainQueue.check();
     return m_book && m_book->isOriginal();
 }
 
@@ -443,6 +461,7 @@ bool QMBookDetailViewController::isFreeBook()
 
 bool QMBookDetailViewController::subscribeStateIsOpen()
 {
+    kMainQueue.check();
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookID);
 }
 
@@ -465,6 +484,7 @@ void QMBookDetailViewController::keepShelvedBook(std::shared_ptr<QMBook> book, s
 
 void QMBookDetailViewController::storeBookIntoBookShelf()
 {
+    kMainQueue.check();
     if (!m_book || m_shelvingUnderWay) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShelfAdd);
     if (QMUserBase::shareInstance()->vipGrade() <= 1 && localShelfBookCount() >= kShelfLimit) {
@@ -511,6 +531,7 @@ void QMBookDetailViewController::spendOnBook(const char* function, Request reque
 
 void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int64_t count)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "投推荐票",
@@ -522,6 +543,7 @@ void QMBookDetailViewController::postRecommendedVotesForBookWithNumber(std::int6
 
 void QMBookDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t count)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "投月票",
@@ -533,6 +555,7 @@ void QMBookDetailViewController::postMonthlyTicketForBookWithNumber(std::int64_t
 
 void QMBookDetailViewController::exceptionalForBookWithNumber(std::int64_t amount)
 {
+    kMainQueue.check();
     if (!m_book) return;
     spendOnBook(
         "打赏",
@@ -546,6 +569,7 @@ void QMBookDetailViewController::exceptionalForBookWithNumber(std::int64_t amoun
 
 void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailOperate, {{"function", "订阅"}});
     if (!m_book->isPaidBook()) {
@@ -591,11 +615,13 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
 
 void QMBookDetailViewController::closeAutoSubscribeChapter()
 {
+    kMainQueue.check();
     TJCacheFlag::tj_cacheBool(false, TJCacheFlag::kBuyAppend, m_bookID);
 }
 
 void QMBookDetailViewController::confirmSubscribeAllOfBook()
 {
+    kMainQueue.check();
     if (!m_book) return;
     loadingView()->startAnimating();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -622,6 +648,7 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
 
 void QMBookDetailViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (!m_book) return;
     TJEventAnalytics::tj_event(TJEventAnalytics::kDetailShare);
     if (m_shareInfo) return showSharePanel();
@@ -675,6 +702,7 @@ void QMBookDetailViewController::showSharePanel()
 
 void QMBookDetailViewController::leftBtnClicked()
 {
+    kMainQueue.check();
     // Only a book the server described as on no shelf, and that the local shelf does not
     // hold either, loses its stored catalogue: a failed or offline load keeps everything.
     if (m_book && !m_book->inShelf()) {

@@ -14,6 +14,7 @@
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "library/catalogue/CatalogueDelegate.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/Disposable.h"
 #include "platform/ui/TableView.h"
 #include "store/detail/BookDetailView.h"
@@ -169,4 +170,5 @@ private:
     std::shared_ptr<TJFansView> m_fansView;
     std::shared_ptr<TJHotKeyView> m_hotKeyView;
     std::shared_ptr<TJBookDetailBottomView> m_detailBottomView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMBookDetailViewController"};
 };

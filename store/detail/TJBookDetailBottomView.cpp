@@ -16,6 +16,7 @@
 
 std::shared_ptr<TJBookDetailBottomView> TJBookDetailBottomView::loadFromResource()
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     auto bar = std::make_shared<TJBookDetailBottomView>(ui::Rect{0, 0, width, kHeight});
     bar->setBackgroundColor(ui::Color::white());
@@ -43,6 +44,7 @@ TJBookDetailBottomView::TJBookDetailBottomView(ui::Rect frame) : ui::View(frame)
 
 void TJBookDetailBottomView::awakeFromNib()
 {
+    kMainQueue.check();
     const std::weak_ptr<ui::View> areas[] = {recommendView, ticketView, subscribeView, awawrdView};
     for (int i = 0; i < 4; ++i) {
         auto area = areas[i].lock();
@@ -60,6 +62,7 @@ void TJBookDetailBottomView::awakeFromNib()
 
 void TJBookDetailBottomView::btnDidClicked(int tag)
 {
+    kMainQueue.check();
     const auto& sheet = QMOperateView::shareInstance();
     if (tag != kRecommendTag) {
         auto source = dataSource.lock();
@@ -107,6 +110,7 @@ void TJBookDetailBottomView::setScreenTouchable(bool touchable)
 
 void TJBookDetailBottomView::closedOperationView()
 {
+    kMainQueue.check();
     QMOperateView::shareInstance()->hide();
     QMMiddleView::shareInstance()->hide();
     auto screen = viewController.lock();
@@ -119,6 +123,7 @@ void TJBookDetailBottomView::displaySubscribeAllViewWithFirstChapter(std::shared
                                                                      std::int64_t totalChapterCount,
                                                                      std::int64_t totalPrice)
 {
+    kMainQueue.check();
     const auto& sheet = QMMiddleView::shareInstance();
     sheet->setDelegate(std::dynamic_pointer_cast<QMMiddleViewDelegate>(shared_from_this()));
     sheet->setFirstChapter(std::move(first));
@@ -136,41 +141,48 @@ void TJBookDetailBottomView::tellDelegate(Call call)
 
 void TJBookDetailBottomView::castRecommendVote(std::int64_t count)
 {
+    kMainQueue.check();
     closedOperationView();
     tellDelegate([count](TJBookDetailBottomViewDelegate& owner) { owner.postRecommendedVotesForBookWithNumber(count); });
 }
 
 void TJBookDetailBottomView::castMonthVote(std::int64_t count)
 {
+    kMainQueue.check();
     closedOperationView();
     tellDelegate([count](TJBookDetailBottomViewDelegate& owner) { owner.postMonthlyTicketForBookWithNumber(count); });
 }
 
 void TJBookDetailBottomView::awardMoney(std::int64_t amount)
 {
+    kMainQueue.check();
     closedOperationView();
     tellDelegate([amount](TJBookDetailBottomViewDelegate& owner) { owner.exceptionalForBookWithNumber(amount); });
 }
 
 void TJBookDetailBottomView::subscribe(bool wholeBook)
 {
+    kMainQueue.check();
     closedOperationView();
     tellDelegate([wholeBook](TJBookDetailBottomViewDelegate& owner) { owner.subscribeForBook(wholeBook); });
 }
 
 void TJBookDetailBottomView::cancelSubscribeSingleChapter()
 {
+    kMainQueue.check();
     closedOperationView();
     tellDelegate([](TJBookDetailBottomViewDelegate& owner) { owner.closeAutoSubscribeChapter(); });
 }
 
 void TJBookDetailBottomView::confirmSubcrite()
 {
+    kMainQueue.check();
     tellDelegate([](TJBookDetailBottomViewDelegate& owner) { owner.confirmSubscribeAllOfBook(); });
 }
 
 void TJBookDetailBottomView::jumpToStore()
 {
+    kMainQueue.check();
     auto screen = viewController.lock();
     auto navigation = screen ? screen->navigationController() : nullptr;
     if (auto recharge = QMScreenRoutes::make(QMScreenRoutes::shared().rechargeCentre); navigation && recharge)
@@ -179,11 +191,13 @@ void TJBookDetailBottomView::jumpToStore()
 
 void TJBookDetailBottomView::jumpToRechargeCenter()
 {
+    kMainQueue.check();
     jumpToStore();
 }
 
 void TJBookDetailBottomView::showGetYP()
 {
+    kMainQueue.check();
     auto screen = viewController.lock();
     auto navigation = screen ? screen->navigationController() : nullptr;
     if (auto guide = QMScreenRoutes::make(QMScreenRoutes::shared().monthlyTicketGuide); navigation && guide)
@@ -192,12 +206,14 @@ void TJBookDetailBottomView::showGetYP()
 
 void TJBookDetailBottomView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::View::layoutSubviews();
     setNeedsDisplay();
 }
 
 void TJBookDetailBottomView::draw(ui::GraphicsContext& context, ui::Rect)
 {
+    kMainQueue.check();
     ui::StrokeStyle line;
     line.width = UIViewLines::hairlineWidth();
     line.color = DefaultColor::defaultDrawLineColor();

@@ -8,6 +8,7 @@
 // the recharge centre and the monthly-ticket help. Holds delegate, data source and owner
 // weakly; main queue only.
 #include "core/model/QMEveryChapter.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "platform/ui/Button.h"
@@ -102,4 +103,5 @@ private:
     void tellDelegate(Call call);
 
     std::shared_ptr<ui::TapGestureRecognizer> tapGR;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookDetailBottomView"};
 };

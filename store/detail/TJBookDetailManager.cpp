@@ -41,7 +41,7 @@ QMBook shelfFlagsOf(const json& data)
 void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
                                                               Failure failuer)
 {
-    ns::assertMainQueue("TJBookDetailManager");
+    kMainQueue.check();
     QMWebInstance::shareInstance()->asynGetWithDict(
         form(bookId), kInfoPath,
         [success, failuer](const json& data) {
@@ -69,14 +69,19 @@ void TJBookDetailManager::requestBookInfoFromServerWithBookId(const std::string&
 void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                               FansSuccess success, Failure failuer)
 {
-    ns::assertMainQueue("TJBookDetailManager");
+    kMainQueue.check();
     json params = form(bookId);
     params["page"] = page;
     params["count"] = kFansPageCount;
     QMWebInstance::shareInstance()->asynGetWithDict(
         params, kFansPath,
-        [success](const json& data) {
+        [success, failuer](const json& data) {
             const TJFansPage fans(data);
+            // A damaged page is no page, not an empty one: the fans shown stay.
+            if (fans.readerListDamaged) {
+                if (failuer) failuer(QMRequestFailure::nothing());
+                return;
+            }
             if (success) success(fans.readers, QMSafeString(fans.total_num));
         },
         [failuer](const QMRequestFailure& failure) {
@@ -86,7 +91,7 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
 
 void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Success success, Failure failuer)
 {
-    ns::assertMainQueue("TJBookDetailManager");
+    kMainQueue.check();
     // When the answer is lost, the book's own answer tells whether it is on a shelf now,
     // and its book stands for the shelf entry the answer would have brought.
     QMStateChange::Check check = [bookId](QMStateChange::Tell tell) {
@@ -142,7 +147,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
 void TJBookDetailManager::requestBookCommentDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                                      ReviewSuccess success, Failure failuer)
 {
-    ns::assertMainQueue("TJBookDetailManager");
+    kMainQueue.check();
     json params = form(bookId);
     params["count"] = kReviewPageCount;
     params["page"] = page;
@@ -183,7 +188,7 @@ void TJBookDetailManager::requestFansConsumeDataFromServerWithBookId(const std::
                                                                      std::int64_t count, RecordsSuccess success,
                                                                      Failure failuer)
 {
-    ns::assertMainQueue("TJBookDetailManager");
+    kMainQueue.check();
     json params = form(bookId);
     params["count"] = count;
     params["page"] = page;

@@ -12,6 +12,7 @@
 #include "core/model/QMReView.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "store/detail/TJRichReader.h"
 #include "store/recommend/QMRecommendModel.h"
 
@@ -69,4 +70,6 @@ public:
     // "book/get_book_operate_list": a page of fan-support records.
     static void requestFansConsumeDataFromServerWithBookId(const std::string& bookId, std::int64_t page,
                                                            std::int64_t count, RecordsSuccess success, Failure failuer);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookDetailManager"};
 };

@@ -10,6 +10,7 @@
 
 void TJBookSpendListViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(screenTitle());
     const auto& device = ns::Device::current();
@@ -35,6 +36,7 @@ void TJBookSpendListViewController::viewDidLoad()
 
 void TJBookSpendListViewController::headerRefreshing()
 {
+    kMainQueue.check();
     // A pull-up under way is overtaken: its answer is dropped.
     if (m_footer && m_footer->isRefreshing()) m_footer->endRefreshing();
     requestDataFromServerWithPage(0);
@@ -42,6 +44,7 @@ void TJBookSpendListViewController::headerRefreshing()
 
 void TJBookSpendListViewController::footerRefreshing()
 {
+    kMainQueue.check();
     // While a page is on its way the pull-up waits for it rather than asking twice.
     if (m_loading) {
         if (m_footer) m_footer->endRefreshing();
@@ -57,6 +60,7 @@ void TJBookSpendListViewController::endRefreshing()
 
 void TJBookSpendListViewController::requestDataFromServerWithPage(std::int64_t page)
 {
+    kMainQueue.check();
     const unsigned generation = ++m_generation;
     m_loading = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -93,6 +97,7 @@ void TJBookSpendListViewController::requestDataFromServerWithPage(std::int64_t p
 
 int TJBookSpendListViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(m_dataArray.size());
 }
 
@@ -100,6 +105,7 @@ double TJBookSpendListViewController::heightForRowAtIndexPath(ui::TableView&, co
 
 void TJBookSpendListViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_dataArray.size()) return;
     const auto& record = m_dataArray[static_cast<size_t>(path.row)];

@@ -6,6 +6,7 @@
 // asks for the same page again; an empty page says "没有更多数据" and leaves the footer
 // ready. Subclasses give the title, the request and the row. Main queue only.
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
@@ -68,4 +69,5 @@ private:
     bool m_loading = false;
     // Answers of an older request (a pull-down during a pull-up) are dropped.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookSpendListViewController"};
 };

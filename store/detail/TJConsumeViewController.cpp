@@ -22,6 +22,7 @@ void TJConsumeViewController::requestPage(std::int64_t page, std::function<void(
 std::shared_ptr<ui::TableViewCell> TJConsumeViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<TJFansConsumeTrendCell>(
         table.dequeueReusableCell(TJFansConsumeTrendCell::kReuseIdentifier, path));
     if (!cell) cell = std::make_shared<TJFansConsumeTrendCell>();

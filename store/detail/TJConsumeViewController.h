@@ -2,6 +2,7 @@
 // The fan support "粉丝支持" of one book, opened from the "更多..." line of its review
 // area: every monthly-ticket vote and reward given to the book, in the server's order.
 // Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "store/detail/TJBookSpendListViewController.h"
 
 class TJConsumeViewController : public TJBookSpendListViewController {
@@ -22,4 +23,6 @@ protected:
     double rowHeight() const override;
     void registerRow(ui::TableView& table) override;
     void requestPage(std::int64_t page, std::function<void(Records)> success, TJBookDetailManager::Failure failure) override;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJConsumeViewController"};
 };

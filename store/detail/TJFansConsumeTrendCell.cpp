@@ -33,6 +33,7 @@ TJFansConsumeTrendCell::TJFansConsumeTrendCell(ui::TableViewCellStyle style, std
 
 std::string TJFansConsumeTrendCell::contentForRecord(const TJRichReader& record)
 {
+    kMainQueue.check();
     std::string text = QMHandle::convertTimeString(QMSafeString(record.operate_time));
     if (record.operate_type == "1")
         text += fill("投了%@张月票", QMSafeString(record.num));
@@ -43,6 +44,7 @@ std::string TJFansConsumeTrendCell::contentForRecord(const TJRichReader& record)
 
 void TJFansConsumeTrendCell::refreshCellWithModel(const TJRichReader& model)
 {
+    kMainQueue.check();
     const double margin = sideMargin();
     const auto& content = contentView();
     const QMBaseModel empty;

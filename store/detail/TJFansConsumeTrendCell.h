@@ -4,6 +4,7 @@
 // or a reward). A long content keeps its full width and narrows the name instead. The
 // parts are made once per row. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "store/detail/TJRichReader.h"
@@ -33,4 +34,5 @@ private:
     std::shared_ptr<ui::ImageView> m_avatarView;
     std::shared_ptr<ui::Label> m_nameLabel;
     std::shared_ptr<ui::Label> m_contentLabel;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFansConsumeTrendCell"};
 };

@@ -7,6 +7,7 @@
 
 std::shared_ptr<TJFansItem> TJFansItem::create(ui::Rect frame, const std::shared_ptr<QMBaseModel>& model)
 {
+    kMainQueue.check();
     auto item = std::make_shared<TJFansItem>(frame);
     item->setUserInteractionEnabled(false);
     const QMBaseModel reader = model ? *model : QMBaseModel();

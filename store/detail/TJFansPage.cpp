@@ -12,9 +12,11 @@ const QMModelClass& TJFansPage::modelClass()
 }
 
 TJFansPage::TJFansPage(const nlohmann::json& data)
-    : readers(TJRichReadersIn(community::member(data, "reader_list")))
 {
     community::fillRecord(*this, data);
+    const auto list = community::listMember(data, "reader_list");
+    readerListDamaged = !list;
+    if (list) readers = TJRichReadersIn(*list);
 }
 
 std::vector<std::shared_ptr<TJRichReader>> TJRichReadersIn(const nlohmann::json& list)

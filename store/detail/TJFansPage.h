@@ -16,12 +16,15 @@
 class TJFansPage : public CoreModel {
     QM_MODEL_CLASS
     TJFansPage() = default;
-    // The page from an answer's data (anything but an object reads as an empty page);
-    // entries of reader_list that are no objects make no fan.
+    // The page from an answer's data; entries of reader_list that are no objects make
+    // no fan.
     explicit TJFansPage(const nlohmann::json& data);
 
     std::optional<std::string> total_num;
     std::vector<std::shared_ptr<TJRichReader>> readers;
+    // The data is no object, or gives reader_list as something other than a list: which
+    // fans the page holds is not known (no page, rather than an empty one).
+    bool readerListDamaged = false;
 };
 
 // One TJRichReader per object of `list`, in order (none for anything but a list).

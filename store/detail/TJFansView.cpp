@@ -26,6 +26,7 @@ int TJFansView::avatarPlaces() { return ns::Device::current().isPad() ? 12 : 7; 
 void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichReader>>& fans,
                                       const std::string& totalCount)
 {
+    kMainQueue.check();
     const bool pad = ns::Device::current().isPad();
     const double margin = pad ? 25 : 15;
     const double width = ns::Device::current().screenWidth();

@@ -4,6 +4,7 @@
 // avatar places, and "%@位粉丝订阅或打赏" with an arrow. Every fill rebuilds it from the
 // given list. Its row's tap belongs to the page. Main queue only.
 #include "frame/kit/TJBaseView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "store/detail/TJRichReader.h"
@@ -35,4 +36,6 @@ public:
     std::shared_ptr<ui::ImageView> arrawImageView;
 
     std::string className() const override { return "TJFansView"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFansView"};
 };

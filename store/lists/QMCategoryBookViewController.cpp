@@ -16,6 +16,7 @@
 
 std::string QMCategoryBookViewController::pathForKind(int vcType)
 {
+    kMainQueue.check();
     switch (vcType) {
     case 0:
         return kBookListPath;
@@ -31,6 +32,7 @@ std::string QMCategoryBookViewController::pathForKind(int vcType)
 
 void QMCategoryBookViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJSubMoreViewController::viewDidLoad();
     setNavigationBarTitle(m_navTitle);
     if (hasFilter()) setRightBtnWithWithImage();
@@ -66,6 +68,7 @@ void QMCategoryBookViewController::setRightBtnWithWithImage()
 
 void QMCategoryBookViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     auto picker = std::make_shared<SelectReaderLovedViewController>();
     picker->setIsFavour(false);
     picker->setDelegate(std::dynamic_pointer_cast<QMCategoryBookViewController>(shared_from_this()));
@@ -74,6 +77,7 @@ void QMCategoryBookViewController::rightBtnClicked()
 
 void QMCategoryBookViewController::sortWithOrderDict(const std::map<std::string, std::string>& orderDict)
 {
+    kMainQueue.check();
     m_selectDic = orderDict;
     if (!header()) return;
     // A pull-down already under way asks again, now with the filter.
@@ -85,12 +89,14 @@ void QMCategoryBookViewController::sortWithOrderDict(const std::map<std::string,
 
 void QMCategoryBookViewController::headerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::headerRefreshing();
     getMessageFromServerWithPage(0);
 }
 
 void QMCategoryBookViewController::footerRefreshing()
 {
+    kMainQueue.check();
     // Before the first page arrived there is nothing to continue, and while a pull-down
     // runs its answer decides where the list goes on.
     if (m_vcType == 1 || !m_pageArrived || (header() && header()->isRefreshing())) {
@@ -175,6 +181,7 @@ int QMCategoryBookViewController::numberOfRowsInSection(ui::TableView&, int) { r
 std::shared_ptr<ui::TableViewCell> QMCategoryBookViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
     if (cell && path.row >= 0 && path.row < static_cast<int>(m_books.size()))
         cell->refreshOneBookCellWithModel(*m_books[static_cast<size_t>(path.row)], m_chapters[static_cast<size_t>(path.row)],
@@ -184,11 +191,13 @@ std::shared_ptr<ui::TableViewCell> QMCategoryBookViewController::cellForRowAtInd
 
 double QMCategoryBookViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMOneBookTableViewCell::rowHeight();
 }
 
 void QMCategoryBookViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (path.row < 0 || path.row >= static_cast<int>(m_books.size())) return;
     auto detail = std::make_shared<QMBookDetailViewController>();

@@ -14,6 +14,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 #include "store/search/SelectReaderLovedViewController.h"
 
@@ -93,4 +94,5 @@ private:
     bool m_pageArrived = false;
     // Answers of an older request (a pull-down during a pull-up) are dropped.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCategoryBookViewController"};
 };

@@ -26,6 +26,7 @@ double QMClassifyTableViewCell::iconX() { return layout::sideMargin(); }
 
 double QMClassifyTableViewCell::heightForBlock(int section, size_t count)
 {
+    kMainQueue.check();
     const size_t c = static_cast<size_t>(columns());
     const double lines = static_cast<double>((count + c - 1) / c);
     const double u = lineHeight();
@@ -34,6 +35,7 @@ double QMClassifyTableViewCell::heightForBlock(int section, size_t count)
 
 void QMClassifyTableViewCell::createTopView(const ui::IndexPath& indexPath, const std::vector<std::string>& headerArray)
 {
+    kMainQueue.check();
     const double width = layout::screenWidth();
     auto header = ui::View::create({0, 0, width, kHeaderHeight});
     header->setBackgroundColor(ui::Color::white());
@@ -54,6 +56,7 @@ void QMClassifyTableViewCell::createTopView(const ui::IndexPath& indexPath, cons
 void QMClassifyTableViewCell::transferArray(const std::vector<std::shared_ptr<QMCategory>>& categories,
                                             const ui::IndexPath& indexPath, const std::vector<std::string>& headerArray)
 {
+    kMainQueue.check();
     createTopView(indexPath, headerArray);
     m_calculateArray = categories;
     const double width = layout::screenWidth();
@@ -93,6 +96,7 @@ void QMClassifyTableViewCell::transferArray(const std::vector<std::shared_ptr<QM
 
 void QMClassifyTableViewCell::btnClick(const ui::Button& button)
 {
+    kMainQueue.check();
     const int index = button.tag() - kButtonTag;
     if (index < 0 || static_cast<size_t>(index) >= m_calculateArray.size()) return;
     if (auto delegate = classifyDelegate.lock()) delegate->transferCategory(m_calculateArray[static_cast<size_t>(index)]);

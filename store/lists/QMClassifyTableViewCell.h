@@ -5,6 +5,7 @@
 // for the last block, a hairline) below. A button tells the delegate its category. Its
 // content is rebuilt on every fill. Main queue only.
 #include "core/model/QMCategory.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
@@ -50,4 +51,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<QMCategory>> m_calculateArray;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMClassifyTableViewCell"};
 };

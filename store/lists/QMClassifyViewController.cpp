@@ -8,6 +8,7 @@
 
 void QMClassifyViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     getMessageFromServer();
@@ -16,6 +17,7 @@ void QMClassifyViewController::viewDidLoad()
 
 void QMClassifyViewController::getMessageFromServer()
 {
+    kMainQueue.check();
     m_manDateArray = QMCategoryDAL::queryAllWithCategoryType("1");
     m_ladyDateArray = QMCategoryDAL::queryAllWithCategoryType("2");
     m_classicalArray = QMCategoryDAL::queryAllWithCategoryType("3");
@@ -23,6 +25,7 @@ void QMClassifyViewController::getMessageFromServer()
 
 void QMClassifyViewController::createTableView()
 {
+    kMainQueue.check();
     m_tableView = ui::TableView::create(view()->bounds(), ui::TableViewStyle::Plain);
     m_tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     auto self = std::static_pointer_cast<QMClassifyViewController>(shared_from_this());
@@ -43,6 +46,7 @@ const std::vector<std::shared_ptr<QMCategory>>& QMClassifyViewController::block(
 std::shared_ptr<ui::TableViewCell> QMClassifyViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMClassifyTableViewCell>(
         table.dequeueReusableCell(QMClassifyTableViewCell::kReuseIdentifier, path));
     if (!cell) return table.dequeueReusableCell(QMClassifyTableViewCell::kReuseIdentifier, path);
@@ -56,11 +60,13 @@ std::shared_ptr<ui::TableViewCell> QMClassifyViewController::cellForRowAtIndexPa
 
 double QMClassifyViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     return QMClassifyTableViewCell::heightForBlock(path.section, block(path.section).size());
 }
 
 void QMClassifyViewController::transferCategory(const std::shared_ptr<QMCategory>& category)
 {
+    kMainQueue.check();
     if (!category) return;
     auto list = std::make_shared<TJMoreCategoryViewController>();
     list->setCategoryType(TJMoreCategoryViewController::kClassifyType);

@@ -5,6 +5,7 @@
 // category table, once when it loads. Owns its table. Main queue only.
 #include "core/model/QMCategory.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "store/lists/QMClassifyTableViewCell.h"
 
@@ -48,4 +49,5 @@ private:
     std::vector<std::shared_ptr<QMCategory>> m_ladyDateArray;
     std::vector<std::shared_ptr<QMCategory>> m_classicalArray;
     std::shared_ptr<ui::TableView> m_tableView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMClassifyViewController"};
 };

@@ -37,6 +37,7 @@ double QMOneBookTableViewCell::rowHeight() { return pick(130, 150); }
 
 std::string QMOneBookTableViewCell::clickText(std::int64_t clicks)
 {
+    kMainQueue.check();
     double number = 0.1;
     if (clicks >= 1000) {
         // Taken as a single-precision number, as the count is shown in units of 10 000.
@@ -50,6 +51,7 @@ std::string QMOneBookTableViewCell::clickText(std::int64_t clicks)
 
 std::string QMOneBookTableViewCell::metricText(const QMBaseBook& book, std::uint64_t kind, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     const auto counted = [](const std::optional<std::string>& field, const char* unit) {
         return QMSafeString(field) + unit;
     };
@@ -108,6 +110,7 @@ void QMOneBookTableViewCell::refreshOneBookCellWithModel(const QMBaseBook& book,
                                                          const std::shared_ptr<QMEveryChapter>& chapter,
                                                          std::uint64_t rankMessageType, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     if (!m_bookImageView) makeParts();
     const auto& content = contentView();
 

@@ -9,6 +9,7 @@
 #include "core/model/QMBaseBook.h"
 #include "core/model/QMEveryChapter.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
@@ -62,4 +63,5 @@ private:
     std::shared_ptr<ui::Label> m_updateLabel;
     std::shared_ptr<ui::Label> m_introduceLabel;
     std::shared_ptr<ui::Button> m_loveBtn;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMOneBookTableViewCell"};
 };

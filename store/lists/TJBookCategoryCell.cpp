@@ -2,11 +2,13 @@
 
 void TJBookCategoryCell::registerNib()
 {
+    kMainQueue.check();
     registerCardNib<TJBookCategoryCell>(kNibName);
 }
 
 std::shared_ptr<TJBookCategoryCell> TJBookCategoryCell::loadFromNib()
 {
+    kMainQueue.check();
     return loadCardFromNib<TJBookCategoryCell>(kNibName);
 }
 

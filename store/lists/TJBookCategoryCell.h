@@ -3,6 +3,7 @@
 // category card. Made from the interface resource "TJBookCategoryCell", which this class
 // registers in code. Main queue only.
 #include "frame/kit/TJCategoryCardCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 
@@ -21,4 +22,6 @@ public:
 
 protected:
     void makeOutlets() override;
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookCategoryCell"};
 };

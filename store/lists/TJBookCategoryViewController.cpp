@@ -11,6 +11,7 @@
 
 void TJBookCategoryViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJCollectionViewController::viewDidLoad();
     setNavigationBarTitle(kTitle);
     const auto& collection = collectionView();
@@ -29,6 +30,7 @@ void TJBookCategoryViewController::viewDidLoad()
 
 void TJBookCategoryViewController::packData()
 {
+    kMainQueue.check();
     m_dataArray = QMCategoryDAL::queryAllCoreModels();
     collectionView()->reloadData();
 }
@@ -36,6 +38,7 @@ void TJBookCategoryViewController::packData()
 std::shared_ptr<ui::CollectionViewCell> TJBookCategoryViewController::cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                                              const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     auto cell = collectionView.dequeueReusableCell(kCellIdentifier, indexPath);
     auto card = std::dynamic_pointer_cast<TJBookCategoryCell>(cell);
     if (card && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < m_dataArray.size())
@@ -45,6 +48,7 @@ std::shared_ptr<ui::CollectionViewCell> TJBookCategoryViewController::cellForIte
 
 void TJBookCategoryViewController::didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath)
 {
+    kMainQueue.check();
     collectionView.deselectItemAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     const auto& category = m_dataArray[static_cast<size_t>(indexPath.row)];

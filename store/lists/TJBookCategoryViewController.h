@@ -4,6 +4,7 @@
 // loads and makes no request. Owns its collection view. Main queue only.
 #include "core/model/QMCategory.h"
 #include "frame/kit/TJCollectionViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <memory>
 #include <vector>
@@ -29,4 +30,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<QMCategory>> m_dataArray;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJBookCategoryViewController"};
 };

@@ -14,6 +14,7 @@ using nlohmann::json;
 
 void TJCategoryFilterViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJTableviewController::viewDidLoad();
     setNavigationBarTitle(m_category ? QMSafeString(m_category->category_name) : std::string());
     const double width = ns::Device::current().screenWidth();
@@ -43,6 +44,7 @@ void TJCategoryFilterViewController::viewDidLoad()
 
 void TJCategoryFilterViewController::headerRefreshing()
 {
+    kMainQueue.check();
     // A pull-up under way is dropped: its page would land in the reloaded list.
     if (m_footer && m_footer->isRefreshing()) m_footer->endRefreshing();
     requestFilterDataWithFilterConditions(m_conditionDict, 0);
@@ -50,6 +52,7 @@ void TJCategoryFilterViewController::headerRefreshing()
 
 void TJCategoryFilterViewController::footerRefreshing()
 {
+    kMainQueue.check();
     // The reload under way brings the first page; a pull-up now has nothing to follow.
     if (m_loadingPage == 0) {
         if (m_footer) m_footer->endRefreshing();
@@ -60,6 +63,7 @@ void TJCategoryFilterViewController::footerRefreshing()
 
 void TJCategoryFilterViewController::requestFilterDataWithFilterConditions(const json& conditions, std::int64_t page)
 {
+    kMainQueue.check();
     json params = {{"category_index", m_category ? QMSafeString(m_category->category_index) : std::string()},
                    {"count", std::to_string(kPageCount)},
                    {"page", std::to_string(page)}};
@@ -127,6 +131,7 @@ void TJCategoryFilterViewController::endRefreshing()
 
 void TJCategoryFilterViewController::tj_filterMenu(TJFilterMenuView& menu, const json& didSelectedFilterTags)
 {
+    kMainQueue.check();
     // A copy: what the menu changes later without applying stays out of this page's requests.
     m_conditionDict = didSelectedFilterTags.is_object() ? didSelectedFilterTags : json::object();
     headerRefreshing();
@@ -136,6 +141,7 @@ void TJCategoryFilterViewController::tj_filterMenu(TJFilterMenuView& menu, const
 std::shared_ptr<ui::TableViewCell> TJCategoryFilterViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
     if (cell && path.row >= 0 && static_cast<size_t>(path.row) < m_bookArray.size())
         cell->refreshOneBookCellWithModel(*m_bookArray[static_cast<size_t>(path.row)],
@@ -146,11 +152,13 @@ std::shared_ptr<ui::TableViewCell> TJCategoryFilterViewController::cellForRowAtI
 
 double TJCategoryFilterViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMOneBookTableViewCell::rowHeight();
 }
 
 void TJCategoryFilterViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, false);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_bookArray.size()) return;
     auto detail = std::make_shared<QMBookDetailViewController>();

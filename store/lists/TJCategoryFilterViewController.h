@@ -12,6 +12,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJTableviewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -81,4 +82,5 @@ private:
     sig::ScopedDisposable m_request;
     // The page the request under way asks for.
     std::optional<std::int64_t> m_loadingPage;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJCategoryFilterViewController"};
 };

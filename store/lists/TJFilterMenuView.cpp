@@ -49,6 +49,7 @@ double chipWidth(const std::string& text)
 
 const std::vector<std::string>& TJFilterMenuView::orderTexts()
 {
+    kMainQueue.check();
     static const std::vector<std::string> texts = {"总点击排序", "更新时间排序", "总推荐排序",
                                                    "总收藏排序", "总月票排序",   "总吐槽排序"};
     return texts;
@@ -56,6 +57,7 @@ const std::vector<std::string>& TJFilterMenuView::orderTexts()
 
 const std::vector<std::string>& TJFilterMenuView::orderValues()
 {
+    kMainQueue.check();
     static const std::vector<std::string> values = {"total_click", "uptime",   "total_recommend",
                                                     "total_favor", "total_yp", "total_tsukkomi"};
     return values;
@@ -63,6 +65,7 @@ const std::vector<std::string>& TJFilterMenuView::orderValues()
 
 std::shared_ptr<TJFilterMenuView> TJFilterMenuView::initWithFrame(ui::Rect frame, std::vector<std::string> menuTitleArray)
 {
+    kMainQueue.check();
     auto menu = std::make_shared<TJFilterMenuView>(frame);
     menu->m_titleArray = std::move(menuTitleArray);
     menu->prepareLoadDataSources();
@@ -146,17 +149,20 @@ void TJFilterMenuView::prepareForLoadMenu()
 
 std::shared_ptr<ui::Button> TJFilterMenuView::menuButton(int index) const
 {
+    kMainQueue.check();
     if (index < 0 || static_cast<size_t>(index) >= m_menuButtons.size()) return nullptr;
     return m_menuButtons[static_cast<size_t>(index)];
 }
 
 bool TJFilterMenuView::isOpen() const
 {
+    kMainQueue.check();
     return std::any_of(m_menuButtons.begin(), m_menuButtons.end(), [](const auto& button) { return button->isSelected(); });
 }
 
 TJFilterMenuView::TagModels TJFilterMenuView::calulateFilterTags(const std::vector<std::string>& tags, double width)
 {
+    kMainQueue.check();
     TagModels chips;
     double x = 15;
     int line = 0;
@@ -180,6 +186,7 @@ TJFilterMenuView::TagModels TJFilterMenuView::calulateFilterTags(const std::vect
 
 std::vector<TJFilterMenuView::TagModels> TJFilterMenuView::calculateFilterModels(double width)
 {
+    kMainQueue.check();
     std::vector<TagModels> groups;
     for (const auto& group : filterGroups()) {
         TagModels chips;
@@ -208,6 +215,7 @@ std::vector<TJFilterMenuView::TagModels> TJFilterMenuView::calculateFilterModels
 
 TJEventAnalytics::Attributes TJFilterMenuView::tj_eventKeyValues() const
 {
+    kMainQueue.check();
     TJEventAnalytics::Attributes attributes;
     std::string tags;
     for (const auto& chip : m_selectedTagsArray) tags += (tags.empty() ? "" : ",") + chip->title;
@@ -222,6 +230,7 @@ TJEventAnalytics::Attributes TJFilterMenuView::tj_eventKeyValues() const
 
 void TJFilterMenuView::didiSelectedMenuButton(ui::Button& button)
 {
+    kMainQueue.check();
     button.setSelected(!button.isSelected());
     if (button.isSelected())
         showFilterConditionsAtIndex(button.tag() - kMenuButtonTag);
@@ -231,6 +240,7 @@ void TJFilterMenuView::didiSelectedMenuButton(ui::Button& button)
 
 void TJFilterMenuView::showFilterConditionsAtIndex(int index)
 {
+    kMainQueue.check();
     if (index < kTagsPanel || index > kFilterPanel) return;
     if (index != m_selectedIndex) {
         if (auto previous = menuButton(m_selectedIndex)) previous->setSelected(false);
@@ -331,6 +341,7 @@ void TJFilterMenuView::closeCurrentPanel()
 
 void TJFilterMenuView::backTap()
 {
+    kMainQueue.check();
     if (auto button = menuButton(m_selectedIndex)) didiSelectedMenuButton(*button);
 }
 
@@ -399,6 +410,7 @@ void TJFilterMenuView::callDelegate()
 
 int TJFilterMenuView::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     switch (m_selectedIndex) {
     case kTagsPanel: return 1;
     case kOrderPanel: return static_cast<int>(m_orderArray.size());
@@ -408,6 +420,7 @@ int TJFilterMenuView::numberOfRowsInSection(ui::TableView&, int)
 
 double TJFilterMenuView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     switch (m_selectedIndex) {
     case kTagsPanel: return tagRowHeight();
     case kOrderPanel: return kOrderRowHeight;
@@ -420,11 +433,13 @@ double TJFilterMenuView::heightForRowAtIndexPath(ui::TableView&, const ui::Index
 
 double TJFilterMenuView::heightForFooterInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return m_selectedIndex == kOrderPanel ? 0 : kConfirmHeight;
 }
 
 std::shared_ptr<ui::View> TJFilterMenuView::viewForFooterInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     if (m_selectedIndex == kOrderPanel) return nullptr;
     if (!m_confirmBtn) {
         m_confirmBtn = ui::Button::create({0, 0, layout::screenWidth(), kConfirmHeight});
@@ -442,6 +457,7 @@ std::shared_ptr<ui::View> TJFilterMenuView::viewForFooterInSection(ui::TableView
 
 std::shared_ptr<ui::TableViewCell> TJFilterMenuView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     std::weak_ptr<TJFilterMenuView> weakSelf = std::static_pointer_cast<TJFilterMenuView>(shared_from_this());
     if (m_selectedIndex == kTagsPanel) {
         auto cell = std::dynamic_pointer_cast<TJFilterTagsCell>(table.dequeueReusableCell(TJFilterTagsCell::kReuseIdentifier, path));
@@ -481,6 +497,7 @@ std::shared_ptr<ui::TableViewCell> TJFilterMenuView::cellForRowAtIndexPath(ui::T
 
 void TJFilterMenuView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (m_selectedIndex != kOrderPanel || path.row < 0 || static_cast<size_t>(path.row) >= m_orderArray.size()) return;
     m_selectedOrderString = m_orderArray[static_cast<size_t>(path.row)];
     table.reloadData();

@@ -7,6 +7,7 @@
 // applied; a changed or cleared group choice takes its key out at once. Owns its bar,
 // panel table, backdrop and chips; the delegate is held weakly. Main queue only.
 #include "core/app/TJEventAnalytics.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -133,4 +134,5 @@ private:
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::View> m_backView;
     std::shared_ptr<ui::Button> m_confirmBtn;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFilterMenuView"};
 };

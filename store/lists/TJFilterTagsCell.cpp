@@ -5,12 +5,14 @@
 
 void TJFilterTagsCell::refreshCellWithTagsModelArray(const TagModels& models, DidSelectedTag didSelectedTag)
 {
+    kMainQueue.check();
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     putChips(models, didSelectedTag);
 }
 
 void TJFilterTagsCell::applyChipLook(ui::Button& chip, bool chosen)
 {
+    kMainQueue.check();
     chip.setSelected(chosen);
     chip.setBackgroundColor(chosen ? DefaultColor::defaultGreenColor() : ui::Color::white());
     chip.setBorderColor(chosen ? ui::Color::clear() : DefaultColor::defaultTextColor());

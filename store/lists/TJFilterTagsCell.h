@@ -3,6 +3,7 @@
 // the model's place; a tap flips the chip's look and its model's choice, then reports the
 // model. Rebuilt on every fill. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "store/lists/TJTagModel.h"
 
@@ -27,4 +28,6 @@ public:
 
 protected:
     void putChips(const TagModels& models, const DidSelectedTag& didSelectedTag);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFilterTagsCell"};
 };

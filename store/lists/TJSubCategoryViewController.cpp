@@ -11,6 +11,7 @@ using nlohmann::json;
 
 void TJSubCategoryViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJSubMoreViewController::viewDidLoad();
     m_books.clear();
     m_chapterArray.clear();
@@ -20,18 +21,21 @@ void TJSubCategoryViewController::viewDidLoad()
 
 void TJSubCategoryViewController::headerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::headerRefreshing();
     getDataFromServerWithPage(0);
 }
 
 void TJSubCategoryViewController::footerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::footerRefreshing();
     getDataFromServerWithPage(m_page);
 }
 
 void TJSubCategoryViewController::getDataFromServerWithPage(std::int64_t page)
 {
+    kMainQueue.check();
     json params = {{"type", std::to_string(m_subCategoryType)},
                    {"page", std::to_string(page)},
                    {"count", std::to_string(kPageCount)}};
@@ -83,6 +87,7 @@ void TJSubCategoryViewController::handleAnswer(const json& data, std::int64_t pa
 std::shared_ptr<ui::TableViewCell> TJSubCategoryViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                      const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = std::dynamic_pointer_cast<QMOneBookTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
     if (cell && path.row >= 0 && static_cast<size_t>(path.row) < m_books.size())
         cell->refreshOneBookCellWithModel(*m_books[static_cast<size_t>(path.row)],
@@ -93,11 +98,13 @@ std::shared_ptr<ui::TableViewCell> TJSubCategoryViewController::cellForRowAtInde
 
 double TJSubCategoryViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMOneBookTableViewCell::rowHeight();
 }
 
 void TJSubCategoryViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, false);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_books.size()) return;
     auto detail = std::make_shared<QMBookDetailViewController>();

@@ -11,6 +11,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,4 +60,5 @@ private:
     std::vector<std::shared_ptr<QMEveryChapter>> m_chapterArray;
     // Answers of an older request (a pull-down during a pull-up) are dropped.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSubCategoryViewController"};
 };

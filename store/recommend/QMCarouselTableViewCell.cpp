@@ -13,6 +13,7 @@ QMCarouselTableViewCell::QMCarouselTableViewCell(ui::TableViewCellStyle style, s
 
 void QMCarouselTableViewCell::refreshCarouselCellWithModel(const QMCarouelRecommend& block)
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     const double height = QMRecommendBaseController::carouselHeight();
     auto self = std::static_pointer_cast<QMCarouselTableViewCell>(shared_from_this());
@@ -51,10 +52,12 @@ void QMCarouselTableViewCell::refreshCarouselCellWithModel(const QMCarouelRecomm
 
 void QMCarouselTableViewCell::didSelectedAtIndex(long index)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->carouselDidSelectAtIndex(index);
 }
 
 void QMCarouselTableViewCell::subtitleViewDidSelectBookAtIndex(long index)
 {
+    kMainQueue.check();
     if (auto target = delegate.lock()) target->trumptDidSelectAtIndex(index);
 }

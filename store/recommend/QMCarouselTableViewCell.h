@@ -7,6 +7,7 @@
 #include "frame/kit/CycleDelegate.h"
 #include "frame/kit/CycleScrollView.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "store/recommend/QMRecommendModel.h"
 #include "store/recommend/QMSubtitlesView.h"
 
@@ -36,4 +37,6 @@ public:
     std::weak_ptr<QMCarouselTableViewCellDelegate> delegate;
 
     std::string className() const override { return "QMCarouselTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMCarouselTableViewCell"};
 };

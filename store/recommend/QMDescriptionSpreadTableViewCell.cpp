@@ -32,6 +32,7 @@ QMDescriptionSpreadTableViewCell::QMDescriptionSpreadTableViewCell(ui::TableView
 
 void QMDescriptionSpreadTableViewCell::refreshDescriptionCellWithModel(const QMBaseBook& book)
 {
+    kMainQueue.check();
     bookNameLabel->setText(QMSafeString(book.book_name));
     authorLabel->setText(QMSafeString(book.author_name) + " / " +
                          QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)).value_or(""));

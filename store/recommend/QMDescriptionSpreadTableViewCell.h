@@ -3,6 +3,7 @@
 // description and the click count at the right. 105 points high. Main queue only.
 #include "core/model/QMBaseBook.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -23,4 +24,6 @@ public:
     std::shared_ptr<ui::Button> loveBtn;
 
     std::string className() const override { return "QMDescriptionSpreadTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMDescriptionSpreadTableViewCell"};
 };

@@ -52,12 +52,14 @@ QMPrefectureTableViewCell::QMPrefectureTableViewCell(ui::TableViewCellStyle styl
 
 double QMPrefectureTableViewCell::heightForTiles(size_t tiles)
 {
+    kMainQueue.check();
     if (tiles == 0) return 0;
     return static_cast<double>((tiles + 1) / 2) * kTileHeight + kBand;
 }
 
 ui::Rect QMPrefectureTableViewCell::tileFrame(size_t index)
 {
+    kMainQueue.check();
     const double half = ns::Device::current().screenWidth() / 2;
     return {static_cast<double>(index % 2) * half, static_cast<double>(index / 2) * kTileHeight + kBand, half, kTileHeight};
 }
@@ -65,6 +67,7 @@ ui::Rect QMPrefectureTableViewCell::tileFrame(size_t index)
 void QMPrefectureTableViewCell::refreshPrefectureCellWithModel(std::shared_ptr<QMPrefectureRecommend> block,
                                                                const std::shared_ptr<ui::ViewController>& screen)
 {
+    kMainQueue.check();
     model = std::move(block);
     viewController = screen;
     for (const auto& tile : m_tiles) tile->removeFromSuperview();
@@ -91,6 +94,7 @@ void QMPrefectureTableViewCell::refreshPrefectureCellWithModel(std::shared_ptr<Q
 
 void QMPrefectureTableViewCell::btnDidSelected(const ui::Button& button)
 {
+    kMainQueue.check();
     if (!model) return;
     const long index = button.tag() - kTileTagBase;
     if (index < 0 || index >= static_cast<long>(model->prefectureArray.size())) return;

@@ -3,6 +3,7 @@
 // the page's 10-point band; each tile shows a title, a one-line introduction and a
 // picture, and a tap anywhere on it opens the tile's server book list. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -52,4 +53,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<PrefectureView>> m_tiles;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMPrefectureTableViewCell"};
 };

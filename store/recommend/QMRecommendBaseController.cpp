@@ -40,6 +40,7 @@ bool isWebAddress(const std::string& address)
 
 std::string_view QMRecommendBaseController::cacheKeyFor(std::int64_t urlType)
 {
+    kMainQueue.check();
     if (urlType == kMaleType) return TJCache::kTJCacheForRecommendMaleKey;
     if (urlType == kFanFictionType) return TJCache::kTJCacheForRecommendTRKey;
     return TJCache::kTJCacheForRecommendPreferKey;
@@ -47,16 +48,19 @@ std::string_view QMRecommendBaseController::cacheKeyFor(std::int64_t urlType)
 
 std::string QMRecommendBaseController::eventName(std::string_view base, std::int64_t urlType)
 {
+    kMainQueue.check();
     return std::string(base) + "_" + std::to_string(urlType);
 }
 
 double QMRecommendBaseController::carouselHeight()
 {
+    kMainQueue.check();
     return UIViewLines::screenScaledSize(ns::Device::current().isPad() ? 264 : 110);
 }
 
 double QMRecommendBaseController::heightForBlock(const QMBaseRecommend& block)
 {
+    kMainQueue.check();
     switch (block.baseType) {
     case QMBaseRecommend::kCarouselType: {
         const auto* carousel = dynamic_cast<const QMCarouelRecommend*>(&block);
@@ -81,18 +85,21 @@ double QMRecommendBaseController::heightForBlock(const QMBaseRecommend& block)
 
 void QMRecommendBaseController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     dataArray.clear();
 }
 
 void QMRecommendBaseController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     TJEventAnalytics::tj_event(eventName(TJEventAnalytics::kRecommendEnter, urlTYpe));
 }
 
 void QMRecommendBaseController::getDataLocalData(std::function<void()> localBlock, std::function<void(bool)> serverBlock)
 {
+    kMainQueue.check();
     const std::string_view key = cacheKeyFor(urlTYpe);
     if (const auto cached = TJCache::tj_JSONStringForCacheKey(key)) {
         // A text that is no JSON object gives an empty page.
@@ -119,8 +126,6 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                         [self, answered, serverBlock, key](const json& data) {
                             auto page = self();
                             if (!page || !data.is_object() || *answered) return;
-                            *answered = true;
-                            page->loadingView()->stopAnimating();
                             // What is kept and shown is what the records hold, merged over
                             // what the cache holds: an item the records left out is neither
                             // shown nor written, and a cached book's value the answer damages
@@ -128,6 +133,10 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
                             const json held =
                                 json::parse(TJCache::tj_JSONStringForCacheKey(key).value_or(""), nullptr, false);
                             const QMRecommendPage records(data, held);
+                            // A damaged answer is a failed load: the page and its cache stay.
+                            if (records.damaged) return;
+                            *answered = true;
+                            page->loadingView()->stopAnimating();
                             (void)TJCache::tj_cacheJSONString(records.dictionary().dump(), key);
                             page->dataArray = records.blocks();
                             if (serverBlock) serverBlock(true);
@@ -141,11 +150,13 @@ void QMRecommendBaseController::getDataLocalData(std::function<void()> localBloc
 
 void QMRecommendBaseController::handleReceiveDataWithResponseObject(const json& data)
 {
+    kMainQueue.check();
     dataArray = QMRecommendPageModel(data);
 }
 
 void QMRecommendBaseController::requestSuccessOrNot(bool success)
 {
+    kMainQueue.check();
     auto container = std::dynamic_pointer_cast<QMRecommendViewController>(parentViewController());
     if (!container) return;
     if (!success && dataArray.empty()) {
@@ -157,6 +168,7 @@ void QMRecommendBaseController::requestSuccessOrNot(bool success)
 
 void QMRecommendBaseController::initSubviews()
 {
+    kMainQueue.check();
     const auto& device = ns::Device::current();
     tableView = ui::TableView::create({0, 0, device.screenWidth(), device.screenHeight() - layout::kNavigationBarHeight - 48 - 38});
     auto self = std::static_pointer_cast<QMRecommendBaseController>(shared_from_this());
@@ -170,11 +182,13 @@ void QMRecommendBaseController::initSubviews()
 
 double QMRecommendBaseController::heightForCellAtIndex(size_t index) const
 {
+    kMainQueue.check();
     return index < dataArray.size() && dataArray[index] ? heightForBlock(*dataArray[index]) : 0;
 }
 
 void QMRecommendBaseController::loadPage(std::function<void()> afterAnswer)
 {
+    kMainQueue.check();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<QMRecommendBaseController>(weak.lock()); };
     getDataLocalData(
@@ -199,12 +213,14 @@ int QMRecommendBaseController::numberOfRowsInSection(ui::TableView&, int) { retu
 
 double QMRecommendBaseController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     return path.row < 0 ? 0 : heightForCellAtIndex(static_cast<size_t>(path.row));
 }
 
 std::shared_ptr<ui::TableViewCell> QMRecommendBaseController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (path.row < 0 || path.row >= static_cast<int>(dataArray.size())) return ui::TableViewCell::create();
     const auto& block = dataArray[static_cast<size_t>(path.row)];
     auto self = std::static_pointer_cast<QMRecommendBaseController>(shared_from_this());
@@ -260,6 +276,7 @@ void QMRecommendBaseController::pushWebPage(const std::string& address)
 
 void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
 {
+    kMainQueue.check();
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->carouselArray.size())) return;
     const QMCarousel banner = block->carouselArray[static_cast<size_t>(index)];
@@ -291,6 +308,7 @@ void QMRecommendBaseController::carouselDidSelectAtIndex(long index)
 
 void QMRecommendBaseController::trumptDidSelectAtIndex(long index)
 {
+    kMainQueue.check();
     const QMCarouelRecommend* block = carouselBlock();
     if (!block || index < 0 || index >= static_cast<long>(block->trumpetArray.size())) return;
     const QMTrumpet line = block->trumpetArray[static_cast<size_t>(index)];

@@ -9,6 +9,7 @@
 // arrives. Owns its model, table and request. Main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/signal/ScopedDisposable.h"
 #include "platform/ui/TableView.h"
 #include "store/recommend/QMCarouselTableViewCell.h"
@@ -79,6 +80,7 @@ private:
     void pushBookDetail(const std::string& bookId);
 
     sig::ScopedDisposable m_request;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecommendBaseController"};
 };
 
 // The three channel pages. The featured page loads itself when it is about to appear

@@ -23,6 +23,7 @@ QMRecommendHeaderView::QMRecommendHeaderView(ui::Rect frame)
 
 std::optional<std::string> QMRecommendHeaderView::rightTitleOf(std::uint64_t rightBtnType)
 {
+    kMainQueue.check();
     switch (rightBtnType) {
     case 1: return kMaleTitle;
     case 2: return kFanFictionTitle;
@@ -33,6 +34,7 @@ std::optional<std::string> QMRecommendHeaderView::rightTitleOf(std::uint64_t rig
 
 ui::Size QMRecommendHeaderView::getSizeWithTitle(const std::string& text, double fontSize)
 {
+    kMainQueue.check();
     auto label = ui::Label::create();
     label->setFont(UIFontCategory::defaultFontWithSize(fontSize));
     label->setText(text);
@@ -76,6 +78,7 @@ void QMRecommendHeaderView::makeParts()
 void QMRecommendHeaderView::refreshHeaderViewWithTitle(const std::string& title, const std::string& description,
                                                        std::uint64_t rightBtnType)
 {
+    kMainQueue.check();
     if (!titleLabel) makeParts();
     const double width = frame().size.width;
 
@@ -105,6 +108,7 @@ void QMRecommendHeaderView::refreshHeaderViewWithTitle(const std::string& title,
 
 void QMRecommendHeaderView::rightBtnClicked()
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     if (indexPath)

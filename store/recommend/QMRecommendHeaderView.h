@@ -4,6 +4,7 @@
 // "进入男频", "进入同人" or none) that reports its kind, or the header's index path when
 // one is set, to a weak delegate. The parts are made at the first refresh and laid out
 // again at every one. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
@@ -58,4 +59,5 @@ public:
 private:
     void makeParts();
     std::shared_ptr<ui::ImageView> m_arrowView;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecommendHeaderView"};
 };

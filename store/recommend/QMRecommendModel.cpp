@@ -32,6 +32,8 @@ class QMRecommendPageLists : public CoreModel {
     json module_list;
     json new_book_list;
     json up_book_list;
+    // A list given as something other than a list.
+    bool damaged = false;
 };
 
 } // namespace
@@ -41,15 +43,15 @@ const QMModelClass& QMRecommendPageLists::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMRecommendPageLists>(
         "QMRecommendPageLists", CoreModel::modelClass(), [](QMFieldListBuilder<QMRecommendPageLists>& f) {
             f.notStored("carousel_list", &QMRecommendPageLists::carousel_list)
-                .readJSON(QMListReader(&QMRecommendPageLists::carousel_list))
+                .readJSON(QMListReader(&QMRecommendPageLists::carousel_list, &QMRecommendPageLists::damaged))
                 .notStored("trumpet_list", &QMRecommendPageLists::trumpet_list)
-                .readJSON(QMListReader(&QMRecommendPageLists::trumpet_list))
+                .readJSON(QMListReader(&QMRecommendPageLists::trumpet_list, &QMRecommendPageLists::damaged))
                 .notStored("module_list", &QMRecommendPageLists::module_list)
-                .readJSON(QMListReader(&QMRecommendPageLists::module_list))
+                .readJSON(QMListReader(&QMRecommendPageLists::module_list, &QMRecommendPageLists::damaged))
                 .notStored("new_book_list", &QMRecommendPageLists::new_book_list)
-                .readJSON(QMListReader(&QMRecommendPageLists::new_book_list))
+                .readJSON(QMListReader(&QMRecommendPageLists::new_book_list, &QMRecommendPageLists::damaged))
                 .notStored("up_book_list", &QMRecommendPageLists::up_book_list)
-                .readJSON(QMListReader(&QMRecommendPageLists::up_book_list));
+                .readJSON(QMListReader(&QMRecommendPageLists::up_book_list, &QMRecommendPageLists::damaged));
         });
     return cls;
 }
@@ -261,10 +263,12 @@ std::optional<PrefectureItem> PrefectureItem::listItem(const json& item)
 
 QMRecommendPage::QMRecommendPage(const json& data, const json& held)
 {
-    if (!data.is_object()) return;
+    damaged = !data.is_object();
+    if (damaged) return;
     const QMHeldBooks heldBooks = held.is_object() ? QMRecommendPage(held).books() : QMHeldBooks();
     QMRecommendPageLists lists;
     lists.setValuesWithJSON(data);
+    damaged = lists.damaged;
     carousels = recordsOf<QMCarousel>(itemsOf(lists.carousel_list), QMCarousel::listItem);
     trumpets = recordsOf<QMTrumpet>(itemsOf(lists.trumpet_list), QMTrumpet::listItem);
     for (const auto& entry : itemsOf(lists.module_list)) {

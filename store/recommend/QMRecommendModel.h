@@ -161,6 +161,9 @@ public:
     std::vector<std::shared_ptr<QMBaseRecommend>> modules;
     std::vector<std::shared_ptr<QMBaseBook>> newBooks;
     std::vector<std::shared_ptr<QMBaseBook>> updatedBooks;
+    // The data is no object, or gives one of its lists as something other than a list:
+    // a damaged answer, not a page without those items (a page keeps what it shows).
+    bool damaged = false;
 
 private:
     // Every book the page holds, by id.

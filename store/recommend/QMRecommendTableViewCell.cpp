@@ -33,6 +33,7 @@ QMRecommendTableViewCell::QMRecommendTableViewCell(ui::TableViewCellStyle style,
 
 double QMRecommendTableViewCell::firstBlockHeight(const QMMainRecommend& module)
 {
+    kMainQueue.check();
     switch (module.firstModuleType) {
     case QMMainRecommend::kFirstOneBook: return layout::isPad() ? 150 : 130;
     case QMMainRecommend::kFirstStrip: return layout::isPad() ? 170 : 150;
@@ -42,6 +43,7 @@ double QMRecommendTableViewCell::firstBlockHeight(const QMMainRecommend& module)
 
 double QMRecommendTableViewCell::secondBlockHeight(const QMMainRecommend& module)
 {
+    kMainQueue.check();
     const auto rows = static_cast<double>(module.secondArray.size());
     switch (module.secondModuleType) {
     case QMMainRecommend::kSecondWords: return rows * QMWordSpreadTableViewCell::kRowHeight;
@@ -53,6 +55,7 @@ double QMRecommendTableViewCell::secondBlockHeight(const QMMainRecommend& module
 void QMRecommendTableViewCell::refreshRecommendCellWith(std::shared_ptr<QMMainRecommend> module,
                                                         const std::shared_ptr<ui::ViewController>& screen)
 {
+    kMainQueue.check();
     if (!tableView) {
         const ui::Rect bounds = this->bounds();
         tableView = ui::TableView::create({0, kTopBand, bounds.size.width, std::max(0.0, bounds.size.height - kTopBand)});
@@ -74,6 +77,7 @@ void QMRecommendTableViewCell::refreshRecommendCellWith(std::shared_ptr<QMMainRe
 
 void QMRecommendTableViewCell::layoutSubviews()
 {
+    kMainQueue.check();
     TJBaseCell::layoutSubviews();
     // The inner table follows the row's size, under the owner's band.
     const ui::Rect bounds = this->bounds();
@@ -82,6 +86,7 @@ void QMRecommendTableViewCell::layoutSubviews()
 
 int QMRecommendTableViewCell::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     if (!model) return 0;
     return static_cast<int>(model->secondArray.size()) + (model->firstModuleType != QMMainRecommend::kFirstNone ? 1 : 0);
 }
@@ -92,6 +97,7 @@ double QMRecommendTableViewCell::heightForFooterInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::View> QMRecommendTableViewCell::viewForHeaderInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     if (!headerView) {
         headerView = std::make_shared<QMRecommendHeaderView>(
             ui::Rect{0, 0, ns::Device::current().screenWidth(), QMRecommendHeaderView::kHeight});
@@ -104,6 +110,7 @@ std::shared_ptr<ui::View> QMRecommendTableViewCell::viewForHeaderInSection(ui::T
 
 double QMRecommendTableViewCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (!model) return 0;
     if (path.row == 0 && model->firstModuleType != QMMainRecommend::kFirstNone) return firstBlockHeight(*model);
     switch (model->secondModuleType) {
@@ -116,6 +123,7 @@ double QMRecommendTableViewCell::heightForRowAtIndexPath(ui::TableView&, const u
 std::shared_ptr<ui::TableViewCell> QMRecommendTableViewCell::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& path)
 {
+    kMainQueue.check();
     if (!model) return ui::TableViewCell::create();
     const bool hasFirst = model->firstModuleType != QMMainRecommend::kFirstNone;
     if (path.row == 0 && hasFirst) {
@@ -152,6 +160,7 @@ std::shared_ptr<ui::TableViewCell> QMRecommendTableViewCell::cellForRowAtIndexPa
 
 void QMRecommendTableViewCell::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (!model) return;
     const bool hasFirst = model->firstModuleType != QMMainRecommend::kFirstNone;
@@ -170,6 +179,7 @@ void QMRecommendTableViewCell::didSelectRowAtIndexPath(ui::TableView& table, con
 
 void QMRecommendTableViewCell::didSelectedBookWithBook(const std::shared_ptr<QMBaseBook>& book, long index)
 {
+    kMainQueue.check();
     // A book naming no id (a featured book the answer left out) opens nothing.
     auto screen = viewController.lock();
     if (!screen || !book || QMSafeString(book->book_id).empty()) return;
@@ -186,6 +196,7 @@ void QMRecommendTableViewCell::didSelectedBookWithBook(const std::shared_ptr<QMB
 
 void QMRecommendTableViewCell::headerRightBtnClicked(std::uint64_t rightBtnType)
 {
+    kMainQueue.check();
     if (auto owner = delegate.lock()) {
         owner->headerViewRightDidSelected();
         return;

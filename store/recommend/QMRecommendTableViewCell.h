@@ -7,6 +7,7 @@
 // module's whole list or moves the tab to the male or fan-fiction page, unless a
 // delegate takes it over. Owns the inner table and header. Main queue only.
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "store/recommend/QMRecommendHeaderView.h"
@@ -62,4 +63,6 @@ public:
     std::weak_ptr<ui::ViewController> viewController;
 
     std::string className() const override { return "QMRecommendTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecommendTableViewCell"};
 };

@@ -6,12 +6,14 @@
 
 const std::vector<std::string>& QMRecommendViewController::headerTitles()
 {
+    kMainQueue.check();
     static const std::vector<std::string> titles = {"精选", "男频", "同人"};
     return titles;
 }
 
 void QMRecommendViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     const auto& device = ns::Device::current();
     const double width = device.screenWidth();
@@ -51,6 +53,7 @@ void QMRecommendViewController::viewDidLoad()
 
 int QMRecommendViewController::currentIndex() const
 {
+    kMainQueue.check();
     const double width = ns::Device::current().screenWidth();
     if (!scrollView || width <= 0) return 0;
     return static_cast<int>(std::lround(scrollView->contentOffset().x / width));
@@ -58,6 +61,7 @@ int QMRecommendViewController::currentIndex() const
 
 void QMRecommendViewController::adjustCurrentVCOrderWithIndex(int index)
 {
+    kMainQueue.check();
     if (index < 0 || index >= static_cast<int>(vcArray.size())) return;
     scrollView->setContentOffset({index * ns::Device::current().screenWidth(), 0}, false);
     headerView->updateMoveViewFrameWithIndex(index, true);
@@ -66,6 +70,7 @@ void QMRecommendViewController::adjustCurrentVCOrderWithIndex(int index)
 
 void QMRecommendViewController::selectBtn(const std::shared_ptr<ui::Button>& button)
 {
+    kMainQueue.check();
     if (!button) return;
     const int index = button->tag() - QMSameCategoryHeaderView::kButtonTagBase;
     if (index < 0 || index >= static_cast<int>(vcArray.size())) return;
@@ -75,6 +80,7 @@ void QMRecommendViewController::selectBtn(const std::shared_ptr<ui::Button>& but
 
 void QMRecommendViewController::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
+    kMainQueue.check();
     const int index = currentIndex();
     headerView->updateMoveViewFrameWithIndex(index, true);
     checkIsNeedRequestAgainWithIndex(index);
@@ -82,6 +88,7 @@ void QMRecommendViewController::scrollViewDidEndDecelerating(ui::ScrollView&)
 
 void QMRecommendViewController::checkIsNeedRequestAgainWithIndex(int index)
 {
+    kMainQueue.check();
     if (index < 0 || index >= static_cast<int>(vcArray.size())) return;
     const auto& page = vcArray[static_cast<size_t>(index)];
     if (!page->dataArray.empty()) return;
@@ -93,6 +100,7 @@ void QMRecommendViewController::checkIsNeedRequestAgainWithIndex(int index)
 
 void QMRecommendViewController::requestAgain()
 {
+    kMainQueue.check();
     setFailedViewHidden(false);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     failedView()->clickedRefreshAgain([weak] {

@@ -8,6 +8,7 @@
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/SelectBtnDelegate.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ScrollView.h"
 #include "store/recommend/QMRecommendBaseController.h"
 
@@ -44,4 +45,6 @@ public:
     std::vector<std::shared_ptr<QMRecommendBaseController>> vcArray;
 
     std::string className() const override { return "QMRecommendViewController"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMRecommendViewController"};
 };

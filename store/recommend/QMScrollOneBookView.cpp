@@ -17,11 +17,13 @@ QMScrollOneBookView::QMScrollOneBookView(ui::Rect frame)
 
 ui::Size QMScrollOneBookView::coverSize()
 {
+    kMainQueue.check();
     return ns::Device::current().isPad() ? ui::Size{90, 120} : ui::Size{75, 100};
 }
 
 std::shared_ptr<QMScrollOneBookView> QMScrollOneBookView::create(ui::Rect frame, std::shared_ptr<QMBaseBook> book)
 {
+    kMainQueue.check();
     auto tile = std::make_shared<QMScrollOneBookView>(frame);
     tile->book = book ? std::move(book) : std::make_shared<QMBaseBook>();
     tile->build();
@@ -60,5 +62,6 @@ void QMScrollOneBookView::build()
 
 void QMScrollOneBookView::clickBook()
 {
+    kMainQueue.check();
     if (auto target = clickBookDelete.lock()) target->transferBook(book, tag());
 }

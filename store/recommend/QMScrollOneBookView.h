@@ -3,6 +3,7 @@
 // tile's book and tag to the strip), the original-work badge and the name below.
 // Main queue only.
 #include "core/model/QMBaseBook.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -36,4 +37,5 @@ public:
 
 private:
     void build();
+    static constexpr ns::MainQueueChecker kMainQueue{"QMScrollOneBookView"};
 };

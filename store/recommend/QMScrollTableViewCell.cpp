@@ -15,12 +15,14 @@ double QMScrollTableViewCell::pitch() { return ns::Device::current().screenWidth
 void QMScrollTableViewCell::refreshScrollCellWithDataArray(const std::vector<std::shared_ptr<QMBaseBook>>& books,
                                                            const ui::IndexPath& path)
 {
+    kMainQueue.check();
     indexPath = path;
     refreshScrollCellWithDataArray(books);
 }
 
 void QMScrollTableViewCell::refreshScrollCellWithDataArray(const std::vector<std::shared_ptr<QMBaseBook>>& books)
 {
+    kMainQueue.check();
     if (!bottomScrollView) {
         const ui::Rect bounds = this->bounds();
         bottomScrollView = ui::ScrollView::create(
@@ -51,6 +53,7 @@ void QMScrollTableViewCell::refreshScrollCellWithDataArray(const std::vector<std
 
 void QMScrollTableViewCell::transferBook(const std::shared_ptr<QMBaseBook>& book, long antIndex)
 {
+    kMainQueue.check();
     auto target = delegate.lock();
     if (!target) return;
     if (indexPath)

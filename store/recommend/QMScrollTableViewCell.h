@@ -5,6 +5,7 @@
 // Main queue only.
 #include "core/model/QMBaseBook.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "store/recommend/QMScrollOneBookView.h"
@@ -43,4 +44,6 @@ public:
     std::weak_ptr<QMScrollTableViewCellDelegate> delegate;
 
     std::string className() const override { return "QMScrollTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMScrollTableViewCell"};
 };

@@ -26,6 +26,7 @@ void QMSubtitlesView::stopTimer()
 
 void QMSubtitlesView::refreshViewWithArray(std::vector<QMTrumpet> lines)
 {
+    kMainQueue.check();
     ++m_generation;
     dataArray = std::move(lines);
     viewArray.clear();
@@ -53,6 +54,7 @@ void QMSubtitlesView::refreshViewWithArray(std::vector<QMTrumpet> lines)
 
 void QMSubtitlesView::initSubViews()
 {
+    kMainQueue.check();
     if (!loudspeakerView) {
         auto horn = ui::Image::imageNamed(kHornImageName);
         loudspeakerView = ui::ImageView::create(horn);
@@ -71,6 +73,7 @@ void QMSubtitlesView::initSubViews()
 
 std::shared_ptr<ui::Button> QMSubtitlesView::createViewAtIndex(size_t index)
 {
+    kMainQueue.check();
     if (index < viewArray.size()) return viewArray[index];
     const double width = ns::Device::current().screenWidth();
     const double height = frame().size.height;
@@ -96,6 +99,7 @@ std::shared_ptr<ui::Button> QMSubtitlesView::createViewAtIndex(size_t index)
 
 void QMSubtitlesView::subTitlesChanged()
 {
+    kMainQueue.check();
     if (!currentBtn || dataArray.size() < 2) return;
     const long current = currentIndex();
     const size_t next = current + 1 >= static_cast<long>(dataArray.size()) ? 0 : static_cast<size_t>(current + 1);
@@ -131,6 +135,7 @@ void QMSubtitlesView::subTitlesChanged()
 
 void QMSubtitlesView::buttonDidSelected(const ui::Button& button)
 {
+    kMainQueue.check();
     const long index = button.tag() - kLineTagBase;
     if (index < 0 || index >= static_cast<long>(dataArray.size())) return;
     if (auto target = delegate.lock()) target->subtitleViewDidSelectBookAtIndex(index);

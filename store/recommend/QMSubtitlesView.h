@@ -5,6 +5,7 @@
 // refresh starts again at line 0; a roll under way when it comes ends without effect.
 // Owns its line buttons and its timer (stopped when fewer than two lines remain and
 // when the bar goes). Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -58,4 +59,5 @@ private:
     void stopTimer();
     // Counts the refreshes, so that the end of a roll begun before one does nothing.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"QMSubtitlesView"};
 };

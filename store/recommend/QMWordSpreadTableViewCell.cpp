@@ -18,6 +18,7 @@ QMWordSpreadTableViewCell::QMWordSpreadTableViewCell(ui::TableViewCellStyle styl
 
 void QMWordSpreadTableViewCell::refreshWordCellWithModel(const QMBaseBook& book)
 {
+    kMainQueue.check();
     const std::string category =
         QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)).value_or("");
     text::TextAttributes bracket;

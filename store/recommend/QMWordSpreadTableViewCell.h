@@ -3,6 +3,7 @@
 // in orange, the rest in black. 44 points high. Main queue only.
 #include "core/model/QMBaseBook.h"
 #include "frame/kit/TJBaseCell.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
@@ -19,4 +20,6 @@ public:
     std::shared_ptr<ui::Label> titleLabel;
 
     std::string className() const override { return "QMWordSpreadTableViewCell"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"QMWordSpreadTableViewCell"};
 };

@@ -14,6 +14,7 @@
 
 void CustomSearchController::initWithParentViewController(const std::shared_ptr<CustomNavigationBarView>& bar)
 {
+    kMainQueue.check();
     m_customBar = bar;
     initUI();
     std::weak_ptr<CustomSearchController> weak = weak_from_this();
@@ -88,6 +89,7 @@ void CustomSearchController::makeTableView()
 
 void CustomSearchController::showTempSearchController()
 {
+    kMainQueue.check();
     auto bar = m_customBar.lock();
     if (!bar) return;
     if (auto owner = bar->viewController()) owner->view()->addSubview(m_backView);
@@ -101,12 +103,14 @@ void CustomSearchController::showTempSearchController()
 
 void CustomSearchController::startSearch()
 {
+    kMainQueue.check();
     m_cancelBtn->setHidden(false);
     showRecentTable(true);
 }
 
 void CustomSearchController::showRecentTable(bool show)
 {
+    kMainQueue.check();
     if (show) {
         if (!m_tableView) {
             makeTableView();
@@ -146,6 +150,7 @@ void CustomSearchController::showRecentTable(bool show)
 
 void CustomSearchController::removeSearchController()
 {
+    kMainQueue.check();
     if (m_searchBar->isFirstResponder()) m_searchBar->resignFirstResponder();
     if (auto bar = m_customBar.lock()) bar->hideNaviSearchCoverView(m_naviBarView);
     m_showing = false;
@@ -155,6 +160,7 @@ void CustomSearchController::removeSearchController()
 
 void CustomSearchController::cancelBtnClicked()
 {
+    kMainQueue.check();
     removeSearchController();
     if (auto delegate = m_delegate.lock()) delegate->searchControllerCancel(*this);
 }
@@ -172,12 +178,14 @@ std::string_view CustomSearchController::trimmedTextView() const
 
 void CustomSearchController::searchBarTextDidBeginEditing()
 {
+    kMainQueue.check();
     startSearch();
     if (auto delegate = m_delegate.lock()) delegate->searchControllerBeginSearch(*this);
 }
 
 void CustomSearchController::searchBarTextDidChange(const std::string& searchText)
 {
+    kMainQueue.check();
     auto delegate = m_delegate.lock();
     if (!delegate) return;
     // Most keys leave nothing to trim: the text goes on as it is, not copied, so that a
@@ -191,6 +199,7 @@ void CustomSearchController::searchBarTextDidChange(const std::string& searchTex
 
 void CustomSearchController::searchBarSearchButtonClicked()
 {
+    kMainQueue.check();
     const std::string key = trimmedText();
     if (key.empty()) return;
     if (auto delegate = m_delegate.lock()) delegate->searchControllerConfirmSearchKey(*this, key);
@@ -200,6 +209,7 @@ int CustomSearchController::numberOfRowsInSection(ui::TableView&, int) { return 
 
 std::shared_ptr<ui::TableViewCell> CustomSearchController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "");
     if (path.row >= 0 && static_cast<size_t>(path.row) < m_recentArray.size())
         cell->textLabel()->setText(m_recentArray[static_cast<size_t>(path.row)]);
@@ -208,6 +218,7 @@ std::shared_ptr<ui::TableViewCell> CustomSearchController::cellForRowAtIndexPath
 
 void CustomSearchController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, true);
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_recentArray.size()) return;
     if (auto delegate = m_delegate.lock())
@@ -216,6 +227,7 @@ void CustomSearchController::didSelectRowAtIndexPath(ui::TableView& table, const
 
 void CustomSearchController::scrollViewWillBeginDragging(ui::ScrollView&)
 {
+    kMainQueue.check();
     if (m_searchBar->isFirstResponder()) m_searchBar->resignFirstResponder();
 }
 

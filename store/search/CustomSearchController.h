@@ -7,6 +7,7 @@
 // table lists the recent keys; subclasses give the table their own content. Holds the
 // bar and the delegate weakly and owns its views and keyboard observation; main queue only.
 #include "frame/kit/CustomNavigationBarView.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -116,4 +117,5 @@ private:
     std::vector<std::string> m_recentArray;
     ns::ObserverToken m_keyboardObserver;
     bool m_showing = false;
+    static constexpr ns::MainQueueChecker kMainQueue{"CustomSearchController"};
 };

@@ -26,6 +26,7 @@ double SelectLovedView::rowGap() { return layout::sideMargin(); }
 
 double SelectLovedView::heightForCount(size_t count)
 {
+    kMainQueue.check();
     const auto c = static_cast<size_t>(columns());
     const double rows = static_cast<double>((count + c - 1) / c);
     return kButtonHeight * rows + rowGap() * std::max(0.0, rows - 1) + 78;
@@ -35,6 +36,7 @@ SelectLovedView::SelectLovedView(ui::Rect frame) : ui::View(frame) {}
 
 std::shared_ptr<SelectLovedView> SelectLovedView::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto view = std::make_shared<SelectLovedView>(frame);
     view->makeParts();
     return view;
@@ -65,6 +67,7 @@ void SelectLovedView::getMessageDic(const SelectLovedMessageDic& messageDic, con
                                     unsigned selectType, const ui::IndexPath& indexPath,
                                     const SelectLovedHavedDic& havedMessageDic)
 {
+    kMainQueue.check();
     m_index = indexPath;
     m_keyString = titleKeyString;
     m_personSelectType = selectType;
@@ -124,6 +127,7 @@ void SelectLovedView::getMessageDic(const SelectLovedMessageDic& messageDic, con
 
 std::shared_ptr<ui::Button> SelectLovedView::buttonTitled(const std::string& title) const
 {
+    kMainQueue.check();
     for (const auto& button : m_buttons)
         if (button->currentTitle() == title) return button;
     return nullptr;

@@ -5,6 +5,7 @@
 // toggle; a text section (filter mode) keeps exactly one choice and reports a change.
 // Owns its buttons; tells its delegate (the picker, held weakly). Main queue only.
 #include "core/model/QMCategory.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
@@ -87,4 +88,5 @@ private:
     std::vector<std::shared_ptr<ui::Button>> m_buttons;
     std::vector<std::shared_ptr<ui::Button>> m_dataArray;
     ui::IndexPath m_index{0, 0};
+    static constexpr ns::MainQueueChecker kMainQueue{"SelectLovedView"};
 };

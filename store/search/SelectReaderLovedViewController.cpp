@@ -42,6 +42,7 @@ std::string joinWithComma(const std::vector<std::string>& parts)
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& SelectReaderLovedViewController::filterSections()
 {
+    kMainQueue.check();
     static const std::vector<std::pair<std::string, std::vector<std::string>>> sections = {
         {"分类", {"不限", "男生小说", "女生小说", "经典小说"}},
         {"字数", {"不限", "30万字以下", "30-50万字", "50-100万字", "100-200万字", "200万以上"}},
@@ -53,12 +54,14 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& SelectReade
 
 const std::vector<std::string>& SelectReaderLovedViewController::preferenceSections()
 {
+    kMainQueue.check();
     static const std::vector<std::string> sections = {"男生小说", "女生小说", "经典小说"};
     return sections;
 }
 
 void SelectReaderLovedViewController::viewDidLoad()
 {
+    kMainQueue.check();
     SubBaseViewController::viewDidLoad();
     m_dateArray.clear();
     m_dateDic.clear();
@@ -114,12 +117,14 @@ const std::vector<std::string>& SelectReaderLovedViewController::sectionTitles()
 
 std::map<std::string, std::string> SelectReaderLovedViewController::orderDict() const
 {
+    kMainQueue.check();
     return {{kFilterKeys[0], m_filter_sort}, {kFilterKeys[1], m_filter_word},
             {kFilterKeys[2], m_filter_uptime}, {kFilterKeys[3], m_filter_other}};
 }
 
 void SelectReaderLovedViewController::selectTitle(const std::string& title, const std::string& postKey)
 {
+    kMainQueue.check();
     const auto& sections = filterSections();
     for (size_t s = 0; s < sections.size(); ++s) {
         if (sections[s].first != postKey) continue;
@@ -135,6 +140,7 @@ void SelectReaderLovedViewController::selectTitle(const std::string& title, cons
 
 void SelectReaderLovedViewController::selectSearchTitle(const std::string& categoryIndex, const ui::IndexPath&)
 {
+    kMainQueue.check();
     const auto found = std::find(m_dateArray.begin(), m_dateArray.end(), categoryIndex);
     if (found != m_dateArray.end())
         m_dateArray.erase(found);
@@ -144,6 +150,7 @@ void SelectReaderLovedViewController::selectSearchTitle(const std::string& categ
 
 void SelectReaderLovedViewController::rightBtnClicked()
 {
+    kMainQueue.check();
     if (!m_isFavour) {
         if (auto delegate = m_delegate.lock()) delegate->sortWithOrderDict(orderDict());
         if (auto navigation = navigationController()) navigation->popViewController(ui::Animated::Yes);
@@ -175,6 +182,7 @@ void SelectReaderLovedViewController::rightBtnClicked()
 
 std::shared_ptr<SelectLovedView> SelectReaderLovedViewController::sectionViewAtRow(int row)
 {
+    kMainQueue.check();
     const auto& titles = sectionTitles();
     if (row < 0 || static_cast<size_t>(row) >= titles.size()) return nullptr;
     auto& kept = m_sectionViews[row];
@@ -193,12 +201,14 @@ std::shared_ptr<SelectLovedView> SelectReaderLovedViewController::sectionViewAtR
 
 int SelectReaderLovedViewController::numberOfRowsInSection(ui::TableView&, int)
 {
+    kMainQueue.check();
     return static_cast<int>(sectionTitles().size());
 }
 
 std::shared_ptr<ui::TableViewCell> SelectReaderLovedViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                                          const ui::IndexPath& path)
 {
+    kMainQueue.check();
     auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     if (auto section = sectionViewAtRow(path.row)) {
@@ -210,6 +220,7 @@ std::shared_ptr<ui::TableViewCell> SelectReaderLovedViewController::cellForRowAt
 
 double SelectReaderLovedViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     const auto& titles = sectionTitles();
     if (path.row < 0 || static_cast<size_t>(path.row) >= titles.size()) return 0;
     const auto found = m_dateDic.find(titles[static_cast<size_t>(path.row)]);

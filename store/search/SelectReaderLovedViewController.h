@@ -8,6 +8,7 @@
 // server answers. Every opening starts afresh. Owns its section views; main queue only.
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/TableView.h"
 #include "store/search/SelectLovedView.h"
 
@@ -78,4 +79,5 @@ private:
     std::map<int, std::shared_ptr<SelectLovedView>> m_sectionViews;
     // Shared with the save's answer blocks, so they need no screen to end it.
     std::shared_ptr<bool> m_saving = std::make_shared<bool>(false);
+    static constexpr ns::MainQueueChecker kMainQueue{"SelectReaderLovedViewController"};
 };

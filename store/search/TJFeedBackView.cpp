@@ -32,6 +32,7 @@ TJFeedBackView::TJFeedBackView(ui::Rect frame, std::function<void()> tapBlock)
 
 std::shared_ptr<TJFeedBackView> TJFeedBackView::create(ui::Rect frame, std::function<void()> tapBlock)
 {
+    kMainQueue.check();
     auto strip = std::make_shared<TJFeedBackView>(frame, std::move(tapBlock));
     strip->addSubview(strip->m_button);
     strip->addSubview(strip->m_label);
@@ -46,6 +47,7 @@ std::shared_ptr<TJFeedBackView> TJFeedBackView::create(ui::Rect frame, std::func
 
 void TJFeedBackView::layoutSubviews()
 {
+    kMainQueue.check();
     ui::View::layoutSubviews();
     const ui::Size size = bounds().size;
     const double inset = sideInset();
@@ -55,6 +57,7 @@ void TJFeedBackView::layoutSubviews()
 
 void TJFeedBackView::draw(ui::GraphicsContext& context, ui::Rect rect)
 {
+    kMainQueue.check();
     ui::View::draw(context, rect);
     context.fillRect({0, 0, bounds().size.width, 0.5}, DefaultColor::defaultDrawLineColor());
 }

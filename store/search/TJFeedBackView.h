@@ -2,6 +2,7 @@
 // The book-wish strip at the bottom of the search overlay: a white band with a hairline
 // along its top and a rounded pill reading "告诉小编想看什么书"; a tap on the pill runs
 // the block. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -28,4 +29,5 @@ private:
     std::function<void()> m_tapBlock;
     std::shared_ptr<ui::Button> m_button;
     std::shared_ptr<ui::Label> m_label;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJFeedBackView"};
 };

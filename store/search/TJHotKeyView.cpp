@@ -49,6 +49,7 @@ std::vector<std::pair<std::string, TJHotKeyView::Place>> TJHotKeyView::layout(co
 
 double TJHotKeyView::calculateWithDataArray(const std::vector<std::string>& titles, bool isHotKey)
 {
+    kMainQueue.check();
     const auto places = layout(titles, isHotKey);
     if (places.empty()) return kEmptyHeight;
     return kRowPitch * places.back().second.row + 20;
@@ -56,6 +57,7 @@ double TJHotKeyView::calculateWithDataArray(const std::vector<std::string>& titl
 
 void TJHotKeyView::refreshWithTitleArray(const std::vector<std::string>& titles, ClickBlock clickBlock)
 {
+    kMainQueue.check();
     m_clickBlock = std::move(clickBlock);
     for (const auto& subview : std::vector<ui::View::Ptr>(subviews())) subview->removeFromSuperview();
     const auto places = layout(titles, m_isHotKey);

@@ -6,6 +6,7 @@
 // can be sized first. Widths are measured against the screen, not the view. Owns its
 // buttons; main queue only.
 #include "frame/kit/TJBaseView.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <functional>
 #include <string>
@@ -47,4 +48,5 @@ private:
 
     bool m_isHotKey = false;
     ClickBlock m_clickBlock;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJHotKeyView"};
 };

@@ -20,6 +20,7 @@ constexpr double kNoHeight = 0.1;
 
 void TJMoreResultViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJSubMoreViewController::viewDidLoad();
     const auto& table = tableView();
     table->setAccessibilityIdentifier("search_results_" + std::to_string(m_categoryType));
@@ -31,12 +32,14 @@ void TJMoreResultViewController::viewDidLoad()
 
 void TJMoreResultViewController::headerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::headerRefreshing();
     getDataFromServerWithPage(0);
 }
 
 void TJMoreResultViewController::footerRefreshing()
 {
+    kMainQueue.check();
     TJSubMoreViewController::footerRefreshing();
     // Before the keyword's first page arrived there is nothing to continue.
     if (!m_answered) {
@@ -48,6 +51,7 @@ void TJMoreResultViewController::footerRefreshing()
 
 void TJMoreResultViewController::cleanData()
 {
+    kMainQueue.check();
     // The list starts over: the requests under way are given up (their answers are
     // dropped and their controls end, so the page can be loaded again at once), and the
     // paging waits for a new first page.
@@ -71,6 +75,7 @@ void TJMoreResultViewController::emptyLists()
 
 void TJMoreResultViewController::getDataFromServerWithPage(long page)
 {
+    kMainQueue.check();
     nlohmann::json params = nlohmann::json::object();
     params["key"] = m_searchKey;
     params["type"] = std::to_string(m_categoryType);
@@ -123,6 +128,7 @@ void TJMoreResultViewController::handleAnswer(long page, const nlohmann::json& d
 
 std::shared_ptr<QMEveryChapter> TJMoreResultViewController::chapterFor(const std::string& bookId) const
 {
+    kMainQueue.check();
     const auto found = m_chapterDict.find(bookId);
     return found == m_chapterDict.end() ? nullptr : found->second;
 }
@@ -131,6 +137,7 @@ int TJMoreResultViewController::numberOfSectionsInTableView(ui::TableView&) { re
 
 int TJMoreResultViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     if (section == 0) return m_books.empty() ? 1 : static_cast<int>(m_books.size());
     return static_cast<int>(m_likeArray.size());
 }
@@ -145,6 +152,7 @@ const std::shared_ptr<QMBook>* TJMoreResultViewController::bookAt(const ui::Inde
 std::shared_ptr<ui::TableViewCell> TJMoreResultViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& path)
 {
+    kMainQueue.check();
     const auto* book = bookAt(path);
     if (!book) {
         auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "");
@@ -165,16 +173,19 @@ std::shared_ptr<ui::TableViewCell> TJMoreResultViewController::cellForRowAtIndex
 
 double TJMoreResultViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
 {
+    kMainQueue.check();
     return QMOneBookTableViewCell::rowHeight();
 }
 
 double TJMoreResultViewController::heightForHeaderInSection(ui::TableView&, int section)
 {
+    kMainQueue.check();
     return section == 1 ? 43 : kNoHeight;
 }
 
 std::shared_ptr<ui::View> TJMoreResultViewController::viewForHeaderInSection(ui::TableView& table, int section)
 {
+    kMainQueue.check();
     if (section != 1) return nullptr;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, table.frame().size.width, 43});
     header->addSubview(TJSeparatedView::defaultSeparatedView());
@@ -188,6 +199,7 @@ std::shared_ptr<ui::View> TJMoreResultViewController::viewForHeaderInSection(ui:
 
 void TJMoreResultViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {
+    kMainQueue.check();
     table.deselectRowAtIndexPath(path, false);
     const auto* book = bookAt(path);
     if (!book) return;
@@ -198,5 +210,6 @@ void TJMoreResultViewController::didSelectRowAtIndexPath(ui::TableView& table, c
 
 void TJMoreResultViewController::scrollViewWillBeginDragging(ui::ScrollView&)
 {
+    kMainQueue.check();
     if (auto parent = std::dynamic_pointer_cast<TJSearchResultParent>(parentViewController())) parent->hideKeyBoard();
 }

@@ -10,6 +10,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/net/QMServerPaths.h"
 #include "frame/kit/TJSubMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 
 #include <map>
 #include <memory>
@@ -76,4 +77,5 @@ private:
     // Only the answer of the newest request counts: older ones (a pull-down during a
     // pull-up, a request of a list cleaned since) are dropped.
     unsigned m_generation = 0;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJMoreResultViewController"};
 };

@@ -11,6 +11,7 @@ TJSearchBar::TJSearchBar(ui::Rect frame) : ui::SearchBar(frame)
 
 std::shared_ptr<TJSearchBar> TJSearchBar::create(ui::Rect frame)
 {
+    kMainQueue.check();
     auto bar = std::make_shared<TJSearchBar>(frame);
     // Puts the field in and connects its events to the bar's hooks.
     bar->ui::SearchBar::layoutSubviews();
@@ -19,6 +20,7 @@ std::shared_ptr<TJSearchBar> TJSearchBar::create(ui::Rect frame)
 
 void TJSearchBar::setBackgroundColor(ui::Color color)
 {
+    kMainQueue.check();
     barTintColor = color;
     textField()->setBackgroundColor(color);
     setNeedsDisplay();
@@ -26,6 +28,7 @@ void TJSearchBar::setBackgroundColor(ui::Color color)
 
 void TJSearchBar::setFont(ui::Font font)
 {
+    kMainQueue.check();
     // The field draws its placeholder in its own font.
     textField()->font = std::move(font);
     textField()->setNeedsDisplay();
@@ -33,12 +36,14 @@ void TJSearchBar::setFont(ui::Font font)
 
 void TJSearchBar::setTextColor(ui::Color color)
 {
+    kMainQueue.check();
     textField()->textColor = color;
     textField()->setNeedsDisplay();
 }
 
 void TJSearchBar::setPlaceholderColor(ui::Color color)
 {
+    kMainQueue.check();
     textField()->placeholderColor = color;
     textField()->setNeedsDisplay();
 }

@@ -2,6 +2,7 @@
 // The store's search bar: the platform search bar without its background, with a
 // rounded field whose background, text and placeholder colours and font are set
 // directly on the field. Used by the search overlay and the result page. Main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/SearchBar.h"
 
 #include <memory>
@@ -22,4 +23,6 @@ public:
     void setPlaceholderColor(ui::Color color);
 
     std::string className() const override { return "TJSearchBar"; }
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSearchBar"};
 };

@@ -17,12 +17,14 @@ constexpr std::int64_t kHistoryType = 2;
 
 const std::vector<std::string>& TJSearchResultViewController::tabTitles()
 {
+    kMainQueue.check();
     static const std::vector<std::string> titles = {"好评", "最新", "完本", "免费"};
     return titles;
 }
 
 void TJSearchResultViewController::viewDidLoad()
 {
+    kMainQueue.check();
     TJMoreViewController::viewDidLoad();
     setNavigationBarTitle(m_searchKey);
     auto made = std::make_shared<unsigned>(0);
@@ -38,6 +40,7 @@ void TJSearchResultViewController::viewDidLoad()
 
 void TJSearchResultViewController::setNavigationBarTitle(const std::string& title)
 {
+    kMainQueue.check();
     // 7 points into the bar's 44-point row, under the status band the bar may include.
     auto navigation = navigationController();
     const double rowTop = navigation ? navigation->navigationBar()->frame().size.height - 44 : 20;
@@ -68,6 +71,7 @@ void TJSearchResultViewController::setNavigationBarTitle(const std::string& titl
 
 void TJSearchResultViewController::viewWillAppear(bool animated)
 {
+    kMainQueue.check();
     TJMoreViewController::viewWillAppear(animated);
     if (!m_searchBar) return;
     if (auto navigation = navigationController()) navigation->navigationBar()->addSubview(m_searchBar);
@@ -75,18 +79,21 @@ void TJSearchResultViewController::viewWillAppear(bool animated)
 
 void TJSearchResultViewController::viewWillDisappear(bool animated)
 {
+    kMainQueue.check();
     TJMoreViewController::viewWillDisappear(animated);
     if (m_searchBar) m_searchBar->removeFromSuperview();
 }
 
 std::shared_ptr<TJMoreResultViewController> TJSearchResultViewController::pageAt(size_t index) const
 {
+    kMainQueue.check();
     if (index >= dataArray().size()) return nullptr;
     return std::dynamic_pointer_cast<TJMoreResultViewController>(dataArray()[index]);
 }
 
 void TJSearchResultViewController::searchResultHandle(const std::string& text, bool saveInLocal)
 {
+    kMainQueue.check();
     const std::string key = QMTrimWhitespace(text);
     if (key.empty()) return;
     if (saveInLocal) QMSearchDAL::updateSearchModelWithString(key, kHistoryType);
@@ -106,5 +113,6 @@ void TJSearchResultViewController::searchResultHandle(const std::string& text, b
 
 void TJSearchResultViewController::hideKeyBoard()
 {
+    kMainQueue.check();
     if (m_searchBar) m_searchBar->resignFirstResponder();
 }

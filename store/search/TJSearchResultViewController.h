@@ -6,6 +6,7 @@
 // as history. A new keyword empties every tab; the others load when next chosen. Owns
 // its tabs and its bar; main queue only.
 #include "frame/kit/TJMoreViewController.h"
+#include "platform/foundation/MainQueueChecker.h"
 #include "store/search/TJMoreResultViewController.h"
 #include "store/search/TJSearchBar.h"
 
@@ -39,4 +40,5 @@ public:
 private:
     std::string m_searchKey;
     std::shared_ptr<TJSearchBar> m_searchBar;
+    static constexpr ns::MainQueueChecker kMainQueue{"TJSearchResultViewController"};
 };

@@ -37,7 +37,17 @@ struct FieldWithoutKind {
     std::string file, record, field;
 };
 
-std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
+// A field named as a web address (a link, a cover, a picture, an avatar): read as
+// anything but an address, a number or a word becomes a page to open or share.
+bool namesAnAddress(const std::string& field)
+{
+    static const std::regex address("(^|_)(url|cover|pic|avatar)$|Url$", std::regex::icase);
+    return std::regex_search(field, address);
+}
+
+// The fields without a kind; with `notAddresses`, also the text fields named as an
+// address (namesAnAddress) that read by another kind than the address.
+std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked, std::vector<FieldWithoutKind>* notAddresses = nullptr)
 {
     static const std::regex record("QMModelClass::define<(\\w+)>");
     static const std::regex field("\\.(text|integer|boolean|real|date|blob|notStored|nested(?:<\\w+>)?)\\(\\s*\"(\\w+)\"");
@@ -63,6 +73,10 @@ std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked)
                     const std::size_t from = fields[i].position() + fields[i].length();
                     const std::size_t to = i + 1 < fields.size() ? fields[i + 1].position() : body.size();
                     const std::string declaration = body.substr(from, to - from);
+                    if (notAddresses && type == "text" && namesAnAddress(fields[i][2]) &&
+                        declaration.find("QMValueKind::Address") == std::string::npos &&
+                        declaration.find(".readJSON(") == std::string::npos)
+                        notAddresses->push_back({file, name, fields[i][2]});
                     if (std::regex_search(declaration, kind)) continue;
                     // The record's own number, never a server's value.
                     if (name == "CoreModel" && fields[i][2] == "modelId") continue;
@@ -152,19 +166,16 @@ constexpr RecordRows kRecordRows[] = {
     {"QMRechargeModel", "records", "tests/purchase/recharge/RechargeFailureTableTest.cpp", ""},
     {"QMPurchaseListAnswer", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
     {"QMRechargeHistoryModel", "records", "tests/purchase/records/RecordsBadAnswerTest.cpp", ""},
-    // Read from answers, fuzzed, but no screen's bad-answer table runs their answers yet:
-    // each is a row still to write.
-    {"QMComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
-    {"QMReviewComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
-    {"QMBBSComment", "community", nullptr, "a row still to write: the review area has no bad-answer table"},
-    {"QMMainRecommend", "storecache", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
-    {"QMRecommendPageLists", "storecache", nullptr,
-     "a row still to write: the recommendation tab has no bad-answer table"},
-    {"PrefectureItem", "records", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
-    {"QMTrumpet", "records", nullptr, "a row still to write: the recommendation tab has no bad-answer table"},
-    {"TJBookDetailAnswer", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
-    {"TJFansPage", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
-    {"TJShareBook", "records", nullptr, "a row still to write: a book's page has no bad-answer table"},
+    {"QMComment", "community", "tests/community/ReviewAreaBadAnswerTest.cpp", ""},
+    {"QMReviewComment", "community", "tests/community/ReviewAreaBadAnswerTest.cpp", ""},
+    {"QMBBSComment", "community", "tests/community/ReviewAreaBadAnswerTest.cpp", ""},
+    {"QMMainRecommend", "storecache", "tests/store/recommend/RecommendBadAnswerTest.cpp", ""},
+    {"QMRecommendPageLists", "storecache", "tests/store/recommend/RecommendBadAnswerTest.cpp", ""},
+    {"PrefectureItem", "records", "tests/store/recommend/RecommendBadAnswerTest.cpp", ""},
+    {"QMTrumpet", "records", "tests/store/recommend/RecommendBadAnswerTest.cpp", ""},
+    {"TJBookDetailAnswer", "records", "tests/store/detail/BookDetailBadAnswerTest.cpp", ""},
+    {"TJFansPage", "records", "tests/store/detail/BookDetailBadAnswerTest.cpp", ""},
+    {"TJShareBook", "records", "tests/store/detail/BookDetailBadAnswerTest.cpp", ""},
     {"TJPayModel", nullptr, nullptr, "made by the app from the reader signed in and a receipt; read from no answer"},
     {"QMNotedChange", "stores", nullptr,
      "a change the app noted in its own user defaults, never an answer: damaged notes in QMStateChangeTest"},
@@ -231,6 +242,20 @@ TEST(RecordFieldKindsWalk, EveryFieldOfEveryRecordHasAKind)
         ADD_FAILURE() << f.file << ": " << f.record << "." << f.field << " has no kind";
     // The walk reads the field lists it is meant to: the app's records declare hundreds.
     EXPECT_GT(walked, 250u);
+}
+
+TEST(RecordFieldKindsWalk, EveryFieldNamedAsAnAddressReadsAsOne)
+{
+    std::size_t walked = 0;
+    std::vector<fieldkindswalk::FieldWithoutKind> notAddresses;
+    (void)fieldkindswalk::fieldsWithoutKind(walked, &notAddresses);
+    for (const auto& f : notAddresses)
+        ADD_FAILURE() << f.file << ": " << f.record << "." << f.field << " is an address read by another kind";
+    // The rule holds for the names it is meant for, and no other.
+    for (const char* name : {"share_url", "cover", "avatar_thumb_url", "module_pic", "imageUrl", "page_url"})
+        EXPECT_TRUE(fieldkindswalk::namesAnAddress(name)) << name;
+    for (const char* name : {"pic_book_list", "book_name", "url_list", "covered", "topic"})
+        EXPECT_FALSE(fieldkindswalk::namesAnAddress(name)) << name;
 }
 
 } // namespace fieldkindswalk

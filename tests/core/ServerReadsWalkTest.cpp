@@ -105,6 +105,7 @@ constexpr ListedRead kKeyReadingHelpers[] = {
     {"core/util/QMSafeString.cpp", "QMSafeString", "the null-safe text; its keyed reads are walked as a form"},
     {"core/util/QMValueKinds.cpp", "QMNoneOrOfKind", "one value read by a kind; each call is walked where made"},
     {"core/model/QMCommunityRecord.cpp", "member", "the null-safe member lookup; each call is walked where made"},
+    {"core/model/QMCommunityRecord.cpp", "listMember", "the list lookup that tells a damaged list; each call is walked where made"},
     {"core/net/QMReadBack.cpp", "memberOf", "the read-back's judge's member lookup; each call is walked where made"},
     {"core/net/QMReadBack.cpp", "boundAddress", "the read-back's judge of a bound address, by its kind"},
 };

@@ -507,6 +507,7 @@ Image::Ptr ImageRenderer::render(Size size, double scale, const std::function<vo
 
 Image::Ptr DrawnPictures::image(std::string_view name)
 {
+    kMainQueue.check();
     if (auto found = m_drawn.find(name); found != m_drawn.end()) return found->second;
     const auto picture = m_table.find(name);
     if (picture == m_table.end()) return nullptr;

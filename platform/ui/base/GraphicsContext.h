@@ -5,6 +5,7 @@
 //
 // ImageRenderer is the offscreen form: a transparent canvas of a size in points at a
 // scale, drawn through its context and turned into a ui::Image.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/Color.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/base/Image.h"
@@ -151,6 +152,7 @@ public:
 private:
     Table m_table;
     std::map<std::string, Image::Ptr, std::less<>> m_drawn;
+    static constexpr ns::MainQueueChecker kMainQueue{"DrawnPictures"};
 };
 
 } // namespace ui

@@ -209,10 +209,13 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         json data;
         size_t fans;
         std::string total;
+        // A page that is no object, or whose list is no list, is a damaged page, not an
+        // empty one: it fails.
+        bool fails = false;
     };
     const std::vector<Case> cases = {
-        {json::array(), 0, ""},
-        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, ""},
+        {json::array(), 0, "unset", true},
+        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, "unset", true},
         {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, "1"},
         // A total that is no whole count never reaches the page: it reads as none.
         {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, ""},
@@ -224,13 +227,14 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
     for (const auto& c : cases) {
         server.route("book/get_book_fans_list",
                      FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", c.data}}));
-        bool done = false;
+        bool done = false, failed = false;
         std::vector<std::shared_ptr<TJRichReader>> fans;
         std::string total = "unset";
         TJBookDetailManager::requestFansDataFromServerWithBookId("11", 0, [&](auto list, auto count) {
             fans = list, total = count, done = true;
-        }, [&](const QMRequestFailure&) { done = true; });
+        }, [&](const QMRequestFailure&) { done = failed = true; });
         ASSERT_TRUE(driver->waitUntil([&] { return done; }, 10)) << c.data.dump();
+        EXPECT_EQ(failed, c.fails) << c.data.dump();
         EXPECT_EQ(fans.size(), c.fans) << c.data.dump();
         EXPECT_EQ(total, c.total) << c.data.dump();
         for (const auto& fan : fans) EXPECT_TRUE(fan->readerModel) << "every fan has a reader, empty or not";
