@@ -639,7 +639,7 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
         ns::DispatchQueue::main()->async([bookId] {
             auto book = std::make_shared<QMBook>();
             book->book_id = bookId;
-            TJConsumeManager::tjConsumeAwardBook(book, 1, nullptr, nullptr, nullptr);
+            TJConsumeManager::tjConsumeAwardBook(book, 1, nullptr, nullptr);
         });
         return {};
     }

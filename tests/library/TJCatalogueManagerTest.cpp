@@ -701,8 +701,8 @@ TEST_F(TJCatalogueManagerTest, ReadingRecordUploadDeliversBothEntriesOfItsOwnAns
     server.route("bookshelf/set_last_read_chapter", FakeAnswer::success({{"is_success", "1"}}));
     auto partial = once(TJCatalogueManager::pullRequestForRecordWithBookId("101", book.chapterId(3))).first;
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->first, "1");
-    EXPECT_EQ(partial->second, "");
+    EXPECT_TRUE(partial->first);
+    EXPECT_EQ(partial->second, std::nullopt);
     EXPECT_EQ(server.requestCount("bookshelf/set_last_read_chapter"), 2u);
 }
 
