@@ -607,7 +607,7 @@ bool QMCommentDetailViewController::isAllowedPerformNexOperations()
 
 bool QMCommentDetailViewController::isFreeBook()
 {
-    return m_book && QMTextInteger(m_book->is_paid) == 0;
+    return m_book && m_book->isFreeBook();
 }
 
 bool QMCommentDetailViewController::subscribeStateIsOpen()

@@ -73,6 +73,8 @@ class QMBook : public QMBaseBook {
     bool inShelf() const { return QMTextInteger(is_inshelf) == 1; }
     // A book whose chapters may cost money.
     bool isPaidBook() const { return QMTextInteger(is_paid) == 1; }
+    // A book none of which can be bought.
+    bool isFreeBook() const { return QMTextInteger(is_paid) == 0; }
     bool boughtWhole() const { return QMTextInteger(is_buy) == 1; }
     std::int64_t chapterAmount() const { return QMTextInteger(chapter_amount); }
     std::int64_t totalWordCount() const { return QMTextInteger(total_word_count); }

@@ -226,6 +226,7 @@ void QMUserBase::setuserBaseWith(const QMUserBase& other)
 
 std::optional<std::int64_t> QMUserBase::holdingOfItsKind(std::string_view key) const
 {
+    kMainQueue.check();
     const QMField* field = modelClass().field(key);
     if (!field || field->kind() != QMFieldKind::Text || !field->valueRule()) return std::nullopt;
     const std::optional<std::string>& text = field->text(*this);

@@ -215,6 +215,7 @@ bool QMPendingChanges::anyOf(const std::vector<std::string_view>& paths)
 
 bool QMPendingChanges::sameSend(ns::TimeInterval a, ns::TimeInterval b)
 {
+    // Any thread: a comparison of two times.
     return std::abs(a - b) < 0.001;
 }
 
@@ -286,6 +287,7 @@ void QMPendingChanges::readBackAll()
 void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt, bool made,
                                 const json& state, bool tell)
 {
+    kMainQueue.check();
     if (made)
         applyDone(path, form, state, tell, sentAt);
     else if (!state.is_null())

@@ -267,6 +267,7 @@ bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, c
 
 bool QMStateChange::tells(std::string_view path)
 {
+    kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
     return change && !change->tapless;
 }

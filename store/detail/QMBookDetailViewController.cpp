@@ -456,7 +456,8 @@ bool QMBookDetailViewController::isAllowedPerformNexOperations()
 
 bool QMBookDetailViewController::isFreeBook()
 {
-    return m_book && QMTextInteger(m_book->is_paid) == 0;
+    kMainQueue.check();
+    return m_book && m_book->isFreeBook();
 }
 
 bool QMBookDetailViewController::subscribeStateIsOpen()

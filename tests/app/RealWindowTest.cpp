@@ -117,7 +117,15 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
     const auto tab = session->find("排行");
     ASSERT_TRUE(tab) << session->missed();
     const realwindow::Rect launch = session->windowRect();
-    const auto before = session->pixels(launch);
+    // The picture to scale is the screen at rest: covers arriving and an indicator's flash
+    // on a busy machine would otherwise be taken for a wrong scaling.
+    auto before = session->pixels(launch);
+    for (int tries = 0; tries < 150; ++tries) {
+        usleep(300'000);
+        auto again = session->pixels(launch);
+        if (again == before) break;
+        before = std::move(again);
+    }
     ASSERT_FALSE(before.empty());
 
     struct Size {

@@ -777,6 +777,8 @@ constexpr ListedRead kLocalTextReads[] = {
     {"core/db/CoreModel.cpp", "QMTextFlag", "the records' machinery: a bool field read from the text of its kind"},
     {"core/dal/QMChapterDAL.cpp", "QMTextInteger",
      "the step a caller hands the comment count's update as text, the interface's own form: no record's field"},
+    {"core/net/QMChangeRecords.cpp", "QMTextInteger",
+     "the change records' count reader (QMCountOf): texts their field lists already read as counts"},
     {"account/QMTaskModel.cpp", "QMTextInteger", "the task's typed fields, read once from its record (QMTaskItem)"},
     {"legacy_reader/QMReaderView.cpp", "QMTextInteger", "a comment badge's own text, a number the view wrote itself"},
     {"legacy_reader/QMScrollViewController.cpp", "QMTextInteger",

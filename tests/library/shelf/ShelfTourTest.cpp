@@ -1,6 +1,7 @@
 // The shelf steps of the demo tour, with the UI driver against the demo server itself:
 // a new device reader adds a shelf, renames the first one, moves a book over by its
 // swipe button and switches shelves through the title list.
+#include "server/DemoRoutes.h"
 #include "core/util/QMSafeString.h"
 #include "app/QMTabBarController.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
@@ -26,6 +27,12 @@ protected:
 
 TEST_F(ShelfTourTest, AddRenameMoveAndSwitch)
 {
+    registerDevice();
+    // Adding shelves is the high VIP's, a grade the reader's recharges reach: 128元 first,
+    // then the reader's record read again.
+    const std::string readerId = QMUserBase::shareInstance()->reader_id.value_or("");
+    ASSERT_FALSE(readerId.empty());
+    ASSERT_EQ(server::creditRecharges(demo->service(), readerId, {{"shelf-tour-recharge", "forth3", 15300}}).credited, 1u);
     registerDevice();
     ASSERT_EQ(QMUserBase::shareInstance()->vip_lv, "3") << "the demo reader may add shelves";
     show(QMTabBarController::create());
