@@ -72,23 +72,25 @@ std::shared_ptr<AppDelegate> launch(const AppCommandLine& options)
     return delegate;
 }
 
-// Keeps `file` holding the app's clock in whole seconds since 1970, written as the clock
-// reaches a new second, until the returned thread is stopped: a demo server started with
-// the same file reads its time there, so the dates it gives what a script sends agree
-// with the script's clock, which its waits move ahead of the wall's. A thread of its own
-// watches the clock, since a script moves it from inside the steps.
+// Keeps `file` holding the app's clock in whole seconds since 1970, written at the start
+// and whenever the clock is moved to a new second, until the returned thread is stopped:
+// a demo server started with the same file reads its time there (plus the time since it
+// was written), so the dates it gives what a script sends agree with the script's clock,
+// which its waits move ahead of the wall's. A thread of its own follows the clock, since
+// a script moves it from inside the steps; the system clock, which runs on unmoved,
+// needs only the first write.
 std::jthread shareClock(std::filesystem::path file)
 {
     return std::jthread([file = std::move(file)](std::stop_token stop) {
         long long written = -1;
-        while (!stop.stop_requested()) {
+        for (std::uint64_t seen = ns::clockMoves();; seen = ns::clockMoves()) {
             const auto second = static_cast<long long>(ns::now());
             if (second != written) {
                 if (!ns::writeFileAtomically(file, std::to_string(second) + "\n"))
                     std::fprintf(stderr, "folvane: cannot write the clock file %s\n", file.c_str());
                 written = second;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!ns::waitForClockMove(stop, seen)) return;
         }
     });
 }

@@ -3,7 +3,9 @@
 // clock; a test installs a ManualClock and moves time by hand, so due timers fire
 // and nothing sleeps.
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace ns {
 
@@ -34,6 +36,12 @@ public:
 private:
     std::atomic<TimeInterval> m_now;
 };
+
+// How many times a clock was moved (advance, set) or installed so far, and a wait until
+// that count passes `seen` (false when `stop` was asked first): for a thread that follows
+// a manual clock without polling it. The system clock runs on without being counted.
+std::uint64_t clockMoves();
+bool waitForClockMove(std::stop_token stop, std::uint64_t seen);
 
 // Installs the clock every run loop and timer reads; nullptr restores the system clock.
 void setClock(std::shared_ptr<Clock> clock);

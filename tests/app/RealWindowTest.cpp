@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
-#include <unistd.h>
 #include <iterator>
 #include <ostream>
 #include <sys/wait.h>
@@ -120,12 +119,8 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
     // The picture to scale is the screen at rest: covers arriving and an indicator's flash
     // on a busy machine would otherwise be taken for a wrong scaling.
     auto before = session->pixels(launch);
-    for (int tries = 0; tries < 150; ++tries) {
-        usleep(300'000);
-        auto again = session->pixels(launch);
-        if (again == before) break;
-        before = std::move(again);
-    }
+    for (int tries = 0; tries < 45 && session->msUntilChanged(launch, before, 1); ++tries)
+        before = session->pixels(launch);
     ASSERT_FALSE(before.empty());
 
     struct Size {
@@ -140,7 +135,8 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
         std::vector<std::uint32_t> after;
         double share = 0;
         for (int tries = 0; tries < 150 && share < 0.95; ++tries) {
-            if (tries) usleep(200'000);
+            // After the first look, the next once the window has drawn again.
+            if (tries && !session->msUntilChanged(session->windowRect(), after, 2)) break;
             after = session->pixels(session->windowRect());
             share = shareShownScaled(before, launch.width, launch.height, after, size.width, size.height, scale, dx, dy);
         }

@@ -192,7 +192,11 @@ DroppingProxy::DroppingProxy(int upstreamPort)
 
 DroppingProxy::~DroppingProxy()
 {
-    m_stopping = true;
+    {
+        std::lock_guard lock(m_requestsMutex);
+        m_stopping = true;
+    }
+    m_requestCame.notify_all();
     ::shutdown(m_listener, SHUT_RDWR);
     m_acceptor.join();
     ::close(m_listener);
@@ -299,7 +303,11 @@ void DroppingProxy::serve(int client)
             std::lock_guard lock(m_mutex);
             ++m_seen[path];
         }
-        ++m_requests;
+        {
+            std::lock_guard lock(m_requestsMutex);
+            ++m_requests;
+        }
+        m_requestCame.notify_all();
         const auto loss = takeLoss(path);
         std::string foreignPath, bareBody;
         std::function<void(const std::string&)> answeredHook;
@@ -321,9 +329,11 @@ void DroppingProxy::serve(int client)
             // only once another request came after that.
             if (loss == Loss::HeldOver && answeredHook) answeredHook(path);
             untilGivenUp();
-            if (loss == Loss::HeldOver)
-                for (const std::size_t before = m_requests.load(); !m_stopping && m_requests.load() == before;)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (loss == Loss::HeldOver) {
+                std::unique_lock lock(m_requestsMutex);
+                const std::size_t before = m_requests.load();
+                m_requestCame.wait(lock, [&] { return m_stopping || m_requests.load() != before; });
+            }
             if (!m_stopping) (void)askUpstream(m_upstreamPort, *request);
             break;
         }

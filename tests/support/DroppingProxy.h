@@ -11,6 +11,7 @@
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
 // close. Threads of its own; stops and joins them in its destructor.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -86,6 +87,9 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<std::size_t> m_connections { 0 };
     std::atomic<std::size_t> m_requests { 0 };
+    // Told when a request comes in or the proxy stops (a held-over request waits on it).
+    std::mutex m_requestsMutex;
+    std::condition_variable m_requestCame;
     std::thread m_acceptor;
 
     mutable std::mutex m_mutex;
