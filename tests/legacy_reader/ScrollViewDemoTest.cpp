@@ -240,7 +240,9 @@ TEST_F(ScrollViewDemoTest, MenusFontThemeBulletCommentsABandCommentAndARecommend
             if (std::dynamic_pointer_cast<DanmuView>(view)) return true;
         return false;
     };
-    for (int i = 0; i < 8 && !flying(); ++i) advance(0.5);
+    // The clock moves only once what is under way (the band's answers, their pictures) has
+    // come, as on an idle machine.
+    driver->waitUntil(flying, 4);
     EXPECT_EQ(engine->state(), DanmuManager::Running);
     EXPECT_TRUE(flying());
     // Well into the band.
